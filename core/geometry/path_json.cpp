@@ -1,0 +1,196 @@
+#include "geometry/path_json.h"
+
+#include <cmath>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace tsr {
+namespace {
+
+using nlohmann::json;
+
+Error readError(std::string message) {
+  return Error{.message = std::move(message), .stage = std::string(kPathJsonStage)};
+}
+
+// Where a value sits in the document, spelled out only when reading fails.
+struct Location {
+  std::size_t subpath;
+  std::size_t anchor;
+
+  std::string describe(std::string_view field) const {
+    // Appended in steps: GCC 12 misreads "literal" + std::string at
+    // -O2 as an overlapping copy (a known false -Wrestrict warning).
+    std::string text = "subpaths[";
+    text += std::to_string(subpath);
+    text += "].anchors[";
+    text += std::to_string(anchor);
+    text += ']';
+    if (!field.empty()) {
+      text += '.';
+      text += field;
+    }
+    return text;
+  }
+};
+
+// nlohmann's messages open with a tag such as "[json.exception.parse_error.101] ".
+std::string withoutExceptionTag(std::string_view message) {
+  if (message.starts_with("[json.exception.")) {
+    const std::size_t end = message.find("] ");
+    if (end != std::string_view::npos) message.remove_prefix(end + 2);
+  }
+  return std::string(message);
+}
+
+// The deepest nesting of arrays and objects in text, scanning no further
+// than limit + 1. Checked before parsing so a hostile text cannot make the
+// parser or the destructor of its tree work through arbitrary depth.
+bool exceedsDepth(std::string_view text, int limit) {
+  int depth = 0;
+  bool inString = false;
+  bool escaped = false;
+  for (char c : text) {
+    if (inString) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
+Result<double> readCoordinate(const json& point, const char* name, const Location& at,
+                              std::string_view field) {
+  auto fail = [&](std::string_view problem) {
+    return readError(at.describe(std::string(field) + "." + name) + " " + std::string(problem));
+  };
+  auto found = point.find(name);
+  if (found == point.end()) return fail("is missing");
+  if (!found->is_number()) return fail("is not a number");
+  const double value = found->get<double>();
+  if (!std::isfinite(value)) return fail("is not a finite number");
+  return value;
+}
+
+Result<Point> readPoint(const json& value, const Location& at, std::string_view field) {
+  if (!value.is_object()) return readError(at.describe(field) + " is not a point object");
+  const double x = TSR_TRY(readCoordinate(value, "x", at, field));
+  const double y = TSR_TRY(readCoordinate(value, "y", at, field));
+  return Point{x, y};
+}
+
+Result<std::optional<Point>> readHandle(const json& anchor, const char* name, const Location& at) {
+  auto found = anchor.find(name);
+  if (found == anchor.end() || found->is_null()) return std::optional<Point>();
+  return std::optional<Point>(TSR_TRY(readPoint(*found, at, name)));
+}
+
+bool isTrue(const json& object, const char* name) {
+  auto found = object.find(name);
+  return found != object.end() && found->is_boolean() && found->get<bool>();
+}
+
+Result<Anchor> readAnchor(const json& value, const Location& at) {
+  if (!value.is_object()) return readError(at.describe("") + " is not an anchor object");
+  auto p = value.find("p");
+  if (p == value.end()) return readError(at.describe("p") + " is missing");
+  Anchor anchor;
+  anchor.p = TSR_TRY(readPoint(*p, at, "p"));
+  anchor.hIn = TSR_TRY(readHandle(value, "hIn", at));
+  anchor.hOut = TSR_TRY(readHandle(value, "hOut", at));
+  anchor.smooth = isTrue(value, "smooth");
+  return anchor;
+}
+
+Result<Subpath> readSubpath(const json& value, std::size_t index, const PathJsonLimits& limits,
+                            std::size_t& anchorsLeft) {
+  const std::string where = "subpaths[" + std::to_string(index) + "]";
+  if (!value.is_object()) return readError(where + " is not a subpath object");
+  auto anchors = value.find("anchors");
+  if (anchors == value.end() || !anchors->is_array()) {
+    return readError(where + ".anchors is not an array");
+  }
+  if (anchors->size() > anchorsLeft) {
+    return readError("path has more than " + std::to_string(limits.maxAnchors) + " anchors");
+  }
+  anchorsLeft -= anchors->size();
+  Subpath subpath;
+  subpath.closed = isTrue(value, "closed");
+  subpath.anchors.reserve(anchors->size());
+  for (std::size_t i = 0; i < anchors->size(); ++i) {
+    subpath.anchors.push_back(TSR_TRY(readAnchor((*anchors)[i], Location{index, i})));
+  }
+  return subpath;
+}
+
+nlohmann::ordered_json pointJson(Point p) { return {{"x", p.x}, {"y", p.y}}; }
+
+nlohmann::ordered_json handleJson(const std::optional<Point>& handle) {
+  return handle ? pointJson(*handle) : nlohmann::ordered_json(nullptr);
+}
+
+}  // namespace
+
+Result<Path> readPathJson(std::string_view text, const PathJsonLimits& limits) {
+  if (text.size() > limits.maxBytes) {
+    return readError("path JSON is larger than " + std::to_string(limits.maxBytes) + " bytes");
+  }
+  if (exceedsDepth(text, limits.maxDepth)) {
+    return readError("path JSON nests deeper than " + std::to_string(limits.maxDepth) + " levels");
+  }
+  json document;
+  try {
+    document = json::parse(text);
+  } catch (const json::exception& error) {
+    // Both syntax errors and numbers beyond the double range land here.
+    return readError("invalid JSON: " + withoutExceptionTag(error.what()));
+  }
+  return pathFromJson(document, limits);
+}
+
+Result<Path> pathFromJson(const json& value, const PathJsonLimits& limits) {
+  if (!value.is_object()) return readError("path is not a JSON object");
+  auto subpaths = value.find("subpaths");
+  if (subpaths == value.end() || !subpaths->is_array()) {
+    return readError("subpaths is not an array");
+  }
+  if (subpaths->size() > limits.maxSubpaths) {
+    return readError("path has more than " + std::to_string(limits.maxSubpaths) + " subpaths");
+  }
+  std::size_t anchorsLeft = limits.maxAnchors;
+  Path path;
+  path.subpaths.reserve(subpaths->size());
+  for (std::size_t i = 0; i < subpaths->size(); ++i) {
+    path.subpaths.push_back(TSR_TRY(readSubpath((*subpaths)[i], i, limits, anchorsLeft)));
+  }
+  return path;
+}
+
+nlohmann::ordered_json pathToJson(const Path& path) {
+  nlohmann::ordered_json subpaths = nlohmann::ordered_json::array();
+  for (const Subpath& subpath : path.subpaths) {
+    nlohmann::ordered_json anchors = nlohmann::ordered_json::array();
+    for (const Anchor& anchor : subpath.anchors) {
+      anchors.push_back({{"p", pointJson(anchor.p)},
+                         {"hIn", handleJson(anchor.hIn)},
+                         {"hOut", handleJson(anchor.hOut)},
+                         {"smooth", anchor.smooth}});
+    }
+    subpaths.push_back({{"closed", subpath.closed}, {"anchors", std::move(anchors)}});
+  }
+  return {{"subpaths", std::move(subpaths)}};
+}
+
+}  // namespace tsr

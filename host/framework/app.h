@@ -1,0 +1,153 @@
+// Our web-view application framework: an application built from plug-ins,
+// one command handler and one setup hook, running windows whose pages are
+// served from memory and reach the program through named commands.
+//
+//   Builder builder;
+//   builder.plugin(std::make_unique<SomePlugin>())
+//          .invoke_handler(invoke_handler)
+//          .setup(setup_app);
+//   auto app = builder.build(std::move(context));   // error text on failure
+//   app.value()->run();                               // does not come back
+//
+// Two runtimes carry it: GTK with WebKitGTK for the real window, and a
+// test-only loopback HTTP transport for headless browsers.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "lib/context.h"
+
+namespace tsr::fw {
+
+class App;
+
+// Local page origin of the real window; the loopback transport has its own.
+inline constexpr const char* kPageScheme = "tsr";
+inline constexpr const char* kPageOrigin = "tsr://localhost";
+// Commands arrive as POST <origin>/__tsr/ipc/<command>.
+inline constexpr std::string_view kIpcPrefix = "/__tsr/ipc/";
+
+struct InvokeRequest {
+    std::string command;
+    std::string window;  // label of the window the page runs in
+    std::string body;    // JSON text, or raw bytes when raw_body is set
+    bool raw_body = false;
+    std::map<std::string, std::string> headers;  // lower-case names
+};
+
+struct InvokeReply {
+    enum class Kind {
+        Json,   // body is JSON text
+        Raw,    // body is bytes
+        Error,  // body is the one failure text
+    };
+    Kind kind = Kind::Json;
+    std::string body;
+
+    static InvokeReply json(std::string text) { return {Kind::Json, std::move(text)}; }
+    static InvokeReply raw(std::string bytes) { return {Kind::Raw, std::move(bytes)}; }
+    static InvokeReply error(std::string text) { return {Kind::Error, std::move(text)}; }
+};
+
+// Delivers exactly one reply; may be called from any thread.
+using Responder = std::function<void(InvokeReply)>;
+using InvokeHandler = std::function<void(App&, InvokeRequest, Responder)>;
+// Answers an error text on failure.
+using SetupHook = std::function<std::optional<std::string>(App&)>;
+
+class Plugin {
+public:
+    virtual ~Plugin() = default;
+    virtual std::string name() const = 0;
+    // Runs while the application is built, in registration order.
+    virtual std::optional<std::string> initialize(App&) { return std::nullopt; }
+};
+
+class Window {
+public:
+    virtual ~Window() = default;
+    virtual std::string label() const = 0;
+    virtual void unminimize() = 0;
+    virtual void set_focus() = 0;
+    virtual void emit(const std::string& event, const std::string& payload_json) = 0;
+};
+
+// What carries the application: creates windows, serves pages, runs the loop.
+class Runtime {
+public:
+    virtual ~Runtime() = default;
+    virtual std::optional<std::string> initialize(App& app) = 0;
+    virtual std::optional<std::string> create_window(App& app, const WindowSettings& settings) = 0;
+    virtual Window* window(std::string_view label) = 0;
+    virtual std::vector<Window*> windows() = 0;
+    // Runs fn on the main thread's loop.
+    virtual void post(std::function<void()> fn) = 0;
+    // Runs the loop until the application exits; answers the exit code.
+    virtual int run(std::function<void()> first_turn) = 0;
+    virtual void exit(int code) = 0;
+};
+
+template <typename T>
+using Built = std::variant<T, std::string>;
+
+class App {
+public:
+    App(AppContext context, std::unique_ptr<Runtime> runtime, InvokeHandler handler, SetupHook setup);
+    ~App();
+
+    const AppContext& context() const { return m_context; }
+    Runtime& runtime() { return *m_runtime; }
+
+    // Registers a plug-in on the running application.
+    std::optional<std::string> register_plugin(std::unique_ptr<Plugin> plugin);
+    const std::vector<std::unique_ptr<Plugin>>& plugins() const { return m_plugins; }
+
+    void invoke(InvokeRequest request, Responder responder);
+    void emit(const std::string& event, const std::string& payload_json);
+    Window* get_window(std::string_view label) { return m_runtime->window(label); }
+
+    // Runs the event loop and ends the process when the application exits.
+    [[noreturn]] void run();
+    // The loop for tests: answers the exit code instead of ending the process.
+    int run_loop();
+
+private:
+    friend class Builder;
+    void first_turn();
+
+    AppContext m_context;
+    std::unique_ptr<Runtime> m_runtime;
+    InvokeHandler m_handler;
+    SetupHook m_setup;
+    std::vector<std::unique_ptr<Plugin>> m_plugins;
+};
+
+class Builder {
+public:
+    Builder& plugin(std::unique_ptr<Plugin> plugin);
+    Builder& invoke_handler(InvokeHandler handler);
+    Builder& setup(SetupHook hook);
+    // Consumes the builder. Answers the application or the error text.
+    Built<std::unique_ptr<App>> build(AppContext context, std::unique_ptr<Runtime> runtime);
+
+private:
+    std::vector<std::unique_ptr<Plugin>> m_plugins;
+    InvokeHandler m_handler;
+    SetupHook m_setup;
+};
+
+// The runtime of the real window: GTK 3 and WebKitGTK.
+std::unique_ptr<Runtime> make_gtk_runtime();
+
+// Source of the script every page gets at document start: the marker that
+// the page runs inside the host and the page side of commands and events.
+std::string page_shim_source(std::string_view transport);
+
+}  // namespace tsr::fw

@@ -1,0 +1,286 @@
+// The real window: GTK 3 with one WebKitGTK view per window. Pages come from
+// the embedded interface under tsr://localhost/; commands arrive on the same
+// scheme and are answered on the main loop.
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "framework/app.h"
+#include "framework/app_paths.h"
+#include "framework/log_sink.h"
+
+namespace tsr::fw {
+namespace {
+
+constexpr const char* kLogTarget = "tsr_framework::webview";
+
+std::string json_quote(std::string_view text) {
+    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void finish(WebKitURISchemeRequest* request, int status, const std::map<std::string, std::string>& headers,
+            std::string_view body) {
+    GBytes* bytes = g_bytes_new(body.data(), body.size());
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(body.size()));
+    webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
+    SoupMessageHeaders* soup_headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    for (const auto& [name, value] : headers) {
+        if (name == "Content-Type") webkit_uri_scheme_response_set_content_type(response, value.c_str());
+        soup_message_headers_append(soup_headers, name.c_str(), value.c_str());
+    }
+    webkit_uri_scheme_response_set_http_headers(response, soup_headers);
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+    g_bytes_unref(bytes);
+}
+
+std::string read_body(WebKitURISchemeRequest* request) {
+    std::string body;
+    GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+    if (!stream) return body;
+    char buffer[65536];
+    for (;;) {
+        gssize n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
+        if (n <= 0) break;
+        body.append(buffer, static_cast<std::size_t>(n));
+    }
+    g_object_unref(stream);
+    return body;
+}
+
+class GtkRuntime;
+
+class GtkWindowHandle final : public Window {
+public:
+    GtkWindowHandle(GtkRuntime& runtime, std::string label, GtkWidget* window, WebKitWebView* view)
+        : m_runtime(runtime), m_label(std::move(label)), m_window(window), m_view(view) {}
+
+    std::string label() const override { return m_label; }
+    void unminimize() override { gtk_window_deiconify(GTK_WINDOW(m_window)); }
+    void set_focus() override { gtk_window_present(GTK_WINDOW(m_window)); }
+    void emit(const std::string& event, const std::string& payload_json) override {
+        std::string script = "window.__TSR_INTERNALS__ && window.__TSR_INTERNALS__.dispatch(" + json_quote(event) + ", " +
+                             payload_json + ");";
+        webkit_web_view_evaluate_javascript(m_view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+    WebKitWebView* view() const { return m_view; }
+    GtkWidget* widget() const { return m_window; }
+    GtkRuntime& runtime() { return m_runtime; }
+
+private:
+    GtkRuntime& m_runtime;
+    std::string m_label;
+    GtkWidget* m_window;
+    WebKitWebView* m_view;
+};
+
+class GtkRuntime final : public Runtime {
+public:
+    std::optional<std::string> initialize(App& app) override {
+        m_app = &app;
+        if (!gtk_init_check(nullptr, nullptr))
+            return std::string("cannot open a display: no X11 or Wayland display is available (is DISPLAY set?)");
+        const std::string& id = app.context().configuration.product.identifier;
+        auto data_dir = local_data_dir(id) / "webview";
+        if (auto error = ensure_private_dir(data_dir)) return error;
+        if (auto error = ensure_private_dir(data_dir / "cache")) return error;
+        WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+            "base-data-directory", (data_dir / "data").c_str(), "base-cache-directory", (data_dir / "cache").c_str(),
+            nullptr);
+        m_web_context = webkit_web_context_new_with_website_data_manager(data);
+        g_object_unref(data);
+        webkit_web_context_register_uri_scheme(m_web_context, kPageScheme, &GtkRuntime::on_scheme_request, this, nullptr);
+        WebKitSecurityManager* security = webkit_web_context_get_security_manager(m_web_context);
+        webkit_security_manager_register_uri_scheme_as_secure(security, kPageScheme);
+        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kPageScheme);
+        return std::nullopt;
+    }
+
+    std::optional<std::string> create_window(App& app, const WindowSettings& settings) override {
+        GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        gtk_window_set_title(GTK_WINDOW(window), settings.title.c_str());
+        gtk_window_set_default_size(GTK_WINDOW(window), settings.inner_size.width, settings.inner_size.height);
+        GdkGeometry hints{};
+        hints.min_width = settings.min_size.width;
+        hints.min_height = settings.min_size.height;
+        gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+        gtk_window_set_resizable(GTK_WINDOW(window), settings.resizable);
+        gtk_window_set_decorated(GTK_WINDOW(window), settings.decorations);
+        gtk_window_set_deletable(GTK_WINDOW(window), settings.closable);
+        set_icon(window, app.context().window_icon);
+
+        WebKitUserContentManager* content = webkit_user_content_manager_new();
+        std::string shim = page_shim_source("webkit");
+        WebKitUserScript* script =
+            webkit_user_script_new(shim.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content, script);
+        webkit_user_script_unref(script);
+        GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_web_context,
+                                                  "user-content-manager", content, nullptr));
+        g_object_unref(content);
+        WebKitSettings* web_settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
+        webkit_settings_set_enable_developer_extras(web_settings, FALSE);
+        webkit_settings_set_javascript_can_open_windows_automatically(web_settings, FALSE);
+        webkit_settings_set_enable_javascript(web_settings, TRUE);
+        // Diagnostics for the window's smoke test: the page's console on stdout.
+        if (const char* console = std::getenv("TESSARYN_WEBVIEW_CONSOLE"); console && std::string_view(console) == "1")
+            webkit_settings_set_enable_write_console_messages_to_stdout(web_settings, TRUE);
+        gtk_container_add(GTK_CONTAINER(window), view);
+
+        auto handle = std::make_unique<GtkWindowHandle>(*this, settings.label, window, WEBKIT_WEB_VIEW(view));
+        g_signal_connect(view, "load-changed", G_CALLBACK(&GtkRuntime::on_load_changed), handle.get());
+        g_signal_connect(view, "create", G_CALLBACK(&GtkRuntime::on_create), nullptr);
+        g_signal_connect(window, "destroy", G_CALLBACK(&GtkRuntime::on_destroy), handle.get());
+        m_windows.push_back(std::move(handle));
+
+        std::string uri = std::string(kPageOrigin) + "/" + settings.page;
+        webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), uri.c_str());
+        if (settings.visible) gtk_widget_show_all(window);
+        return std::nullopt;
+    }
+
+    Window* window(std::string_view label) override {
+        for (auto& w : m_windows)
+            if (w->label() == label) return w.get();
+        return nullptr;
+    }
+
+    std::vector<Window*> windows() override {
+        std::vector<Window*> out;
+        for (auto& w : m_windows) out.push_back(w.get());
+        return out;
+    }
+
+    void post(std::function<void()> fn) override {
+        auto* boxed = new std::function<void()>(std::move(fn));
+        g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, &GtkRuntime::run_posted, boxed,
+                                   [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+    }
+
+    int run(std::function<void()> first_turn) override {
+        post(std::move(first_turn));
+        gtk_main();
+        return m_exit_code;
+    }
+
+    void exit(int code) override {
+        m_exit_code = code;
+        gtk_main_quit();
+    }
+
+private:
+    static gboolean run_posted(gpointer data) {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+    }
+
+    static void set_icon(GtkWidget* window, const WindowIcon& icon) {
+        if (icon.rgba.size() != static_cast<std::size_t>(icon.width * icon.height * 4)) return;
+        GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
+                                                     icon.height, icon.width * 4, nullptr, nullptr);
+        gtk_window_set_icon(GTK_WINDOW(window), pixbuf);
+        g_object_unref(pixbuf);
+    }
+
+    static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+        return nullptr;  // pages open no windows of their own
+    }
+
+    static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+        if (event != WEBKIT_LOAD_FINISHED) return;
+        auto* handle = static_cast<GtkWindowHandle*>(data);
+        const char* uri = webkit_web_view_get_uri(view);
+        log_record(LogLevel::Info, kLogTarget,
+                   "window " + handle->label() + ": page loaded " + std::string(uri ? uri : ""));
+    }
+
+    static void on_destroy(GtkWidget*, gpointer data) {
+        auto* handle = static_cast<GtkWindowHandle*>(data);
+        GtkRuntime& self = handle->runtime();
+        std::erase_if(self.m_windows, [&](const auto& w) { return w.get() == handle; });
+        if (self.m_windows.empty()) self.exit(0);
+    }
+
+    GtkWindowHandle* handle_for(WebKitWebView* view) {
+        for (auto& w : m_windows)
+            if (w->view() == view) return w.get();
+        return nullptr;
+    }
+
+    static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+        auto* self = static_cast<GtkRuntime*>(data);
+        std::string path = webkit_uri_scheme_request_get_path(request);
+        if (path.starts_with(kIpcPrefix)) {
+            self->handle_ipc(request, path);
+            return;
+        }
+        ServedResponse response = serve_interface_request(self->m_app->context().assets,
+                                                          self->m_app->context().configuration.security.csp,
+                                                          {path, kPageOrigin});
+        finish(request, response.status, response.headers,
+               std::string_view(reinterpret_cast<const char*>(response.body.data()), response.body.size()));
+    }
+
+    void handle_ipc(WebKitURISchemeRequest* request, const std::string& path) {
+        const char* method = webkit_uri_scheme_request_get_http_method(request);
+        GtkWindowHandle* handle = handle_for(webkit_uri_scheme_request_get_web_view(request));
+        if (!method || std::string_view(method) != "POST" || !handle) {
+            finish(request, 405, {{"Content-Type", "text/plain"}}, "");
+            return;
+        }
+        InvokeRequest invoke;
+        char* command = g_uri_unescape_string(path.c_str() + kIpcPrefix.size(), nullptr);
+        invoke.command = command ? command : "";
+        g_free(command);
+        invoke.window = handle->label();
+        if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
+            SoupMessageHeadersIter iter;
+            soup_message_headers_iter_init(&iter, headers);
+            const char *name, *value;
+            while (soup_message_headers_iter_next(&iter, &name, &value)) {
+                std::string key = name;
+                for (auto& c : key) c = static_cast<char>(g_ascii_tolower(c));
+                invoke.headers[key] = value;
+            }
+        }
+        auto type = invoke.headers.find("content-type");
+        invoke.raw_body = type == invoke.headers.end() || !type->second.starts_with("application/json");
+        invoke.body = read_body(request);
+
+        g_object_ref(request);
+        Responder responder = [this, request](InvokeReply reply) {
+            post([request, reply = std::move(reply)] {
+                static constexpr const char* kinds[] = {"json", "raw", "error"};
+                const char* type = reply.kind == InvokeReply::Kind::Json ? "application/json"
+                                   : reply.kind == InvokeReply::Kind::Raw ? "application/octet-stream"
+                                                                          : "text/plain; charset=utf-8";
+                finish(request, 200,
+                       {{"Content-Type", type}, {"X-Tsr-Reply", kinds[static_cast<int>(reply.kind)]},
+                        {"Cache-Control", "no-store"}},
+                       reply.body);
+                g_object_unref(request);
+            });
+        };
+        m_app->invoke(std::move(invoke), std::move(responder));
+    }
+
+    App* m_app = nullptr;
+    WebKitWebContext* m_web_context = nullptr;
+    std::vector<std::unique_ptr<GtkWindowHandle>> m_windows;
+    int m_exit_code = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Runtime> make_gtk_runtime() { return std::make_unique<GtkRuntime>(); }
+
+}  // namespace tsr::fw

@@ -1,0 +1,38 @@
+// Files named on the command line or by a later launch: the openable test,
+// the argument filter and the process-wide opened-files queue that the
+// interface empties with `opened_files`.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tsr {
+
+namespace fw {
+class App;
+}
+
+bool is_openable_path(std::string_view path);
+
+// Skips the program path and option words; keeps openable paths in order,
+// duplicates included.
+std::vector<std::string> openable_args(const std::vector<std::string>& args);
+
+// Appends the paths not yet queued and emits "open-files" with the whole list.
+void queue_opened_paths(fw::App* app, std::vector<std::string> paths);
+
+struct TakenPaths {
+    bool ok = true;
+    std::vector<std::string> paths;
+};
+
+// Moves the whole queue out; fails ("documents.io") once the queue's lock
+// has been broken by a failing holder.
+TakenPaths take_opened_paths();
+
+// For tests: an empty queue with a sound lock, or a lock left broken.
+void reset_opened_paths_for_test();
+void break_opened_paths_lock_for_test();
+
+}  // namespace tsr

@@ -1,0 +1,123 @@
+#include "lib/startup.h"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <iterator>
+
+#include "framework/app_paths.h"
+#include "lib/dispatcher.h"
+#include "lib/opened_files.h"
+
+namespace tsr {
+namespace {
+
+struct StartupJob {
+    const std::function<AppContext()>* fn;
+    std::optional<AppContext> context;
+    std::exception_ptr failure;
+};
+
+void* startup_thread_main(void* data) {
+    auto* job = static_cast<StartupJob*>(data);
+    try {
+        job->context.emplace((*job->fn)());
+    } catch (...) {
+        job->failure = std::current_exception();
+    }
+    return nullptr;
+}
+
+[[noreturn]] void fail_startup(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fflush(stderr);
+    std::exit(kStartupFailureExitCode);
+}
+
+std::string describe(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown failure";
+    }
+}
+
+class LogPlugin final : public fw::Plugin {
+public:
+    std::string name() const override { return "log"; }
+};
+
+}  // namespace
+
+AppContext build_context_on_startup_thread(const std::function<AppContext()>& fn) {
+    StartupJob job{&fn, std::nullopt, nullptr};
+    pthread_attr_t attr;
+    pthread_t thread;
+    if (pthread_attr_init(&attr) != 0 || pthread_attr_setstacksize(&attr, kStartupThreadStack) != 0 ||
+        pthread_create(&thread, &attr, &startup_thread_main, &job) != 0)
+        fail_startup("unable to create thread with 8MiB stack");
+    pthread_attr_destroy(&attr);
+    pthread_join(thread, nullptr);
+    if (job.failure) fail_startup("building the application context failed: " + describe(job.failure));
+    return std::move(*job.context);
+}
+
+std::vector<std::string> process_args() {
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> args;
+    std::size_t start = 0;
+    while (start < all.size()) {
+        std::size_t end = all.find('\0', start);
+        if (end == std::string::npos) end = all.size();
+        args.push_back(all.substr(start, end - start));
+        start = end + 1;
+    }
+    return args;
+}
+
+fw::LogSettings log_settings(const std::string& identifier) {
+    fw::LogSettings settings;
+    settings.level = fw::LogLevel::Info;
+    settings.file = fw::log_dir(identifier) / "tessaryn.log";
+    settings.to_stdout = true;
+    settings.max_file_size = fw::kDefaultMaxLogFileSize;
+    return settings;
+}
+
+std::optional<std::string> setup_app_with(fw::App& app, const std::vector<std::string>& args,
+                                          const fw::LogSettings& log) {
+    queue_opened_paths(&app, openable_args(args));
+    if (auto error = fw::install_log_sink(log)) return error;
+    return app.register_plugin(std::make_unique<LogPlugin>());
+}
+
+std::optional<std::string> setup_app(fw::App& app) {
+    return setup_app_with(app, process_args(), log_settings(app.context().configuration.product.identifier));
+}
+
+StartupParts default_startup_parts() {
+    return {[] { return app_context(embedded_asset_table()); }, [] { return fw::make_gtk_runtime(); }};
+}
+
+void run_with(StartupParts parts) {
+    fw::Builder builder;
+    // Plug-ins in registration order: the single-instance hand-over, the
+    // native dialogs and the opener take their places here, first to last.
+    builder.invoke_handler(invoke_handler);
+    builder.setup(setup_app);
+
+    AppContext context = build_context_on_startup_thread(parts.build_context);
+    auto built = builder.build(std::move(context), parts.make_runtime());
+    if (auto* error = std::get_if<std::string>(&built)) fail_startup("building the application failed: " + *error);
+    std::get<std::unique_ptr<fw::App>>(built)->run();
+}
+
+void run() { run_with(default_startup_parts()); }
+
+}  // namespace tsr

@@ -1,0 +1,45 @@
+// The host's entry: assembles the application on the framework, builds the
+// built-in context on a start-up thread of its own and runs the event loop.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/app.h"
+#include "framework/log_sink.h"
+#include "lib/context.h"
+
+namespace tsr {
+
+inline constexpr int kStartupFailureExitCode = 101;
+inline constexpr std::size_t kStartupThreadStack = 8u * 1024 * 1024;
+
+// Called by main and nothing else; does not come back.
+[[noreturn]] void run();
+
+struct StartupParts {
+    std::function<AppContext()> build_context;
+    std::function<std::unique_ptr<fw::Runtime>()> make_runtime;
+};
+
+StartupParts default_startup_parts();
+[[noreturn]] void run_with(StartupParts parts);
+
+// Runs fn on a thread with an 8 MiB stack and waits for it. Ends the process
+// with exit code 101 when the thread cannot start or fn fails.
+AppContext build_context_on_startup_thread(const std::function<AppContext()>& fn);
+
+// The setup hook: queues the launch arguments, then starts the log.
+std::optional<std::string> setup_app(fw::App& app);
+std::optional<std::string> setup_app_with(fw::App& app, const std::vector<std::string>& args,
+                                          const fw::LogSettings& log);
+
+fw::LogSettings log_settings(const std::string& identifier);
+
+// The process's argument list as text, program path first.
+std::vector<std::string> process_args();
+
+}  // namespace tsr

@@ -1,0 +1,37 @@
+// The program's page and dispatcher behind the loopback transport, for
+// end-to-end tests in a headless browser. Prints one JSON line with the
+// origin and the session token, then serves until it is ended.
+//
+//   tessaryn-test-host [launch arguments…]
+#include <cstdio>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "lib/dispatcher.h"
+#include "lib/startup.h"
+#include "testhost/loopback_runtime.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv, argv + argc);
+    tsr::fw::Builder builder;
+    builder.invoke_handler(tsr::invoke_handler);
+    builder.setup([args](tsr::fw::App& app) {
+        // The test host keeps its log off the standard output, which carries
+        // the endpoint line.
+        tsr::fw::LogSettings log;
+        log.to_stdout = false;
+        return tsr::setup_app_with(app, args, log);
+    });
+    tsr::AppContext context =
+        tsr::build_context_on_startup_thread([] { return tsr::app_context(tsr::embedded_asset_table()); });
+    auto runtime = tsr::testhost::make_loopback_runtime([](const tsr::testhost::LoopbackEndpoint& endpoint) {
+        std::printf("%s\n", nlohmann::json{{"url", endpoint.origin + "/"}, {"token", endpoint.token}}.dump().c_str());
+        std::fflush(stdout);
+    });
+    auto built = builder.build(std::move(context), std::move(runtime));
+    if (auto* error = std::get_if<std::string>(&built)) {
+        std::fprintf(stderr, "building the test host failed: %s\n", error->c_str());
+        return tsr::kStartupFailureExitCode;
+    }
+    std::get<std::unique_ptr<tsr::fw::App>>(built)->run();
+}

@@ -1,0 +1,54 @@
+#include "lib/opened_files.h"
+
+#include <gtest/gtest.h>
+
+namespace tsr {
+namespace {
+
+TEST(OpenedFiles, OpenableTest) {
+    struct Case {
+        const char* path;
+        bool openable;
+    } cases[] = {
+        {"Rose.TSR", true},        {"rose.tsr", true},          {"C:\\designs\\rose.tsr", true},
+        {"/home/a/rose.tsr/", true}, {"designs/./rose.dst/.", true}, {"rose.hemforge", true},
+        {"rose.HFSTITCH", true},   {"a.tsrstitch", true},       {"x.Jpeg", true},
+        {"x.dxf", true},           {"Rose.tsr.bak", false},     {".tsr", false},
+        {"rose.", false},          {"rose.vp3", false},         {"rose.xxx", false},
+        {"rose", false},           {"", false},                 {"/", false},
+        {"C:", false},             {"rose.tsr/..", false},      {"..", false},
+        {"rose.TS\xC5\x98", false},  // a non-ASCII capital is not lowered
+    };
+    for (const auto& c : cases) EXPECT_EQ(is_openable_path(c.path), c.openable) << c.path;
+}
+
+TEST(OpenedFiles, ArgumentFilterSkipsProgramAndOptionWords) {
+    EXPECT_TRUE(openable_args({"/usr/bin/tessaryn"}).empty());
+    EXPECT_TRUE(openable_args({}).empty());
+    EXPECT_EQ(openable_args({"tessaryn.tsr", "-rose.tsr", "--verbose", "rose.tsr", "notes.txt", "", "rose.tsr", "b.PES"}),
+              (std::vector<std::string>{"rose.tsr", "rose.tsr", "b.PES"}));
+}
+
+TEST(OpenedFiles, QueueKeepsOneCopyOfEachPathAndEmptiesOnTake) {
+    reset_opened_paths_for_test();
+    queue_opened_paths(nullptr, {"a.tsr", "a.tsr", "b.dst"});
+    queue_opened_paths(nullptr, {"b.dst", "A.tsr", "./a.tsr"});
+    TakenPaths taken = take_opened_paths();
+    ASSERT_TRUE(taken.ok);
+    EXPECT_EQ(taken.paths, (std::vector<std::string>{"a.tsr", "b.dst", "A.tsr", "./a.tsr"}));
+    TakenPaths again = take_opened_paths();
+    EXPECT_TRUE(again.ok);
+    EXPECT_TRUE(again.paths.empty());
+}
+
+TEST(OpenedFiles, ABrokenLockRefusesEveryLaterTake) {
+    reset_opened_paths_for_test();
+    break_opened_paths_lock_for_test();
+    queue_opened_paths(nullptr, {"a.tsr"});
+    EXPECT_FALSE(take_opened_paths().ok);
+    EXPECT_FALSE(take_opened_paths().ok);
+    reset_opened_paths_for_test();
+}
+
+}  // namespace
+}  // namespace tsr

@@ -1,0 +1,98 @@
+#include "lib/startup.h"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "lib/opened_files.h"
+
+namespace tsr {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(StartupDeathTest, AFailingContextEndsWithExitCode101) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    StartupParts parts{[]() -> AppContext { throw std::runtime_error("no memory for the context"); },
+                       [] { return fw::make_gtk_runtime(); }};
+    EXPECT_EXIT(run_with(parts), ::testing::ExitedWithCode(101),
+                "building the application context failed: no memory for the context");
+}
+
+TEST(StartupDeathTest, AMissingDisplayEndsWithExitCode101AndSaysWhy) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    StartupParts parts{[] { return app_context(AssetTable{}); },
+                       [] {
+                           ::unsetenv("DISPLAY");
+                           ::unsetenv("WAYLAND_DISPLAY");
+                           return fw::make_gtk_runtime();
+                       }};
+    EXPECT_EXIT(run_with(parts), ::testing::ExitedWithCode(101), "building the application failed: .*display");
+}
+
+TEST(Startup, TheContextIsBuiltOnAThreadWithAnEightMebibyteStack) {
+    std::size_t stack = 0;
+    bool other_thread = false;
+    pthread_t caller = pthread_self();
+    build_context_on_startup_thread([&] {
+        pthread_attr_t attr;
+        pthread_getattr_np(pthread_self(), &attr);
+        pthread_attr_getstacksize(&attr, &stack);
+        pthread_attr_destroy(&attr);
+        other_thread = !pthread_equal(caller, pthread_self());
+        return app_context(AssetTable{});
+    });
+    EXPECT_TRUE(other_thread);
+    EXPECT_GE(stack, kStartupThreadStack);
+}
+
+// A runtime without windows, so the setup hook can run in a plain test.
+class NullRuntime final : public fw::Runtime {
+public:
+    std::optional<std::string> initialize(fw::App&) override { return std::nullopt; }
+    std::optional<std::string> create_window(fw::App&, const WindowSettings&) override { return std::nullopt; }
+    fw::Window* window(std::string_view) override { return nullptr; }
+    std::vector<fw::Window*> windows() override { return {}; }
+    void post(std::function<void()> fn) override { fn(); }
+    int run(std::function<void()> first_turn) override {
+        first_turn();
+        return 0;
+    }
+    void exit(int) override {}
+};
+
+TEST(Startup, SetupQueuesLaunchPathsThenStartsTheLog) {
+    fs::path dir = fs::temp_directory_path() / ("tsr-setup-test-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    reset_opened_paths_for_test();
+    fw::Builder builder;
+    auto built = builder.build(app_context(AssetTable{}), std::make_unique<NullRuntime>());
+    auto& app = *std::get<std::unique_ptr<fw::App>>(built);
+
+    fw::LogSettings log;
+    log.file = dir / "logs" / "tessaryn.log";
+    log.to_stdout = false;
+    ASSERT_FALSE(setup_app_with(app, {"tessaryn", "--flag", "rose.tsr", "readme.md"}, log));
+    EXPECT_TRUE(fs::exists(dir / "logs" / "tessaryn.log"));
+    ASSERT_EQ(app.plugins().size(), 1u);
+    EXPECT_EQ(app.plugins()[0]->name(), "log");
+    EXPECT_EQ(take_opened_paths().paths, std::vector<std::string>{"rose.tsr"});
+
+    fw::uninstall_log_sink();
+    fs::remove_all(dir);
+}
+
+TEST(Startup, LogLivesInTheLocalApplicationData) {
+    ::setenv("XDG_STATE_HOME", "/tmp/tsr-state", 1);
+    fw::LogSettings log = log_settings(kAppIdentifier);
+    EXPECT_EQ(log.file->string(), "/tmp/tsr-state/com.fernwaldstudio.tessaryn/logs/tessaryn.log");
+    EXPECT_EQ(log.max_file_size, 524288u);
+    EXPECT_EQ(log.level, fw::LogLevel::Info);
+    EXPECT_TRUE(log.to_stdout);
+    ::unsetenv("XDG_STATE_HOME");
+}
+
+}  // namespace
+}  // namespace tsr

@@ -1,0 +1,29 @@
+import { fileURLToPath } from 'node:url';
+import react from '@vitejs/plugin-react';
+import { defineConfig } from 'vite';
+
+// The host embeds dist/ and serves it from memory under a strict
+// Content-Security-Policy: no inline scripts, no data: scripts, hashes for
+// every emitted script. The options below keep the build inside that policy.
+export default defineConfig({
+  base: '/',
+  plugins: [react()],
+  build: {
+    outDir: 'dist',
+    emptyOutDir: true,
+    // An inlined asset becomes a data: URL, which script-src does not admit.
+    assetsInlineLimit: 0,
+    // End-to-end tests look up chunk names in dist/.vite/manifest.json.
+    manifest: true,
+    target: 'es2022',
+  },
+  worker: {
+    format: 'es',
+  },
+  server: {
+    fs: {
+      // The WebAssembly core is built outside ui/, into build/wasm.
+      allow: ['.', fileURLToPath(new URL('../build/wasm', import.meta.url))],
+    },
+  },
+});
