@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -257,7 +258,10 @@ private:
         invoke.body = read_body(request);
 
         g_object_ref(request);
-        Responder responder = [this, request](InvokeReply reply) {
+        // A request is finished once; a second reply would finish a freed request.
+        auto answered = std::make_shared<std::atomic<bool>>(false);
+        Responder responder = [this, request, answered](InvokeReply reply) {
+            if (answered->exchange(true)) return;
             post([request, reply = std::move(reply)] {
                 static constexpr const char* kinds[] = {"json", "raw", "error"};
                 const char* type = reply.kind == InvokeReply::Kind::Json ? "application/json"
