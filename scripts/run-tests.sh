@@ -71,6 +71,15 @@ else
   record window "$(grep -c '^ok ' "$window_log")" $((fails > 0 ? fails : 1))
 fi
 
+second_log=$reports/second-launch.log
+if scripts/second-launch-smoke.sh >"$second_log" 2>&1; then
+  record second-launch "$(grep -c '^ok ' "$second_log")" "$(grep -c '^not ok ' "$second_log")"
+else
+  cat "$second_log"
+  fails=$(grep -c '^not ok ' "$second_log")
+  record second-launch "$(grep -c '^ok ' "$second_log")" $((fails > 0 ? fails : 1))
+fi
+
 for line in "${summaries[@]}"; do echo "$line"; done
 echo "$total_pass passed, $total_fail failed"
 exit $status

@@ -57,13 +57,10 @@ check "the WebAssembly engine answers on the page and in a module worker" wait_f
 check "the log file is written" wait_for "page loaded" "$log_file"
 sleep 1
 DISPLAY=$display import -window root "$shot" 2>/dev/null
-# The page paints its own background colour over the window's whole inside;
-# a blank or failed web view shows none of it.
-share=$(convert "$shot" -fill black +opaque '#16181D' -fill white -opaque '#16181D' -format '%[fx:mean]' info: \
-  2>/dev/null || echo 0)
-# At least the window's minimum size out of the 1600 x 1000 screen.
-check "the window shows the page (page colour on $share of the screen)" \
-  awk -v s="$share" 'BEGIN { exit !(s >= 1000 * 660 / (1600 * 1000)) }'
+# A blank or failed web view is one flat colour; the page draws text and
+# controls over the window's inside.
+colours=$(convert "$shot" -crop 1400x900+0+0 +repage -format '%k' info: 2>/dev/null || echo 0)
+check "the window shows the page ($colours colours inside the window)" test "$colours" -ge 16
 check "the program is still running" kill -0 "$app_pid"
 
 if [ "$failed" -ne 0 ]; then

@@ -16,6 +16,18 @@ export default defineConfig({
     // End-to-end tests look up chunk names in dist/.vite/manifest.json.
     manifest: true,
     target: 'es2022',
+    rolldownOptions: {
+      output: {
+        // The component library and the other libraries each get one shared
+        // module, which index.html preloads beside the entry.
+        codeSplitting: {
+          groups: [
+            { name: 'react', test: /node_modules[\\/](react|react-dom|scheduler)[\\/]/, priority: 2 },
+            { name: 'vendor', test: /node_modules[\\/]/, priority: 1 },
+          ],
+        },
+      },
+    },
   },
   worker: {
     format: 'es',

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "framework/core_operations.h"
 #include "framework/log_sink.h"
 
 namespace tsr::fw {
@@ -20,6 +21,16 @@ std::optional<std::string> App::register_plugin(std::unique_ptr<Plugin> plugin) 
 }
 
 void App::invoke(InvokeRequest request, Responder responder) {
+    RequestSource source{request.window, request.webview.empty() ? request.window : request.webview, request.origin};
+    AccessDecision decision = check_command_access(m_context.grants, request.command, source);
+    if (!decision.admitted) {
+        responder(InvokeReply::error(refusal_text(request.command)));
+        return;
+    }
+    if (is_framework_key(request.command)) {
+        invoke_framework(std::move(request), std::move(decision.grants), std::move(responder));
+        return;
+    }
     if (!m_handler) {
         responder(InvokeReply::error("Command " + request.command + " not found"));
         return;
@@ -27,8 +38,48 @@ void App::invoke(InvokeRequest request, Responder responder) {
     m_handler(*this, std::move(request), std::move(responder));
 }
 
+void App::invoke_framework(InvokeRequest request, std::vector<const CommandGrant*> grants, Responder responder) {
+    std::string_view key = request.command;
+    key.remove_prefix(kFrameworkKeyPrefix.size());
+    std::size_t bar = key.find('|');
+    if (bar == std::string_view::npos) {
+        responder(InvokeReply::error("Command " + request.command + " not found"));
+        return;
+    }
+    FrameworkCall call{std::string(key.substr(0, bar)), std::string(key.substr(bar + 1)), std::move(request),
+                       std::move(grants)};
+    if (is_core_area(call.area)) {
+        serve_core_operation(*this, std::move(call), std::move(responder));
+        return;
+    }
+    for (auto& plugin : m_plugins) {
+        if (!plugin->serves(call.area)) continue;
+        plugin->handle(*this, std::move(call), std::move(responder));
+        return;
+    }
+    responder(InvokeReply::error(unsupported_text(call)));
+}
+
+namespace {
+
+// Events are announced by name and size only: payloads may carry paths.
+void log_emitted(std::string_view target, const std::string& event, const std::string& payload_json) {
+    auto payload = nlohmann::json::parse(payload_json, nullptr, false);
+    std::string size = payload.is_array() ? " with " + std::to_string(payload.size()) + " entries" : "";
+    log_record(LogLevel::Info, "tsr_framework::event",
+               "event " + event + " emitted to " + std::string(target) + size);
+}
+
+}  // namespace
+
 void App::emit(const std::string& event, const std::string& payload_json) {
     for (Window* window : m_runtime->windows()) window->emit(event, payload_json);
+    log_emitted("all windows", event, payload_json);
+}
+
+void App::emit_to(std::string_view label, const std::string& event, const std::string& payload_json) {
+    if (Window* window = m_runtime->window(label)) window->emit(event, payload_json);
+    log_emitted("window " + std::string(label), event, payload_json);
 }
 
 void App::first_turn() {
@@ -74,12 +125,14 @@ Builder& Builder::setup(SetupHook hook) {
 
 Built<std::unique_ptr<App>> Builder::build(AppContext context, std::unique_ptr<Runtime> runtime) {
     auto app = std::make_unique<App>(std::move(context), std::move(runtime), std::move(m_handler), std::move(m_setup));
-    if (auto error = app->runtime().initialize(*app)) return *error;
+    // Plug-ins come first: a second launch hands over to the running copy and
+    // ends here, before the runtime opens a display or its web-view data.
     for (auto& plugin : m_plugins) {
         std::string name = plugin->name();
         if (auto error = app->register_plugin(std::move(plugin))) return "plug-in " + name + ": " + *error;
     }
     m_plugins.clear();
+    if (auto error = app->runtime().initialize(*app)) return *error;
     return app;
 }
 
@@ -112,7 +165,10 @@ std::string page_shim_source(std::string_view transport) {
       if (kind === 'json') return JSON.parse(text);
       throw decodeFailure(text);
     },
-    listen(event, handler) {
+    async listen(event, handler) {
+      const id = nextListener++;
+      // The host's grants decide whether this page may hear events at all.
+      await internals.invoke('plugin:event|listen', { event, handler: id });
       if (internals.transport === 'loopback' && !eventSource) {
         eventSource = new EventSource('/__tsr/events');
         eventSource.onmessage = (message) => {
@@ -120,10 +176,13 @@ std::string page_shim_source(std::string_view transport) {
           internals.dispatch(name, payload);
         };
       }
-      const id = nextListener++;
       if (!listeners.has(event)) listeners.set(event, new Map());
       listeners.get(event).set(id, handler);
-      return Promise.resolve(() => { const set = listeners.get(event); if (set) set.delete(id); });
+      return () => {
+        const set = listeners.get(event);
+        if (!set || !set.delete(id)) return;
+        internals.invoke('plugin:event|unlisten', { event, eventId: id }).catch(() => {});
+      };
     },
     dispatch(event, payload) {
       const set = listeners.get(event);

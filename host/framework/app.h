@@ -22,6 +22,7 @@
 #include <variant>
 #include <vector>
 
+#include "framework/access.h"
 #include "lib/context.h"
 
 namespace tsr::fw {
@@ -36,7 +37,9 @@ inline constexpr std::string_view kIpcPrefix = "/__tsr/ipc/";
 
 struct InvokeRequest {
     std::string command;
-    std::string window;  // label of the window the page runs in
+    std::string window;   // label of the window the page runs in
+    std::string webview;  // label of the web view; each window holds one, of the same label
+    RequestOrigin origin;  // set by the transport from the page that sent the request
     std::string body;    // JSON text, or raw bytes when raw_body is set
     bool raw_body = false;
     std::map<std::string, std::string> headers;  // lower-case names
@@ -62,12 +65,44 @@ using InvokeHandler = std::function<void(App&, InvokeRequest, Responder)>;
 // Answers an error text on failure.
 using SetupHook = std::function<std::optional<std::string>(App&)>;
 
+// A framework operation that passed the access check.
+struct FrameworkCall {
+    std::string area;       // "window" of "plugin:window|set_focus"
+    std::string operation;  // "set_focus"
+    InvokeRequest request;
+    std::vector<const CommandGrant*> grants;  // the grants that admitted it
+};
+
 class Plugin {
 public:
     virtual ~Plugin() = default;
     virtual std::string name() const = 0;
     // Runs while the application is built, in registration order.
     virtual std::optional<std::string> initialize(App&) { return std::nullopt; }
+    // Whether the plug-in answers the framework operations of an area.
+    virtual bool serves(std::string_view /*area*/) const { return false; }
+    virtual void handle(App&, FrameworkCall, Responder responder) {
+        responder(InvokeReply::error("operation not served"));
+    }
+};
+
+// The state a window reports to the page's window queries.
+struct WindowState {
+    std::string title;
+    bool focused = false;
+    bool minimized = false;
+    bool maximized = false;
+    bool fullscreen = false;
+    bool visible = true;
+    bool resizable = true;
+    bool decorated = true;
+    bool closable = true;
+    bool maximizable = true;
+    bool minimizable = true;
+    bool always_on_top = false;
+    Size inner_size;
+    Size outer_size;
+    double scale_factor = 1.0;
 };
 
 class Window {
@@ -77,6 +112,16 @@ public:
     virtual void unminimize() = 0;
     virtual void set_focus() = 0;
     virtual void emit(const std::string& event, const std::string& payload_json) = 0;
+    virtual WindowState state() const { return {}; }
+    virtual void toggle_maximize() {}
+    // "light", "dark", or none to follow the system.
+    virtual void set_theme(std::optional<std::string> theme) { m_theme = std::move(theme); }
+    virtual std::optional<std::string> theme() const { return m_theme; }
+    // The toolkit's window (a GtkWindow* in the GTK runtime), for dialog parents.
+    virtual void* native_handle() const { return nullptr; }
+
+private:
+    std::optional<std::string> m_theme;
 };
 
 // What carries the application: creates windows, serves pages, runs the loop.
@@ -109,9 +154,22 @@ public:
     std::optional<std::string> register_plugin(std::unique_ptr<Plugin> plugin);
     const std::vector<std::unique_ptr<Plugin>>& plugins() const { return m_plugins; }
 
+    // Admits or refuses the request, then hands it to the program's handler
+    // (bare command names) or to the framework operation it names.
     void invoke(InvokeRequest request, Responder responder);
     void emit(const std::string& event, const std::string& payload_json);
+    void emit_to(std::string_view label, const std::string& event, const std::string& payload_json);
     Window* get_window(std::string_view label) { return m_runtime->window(label); }
+
+    // Scripts that every page gets at document start, after the command shim.
+    void add_page_script(std::string source) { m_page_scripts.push_back(std::move(source)); }
+    const std::vector<std::string>& page_scripts() const { return m_page_scripts; }
+    // Where links that leave the web view go (set by the opener); answers
+    // whether the link was taken.
+    void set_external_link_handler(std::function<bool(const std::string& url)> handler) {
+        m_link_handler = std::move(handler);
+    }
+    bool open_external_link(const std::string& url) { return m_link_handler && m_link_handler(url); }
 
     // Runs the event loop and ends the process when the application exits.
     [[noreturn]] void run();
@@ -121,12 +179,15 @@ public:
 private:
     friend class Builder;
     void first_turn();
+    void invoke_framework(InvokeRequest request, std::vector<const CommandGrant*> grants, Responder responder);
 
     AppContext m_context;
     std::unique_ptr<Runtime> m_runtime;
     InvokeHandler m_handler;
     SetupHook m_setup;
     std::vector<std::unique_ptr<Plugin>> m_plugins;
+    std::vector<std::string> m_page_scripts;
+    std::function<bool(const std::string&)> m_link_handler;
 };
 
 class Builder {

@@ -59,6 +59,25 @@ std::string read_body(WebKitURISchemeRequest* request) {
 
 class GtkRuntime;
 
+// GTK 3 has one dark-variant switch for the whole process; "follow the
+// system" puts back the value the desktop gave at start.
+void apply_theme(const std::optional<std::string>& theme) {
+    GtkSettings* settings = gtk_settings_get_default();
+    if (!settings) return;
+    static const gboolean system_dark = [settings] {
+        gboolean dark = FALSE;
+        g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, nullptr);
+        return dark;
+    }();
+    gboolean dark = theme ? *theme == "dark" : system_dark;
+    g_object_set(settings, "gtk-application-prefer-dark-theme", dark, nullptr);
+}
+
+bool is_external_link_scheme(const char* uri) {
+    return uri && (g_str_has_prefix(uri, "http://") || g_str_has_prefix(uri, "https://") ||
+                   g_str_has_prefix(uri, "mailto:") || g_str_has_prefix(uri, "tel:"));
+}
+
 class GtkWindowHandle final : public Window {
 public:
     GtkWindowHandle(GtkRuntime& runtime, std::string label, GtkWidget* window, WebKitWebView* view)
@@ -66,12 +85,48 @@ public:
 
     std::string label() const override { return m_label; }
     void unminimize() override { gtk_window_deiconify(GTK_WINDOW(m_window)); }
-    void set_focus() override { gtk_window_present(GTK_WINDOW(m_window)); }
+    // Presenting would also show a hidden window; a hidden one stays hidden.
+    void set_focus() override {
+        if (gtk_widget_get_visible(m_window)) gtk_window_present(GTK_WINDOW(m_window));
+    }
     void emit(const std::string& event, const std::string& payload_json) override {
+        // Payloads carry the user's paths: a page from anywhere else hears nothing.
+        const char* uri = webkit_web_view_get_uri(m_view);
+        if (!uri || !g_str_has_prefix(uri, (std::string(kPageOrigin) + "/").c_str())) return;
         std::string script = "window.__TSR_INTERNALS__ && window.__TSR_INTERNALS__.dispatch(" + json_quote(event) + ", " +
                              payload_json + ");";
         webkit_web_view_evaluate_javascript(m_view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
     }
+    WindowState state() const override {
+        WindowState s;
+        GtkWindow* w = GTK_WINDOW(m_window);
+        s.title = gtk_window_get_title(w) ? gtk_window_get_title(w) : "";
+        s.focused = gtk_window_is_active(w);
+        s.visible = gtk_widget_get_visible(m_window);
+        s.resizable = gtk_window_get_resizable(w);
+        s.decorated = gtk_window_get_decorated(w);
+        s.closable = gtk_window_get_deletable(w);
+        s.maximized = gtk_window_is_maximized(w);
+        if (GdkWindow* gdk = gtk_widget_get_window(m_window)) {
+            GdkWindowState state = gdk_window_get_state(gdk);
+            s.minimized = state & GDK_WINDOW_STATE_ICONIFIED;
+            s.fullscreen = state & GDK_WINDOW_STATE_FULLSCREEN;
+            s.always_on_top = state & GDK_WINDOW_STATE_ABOVE;
+            s.scale_factor = gdk_window_get_scale_factor(gdk);
+            s.outer_size = {gdk_window_get_width(gdk), gdk_window_get_height(gdk)};
+        }
+        gtk_window_get_size(w, &s.inner_size.width, &s.inner_size.height);
+        return s;
+    }
+    void toggle_maximize() override {
+        if (gtk_window_is_maximized(GTK_WINDOW(m_window))) gtk_window_unmaximize(GTK_WINDOW(m_window));
+        else gtk_window_maximize(GTK_WINDOW(m_window));
+    }
+    void set_theme(std::optional<std::string> theme) override {
+        Window::set_theme(theme);
+        apply_theme(theme);
+    }
+    void* native_handle() const override { return m_window; }
     WebKitWebView* view() const { return m_view; }
     GtkWidget* widget() const { return m_window; }
     GtkRuntime& runtime() { return m_runtime; }
@@ -125,6 +180,13 @@ public:
                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
         webkit_user_content_manager_add_script(content, script);
         webkit_user_script_unref(script);
+        for (const std::string& source : app.page_scripts()) {
+            WebKitUserScript* extra =
+                webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+            webkit_user_content_manager_add_script(content, extra);
+            webkit_user_script_unref(extra);
+        }
         GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_web_context,
                                                   "user-content-manager", content, nullptr));
         g_object_unref(content);
@@ -140,6 +202,7 @@ public:
         auto handle = std::make_unique<GtkWindowHandle>(*this, settings.label, window, WEBKIT_WEB_VIEW(view));
         g_signal_connect(view, "load-changed", G_CALLBACK(&GtkRuntime::on_load_changed), handle.get());
         g_signal_connect(view, "create", G_CALLBACK(&GtkRuntime::on_create), nullptr);
+        g_signal_connect(view, "decide-policy", G_CALLBACK(&GtkRuntime::on_decide_policy), this);
         g_signal_connect(window, "destroy", G_CALLBACK(&GtkRuntime::on_destroy), handle.get());
         m_windows.push_back(std::move(handle));
 
@@ -196,6 +259,36 @@ private:
         return nullptr;  // pages open no windows of their own
     }
 
+    // Links that would open a new window, or that are clicked with Ctrl or
+    // Shift, go to the system's handler when the opener takes them; other
+    // new-window requests are refused.
+    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                     gpointer data) {
+        auto* self = static_cast<GtkRuntime*>(data);
+        if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION &&
+            type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
+            return FALSE;
+        WebKitNavigationAction* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        bool link = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+        guint modifiers = webkit_navigation_action_get_modifiers(action);
+        bool new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+        bool modified = link && webkit_navigation_action_get_mouse_button(action) == 1 &&
+                        (modifiers & (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) &&
+                        !(modifiers & (GDK_MOD1_MASK | GDK_META_MASK | GDK_SUPER_MASK));
+        if (!new_window && !modified) return FALSE;
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        if (is_external_link_scheme(uri) && self->m_app->open_external_link(uri)) {
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+        if (new_window) {
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+        return FALSE;
+    }
+
     static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
         if (event != WEBKIT_LOAD_FINISHED) return;
         auto* handle = static_cast<GtkWindowHandle*>(data);
@@ -243,6 +336,13 @@ private:
         invoke.command = command ? command : "";
         g_free(command);
         invoke.window = handle->label();
+        invoke.webview = handle->label();
+        // Only the interface the host serves itself is local; a page the view
+        // was navigated to elsewhere is remote, whatever it sends.
+        const char* page = webkit_web_view_get_uri(handle->view());
+        std::string page_uri = page ? page : "";
+        invoke.origin = page_uri.starts_with(std::string(kPageOrigin) + "/") ? RequestOrigin::own_interface()
+                                                                             : RequestOrigin::remote(page_uri);
         if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
             SoupMessageHeadersIter iter;
             soup_message_headers_iter_init(&iter, headers);
@@ -253,6 +353,10 @@ private:
                 invoke.headers[key] = value;
             }
         }
+        // A frame of another origin inside the page is not the interface either.
+        if (auto origin = invoke.headers.find("origin");
+            invoke.origin.local && origin != invoke.headers.end() && origin->second != kPageOrigin)
+            invoke.origin = RequestOrigin::remote(origin->second);
         auto type = invoke.headers.find("content-type");
         invoke.raw_body = type == invoke.headers.end() || !type->second.starts_with("application/json");
         invoke.body = read_body(request);

@@ -1,5 +1,7 @@
 #include "lib/context.h"
 
+#include "lib/grants.h"
+
 #include <cmath>
 #include <stdexcept>
 
@@ -75,6 +77,7 @@ AppContext app_context(AssetTable assets) {
                        "Stickdatei-Editor: Bild zu Stichen, DST/EXP-Export", "hemforge"};
     context.assets = std::move(assets);
     context.window_icon = default_window_icon();
+    context.grants = command_grant_table();
     return context;
 }
 

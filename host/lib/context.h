@@ -6,9 +6,12 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "lib/assets.h"
 
@@ -72,12 +75,40 @@ struct InstallerSettings {
     std::string terms_file;
 };
 
-// Framework operations that a window may call. Filled by the command access
-// rules; empty until those exist, so no framework operation is granted.
-struct CapabilityGrants {
-    std::vector<std::string> windows;
-    std::vector<std::string> permissions;
+// Which framework operations ("plugin:" + area + "|" + operation) a page may
+// call, from which windows and from which origin. Built once at start-up from
+// constant data (lib/grants.h) and only read afterwards.
+struct GrantContext {
+    enum class Kind {
+        Local,   // the program's own interface as the host serves it
+        Remote,  // any other page, whose URL must match url_pattern
+    };
+    Kind kind = Kind::Local;
+    std::string url_pattern;
 };
+
+struct CommandGrant {
+    GrantContext context;
+    std::vector<std::string> windows;   // glob patterns over window labels
+    std::vector<std::string> webviews;  // glob patterns over web-view labels
+    std::optional<std::uint64_t> scope_id;
+};
+
+// Entries whose form the serving area defines, e.g. {"url": "https://*"}.
+struct GrantScope {
+    std::vector<nlohmann::json> allow;
+    std::vector<nlohmann::json> deny;
+};
+
+struct CommandGrantTable {
+    std::map<std::string, std::vector<CommandGrant>> allowed;  // keys compared byte by byte
+    std::map<std::string, std::vector<CommandGrant>> denied;
+    std::map<std::uint64_t, GrantScope> command_scopes;
+    std::map<std::string, GrantScope> global_scopes;  // by area name
+    bool own_commands_granted = false;  // false: bare command names skip the table
+};
+
+using CapabilityGrants = CommandGrantTable;
 
 struct Configuration {
     ProductIdentity product;

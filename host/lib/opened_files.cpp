@@ -90,6 +90,24 @@ void queue_opened_paths(fw::App* app, std::vector<std::string> paths) {
     app->emit("open-files", payload);
 }
 
+std::vector<std::string> resolve_against(std::vector<std::string> paths, const std::string& cwd) {
+    if (cwd.empty() || cwd[0] != '/') return paths;
+    std::string base = cwd.back() == '/' ? cwd : cwd + "/";
+    for (auto& path : paths)
+        if (!path.empty() && path[0] != '/') path = base + path;
+    return paths;
+}
+
+void on_second_instance(fw::App& app, std::vector<std::string> args, std::string cwd) {
+    if (fw::Window* main = app.get_window("main")) {
+        main->unminimize();
+        main->set_focus();
+    }
+    // The running copy's own working directory is not the one the user typed
+    // the names in, so relative names are made whole here.
+    queue_opened_paths(&app, resolve_against(openable_args(args), cwd));
+}
+
 TakenPaths take_opened_paths() {
     OpenedFilesQueue& q = queue();
     std::lock_guard lock(q.mutex);

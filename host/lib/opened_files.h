@@ -22,6 +22,15 @@ std::vector<std::string> openable_args(const std::vector<std::string>& args);
 // Appends the paths not yet queued and emits "open-files" with the whole list.
 void queue_opened_paths(fw::App* app, std::vector<std::string> paths);
 
+// A later launch handed over by the single-instance plug-in: brings window
+// "main" forward and queues the launch's openable paths, relative ones
+// resolved against the later launch's working directory.
+void on_second_instance(fw::App& app, std::vector<std::string> args, std::string cwd);
+
+// Joins each relative path onto cwd when cwd is absolute; absolute paths and
+// an unusable cwd leave the paths as they are.
+std::vector<std::string> resolve_against(std::vector<std::string> paths, const std::string& cwd);
+
 struct TakenPaths {
     bool ok = true;
     std::vector<std::string> paths;

@@ -9,6 +9,9 @@
 #include <iterator>
 
 #include "framework/app_paths.h"
+#include "framework/dialogs.h"
+#include "framework/opener.h"
+#include "framework/single_instance.h"
 #include "lib/dispatcher.h"
 #include "lib/opened_files.h"
 
@@ -107,8 +110,9 @@ StartupParts default_startup_parts() {
 
 void run_with(StartupParts parts) {
     fw::Builder builder;
-    // Plug-ins in registration order: the single-instance hand-over, the
-    // native dialogs and the opener take their places here, first to last.
+    builder.plugin(std::make_unique<fw::SingleInstancePlugin>(on_second_instance, process_args))
+        .plugin(std::make_unique<fw::DialogPlugin>())
+        .plugin(std::make_unique<fw::OpenerPlugin>(fw::LinkClicks::Handled));
     builder.invoke_handler(invoke_handler);
     builder.setup(setup_app);
 

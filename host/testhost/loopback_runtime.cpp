@@ -271,6 +271,14 @@ private:
             } else if (path == "/__tsr/events") {
                 serve_events(socket);
                 return;
+            } else if (path == "/__tsr/page-scripts.js") {
+                // What the web view injects at document start; the test browser
+                // adds it as an init script, so both pages start alike.
+                std::string scripts = fw::page_shim_source("loopback");
+                for (const std::string& source : m_app->page_scripts()) scripts += "\n" + source;
+                if (!write_response(socket, 200, {{"Content-Type", "text/javascript"}, {"Cache-Control", "no-store"}},
+                                    scripts))
+                    return;
             } else {
                 ServedResponse response = serve_interface_request(
                     m_app->context().assets, m_app->context().configuration.security.csp, {request.target, m_endpoint.origin});
@@ -288,6 +296,9 @@ private:
         invoke.command = command ? command : "";
         g_free(command);
         invoke.window = "main";
+        invoke.webview = "main";
+        // admitted() let through only this run's own page: it is the interface.
+        invoke.origin = fw::RequestOrigin::own_interface();
         auto type = request.headers.find("content-type");
         invoke.raw_body = type == request.headers.end() || !type->second.starts_with("application/json");
         invoke.body = std::move(request.body);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "framework/opener.h"
 #include "lib/dispatcher.h"
 #include "lib/startup.h"
 #include "testhost/loopback_runtime.h"
@@ -14,6 +15,12 @@
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv, argv + argc);
     tsr::fw::Builder builder;
+    // The opener's scope and link clicks as in the program, but nothing is
+    // ever handed to the desktop from a test run.
+    builder.plugin(std::make_unique<tsr::fw::OpenerPlugin>(
+        tsr::fw::LinkClicks::Handled,
+        tsr::fw::SystemOpener{[](const std::string&) { return std::optional<std::string>(); },
+                              [](const std::vector<std::string>&) { return std::optional<std::string>(); }}));
     builder.invoke_handler(tsr::invoke_handler);
     builder.setup([args](tsr::fw::App& app) {
         // The test host keeps its log off the standard output, which carries

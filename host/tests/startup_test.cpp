@@ -13,8 +13,28 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A private runtime folder, so the start-up under test never hands over to
+// a copy of the program that runs for the same user, nor to the other death
+// test. The death test's child inherits the folder through the environment.
+struct PrivateRuntimeDir {
+    PrivateRuntimeDir() {
+        const char* current = std::getenv("XDG_RUNTIME_DIR");
+        if (current && std::string_view(current).find("tsr-startup-runtime-") != std::string_view::npos) return;
+        dir = fs::temp_directory_path() / ("tsr-startup-runtime-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    }
+    ~PrivateRuntimeDir() {
+        if (dir.empty()) return;
+        ::unsetenv("XDG_RUNTIME_DIR");
+        fs::remove_all(dir);
+    }
+    fs::path dir;
+};
+
 TEST(StartupDeathTest, AFailingContextEndsWithExitCode101) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    PrivateRuntimeDir runtime_dir;
     StartupParts parts{[]() -> AppContext { throw std::runtime_error("no memory for the context"); },
                        [] { return fw::make_gtk_runtime(); }};
     EXPECT_EXIT(run_with(parts), ::testing::ExitedWithCode(101),
@@ -23,6 +43,7 @@ TEST(StartupDeathTest, AFailingContextEndsWithExitCode101) {
 
 TEST(StartupDeathTest, AMissingDisplayEndsWithExitCode101AndSaysWhy) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    PrivateRuntimeDir runtime_dir;
     StartupParts parts{[] { return app_context(AssetTable{}); },
                        [] {
                            ::unsetenv("DISPLAY");

@@ -22,6 +22,20 @@ export async function launchBrowser(): Promise<Browser> {
   });
 }
 
+let pageScripts: Promise<string> | undefined;
+
+/** The scripts the web view injects into every page at document start, as the test host serves them. */
+export function hostPageScripts(): Promise<string> {
+  pageScripts ??= (async () => {
+    const response = await fetch(new URL('/__tsr/page-scripts.js', inject('hostUrl')), {
+      headers: { 'X-Tsr-Token': inject('hostToken') },
+    });
+    if (!response.ok) throw new Error(`the test host answered ${response.status} for its page scripts`);
+    return response.text();
+  })();
+  return pageScripts;
+}
+
 export async function hostContext(browser: Browser): Promise<BrowserContext> {
   const url = inject('hostUrl');
   const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });

@@ -5,7 +5,7 @@ import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
 import type { TestProject } from 'vitest/node';
 
-const hostBinary = fileURLToPath(new URL('../../build/native/host/tessaryn-test-host', import.meta.url));
+const hostBinary = process.env.TESSARYN_TEST_HOST ?? fileURLToPath(new URL('../../build/native/host/tessaryn-test-host', import.meta.url));
 
 let host: ChildProcess | undefined;
 

@@ -1,34 +1,44 @@
-import { useEffect, useState } from 'react';
+import { Suspense, lazy, useEffect, useState } from 'react';
 import { afterNextPaint } from './after-next-paint';
+import { hostLanguageSynced } from './host-language';
+import { isHelpView } from './page-helpers';
+import { isTouchPrimary } from './platform';
 import { StartupScreen } from './StartupScreen';
-import { WindowFrame } from './WindowFrame';
+
+// Both views load on demand, with their style sheets and the settings store,
+// only after the translated start-up screen has been painted. A failed load
+// is thrown while rendering and reaches the crash boundary.
+const App = lazy(() => import('../panels/App'));
+const HelpView = lazy(() => import('../help/HelpView').then((module) => ({ default: module.HelpView })));
+
+const helpView = isHelpView();
 
 export function ShellRoot() {
   const [ready, setReady] = useState(false);
 
-  // Nothing large is requested before the start-up screen has been painted;
-  // the engine and its loader live in their own chunk for the same reason.
-  useEffect(
-    () =>
-      afterNextPaint(() => {
-        setReady(true);
-        void startEngineCheck();
-      }),
-    [],
+  useEffect(() => {
+    let cancelled = false;
+    const cancelPaint = afterNextPaint(() => {
+      void hostLanguageSynced().then(() => {
+        if (!cancelled) setReady(true);
+      });
+    });
+    return () => {
+      cancelled = true;
+      cancelPaint();
+    };
+  }, []);
+
+  if (!ready) return <StartupScreen />;
+  return (
+    <Suspense fallback={<StartupScreen />}>
+      {helpView ? (
+        <div className={isTouchPrimary() ? 'app-shell touch-primary' : 'app-shell'}>
+          <HelpView />
+        </div>
+      ) : (
+        <App />
+      )}
+    </Suspense>
   );
-
-  return ready ? <WindowFrame /> : <StartupScreen />;
-}
-
-async function startEngineCheck(): Promise<void> {
-  const root = document.documentElement;
-  try {
-    const { checkEngine } = await import('./engine-check');
-    await checkEngine(root);
-  } catch (error) {
-    // Only a failed chunk load gets here; checkEngine records its own failures.
-    console.error('Tessaryn: engine check failed', error);
-    root.dataset.engineError = error instanceof Error ? error.message : String(error);
-    root.dataset.engine = 'failed';
-  }
 }

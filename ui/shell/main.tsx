@@ -1,13 +1,27 @@
+// The page's entry. Order matters: the language is picked before anything is
+// drawn, and the theme is applied before the first render.
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
+import '../messages/i18n';
+import './host-bridge';
+import { installTouchScrollReset, startAppearanceSync } from './appearance';
+import { CrashBoundary } from './CrashBoundary';
+import { startHostLanguageSync } from './host-language';
+import { isTouchPrimary } from './platform';
 import { ShellRoot } from './ShellRoot';
 import './shell.css';
+
+startHostLanguageSync();
+startAppearanceSync();
+if (isTouchPrimary()) installTouchScrollReset();
 
 const container = document.getElementById('root');
 if (!container) throw new Error('index.html has no element with id "root"');
 
 createRoot(container).render(
   <StrictMode>
-    <ShellRoot />
+    <CrashBoundary>
+      <ShellRoot />
+    </CrashBoundary>
   </StrictMode>,
 );

@@ -1,0 +1,103 @@
+// Single-instance hand-over: the first copy of the program holds a lock file
+// and listens on a Unix socket in a private folder; a later copy finds the
+// lock taken, sends its argument list and working directory over the socket
+// and ends before it opens any window.
+//
+//   builder.plugin(std::make_unique<SingleInstancePlugin>(on_second_instance, process_args));
+//
+// The folder is $XDG_RUNTIME_DIR/<identifier> (else the folder "instance" in
+// the local application data), mode 0700, the socket 0600, and the running
+// copy accepts a hand-over only from a peer of its own user (SO_PEERCRED).
+// Payloads are never logged: they carry the user's file paths.
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "framework/app.h"
+
+namespace tsr::fw {
+
+struct Handover {
+    std::vector<std::string> args;  // program path first
+    std::string cwd;
+};
+
+inline constexpr std::size_t kMaxHandoverBytes = 1u << 20;
+inline constexpr std::size_t kMaxHandoverArgs = 4096;
+
+// A frame is a 4-byte big-endian body length, then the body: the argument
+// count, then the working directory and each argument as length and bytes
+// (all lengths 4-byte big-endian).
+std::string encode_handover(const Handover& handover);
+// The body after the length prefix; none when malformed or over the limits.
+std::optional<Handover> decode_handover(std::string_view body);
+
+class HandoverServer {
+public:
+    // Removes whatever socket file stands at path (a copy that crashed leaves
+    // one behind; the caller holds the lock, so no live copy owns it), listens,
+    // and calls on_message on the server's own thread for each hand-over.
+    static Built<std::unique_ptr<HandoverServer>> listen(std::filesystem::path path,
+                                                         std::function<void(Handover)> on_message);
+    ~HandoverServer();
+
+private:
+    HandoverServer(std::filesystem::path path, int fd, std::function<void(Handover)> on_message);
+    void serve();
+    void serve_client(int client);
+
+    std::filesystem::path m_path;
+    int m_fd;
+    int m_wake[2] = {-1, -1};
+    std::function<void(Handover)> m_on_message;
+    std::thread m_thread;
+};
+
+enum class HandoverResult {
+    Delivered,   // the running copy took the hand-over
+    NoListener,  // nothing listens on the socket
+    Refused,     // a listener of another user, or one that did not acknowledge
+};
+
+HandoverResult hand_over(const std::filesystem::path& socket, const Handover& handover);
+
+// Uid of the process at the other end of a connected Unix socket.
+std::optional<unsigned> peer_uid(int fd);
+
+// The private folder of the lock and the socket; created 0700.
+Built<std::filesystem::path> instance_dir(const std::string& identifier);
+
+class SingleInstancePlugin final : public Plugin {
+public:
+    using Callback = std::function<void(App&, std::vector<std::string> args, std::string cwd)>;
+
+    // after_hand_over runs in a second copy once the running copy took its
+    // arguments; the program's default ends the process with exit code 0.
+    SingleInstancePlugin(Callback callback, std::function<std::vector<std::string>()> own_args,
+                         std::function<void()> after_hand_over = nullptr);
+    ~SingleInstancePlugin() override;
+
+    std::string name() const override { return "single-instance"; }
+    std::optional<std::string> initialize(App& app) override;
+    bool is_primary() const { return m_server != nullptr; }
+
+private:
+    void become_primary(App& app, const std::filesystem::path& dir);
+    void hand_over_or_continue(const std::filesystem::path& dir);
+
+    Callback m_callback;
+    std::function<std::vector<std::string>()> m_own_args;
+    std::function<void()> m_after_hand_over;
+    int m_lock_fd = -1;
+    std::unique_ptr<HandoverServer> m_server;
+};
+
+}  // namespace tsr::fw

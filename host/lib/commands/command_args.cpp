@@ -1,0 +1,301 @@
+#include "lib/commands/command_args.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace tsr::commands {
+namespace {
+
+using nlohmann::json;
+
+// Converters answer false and leave the detail when the value does not fit.
+using Detail = std::string;
+
+constexpr std::array<std::pair<DocumentKind, std::string_view>, 5> kDocumentKinds = {{
+    {DocumentKind::Project, "project"},
+    {DocumentKind::Stitch, "stitch"},
+    {DocumentKind::ProjectSession, "project-session"},
+    {DocumentKind::StitchSession, "stitch-session"},
+    {DocumentKind::Recent, "recent"},
+}};
+
+// Shortest text that reads back as the same double, never in exponent form
+// (1e21 is written with all its zeros), with ".0" added to whole numbers so
+// that it still reads as a fraction.
+std::string fraction_text(double value) {
+    if (!std::isfinite(value)) return std::isnan(value) ? "NaN" : (value < 0 ? "-inf" : "inf");
+    std::array<char, 64> buffer;
+    auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific);
+    if (ec != std::errc()) return std::to_string(value);
+    std::string_view text(buffer.data(), end - buffer.data());
+    std::string sign = text.starts_with('-') ? "-" : "";
+    if (!sign.empty()) text.remove_prefix(1);
+    std::size_t e = text.find('e');
+    int exponent = std::stoi(std::string(text.substr(e + 1)));
+    std::string digits;
+    for (char c : text.substr(0, e))
+        if (c != '.') digits += c;
+    std::string out;
+    int point = exponent + 1;  // digits before the decimal point
+    if (point <= 0) {
+        out = "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
+    } else if (static_cast<std::size_t>(point) >= digits.size()) {
+        out = digits + std::string(point - digits.size(), '0') + ".0";
+    } else {
+        out = digits.substr(0, point) + "." + digits.substr(point);
+    }
+    return sign + out;
+}
+
+// A string as the descriptions quote it: in double quotes, with quotes,
+// backslashes and control characters escaped.
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20 || c == 0x7f) {
+                    char escaped[12];
+                    std::snprintf(escaped, sizeof escaped, "\\u{%x}", c);
+                    out += escaped;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    return out + "\"";
+}
+
+Detail invalid_type(const json& found, std::string_view expected) {
+    return "invalid type: " + describe_json_value(found) + ", expected " + std::string(expected);
+}
+
+Detail invalid_value(const json& found, std::string_view expected) {
+    return "invalid value: " + describe_json_value(found) + ", expected " + std::string(expected);
+}
+
+bool to_text(const json& value, std::string& out, Detail& detail) {
+    if (!value.is_string()) return detail = invalid_type(value, "a string"), false;
+    out = value.get_ref<const std::string&>();
+    return true;
+}
+
+bool to_flag(const json& value, bool& out, Detail& detail) {
+    if (!value.is_boolean()) return detail = invalid_type(value, "a boolean"), false;
+    out = value.get<bool>();
+    return true;
+}
+
+// An integer that the reader holds as signed is negative, or is "-0".
+std::optional<std::uint64_t> unsigned_value(const json& value) {
+    if (value.is_number_unsigned()) return value.get<std::uint64_t>();
+    if (value.is_number_integer() && value.get<std::int64_t>() >= 0) return value.get<std::int64_t>();
+    return std::nullopt;
+}
+
+bool to_u64(const json& value, std::uint64_t& out, Detail& detail) {
+    if (auto number = unsigned_value(value)) return out = *number, true;
+    if (value.is_number_integer()) return detail = invalid_value(value, "u64"), false;
+    return detail = invalid_type(value, "u64"), false;
+}
+
+bool to_byte(const json& value, std::uint8_t& out, Detail& detail) {
+    auto number = unsigned_value(value);
+    if (number && *number <= 255) return out = static_cast<std::uint8_t>(*number), true;
+    if (value.is_number_integer()) return detail = invalid_value(value, "u8"), false;
+    return detail = invalid_type(value, "u8"), false;
+}
+
+template <typename T, typename Convert>
+bool to_list(const json& value, std::vector<T>& out, Detail& detail, Convert convert) {
+    if (!value.is_array()) return detail = invalid_type(value, "a sequence"), false;
+    out.clear();
+    out.reserve(value.size());
+    for (const json& element : value) {
+        T item{};
+        if (!convert(element, item, detail)) return false;
+        out.push_back(std::move(item));
+    }
+    return true;
+}
+
+bool to_bytes(const json& value, Bytes& out, Detail& detail) { return to_list(value, out, detail, to_byte); }
+
+bool to_texts(const json& value, std::vector<std::string>& out, Detail& detail) {
+    return to_list(value, out, detail, to_text);
+}
+
+// A member of a record: a missing required field fails, a missing
+// defaulted field keeps the default.
+template <typename T, typename Convert>
+bool field(const json& record, const char* name, T& out, Detail& detail, Convert convert, bool required = true) {
+    auto it = record.find(name);
+    if (it == record.end()) {
+        if (required) detail = std::string("missing field `") + name + "`";
+        return !required;
+    }
+    return convert(*it, out, detail);
+}
+
+bool to_sidecar(const json& value, Sidecar& out, Detail& detail) {
+    if (!value.is_object()) return detail = invalid_type(value, "struct Sidecar"), false;
+    return field(value, "ext", out.ext, detail, to_text) && field(value, "data", out.data, detail, to_bytes);
+}
+
+bool to_sidecars(const json& value, std::vector<Sidecar>& out, Detail& detail) {
+    return to_list(value, out, detail, to_sidecar);
+}
+
+bool to_named_file(const json& value, NamedFile& out, Detail& detail) {
+    if (!value.is_object()) return detail = invalid_type(value, "struct NamedFile"), false;
+    return field(value, "name", out.name, detail, to_text) && field(value, "data", out.data, detail, to_bytes) &&
+           field(value, "sidecars", out.sidecars, detail, to_sidecars, false);
+}
+
+bool to_named_files(const json& value, std::vector<NamedFile>& out, Detail& detail) {
+    return to_list(value, out, detail, to_named_file);
+}
+
+bool to_document_kind(const json& value, DocumentKind& out, Detail& detail) {
+    if (!value.is_string()) return detail = invalid_type(value, "a document kind"), false;
+    const std::string& text = value.get_ref<const std::string&>();
+    for (const auto& [kind, name] : kDocumentKinds)
+        if (text == name) return out = kind, true;
+    detail = "unknown variant `" + text + "`, expected one of ";
+    for (std::size_t i = 0; i < kDocumentKinds.size(); ++i)
+        detail += (i ? ", `" : "`") + std::string(kDocumentKinds[i].second) + "`";
+    return false;
+}
+
+bool to_value(const json& value, json& out, Detail& detail) {
+    if (value.is_null()) return detail = invalid_type(value, "a JSON value"), false;
+    out = value;
+    return true;
+}
+
+}  // namespace
+
+std::string_view document_kind_text(DocumentKind kind) {
+    for (const auto& [k, name] : kDocumentKinds)
+        if (k == kind) return name;
+    return {};
+}
+
+std::string describe_json_value(const json& value) {
+    switch (value.type()) {
+        case json::value_t::null: return "unit value";
+        case json::value_t::boolean: return value.get<bool>() ? "boolean `true`" : "boolean `false`";
+        case json::value_t::number_unsigned: return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
+        case json::value_t::number_integer: return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
+        case json::value_t::number_float: return "floating point `" + fraction_text(value.get<double>()) + "`";
+        case json::value_t::string: return "string " + quoted(value.get_ref<const std::string&>());
+        case json::value_t::array: return "sequence";
+        case json::value_t::object: return "map";
+        case json::value_t::binary: return "byte array";
+        case json::value_t::discarded: break;
+    }
+    return "unit value";
+}
+
+bool reads_as_uuid(std::string_view text) {
+    auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+    if (text.size() == 32) return std::all_of(text.begin(), text.end(), hex);
+    if (text.starts_with("urn:uuid:"))
+        text.remove_prefix(9);
+    else if (text.size() == 38 && text.front() == '{' && text.back() == '}')
+        text = text.substr(1, 36);
+    if (text.size() != 36) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? text[i] != '-' : !hex(text[i])) return false;
+    }
+    return true;
+}
+
+std::string argument_failure(std::string_view key, std::string_view command, std::string_view detail) {
+    std::string text = "invalid args `";
+    text.append(key).append("` for command `").append(command).append("`: ").append(detail);
+    return text;
+}
+
+CommandArgs::CommandArgs(std::string_view command, const fw::InvokeRequest& request)
+    : m_command(command), m_request(request) {}
+
+void CommandArgs::fail(std::string_view key, std::string_view detail) {
+    m_failure = argument_failure(key, m_command, detail);
+}
+
+const json* CommandArgs::member(std::string_view key, Presence presence) {
+    if (m_failure) return nullptr;
+    if (m_request.raw_body) {
+        fail(key, "command " + std::string(m_command) + " expected a value for key " + std::string(key) +
+                      " but the IPC call used a bytes payload");
+        return nullptr;
+    }
+    // A body that is not JSON has no members, like an array or a string.
+    if (!m_payload) m_payload = json::parse(m_request.body, nullptr, false);
+    auto it = m_payload->is_object() ? m_payload->find(key) : m_payload->end();
+    bool present = m_payload->is_object() && it != m_payload->end();
+    if (presence == Presence::Optional && (!present || it->is_null())) return nullptr;
+    if (!present) {
+        fail(key, "command " + std::string(m_command) + " missing required key " + std::string(key));
+        return nullptr;
+    }
+    return &*it;
+}
+
+template <typename T, typename Convert>
+T CommandArgs::read(std::string_view key, Convert convert) {
+    T out{};
+    const json* found = member(key, Presence::Required);
+    if (!found) return out;
+    Detail detail;
+    if (!convert(*found, out, detail)) {
+        fail(key, detail);
+        return T{};
+    }
+    return out;
+}
+
+template <typename T, typename Convert>
+std::optional<T> CommandArgs::read_optional(std::string_view key, Convert convert) {
+    const json* found = member(key, Presence::Optional);
+    if (!found) return std::nullopt;
+    T out{};
+    Detail detail;
+    if (!convert(*found, out, detail)) {
+        fail(key, detail);
+        return std::nullopt;
+    }
+    return out;
+}
+
+std::string CommandArgs::text(std::string_view key) { return read<std::string>(key, to_text); }
+std::optional<std::string> CommandArgs::optional_text(std::string_view key) {
+    return read_optional<std::string>(key, to_text);
+}
+bool CommandArgs::flag(std::string_view key) { return read<bool>(key, to_flag); }
+std::optional<bool> CommandArgs::optional_flag(std::string_view key) { return read_optional<bool>(key, to_flag); }
+std::uint64_t CommandArgs::u64(std::string_view key) { return read<std::uint64_t>(key, to_u64); }
+Bytes CommandArgs::bytes(std::string_view key) { return read<Bytes>(key, to_bytes); }
+std::vector<std::string> CommandArgs::texts(std::string_view key) {
+    return read<std::vector<std::string>>(key, to_texts);
+}
+std::vector<NamedFile> CommandArgs::named_files(std::string_view key) {
+    return read<std::vector<NamedFile>>(key, to_named_files);
+}
+std::optional<std::vector<Sidecar>> CommandArgs::optional_sidecars(std::string_view key) {
+    return read_optional<std::vector<Sidecar>>(key, to_sidecars);
+}
+DocumentKind CommandArgs::document_kind(std::string_view key) { return read<DocumentKind>(key, to_document_kind); }
+json CommandArgs::value(std::string_view key) { return read<json>(key, to_value); }
+
+}  // namespace tsr::commands

@@ -1,0 +1,29 @@
+#include <nlohmann/json.hpp>
+
+#include "desktop_updates/desktop_updates.h"
+#include "lib/commands/handlers.h"
+#include "lib/opened_files.h"
+
+namespace tsr::commands::handlers {
+
+// Reads no keys, so any payload is accepted, a raw byte body included.
+void opened_files(Call& call) {
+    TakenPaths taken = take_opened_paths();
+    if (!taken.ok) return call.reply(fw::InvokeReply::error("documents.io"));
+    call.reply(reply_json(nlohmann::json(taken.paths)));
+}
+
+// Network work runs on the blocking pool; every way the check can go wrong
+// answers the one failure the interface knows.
+void desktop_update_check(Call& call) {
+    call.on_blocking_pool([] {
+        try {
+            UpdateCheckResult result = tsr::desktop_update_check(built_in_update_settings());
+            if (result.ok) return fw::InvokeReply::json(std::move(result.reply_json));
+        } catch (...) {
+        }
+        return fw::InvokeReply::error(kUpdateFailed);
+    });
+}
+
+}  // namespace tsr::commands::handlers

@@ -1,0 +1,10 @@
+export const messages: Readonly<Record<string, string>> = {
+  "updates.available": "Version {version} verfügbar",
+  "updates.download": "Herunterladen",
+  "updates.check": "Nach Updates suchen",
+  "updates.checking": "Suche läuft …",
+  "updates.current": "Du verwendest die aktuelle Version.",
+  "updates.failed": "Die Suche nach Updates ist fehlgeschlagen. Versuche es später erneut.",
+  "updates.heading": "Updates",
+  "updates.automatic": "Beim Start nach Updates suchen",
+};

@@ -1,0 +1,9 @@
+export const messages: Readonly<Record<string, string>> = {
+  "help.windowTitle": "Tessaryn — Manual",
+  "help.menu": "Manual",
+  "help.placeholder": "The manual follows in a later version.",
+  "eula.title": "Terms of use",
+  "eula.scrollHint": "Please read the terms to the end.",
+  "eula.accept": "Accept",
+  "lang.aria": "Language",
+};

@@ -1,0 +1,10 @@
+export const messages: Readonly<Record<string, string>> = {
+  "updates.available": "Version {version} available",
+  "updates.download": "Download",
+  "updates.check": "Check for updates",
+  "updates.checking": "Checking …",
+  "updates.current": "You are using the current version.",
+  "updates.failed": "Could not check for updates. Try again later.",
+  "updates.heading": "Updates",
+  "updates.automatic": "Check for updates at startup",
+};

@@ -1,0 +1,4 @@
+export const messages: Readonly<Record<string, string>> = {
+  "common.close": "Cerrar",
+  "common.cancel": "Cancelar",
+};

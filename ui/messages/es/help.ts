@@ -1,0 +1,9 @@
+export const messages: Readonly<Record<string, string>> = {
+  "help.windowTitle": "Tessaryn — Manual",
+  "help.menu": "Manual",
+  "help.placeholder": "El manual llegará en una versión posterior.",
+  "eula.title": "Condiciones de uso",
+  "eula.scrollHint": "Lee las condiciones hasta el final.",
+  "eula.accept": "Aceptar",
+  "lang.aria": "Idioma",
+};

@@ -1,0 +1,3 @@
+export const messages: Readonly<Record<string, string>> = {
+  "compute.retry": "Réessayer",
+};

@@ -1,0 +1,9 @@
+export const messages: Readonly<Record<string, string>> = {
+  "help.windowTitle": "Tessaryn — Manuel",
+  "help.menu": "Manuel",
+  "help.placeholder": "Le manuel suivra dans une version ultérieure.",
+  "eula.title": "Conditions d’utilisation",
+  "eula.scrollHint": "Merci de lire les conditions jusqu’au bout.",
+  "eula.accept": "Accepter",
+  "lang.aria": "Langue",
+};

@@ -1,0 +1,105 @@
+import { useCallback, useEffect, useState } from 'react';
+import { HelpView } from '../help/HelpView';
+import { TermsAcceptanceGate } from '../help/TermsAcceptanceGate';
+import { termsAcceptanceNeeded } from '../help/terms';
+import { translate, useLocale } from '../messages/i18n';
+import { settingsStore } from '../model/settings/settings-store';
+import { applyStatusBarHidden } from '../shell/appearance';
+import { DesktopUpdateNotice } from '../shell/DesktopUpdateNotice';
+import { checkEngine } from '../shell/engine-check';
+import { openHelpWindow } from '../shell/help-window';
+import { isTouchPrimary } from '../shell/platform';
+import { StartupScreen } from '../shell/StartupScreen';
+import { WindowFrame } from '../shell/WindowFrame';
+import { AboutDialog } from './AboutDialog';
+import { startSessionRestore } from './session-restore';
+import { SettingsDialog } from './SettingsDialog';
+import './panels.css';
+
+type RestoreState = 'running' | 'failed' | 'done';
+type DialogState = 'settings' | 'about' | null;
+
+let engineCheckStarted = false;
+
+function shellClass(extra = ''): string {
+  return `app-shell${extra}${isTouchPrimary() ? ' touch-primary' : ''}`;
+}
+
+/** The editor root of window "main". */
+export default function App() {
+  const locale = useLocale();
+  const [termsNeeded, setTermsNeeded] = useState(termsAcceptanceNeeded);
+  const [restore, setRestore] = useState<RestoreState>('running');
+  const [toast, setToast] = useState<{ key: string; kind: 'ok' | 'err' } | null>(null);
+  const [inlineHelp, setInlineHelp] = useState(false);
+  const [dialog, setDialog] = useState<DialogState>(null);
+  const closeDialog = useCallback(() => setDialog(null), []);
+
+  const runRestore = useCallback(() => {
+    setRestore('running');
+    startSessionRestore().then(
+      (result) => {
+        setRestore('done');
+        if (result.storageWarning) {
+          setToast({ key: result.storageWarning === 'failed' ? 'project.autosaveFailed' : 'project.autosavePartial', kind: 'err' });
+        } else if (result.restoredTabs > 0) setToast({ key: 'project.restored', kind: 'ok' });
+      },
+      () => setRestore('failed'),
+    );
+  }, []);
+
+  useEffect(() => {
+    runRestore();
+    void applyStatusBarHidden(settingsStore.getState().hideStatusBar);
+    if (!engineCheckStarted) {
+      engineCheckStarted = true;
+      void checkEngine(document.documentElement);
+    }
+  }, [runRestore]);
+
+  useEffect(() => {
+    if (!toast) return;
+    const timer = setTimeout(() => setToast(null), 4500);
+    return () => clearTimeout(timer);
+  }, [toast]);
+
+  if (termsNeeded) {
+    return (
+      <div className={shellClass(' app-shell-gated')}>
+        <TermsAcceptanceGate onAccept={() => setTermsNeeded(false)} />
+      </div>
+    );
+  }
+  if (inlineHelp) {
+    return (
+      <div className={shellClass()}>
+        <HelpView onClose={() => setInlineHelp(false)} />
+      </div>
+    );
+  }
+  if (restore === 'running') return <StartupScreen restoring />;
+  if (restore === 'failed') return <StartupScreen restoring onRetry={runRestore} />;
+  return (
+    <div key={locale} className="editor-root">
+      <WindowFrame>
+        <button type="button" className="btn" onClick={() => void openHelpWindow(() => setInlineHelp(true))}>
+          {translate('help.menu')}
+        </button>
+        <button type="button" className="btn" onClick={() => setDialog('about')}>
+          {translate('about.menu')}
+        </button>
+        <button type="button" className="btn" onClick={() => setDialog('settings')}>
+          {translate('settings.title')}
+        </button>
+      </WindowFrame>
+      {dialog === 'settings' && <SettingsDialog onClose={closeDialog} />}
+      {dialog === 'about' && <AboutDialog onClose={closeDialog} />}
+      <DesktopUpdateNotice />
+      {toast && (
+        <div className={`toast toast-${toast.kind}`} role="status">
+          {translate(toast.key)}
+        </div>
+      )}
+    </div>
+  );
+}
