@@ -72,6 +72,17 @@ describe('readUpdateManifest', () => {
     else expect(read()?.url ?? null).toBe(expected);
   });
 
+  it('names this build\'s downloads by their Debian package', async () => {
+    const updates = await load();
+    const linux = { schema: 1, platforms: { linux: { version: '1.2.0', path: '/downloads/Tessaryn_1.2.0_amd64.deb' } } };
+    expect(updates.readUpdateManifest(linux, 'linux', 'https://u.example')).toEqual({
+      version: '1.2.0',
+      url: 'https://u.example/downloads/Tessaryn_1.2.0_amd64.deb',
+    });
+    const installer = { schema: 1, platforms: { linux: { version: '1.2.0', path: '/downloads/Tessaryn_1.2.0_x64-setup.exe' } } };
+    expect(() => updates.readUpdateManifest(installer, 'linux')).toThrow('updates.invalid');
+  });
+
   it('names mac downloads by the universal disk image', async () => {
     const updates = await load();
     const mac = { schema: 1, platforms: { macos: { version: '2.0.0', path: '/downloads/Tessaryn_2.0.0_universal.dmg' } } };
@@ -133,7 +144,8 @@ describe('check', () => {
   it.each<[string, Partial<Navigator>, boolean, boolean]>([
     ['Windows in the host', WINDOWS, true, true],
     ['a Mac in the host', { userAgent: 'Mac OS X', platform: 'MacIntel' }, true, true],
-    ['Linux in the host', { userAgent: 'X11; Linux x86_64', platform: 'Linux x86_64' }, true, false],
+    ['Linux in the host', { userAgent: 'X11; Linux x86_64', platform: 'Linux x86_64' }, true, true],
+    ['an Android phone in the host', { userAgent: 'Linux; Android 14; Mobile', platform: 'Linux armv8l' }, true, false],
     ['Windows outside the host', WINDOWS, false, false],
     ['an Android tablet', { userAgent: 'Android; Win', platform: 'Win32' }, true, false],
   ])('canCheckForUpdates on %s', async (_, nav, inHost, expected) => {
@@ -196,8 +208,13 @@ describe('openRelease', () => {
     const host = fakeHost({ 'plugin:opener|open_url': () => null });
     const updates = await load(host);
     const url = `${updates.UPDATE_ORIGIN}/downloads/Tessaryn_1.0.16_x64-setup.exe`;
+    const deb = `${updates.UPDATE_ORIGIN}/downloads/Tessaryn_1.0.16_amd64.deb`;
     await updates.openRelease({ version: '1.0.16', url });
-    expect(host.calls).toEqual([{ command: 'plugin:opener|open_url', args: { url } }]);
+    await updates.openRelease({ version: '1.0.16', url: deb });
+    expect(host.calls).toEqual([
+      { command: 'plugin:opener|open_url', args: { url } },
+      { command: 'plugin:opener|open_url', args: { url: deb } },
+    ]);
     for (const bad of [
       { version: '1.0.17', url },
       { version: '1.0.16', url: `https://elsewhere.example/downloads/Tessaryn_1.0.16_x64-setup.exe` },
@@ -205,7 +222,7 @@ describe('openRelease', () => {
     ]) {
       await expect(updates.openRelease(bad)).rejects.toThrow('updates.invalid');
     }
-    expect(host.calls).toHaveLength(1);
+    expect(host.calls).toHaveLength(2);
   });
 });
 

@@ -45,8 +45,18 @@ function isObject(value: unknown): value is Record<string, unknown> {
   return typeof value === 'object' && value !== null;
 }
 
+// This build's host names its platform "linux" and is installed from a
+// Debian package; the other names serve the program's other builds.
+const DOWNLOAD_SUFFIX: Readonly<Record<string, string>> = { windows: '_x64-setup.exe', linux: '_amd64.deb' };
+
 function downloadName(platform: string, version: string): string {
-  return `Tessaryn_${version}${platform === 'windows' ? '_x64-setup.exe' : '_universal.dmg'}`;
+  return `Tessaryn_${version}${DOWNLOAD_SUFFIX[platform] ?? '_universal.dmg'}`;
+}
+
+function platformOfDownload(url: string): string {
+  if (url.endsWith('.exe')) return 'windows';
+  if (url.endsWith('.deb')) return 'linux';
+  return 'macos';
 }
 
 export function readUpdateManifest(manifest: unknown, platform: string, origin = UPDATE_ORIGIN): UpdateRelease | null {
@@ -119,7 +129,8 @@ export function writeAnnouncement(text: string): void {
 }
 
 export function canCheckForUpdates(): boolean {
-  return isNativeHost() && !isMobileDevice() && (isMacDevice() || platformText().includes('Win'));
+  const platform = platformText();
+  return isNativeHost() && !isMobileDevice() && (isMacDevice() || platform.includes('Win') || platform.includes('Linux'));
 }
 
 export type UpdateResult = 'idle' | 'available' | 'current' | 'failed';
@@ -171,7 +182,7 @@ export function maybeStartAutomaticCheck(enabled: boolean): void {
 
 /** Opens the release's address in the system browser after checking it once more. */
 export async function openRelease(release: UpdateRelease): Promise<void> {
-  const platform = release.url.endsWith('.exe') ? 'windows' : 'macos';
+  const platform = platformOfDownload(release.url);
   let path: string;
   try {
     path = new URL(release.url).pathname;
