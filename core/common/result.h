@@ -12,12 +12,16 @@
 //   Affine inverse = TSR_TRY(invertAffine(a));
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace tsr {
+
+struct Diagnostic;  // plan/calculation_error.h
 
 struct Error {
   // English technical text, or a message key the interface translates.
@@ -26,6 +30,12 @@ struct Error {
   std::string stage{};
   // The design object the failure belongs to, when there is one.
   std::optional<int> objectIndex{};
+  // Engine failures only: the sanitised diagnostic of a calculation error,
+  // the object an in-the-hoop error names, and the characters a stitch-font
+  // placement could not find.
+  std::shared_ptr<const Diagnostic> diagnostic{};
+  std::string objectId{};
+  std::vector<std::string> characters{};
 };
 
 template <typename T>

@@ -115,6 +115,7 @@ struct Configuration {
     std::vector<WindowSettings> windows;
     SecurityPolicy security;
     InstallerSettings installer;
+    std::string update_origin;  // secure web origin of the maker's update server
 };
 
 inline constexpr int kIconSize = 32;

@@ -31,6 +31,9 @@ int main(int argc, char** argv) {
     });
     tsr::AppContext context =
         tsr::build_context_on_startup_thread([] { return tsr::app_context(tsr::embedded_asset_table()); });
+    // Update checks from test pages stay on this machine: nothing listens on
+    // the discard port, so they fail at once with "updates.failed".
+    context.configuration.update_origin = "https://127.0.0.1:9";
     auto runtime = tsr::testhost::make_loopback_runtime([](const tsr::testhost::LoopbackEndpoint& endpoint) {
         std::printf("%s\n", nlohmann::json{{"url", endpoint.origin + "/"}, {"token", endpoint.token}}.dump().c_str());
         std::fflush(stdout);

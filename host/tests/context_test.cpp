@@ -25,6 +25,7 @@ TEST(AppContext, BuiltInConfiguration) {
     EXPECT_EQ(config.security.csp,
               "default-src 'self'; img-src 'self' data: blob:; style-src 'self' 'unsafe-inline'; worker-src 'self' "
               "blob:; font-src 'self' data:; script-src 'self' 'wasm-unsafe-eval'");
+    EXPECT_TRUE(config.update_origin.starts_with("https://")) << config.update_origin;
     EXPECT_EQ(context.window_icon.rgba.size(), 4096u);
     EXPECT_EQ(context.package.version.major, 1);
     EXPECT_EQ(context.package.version.minor, 0);

@@ -283,8 +283,8 @@ describe('update notice', () => {
     await ctx.close();
   });
 
-  it('checks nowhere but on Windows and Mac hosts', async () => {
-    const ctx = await context('en-US', { inHost: true });
+  it('checks nowhere outside the desktop host', async () => {
+    const ctx = await context('en-US');
     const page = await ctx.newPage();
     const commands = recordCommands(page);
     await page.goto(inject('hostUrl'));

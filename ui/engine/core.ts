@@ -13,10 +13,16 @@
 import createTessarynCore, {
   type CoreFailure,
   type RawFlattenResult,
+  type RecordOperation,
   type TessarynCoreModule,
 } from '../../build/wasm/tessaryn-core.mjs';
 import coreWasmUrl from '../../build/wasm/tessaryn-core.wasm?url';
+import type { PaletteEntry } from '../model/palette';
 import type { Path, Point, Polyline } from '../model/path';
+import type { Diagnostic } from '../model/plan';
+import type { DesignObject, Hoop, PositionCompensation, Project } from '../model/project';
+import type { IthParams, StitchParams } from '../model/stitch-params';
+import { type EncodedCall, RecordWire, RecordWireError } from './records';
 
 /**
  * A failure reported by core, or met while loading or calling it.
@@ -34,11 +40,97 @@ export class CoreError extends Error {
   }
 }
 
+/**
+ * A failure of the stitch engine: its message (often a message key) and
+ * the diagnostic naming stage, object and key for the failure panel.
+ */
+export class CalculationError extends Error {
+  override readonly name = 'CalculationError';
+  readonly diagnostic: Diagnostic;
+
+  constructor(message: string, diagnostic: Diagnostic, options?: { cause?: unknown }) {
+    super(message, options);
+    this.diagnostic = diagnostic;
+  }
+}
+
+/**
+ * The model's operations, computed by core. Records go in as they are and
+ * come back normalised; a record core leaves unchanged comes back as the
+ * very same object, at every level (project, objects, each object, …).
+ * Validators throw a plain Error with their English message at the first
+ * fault.
+ */
+export interface ModelOperations {
+  validateStitchParams(raw: unknown, context: string): StitchParams;
+  validateThreadColor(raw: unknown, fallbackId?: string): PaletteEntry;
+  validateIthParams(raw: unknown): IthParams;
+  validateDesignObject(raw: unknown, index: number): DesignObject;
+  normalizeProject(raw: unknown, fallbackName?: string): Project;
+  newProject(settings?: { readonly defaultPalette?: readonly PaletteEntry[]; readonly defaultHoop?: Hoop }): Project;
+  normalizeRecentColors(list: readonly unknown[]): string[];
+  rememberRecentColors(before: Project, after: Project): Project;
+  designNameFor(storedName: unknown, fileBaseName: string): string;
+  fileBaseName(path: string): string;
+  objectDisplayColor(object: DesignObject, palette: readonly PaletteEntry[]): string;
+  colorIdentityKey(entry: PaletteEntry): string;
+  sameColor(a: PaletteEntry, b: PaletteEntry): boolean;
+  threadLabel(entry: PaletteEntry): string;
+  hasThreadIdentity(entry: PaletteEntry): boolean;
+  mergePalette(palette: readonly PaletteEntry[], additions: readonly unknown[]): PaletteEntry[];
+  usedColorIds(project: Project): string[];
+  replacePalette(project: Project, palette: readonly unknown[], replacements?: Readonly<Record<string, string>>): Project;
+  relativeLuminance(hex: string): number | null;
+  contrastVariant(hex: string, theme: 'light' | 'dark'): 'light' | 'dark';
+  reverseWidthProfile(params: StitchParams): StitchParams;
+  satinReach(params: StitchParams): number;
+  /** "M x y L … Z" per outline ring of a profiled satin, or null without a usable profile. */
+  satinOutlinePathText(path: Path, params: StitchParams): string | null;
+  clampSatinWidth(widthMm: number): number;
+  defaultStitchParams(mode: string): StitchParams;
+  isRetiredTurnStyle(turnStyle: unknown): boolean;
+  withoutTurnStyle(params: StitchParams): StitchParams;
+  validatePositionCompensation(raw: unknown): PositionCompensation;
+  pruneIthReferences(project: Project): Project;
+  removeIthReferences(project: Project, ids: readonly string[]): Project;
+  dropIthReferencesOfRemovedObjects(before: Project, after: Project): Project;
+  remapIthReferences(params: IthParams, idMap: Readonly<Record<string, string>>): IthParams;
+  expandIthMotifReferences(project: Project, split: Readonly<Record<string, readonly string[]>>): Project;
+  objectGradient(object: DesignObject): unknown;
+  isGradientPrimary(object: DesignObject): boolean;
+  isGradientPartner(object: DesignObject): boolean;
+  withoutGradient(object: DesignObject): DesignObject;
+  sanitizeDiagnostic(raw: unknown): Diagnostic | null;
+  randomUuid(): string;
+}
+
+export type ModelOperationName = keyof ModelOperations;
+
+const MODEL_OPERATIONS: readonly ModelOperationName[] = [
+  'validateStitchParams', 'validateThreadColor', 'validateIthParams', 'validateDesignObject',
+  'normalizeProject', 'newProject', 'normalizeRecentColors', 'rememberRecentColors',
+  'designNameFor', 'fileBaseName', 'objectDisplayColor', 'colorIdentityKey', 'sameColor',
+  'threadLabel', 'hasThreadIdentity', 'mergePalette', 'usedColorIds', 'replacePalette',
+  'relativeLuminance', 'contrastVariant', 'reverseWidthProfile', 'satinReach', 'satinOutlinePathText',
+  'clampSatinWidth',
+  'defaultStitchParams', 'isRetiredTurnStyle', 'withoutTurnStyle', 'validatePositionCompensation',
+  'pruneIthReferences', 'removeIthReferences', 'dropIthReferencesOfRemovedObjects',
+  'remapIthReferences', 'expandIthMotifReferences', 'objectGradient', 'isGradientPrimary',
+  'isGradientPartner', 'withoutGradient', 'sanitizeDiagnostic', 'randomUuid',
+];
+
 /** A loaded core instance. Its calls are synchronous and run on the caller's thread. */
-export interface Core {
+export interface Core extends ModelOperations {
   readonly version: string;
   flattenPath(path: Path, tolerance: number): Polyline[];
   pathKey(path: Path): string;
+  /**
+   * Tests only: "sequence" makes new ids count up from
+   * 00000000-0000-4000-8000-000000000001; "random" restores random ids.
+   */
+  useUuidSource(kind: 'sequence' | 'random'): void;
+  /** The number core knows a record by, or undefined before it crossed. */
+  recordNumber(record: object): number | undefined;
 }
 
 let pageModule: Promise<WebAssembly.Module> | undefined;
@@ -141,7 +233,23 @@ function wrapCore(raw: TessarynCoreModule): Core {
     }
   }
 
+  const wire = new RecordWire();
+  function callRecords(name: ModelOperationName, args: readonly unknown[]): unknown {
+    const request = wire.encodeCall(args);
+    const operation = raw[name] as RecordOperation;
+    const answerText = call(() => operation(request.text));
+    return answerOf(answerText, request, wire);
+  }
+  const model = Object.fromEntries(
+    MODEL_OPERATIONS.map((name) => [name, (...args: unknown[]) => callRecords(name, args)]),
+  ) as unknown as ModelOperations;
+
   return {
+    ...model,
+    useUuidSource(kind) {
+      if (!call(() => raw.useUuidSource(kind))) throw new CoreError(`unknown id source ${kind}`, 'facade');
+    },
+    recordNumber: (record) => wire.numberOf(record),
     version: call(() => raw.coreVersion()),
     flattenPath(path, tolerance) {
       const result = call(() => raw.flattenPath(toCoreJson(path), tolerance));
@@ -172,6 +280,42 @@ function writeJson(value: unknown): string | undefined {
     if (text !== undefined) members.push(`${JSON.stringify(key)}:${text}`);
   }
   return `{${members.join(',')}}`;
+}
+
+interface RecordAnswerError {
+  readonly message: string;
+  readonly stage: string;
+  readonly objectIndex?: number;
+  readonly diagnostic?: Diagnostic;
+}
+
+type RecordAnswer = { readonly ok: true; readonly value: unknown } | { readonly ok: false; readonly error: RecordAnswerError };
+
+function answerOf(text: string, request: EncodedCall, wire: RecordWire): unknown {
+  let answer: RecordAnswer;
+  try {
+    answer = JSON.parse(text) as RecordAnswer;
+  } catch (error) {
+    throw new CoreError(`core answered text that is not JSON: ${describe(error)}`, 'facade');
+  }
+  if (!answer.ok) throw errorOfAnswer(answer.error);
+  try {
+    return wire.decodeAnswer(answer.value, request);
+  } catch (error) {
+    if (error instanceof RecordWireError) throw new CoreError(error.message, 'facade');
+    throw error;
+  }
+}
+
+/**
+ * Validators fail with a plain Error carrying their English message;
+ * engine failures with a diagnostic become CalculationError; faults of the
+ * crossing itself are CoreError.
+ */
+function errorOfAnswer(error: RecordAnswerError): Error {
+  if (error.stage === 'facade') return new CoreError(error.message, 'facade');
+  if (error.diagnostic) return new CalculationError(error.message, error.diagnostic);
+  return new Error(error.message);
 }
 
 function succeeded<T extends { readonly ok: true }>(result: T | CoreFailure): T {

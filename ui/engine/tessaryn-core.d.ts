@@ -24,10 +24,20 @@ declare module '*/build/wasm/tessaryn-core.mjs' {
 
   export type RawPathKeyResult = { readonly ok: true; readonly key: string } | CoreFailure;
 
+  /**
+   * The model's operations: each takes the request {"args", "release"?} in
+   * the record wire form of ui/engine/records.ts and answers the text
+   * {"ok": true, "value"} or {"ok": false, "error": {message, stage,
+   * objectIndex?, diagnostic?}}.
+   */
+  export type RecordOperation = (request: string) => string;
+
   export interface TessarynCoreModule {
     flattenPath(pathJson: string, tolerance: number): RawFlattenResult;
     pathKey(pathJson: string): RawPathKeyResult;
     coreVersion(): string;
+    useUuidSource(kind: string): boolean;
+    readonly [operation: string]: unknown;
   }
 
   export interface TessarynCoreOptions {

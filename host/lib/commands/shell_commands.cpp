@@ -16,9 +16,11 @@ void opened_files(Call& call) {
 // Network work runs on the blocking pool; every way the check can go wrong
 // answers the one failure the interface knows.
 void desktop_update_check(Call& call) {
-    call.on_blocking_pool([] {
+    UpdateCheckSettings settings = built_in_update_settings();
+    settings.origin = call.app().context().configuration.update_origin;
+    call.on_blocking_pool([settings = std::move(settings)] {
         try {
-            UpdateCheckResult result = tsr::desktop_update_check(built_in_update_settings());
+            UpdateCheckResult result = tsr::desktop_update_check(settings);
             if (result.ok) return fw::InvokeReply::json(std::move(result.reply_json));
         } catch (...) {
         }

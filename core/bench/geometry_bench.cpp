@@ -1,0 +1,154 @@
+// Polygon booleans behind the one adapter, per engine: the union of 2,000
+// overlapping discs and the erosion of a 300-vertex outline by 0.5 mm, the
+// two workloads that decide which engine serves which operation.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "geometry/boolean.h"
+#include "geometry/offset.h"
+#include "geometry/polygon_ops.h"
+#include "geometry/segment_index.h"
+
+namespace tsr {
+namespace {
+
+Region discRegion(Point centre, double r) {
+  Polyline ring = discPolygon(centre, r);
+  ring.push_back(ring.front());
+  return {{ring}};
+}
+
+// 2,000 discs of radius 1.5 along a spiral, each overlapping its neighbours.
+std::vector<Region> overlappingDiscs() {
+  std::vector<Region> discs;
+  for (int i = 0; i < 2000; ++i) {
+    const double angle = i * 0.05;
+    const double radius = 5 + i * 0.02;
+    discs.push_back(discRegion({radius * std::cos(angle), radius * std::sin(angle)}, 1.5));
+  }
+  return discs;
+}
+
+// A wavy closed outline of 300 vertices, about 60 mm across.
+Polyline wavyOutline() {
+  Polyline ring;
+  for (int i = 0; i < 300; ++i) {
+    const double angle = 2 * std::numbers::pi * i / 300;
+    const double radius = 30 + 4 * std::sin(angle * 9);
+    ring.push_back({radius * std::cos(angle), radius * std::sin(angle)});
+  }
+  return ring;
+}
+
+Region outlineRegion() {
+  Polyline ring = wavyOutline();
+  ring.push_back(ring.front());
+  return {{ring}};
+}
+
+void BM_UnionDiscsOneCall(benchmark::State& state) {
+  const auto engine = static_cast<PolygonEngine>(state.range(0));
+  const std::vector<Region> discs = overlappingDiscs();
+  for (auto _ : state) benchmark::DoNotOptimize(combineRegions(BooleanOp::kUnion, discs, engine));
+}
+BENCHMARK(BM_UnionDiscsOneCall)
+    ->ArgName("engine")
+    ->Arg(static_cast<int>(PolygonEngine::kLattice))
+    ->Arg(static_cast<int>(PolygonEngine::kFloat))
+    ->Unit(benchmark::kMillisecond);
+
+// batchedUnion's grouping (32 at a time, repeated) with a fixed engine.
+void BM_UnionDiscsBatched(benchmark::State& state) {
+  const auto engine = static_cast<PolygonEngine>(state.range(0));
+  const std::vector<Region> discs = overlappingDiscs();
+  for (auto _ : state) {
+    std::vector<Region> level = discs;
+    while (level.size() > 1) {
+      std::vector<Region> next;
+      for (std::size_t from = 0; from < level.size(); from += kUnionBatchSize) {
+        const std::size_t to = std::min(level.size(), from + kUnionBatchSize);
+        std::vector<Region> group(level.begin() + from, level.begin() + to);
+        next.push_back(combineRegions(BooleanOp::kUnion, group, engine).value());
+      }
+      level = std::move(next);
+    }
+    benchmark::DoNotOptimize(level);
+  }
+}
+BENCHMARK(BM_UnionDiscsBatched)
+    ->ArgName("engine")
+    ->Arg(static_cast<int>(PolygonEngine::kLattice))
+    ->Arg(static_cast<int>(PolygonEngine::kFloat))
+    ->Arg(static_cast<int>(PolygonEngine::kAuto))
+    ->Unit(benchmark::kMillisecond);
+
+void BM_BatchedUnionAsShipped(benchmark::State& state) {
+  const std::vector<Region> discs = overlappingDiscs();
+  for (auto _ : state) benchmark::DoNotOptimize(batchedUnion(discs));
+}
+BENCHMARK(BM_BatchedUnionAsShipped)->Unit(benchmark::kMillisecond);
+
+void BM_RobustUnionAsShipped(benchmark::State& state) {
+  const std::vector<Region> discs = overlappingDiscs();
+  for (auto _ : state) benchmark::DoNotOptimize(robustUnion(discs));
+}
+BENCHMARK(BM_RobustUnionAsShipped)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// erodeRegion's two operations (the union of the bands, the difference)
+// with a fixed engine, the bands merged in one call.
+void BM_ErodeOutline(benchmark::State& state) {
+  const auto engine = static_cast<PolygonEngine>(state.range(0));
+  const Region region = outlineRegion();
+  const std::vector<Region> bands = boundaryBands({wavyOutline()}, 0.5);
+  for (auto _ : state) {
+    const Region cut = combineRegions(BooleanOp::kUnion, bands, engine).value();
+    benchmark::DoNotOptimize(combineRegions(BooleanOp::kDifference, {region, cut}, engine));
+  }
+}
+BENCHMARK(BM_ErodeOutline)
+    ->ArgName("engine")
+    ->Arg(static_cast<int>(PolygonEngine::kLattice))
+    ->Arg(static_cast<int>(PolygonEngine::kFloat))
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ErodeRegionAsShipped(benchmark::State& state) {
+  const auto balance = static_cast<UnionBalance>(state.range(0));
+  const Region region = outlineRegion();
+  for (auto _ : state) benchmark::DoNotOptimize(erodeRegion(region, 0.5, balance));
+}
+BENCHMARK(BM_ErodeRegionAsShipped)
+    ->ArgName("batched")
+    ->Arg(static_cast<int>(UnionBalance::kOneByOne))
+    ->Arg(static_cast<int>(UnionBalance::kBatched))
+    ->Unit(benchmark::kMillisecond);
+
+void BM_EvenOddRegion(benchmark::State& state) {
+  const std::vector<Polyline> rings = {wavyOutline()};
+  for (auto _ : state) benchmark::DoNotOptimize(evenOddRegion(rings));
+}
+BENCHMARK(BM_EvenOddRegion)->Unit(benchmark::kMicrosecond);
+
+void BM_SegmentIndexContains(benchmark::State& state) {
+  const SegmentIndex index({wavyOutline()});
+  int i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(index.contains({(i % 97) * 0.6 - 29, (i % 89) * 0.65 - 29}));
+    ++i;
+  }
+}
+BENCHMARK(BM_SegmentIndexContains);
+
+void BM_SegmentIndexDistance(benchmark::State& state) {
+  const SegmentIndex index({wavyOutline()});
+  int i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(index.distance({(i % 97) * 0.6 - 29, (i % 89) * 0.65 - 29}));
+    ++i;
+  }
+}
+BENCHMARK(BM_SegmentIndexDistance);
+
+}  // namespace
+}  // namespace tsr

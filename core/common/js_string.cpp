@@ -1,0 +1,89 @@
+#include "common/js_string.h"
+
+#include <cstdint>
+
+namespace tsr {
+namespace {
+
+struct Decoded {
+  char32_t codePoint;
+  std::size_t length;
+};
+
+Decoded decodeAt(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
+                                        : (lead >> 3) == 0x1E ? 4 : 0;
+  if (length == 0 || at + length > text.size()) return {lead, 1};
+  char32_t value = length == 1 ? lead : lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(text[at + i]);
+    if ((next & 0xC0) != 0x80) return {lead, 1};
+    value = (value << 6) | (next & 0x3F);
+  }
+  return {value, length};
+}
+
+bool isJsWhiteSpace(char32_t c) {
+  switch (c) {
+    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0xA0:
+    case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+    case 0xFEFF:
+      return true;
+    default:
+      return c >= 0x2000 && c <= 0x200A;
+  }
+}
+
+}  // namespace
+
+std::size_t utf16Length(std::string_view text) {
+  std::size_t units = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const Decoded d = decodeAt(text, at);
+    units += d.codePoint > 0xFFFF ? 2 : 1;
+    at += d.length;
+  }
+  return units;
+}
+
+std::size_t codePointCount(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < text.size(); at += decodeAt(text, at).length) ++count;
+  return count;
+}
+
+bool hasControlCharacter(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const Decoded d = decodeAt(text, at);
+    if (d.codePoint <= 0x1F || (d.codePoint >= 0x7F && d.codePoint <= 0x9F)) return true;
+    at += d.length;
+  }
+  return false;
+}
+
+std::string jsTrim(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    const Decoded d = decodeAt(text, begin);
+    if (!isJsWhiteSpace(d.codePoint)) break;
+    begin += d.length;
+  }
+  std::size_t end = begin;
+  for (std::size_t at = begin; at < text.size();) {
+    const Decoded d = decodeAt(text, at);
+    at += d.length;
+    if (!isJsWhiteSpace(d.codePoint)) end = at;
+  }
+  return std::string(text.substr(begin, end - begin));
+}
+
+std::string asciiLower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+}  // namespace tsr

@@ -1,0 +1,100 @@
+// libFuzzer target for the polygon booleans: the bytes become up to four
+// paths of straight and curved segments (coordinates from small integers,
+// with now and then an extreme or non-finite one) and an operation. Every
+// input must give a result or an error; a result must be a canonical
+// region (closed rings, outer rings positive, holes negative).
+//
+// Build with -DTSR_FUZZ=ON and clang; run as
+//   tessaryn_boolean_fuzz -max_total_time=60 corpus/
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+
+#include "geometry/boolean.h"
+#include "geometry/offset.h"
+#include "geometry/polygon_ops.h"
+#include "geometry/ring.h"
+
+namespace {
+
+using namespace tsr;
+
+class ByteReader {
+ public:
+  ByteReader(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
+  bool empty() const { return m_at >= m_size; }
+  std::uint8_t byte() { return empty() ? 0 : m_data[m_at++]; }
+  double coordinate() {
+    const std::uint8_t kind = byte();
+    if (kind == 0xFF) return std::numeric_limits<double>::quiet_NaN();
+    if (kind == 0xFE) return 1e12;
+    if (kind == 0xFD) return std::numeric_limits<double>::infinity();
+    const auto value = static_cast<std::int16_t>(byte() | (byte() << 8));
+    return value / 64.0;
+  }
+
+ private:
+  const std::uint8_t* m_data;
+  std::size_t m_size;
+  std::size_t m_at = 0;
+};
+
+PathRef readPath(ByteReader& in) {
+  Path path;
+  const int subpaths = 1 + in.byte() % 3;
+  for (int s = 0; s < subpaths && !in.empty(); ++s) {
+    Subpath& subpath = path.subpaths.emplace_back();
+    subpath.closed = in.byte() % 4 != 0;
+    const int anchors = in.byte() % 12;
+    for (int a = 0; a < anchors && !in.empty(); ++a) {
+      Anchor anchor{.p = {in.coordinate(), in.coordinate()}};
+      if (in.byte() % 3 == 0) {
+        anchor.hIn = Point{in.coordinate(), in.coordinate()};
+        anchor.hOut = Point{in.coordinate(), in.coordinate()};
+        anchor.smooth = true;
+      }
+      subpath.anchors.push_back(anchor);
+    }
+  }
+  return std::make_shared<const Path>(std::move(path));
+}
+
+void checkCanonical(const Region& region) {
+  for (const RegionPolygon& polygon : region) {
+    for (std::size_t r = 0; r < polygon.size(); ++r) {
+      const Polyline& ring = polygon[r];
+      if (ring.size() < 4 || !(ring.front() == ring.back())) std::abort();
+      const double area = ringArea(ring);
+      if (!std::isfinite(area) || (r == 0 ? area < 0 : area > 0)) std::abort();
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  ByteReader in(data, size);
+  const auto op = static_cast<BooleanOp>(in.byte() % 4);
+  std::vector<PathRef> paths;
+  const int count = 1 + in.byte() % 4;
+  for (int i = 0; i < count && !in.empty(); ++i) paths.push_back(readPath(in));
+
+  std::vector<Region> regions;
+  for (const PathRef& path : paths) {
+    Result<Region> region = pathRegion(path);
+    if (region.isError()) continue;
+    checkCanonical(region.value());
+    regions.push_back(region.releaseValue());
+  }
+  for (PolygonEngine engine : {PolygonEngine::kLattice, PolygonEngine::kAuto}) {
+    Result<Region> combined = combineRegions(op, regions, engine);
+    if (!combined.isError()) checkCanonical(combined.value());
+  }
+  (void)booleanPathOp(op, paths);
+  checkCanonical(robustUnion(regions));
+  if (!regions.empty()) checkCanonical(erodeRegion(regions[0], 0.5, UnionBalance::kBatched));
+  return 0;
+}

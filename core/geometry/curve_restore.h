@@ -1,0 +1,39 @@
+// Restoring source Bézier curves on the rings of a boolean result.
+//
+// A boolean operation works on flattened rings; this puts the source
+// path's own cubics (with their handles) back wherever a ring runs along
+// them, and keeps straight edges elsewhere, such as next to a crossing.
+//
+//   std::vector<CurveChain> chains = curveChains(sources);
+//   std::optional<Subpath> curved = restoreCurves(ring, chains, 0.1);
+#pragma once
+#include <optional>
+#include <vector>
+
+#include "geometry/box_tree.h"
+#include "geometry/cubic.h"
+#include "geometry/path.h"
+
+namespace tsr {
+
+// One subpath of a source path with at least two anchors, as cubics.
+struct CurveChain {
+  std::vector<CubicPoints> cubics;
+  // Per segment the smooth flag of its start anchor.
+  std::vector<bool> smooth;
+  bool closed = false;
+  // Per segment the box of its four control points.
+  std::vector<Box> boxes;
+};
+
+// A missing handle is taken as the point a third of the way along the
+// chord from its own anchor, so a straight segment is a straight cubic.
+std::vector<CurveChain> curveChains(const std::vector<PathRef>& paths);
+
+// The ring (unclosed) as a closed subpath made of pieces of the chains
+// where it runs along them within tolerance, or none when no piece fits or
+// the result strays from the ring by more than 1.5 × tolerance.
+std::optional<Subpath> restoreCurves(const Polyline& ring, const std::vector<CurveChain>& chains,
+                                     double tolerance);
+
+}  // namespace tsr

@@ -1,0 +1,250 @@
+// The lattice engine inserts every ring with the winding it is drawn with
+// (outer rings count +1 inside, holes −1) and keeps what counts above 0; the
+// float engine hands valid multipolygons to Boost.Geometry. Both give
+// regions with outer rings of positive area and holes of negative area.
+#include "geometry/polygon_ops.h"
+
+// GCC reports Boost.Geometry's envelope state as maybe uninitialised when
+// it inlines the validity check; the state is set before every read.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+// Boost 1.74's Boost.Geometry still includes a header it has deprecated.
+#define BOOST_ALLOW_DEPRECATED_HEADERS
+#include <boost/geometry.hpp>
+#include <boost/polygon/polygon.hpp>
+#include <cmath>
+#include <exception>
+
+#include "geometry/internal/lattice.h"
+#include "geometry/ring.h"
+
+namespace tsr {
+namespace {
+
+namespace bp = boost::polygon;
+namespace bg = boost::geometry;
+
+using internal::LatticePoint;
+using internal::LatticeRing;
+using LatticeSet = bp::polygon_set_data<int>;
+using LatticePolygon = bp::polygon_with_holes_data<int>;
+
+using FloatPoint = bg::model::d2::point_xy<double>;
+using FloatPolygon = bg::model::polygon<FloatPoint, false, true>;
+using FloatRegion = bg::model::multi_polygon<FloatPolygon>;
+
+Error failed() { return Error{"polygon operation failed"}; }
+
+bool inRange(const Region& region) {
+  for (const RegionPolygon& polygon : region) {
+    for (const Polyline& ring : polygon) {
+      for (Point p : ring) {
+        if (!(std::abs(p.x) <= kMaxBooleanCoordinateMm) ||
+            !(std::abs(p.y) <= kMaxBooleanCoordinateMm)) {
+          return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+// A closed ring of the given orientation: positive area for outer rings.
+Polyline orientedClosed(Polyline ring, bool positive) {
+  if ((ringArea(ring) > 0) != positive) std::reverse(ring.begin(), ring.end());
+  if (!ring.empty()) ring.push_back(ring.front());
+  return ring;
+}
+
+// ---- lattice engine ----
+
+void insertAsDrawn(LatticeSet& set, const LatticeRing& ring) {
+  if (ring.size() < 3) return;
+  set.insert_vertex_sequence(ring.begin(), ring.end(), bp::COUNTERCLOCKWISE, false);
+}
+
+Result<LatticeSet> latticeSet(const Region& region) {
+  LatticeSet set;
+  for (const RegionPolygon& polygon : region) {
+    for (const Polyline& ring : polygon) {
+      Polyline open = ring;
+      if (open.size() > 1 && open.back() == open.front()) open.pop_back();
+      insertAsDrawn(set, TSR_TRY(internal::toLattice(open)));
+    }
+  }
+  return set;
+}
+
+Polyline fromLattice(const bp::polygon_data<int>& ring) {
+  Polyline out;
+  for (auto it = bp::begin_points(ring); it != bp::end_points(ring); ++it) {
+    out.push_back({it->x() / kLatticeScale, it->y() / kLatticeScale});
+  }
+  if (out.size() > 1 && out.back() == out.front()) out.pop_back();
+  return out;
+}
+
+Region regionOf(const LatticeSet& set) {
+  std::vector<LatticePolygon> polygons;
+  set.get(polygons);
+  Region region;
+  for (const LatticePolygon& polygon : polygons) {
+    RegionPolygon& out = region.emplace_back();
+    out.push_back(orientedClosed(fromLattice(polygon.self_), true));
+    for (const auto& hole : polygon.holes_) out.push_back(orientedClosed(fromLattice(hole), false));
+  }
+  return region;
+}
+
+void applyLattice(BooleanOp op, LatticeSet& result, const LatticeSet& operand) {
+  using namespace bp::operators;
+  switch (op) {
+    case BooleanOp::kUnion: result |= operand; break;
+    case BooleanOp::kIntersect: result &= operand; break;
+    case BooleanOp::kExclude: result ^= operand; break;
+    case BooleanOp::kDifference: result -= operand; break;
+  }
+}
+
+Result<Region> combineLattice(BooleanOp op, const std::vector<Region>& operands) {
+  LatticeSet result = TSR_TRY(latticeSet(operands[0]));
+  if (op == BooleanOp::kUnion || op == BooleanOp::kDifference) {
+    // One pass over all operands: a union counts every ring at once.
+    LatticeSet rest;
+    for (std::size_t i = 1; i < operands.size(); ++i) rest.insert(TSR_TRY(latticeSet(operands[i])));
+    if (op == BooleanOp::kUnion) {
+      result.insert(rest);
+      result.clean();
+    } else {
+      applyLattice(op, result, rest);
+    }
+  } else {
+    for (std::size_t i = 1; i < operands.size(); ++i) {
+      applyLattice(op, result, TSR_TRY(latticeSet(operands[i])));
+    }
+  }
+  return regionOf(result);
+}
+
+// ---- float engine ----
+
+FloatRegion floatRegion(const Region& region) {
+  FloatRegion out;
+  for (const RegionPolygon& polygon : region) {
+    if (polygon.empty()) continue;
+    FloatPolygon& p = out.emplace_back();
+    for (Point q : polygon[0]) p.outer().push_back({q.x, q.y});
+    for (std::size_t h = 1; h < polygon.size(); ++h) {
+      auto& hole = p.inners().emplace_back();
+      for (Point q : polygon[h]) hole.push_back({q.x, q.y});
+    }
+  }
+  return out;
+}
+
+Polyline fromFloat(const bg::model::ring<FloatPoint, false, true>& ring) {
+  Polyline out;
+  for (const FloatPoint& p : ring) out.push_back({p.x(), p.y()});
+  if (out.size() > 1 && out.back() == out.front()) out.pop_back();
+  return out;
+}
+
+Region regionOf(const FloatRegion& multi) {
+  Region region;
+  for (const FloatPolygon& polygon : multi) {
+    RegionPolygon& out = region.emplace_back();
+    out.push_back(orientedClosed(fromFloat(polygon.outer()), true));
+    for (const auto& hole : polygon.inners()) out.push_back(orientedClosed(fromFloat(hole), false));
+  }
+  return region;
+}
+
+FloatRegion applyFloat(BooleanOp op, const FloatRegion& a, const FloatRegion& b) {
+  FloatRegion out;
+  switch (op) {
+    case BooleanOp::kUnion: bg::union_(a, b, out); break;
+    case BooleanOp::kIntersect: bg::intersection(a, b, out); break;
+    case BooleanOp::kExclude: bg::sym_difference(a, b, out); break;
+    case BooleanOp::kDifference: bg::difference(a, b, out); break;
+  }
+  return out;
+}
+
+Result<Region> combineFloat(BooleanOp op, const std::vector<Region>& operands) {
+  std::vector<FloatRegion> inputs;
+  for (const Region& operand : operands) {
+    inputs.push_back(floatRegion(operand));
+    if (!bg::is_valid(inputs.back())) return failed();
+  }
+  try {
+    FloatRegion result = inputs[0];
+    if (op == BooleanOp::kUnion) {
+      // Pairwise, so each union joins operands of similar size.
+      while (inputs.size() > 1) {
+        std::vector<FloatRegion> next;
+        for (std::size_t i = 0; i + 1 < inputs.size(); i += 2) {
+          next.push_back(applyFloat(op, inputs[i], inputs[i + 1]));
+        }
+        if (inputs.size() % 2 == 1) next.push_back(std::move(inputs.back()));
+        inputs = std::move(next);
+      }
+      return regionOf(inputs[0]);
+    }
+    for (std::size_t i = 1; i < inputs.size(); ++i) result = applyFloat(op, result, inputs[i]);
+    return regionOf(result);
+  } catch (const std::exception&) {
+    return failed();
+  }
+}
+
+bool allValidForFloat(const std::vector<Region>& operands) {
+  for (const Region& operand : operands) {
+    if (!bg::is_valid(floatRegion(operand))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Result<Region> combineRegions(BooleanOp op, const std::vector<Region>& operands,
+                              PolygonEngine engine) {
+  if (operands.empty()) return Region{};
+  for (const Region& operand : operands) {
+    if (!inRange(operand)) return Error{"polygon coordinates out of range"};
+  }
+  if (engine == PolygonEngine::kAuto) {
+    engine = allValidForFloat(operands) ? PolygonEngine::kFloat : PolygonEngine::kLattice;
+  }
+  if (engine == PolygonEngine::kFloat) return combineFloat(op, operands);
+  return combineLattice(op, operands);
+}
+
+Result<Region> evenOddRegion(const std::vector<Polyline>& rings) {
+  std::vector<LatticeSet> loops;
+  for (const Polyline& ring : rings) {
+    if (ring.size() < 3) continue;
+    const LatticeRing snapped = TSR_TRY(internal::toLattice(ring));
+    for (const LatticeRing& loop : internal::simpleLoops(snapped)) {
+      // Inserted as a polygon, a loop counts +1 inside whatever its direction.
+      LatticeSet set;
+      set.insert(bp::polygon_data<int>(loop.begin(), loop.end()));
+      loops.push_back(std::move(set));
+    }
+  }
+  if (loops.empty()) return Region{};
+  // Pairwise, so each exclusive or joins sets of similar size.
+  while (loops.size() > 1) {
+    std::vector<LatticeSet> next;
+    for (std::size_t i = 0; i + 1 < loops.size(); i += 2) {
+      applyLattice(BooleanOp::kExclude, loops[i], loops[i + 1]);
+      next.push_back(std::move(loops[i]));
+    }
+    if (loops.size() % 2 == 1) next.push_back(std::move(loops.back()));
+    loops = std::move(next);
+  }
+  return regionOf(loops[0]);
+}
+
+}  // namespace tsr

@@ -1,0 +1,49 @@
+// The polygon boolean operations over regions: the one adapter between the
+// engine and the Boost polygon libraries.
+//
+// Two engines serve behind it. The lattice engine (Boost.Polygon) snaps
+// coordinates to a 10 nm integer lattice and takes self-crossing and
+// overlapping rings as they come; the float engine (Boost.Geometry) is
+// faster on large unions but needs valid polygons. kAuto picks the float
+// engine only for operands that pass its validity check.
+//
+//   Result<Region> merged = combineRegions(BooleanOp::kUnion, {a, b, c});
+//   Result<Region> shape = evenOddRegion(rings);
+#pragma once
+#include <vector>
+
+#include "common/result.h"
+#include "geometry/region.h"
+
+namespace tsr {
+
+enum class BooleanOp {
+  kUnion,       // everything covered by any operand
+  kIntersect,   // what every operand covers
+  kExclude,     // covered by an odd number of operands
+  kDifference,  // the first operand minus all the others
+};
+
+enum class PolygonEngine {
+  kAuto,     // float where every operand is valid, else lattice
+  kLattice,  // Boost.Polygon on the integer lattice
+  kFloat,    // Boost.Geometry in doubles; fails on invalid operands
+};
+
+// Lattice units per millimetre, and the largest |coordinate| in mm the
+// operations take (beyond it the lattice products would overflow).
+inline constexpr double kLatticeScale = 1e5;
+inline constexpr double kMaxBooleanCoordinateMm = 1e4;
+
+// The operation over all operands, in order. No operand gives the empty
+// region; fails with "polygon coordinates out of range" for a coordinate
+// that is not finite or beyond kMaxBooleanCoordinateMm, or "polygon
+// operation failed" when an engine gives up.
+Result<Region> combineRegions(BooleanOp op, const std::vector<Region>& operands,
+                              PolygonEngine engine = PolygonEngine::kAuto);
+
+// The even-odd region of rings (unclosed point lists of any orientation,
+// self-crossing ones included); rings under three points are ignored.
+Result<Region> evenOddRegion(const std::vector<Polyline>& rings);
+
+}  // namespace tsr

@@ -1,0 +1,35 @@
+// One design object of a project: its validator (the normaliser every
+// project read, joined-symmetry read and stitch-document read goes through)
+// and the small queries other parts of the program ask of an object.
+//
+//   Json object = TSR_TRY(validateDesignObject(raw, 0));  // messages say "object 1"
+//   if (isGradientPrimary(object)) ...
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "common/js_json.h"
+#include "common/result.h"
+
+namespace tsr::model {
+
+// Bounds where the document form is silent: an object with more anchors
+// than this is refused rather than exhausting the heap.
+inline constexpr std::size_t kMaxAnchorsPerObject = 1'000'000;
+
+// index counts from 0; messages count from 1 ("invalid object 1").
+Result<Json> validateDesignObject(const Json& raw, std::size_t index);
+
+// The gradient record of a fill object, or none.
+std::optional<Json> objectGradient(const Json& object);
+bool isGradientPrimary(const Json& object);
+bool isGradientPartner(const Json& object);
+// The object without its fill gradient; other objects come back unchanged.
+Json withoutGradient(const Json& object);
+
+// The appliqué fabric colour, else the palette entry's hex, else "#888888".
+std::string objectDisplayColor(const Json& object, const Json& palette);
+
+}  // namespace tsr::model

@@ -1,0 +1,19 @@
+// The outline of a satin with a width profile as drawing-path text, for the
+// canvas to draw under the stitches:
+//
+//   "M x y L x y L x y Z M x y ... Z"   (one "M … Z" per outline ring)
+//
+//   std::optional<std::string> d = satinOutlinePathText(path, params);
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "common/js_json.h"
+
+namespace tsr::model {
+
+// None when the object has no usable profile (or its path is unreadable).
+std::optional<std::string> satinOutlinePathText(const Json& path, const Json& satinParams);
+
+}  // namespace tsr::model

@@ -1,0 +1,110 @@
+#include "plan/stitch_plan.h"
+
+#include "common/identity_cache.h"
+
+namespace tsr {
+namespace {
+
+constexpr const char* kCmdNames[] = {"stitch", "jump", "trim", "colorChange", "stop", "end"};
+
+// One table per thread, as plans are built and read on the thread that
+// owns them (the page or one worker).
+IdentityCache<StitchPlan, std::vector<OwnerRange>>& ownerTables() {
+  thread_local IdentityCache<StitchPlan, std::vector<OwnerRange>> tables;
+  return tables;
+}
+
+Json statsToJson(const PlanStats& s) {
+  return Json{{"stitchCount", s.stitchCount}, {"jumpCount", s.jumpCount},
+              {"trimCount", s.trimCount},     {"colorChanges", s.colorChanges},
+              {"stops", s.stops},             {"minX", s.minX},
+              {"minY", s.minY},               {"maxX", s.maxX},
+              {"maxY", s.maxY},               {"threadMm", s.threadMm},
+              {"estMinutes", s.estMinutes}};
+}
+
+}  // namespace
+
+const char* stitchCmdName(StitchCmd cmd) { return kCmdNames[static_cast<int>(cmd)]; }
+
+std::optional<StitchCmd> stitchCmdFromName(std::string_view name) {
+  for (int i = 0; i < 6; ++i) {
+    if (name == kCmdNames[i]) return static_cast<StitchCmd>(i);
+  }
+  return std::nullopt;
+}
+
+Json threadEntryFor(const std::string& colorId, const Json& palette) {
+  if (palette.is_array()) {
+    for (const Json& entry : palette) {
+      auto id = entry.is_object() ? entry.find("id") : entry.end();
+      if (entry.is_object() && id != entry.end() && id->is_string() && id->get<std::string>() == colorId) {
+        return entry;
+      }
+    }
+  }
+  return Json{{"id", colorId}, {"name", colorId}, {"hex", "#000000"}};
+}
+
+std::vector<std::vector<Point>> stitchRunsOf(const std::vector<StitchCommand>& commands) {
+  std::vector<std::vector<Point>> runs;
+  std::vector<Point> current;
+  for (const StitchCommand& command : commands) {
+    if (command.cmd == StitchCmd::kStitch) {
+      current.push_back(Point{command.x, command.y});
+    } else if (!current.empty()) {
+      runs.push_back(std::move(current));
+      current.clear();
+    }
+  }
+  if (!current.empty()) runs.push_back(std::move(current));
+  return runs;
+}
+
+void attachOwnerRanges(const std::shared_ptr<const StitchPlan>& plan, std::vector<OwnerRange> ranges) {
+  ownerTables().emplace(plan) = std::move(ranges);
+}
+
+const std::vector<OwnerRange>& ownerRanges(const std::shared_ptr<const StitchPlan>& plan) {
+  static const std::vector<OwnerRange> kNone;
+  const std::vector<OwnerRange>* found = ownerTables().find(plan);
+  return found ? *found : kNone;
+}
+
+Json stitchPlanToJson(const StitchPlan& plan) {
+  Json stitches = Json::array();
+  for (const StitchCommand& c : plan.stitches) {
+    stitches.push_back(Json{{"x", c.x}, {"y", c.y}, {"cmd", stitchCmdName(c.cmd)}});
+  }
+  Json hints = Json::array();
+  for (const StopHint& hint : plan.stopHints) {
+    Json out{{"stitchIndex", hint.stitchIndex}, {"messageKey", hint.messageKey}};
+    if (hint.params) out["params"] = *hint.params;
+    out["objectId"] = hint.objectId;
+    hints.push_back(std::move(out));
+  }
+  Json out = Json::object();
+  out["stitches"] = std::move(stitches);
+  out["threadOrder"] = Json(plan.threadOrder);
+  out["stopHints"] = std::move(hints);
+  out["stats"] = statsToJson(plan.stats);
+  if (plan.positionCompensation) out["positionCompensation"] = *plan.positionCompensation;
+  if (!plan.notices.empty()) {
+    Json notices = Json::array();
+    for (const PlanNotice& n : plan.notices) {
+      notices.push_back(Json{{"objectId", n.objectId}, {"messageKey", n.messageKey}});
+    }
+    out["notices"] = std::move(notices);
+  }
+  return out;
+}
+
+Json ownerRangesToJson(const std::vector<OwnerRange>& ranges) {
+  Json out = Json::array();
+  for (const OwnerRange& r : ranges) {
+    out.push_back(Json{{"start", r.start}, {"end", r.end}, {"objectId", r.objectId}});
+  }
+  return out;
+}
+
+}  // namespace tsr

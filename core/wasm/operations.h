@@ -1,0 +1,46 @@
+// The operations the interface calls, by their JavaScript names, over JSON
+// arguments. The facade and the native parity tests both go through this
+// one table, so the two cannot drift apart.
+//
+//   const Operation* op = findOperation("validateStitchParams");
+//   Result<Json> params = op->run(Json::array({raw, "object 1"}), context);
+#pragma once
+
+#include <string_view>
+
+#include "common/js_json.h"
+#include "common/result.h"
+#include "common/uuid.h"
+#include "model/project.h"
+
+namespace tsr::wasm {
+
+struct OperationContext {
+  UuidSource& uuids;
+  // Objects the caller has seen normalised before (may be null).
+  const model::KnownObjects* known = nullptr;
+};
+
+// What an answer says about its records.
+enum class AnswerRecords {
+  kPlain,            // nothing to remember
+  kProjectObjects,   // answer.objects are normalised design objects
+  kDesignObject,     // the answer is a normalised design object
+};
+
+struct Operation {
+  std::string_view name;
+  Result<Json> (*run)(const Json& args, OperationContext& context);
+  // The argument the answer is a new version of (its unchanged records are
+  // answered as "same"); -1 when none.
+  int mirrorsArgument = -1;
+  AnswerRecords records = AnswerRecords::kPlain;
+};
+
+const Operation* findOperation(std::string_view name);
+
+// The JSON form of an error for the interface: {message, stage,
+// objectIndex?, diagnostic?}.
+Json errorToJson(const Error& error);
+
+}  // namespace tsr::wasm

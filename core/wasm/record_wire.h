@@ -1,0 +1,81 @@
+// Records crossing between the interface and core, numbered by identity.
+//
+// The interface's records are immutable and numbered per object (a
+// WeakMap). A record crosses once, under its number; core keeps it, and
+// later calls send only the number. Answers do the same the other way: a
+// record of the answer equal to the argument's record at the same place is
+// sent back as that record's number ("same"), anything else as a new record
+// under a new number. The interface therefore rebuilds its result sharing
+// every unchanged record, which keeps its identity checks (dirty state,
+// plan caches) meaningful, and an edit costs a crossing of what changed.
+//
+// Wire form (JSON text). At any place where a record (object or list) may
+// stand:
+//   {"\u0000r": n}                     the record numbered n, known to core
+//   {"\u0000n": n, "\u0000v": value}   a new record, numbered n from now on
+// An ordinary member key that begins with U+0000 is sent with one more
+// U+0000 in front, so no record of the design can pass for a marker. The
+// interface numbers its records with positive numbers, core with negative.
+//
+// A call either succeeds and keeps every record it brought and made, or
+// fails and keeps nothing: the table is never left half-changed.
+//
+//   RecordTable table;
+//   CallAnswer answer = table.call(R"({"op":"normalizeProject","args":[...]})");
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "common/js_json.h"
+#include "common/result.h"
+#include "common/uuid.h"
+
+namespace tsr::wasm {
+
+using RecordNumber = std::int64_t;
+
+// Records are numbered down to this depth below each argument and answer
+// root (project, objects, object, path): deeper values cross inside them.
+inline constexpr int kNumberedDepth = 3;
+
+struct CallAnswer {
+  bool ok = false;
+  std::string text;  // the answer in wire form, when ok
+  Error error;       // when not ok
+};
+
+class RecordTable {
+ public:
+  explicit RecordTable(std::unique_ptr<UuidSource> uuids = std::make_unique<RandomUuidSource>());
+
+  // request: {"op": name, "args": [wire values], "release": [numbers]?}.
+  // Released numbers are records the interface no longer holds.
+  CallAnswer call(std::string_view request);
+  // The same with the operation named apart: request {"args", "release"?}.
+  CallAnswer call(std::string_view op, std::string_view request);
+
+  void setUuidSource(std::unique_ptr<UuidSource> uuids) { m_uuids = std::move(uuids); }
+
+  std::size_t size() const { return m_records.size(); }
+  bool holds(RecordNumber number) const { return m_records.count(number) != 0; }
+
+  struct Stored {
+    Json content;  // numbered children as {"\u0000r": n}
+    // What core has seen this record to be: answers of the normalisers,
+    // which need not run again over the same record.
+    bool normalizedObject = false;
+    bool normalizedProject = false;
+  };
+
+ private:
+  std::unordered_map<RecordNumber, Stored> m_records;
+  RecordNumber m_nextNumber = -1;
+  std::unique_ptr<UuidSource> m_uuids;
+};
+
+}  // namespace tsr::wasm

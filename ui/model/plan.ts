@@ -1,0 +1,61 @@
+// Records of the stitch planner that leave core, and the diagnostic every
+// calculation failure carries.
+import type { PaletteEntry } from './palette';
+
+export type StitchCommandName = 'stitch' | 'jump' | 'trim' | 'colorChange' | 'stop' | 'end';
+
+export interface StitchCommand {
+  readonly x: number;
+  readonly y: number;
+  readonly cmd: StitchCommandName;
+}
+
+export interface PlanStats {
+  readonly stitchCount: number;
+  readonly jumpCount: number;
+  readonly trimCount: number;
+  readonly colorChanges: number;
+  readonly stops: number;
+  readonly minX: number;
+  readonly minY: number;
+  readonly maxX: number;
+  readonly maxY: number;
+  readonly threadMm: number;
+  readonly estMinutes: number;
+}
+
+export interface StopHint {
+  readonly stitchIndex: number;
+  readonly messageKey: string;
+  readonly params?: Readonly<Record<string, unknown>>;
+  readonly objectId: string;
+}
+
+export interface PlanNotice {
+  readonly objectId: string;
+  readonly messageKey: 'ith.parts.separate' | 'quilt.joinUnavailable';
+}
+
+export interface StitchPlan {
+  readonly stitches: readonly StitchCommand[];
+  readonly threadOrder: readonly PaletteEntry[];
+  readonly stopHints: readonly StopHint[];
+  readonly stats: PlanStats;
+  readonly positionCompensation?: Readonly<Record<string, unknown>>;
+  readonly notices?: readonly PlanNotice[];
+}
+
+export interface OwnerRange {
+  readonly start: number;
+  readonly end: number;
+  readonly objectId: string;
+}
+
+export interface Diagnostic {
+  readonly stage?: string;
+  readonly objectId?: string;
+  readonly objectName?: string;
+  readonly objectIndex?: number;
+  readonly messageKey?: string;
+  readonly messageParams?: { readonly chars: string };
+}
