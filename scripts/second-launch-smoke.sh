@@ -14,41 +14,12 @@ root=$PWD
 program=${TESSARYN_PROGRAM:-$root/build/native/host/tessaryn}
 work=$(mktemp -d)
 
-cleanup() {
-  [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
-  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-exec 3> >(cat >"$work/display")
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-exec 3>&-
-display=":$(tr -d '[:space:]' <"$work/display")"
-if [ "$display" = ":" ]; then echo "not ok - Xvfb did not start"; cat "$work/xvfb.log"; exit 1; fi
-
-export HOME=$work/home XDG_STATE_HOME=$work/state XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache \
-  XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$work/designs" && chmod 700 "$XDG_RUNTIME_DIR"
-log_file=$XDG_STATE_HOME/com.fernwaldstudio.tessaryn/logs/tessaryn.log
+source "$root/scripts/lib/smoke.sh"
+start_virtual_display
+use_private_folders
+mkdir -p "$work/designs"
 instance_dir=$XDG_RUNTIME_DIR/com.fernwaldstudio.tessaryn
 
-failed=0
-check() {  # description, then the test command
-  local what=$1
-  shift
-  if "$@"; then echo "ok - $what"; else echo "not ok - $what"; failed=1; fi
-}
-wait_for() {  # pattern file
-  for _ in $(seq 600); do
-    grep -q "$1" "$2" 2>/dev/null && return 0
-    kill -0 "$app_pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
 start_first() {  # name of the output files
   DISPLAY=$display "$program" >"$work/$1.stdout" 2>"$work/$1.stderr" &
   app_pid=$!

@@ -8,10 +8,8 @@
 #include "common/js_number.h"
 
 namespace tsr {
-namespace {
 
-// Stops scanning as soon as the bound is passed, before the parser sees the text.
-bool exceedsDepth(std::string_view text, int limit) {
+bool jsonNestingExceeds(std::string_view text, int limit) {
   int depth = 0;
   bool inString = false;
   bool escaped = false;
@@ -35,13 +33,15 @@ bool exceedsDepth(std::string_view text, int limit) {
   return false;
 }
 
-std::string withoutExceptionTag(std::string_view message) {
+std::string jsonFailureMessage(std::string_view message) {
   if (message.starts_with("[json.exception.")) {
     const std::size_t end = message.find("] ");
     if (end != std::string_view::npos) message.remove_prefix(end + 2);
   }
   return std::string(message);
 }
+
+namespace {
 
 // The index value of a canonical array-index key ("0", "17", not "017"),
 // which JavaScript objects list before every other key.
@@ -96,14 +96,14 @@ Result<Json> readJsonText(std::string_view text, const JsonTextLimits& limits) {
   if (text.size() > limits.maxBytes) {
     return Error{.message = "JSON text is larger than " + std::to_string(limits.maxBytes) + " bytes"};
   }
-  if (exceedsDepth(text, limits.maxDepth)) {
+  if (jsonNestingExceeds(text, limits.maxDepth)) {
     return Error{.message = "JSON text nests deeper than " + std::to_string(limits.maxDepth) +
                             " levels"};
   }
   try {
     return Json::parse(text);
   } catch (const Json::exception& error) {
-    return Error{.message = "invalid JSON: " + withoutExceptionTag(error.what())};
+    return Error{.message = "invalid JSON: " + jsonFailureMessage(error.what())};
   }
 }
 

@@ -32,6 +32,14 @@ struct JsonTextLimits {
   int maxDepth = 64;
 };
 
+// Whether arrays and objects in text nest deeper than limit. Checked before
+// parsing so a hostile text cannot make the parser or the destructor of its
+// tree work through arbitrary depth; stops as soon as the bound is passed.
+bool jsonNestingExceeds(std::string_view text, int limit);
+
+// The message of a parser failure without the library's "[json.exception…] " tag.
+std::string jsonFailureMessage(std::string_view what);
+
 // Fails with "invalid JSON: ..." or names the bound that was exceeded.
 Result<Json> readJsonText(std::string_view text, const JsonTextLimits& limits = {});
 

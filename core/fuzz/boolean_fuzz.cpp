@@ -2,7 +2,8 @@
 // paths of straight and curved segments (coordinates from small integers,
 // with now and then an extreme or non-finite one) and an operation. Every
 // input must give a result or an error; a result must be a canonical
-// region (closed rings, outer rings positive, holes negative).
+// region (closed rings, outer rings positive, holes negative). Strokes and
+// mitred insets of the first path's polylines run as well.
 //
 // Build with -DTSR_FUZZ=ON and clang; run as
 //   tessaryn_boolean_fuzz -max_total_time=60 corpus/
@@ -14,6 +15,7 @@
 #include <memory>
 
 #include "geometry/boolean.h"
+#include "geometry/miter_offset.h"
 #include "geometry/offset.h"
 #include "geometry/polygon_ops.h"
 #include "geometry/ring.h"
@@ -96,5 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)booleanPathOp(op, paths);
   checkCanonical(robustUnion(regions));
   if (!regions.empty()) checkCanonical(erodeRegion(regions[0], 0.5, UnionBalance::kBatched));
+  if (!paths.empty()) {
+    const std::vector<Polyline> lines = pathPolylines(*paths[0]);
+    (void)strokeRegion(lines, lines, 0.3, UnionBalance::kBatched);
+    (void)offsetRings(lines, ringHoleFlags(lines), -0.4);
+  }
   return 0;
 }

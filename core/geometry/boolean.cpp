@@ -50,17 +50,27 @@ Result<std::optional<Path>> booleanPathOp(BooleanOp op, const std::vector<PathRe
 
 Region robustUnion(const std::vector<Region>& polygons) {
   if (polygons.empty()) return {};
+  // Polygons that would not merge wait here rather than in the result, so
+  // that one bad polygon does not make every later union fail as well.
+  // Those out of range would fail however nudged, and are set aside at once.
+  Region unmerged;
+  std::vector<std::size_t> mergeable;
+  for (std::size_t i = 0; i < polygons.size(); ++i) {
+    if (regionInRange(polygons[i])) mergeable.push_back(i);
+    else appendRegion(unmerged, polygons[i]);
+  }
   // A union is the same whatever the order of merging: all at once is much
   // faster, and merging one by one is only needed to find the polygons
   // that fail.
-  if (Result<Region> all = combineRegions(BooleanOp::kUnion, polygons); !all.isError()) {
-    return all.releaseValue();
+  std::vector<Region> inRange;
+  for (std::size_t i : mergeable) inRange.push_back(polygons[i]);
+  if (Result<Region> all = combineRegions(BooleanOp::kUnion, inRange); !all.isError()) {
+    Region result = all.releaseValue();
+    appendRegion(result, unmerged);
+    return result;
   }
   Region result;
-  // Polygons that would not merge wait here rather than in the result, so
-  // that one bad polygon does not make every later union fail as well.
-  Region unmerged;
-  for (std::size_t i = 0; i < polygons.size(); ++i) {
+  for (std::size_t i : mergeable) {
     Result<Region> merged = combineRegions(BooleanOp::kUnion, {result, polygons[i]});
     if (merged.isError()) {
       const double angle = static_cast<double>(i);

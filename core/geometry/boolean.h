@@ -19,6 +19,7 @@ struct BooleanPathOptions {
   // Paths whose curves are restored; none means the input paths.
   std::optional<std::vector<PathRef>> preserve{};
   double minAreaMm2 = kMinRingAreaMm2;
+  // Fit smooth curves to result rings on which no curve could be restored.
   bool smooth = false;
 };
 

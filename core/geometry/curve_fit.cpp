@@ -298,7 +298,7 @@ std::vector<CubicPoints> fitCubics(const Polyline& input, double tolerance,
 }
 
 Subpath fitSmoothPath(const Polyline& input, Closure closure, double tolerance, double cornerDeg,
-                      bool fixTangents) {
+                      CutTangents cutTangents) {
   const bool closed = closure == Closure::kClosed;
   const Polyline points = dedupePolyline(input, closure, 1e-6);
   if (points.size() < 3) return cornerSubpath(points, closed);
@@ -311,7 +311,7 @@ Subpath fitSmoothPath(const Polyline& input, Closure closure, double tolerance, 
     const std::size_t to = splits[(s + 1) % splits.size()];
     const Polyline stretch = stretchBetween(points, from, to);
     std::optional<FitTangents> tangents;
-    if (closed && fixTangents) tangents = fixedTangents(points, corner, from, to, stretch);
+    if (closed && cutTangents == CutTangents::kFixed) tangents = fixedTangents(points, corner, from, to, stretch);
     const std::vector<CubicPoints> cubics = fitCubics(stretch, tolerance, tangents);
     for (std::size_t k = 0; k < cubics.size(); ++k) {
       fitted.cubics.push_back(cubics[k]);

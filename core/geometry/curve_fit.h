@@ -36,10 +36,15 @@ struct FitTangents {
 std::vector<CubicPoints> fitCubics(const Polyline& points, double tolerance,
                                    std::optional<FitTangents> tangents = std::nullopt);
 
+// How a closed line's curves meet at the cuts that are not corners.
+enum class CutTangents {
+  kFitted,  // each curve takes the direction that fits it best
+  kFixed,   // both take the direction of the points around the cut
+};
+
 // Smooth anchors fitted through the points, cut at corners turning by more
-// than cornerDeg; with fixTangents a closed line keeps the direction of the
-// points at its non-corner cuts.
+// than cornerDeg.
 Subpath fitSmoothPath(const Polyline& points, Closure closure, double tolerance = 0.25,
-                      double cornerDeg = 42, bool fixTangents = false);
+                      double cornerDeg = 42, CutTangents cutTangents = CutTangents::kFitted);
 
 }  // namespace tsr

@@ -99,7 +99,7 @@ TEST(FitSmoothPath, ClosedCircleSplitsInQuarters) {
     EXPECT_TRUE(anchor.smooth);
     EXPECT_TRUE(anchor.hIn && anchor.hOut);
   }
-  const Subpath fixed = fitSmoothPath(circle, Closure::kClosed, 0.25, 42, true);
+  const Subpath fixed = fitSmoothPath(circle, Closure::kClosed, 0.25, 42, CutTangents::kFixed);
   // With fixed tangents the handles at the cuts are collinear.
   for (const Anchor& anchor : fixed.anchors) {
     EXPECT_NEAR(cross(subtract(*anchor.hOut, anchor.p), subtract(anchor.p, *anchor.hIn)), 0, 1e-6);

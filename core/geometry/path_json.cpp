@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/js_json.h"
+
 namespace tsr {
 namespace {
 
@@ -34,42 +36,6 @@ struct Location {
     return text;
   }
 };
-
-// nlohmann's messages open with a tag such as "[json.exception.parse_error.101] ".
-std::string withoutExceptionTag(std::string_view message) {
-  if (message.starts_with("[json.exception.")) {
-    const std::size_t end = message.find("] ");
-    if (end != std::string_view::npos) message.remove_prefix(end + 2);
-  }
-  return std::string(message);
-}
-
-// The deepest nesting of arrays and objects in text, scanning no further
-// than limit + 1. Checked before parsing so a hostile text cannot make the
-// parser or the destructor of its tree work through arbitrary depth.
-bool exceedsDepth(std::string_view text, int limit) {
-  int depth = 0;
-  bool inString = false;
-  bool escaped = false;
-  for (char c : text) {
-    if (inString) {
-      if (escaped) {
-        escaped = false;
-      } else if (c == '\\') {
-        escaped = true;
-      } else if (c == '"') {
-        inString = false;
-      }
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > limit) return true;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return false;
-}
 
 Result<double> readCoordinate(const json& point, const char* name, const Location& at,
                               std::string_view field) {
@@ -147,7 +113,7 @@ Result<Path> readPathJson(std::string_view text, const PathJsonLimits& limits) {
   if (text.size() > limits.maxBytes) {
     return readError("path JSON is larger than " + std::to_string(limits.maxBytes) + " bytes");
   }
-  if (exceedsDepth(text, limits.maxDepth)) {
+  if (jsonNestingExceeds(text, limits.maxDepth)) {
     return readError("path JSON nests deeper than " + std::to_string(limits.maxDepth) + " levels");
   }
   json document;
@@ -155,7 +121,7 @@ Result<Path> readPathJson(std::string_view text, const PathJsonLimits& limits) {
     document = json::parse(text);
   } catch (const json::exception& error) {
     // Both syntax errors and numbers beyond the double range land here.
-    return readError("invalid JSON: " + withoutExceptionTag(error.what()));
+    return readError("invalid JSON: " + jsonFailureMessage(error.what()));
   }
   return pathFromJson(document, limits);
 }

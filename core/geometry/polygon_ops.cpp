@@ -14,8 +14,10 @@
 #define BOOST_ALLOW_DEPRECATED_HEADERS
 #include <boost/geometry.hpp>
 #include <boost/polygon/polygon.hpp>
+#include <algorithm>
 #include <cmath>
 #include <exception>
+#include <optional>
 
 #include "geometry/internal/lattice.h"
 #include "geometry/ring.h"
@@ -37,7 +39,7 @@ using FloatRegion = bg::model::multi_polygon<FloatPolygon>;
 
 Error failed() { return Error{"polygon operation failed"}; }
 
-bool inRange(const Region& region) {
+bool inRangeOf(const Region& region) {
   for (const RegionPolygon& polygon : region) {
     for (const Polyline& ring : polygon) {
       for (Point p : ring) {
@@ -51,12 +53,13 @@ bool inRange(const Region& region) {
   return true;
 }
 
-// A closed ring of the given orientation: positive area for outer rings.
-Polyline orientedClosed(Polyline ring, bool positive) {
-  if ((ringArea(ring) > 0) != positive) std::reverse(ring.begin(), ring.end());
+Polyline closedWithArea(Polyline ring, double sign) {
+  if (ringArea(ring) * sign < 0) std::reverse(ring.begin(), ring.end());
   if (!ring.empty()) ring.push_back(ring.front());
   return ring;
 }
+Polyline asOuterRing(Polyline ring) { return closedWithArea(std::move(ring), 1); }
+Polyline asHole(Polyline ring) { return closedWithArea(std::move(ring), -1); }
 
 // ---- lattice engine ----
 
@@ -92,8 +95,8 @@ Region regionOf(const LatticeSet& set) {
   Region region;
   for (const LatticePolygon& polygon : polygons) {
     RegionPolygon& out = region.emplace_back();
-    out.push_back(orientedClosed(fromLattice(polygon.self_), true));
-    for (const auto& hole : polygon.holes_) out.push_back(orientedClosed(fromLattice(hole), false));
+    out.push_back(asOuterRing(fromLattice(polygon.self_)));
+    for (const auto& hole : polygon.holes_) out.push_back(asHole(fromLattice(hole)));
   }
   return region;
 }
@@ -155,8 +158,8 @@ Region regionOf(const FloatRegion& multi) {
   Region region;
   for (const FloatPolygon& polygon : multi) {
     RegionPolygon& out = region.emplace_back();
-    out.push_back(orientedClosed(fromFloat(polygon.outer()), true));
-    for (const auto& hole : polygon.inners()) out.push_back(orientedClosed(fromFloat(hole), false));
+    out.push_back(asOuterRing(fromFloat(polygon.outer())));
+    for (const auto& hole : polygon.inners()) out.push_back(asHole(fromFloat(hole)));
   }
   return region;
 }
@@ -172,14 +175,20 @@ FloatRegion applyFloat(BooleanOp op, const FloatRegion& a, const FloatRegion& b)
   return out;
 }
 
-Result<Region> combineFloat(BooleanOp op, const std::vector<Region>& operands) {
+// Operands that Boost.Geometry accepts, or none when one of them is not a
+// valid multipolygon.
+std::optional<std::vector<FloatRegion>> validFloatRegions(const std::vector<Region>& operands) {
   std::vector<FloatRegion> inputs;
+  inputs.reserve(operands.size());
   for (const Region& operand : operands) {
     inputs.push_back(floatRegion(operand));
-    if (!bg::is_valid(inputs.back())) return failed();
+    if (!bg::is_valid(inputs.back())) return std::nullopt;
   }
+  return inputs;
+}
+
+Result<Region> combineFloat(BooleanOp op, std::vector<FloatRegion> inputs) {
   try {
-    FloatRegion result = inputs[0];
     if (op == BooleanOp::kUnion) {
       // Pairwise, so each union joins operands of similar size.
       while (inputs.size() > 1) {
@@ -192,18 +201,12 @@ Result<Region> combineFloat(BooleanOp op, const std::vector<Region>& operands) {
       }
       return regionOf(inputs[0]);
     }
+    FloatRegion result = inputs[0];
     for (std::size_t i = 1; i < inputs.size(); ++i) result = applyFloat(op, result, inputs[i]);
     return regionOf(result);
   } catch (const std::exception&) {
     return failed();
   }
-}
-
-bool allValidForFloat(const std::vector<Region>& operands) {
-  for (const Region& operand : operands) {
-    if (!bg::is_valid(floatRegion(operand))) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -212,14 +215,16 @@ Result<Region> combineRegions(BooleanOp op, const std::vector<Region>& operands,
                               PolygonEngine engine) {
   if (operands.empty()) return Region{};
   for (const Region& operand : operands) {
-    if (!inRange(operand)) return Error{"polygon coordinates out of range"};
+    if (!inRangeOf(operand)) return Error{"polygon coordinates out of range"};
   }
-  if (engine == PolygonEngine::kAuto) {
-    engine = allValidForFloat(operands) ? PolygonEngine::kFloat : PolygonEngine::kLattice;
-  }
-  if (engine == PolygonEngine::kFloat) return combineFloat(op, operands);
+  if (engine == PolygonEngine::kLattice) return combineLattice(op, operands);
+  std::optional<std::vector<FloatRegion>> inputs = validFloatRegions(operands);
+  if (inputs) return combineFloat(op, std::move(*inputs));
+  if (engine == PolygonEngine::kFloat) return failed();
   return combineLattice(op, operands);
 }
+
+bool regionInRange(const Region& region) { return inRangeOf(region); }
 
 Result<Region> evenOddRegion(const std::vector<Polyline>& rings) {
   std::vector<LatticeSet> loops;

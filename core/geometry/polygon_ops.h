@@ -42,6 +42,10 @@ inline constexpr double kMaxBooleanCoordinateMm = 1e4;
 Result<Region> combineRegions(BooleanOp op, const std::vector<Region>& operands,
                               PolygonEngine engine = PolygonEngine::kAuto);
 
+// Whether every coordinate of the region is finite and within
+// kMaxBooleanCoordinateMm, so the operations can take it.
+bool regionInRange(const Region& region);
+
 // The even-odd region of rings (unclosed point lists of any orientation,
 // self-crossing ones included); rings under three points are ignored.
 Result<Region> evenOddRegion(const std::vector<Polyline>& rings);

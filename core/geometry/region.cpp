@@ -56,12 +56,10 @@ std::optional<Path> regionToPath(const Region& region, const RegionToPathOptions
     for (const Polyline& raw : polygon) {
       const Polyline ring = cleanRegionRing(raw);
       if (ring.size() < 3 || !(std::abs(ringArea(ring)) >= options.minAreaMm2)) continue;
-      if (!chains.empty()) {
-        std::optional<Subpath> restored = restoreCurves(ring, chains, kRestoreTolerance);
-        path.subpaths.push_back(restored ? std::move(*restored) : cornerRing(ring));
-      } else {
-        path.subpaths.push_back(options.smooth ? smoothRing(ring) : cornerRing(ring));
-      }
+      std::optional<Subpath> restored;
+      if (!chains.empty()) restored = restoreCurves(ring, chains, kRestoreTolerance);
+      if (restored) path.subpaths.push_back(std::move(*restored));
+      else path.subpaths.push_back(options.smooth ? smoothRing(ring) : cornerRing(ring));
     }
   }
   if (path.subpaths.empty()) return std::nullopt;

@@ -28,7 +28,8 @@ struct RegionToPathOptions {
   std::vector<PathRef> preserve{};
   // Rings of smaller |area| are left out.
   double minAreaMm2 = kMinRingAreaMm2;
-  // Fit new smooth curves to the rings when nothing is preserved.
+  // Fit new smooth curves to the rings on which no preserved curve could be
+  // restored.
   bool smooth = false;
 };
 

@@ -95,14 +95,14 @@ Polyline openOutline(const Polyline& samples, const WidthProfile& profile,
   Polyline ring = sides.right;
   if (endCap) {
     const Point t = sides.endTangent;
-    const Cap cap = capShape(width(1) / 2, profileEndSlope(profile, lineLength, false));
+    const Cap cap = capShape(width(1) / 2, profileEndSlope(profile, lineLength, LineEnd::kEnd));
     const Polyline tip = capOutline(samples.back(), t, {-t.y, t.x}, cap);
     ring.insert(ring.end(), tip.begin() + 1, tip.end());
   }
   ring.insert(ring.end(), sides.left.begin() + (endCap ? 1 : 0), sides.left.end());
   if (startCap) {
     const Point t = sides.startTangent;
-    const Cap cap = capShape(width(0) / 2, profileEndSlope(profile, lineLength, true));
+    const Cap cap = capShape(width(0) / 2, profileEndSlope(profile, lineLength, LineEnd::kStart));
     Polyline tip = capOutline(samples.front(), scale(t, -1), {-t.y, t.x}, cap);
     std::reverse(tip.begin(), tip.end());
     if (tip.size() > 2) ring.insert(ring.end(), tip.begin() + 1, tip.end() - 1);
@@ -196,7 +196,8 @@ std::vector<double> normalizedArcLength(const Polyline& points) {
   return positions;
 }
 
-double profileEndSlope(const WidthProfile& profile, double lineLength, bool atStart) {
+double profileEndSlope(const WidthProfile& profile, double lineLength, LineEnd end) {
+  const bool atStart = end == LineEnd::kStart;
   if (lineLength <= 1e-9 || profile.size() < 2) return 0;
   const WidthProfilePoint& a = atStart ? profile[0] : profile[profile.size() - 2];
   const WidthProfilePoint& b = atStart ? profile[1] : profile.back();

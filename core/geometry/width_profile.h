@@ -62,8 +62,14 @@ double maxSatinWidth(const SatinProfileParams& params);
 // Per point its arc length over the total; all 0 for a line of length 0.
 std::vector<double> normalizedArcLength(const Polyline& points);
 
+// One end of a profiled line.
+enum class LineEnd {
+  kStart,  // position 0
+  kEnd,    // position 1
+};
+
 // The slope of the half width per mm at one end, taken outwards.
-double profileEndSlope(const WidthProfile& profile, double lineLength, bool atStart);
+double profileEndSlope(const WidthProfile& profile, double lineLength, LineEnd end);
 
 Cap capShape(double half, double slope);
 Point capPoint(Point centre, Point outward, Point normal, const Cap& cap, double theta, int side);

@@ -90,6 +90,19 @@ TEST(MaxSatinWidth, BranchesProfileAndPlainWidth) {
   EXPECT_EQ(maxSatinWidth(params), 6);
 }
 
+TEST(ProfileEndSlope, OutwardHalfWidthSlopePerMm) {
+  // Widening from 1 to 3 mm over a 10 mm line: the half width grows by
+  // 0.1 per mm towards the end, so it shrinks outwards at the start.
+  const WidthProfile widening = profileOf({{0, 1}, {1, 3}});
+  EXPECT_DOUBLE_EQ(profileEndSlope(widening, 10, LineEnd::kEnd), 0.1);
+  EXPECT_DOUBLE_EQ(profileEndSlope(widening, 10, LineEnd::kStart), -0.1);
+  const WidthProfile peak = profileOf({{0, 1}, {0.25, 3}, {0.5, 2}, {1, 0}});
+  EXPECT_DOUBLE_EQ(profileEndSlope(peak, 4, LineEnd::kEnd), -0.5);
+  EXPECT_DOUBLE_EQ(profileEndSlope(peak, 4, LineEnd::kStart), -1);
+  EXPECT_EQ(profileEndSlope(widening, 0, LineEnd::kEnd), 0);
+  EXPECT_EQ(profileEndSlope(profileOf({{0, 1}}), 10, LineEnd::kEnd), 0);
+}
+
 TEST(CapShape, SlopesAndDegenerateHalves) {
   const Cap flat = capShape(2, 0);
   EXPECT_DOUBLE_EQ(flat.length, 2);

@@ -4,6 +4,7 @@
 
 #include "common/js_string.h"
 #include "model/internal/json_fields.h"
+#include "model/stitch_font.h"
 #include "model/stitch_params.h"
 
 namespace tsr::model {
@@ -57,16 +58,9 @@ Result<Json> readPath(const Json* raw, const std::string& n) {
 }
 
 Result<Json> readPlacement(const Json& raw) {
-  if (!raw.is_array() || raw.size() != 6) return failure("invalid affine transform");
-  double m[6];
-  for (std::size_t i = 0; i < 6; ++i) {
-    if (!isFinite(&raw[i])) return failure("invalid affine transform");
-    m[i] = raw[i].get<double>();
-  }
-  const auto [a, b, c, d, e, f] = m;
-  (void)e;
-  (void)f;
-  if (std::fabs(a * d - b * c) < kInvertibleDeterminant) return failure("singular affine transform");
+  TSR_TRY(validateAffinePlacement(raw));
+  const double a = raw[0].get<double>(), b = raw[1].get<double>();
+  const double c = raw[2].get<double>(), d = raw[3].get<double>();
   if (std::fabs(a * a + b * b - 1) > kRigidTolerance || std::fabs(c * c + d * d - 1) > kRigidTolerance ||
       std::fabs(a * c + b * d) > kRigidTolerance) {
     return failure("non-rigid stitch frame");
@@ -149,6 +143,17 @@ Result<std::optional<Json>> readParamsByMode(const Json* raw, const std::string&
 
 }  // namespace
 
+Result<Json> validateAffinePlacement(const Json& raw) {
+  if (!raw.is_array() || raw.size() != 6) return failure("invalid affine transform");
+  for (std::size_t i = 0; i < 6; ++i) {
+    if (!isFinite(&raw[i])) return failure("invalid affine transform");
+  }
+  const double a = raw[0].get<double>(), b = raw[1].get<double>();
+  const double c = raw[2].get<double>(), d = raw[3].get<double>();
+  if (std::fabs(a * d - b * c) < kInvertibleDeterminant) return failure("singular affine transform");
+  return raw;
+}
+
 Result<Json> validateDesignObject(const Json& raw, std::size_t index) {
   const std::string n = std::to_string(index + 1);
   if (!isString(member(raw, "id")) || !isString(member(raw, "name")) ||
@@ -168,14 +173,18 @@ Result<Json> validateDesignObject(const Json& raw, std::size_t index) {
   if (const Json* symmetry = member(raw, "symmetry")) out["symmetry"] = TSR_TRY(readSymmetry(*symmetry));
   out["visible"] = !isFalse(member(raw, "visible"));
   out["locked"] = isTrue(member(raw, "locked"));
-  // The glyph source check belongs to the stitch-font reader; a record is
-  // carried as it is until that reader runs over it.
-  if (const Json* source = member(raw, "stitchSource"); isRecord(source)) out["stitchSource"] = *source;
+  if (const Json* source = member(raw, "stitchSource")) {
+    out["stitchSource"] = TSR_TRY(validateStitchSource(*source, out["path"]["subpaths"].size()));
+  }
   copyLenientFields(out, raw);
   if (auto byMode = TSR_TRY(readParamsByMode(member(raw, "paramsByMode"), n))) {
     out["paramsByMode"] = std::move(*byMode);
   }
   return out;
+}
+
+Result<Json> validateObjectPath(const Json* raw, std::size_t index) {
+  return readPath(raw, std::to_string(index + 1));
 }
 
 std::optional<Json> objectGradient(const Json& object) {

@@ -22,6 +22,14 @@ inline constexpr std::size_t kMaxAnchorsPerObject = 1'000'000;
 // index counts from 0; messages count from 1 ("invalid object 1").
 Result<Json> validateDesignObject(const Json& raw, std::size_t index);
 
+// Six finite numbers that can be inverted; fails with "invalid affine
+// transform" or "singular affine transform".
+Result<Json> validateAffinePlacement(const Json& raw);
+
+// An object's path alone, normalised as validateDesignObject does it;
+// generators and pattern parts store paths under the same rules.
+Result<Json> validateObjectPath(const Json* raw, std::size_t index);
+
 // The gradient record of a fill object, or none.
 std::optional<Json> objectGradient(const Json& object);
 bool isGradientPrimary(const Json& object);

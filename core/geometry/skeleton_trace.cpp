@@ -1,0 +1,213 @@
+#include "geometry/skeleton_trace.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <set>
+#include <unordered_map>
+#include <utility>
+
+namespace tsr::skeleton {
+namespace {
+
+// Around a pixel, clockwise from north (y grows downwards).
+constexpr std::array<int, 8> kRingDx{0, 1, 1, 1, 0, -1, -1, -1};
+constexpr std::array<int, 8> kRingDy{-1, -1, 0, 1, 1, 1, 0, -1};
+// Tracing prefers the four straight neighbours: N, E, S, W, NE, SE, SW, NW.
+constexpr std::array<int, 8> kTraceDx{0, 1, 0, -1, 1, 1, -1, -1};
+constexpr std::array<int, 8> kTraceDy{-1, 0, 1, 0, -1, 1, 1, -1};
+
+enum class PixelClass : std::uint8_t { kNone, kEnd, kPath, kJunction };
+
+struct Neighbourhood {
+  std::array<bool, 8> set{};
+  int count = 0;
+  int transitions = 0;  // 0 → 1 steps around the pixel
+};
+
+Neighbourhood neighbourhood(const std::vector<std::uint8_t>& mask, int w, int i, int j) {
+  Neighbourhood n;
+  for (int k = 0; k < 8; ++k) {
+    n.set[k] = mask[(j + kRingDy[k]) * w + i + kRingDx[k]] != 0;
+    n.count += n.set[k];
+  }
+  for (int k = 0; k < 8; ++k) n.transitions += !n.set[k] && n.set[(k + 1) % 8];
+  return n;
+}
+
+bool offBorder(int i, int j, int w, int h) { return i > 0 && j > 0 && i < w - 1 && j < h - 1; }
+
+bool deletable(const Neighbourhood& n, int subiteration) {
+  if (n.count < 2 || n.count > 6 || n.transitions != 1) return false;
+  const bool N = n.set[0], E = n.set[2], S = n.set[4], W = n.set[6];
+  if (subiteration == 0) return !(N && E && S) && !(E && S && W);
+  return !(N && E && W) && !(N && S && W);
+}
+
+}  // namespace
+
+void thin(std::vector<std::uint8_t>& mask, int w, int h) {
+  std::vector<std::uint8_t> listed(mask.size(), 0);
+  std::vector<int> work;
+  for (int j = 1; j < h - 1; ++j) {
+    for (int i = 1; i < w - 1; ++i) {
+      if (!mask[j * w + i]) continue;
+      if (neighbourhood(mask, w, i, j).count < 8) {
+        listed[j * w + i] = 1;
+        work.push_back(j * w + i);
+      }
+    }
+  }
+  std::vector<int> marked;
+  bool deleted = true;
+  while (deleted) {
+    deleted = false;
+    for (int sub = 0; sub < 2; ++sub) {
+      marked.clear();
+      std::vector<int> kept;
+      for (int p : work) {
+        const int i = p % w, j = p / w;
+        if (mask[p] && deletable(neighbourhood(mask, w, i, j), sub)) {
+          marked.push_back(p);
+        } else if (mask[p]) {
+          kept.push_back(p);
+        } else {
+          listed[p] = 0;
+        }
+      }
+      for (int p : marked) {
+        mask[p] = 0;
+        listed[p] = 0;
+      }
+      for (int p : marked) {
+        const int i = p % w, j = p / w;
+        for (int k = 0; k < 8; ++k) {
+          const int ni = i + kRingDx[k], nj = j + kRingDy[k];
+          const int q = nj * w + ni;
+          if (offBorder(ni, nj, w, h) && mask[q] && !listed[q]) {
+            listed[q] = 1;
+            kept.push_back(q);
+          }
+        }
+      }
+      deleted = deleted || !marked.empty();
+      work = std::move(kept);
+    }
+  }
+}
+
+namespace {
+
+class Tracer {
+ public:
+  Tracer(const std::vector<std::uint8_t>& mask, int w, int h)
+      : m_w(w), m_h(h), m_class(mask.size(), PixelClass::kNone),
+        m_taken(mask.size(), 0) {
+    for (int j = 1; j < h - 1; ++j) {
+      for (int i = 1; i < w - 1; ++i) {
+        if (!mask[j * w + i]) continue;
+        ++m_pixels;
+        const Neighbourhood n = neighbourhood(mask, w, i, j);
+        PixelClass c = PixelClass::kPath;
+        if (n.count == 0 || n.transitions == 1) c = PixelClass::kEnd;
+        if (n.transitions >= 3 || n.count == 8) c = PixelClass::kJunction;
+        m_class[j * w + i] = c;
+      }
+    }
+  }
+
+  std::vector<PixelBranch> run() {
+    for (int p = 0; p < m_w * m_h; ++p) {
+      const PixelClass c = m_class[p];
+      if (c == PixelClass::kEnd || c == PixelClass::kJunction) traceFrom(p);
+    }
+    for (int p = 0; p < m_w * m_h; ++p) {
+      if (m_class[p] == PixelClass::kPath && !m_taken[p]) traceCycle(p);
+    }
+    return std::move(m_branches);
+  }
+
+ private:
+  std::vector<int> neighbours(int p) const {
+    std::vector<int> out;
+    const int i = p % m_w, j = p / m_w;
+    for (int k = 0; k < 8; ++k) {
+      const int ni = i + kTraceDx[k], nj = j + kTraceDy[k];
+      if (!offBorder(ni, nj, m_w, m_h)) continue;
+      if (m_class[nj * m_w + ni] != PixelClass::kNone) out.push_back(nj * m_w + ni);
+    }
+    return out;
+  }
+
+  void traceFrom(int p) {
+    for (int q : neighbours(p)) {
+      if (m_class[q] != PixelClass::kPath) {
+        if (m_pairs.insert({std::min(p, q), std::max(p, q)}).second) {
+          m_branches.push_back({{p, q}, false});
+        }
+      } else if (!m_taken[q]) {
+        m_taken[q] = 1;
+        m_branches.push_back({walk(p, q), false});
+      }
+    }
+  }
+
+  void traceCycle(int start) {
+    m_taken[start] = 1;
+    for (int q : neighbours(start)) {
+      if (m_class[q] != PixelClass::kPath || m_taken[q]) continue;
+      m_taken[q] = 1;
+      std::vector<int> pixels = walk(start, q);
+      if (pixels.size() > 1 && pixels.back() == start) pixels.pop_back();
+      const int dx = std::abs(pixels.back() % m_w - start % m_w);
+      const int dy = std::abs(pixels.back() / m_w - start / m_w);
+      const bool closed = pixels.size() >= 3 && dx <= 1 && dy <= 1;
+      m_branches.push_back({std::move(pixels), closed});
+      return;
+    }
+  }
+
+  // From prev onto cur and on along path pixels until an end point, a
+  // junction or an already traced pixel.
+  std::vector<int> walk(int prev, int cur) {
+    std::vector<int> pixels{prev, cur};
+    for (int steps = 0; m_class[cur] == PixelClass::kPath && steps < m_pixels + 8; ++steps) {
+      int junction = -1, fresh = -1, other = -1;
+      for (int q : neighbours(cur)) {
+        if (q == prev) continue;
+        if (m_class[q] == PixelClass::kJunction) {
+          if (junction < 0) junction = q;
+        } else if (m_class[q] == PixelClass::kPath && !m_taken[q]) {
+          if (fresh < 0) fresh = q;
+        } else if (other < 0) {
+          other = q;
+        }
+      }
+      const int next = junction >= 0 ? junction : fresh >= 0 ? fresh : other;
+      if (next < 0) break;
+      pixels.push_back(next);
+      const bool traced = m_class[next] == PixelClass::kPath && m_taken[next];
+      if (traced) break;  // walking on would trace that stretch a second time
+      if (m_class[next] == PixelClass::kPath) m_taken[next] = 1;
+      prev = cur;
+      cur = next;
+    }
+    return pixels;
+  }
+
+  int m_w, m_h;
+  int m_pixels = 0;
+  std::vector<PixelClass> m_class;
+  std::vector<std::uint8_t> m_taken;
+  std::set<std::pair<int, int>> m_pairs;
+  std::vector<PixelBranch> m_branches;
+};
+
+}  // namespace
+
+std::vector<PixelBranch> traceBranches(const std::vector<std::uint8_t>& skeleton, int w, int h) {
+  if (w < 3 || h < 3) return {};
+  return Tracer(skeleton, w, h).run();
+}
+
+}  // namespace tsr::skeleton

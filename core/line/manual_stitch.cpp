@@ -1,0 +1,59 @@
+#include "line/manual_stitch.h"
+
+#include <cmath>
+
+namespace tsr::line {
+namespace {
+
+bool isFalse(const Json& params, const char* key) {
+  const auto found = params.find(key);
+  return found != params.end() && found->is_boolean() && !found->get<bool>();
+}
+
+// Appends the points that cut the stitch from `from` to `to` into equal
+// pieces no longer than maxLen. A gap that is not finite (a node at
+// infinity) has no equal pieces and is left whole rather than looping.
+void appendSplitPoints(Polyline& out, Point from, Point to, double maxLen) {
+  const double gap = distance(from, to);
+  if (!(gap > maxLen) || !std::isfinite(gap)) return;
+  const double pieces = std::ceil(gap / maxLen);
+  for (double k = 1; k < pieces; ++k) out.push_back(lerp(from, to, k / pieces));
+}
+
+Polyline subpathNodes(const Subpath& subpath, bool split, double maxLen) {
+  Polyline nodes;
+  nodes.reserve(subpath.anchors.size() + 1);
+  for (const Anchor& anchor : subpath.anchors) nodes.push_back(anchor.p);
+  if (subpath.closed && !nodes.empty()) nodes.push_back(nodes.front());
+  Polyline kept;
+  kept.reserve(nodes.size());
+  for (Point p : nodes) {
+    if (!kept.empty() && distance(kept.back(), p) <= kManualDuplicateMm) continue;
+    if (split && !kept.empty()) appendSplitPoints(kept, kept.back(), p, maxLen);
+    kept.push_back(p);
+  }
+  return kept;
+}
+
+}  // namespace
+
+ManualParams manualParamsFrom(const Json& params) {
+  ManualParams out;
+  if (!params.is_object()) return out;
+  out.tie = !isFalse(params, "tie");
+  out.splitLong = !isFalse(params, "splitLong");
+  return out;
+}
+
+std::vector<Polyline> manualStitchRuns(const Path& path, const ManualParams& params,
+                                       double splitLengthMm) {
+  const bool split = params.splitLong && std::isfinite(splitLengthMm) && splitLengthMm > 0;
+  std::vector<Polyline> runs;
+  for (const Subpath& subpath : path.subpaths) {
+    Polyline run = subpathNodes(subpath, split, splitLengthMm);
+    if (run.size() >= 2) runs.push_back(std::move(run));
+  }
+  return runs;
+}
+
+}  // namespace tsr::line

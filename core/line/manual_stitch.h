@@ -1,0 +1,34 @@
+// Manual stitches: exactly one needle penetration on every node of a path,
+// for touching up single spots and repairing imported stitch files. Handles
+// are ignored and nothing is resampled or merged; the only automation is the
+// optional split of stitches longer than the longest satin stitch.
+//
+//   ManualParams params = manualParamsFrom(objectParams);
+//   std::vector<Polyline> runs = manualStitchRuns(path, params, settings.maxSatinStitchMm);
+#pragma once
+
+#include <vector>
+
+#include "common/js_json.h"
+#include "geometry/path.h"
+
+namespace tsr::line {
+
+// Nodes closer than this to the previous kept node are one penetration.
+inline constexpr double kManualDuplicateMm = 0.01;
+
+struct ManualParams {
+  bool tie = true;        // false: the object is stitched without tie stitches
+  bool splitLong = true;  // false: over-long stitches stay whole
+};
+
+// The manual record of a validated object; absent keys keep their defaults.
+ManualParams manualParamsFrom(const Json& params);
+
+// One run per subpath with at least two kept nodes. A closed subpath ends
+// on its first node again. With splitting on and a finite split length
+// above 0, a stitch longer than splitLengthMm is cut into equal stitches.
+std::vector<Polyline> manualStitchRuns(const Path& path, const ManualParams& params,
+                                       double splitLengthMm);
+
+}  // namespace tsr::line

@@ -1,0 +1,135 @@
+#include "line/running_stitch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "geometry/polyline.h"
+#include "line/redwork.h"
+
+namespace tsr::line {
+namespace {
+
+std::optional<double> finiteNumber(const Json& params, const char* key) {
+  const auto found = params.find(key);
+  if (found == params.end() || !found->is_number()) return std::nullopt;
+  const double value = found->get<double>();
+  if (!std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+std::string textOf(const Json& params, const char* key) {
+  const auto found = params.find(key);
+  return found != params.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+std::optional<RunningStyle> styleNamed(const std::string& name) {
+  if (name == "plain") return RunningStyle::kPlain;
+  if (name == "bean") return RunningStyle::kBean;
+  if (name == "hand") return RunningStyle::kHand;
+  if (name == "cross") return RunningStyle::kCross;
+  if (name == "rope") return RunningStyle::kRope;
+  if (name == "chain") return RunningStyle::kChain;
+  return std::nullopt;
+}
+
+double stitchLength(const RunningParams& params) {
+  return std::isnan(params.stitchLenMm) ? kMinStitchLenMm : std::max(kMinStitchLenMm, params.stitchLenMm);
+}
+
+// Cross, rope and chain sew across the line at their pitch, so the line
+// itself is sampled at least as finely.
+double resampleStep(const RunningStyleParams& style, double stitchLen) {
+  switch (style.style) {
+    case RunningStyle::kCross:
+      return std::min(stitchLen, std::max(0.15, std::min(1.0, style.pitchMm)));
+    case RunningStyle::kRope:
+    case RunningStyle::kChain:
+      return std::min(stitchLen, std::max(0.15, style.pitchMm));
+    default:
+      return stitchLen;
+  }
+}
+
+}  // namespace
+
+RunningParams runningParamsFrom(const Json& params) {
+  RunningParams out;
+  if (!params.is_object()) return out;
+  if (const auto len = finiteNumber(params, "stitchLenMm")) out.stitchLenMm = *len;
+  const auto bean = params.find("bean");
+  const bool legacyBean = bean != params.end() && bean->is_boolean() && bean->get<bool>();
+  out.style = styleNamed(textOf(params, "style")).value_or(legacyBean ? RunningStyle::kBean : RunningStyle::kPlain);
+  out.styleWidthMm = finiteNumber(params, "styleWidthMm");
+  out.stylePitchMm = finiteNumber(params, "stylePitchMm");
+  out.handStrength = finiteNumber(params, "handStrength").value_or(0.5);
+  const std::string route = textOf(params, "route");
+  if (route == "centerline") out.route = RunningRoute::kCenterline;
+  if (route == "redwork") out.route = RunningRoute::kRedwork;
+  out.redworkGapMm = finiteNumber(params, "redworkGapMm").value_or(0);
+  out.dynamicStrength = finiteNumber(params, "dynamicStrength");
+  return out;
+}
+
+RunningStyleParams resolveRunningStyle(const RunningParams& params) {
+  RunningStyleParams out;
+  out.style = params.style;
+  out.handStrength = params.handStrength;
+  out.widthMm = params.styleWidthMm.value_or(params.style == RunningStyle::kChain ? 0.6 : 2);
+  if (params.stylePitchMm) {
+    out.pitchMm = *params.stylePitchMm;
+  } else if (params.style == RunningStyle::kCross) {
+    out.pitchMm = out.widthMm * 1.6;
+  } else if (params.style == RunningStyle::kRope) {
+    out.pitchMm = 0.35;
+  } else if (params.style == RunningStyle::kChain) {
+    out.pitchMm = out.widthMm;
+  } else {
+    out.pitchMm = std::max(stitchLength(params), 1.5);
+  }
+  return out;
+}
+
+double maxDeviation(double strength) {
+  return strength > 0 ? 0.6 / strength : std::numeric_limits<double>::infinity();
+}
+
+std::vector<Polyline> runningAlongLines(const std::vector<FlatPolyline>& lines,
+                                        const RunningParams& params, double strength) {
+  const RunningStyleParams style = resolveRunningStyle(params);
+  const double step = resampleStep(style, stitchLength(params));
+  const double maxDev = maxDeviation(strength);
+  std::vector<Polyline> runs;
+  for (const FlatPolyline& line : lines) {
+    const Closure closure = line.closed ? Closure::kClosed : Closure::kOpen;
+    const Polyline points = resampleWithCorners(line.points, turnPoints(line.points, kRunningCornerDeg),
+                                                step, closure, maxDev);
+    if (points.size() >= 2) runs.push_back(runningStyle(points, style, closure));
+  }
+  return runs;
+}
+
+std::vector<Polyline> runningPath(const PathRef& path, const RunningParams& params, double strength) {
+  if (!path) return {};
+  const double stitchLen = stitchLength(params);
+  const double maxDev = maxDeviation(strength);
+  if (params.route == RunningRoute::kRedwork) {
+    return redworkRoute(path, stitchLen, params.redworkGapMm, maxDev);
+  }
+  // The centre lines come from the raster skeleton's route builder, which
+  // is not part of core yet; until it is, a centre-line object has no runs
+  // rather than silently falling back to its outline.
+  if (params.route == RunningRoute::kCenterline) return {};
+  const RunningStyleParams style = resolveRunningStyle(params);
+  const double step = resampleStep(style, stitchLen);
+  std::vector<Polyline> runs;
+  for (const Subpath& subpath : path->subpaths) {
+    const Polyline points = runningPoints(subpath, step, kRunningFlattenMm, kRunningCornerDeg, maxDev);
+    if (points.size() < 2) continue;
+    runs.push_back(runningStyle(points, style, subpath.closed ? Closure::kClosed : Closure::kOpen));
+  }
+  return runs;
+}
+
+}  // namespace tsr::line

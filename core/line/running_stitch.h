@@ -1,0 +1,64 @@
+// Running stitches: every subpath of a running object becomes one run of
+// needle points at the stitch length, following curves more closely the
+// higher the dynamic strength, decorated by one of the running styles. The
+// route "redwork" stitches the whole drawing as doubled continuous routes
+// instead (see redwork.h), without a style.
+//
+//   RunningParams params = runningParamsFrom(objectParams);
+//   std::vector<Polyline> runs = runningPath(pathRef, params, strength);
+//
+// A closed run starts and ends on the same point.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "common/js_json.h"
+#include "geometry/path.h"
+#include "line/running_style.h"
+
+namespace tsr::line {
+
+inline constexpr double kRunningFlattenMm = 0.1;
+inline constexpr double kRunningCornerDeg = 30;
+inline constexpr double kMinStitchLenMm = 0.1;
+
+enum class RunningRoute {
+  kOutline,     // along the path itself
+  kCenterline,  // along the centre lines of closed shapes
+  kRedwork,     // the whole drawing as doubled continuous routes
+};
+
+struct RunningParams {
+  double stitchLenMm = 2.5;
+  RunningStyle style = RunningStyle::kPlain;
+  std::optional<double> styleWidthMm{};
+  std::optional<double> stylePitchMm{};
+  double handStrength = 0.5;
+  RunningRoute route = RunningRoute::kOutline;
+  double redworkGapMm = 0;
+  std::optional<double> dynamicStrength{};  // the object's own, over the setting
+};
+
+// The running record of a validated object. A legacy record with `bean`
+// true and no `style` is stitched as bean.
+RunningParams runningParamsFrom(const Json& params);
+
+// The style with its width and pitch defaults filled in.
+RunningStyleParams resolveRunningStyle(const RunningParams& params);
+
+// 0.6 / strength mm for a positive strength, else unlimited.
+double maxDeviation(double strength);
+
+// The runs of the object; strength 0 spaces the points evenly. Route
+// "centerline" yields no run until the centre-line routes are available
+// (see the implementation).
+std::vector<Polyline> runningPath(const PathRef& path, const RunningParams& params,
+                                  double strength = 0);
+
+// Step 4 of the centre-line route: the given centre lines resampled with
+// their sharp turns kept and styled.
+std::vector<Polyline> runningAlongLines(const std::vector<FlatPolyline>& lines,
+                                        const RunningParams& params, double strength = 0);
+
+}  // namespace tsr::line

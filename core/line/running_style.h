@@ -1,0 +1,58 @@
+// Running styles: the decorations laid over the needle points of one running
+// run — bean (every stitch sewn three times), hand (a deterministic wobble),
+// and the wide styles cross, rope and chain that sew across the line.
+//
+//   RunningStyleParams style = resolveRunningStyle(params);
+//   Polyline run = runningStyle(points, style, Closure::kClosed);
+//
+// Every style falls back to the plain points when the line is too short for
+// it or its width is not positive, so a style never loses a run.
+#pragma once
+
+#include <vector>
+
+#include "geometry/path.h"
+
+namespace tsr::line {
+
+enum class RunningStyle {
+  kPlain,  // the points as they are
+  kBean,   // each stitch forward, back and forward again
+  kHand,   // interior points nudged along and across the line
+  kCross,  // an X across the line at every station
+  kRope,   // slanted stitches reaching back to one side
+  kChain,  // loops of a chain along the line
+};
+
+// A style with its width, pitch and hand strength resolved.
+struct RunningStyleParams {
+  RunningStyle style = RunningStyle::kPlain;
+  double widthMm = 2;
+  double pitchMm = 1.5;
+  double handStrength = 0.5;
+};
+
+Polyline runningStyle(const Polyline& points, const RunningStyleParams& style, Closure closure);
+
+Polyline handStyle(const Polyline& points, double strength);
+Polyline crossStyle(const Polyline& points, double width, double pitch, Closure closure);
+Polyline ropeStyle(const Polyline& points, double width, double pitch, Closure closure);
+Polyline chainStyle(const Polyline& points, double width, double pitch, Closure closure);
+
+// The interior points whose turn angle is at least minDeg.
+Polyline turnPoints(const Polyline& points, double minDeg);
+
+// The points resampled as an open line; a closed run (first point repeated
+// at the end) loses that repeated last point.
+Polyline resampleForStyle(const Polyline& points, double step, Closure closure);
+
+// Per point the unit vector from its predecessor to its successor: clamped
+// at the ends of an open run, wrapped on a closed one, (1, 0) where the two
+// neighbours coincide.
+std::vector<Point> centralTangents(const Polyline& points, Closure closure);
+
+// A fixed pseudo-random value in [−1, 1) of two numbers, so a style that
+// wobbles gives the same stitches every time.
+double hashNoise(double a, double b);
+
+}  // namespace tsr::line

@@ -1,0 +1,38 @@
+// The project file: a design as one JSON text of kind "tessaryn-project",
+// versions 1 to 16. The writer picks the lowest version that holds every
+// feature the design uses and pools stitch-font glyphs; the reader accepts
+// every version (and the older kind "hemforge-project"), checks each
+// feature against the version that introduced it, and migrates retired
+// fields and constructions.
+//
+//   std::string text = TSR_TRY(serializeProject(project));
+//   Json project = TSR_TRY(parseProject(text, fileBaseName(path)));
+//
+// Failures carry English technical messages that the interface shows inside
+// "project.errOpen" (reading) or "export.error" (saving).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/js_json.h"
+#include "common/result.h"
+
+namespace tsr::model {
+
+inline constexpr int kProjectFileVersion = 16;
+inline constexpr std::string_view kProjectFileKind = "tessaryn-project";
+// Bounds where the file form is silent: a file text larger than this is
+// refused before it is parsed.
+inline constexpr std::size_t kMaxProjectFileBytes = 512u * 1024 * 1024;
+
+// The version the writer gives this (normalised) project.
+int projectFileVersion(const Json& project);
+
+Result<std::string> serializeProject(const Json& project,
+                                     std::optional<std::string_view> previewDataUrl = std::nullopt);
+Result<Json> parseProject(std::string_view text, std::string_view fallbackName = {});
+bool isProjectFileName(std::string_view fileName);
+
+}  // namespace tsr::model
