@@ -118,6 +118,10 @@ EMSCRIPTEN_BINDINGS(tessaryn_core) {
   emscripten::function("pathKey", &tsr::wasm::pathKeyExport);
   emscripten::function("coreVersion", &tsr::wasm::coreVersionExport);
   emscripten::function("useUuidSource", &tsr::wasm::useUuidSourceExport);
+  // Every operation of the tables in wasm/operations.h, by its name.
+  emscripten::function("callOperation", +[](std::string name, std::string request) {
+    return tsr::wasm::recordCall(name, request);
+  });
   TSR_RECORD_EXPORT(validateStitchParams);
   TSR_RECORD_EXPORT(validateThreadColor);
   TSR_RECORD_EXPORT(validateIthParams);

@@ -243,9 +243,14 @@ const std::array kOperations = {
 
 }  // namespace
 
+std::span<const Operation> modelOperations() { return kOperations; }
+
 const Operation* findOperation(std::string_view name) {
-  for (const Operation& op : kOperations) {
-    if (op.name == name) return &op;
+  for (auto table : {modelOperations(), geometryOperations(), fileOperations(), planOperations(),
+                     machineOperations(), fillOperations()}) {
+    for (const Operation& op : table) {
+      if (op.name == name) return &op;
+    }
   }
   return nullptr;
 }

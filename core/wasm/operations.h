@@ -6,6 +6,7 @@
 //   Result<Json> params = op->run(Json::array({raw, "object 1"}), context);
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "common/js_json.h"
@@ -38,6 +39,15 @@ struct Operation {
 };
 
 const Operation* findOperation(std::string_view name);
+
+// Each part of core keeps its own table, in wasm/<part>_operations.cpp;
+// findOperation looks through them all, the model's first.
+std::span<const Operation> modelOperations();
+std::span<const Operation> geometryOperations();
+std::span<const Operation> fileOperations();
+std::span<const Operation> planOperations();
+std::span<const Operation> machineOperations();
+std::span<const Operation> fillOperations();
 
 // The JSON form of an error for the interface: {message, stage,
 // objectIndex?, diagnostic?}.

@@ -22,6 +22,12 @@ import type { Path, Point, Polyline } from '../model/path';
 import type { Diagnostic } from '../model/plan';
 import type { DesignObject, Hoop, PositionCompensation, Project } from '../model/project';
 import type { IthParams, StitchParams } from '../model/stitch-params';
+import type { CoreBridge } from './operations/bridge';
+import { createFileOperations, type FileOperations } from './operations/files';
+import { createFillOperations, type FillOperations } from './operations/fill';
+import { createGeometryOperations, type GeometryOperations } from './operations/geometry';
+import { createMachineOperations, type MachineOperations } from './operations/machine';
+import { createPlanOperations, type PlanOperations } from './operations/plan';
 import { type EncodedCall, RecordWire, RecordWireError } from './records';
 
 /**
@@ -120,7 +126,13 @@ const MODEL_OPERATIONS: readonly ModelOperationName[] = [
 ];
 
 /** A loaded core instance. Its calls are synchronous and run on the caller's thread. */
-export interface Core extends ModelOperations {
+export interface Core
+  extends ModelOperations,
+    GeometryOperations,
+    FileOperations,
+    PlanOperations,
+    MachineOperations,
+    FillOperations {
   readonly version: string;
   flattenPath(path: Path, tolerance: number): Polyline[];
   pathKey(path: Path): string;
@@ -243,9 +255,24 @@ function wrapCore(raw: TessarynCoreModule): Core {
   const model = Object.fromEntries(
     MODEL_OPERATIONS.map((name) => [name, (...args: unknown[]) => callRecords(name, args)]),
   ) as unknown as ModelOperations;
+  // The other parts' operations go through the one exported entry.
+  const bridge: CoreBridge = {
+    callRecords(name, args) {
+      const request = wire.encodeCall(args);
+      const answerText = call(() => raw.callOperation(name, request.text));
+      return answerOf(answerText, request, wire);
+    },
+    raw,
+    guard: call,
+  };
 
   return {
     ...model,
+    ...createGeometryOperations(bridge),
+    ...createFileOperations(bridge),
+    ...createPlanOperations(bridge),
+    ...createMachineOperations(bridge),
+    ...createFillOperations(bridge),
     useUuidSource(kind) {
       if (!call(() => raw.useUuidSource(kind))) throw new CoreError(`unknown id source ${kind}`, 'facade');
     },

@@ -37,6 +37,8 @@ declare module '*/build/wasm/tessaryn-core.mjs' {
     pathKey(pathJson: string): RawPathKeyResult;
     coreVersion(): string;
     useUuidSource(kind: string): boolean;
+    /** Any operation of core's tables by name, as a RecordOperation. */
+    callOperation(name: string, request: string): string;
     readonly [operation: string]: unknown;
   }
 

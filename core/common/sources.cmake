@@ -1,0 +1,14 @@
+# Sources and native tests of this part of core (paths relative to core/).
+list(APPEND TSR_CORE_SOURCES
+  common/js_number.cpp
+  common/js_json.cpp
+  common/js_string.cpp
+  common/uuid.cpp
+)
+list(APPEND TSR_CORE_TESTS
+  common/identity_cache_test.cpp
+  common/js_number_test.cpp
+  common/lru_cache_test.cpp
+  common/js_common_test.cpp
+)
+list(APPEND TSR_CORE_BENCHES bench/path_bench.cpp)

@@ -1,0 +1,18 @@
+# Sources and native tests of this part of core (paths relative to core/).
+list(APPEND TSR_CORE_SOURCES
+  model/design_object.cpp
+  model/ith_params.cpp
+  model/palette.cpp
+  model/project.cpp
+  model/satin_outline.cpp
+  model/satin_params.cpp
+  model/stitch_params.cpp
+)
+list(APPEND TSR_CORE_TESTS
+  model/palette_test.cpp
+  model/stitch_params_test.cpp
+  model/ith_params_test.cpp
+  model/project_test.cpp
+  model/model_cases_test.cpp
+)
+list(APPEND TSR_CORE_BENCHES bench/record_bench.cpp)

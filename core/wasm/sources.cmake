@@ -1,0 +1,13 @@
+# Sources and native tests of this part of core (paths relative to core/).
+list(APPEND TSR_CORE_SOURCES
+  wasm/operations.cpp
+  wasm/record_wire.cpp
+  wasm/geometry_operations.cpp
+  wasm/file_operations.cpp
+  wasm/plan_operations.cpp
+  wasm/machine_operations.cpp
+  wasm/fill_operations.cpp
+)
+list(APPEND TSR_CORE_TESTS
+  wasm/record_wire_test.cpp
+)
