@@ -246,7 +246,7 @@ const std::array kOperations = {
 std::span<const Operation> modelOperations() { return kOperations; }
 
 const Operation* findOperation(std::string_view name) {
-  for (auto table : {modelOperations(), geometryOperations(), fileOperations(), planOperations(),
+  for (auto table : {modelOperations(), geometryOperations(), routingOperations(), fileOperations(), planOperations(),
                      machineOperations(), fillOperations()}) {
     for (const Operation& op : table) {
       if (op.name == name) return &op;

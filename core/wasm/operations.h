@@ -44,6 +44,7 @@ const Operation* findOperation(std::string_view name);
 // findOperation looks through them all, the model's first.
 std::span<const Operation> modelOperations();
 std::span<const Operation> geometryOperations();
+std::span<const Operation> routingOperations();
 std::span<const Operation> fileOperations();
 std::span<const Operation> planOperations();
 std::span<const Operation> machineOperations();

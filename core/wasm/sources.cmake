@@ -3,6 +3,7 @@ list(APPEND TSR_CORE_SOURCES
   wasm/operations.cpp
   wasm/record_wire.cpp
   wasm/geometry_operations.cpp
+  wasm/routing_operations.cpp
   wasm/file_operations.cpp
   wasm/plan_operations.cpp
   wasm/machine_operations.cpp

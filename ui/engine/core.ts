@@ -28,6 +28,7 @@ import { createFillOperations, type FillOperations } from './operations/fill';
 import { createGeometryOperations, type GeometryOperations } from './operations/geometry';
 import { createMachineOperations, type MachineOperations } from './operations/machine';
 import { createPlanOperations, type PlanOperations } from './operations/plan';
+import { createRoutingOperations, type RoutingOperations } from './operations/routing';
 import { type EncodedCall, RecordWire, RecordWireError } from './records';
 
 /**
@@ -129,6 +130,7 @@ const MODEL_OPERATIONS: readonly ModelOperationName[] = [
 export interface Core
   extends ModelOperations,
     GeometryOperations,
+    RoutingOperations,
     FileOperations,
     PlanOperations,
     MachineOperations,
@@ -269,6 +271,7 @@ function wrapCore(raw: TessarynCoreModule): Core {
   return {
     ...model,
     ...createGeometryOperations(bridge),
+    ...createRoutingOperations(bridge),
     ...createFileOperations(bridge),
     ...createPlanOperations(bridge),
     ...createMachineOperations(bridge),
