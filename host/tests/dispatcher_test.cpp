@@ -221,12 +221,12 @@ TEST_F(DispatcherTest, EveryCommandAnswersOnceAndRawBodiesFailTheFirstKey) {
         {"export_files", files_body.c_str(), "files", na},
         {"desktop_machine_export", R"({"files": [], "folder": true})", "files", na},
         {"machine_export_publish", R"({"operationId": "op"})", "operationId", "publication.invalid"},
-        {"list_documents", "{}", "", na},
-        {"read_opened_file", R"({"path": "a.tsr"})", "path", na},
+        {"read_opened_file", R"({"path": "no-such-file.tsr"})", "path", "No such file or directory"},
         {"read_document_preview", R"({"path": "a.tsr"})", "path", na},
-        {"rename_known_file", R"({"path": "a.tsr", "newName": "b.tsr"})", "path", na},
-        {"delete_known_file", R"({"path": "a.tsr"})", "path", na},
-        {"pick_document", "{}", "", na},
+        {"rename_known_file", R"({"path": "a.tsr", "newName": "b.tsr"})", "path", "path was not chosen in this session"},
+        {"delete_known_file", R"({"path": "a.tsr"})", "path", "path was not chosen in this session"},
+        // No dialog plug-in in this app: the task ends without an answer.
+        {"pick_document", "{}", "", "documents.io"},
         {"document_prepare", R"({"kind": "project", "json": "{}"})", "kind", na},
         {"document_publish", R"({"documentId": "d", "name": "a.tsr", "knownPath": null})", "documentId", na},
         {"document_discard", R"({"documentId": "d"})", "documentId", na},
@@ -273,7 +273,7 @@ TEST_F(DispatcherTest, EveryCommandAnswersOnceAndRawBodiesFailTheFirstKey) {
     };
     // Tests of their own; desktop_update_check goes to the network, and its
     // tests serve it a loopback manifest.
-    std::set<std::string> covered = {"opened_files", "film_chunk", "desktop_update_check"};
+    std::set<std::string> covered = {"opened_files", "film_chunk", "desktop_update_check", "list_documents"};
     for (const Case& c : cases) {
         covered.insert(c.command);
         Answer valid = invoke(request(c.command, c.body));

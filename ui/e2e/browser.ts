@@ -1,5 +1,7 @@
 // Debian's chromium driven by playwright-core, with the page's token cookie.
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
+import { createInterface } from 'node:readline';
+import { fileURLToPath } from 'node:url';
 import { chromium, type Browser, type BrowserContext } from 'playwright-core';
 import { inject } from 'vitest';
 
@@ -41,4 +43,39 @@ export async function hostContext(browser: Browser): Promise<BrowserContext> {
   const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
   await context.addCookies([{ name: 'tsr-token', value: inject('hostToken'), url }]);
   return context;
+}
+
+export interface TestHost {
+  readonly url: string;
+  readonly token: string;
+  /** A browser context that the host admits, with the web view's page scripts. */
+  context(browser: Browser): Promise<BrowserContext>;
+  stop(): void;
+}
+
+/**
+ * A test host of its own, started with launch arguments (the suite's shared
+ * host has none), for tests of what the program does with them.
+ */
+export async function startTestHost(args: readonly string[], cwd?: string): Promise<TestHost> {
+  const binary =
+    process.env.TESSARYN_TEST_HOST ?? fileURLToPath(new URL('../../build/native/host/tessaryn-test-host', import.meta.url));
+  const child = spawn(binary, [...args], { cwd, stdio: ['ignore', 'pipe', 'inherit'] });
+  const line = await new Promise<string>((resolve, reject) => {
+    createInterface({ input: child.stdout! }).once('line', resolve);
+    child.once('exit', (code) => reject(new Error(`test host ended early with code ${code}`)));
+  });
+  const { url, token } = JSON.parse(line) as { url: string; token: string };
+  return {
+    url,
+    token,
+    async context(browser) {
+      const scripts = await fetch(new URL('/__tsr/page-scripts.js', url), { headers: { 'X-Tsr-Token': token } });
+      const context = await browser.newContext({ viewport: { width: 1400, height: 900 }, locale: 'en-US' });
+      await context.addCookies([{ name: 'tsr-token', value: token, url }]);
+      await context.addInitScript(await scripts.text());
+      return context;
+    },
+    stop: () => child.kill('SIGTERM'),
+  };
 }

@@ -12,6 +12,7 @@ import { isTouchPrimary } from '../shell/platform';
 import { StartupScreen } from '../shell/StartupScreen';
 import { WindowFrame } from '../shell/WindowFrame';
 import { AboutDialog } from './AboutDialog';
+import { startOpenedFiles } from './opened-files';
 import { startSessionRestore } from './session-restore';
 import { SettingsDialog } from './SettingsDialog';
 import './panels.css';
@@ -50,6 +51,7 @@ export default function App() {
 
   useEffect(() => {
     runRestore();
+    void startOpenedFiles();
     void applyStatusBarHidden(settingsStore.getState().hideStatusBar);
     if (!engineCheckStarted) {
       engineCheckStarted = true;

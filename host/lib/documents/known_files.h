@@ -1,0 +1,68 @@
+// The file operations around the chosen-paths allow-list: the project files
+// of the user's Documents folder, reading a file the user opened, and
+// deleting or renaming a file the user chose.
+//
+//   FileOutcome<std::string> bytes = read_opened_file("rose.dst");
+//   if (!bytes) show(bytes.error);     // "not an openable file type", or the system's text
+//
+// Each failure is one English text: the system's own error text, or one of
+// the fixed texts below. A failed operation leaves the allow-list unchanged.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tsr::documents {
+
+inline constexpr const char* kNotOpenable = "not an openable file type";
+inline constexpr const char* kNotChosen = "path was not chosen in this session";
+inline constexpr const char* kInvalidName = "invalid file name";
+inline constexpr const char* kExtensionChange = "publication.invalid";
+inline constexpr const char* kNameTaken = "a file of that name already exists";
+inline constexpr const char* kUnknownPath = "unknown path";
+
+template <typename T>
+struct FileOutcome {
+    std::optional<T> value;
+    std::string error;
+
+    static FileOutcome ok(T v) { return {std::move(v), {}}; }
+    static FileOutcome fail(std::string text) { return {std::nullopt, std::move(text)}; }
+    explicit operator bool() const { return value.has_value(); }
+};
+
+struct DocumentEntry {
+    std::string name;
+    std::string path;
+    std::uint64_t size = 0;
+    std::uint64_t modified = 0;  // milliseconds since 1970, 0 for earlier times
+};
+
+// The text after the last dot of the last component, ASCII letters
+// lower-cased; empty when the component has no dot or only a leading one.
+std::string lower_extension(const std::filesystem::path& path);
+
+// The user's Documents folder: $XDG_DOCUMENTS_DIR, the desktop's configured
+// folder, else ~/Documents; none when not even the home folder is known.
+std::optional<std::filesystem::path> documents_folder();
+
+// Project files (".tsr", ".tsrstitch") of the folder, newest first; the
+// folder is created when missing. Every listed path is remembered.
+FileOutcome<std::vector<DocumentEntry>> list_documents(const std::filesystem::path& folder);
+
+// The whole file at the path's canonical form, whose extension must be one
+// the program opens; the canonical path is remembered.
+FileOutcome<std::string> read_opened_file(const std::filesystem::path& path);
+
+FileOutcome<bool> delete_known_file(const std::filesystem::path& path);
+
+// Renames within the same folder; the answer is the new path.
+FileOutcome<std::string> rename_known_file(const std::filesystem::path& path, const std::string& new_name);
+
+// The open dialog's single filter, "Tessaryn".
+const std::vector<std::string>& pick_document_extensions();
+
+}  // namespace tsr::documents

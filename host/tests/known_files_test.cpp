@@ -1,0 +1,251 @@
+#include "lib/documents/known_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <future>
+
+#include "framework/dialogs.h"
+#include "lib/context.h"
+#include "lib/dispatcher.h"
+#include "lib/documents/chosen_paths.h"
+#include "tests/fake_runtime.h"
+
+namespace tsr {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace documents;
+
+class KnownFilesTest : public ::testing::Test {
+protected:
+    KnownFilesTest() {
+        reset_chosen_paths_for_test();
+        char pattern[] = "/tmp/tsr-known-XXXXXX";
+        m_dir = fs::path(::mkdtemp(pattern));
+    }
+    ~KnownFilesTest() override {
+        reset_chosen_paths_for_test();
+        std::error_code ignored;
+        fs::remove_all(m_dir, ignored);
+    }
+
+    fs::path write(const std::string& name, const std::string& bytes = "x", long mtime_seconds = -1) {
+        fs::path path = m_dir / name;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+        if (mtime_seconds >= 0) {
+            struct timeval times[2] = {{mtime_seconds, 0}, {mtime_seconds, 250000}};
+            ::utimes(path.c_str(), times);
+        }
+        return path;
+    }
+
+    fs::path m_dir;
+};
+
+TEST_F(KnownFilesTest, PathsAreEqualByComponentsAndCaseCounts) {
+    remember_chosen_path("/home/a/Documents/x.tsr");
+    for (const char* same : {"/home/a/Documents/x.tsr", "/home/a/Documents//x.tsr", "/home//a/./Documents/x.tsr",
+                             "/home/a/Documents/x.tsr/"}) {
+        EXPECT_TRUE(is_chosen_path(same)) << same;
+    }
+    for (const char* other : {"/home/a/documents/x.tsr", "home/a/Documents/x.tsr", "/home/a/Documents/x.TSR",
+                              "/home/a/Documents/../Documents/x.tsr"}) {
+        EXPECT_FALSE(is_chosen_path(other)) << other;
+    }
+}
+
+TEST_F(KnownFilesTest, ExtensionsAreTheTextAfterTheLastDotOfTheName) {
+    struct Case {
+        const char* path;
+        const char* extension;
+    } cases[] = {{"/d/rose.TSR", "tsr"}, {"/d/a.b.Dst", "dst"}, {"/d/.tsr", ""}, {"/d/noext", ""},
+                 {"/d.x/noext", ""},     {"/d/trail.", ""}};
+    for (const Case& c : cases) EXPECT_EQ(lower_extension(c.path), c.extension) << c.path;
+}
+
+TEST_F(KnownFilesTest, ReadingRemembersOnlyTheCanonicalPath) {
+    fs::path file = write("sub/rose.DST", std::string("\x00\x01\xff", 3));
+    fs::path roundabout = m_dir / "sub" / ".." / "sub" / "rose.DST";
+    auto bytes = read_opened_file(roundabout);
+    ASSERT_TRUE(bytes) << bytes.error;
+    EXPECT_EQ(*bytes.value, std::string("\x00\x01\xff", 3));
+    EXPECT_TRUE(is_chosen_path(fs::canonical(file)));
+    EXPECT_FALSE(is_chosen_path(roundabout));
+
+    // Through a link: the link's target is what was read.
+    fs::create_symlink(file, m_dir / "link.dst");
+    ASSERT_TRUE(read_opened_file(m_dir / "link.dst"));
+    EXPECT_FALSE(is_chosen_path(m_dir / "link.dst"));
+
+    EXPECT_EQ(*read_opened_file(write("empty.tsr", "")).value, "");
+}
+
+TEST_F(KnownFilesTest, ReadingRefusesOtherTypesAndMissingFiles) {
+    EXPECT_EQ(read_opened_file(write("design.inf")).error, kNotOpenable);
+    EXPECT_EQ(read_opened_file(write("design.vp3")).error, kNotOpenable);
+    EXPECT_EQ(read_opened_file(write("README")).error, kNotOpenable);
+    EXPECT_EQ(read_opened_file(m_dir / "missing.tsr").error, "No such file or directory");
+    // A folder named like a project is not read.
+    fs::create_directory(m_dir / "folder.tsr");
+    EXPECT_EQ(read_opened_file(m_dir / "folder.tsr").error, "Is a directory");
+    EXPECT_FALSE(is_chosen_path(fs::canonical(m_dir / "design.inf")));
+}
+
+TEST_F(KnownFilesTest, DeletingNeedsAChosenPathAndTheSecondDeleteFindsNothing) {
+    fs::path file = write("old.tsr");
+    EXPECT_EQ(delete_known_file(file).error, kNotChosen);
+    EXPECT_TRUE(fs::exists(file));
+    remember_chosen_path(file);
+    EXPECT_TRUE(delete_known_file(file));
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(delete_known_file(file).error, "No such file or directory");
+    EXPECT_TRUE(is_chosen_path(file));
+}
+
+TEST_F(KnownFilesTest, RenamingFollowsTheNameAndExtensionRules) {
+    struct Case {
+        const char* from;
+        const char* name;
+        const char* error;  // "" for success
+    } cases[] = {
+        {"a.tsr", "b.tsr", ""},
+        {"c.tsr", "d.TSR", ""},
+        {"old.hemforge", "new.tsr", ""},
+        {"old.hfstitch", "new.tsrstitch", ""},
+        {"e.tsr", "e.hemforge", kExtensionChange},
+        {"f.tsr", "f.tsrstitch", kExtensionChange},
+        {"g.tsr", "", kExtensionChange},
+        {"h.tsr", ".", kExtensionChange},
+        {"i.tsr", "i..j.tsr", kInvalidName},
+        {"k.tsr", "sub/k.tsr", kInvalidName},
+        {"l.tsr", "l\\m.tsr", kInvalidName},
+        {"n.tsr", "taken.tsr", kNameTaken},
+    };
+    write("taken.tsr", "keep");
+    for (const Case& c : cases) {
+        fs::path from = write(c.from);
+        remember_chosen_path(from);
+        auto renamed = rename_known_file(from, c.name);
+        if (*c.error) {
+            EXPECT_EQ(renamed.error, c.error) << c.from << " -> " << c.name;
+            EXPECT_TRUE(fs::exists(from)) << c.from;
+        } else {
+            ASSERT_TRUE(renamed) << c.from << ": " << renamed.error;
+            EXPECT_EQ(*renamed.value, (m_dir / c.name).native());
+            EXPECT_TRUE(fs::exists(m_dir / c.name));
+            EXPECT_TRUE(is_chosen_path(m_dir / c.name));
+        }
+    }
+    std::ifstream taken(m_dir / "taken.tsr");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(taken), {}), "keep");
+
+    fs::path same = write("same.tsr");
+    EXPECT_EQ(rename_known_file(same, "same.tsr").error, kNotChosen);
+    remember_chosen_path(same);
+    EXPECT_EQ(*rename_known_file(same, "same.tsr").value, same.native());
+}
+
+TEST_F(KnownFilesTest, ListingShowsProjectsNewestFirstAndCreatesTheFolder) {
+    fs::path folder = m_dir / "Documents";
+    auto empty = list_documents(folder);
+    ASSERT_TRUE(empty) << empty.error;
+    EXPECT_TRUE(empty.value->empty());
+    EXPECT_TRUE(fs::is_directory(folder));
+
+    write("Documents/old.tsr", "12345", 1000);
+    write("Documents/new.TSRSTITCH", "1", 3000);
+    write("Documents/legacy.hemforge", "1", 4000);
+    write("Documents/picture.png", "1", 5000);
+    write("Documents/.tsr", "1", 6000);
+    auto listed = list_documents(folder);
+    ASSERT_TRUE(listed) << listed.error;
+    ASSERT_EQ(listed.value->size(), 2u);
+    EXPECT_EQ((*listed.value)[0].name, "new.TSRSTITCH");
+    EXPECT_EQ((*listed.value)[0].modified, 3000250u);
+    EXPECT_EQ((*listed.value)[1].name, "old.tsr");
+    EXPECT_EQ((*listed.value)[1].size, 5u);
+    EXPECT_EQ((*listed.value)[1].path, (folder / "old.tsr").native());
+    EXPECT_TRUE(is_chosen_path(folder / "old.tsr"));
+    EXPECT_FALSE(is_chosen_path(folder / "legacy.hemforge"));
+}
+
+// The commands over the dispatcher, with the answers the page receives.
+class DocumentCommandsTest : public KnownFilesTest {
+protected:
+    DocumentCommandsTest() {
+        fw::Builder builder;
+        builder.plugin(std::make_unique<fw::DialogPlugin>([this](fw::App&) {
+            auto dialogs = std::make_unique<fw::ScriptedDialogs>();
+            m_dialogs = dialogs.get();
+            return dialogs;
+        }));
+        m_app = std::move(std::get<std::unique_ptr<fw::App>>(
+            builder.build(app_context(AssetTable{}), std::make_unique<testing::FakeRuntime>())));
+        ::setenv("XDG_DOCUMENTS_DIR", (m_dir / "Documents").c_str(), 1);
+    }
+    ~DocumentCommandsTest() override { ::unsetenv("XDG_DOCUMENTS_DIR"); }
+
+    fw::InvokeReply invoke(std::string command, std::string body) {
+        fw::InvokeRequest request;
+        request.command = std::move(command);
+        request.body = std::move(body);
+        request.window = "main";
+        auto promise = std::make_shared<std::promise<fw::InvokeReply>>();
+        auto once = std::make_shared<std::once_flag>();
+        auto future = promise->get_future();
+        invoke_handler(*m_app, std::move(request), [promise, once](fw::InvokeReply reply) {
+            std::call_once(*once, [&] { promise->set_value(std::move(reply)); });
+        });
+        return future.get();
+    }
+
+    std::unique_ptr<fw::App> m_app;
+    fw::ScriptedDialogs* m_dialogs = nullptr;
+};
+
+TEST_F(DocumentCommandsTest, OpenedFilesComeAsRawBytesAndListingsAsJson) {
+    fs::path file = write("Documents/rose.tsr", "{\"kind\":1}", 2000);
+    fw::InvokeReply read = invoke("read_opened_file", nlohmann::json{{"path", file.native()}}.dump());
+    EXPECT_EQ(read.kind, fw::InvokeReply::Kind::Raw);
+    EXPECT_EQ(read.body, "{\"kind\":1}");
+
+    fw::InvokeReply listed = invoke("list_documents", "{}");
+    EXPECT_EQ(listed.kind, fw::InvokeReply::Kind::Json);
+    EXPECT_EQ(listed.body, nlohmann::ordered_json::array({{{"name", "rose.tsr"},
+                                                   {"path", file.native()},
+                                                   {"size", 10},
+                                                   {"modified", 2000250}}})
+                               .dump());
+    // Listed, so it may be renamed, and the answer is the new path.
+    fw::InvokeReply renamed = invoke("rename_known_file", nlohmann::json{{"path", file.native()}, {"newName", "tulip.tsr"}}.dump());
+    EXPECT_EQ(renamed.body, nlohmann::json((m_dir / "Documents" / "tulip.tsr").native()).dump());
+    fw::InvokeReply deleted = invoke("delete_known_file", nlohmann::json{{"path", (m_dir / "Documents" / "tulip.tsr").native()}}.dump());
+    EXPECT_EQ(deleted.kind, fw::InvokeReply::Kind::Json);
+    EXPECT_EQ(deleted.body, "null");
+}
+
+TEST_F(DocumentCommandsTest, PickingRemembersTheChosenFileAndCancellingAnswersNull) {
+    fs::path file = write("chosen.dst");
+    m_dialogs->queue_answer(std::optional<std::vector<std::string>>({file.native()}));
+    EXPECT_EQ(invoke("pick_document", "{}").body, nlohmann::json(file.native()).dump());
+    EXPECT_TRUE(is_chosen_path(file));
+    auto request = std::get<fw::OpenFileOptions>(m_dialogs->requests().at(0));
+    ASSERT_EQ(request.filters.size(), 1u);
+    EXPECT_EQ(request.filters[0].name, "Tessaryn");
+    EXPECT_EQ(request.filters[0].extensions,
+              (std::vector<std::string>{"tsr", "hemforge", "tsrstitch", "hfstitch", "exp", "dst", "pes", "jef", "tap"}));
+
+    EXPECT_EQ(invoke("pick_document", "{}").body, "null");  // nothing queued: cancelled
+    m_dialogs->queue_answer(std::optional<std::vector<std::string>>({"relative.tsr"}));
+    fw::InvokeReply odd = invoke("pick_document", "{}");
+    EXPECT_EQ(odd.kind, fw::InvokeReply::Kind::Error);
+    EXPECT_EQ(odd.body, "documents.access");
+}
+
+}  // namespace
+}  // namespace tsr

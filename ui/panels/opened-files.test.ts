@@ -1,0 +1,46 @@
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+
+const bridge = vi.hoisted(() => ({
+  handler: undefined as ((paths: string[]) => unknown) | undefined,
+  files: new Map<string, Uint8Array>(),
+}));
+
+vi.mock('../shell/host-bridge', () => ({
+  onOpenedFiles: vi.fn(async (handler: (paths: string[]) => unknown) => {
+    bridge.handler = handler;
+    return () => {};
+  }),
+  readOpenedFile: vi.fn(async (path: string) => {
+    const bytes = bridge.files.get(path);
+    if (!bytes) throw new Error('not an openable file type');
+    return bytes;
+  }),
+}));
+
+const { openedFilesStore, startOpenedFiles, takeOpenedFiles } = await import('./opened-files');
+const { onOpenedFiles } = await import('../shell/host-bridge');
+
+describe('opened files', () => {
+  beforeEach(() => {
+    bridge.files.clear();
+    openedFilesStore.setState({ pending: [] });
+  });
+
+  it('reads every delivered path in order, keeps failures beside the files, and subscribes once', async () => {
+    bridge.files.set('/d/rose.dst', new Uint8Array([1, 2, 3]));
+    bridge.files.set('/d/tulip.tsr', new Uint8Array([4]));
+    await Promise.all([startOpenedFiles(), startOpenedFiles()]);
+    expect(onOpenedFiles).toHaveBeenCalledTimes(1);
+
+    await bridge.handler!(['/d/rose.dst', '/d/notes.inf', '/d/tulip.tsr']);
+    expect(takeOpenedFiles()).toEqual([
+      { path: '/d/rose.dst', bytes: new Uint8Array([1, 2, 3]) },
+      { path: '/d/notes.inf', error: 'not an openable file type' },
+      { path: '/d/tulip.tsr', bytes: new Uint8Array([4]) },
+    ]);
+    expect(takeOpenedFiles()).toEqual([]);
+
+    await bridge.handler!(['/d/rose.dst']);
+    expect(openedFilesStore.getState().pending).toHaveLength(1);
+  });
+});
