@@ -147,7 +147,9 @@ describe('command arguments', () => {
   });
 
   it('answers the commands of owners not yet in this build only after their arguments passed', async () => {
-    expect(await failure('read_opened_file', '{"path": "rose.tsr", "extra": true}')).toBe('not available in this build');
+    expect(await failure('read_document_preview', '{"path": "rose.tsr", "extra": true}')).toBe('not available in this build');
+    // A served command with the same arguments does its work: the file is not there.
+    expect(await failure('read_opened_file', '{"path": "no-such-rose.tsr", "extra": true}')).toBe('No such file or directory');
     expect(await failure('recovery_write', '{"slot": "s", "token": "t", "revision": 7, "text": null}')).toBe(
       'not available in this build',
     );
@@ -165,8 +167,8 @@ describe('command names', () => {
 });
 
 describe('raw request bodies', () => {
-  // No command of this build answers raw bytes yet; a film chunk is the raw
-  // body that travels inward, with the recording named in its headers.
+  // A film chunk is the raw body that travels inward, with the recording
+  // named in its headers (raw replies: opened-files.e2e.test.ts).
   it('carries a film chunk as bytes with its headers', async () => {
     const chunk = Buffer.from([0x1a, 0x45, 0xdf, 0xa3, 0x00, 0xff]);
     expect(await failure('film_chunk', chunk, { 'X-Film-Id': 'f1', 'X-Film-Sequence': '0' })).toBe(

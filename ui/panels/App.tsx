@@ -12,6 +12,7 @@ import { isTouchPrimary } from '../shell/platform';
 import { StartupScreen } from '../shell/StartupScreen';
 import { WindowFrame } from '../shell/WindowFrame';
 import { AboutDialog } from './AboutDialog';
+import { installLeaveGuard, installShortcuts } from './editor-guards';
 import { startOpenedFiles } from './opened-files';
 import { startSessionRestore } from './session-restore';
 import { SettingsDialog } from './SettingsDialog';
@@ -58,6 +59,17 @@ export default function App() {
       void checkEngine(document.documentElement);
     }
   }, [runRestore]);
+
+  // The editor's shortcuts join this table; the guard holds them back while
+  // a start-up screen, a dialog or a colour picker is up.
+  useEffect(() => {
+    const stopShortcuts = installShortcuts([]);
+    const stopLeaveGuard = installLeaveGuard();
+    return () => {
+      stopShortcuts();
+      stopLeaveGuard();
+    };
+  }, []);
 
   useEffect(() => {
     if (!toast) return;
