@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "geometry/segment_index.h"
 
@@ -70,7 +71,12 @@ Match matchVertex(const Restorer& r, Point p) {
   r.tree.visitOverlapping({p.x, p.y, p.x, p.y}, [&](int item) {
     const auto [chain, segment] = r.treeItems[item];
     Match m = matchOnCubic(r.chains[chain].cubics[segment], p);
-    if (m.distance <= r.tolerance && m.distance < best.distance) {
+    // Ties (a vertex on the anchor two segments share) go to the first
+    // chain and segment, whatever order the tree visits them in.
+    const bool better = m.distance < best.distance ||
+                        (m.distance == best.distance &&
+                         std::pair(chain, segment) < std::pair(best.chain, best.segment));
+    if (m.distance <= r.tolerance && better) {
       m.chain = chain;
       m.segment = segment;
       best = m;
@@ -224,9 +230,8 @@ Piece walkRing(const Restorer& r) {
   return out;
 }
 
-std::optional<Subpath> anchorsOf(const Piece& piece, const Polyline& ring, double tolerance) {
+Subpath subpathOf(const Piece& piece) {
   const std::size_t k = piece.cubics.size();
-  if (k < 3) return std::nullopt;
   Subpath subpath{true, {}};
   for (std::size_t i = 0; i < k; ++i) {
     subpath.anchors.push_back(Anchor{.p = piece.cubics[i][0],
@@ -234,6 +239,12 @@ std::optional<Subpath> anchorsOf(const Piece& piece, const Polyline& ring, doubl
                                      .hOut = piece.cubics[i][1],
                                      .smooth = piece.smooth[i]});
   }
+  return subpath;
+}
+
+std::optional<Subpath> anchorsOf(const Piece& piece, const Polyline& ring, double tolerance) {
+  if (piece.cubics.size() < 3) return std::nullopt;
+  Subpath subpath = subpathOf(piece);
   const SegmentIndex index({ring});
   for (Point p : subpathPolyline(subpath, kPieceFlattenTolerance)) {
     if (!(index.distance(p) <= 1.5 * tolerance)) return std::nullopt;
@@ -305,9 +316,11 @@ std::optional<Subpath> restoreCurves(const Polyline& ring, const std::vector<Cur
   const bool oneChain = std::all_of(r.classes.begin(), r.classes.end(),
                                     [&](int c) { return c != 0 && c == r.classes[0]; });
   if (oneChain) {
+    // The ring is the chain itself: its own anchors, however few (a closed
+    // two-anchor lens has two).
     const CurveChain& chain = chains[r.matches[0].chain];
     if (!chain.closed) return std::nullopt;
-    return anchorsOf(wholeChain(chain, r.classes[0]), ring, tolerance);
+    return subpathOf(wholeChain(chain, r.classes[0]));
   }
   return anchorsOf(walkRing(r), ring, tolerance);
 }

@@ -38,6 +38,17 @@ using FloatPolygon = bg::model::polygon<FloatPoint, false, true>;
 using FloatRegion = bg::model::multi_polygon<FloatPolygon>;
 
 Error failed() { return Error{"polygon operation failed"}; }
+Error tooManyPoints() { return Error{"too many points for polygon operations"}; }
+
+std::size_t pointCount(const std::vector<Region>& operands) {
+  std::size_t count = 0;
+  for (const Region& region : operands) {
+    for (const RegionPolygon& polygon : region) {
+      for (const Polyline& ring : polygon) count += ring.size();
+    }
+  }
+  return count;
+}
 
 bool inRangeOf(const Region& region) {
   for (const RegionPolygon& polygon : region) {
@@ -217,21 +228,31 @@ Result<Region> combineRegions(BooleanOp op, const std::vector<Region>& operands,
   for (const Region& operand : operands) {
     if (!inRangeOf(operand)) return Error{"polygon coordinates out of range"};
   }
+  if (pointCount(operands) > kMaxBooleanPoints) return tooManyPoints();
   if (engine == PolygonEngine::kLattice) return combineLattice(op, operands);
   std::optional<std::vector<FloatRegion>> inputs = validFloatRegions(operands);
-  if (inputs) return combineFloat(op, std::move(*inputs));
-  if (engine == PolygonEngine::kFloat) return failed();
+  if (inputs) {
+    Result<Region> result = combineFloat(op, std::move(*inputs));
+    // Boost.Geometry may still throw on valid operands whose intermediate
+    // results touch themselves; the lattice takes those as they come.
+    if (!result.isError() || engine == PolygonEngine::kFloat) return result;
+  } else if (engine == PolygonEngine::kFloat) {
+    return failed();
+  }
   return combineLattice(op, operands);
 }
 
 bool regionInRange(const Region& region) { return inRangeOf(region); }
 
 Result<Region> evenOddRegion(const std::vector<Polyline>& rings) {
+  std::size_t points = 0;
+  for (const Polyline& ring : rings) points += ring.size();
+  if (points > kMaxBooleanPoints) return tooManyPoints();
   std::vector<LatticeSet> loops;
   for (const Polyline& ring : rings) {
     if (ring.size() < 3) continue;
     const LatticeRing snapped = TSR_TRY(internal::toLattice(ring));
-    for (const LatticeRing& loop : internal::simpleLoops(snapped)) {
+    for (const LatticeRing& loop : TSR_TRY(internal::simpleLoops(snapped))) {
       // Inserted as a polygon, a loop counts +1 inside whatever its direction.
       LatticeSet set;
       set.insert(bp::polygon_data<int>(loop.begin(), loop.end()));

@@ -34,11 +34,16 @@ enum class PolygonEngine {
 // operations take (beyond it the lattice products would overflow).
 inline constexpr double kLatticeScale = 1e5;
 inline constexpr double kMaxBooleanCoordinateMm = 1e4;
+// The most ring points one operation takes over all its operands; beyond
+// it the sweep's memory outgrows a WebAssembly heap.
+inline constexpr std::size_t kMaxBooleanPoints = 4'000'000;
 
 // The operation over all operands, in order. No operand gives the empty
 // region; fails with "polygon coordinates out of range" for a coordinate
-// that is not finite or beyond kMaxBooleanCoordinateMm, or "polygon
-// operation failed" when an engine gives up.
+// that is not finite or beyond kMaxBooleanCoordinateMm, "too many points
+// for polygon operations" beyond kMaxBooleanPoints, or "polygon operation
+// failed" when an engine gives up. kAuto hands operands the float engine
+// refuses or fails on to the lattice engine.
 Result<Region> combineRegions(BooleanOp op, const std::vector<Region>& operands,
                               PolygonEngine engine = PolygonEngine::kAuto);
 
@@ -48,6 +53,8 @@ bool regionInRange(const Region& region);
 
 // The even-odd region of rings (unclosed point lists of any orientation,
 // self-crossing ones included); rings under three points are ignored.
+// Fails as combineRegions does, and with "ring crosses itself too often"
+// when splitting the rings at their crossings would outgrow the memory.
 Result<Region> evenOddRegion(const std::vector<Polyline>& rings);
 
 }  // namespace tsr
