@@ -44,6 +44,18 @@ TEST(RestoreCurves, RingAlongOneClosedChainGivesItsCubics) {
   }
 }
 
+TEST(RestoreCurves, ATwoAnchorLensComesBackWhole) {
+  // Two anchors joined by an upper and a lower arc: fewer than three
+  // anchors, yet the ring follows the chain all round.
+  Subpath lens{true,
+               {Anchor{{-10, 0}, Point{-10, 6}, Point{-10, -6}, true},
+                Anchor{{10, 0}, Point{10, -6}, Point{10, 6}, true}}};
+  const PathRef path = std::make_shared<const Path>(Path{{lens}});
+  const auto restored = restoreCurves(subpathPolyline(lens, 0.1), curveChains({path}), 0.1);
+  ASSERT_TRUE(restored);
+  EXPECT_EQ(restored->anchors, lens.anchors);
+}
+
 TEST(RestoreCurves, NothingToRestore) {
   const auto chains = curveChains({bezierCircle({0, 0}, 10)});
   EXPECT_FALSE(restoreCurves({{0, 0}, {1, 0}}, chains, 0.1));

@@ -16,9 +16,11 @@
 #include <boost/polygon/polygon.hpp>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <optional>
 
+#include "geometry/internal/js_round.h"
 #include "geometry/internal/lattice.h"
 #include "geometry/ring.h"
 
@@ -33,7 +35,10 @@ using internal::LatticeRing;
 using LatticeSet = bp::polygon_set_data<int>;
 using LatticePolygon = bp::polygon_with_holes_data<int>;
 
-using FloatPoint = bg::model::d2::point_xy<double>;
+// Boost.Geometry runs on the lattice too: with integer coordinates it
+// needs no rescaling of its own (a third of its time on doubles), and both
+// engines snap alike.
+using FloatPoint = bg::model::d2::point_xy<std::int64_t>;
 using FloatPolygon = bg::model::polygon<FloatPoint, false, true>;
 using FloatRegion = bg::model::multi_polygon<FloatPolygon>;
 
@@ -144,15 +149,20 @@ Result<Region> combineLattice(BooleanOp op, const std::vector<Region>& operands)
 
 // ---- float engine ----
 
+FloatPoint onLattice(Point p) {
+  return {static_cast<std::int64_t>(internal::jsRound(p.x * kLatticeScale)),
+          static_cast<std::int64_t>(internal::jsRound(p.y * kLatticeScale))};
+}
+
 FloatRegion floatRegion(const Region& region) {
   FloatRegion out;
   for (const RegionPolygon& polygon : region) {
     if (polygon.empty()) continue;
     FloatPolygon& p = out.emplace_back();
-    for (Point q : polygon[0]) p.outer().push_back({q.x, q.y});
+    for (Point q : polygon[0]) p.outer().push_back(onLattice(q));
     for (std::size_t h = 1; h < polygon.size(); ++h) {
       auto& hole = p.inners().emplace_back();
-      for (Point q : polygon[h]) hole.push_back({q.x, q.y});
+      for (Point q : polygon[h]) hole.push_back(onLattice(q));
     }
   }
   return out;
@@ -160,7 +170,9 @@ FloatRegion floatRegion(const Region& region) {
 
 Polyline fromFloat(const bg::model::ring<FloatPoint, false, true>& ring) {
   Polyline out;
-  for (const FloatPoint& p : ring) out.push_back({p.x(), p.y()});
+  for (const FloatPoint& p : ring) {
+    out.push_back({static_cast<double>(p.x()) / kLatticeScale, static_cast<double>(p.y()) / kLatticeScale});
+  }
   if (out.size() > 1 && out.back() == out.front()) out.pop_back();
   return out;
 }

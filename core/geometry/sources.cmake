@@ -34,6 +34,7 @@ list(APPEND TSR_CORE_TESTS
   geometry/polygon_ops_test.cpp
   geometry/region_test.cpp
   geometry/boolean_test.cpp
+  geometry/boolean_inputs_test.cpp
   geometry/curve_fit_test.cpp
   geometry/curve_restore_test.cpp
   geometry/offset_test.cpp
