@@ -1,6 +1,7 @@
 #include "geometry/boolean.h"
 
 #include <cmath>
+#include <iterator>
 #include <optional>
 
 namespace tsr {
@@ -122,8 +123,8 @@ Region batchedUnion(const std::vector<Region>& polygons) {
     std::vector<Region> next;
     for (std::size_t from = 0; from < level.size(); from += kUnionBatchSize) {
       const std::size_t to = std::min(level.size(), from + kUnionBatchSize);
-      std::vector<Region> group(level.begin() + static_cast<std::ptrdiff_t>(from),
-                                level.begin() + static_cast<std::ptrdiff_t>(to));
+      std::vector<Region> group(std::make_move_iterator(level.begin() + static_cast<std::ptrdiff_t>(from)),
+                                std::make_move_iterator(level.begin() + static_cast<std::ptrdiff_t>(to)));
       Result<Region> merged = combineRegions(BooleanOp::kUnion, group);
       next.push_back(merged.isError() ? robustUnion(singlePolygons(group)) : merged.releaseValue());
     }

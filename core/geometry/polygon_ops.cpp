@@ -200,12 +200,48 @@ FloatRegion applyFloat(BooleanOp op, const FloatRegion& a, const FloatRegion& b)
 
 // Operands that Boost.Geometry accepts, or none when one of them is not a
 // valid multipolygon.
+int signOf(std::int64_t value) { return (value > 0) - (value < 0); }
+
+// A closed ring that turns left at every vertex and whose edges change
+// their x direction at most twice (a pentagram turns left everywhere too,
+// but winds twice) is a convex polygon: valid without Boost.Geometry's
+// general check, which costs a quarter of a union of discs. Lattice
+// coordinates stay within 1e9, so the products stay within 64 bits.
+bool isStrictlyConvex(const bg::model::ring<FloatPoint, false, true>& ring) {
+  const std::size_t n = ring.size() - 1;
+  if (ring.size() < 4 || !(ring.front().x() == ring.back().x() && ring.front().y() == ring.back().y())) {
+    return false;
+  }
+  int changes = 0;
+  int lastSign = 0;
+  int firstSign = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const FloatPoint& a = ring[i];
+    const FloatPoint& b = ring[i + 1];
+    const FloatPoint& c = ring[(i + 2) % n];
+    const std::int64_t turn = (b.x() - a.x()) * (c.y() - b.y()) - (b.y() - a.y()) * (c.x() - b.x());
+    if (turn <= 0) return false;
+    const int sign = signOf(b.x() - a.x());
+    if (sign == 0) continue;
+    if (firstSign == 0) firstSign = sign;
+    if (lastSign != 0 && sign != lastSign) ++changes;
+    lastSign = sign;
+  }
+  if (lastSign != firstSign) ++changes;
+  return changes <= 2;
+}
+
+bool isValidFloat(const FloatRegion& region) {
+  if (region.size() == 1 && region[0].inners().empty() && isStrictlyConvex(region[0].outer())) return true;
+  return bg::is_valid(region);
+}
+
 std::optional<std::vector<FloatRegion>> validFloatRegions(const std::vector<Region>& operands) {
   std::vector<FloatRegion> inputs;
   inputs.reserve(operands.size());
   for (const Region& operand : operands) {
     inputs.push_back(floatRegion(operand));
-    if (!bg::is_valid(inputs.back())) return std::nullopt;
+    if (!isValidFloat(inputs.back())) return std::nullopt;
   }
   return inputs;
 }

@@ -87,6 +87,20 @@ TEST(CombineRegions, InvalidOperandsGoToTheLattice) {
   const Result<Region> automatic = combineRegions(BooleanOp::kUnion, {bowTie, square});
   ASSERT_FALSE(automatic.isError());
   expectCanonical(automatic.value());
+  // A pentagram turns left at every vertex like a convex polygon, yet winds
+  // twice round its centre: not valid for the float engine either. The
+  // lattice counts it as drawn, its centre covered twice.
+  Polyline star;
+  for (int k = 0; k < 5; ++k) {
+    const double angle = 2 * std::numbers::pi * (2 * k) / 5;
+    star.push_back({10 * std::cos(angle), 10 * std::sin(angle)});
+  }
+  const Region pentagram = regionOfRing(star);
+  EXPECT_TRUE(combineRegions(BooleanOp::kUnion, {pentagram, square}, PolygonEngine::kFloat).isError());
+  const Result<Region> whole = combineRegions(BooleanOp::kUnion, {pentagram, square});
+  ASSERT_FALSE(whole.isError());
+  const double inner = 10 * std::cos(2 * std::numbers::pi / 5) / std::cos(std::numbers::pi / 5);
+  EXPECT_NEAR(regionArea(whole.value()), 10 * 0.5 * 10 * inner * std::sin(std::numbers::pi / 5) + 1, 1e-3);
 }
 
 TEST(CombineRegions, OutOfRangeCoordinatesFail) {
