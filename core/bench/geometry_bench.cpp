@@ -57,7 +57,7 @@ void BM_UnionDiscsOneCall(benchmark::State& state) {
 BENCHMARK(BM_UnionDiscsOneCall)
     ->ArgName("engine")
     ->Arg(static_cast<int>(PolygonEngine::kLattice))
-    ->Arg(static_cast<int>(PolygonEngine::kFloat))
+    ->Arg(static_cast<int>(PolygonEngine::kGeometry))
     ->Unit(benchmark::kMillisecond);
 
 // batchedUnion's grouping (32 at a time, repeated) with a fixed engine.
@@ -81,7 +81,7 @@ void BM_UnionDiscsBatched(benchmark::State& state) {
 BENCHMARK(BM_UnionDiscsBatched)
     ->ArgName("engine")
     ->Arg(static_cast<int>(PolygonEngine::kLattice))
-    ->Arg(static_cast<int>(PolygonEngine::kFloat))
+    ->Arg(static_cast<int>(PolygonEngine::kGeometry))
     ->Arg(static_cast<int>(PolygonEngine::kAuto))
     ->Unit(benchmark::kMillisecond);
 
@@ -122,7 +122,7 @@ BENCHMARK(BM_CombinePair)
     ->ArgNames({"op", "engine"})
     ->ArgsProduct({{static_cast<int>(BooleanOp::kUnion), static_cast<int>(BooleanOp::kIntersect),
                     static_cast<int>(BooleanOp::kExclude), static_cast<int>(BooleanOp::kDifference)},
-                   {static_cast<int>(PolygonEngine::kLattice), static_cast<int>(PolygonEngine::kFloat)}})
+                   {static_cast<int>(PolygonEngine::kLattice), static_cast<int>(PolygonEngine::kGeometry)}})
     ->Unit(benchmark::kMillisecond);
 
 // erodeRegion's two operations (the union of the bands, the difference)
@@ -139,7 +139,7 @@ void BM_ErodeOutline(benchmark::State& state) {
 BENCHMARK(BM_ErodeOutline)
     ->ArgName("engine")
     ->Arg(static_cast<int>(PolygonEngine::kLattice))
-    ->Arg(static_cast<int>(PolygonEngine::kFloat))
+    ->Arg(static_cast<int>(PolygonEngine::kGeometry))
     ->Unit(benchmark::kMillisecond);
 
 void BM_ErodeRegionAsShipped(benchmark::State& state) {

@@ -1,7 +1,7 @@
-// The lattice engine inserts every ring with the winding it is drawn with
-// (outer rings count +1 inside, holes −1) and keeps what counts above 0; the
-// float engine hands valid multipolygons to Boost.Geometry. Both give
-// regions with outer rings of positive area and holes of negative area.
+// Boost.Polygon inserts every ring with the winding it is drawn with (outer
+// rings count +1 inside, holes −1) and keeps what counts above 0; Boost.Geometry
+// gets valid multipolygons. Both work on lattice points and give regions with
+// outer rings of positive area and holes of negative area.
 #include "geometry/polygon_ops.h"
 
 // GCC reports Boost.Geometry's envelope state as maybe uninitialised when
@@ -38,9 +38,9 @@ using LatticePolygon = bp::polygon_with_holes_data<int>;
 // Boost.Geometry runs on the lattice too: with integer coordinates it
 // needs no rescaling of its own (a third of its time on doubles), and both
 // engines snap alike.
-using FloatPoint = bg::model::d2::point_xy<std::int64_t>;
-using FloatPolygon = bg::model::polygon<FloatPoint, false, true>;
-using FloatRegion = bg::model::multi_polygon<FloatPolygon>;
+using GeoPoint = bg::model::d2::point_xy<std::int64_t>;
+using GeoPolygon = bg::model::polygon<GeoPoint, false, true>;
+using GeoRegion = bg::model::multi_polygon<GeoPolygon>;
 
 Error failed() { return Error{"polygon operation failed"}; }
 Error tooManyPoints() { return Error{"too many points for polygon operations"}; }
@@ -147,18 +147,18 @@ Result<Region> combineLattice(BooleanOp op, const std::vector<Region>& operands)
   return regionOf(result);
 }
 
-// ---- float engine ----
+// ---- Boost.Geometry engine ----
 
-FloatPoint onLattice(Point p) {
+GeoPoint onLattice(Point p) {
   return {static_cast<std::int64_t>(internal::jsRound(p.x * kLatticeScale)),
           static_cast<std::int64_t>(internal::jsRound(p.y * kLatticeScale))};
 }
 
-FloatRegion floatRegion(const Region& region) {
-  FloatRegion out;
+GeoRegion geoRegion(const Region& region) {
+  GeoRegion out;
   for (const RegionPolygon& polygon : region) {
     if (polygon.empty()) continue;
-    FloatPolygon& p = out.emplace_back();
+    GeoPolygon& p = out.emplace_back();
     for (Point q : polygon[0]) p.outer().push_back(onLattice(q));
     for (std::size_t h = 1; h < polygon.size(); ++h) {
       auto& hole = p.inners().emplace_back();
@@ -168,27 +168,27 @@ FloatRegion floatRegion(const Region& region) {
   return out;
 }
 
-Polyline fromFloat(const bg::model::ring<FloatPoint, false, true>& ring) {
+Polyline fromGeo(const bg::model::ring<GeoPoint, false, true>& ring) {
   Polyline out;
-  for (const FloatPoint& p : ring) {
+  for (const GeoPoint& p : ring) {
     out.push_back({static_cast<double>(p.x()) / kLatticeScale, static_cast<double>(p.y()) / kLatticeScale});
   }
   if (out.size() > 1 && out.back() == out.front()) out.pop_back();
   return out;
 }
 
-Region regionOf(const FloatRegion& multi) {
+Region regionOf(const GeoRegion& multi) {
   Region region;
-  for (const FloatPolygon& polygon : multi) {
+  for (const GeoPolygon& polygon : multi) {
     RegionPolygon& out = region.emplace_back();
-    out.push_back(asOuterRing(fromFloat(polygon.outer())));
-    for (const auto& hole : polygon.inners()) out.push_back(asHole(fromFloat(hole)));
+    out.push_back(asOuterRing(fromGeo(polygon.outer())));
+    for (const auto& hole : polygon.inners()) out.push_back(asHole(fromGeo(hole)));
   }
   return region;
 }
 
-FloatRegion applyFloat(BooleanOp op, const FloatRegion& a, const FloatRegion& b) {
-  FloatRegion out;
+GeoRegion applyGeo(BooleanOp op, const GeoRegion& a, const GeoRegion& b) {
+  GeoRegion out;
   switch (op) {
     case BooleanOp::kUnion: bg::union_(a, b, out); break;
     case BooleanOp::kIntersect: bg::intersection(a, b, out); break;
@@ -207,7 +207,7 @@ int signOf(std::int64_t value) { return (value > 0) - (value < 0); }
 // but winds twice) is a convex polygon: valid without Boost.Geometry's
 // general check, which costs a quarter of a union of discs. Lattice
 // coordinates stay within 1e9, so the products stay within 64 bits.
-bool isStrictlyConvex(const bg::model::ring<FloatPoint, false, true>& ring) {
+bool isStrictlyConvex(const bg::model::ring<GeoPoint, false, true>& ring) {
   const std::size_t n = ring.size() - 1;
   if (ring.size() < 4 || !(ring.front().x() == ring.back().x() && ring.front().y() == ring.back().y())) {
     return false;
@@ -216,9 +216,9 @@ bool isStrictlyConvex(const bg::model::ring<FloatPoint, false, true>& ring) {
   int lastSign = 0;
   int firstSign = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    const FloatPoint& a = ring[i];
-    const FloatPoint& b = ring[i + 1];
-    const FloatPoint& c = ring[(i + 2) % n];
+    const GeoPoint& a = ring[i];
+    const GeoPoint& b = ring[i + 1];
+    const GeoPoint& c = ring[(i + 2) % n];
     const std::int64_t turn = (b.x() - a.x()) * (c.y() - b.y()) - (b.y() - a.y()) * (c.x() - b.x());
     if (turn <= 0) return false;
     const int sign = signOf(b.x() - a.x());
@@ -231,37 +231,37 @@ bool isStrictlyConvex(const bg::model::ring<FloatPoint, false, true>& ring) {
   return changes <= 2;
 }
 
-bool isValidFloat(const FloatRegion& region) {
+bool isValidGeo(const GeoRegion& region) {
   if (region.size() == 1 && region[0].inners().empty() && isStrictlyConvex(region[0].outer())) return true;
   return bg::is_valid(region);
 }
 
-std::optional<std::vector<FloatRegion>> validFloatRegions(const std::vector<Region>& operands) {
-  std::vector<FloatRegion> inputs;
+std::optional<std::vector<GeoRegion>> validGeoRegions(const std::vector<Region>& operands) {
+  std::vector<GeoRegion> inputs;
   inputs.reserve(operands.size());
   for (const Region& operand : operands) {
-    inputs.push_back(floatRegion(operand));
-    if (!isValidFloat(inputs.back())) return std::nullopt;
+    inputs.push_back(geoRegion(operand));
+    if (!isValidGeo(inputs.back())) return std::nullopt;
   }
   return inputs;
 }
 
-Result<Region> combineFloat(BooleanOp op, std::vector<FloatRegion> inputs) {
+Result<Region> combineGeo(BooleanOp op, std::vector<GeoRegion> inputs) {
   try {
     if (op == BooleanOp::kUnion) {
       // Pairwise, so each union joins operands of similar size.
       while (inputs.size() > 1) {
-        std::vector<FloatRegion> next;
+        std::vector<GeoRegion> next;
         for (std::size_t i = 0; i + 1 < inputs.size(); i += 2) {
-          next.push_back(applyFloat(op, inputs[i], inputs[i + 1]));
+          next.push_back(applyGeo(op, inputs[i], inputs[i + 1]));
         }
         if (inputs.size() % 2 == 1) next.push_back(std::move(inputs.back()));
         inputs = std::move(next);
       }
       return regionOf(inputs[0]);
     }
-    FloatRegion result = inputs[0];
-    for (std::size_t i = 1; i < inputs.size(); ++i) result = applyFloat(op, result, inputs[i]);
+    GeoRegion result = inputs[0];
+    for (std::size_t i = 1; i < inputs.size(); ++i) result = applyGeo(op, result, inputs[i]);
     return regionOf(result);
   } catch (const std::exception&) {
     return failed();
@@ -278,13 +278,13 @@ Result<Region> combineRegions(BooleanOp op, const std::vector<Region>& operands,
   }
   if (pointCount(operands) > kMaxBooleanPoints) return tooManyPoints();
   if (engine == PolygonEngine::kLattice) return combineLattice(op, operands);
-  std::optional<std::vector<FloatRegion>> inputs = validFloatRegions(operands);
+  std::optional<std::vector<GeoRegion>> inputs = validGeoRegions(operands);
   if (inputs) {
-    Result<Region> result = combineFloat(op, std::move(*inputs));
+    Result<Region> result = combineGeo(op, std::move(*inputs));
     // Boost.Geometry may still throw on valid operands whose intermediate
     // results touch themselves; the lattice takes those as they come.
-    if (!result.isError() || engine == PolygonEngine::kFloat) return result;
-  } else if (engine == PolygonEngine::kFloat) {
+    if (!result.isError() || engine == PolygonEngine::kGeometry) return result;
+  } else if (engine == PolygonEngine::kGeometry) {
     return failed();
   }
   return combineLattice(op, operands);

@@ -1,11 +1,11 @@
 // The polygon boolean operations over regions: the one adapter between the
 // engine and the Boost polygon libraries.
 //
-// Two engines serve behind it. The lattice engine (Boost.Polygon) snaps
-// coordinates to a 10 nm integer lattice and takes self-crossing and
-// overlapping rings as they come; the float engine (Boost.Geometry) is
-// faster on large unions but needs valid polygons. kAuto picks the float
-// engine only for operands that pass its validity check.
+// Two engines serve behind it, both on a 10 nm integer lattice. Boost.Polygon
+// takes self-crossing and overlapping rings as they come; Boost.Geometry is
+// several times faster but needs valid polygons. kAuto picks Boost.Geometry
+// for operands that pass its validity check and falls back to Boost.Polygon
+// for the others and whenever Boost.Geometry gives up.
 //
 //   Result<Region> merged = combineRegions(BooleanOp::kUnion, {a, b, c});
 //   Result<Region> shape = evenOddRegion(rings);
@@ -25,9 +25,9 @@ enum class BooleanOp {
 };
 
 enum class PolygonEngine {
-  kAuto,     // float where every operand is valid, else lattice
-  kLattice,  // Boost.Polygon on the integer lattice
-  kFloat,    // Boost.Geometry in doubles; fails on invalid operands
+  kAuto,      // Boost.Geometry where every operand is valid, else Boost.Polygon
+  kLattice,   // Boost.Polygon
+  kGeometry,  // Boost.Geometry alone; fails on invalid operands
 };
 
 // Lattice units per millimetre, and the largest |coordinate| in mm the
