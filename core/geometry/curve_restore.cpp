@@ -66,9 +66,11 @@ Match matchOnCubic(const CubicPoints& c, Point p) {
   return {0, 0, best * step, bestDistance};
 }
 
-Match matchVertex(const Restorer& r, Point p) {
+Match matchVertex(const Restorer& r, Point p, std::size_t& cubicsLeft) {
   Match best;
   r.tree.visitOverlapping({p.x, p.y, p.x, p.y}, [&](int item) {
+    if (cubicsLeft == 0) return;
+    --cubicsLeft;
     const auto [chain, segment] = r.treeItems[item];
     Match m = matchOnCubic(r.chains[chain].cubics[segment], p);
     // Ties (a vertex on the anchor two segments share) go to the first
@@ -307,10 +309,14 @@ std::optional<Subpath> restoreCurves(const Polyline& ring, const std::vector<Cur
   Restorer r{ring, chains, tolerance, {}, {}, {}, {}};
   buildTree(r);
   bool anyMatch = false;
+  std::size_t cubicsLeft = kMaxRestoreMatches + kRestoreMatchesPerVertex * ring.size();
   for (Point p : ring) {
-    r.matches.push_back(matchVertex(r, p));
+    r.matches.push_back(matchVertex(r, p, cubicsLeft));
     anyMatch = anyMatch || r.matches.back().chain >= 0;
   }
+  // Source cubics piled on one another (a path pasted many times over)
+  // would make matching quadratic: past the budget the ring stays as it is.
+  if (cubicsLeft == 0) return std::nullopt;
   if (!anyMatch) return std::nullopt;
   for (std::size_t e = 0; e < ring.size(); ++e) r.classes.push_back(classifyEdge(r, e));
   const bool oneChain = std::all_of(r.classes.begin(), r.classes.end(),

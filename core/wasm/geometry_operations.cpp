@@ -379,17 +379,31 @@ Result<std::vector<bool>> holeFlagsOf(const Json& value, std::size_t count) {
   return flags;
 }
 
+// Sorting rings into holes tests points of each ring against every other
+// ring: rings × points steps.
+constexpr double kMaxNestingSteps = 1e8;
+
+Result<void> checkNesting(const std::vector<Polyline>& rings) {
+  double points = 0;
+  for (const Polyline& ring : rings) points += static_cast<double>(ring.size());
+  if (static_cast<double>(rings.size()) * points > kMaxNestingSteps) {
+    return failure("too many rings to sort into holes");
+  }
+  return {};
+}
+
 Result<Json> runOffsetRings(const Json& a, OperationContext&) {
   PointBudget budget(kMaxCallPoints);
   const std::vector<Polyline> rings = TSR_TRY(pointListsOf(arg(a, 0), budget, "rings"));
+  TSR_TRY(checkNesting(rings));
   const std::vector<bool> holes = TSR_TRY(holeFlagsOf(arg(a, 1), rings.size()));
   return pointListsJson(offsetRings(rings, holes, TSR_TRY(numberArg(a, 2, "d"))));
 }
 
 Result<Json> runRingHoleFlags(const Json& a, OperationContext&) {
-  // Every sample is tested against every ring: quadratic in the ring count.
-  PointBudget budget(kMaxFitPoints, "too many ring points to sort into holes (at most 200000)");
+  PointBudget budget(kMaxCallPoints);
   const std::vector<Polyline> rings = TSR_TRY(pointListsOf(arg(a, 0), budget, "rings"));
+  TSR_TRY(checkNesting(rings));
   Json out = Json::array();
   for (bool hole : ringHoleFlags(rings)) out.push_back(hole);
   return out;

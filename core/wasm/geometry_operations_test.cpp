@@ -106,5 +106,36 @@ TEST(GeometryCases, EveryCaseGivesItsAnswer) {
   }
 }
 
+// Bounds too large for the shared table: each names its limit.
+TEST(GeometryOperations, OutsideInputIsBounded) {
+  auto run = [](const char* name, Json args) {
+    SequenceUuidSource uuids;
+    wasm::OperationContext context{uuids};
+    return wasm::findOperation(name)->run(args, context);
+  };
+  Json points = Json::array();
+  for (int i = 0; i <= 200'000; ++i) points.push_back(Json{{"x", i * 0.01}, {"y", (i % 2) * 0.01}});
+  const Result<Json> fit = run("fitSmoothPath", Json::array({points, false}));
+  ASSERT_TRUE(fit.isError());
+  EXPECT_EQ(fit.error().message, "too many points to fit curves to (at most 200000)");
+
+  Json rings = Json::array();
+  for (int i = 0; i < 6000; ++i) {
+    Json ring = Json::array();
+    for (int k = 0; k < 3; ++k) ring.push_back(Json{{"x", i + k * 0.3}, {"y", k == 2 ? 1.0 : 0.0}});
+    rings.push_back(ring);
+  }
+  const Result<Json> holes = run("ringHoleFlags", Json::array({rings}));
+  ASSERT_TRUE(holes.isError());
+  EXPECT_EQ(holes.error().message, "too many rings to sort into holes");
+
+  const Result<Json> badOp = run("booleanPathOp", Json::array({"union", Json::object()}));
+  ASSERT_TRUE(badOp.isError());
+  EXPECT_EQ(badOp.error().message, "paths must be a list of paths");
+  const Result<Json> badDistance = run("erodeRegion", Json::array({Json::array(), "1"}));
+  ASSERT_TRUE(badDistance.isError());
+  EXPECT_EQ(badDistance.error().message, "d must be a number");
+}
+
 }  // namespace
 }  // namespace tsr
