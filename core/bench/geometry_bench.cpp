@@ -10,6 +10,7 @@
 #include "geometry/offset.h"
 #include "geometry/polygon_ops.h"
 #include "geometry/segment_index.h"
+#include "support/peak_memory.h"
 
 namespace tsr {
 namespace {
@@ -56,7 +57,7 @@ void BM_UnionDiscsOneCall(benchmark::State& state) {
 BENCHMARK(BM_UnionDiscsOneCall)
     ->ArgName("engine")
     ->Arg(static_cast<int>(PolygonEngine::kLattice))
-    ->Arg(static_cast<int>(PolygonEngine::kFloat))
+    ->Arg(static_cast<int>(PolygonEngine::kGeometry))
     ->Unit(benchmark::kMillisecond);
 
 // batchedUnion's grouping (32 at a time, repeated) with a fixed engine.
@@ -80,21 +81,49 @@ void BM_UnionDiscsBatched(benchmark::State& state) {
 BENCHMARK(BM_UnionDiscsBatched)
     ->ArgName("engine")
     ->Arg(static_cast<int>(PolygonEngine::kLattice))
-    ->Arg(static_cast<int>(PolygonEngine::kFloat))
+    ->Arg(static_cast<int>(PolygonEngine::kGeometry))
     ->Arg(static_cast<int>(PolygonEngine::kAuto))
     ->Unit(benchmark::kMillisecond);
 
 void BM_BatchedUnionAsShipped(benchmark::State& state) {
   const std::vector<Region> discs = overlappingDiscs();
+  bench::resetPeakBytes();
   for (auto _ : state) benchmark::DoNotOptimize(batchedUnion(discs));
+  state.counters["peak_bytes"] = static_cast<double>(bench::peakBytes());
 }
 BENCHMARK(BM_BatchedUnionAsShipped)->Unit(benchmark::kMillisecond);
 
 void BM_RobustUnionAsShipped(benchmark::State& state) {
   const std::vector<Region> discs = overlappingDiscs();
+  bench::resetPeakBytes();
   for (auto _ : state) benchmark::DoNotOptimize(robustUnion(discs));
+  state.counters["peak_bytes"] = static_cast<double>(bench::peakBytes());
 }
-BENCHMARK(BM_RobustUnionAsShipped)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RobustUnionAsShipped)->Unit(benchmark::kMillisecond);
+
+// Two overlapping 2,000-vertex wavy outlines, per operation and engine.
+void BM_CombinePair(benchmark::State& state) {
+  const auto op = static_cast<BooleanOp>(state.range(0));
+  const auto engine = static_cast<PolygonEngine>(state.range(1));
+  Polyline a;
+  Polyline b;
+  for (int i = 0; i < 2000; ++i) {
+    const double angle = 2 * std::numbers::pi * i / 2000;
+    const double radius = 30 + 3 * std::sin(angle * 40);
+    a.push_back({radius * std::cos(angle), radius * std::sin(angle)});
+    b.push_back({radius * std::cos(angle) + 20, radius * std::sin(angle) + 5});
+  }
+  a.push_back(a.front());
+  b.push_back(b.front());
+  const std::vector<Region> operands = {{{a}}, {{b}}};
+  for (auto _ : state) benchmark::DoNotOptimize(combineRegions(op, operands, engine));
+}
+BENCHMARK(BM_CombinePair)
+    ->ArgNames({"op", "engine"})
+    ->ArgsProduct({{static_cast<int>(BooleanOp::kUnion), static_cast<int>(BooleanOp::kIntersect),
+                    static_cast<int>(BooleanOp::kExclude), static_cast<int>(BooleanOp::kDifference)},
+                   {static_cast<int>(PolygonEngine::kLattice), static_cast<int>(PolygonEngine::kGeometry)}})
+    ->Unit(benchmark::kMillisecond);
 
 // erodeRegion's two operations (the union of the bands, the difference)
 // with a fixed engine, the bands merged in one call.
@@ -110,13 +139,15 @@ void BM_ErodeOutline(benchmark::State& state) {
 BENCHMARK(BM_ErodeOutline)
     ->ArgName("engine")
     ->Arg(static_cast<int>(PolygonEngine::kLattice))
-    ->Arg(static_cast<int>(PolygonEngine::kFloat))
+    ->Arg(static_cast<int>(PolygonEngine::kGeometry))
     ->Unit(benchmark::kMillisecond);
 
 void BM_ErodeRegionAsShipped(benchmark::State& state) {
   const auto balance = static_cast<UnionBalance>(state.range(0));
   const Region region = outlineRegion();
+  bench::resetPeakBytes();
   for (auto _ : state) benchmark::DoNotOptimize(erodeRegion(region, 0.5, balance));
+  state.counters["peak_bytes"] = static_cast<double>(bench::peakBytes());
 }
 BENCHMARK(BM_ErodeRegionAsShipped)
     ->ArgName("batched")

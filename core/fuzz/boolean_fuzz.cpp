@@ -2,8 +2,9 @@
 // paths of straight and curved segments (coordinates from small integers,
 // with now and then an extreme or non-finite one) and an operation. Every
 // input must give a result or an error; a result must be a canonical
-// region (closed rings, outer rings positive, holes negative). Strokes and
-// mitred insets of the first path's polylines run as well.
+// region (closed rings, outer rings positive, holes negative), and both
+// polygon engines must give the same area. Strokes and mitred insets of the
+// first path's polylines run as well.
 //
 // Build with -DTSR_FUZZ=ON and clang; run as
 //   tessaryn_boolean_fuzz -max_total_time=60 corpus/
@@ -91,9 +92,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkCanonical(region.value());
     regions.push_back(region.releaseValue());
   }
-  for (PolygonEngine engine : {PolygonEngine::kLattice, PolygonEngine::kAuto}) {
-    Result<Region> combined = combineRegions(op, regions, engine);
-    if (!combined.isError()) checkCanonical(combined.value());
+  // Both engines must agree on the area (up to the lattice step along the
+  // edges), so that the faster one never answers wrongly in silence.
+  Result<Region> lattice = combineRegions(op, regions, PolygonEngine::kLattice);
+  Result<Region> automatic = combineRegions(op, regions, PolygonEngine::kAuto);
+  if (!lattice.isError()) checkCanonical(lattice.value());
+  if (!automatic.isError()) checkCanonical(automatic.value());
+  if (!lattice.isError() && !automatic.isError()) {
+    const double expected = regionArea(lattice.value());
+    if (std::abs(regionArea(automatic.value()) - expected) > 0.1 + 1e-6 * expected) std::abort();
   }
   (void)booleanPathOp(op, paths);
   checkCanonical(robustUnion(regions));

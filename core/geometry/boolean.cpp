@@ -1,6 +1,8 @@
 #include "geometry/boolean.h"
 
 #include <cmath>
+#include <iterator>
+#include <optional>
 
 namespace tsr {
 namespace {
@@ -31,6 +33,55 @@ std::vector<Region> singlePolygons(const std::vector<Region>& regions) {
   return out;
 }
 
+// A union is the same whatever the order of merging, so the polygons are
+// merged all at once, which is fastest; only when that fails (or would take
+// more points than one operation may) are the two halves merged apart and
+// then joined, down to single polygons, which are retried nudged. Merging
+// one polygon at a time instead would cost the size of the result for
+// every polygon: quadratic on the 400,000 pieces of a large closing.
+struct UnionSplitter {
+  const std::vector<Region>& polygons;
+  Region& unmerged;
+
+  Region merge(const std::vector<std::size_t>& order, std::size_t from, std::size_t to) {
+    if (to - from == 1) return polygons[order[from]];
+    std::vector<Region> all;
+    all.reserve(to - from);
+    for (std::size_t k = from; k < to; ++k) all.push_back(polygons[order[k]]);
+    if (Result<Region> merged = combineRegions(BooleanOp::kUnion, all); !merged.isError()) {
+      return merged.releaseValue();
+    }
+    all.clear();
+    const std::size_t middle = from + (to - from) / 2;
+    Region left = merge(order, from, middle);
+    if (to - middle == 1) return join(std::move(left), polygons[order[middle]], order[middle]);
+    return join(std::move(left), merge(order, middle, to), std::nullopt);
+  }
+
+  // The right part joined into the left; a single polygon (its index
+  // given) is retried shifted by 1e-4 mm, a merged part polygon by polygon.
+  Region join(Region left, const Region& right, std::optional<std::size_t> index) {
+    if (Result<Region> merged = combineRegions(BooleanOp::kUnion, {left, right}); !merged.isError()) {
+      return merged.releaseValue();
+    }
+    if (index) {
+      const double angle = static_cast<double>(*index);
+      const Region nudged = shifted(right, {kNudgeMm * std::cos(angle), kNudgeMm * std::sin(angle)});
+      if (Result<Region> merged = combineRegions(BooleanOp::kUnion, {left, nudged}); !merged.isError()) {
+        return merged.releaseValue();
+      }
+      appendRegion(unmerged, right);
+      return left;
+    }
+    for (const RegionPolygon& polygon : right) {
+      Result<Region> merged = combineRegions(BooleanOp::kUnion, {left, {polygon}});
+      if (merged.isError()) appendRegion(unmerged, {polygon});
+      else left = merged.releaseValue();
+    }
+    return left;
+  }
+};
+
 }  // namespace
 
 Result<std::optional<Path>> booleanPathOp(BooleanOp op, const std::vector<PathRef>& paths,
@@ -59,30 +110,8 @@ Region robustUnion(const std::vector<Region>& polygons) {
     if (regionInRange(polygons[i])) mergeable.push_back(i);
     else appendRegion(unmerged, polygons[i]);
   }
-  // A union is the same whatever the order of merging: all at once is much
-  // faster, and merging one by one is only needed to find the polygons
-  // that fail.
-  std::vector<Region> inRange;
-  for (std::size_t i : mergeable) inRange.push_back(polygons[i]);
-  if (Result<Region> all = combineRegions(BooleanOp::kUnion, inRange); !all.isError()) {
-    Region result = all.releaseValue();
-    appendRegion(result, unmerged);
-    return result;
-  }
   Region result;
-  for (std::size_t i : mergeable) {
-    Result<Region> merged = combineRegions(BooleanOp::kUnion, {result, polygons[i]});
-    if (merged.isError()) {
-      const double angle = static_cast<double>(i);
-      const Region nudged = shifted(polygons[i], {kNudgeMm * std::cos(angle), kNudgeMm * std::sin(angle)});
-      merged = combineRegions(BooleanOp::kUnion, {result, nudged});
-    }
-    if (merged.isError()) {
-      appendRegion(unmerged, polygons[i]);
-    } else {
-      result = merged.releaseValue();
-    }
-  }
+  if (!mergeable.empty()) result = UnionSplitter{polygons, unmerged}.merge(mergeable, 0, mergeable.size());
   appendRegion(result, unmerged);
   return result;
 }
@@ -94,8 +123,8 @@ Region batchedUnion(const std::vector<Region>& polygons) {
     std::vector<Region> next;
     for (std::size_t from = 0; from < level.size(); from += kUnionBatchSize) {
       const std::size_t to = std::min(level.size(), from + kUnionBatchSize);
-      std::vector<Region> group(level.begin() + static_cast<std::ptrdiff_t>(from),
-                                level.begin() + static_cast<std::ptrdiff_t>(to));
+      std::vector<Region> group(std::make_move_iterator(level.begin() + static_cast<std::ptrdiff_t>(from)),
+                                std::make_move_iterator(level.begin() + static_cast<std::ptrdiff_t>(to)));
       Result<Region> merged = combineRegions(BooleanOp::kUnion, group);
       next.push_back(merged.isError() ? robustUnion(singlePolygons(group)) : merged.releaseValue());
     }

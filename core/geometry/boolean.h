@@ -30,8 +30,9 @@ struct BooleanPathOptions {
 Result<std::optional<Path>> booleanPathOp(BooleanOp op, const std::vector<PathRef>& paths,
                                           const BooleanPathOptions& options = {});
 
-// Polygons are regions of one polygon each, unioned in one at a time; one
-// whose union fails is retried nudged by 1e-4 mm and otherwise kept apart.
+// Polygons are regions of one polygon each. Their union; a polygon whose
+// union fails is retried nudged by 1e-4 mm and otherwise kept apart, as
+// are polygons out of the coordinate range.
 Region robustUnion(const std::vector<Region>& polygons);
 // The same in balanced groups of 32, for speed.
 Region batchedUnion(const std::vector<Region>& polygons);

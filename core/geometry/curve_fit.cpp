@@ -263,19 +263,22 @@ Polyline simplifyRing(const Polyline& ring, double tolerance) {
 Polyline removeNearDuplicates(const Polyline& ring, double d) {
   Polyline current = ring;
   for (int pass = 0; pass < 12 && current.size() > 3; ++pass) {
+    // Each point against its neighbour in the ring as it stood before the
+    // pass, so a run of close points goes down to its first point.
+    const std::size_t n = current.size();
     Polyline spaced;
-    for (Point p : current) {
-      if (spaced.empty() || distance(p, spaced.back()) > d) spaced.push_back(p);
-    }
-    while (spaced.size() > 1 && distance(spaced.back(), spaced.front()) <= d) spaced.pop_back();
-    if (spaced.size() < 3) return current;
-    const std::size_t n = spaced.size();
-    Polyline untipped;
     for (std::size_t i = 0; i < n; ++i) {
-      if (distance(spaced[(i + n - 1) % n], spaced[(i + 1) % n]) > d) untipped.push_back(spaced[i]);
+      if (distance(current[i], current[(i + n - 1) % n]) > d) spaced.push_back(current[i]);
     }
+    if (spaced.size() <= 3) return current;
+    const std::size_t m = spaced.size();
+    Polyline untipped;
+    for (std::size_t i = 0; i < m; ++i) {
+      if (distance(spaced[(i + m - 1) % m], spaced[(i + 1) % m]) > d) untipped.push_back(spaced[i]);
+    }
+    // Never fewer than three points, so the ring stays a ring.
     if (untipped.size() < 3) return spaced;
-    if (untipped.size() == n) return untipped;
+    if (untipped.size() == m) return untipped;
     current = std::move(untipped);
   }
   return current;

@@ -21,9 +21,10 @@ Polyline simplifyPolyline(const Polyline& points, double tolerance);
 // The ring simplified as a polyline closed on its first point.
 Polyline simplifyRing(const Polyline& ring, double tolerance);
 
-// The ring thinned so that no point lies within d of the point kept before
-// it, and without points whose neighbours lie within d of each other (spike
-// tips); a ring is never thinned below three points.
+// The ring thinned in up to 12 passes: each drops the points within d of
+// their predecessor, then the points whose neighbours lie within d of each
+// other (spike tips). A pass that would leave three points or fewer is not
+// taken, so the ring stays a ring.
 Polyline removeNearDuplicates(const Polyline& ring, double d);
 
 struct FitTangents {

@@ -39,17 +39,25 @@ TEST(SimplifyPolyline, DropsPointsWithinTolerance) {
   EXPECT_EQ(simplifyRing({{0, 0}, {1, 0}, {1, 1}}, 5), (Polyline{{0, 0}, {1, 0}, {1, 1}}));
 }
 
-TEST(RemoveNearDuplicates, ThinsButNeverEmptiesARing) {
-  // A dense ring whose points all lie within 0.05 mm of their neighbours.
-  const Polyline dense = sampledCircle({0, 0}, 1, 400);
-  const Polyline thinned = removeNearDuplicates(dense, 0.05);
-  EXPECT_GE(thinned.size(), 60u);
-  EXPECT_LT(thinned.size(), 130u);
+TEST(RemoveNearDuplicates, DropsClosePointsAndSpikesButKeepsARing) {
+  // A run of three points 0.03 apart (0.06 from first to last) goes down to
+  // its first point: each is compared with its own predecessor.
+  const Polyline run = {{0, 0}, {10, 0}, {10.03, 0}, {10.06, 0}, {10, 10}, {0, 10}};
+  EXPECT_EQ(removeNearDuplicates(run, 0.05), (Polyline{{0, 0}, {10, 0}, {10, 10}, {0, 10}}));
+  // The last point is the first point's predecessor.
+  const Polyline closing = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0.01}};
+  EXPECT_EQ(removeNearDuplicates(closing, 0.05), (Polyline{{10, 0}, {10, 10}, {0, 10}, {0, 0.01}}));
   const Polyline spike = {{0, 0}, {10, 0}, {10, 10}, {5, 10}, {5, 20}, {5.01, 10}, {0, 10}};
   const Polyline unspiked = removeNearDuplicates(spike, 0.05);
   EXPECT_EQ(std::find(unspiked.begin(), unspiked.end(), Point{5, 20}), unspiked.end());
+  EXPECT_GE(unspiked.size(), 4u);
+  // A ring whose points all lie within d of each other would vanish: it
+  // stays as it is.
+  const Polyline dense = sampledCircle({0, 0}, 1, 400);
+  EXPECT_EQ(removeNearDuplicates(dense, 0.05), dense);
   const Polyline tiny = {{0, 0}, {0.01, 0}, {0.01, 0.01}, {0, 0.01}};
-  EXPECT_EQ(removeNearDuplicates(tiny, 0.05).size(), 4u);
+  EXPECT_EQ(removeNearDuplicates(tiny, 0.05), tiny);
+  EXPECT_TRUE(removeNearDuplicates({}, 0.05).empty());
 }
 
 TEST(FitCubics, LinesArcsAndDegenerateInput) {

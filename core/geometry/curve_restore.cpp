@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "geometry/segment_index.h"
 
@@ -65,12 +66,19 @@ Match matchOnCubic(const CubicPoints& c, Point p) {
   return {0, 0, best * step, bestDistance};
 }
 
-Match matchVertex(const Restorer& r, Point p) {
+Match matchVertex(const Restorer& r, Point p, std::size_t& cubicsLeft) {
   Match best;
   r.tree.visitOverlapping({p.x, p.y, p.x, p.y}, [&](int item) {
+    if (cubicsLeft == 0) return;
+    --cubicsLeft;
     const auto [chain, segment] = r.treeItems[item];
     Match m = matchOnCubic(r.chains[chain].cubics[segment], p);
-    if (m.distance <= r.tolerance && m.distance < best.distance) {
+    // Ties (a vertex on the anchor two segments share) go to the first
+    // chain and segment, whatever order the tree visits them in.
+    const bool better = m.distance < best.distance ||
+                        (m.distance == best.distance &&
+                         std::pair(chain, segment) < std::pair(best.chain, best.segment));
+    if (m.distance <= r.tolerance && better) {
       m.chain = chain;
       m.segment = segment;
       best = m;
@@ -224,9 +232,8 @@ Piece walkRing(const Restorer& r) {
   return out;
 }
 
-std::optional<Subpath> anchorsOf(const Piece& piece, const Polyline& ring, double tolerance) {
+Subpath subpathOf(const Piece& piece) {
   const std::size_t k = piece.cubics.size();
-  if (k < 3) return std::nullopt;
   Subpath subpath{true, {}};
   for (std::size_t i = 0; i < k; ++i) {
     subpath.anchors.push_back(Anchor{.p = piece.cubics[i][0],
@@ -234,6 +241,12 @@ std::optional<Subpath> anchorsOf(const Piece& piece, const Polyline& ring, doubl
                                      .hOut = piece.cubics[i][1],
                                      .smooth = piece.smooth[i]});
   }
+  return subpath;
+}
+
+std::optional<Subpath> anchorsOf(const Piece& piece, const Polyline& ring, double tolerance) {
+  if (piece.cubics.size() < 3) return std::nullopt;
+  Subpath subpath = subpathOf(piece);
   const SegmentIndex index({ring});
   for (Point p : subpathPolyline(subpath, kPieceFlattenTolerance)) {
     if (!(index.distance(p) <= 1.5 * tolerance)) return std::nullopt;
@@ -296,18 +309,24 @@ std::optional<Subpath> restoreCurves(const Polyline& ring, const std::vector<Cur
   Restorer r{ring, chains, tolerance, {}, {}, {}, {}};
   buildTree(r);
   bool anyMatch = false;
+  std::size_t cubicsLeft = kMaxRestoreMatches + kRestoreMatchesPerVertex * ring.size();
   for (Point p : ring) {
-    r.matches.push_back(matchVertex(r, p));
+    r.matches.push_back(matchVertex(r, p, cubicsLeft));
     anyMatch = anyMatch || r.matches.back().chain >= 0;
   }
+  // Source cubics piled on one another (a path pasted many times over)
+  // would make matching quadratic: past the budget the ring stays as it is.
+  if (cubicsLeft == 0) return std::nullopt;
   if (!anyMatch) return std::nullopt;
   for (std::size_t e = 0; e < ring.size(); ++e) r.classes.push_back(classifyEdge(r, e));
   const bool oneChain = std::all_of(r.classes.begin(), r.classes.end(),
                                     [&](int c) { return c != 0 && c == r.classes[0]; });
   if (oneChain) {
+    // The ring is the chain itself: its own anchors, however few (a closed
+    // two-anchor lens has two).
     const CurveChain& chain = chains[r.matches[0].chain];
     if (!chain.closed) return std::nullopt;
-    return anchorsOf(wholeChain(chain, r.classes[0]), ring, tolerance);
+    return subpathOf(wholeChain(chain, r.classes[0]));
   }
   return anchorsOf(walkRing(r), ring, tolerance);
 }

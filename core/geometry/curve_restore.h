@@ -30,9 +30,16 @@ struct CurveChain {
 // chord from its own anchor, so a straight segment is a straight cubic.
 std::vector<CurveChain> curveChains(const std::vector<PathRef>& paths);
 
+// Vertex-to-cubic matchings one restoration may try (each samples the cubic
+// 25 times and narrows 10 times): this many, plus a few per ring vertex, so
+// that only sources piled on one another make it give up.
+inline constexpr std::size_t kMaxRestoreMatches = 500'000;
+inline constexpr std::size_t kRestoreMatchesPerVertex = 8;
+
 // The ring (unclosed) as a closed subpath made of pieces of the chains
 // where it runs along them within tolerance, or none when no piece fits or
-// the result strays from the ring by more than 1.5 × tolerance.
+// the result strays from the ring by more than 1.5 × tolerance, or the
+// matching would pass kMaxRestoreMatches.
 std::optional<Subpath> restoreCurves(const Polyline& ring, const std::vector<CurveChain>& chains,
                                      double tolerance);
 

@@ -44,6 +44,28 @@ TEST(RestoreCurves, RingAlongOneClosedChainGivesItsCubics) {
   }
 }
 
+TEST(RestoreCurves, ATwoAnchorLensComesBackWhole) {
+  // Two anchors joined by an upper and a lower arc: fewer than three
+  // anchors, yet the ring follows the chain all round.
+  Subpath lens{true,
+               {Anchor{{-10, 0}, Point{-10, 6}, Point{-10, -6}, true},
+                Anchor{{10, 0}, Point{10, -6}, Point{10, 6}, true}}};
+  const PathRef path = std::make_shared<const Path>(Path{{lens}});
+  const auto restored = restoreCurves(subpathPolyline(lens, 0.1), curveChains({path}), 0.1);
+  ASSERT_TRUE(restored);
+  EXPECT_EQ(restored->anchors, lens.anchors);
+}
+
+TEST(RestoreCurves, GivesUpOnSourcesPiledOnEachOther) {
+  // The same circle 40,000 times over: every vertex lies in the boxes of
+  // 40,000 cubics or more, past the matching budget over the whole ring.
+  const PathRef circle = bezierCircle({0, 0}, 10);
+  std::vector<PathRef> copies(40000, circle);
+  const Polyline ring = subpathPolyline(circle->subpaths[0], 0.1);
+  EXPECT_FALSE(restoreCurves(ring, curveChains(copies), 0.1));
+  EXPECT_TRUE(restoreCurves(ring, curveChains({circle}), 0.1));
+}
+
 TEST(RestoreCurves, NothingToRestore) {
   const auto chains = curveChains({bezierCircle({0, 0}, 10)});
   EXPECT_FALSE(restoreCurves({{0, 0}, {1, 0}}, chains, 0.1));

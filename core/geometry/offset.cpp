@@ -35,6 +35,13 @@ Polyline bandAround(Point a, Point b, double d) {
   return {add(a, n), add(b, n), subtract(b, n), subtract(a, n)};
 }
 
+// Pieces with a coordinate that is not finite could never be merged nor
+// kept (their area is not a number): they are not built at all.
+bool allFinite(const Polyline& points) {
+  return std::all_of(points.begin(), points.end(),
+                     [](Point p) { return std::isfinite(p.x) && std::isfinite(p.y); });
+}
+
 Region unionOf(const std::vector<Region>& pieces, UnionBalance balance) {
   return balance == UnionBalance::kBatched ? batchedUnion(pieces) : robustUnion(pieces);
 }
@@ -108,13 +115,13 @@ std::optional<Path> strokeRegion(const std::vector<Polyline>& rings,
   if (!(d > 0) || !std::isfinite(d)) return std::nullopt;
   std::vector<Region> pieces;
   for (const Polyline& ring : rings) {
-    if (ring.size() < 3) continue;
+    if (ring.size() < 3 || !allFinite(ring)) continue;
     pieces.push_back(pieceOf(ring));
     const Polyline outset = outsetRing(ring, d);
     if (outset.size() >= 3) pieces.push_back(pieceOf(outset));
   }
   for (const Polyline& line : lines) {
-    if (line.empty()) continue;
+    if (line.empty() || !allFinite(line)) continue;
     for (Point p : line) pieces.push_back(pieceOf(discPolygon(p, d)));
     for (std::size_t i = 1; i < line.size(); ++i) {
       if (distance(line[i - 1], line[i]) > 1e-9) {

@@ -1,7 +1,7 @@
-// The lattice engine inserts every ring with the winding it is drawn with
-// (outer rings count +1 inside, holes −1) and keeps what counts above 0; the
-// float engine hands valid multipolygons to Boost.Geometry. Both give
-// regions with outer rings of positive area and holes of negative area.
+// Boost.Polygon inserts every ring with the winding it is drawn with (outer
+// rings count +1 inside, holes −1) and keeps what counts above 0; Boost.Geometry
+// gets valid multipolygons. Both work on lattice points and give regions with
+// outer rings of positive area and holes of negative area.
 #include "geometry/polygon_ops.h"
 
 // GCC reports Boost.Geometry's envelope state as maybe uninitialised when
@@ -16,9 +16,11 @@
 #include <boost/polygon/polygon.hpp>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <optional>
 
+#include "geometry/internal/js_round.h"
 #include "geometry/internal/lattice.h"
 #include "geometry/ring.h"
 
@@ -33,11 +35,25 @@ using internal::LatticeRing;
 using LatticeSet = bp::polygon_set_data<int>;
 using LatticePolygon = bp::polygon_with_holes_data<int>;
 
-using FloatPoint = bg::model::d2::point_xy<double>;
-using FloatPolygon = bg::model::polygon<FloatPoint, false, true>;
-using FloatRegion = bg::model::multi_polygon<FloatPolygon>;
+// Boost.Geometry runs on the lattice too: with integer coordinates it
+// needs no rescaling of its own (a third of its time on doubles), and both
+// engines snap alike.
+using GeoPoint = bg::model::d2::point_xy<std::int64_t>;
+using GeoPolygon = bg::model::polygon<GeoPoint, false, true>;
+using GeoRegion = bg::model::multi_polygon<GeoPolygon>;
 
 Error failed() { return Error{"polygon operation failed"}; }
+Error tooManyPoints() { return Error{"too many points for polygon operations"}; }
+
+std::size_t pointCount(const std::vector<Region>& operands) {
+  std::size_t count = 0;
+  for (const Region& region : operands) {
+    for (const RegionPolygon& polygon : region) {
+      for (const Polyline& ring : polygon) count += ring.size();
+    }
+  }
+  return count;
+}
 
 bool inRangeOf(const Region& region) {
   for (const RegionPolygon& polygon : region) {
@@ -131,41 +147,48 @@ Result<Region> combineLattice(BooleanOp op, const std::vector<Region>& operands)
   return regionOf(result);
 }
 
-// ---- float engine ----
+// ---- Boost.Geometry engine ----
 
-FloatRegion floatRegion(const Region& region) {
-  FloatRegion out;
+GeoPoint onLattice(Point p) {
+  return {static_cast<std::int64_t>(internal::jsRound(p.x * kLatticeScale)),
+          static_cast<std::int64_t>(internal::jsRound(p.y * kLatticeScale))};
+}
+
+GeoRegion geoRegion(const Region& region) {
+  GeoRegion out;
   for (const RegionPolygon& polygon : region) {
     if (polygon.empty()) continue;
-    FloatPolygon& p = out.emplace_back();
-    for (Point q : polygon[0]) p.outer().push_back({q.x, q.y});
+    GeoPolygon& p = out.emplace_back();
+    for (Point q : polygon[0]) p.outer().push_back(onLattice(q));
     for (std::size_t h = 1; h < polygon.size(); ++h) {
       auto& hole = p.inners().emplace_back();
-      for (Point q : polygon[h]) hole.push_back({q.x, q.y});
+      for (Point q : polygon[h]) hole.push_back(onLattice(q));
     }
   }
   return out;
 }
 
-Polyline fromFloat(const bg::model::ring<FloatPoint, false, true>& ring) {
+Polyline fromGeo(const bg::model::ring<GeoPoint, false, true>& ring) {
   Polyline out;
-  for (const FloatPoint& p : ring) out.push_back({p.x(), p.y()});
+  for (const GeoPoint& p : ring) {
+    out.push_back({static_cast<double>(p.x()) / kLatticeScale, static_cast<double>(p.y()) / kLatticeScale});
+  }
   if (out.size() > 1 && out.back() == out.front()) out.pop_back();
   return out;
 }
 
-Region regionOf(const FloatRegion& multi) {
+Region regionOf(const GeoRegion& multi) {
   Region region;
-  for (const FloatPolygon& polygon : multi) {
+  for (const GeoPolygon& polygon : multi) {
     RegionPolygon& out = region.emplace_back();
-    out.push_back(asOuterRing(fromFloat(polygon.outer())));
-    for (const auto& hole : polygon.inners()) out.push_back(asHole(fromFloat(hole)));
+    out.push_back(asOuterRing(fromGeo(polygon.outer())));
+    for (const auto& hole : polygon.inners()) out.push_back(asHole(fromGeo(hole)));
   }
   return region;
 }
 
-FloatRegion applyFloat(BooleanOp op, const FloatRegion& a, const FloatRegion& b) {
-  FloatRegion out;
+GeoRegion applyGeo(BooleanOp op, const GeoRegion& a, const GeoRegion& b) {
+  GeoRegion out;
   switch (op) {
     case BooleanOp::kUnion: bg::union_(a, b, out); break;
     case BooleanOp::kIntersect: bg::intersection(a, b, out); break;
@@ -177,32 +200,68 @@ FloatRegion applyFloat(BooleanOp op, const FloatRegion& a, const FloatRegion& b)
 
 // Operands that Boost.Geometry accepts, or none when one of them is not a
 // valid multipolygon.
-std::optional<std::vector<FloatRegion>> validFloatRegions(const std::vector<Region>& operands) {
-  std::vector<FloatRegion> inputs;
+int signOf(std::int64_t value) { return (value > 0) - (value < 0); }
+
+// A closed ring that turns left at every vertex and whose edges change
+// their x direction at most twice (a pentagram turns left everywhere too,
+// but winds twice) is a convex polygon: valid without Boost.Geometry's
+// general check, which costs a quarter of a union of discs. Lattice
+// coordinates stay within 1e9, so the products stay within 64 bits.
+bool isStrictlyConvex(const bg::model::ring<GeoPoint, false, true>& ring) {
+  const std::size_t n = ring.size() - 1;
+  if (ring.size() < 4 || !(ring.front().x() == ring.back().x() && ring.front().y() == ring.back().y())) {
+    return false;
+  }
+  int changes = 0;
+  int lastSign = 0;
+  int firstSign = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const GeoPoint& a = ring[i];
+    const GeoPoint& b = ring[i + 1];
+    const GeoPoint& c = ring[(i + 2) % n];
+    const std::int64_t turn = (b.x() - a.x()) * (c.y() - b.y()) - (b.y() - a.y()) * (c.x() - b.x());
+    if (turn <= 0) return false;
+    const int sign = signOf(b.x() - a.x());
+    if (sign == 0) continue;
+    if (firstSign == 0) firstSign = sign;
+    if (lastSign != 0 && sign != lastSign) ++changes;
+    lastSign = sign;
+  }
+  if (lastSign != firstSign) ++changes;
+  return changes <= 2;
+}
+
+bool isValidGeo(const GeoRegion& region) {
+  if (region.size() == 1 && region[0].inners().empty() && isStrictlyConvex(region[0].outer())) return true;
+  return bg::is_valid(region);
+}
+
+std::optional<std::vector<GeoRegion>> validGeoRegions(const std::vector<Region>& operands) {
+  std::vector<GeoRegion> inputs;
   inputs.reserve(operands.size());
   for (const Region& operand : operands) {
-    inputs.push_back(floatRegion(operand));
-    if (!bg::is_valid(inputs.back())) return std::nullopt;
+    inputs.push_back(geoRegion(operand));
+    if (!isValidGeo(inputs.back())) return std::nullopt;
   }
   return inputs;
 }
 
-Result<Region> combineFloat(BooleanOp op, std::vector<FloatRegion> inputs) {
+Result<Region> combineGeo(BooleanOp op, std::vector<GeoRegion> inputs) {
   try {
     if (op == BooleanOp::kUnion) {
       // Pairwise, so each union joins operands of similar size.
       while (inputs.size() > 1) {
-        std::vector<FloatRegion> next;
+        std::vector<GeoRegion> next;
         for (std::size_t i = 0; i + 1 < inputs.size(); i += 2) {
-          next.push_back(applyFloat(op, inputs[i], inputs[i + 1]));
+          next.push_back(applyGeo(op, inputs[i], inputs[i + 1]));
         }
         if (inputs.size() % 2 == 1) next.push_back(std::move(inputs.back()));
         inputs = std::move(next);
       }
       return regionOf(inputs[0]);
     }
-    FloatRegion result = inputs[0];
-    for (std::size_t i = 1; i < inputs.size(); ++i) result = applyFloat(op, result, inputs[i]);
+    GeoRegion result = inputs[0];
+    for (std::size_t i = 1; i < inputs.size(); ++i) result = applyGeo(op, result, inputs[i]);
     return regionOf(result);
   } catch (const std::exception&) {
     return failed();
@@ -217,21 +276,31 @@ Result<Region> combineRegions(BooleanOp op, const std::vector<Region>& operands,
   for (const Region& operand : operands) {
     if (!inRangeOf(operand)) return Error{"polygon coordinates out of range"};
   }
+  if (pointCount(operands) > kMaxBooleanPoints) return tooManyPoints();
   if (engine == PolygonEngine::kLattice) return combineLattice(op, operands);
-  std::optional<std::vector<FloatRegion>> inputs = validFloatRegions(operands);
-  if (inputs) return combineFloat(op, std::move(*inputs));
-  if (engine == PolygonEngine::kFloat) return failed();
+  std::optional<std::vector<GeoRegion>> inputs = validGeoRegions(operands);
+  if (inputs) {
+    Result<Region> result = combineGeo(op, std::move(*inputs));
+    // Boost.Geometry may still throw on valid operands whose intermediate
+    // results touch themselves; the lattice takes those as they come.
+    if (!result.isError() || engine == PolygonEngine::kGeometry) return result;
+  } else if (engine == PolygonEngine::kGeometry) {
+    return failed();
+  }
   return combineLattice(op, operands);
 }
 
 bool regionInRange(const Region& region) { return inRangeOf(region); }
 
 Result<Region> evenOddRegion(const std::vector<Polyline>& rings) {
+  std::size_t points = 0;
+  for (const Polyline& ring : rings) points += ring.size();
+  if (points > kMaxBooleanPoints) return tooManyPoints();
   std::vector<LatticeSet> loops;
   for (const Polyline& ring : rings) {
     if (ring.size() < 3) continue;
     const LatticeRing snapped = TSR_TRY(internal::toLattice(ring));
-    for (const LatticeRing& loop : internal::simpleLoops(snapped)) {
+    for (const LatticeRing& loop : TSR_TRY(internal::simpleLoops(snapped))) {
       // Inserted as a polygon, a loop counts +1 inside whatever its direction.
       LatticeSet set;
       set.insert(bp::polygon_data<int>(loop.begin(), loop.end()));

@@ -39,7 +39,7 @@ TEST(CombineRegions, OperationsOnTwoSquares) {
     BooleanOp op;
     double area;
   };
-  for (PolygonEngine engine : {PolygonEngine::kLattice, PolygonEngine::kFloat, PolygonEngine::kAuto}) {
+  for (PolygonEngine engine : {PolygonEngine::kLattice, PolygonEngine::kGeometry, PolygonEngine::kAuto}) {
     for (const Case& c : {Case{BooleanOp::kUnion, 175}, Case{BooleanOp::kIntersect, 25},
                           Case{BooleanOp::kExclude, 150}, Case{BooleanOp::kDifference, 75}}) {
       const Result<Region> result = combineRegions(c.op, {a, b}, engine);
@@ -72,28 +72,42 @@ TEST(CombineRegions, EnginesAgreeOnOverlappingDiscs) {
     discs.push_back(regionOfRing(sampledCircle({i * 0.7, std::sin(i) * 2}, 1.5, 24)));
   }
   const Result<Region> lattice = combineRegions(BooleanOp::kUnion, discs, PolygonEngine::kLattice);
-  const Result<Region> floating = combineRegions(BooleanOp::kUnion, discs, PolygonEngine::kFloat);
+  const Result<Region> floating = combineRegions(BooleanOp::kUnion, discs, PolygonEngine::kGeometry);
   ASSERT_FALSE(lattice.isError());
   ASSERT_FALSE(floating.isError());
   EXPECT_NEAR(regionArea(lattice.value()), regionArea(floating.value()), 1e-3);
 }
 
 TEST(CombineRegions, InvalidOperandsGoToTheLattice) {
-  // A bow tie is not a valid polygon: the float engine refuses it, the
+  // A bow tie is not a valid polygon: Boost.Geometry refuses it, the
   // automatic choice hands it to the lattice engine.
   const Region bowTie = {{{{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}}}};
   const Region square = regionOfRing(rectangleRing(20, 20, 21, 21));
-  EXPECT_TRUE(combineRegions(BooleanOp::kUnion, {bowTie, square}, PolygonEngine::kFloat).isError());
+  EXPECT_TRUE(combineRegions(BooleanOp::kUnion, {bowTie, square}, PolygonEngine::kGeometry).isError());
   const Result<Region> automatic = combineRegions(BooleanOp::kUnion, {bowTie, square});
   ASSERT_FALSE(automatic.isError());
   expectCanonical(automatic.value());
+  // A pentagram turns left at every vertex like a convex polygon, yet winds
+  // twice round its centre: not valid for Boost.Geometry either. The
+  // lattice counts it as drawn, its centre covered twice.
+  Polyline star;
+  for (int k = 0; k < 5; ++k) {
+    const double angle = 2 * std::numbers::pi * (2 * k) / 5;
+    star.push_back({10 * std::cos(angle), 10 * std::sin(angle)});
+  }
+  const Region pentagram = regionOfRing(star);
+  EXPECT_TRUE(combineRegions(BooleanOp::kUnion, {pentagram, square}, PolygonEngine::kGeometry).isError());
+  const Result<Region> whole = combineRegions(BooleanOp::kUnion, {pentagram, square});
+  ASSERT_FALSE(whole.isError());
+  const double inner = 10 * std::cos(2 * std::numbers::pi / 5) / std::cos(std::numbers::pi / 5);
+  EXPECT_NEAR(regionArea(whole.value()), 10 * 0.5 * 10 * inner * std::sin(std::numbers::pi / 5) + 1, 1e-3);
 }
 
 TEST(CombineRegions, OutOfRangeCoordinatesFail) {
   const Region square = regionOfRing(rectangleRing(0, 0, 1, 1));
   for (double bad : {2e4, -1e7, double(INFINITY), double(NAN)}) {
     const Region far = regionOfRing({{0, 0}, {bad, 0}, {1, 1}});
-    for (PolygonEngine engine : {PolygonEngine::kLattice, PolygonEngine::kFloat, PolygonEngine::kAuto}) {
+    for (PolygonEngine engine : {PolygonEngine::kLattice, PolygonEngine::kGeometry, PolygonEngine::kAuto}) {
       const Result<Region> result = combineRegions(BooleanOp::kUnion, {square, far}, engine);
       ASSERT_TRUE(result.isError()) << bad;
       EXPECT_EQ(result.error().message, "polygon coordinates out of range");

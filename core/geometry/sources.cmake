@@ -34,10 +34,12 @@ list(APPEND TSR_CORE_TESTS
   geometry/polygon_ops_test.cpp
   geometry/region_test.cpp
   geometry/boolean_test.cpp
+  geometry/boolean_inputs_test.cpp
   geometry/curve_fit_test.cpp
   geometry/curve_restore_test.cpp
   geometry/offset_test.cpp
   geometry/miter_offset_test.cpp
+  wasm/geometry_operations_test.cpp
 )
 list(APPEND TSR_CORE_BENCHES bench/geometry_bench.cpp)
 list(APPEND TSR_CORE_FUZZERS fuzz/boolean_fuzz.cpp)

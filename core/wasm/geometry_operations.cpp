@@ -1,8 +1,469 @@
-// The geometry kit operations the interface calls by name.
+// The polygon boolean, offset and curve-fitting operations the interface
+// calls by name, over JSON arguments.
+//
+// Shapes cross in their document forms: a Path as the model stores it, a
+// point as {x, y}, a ring or line as a list of points, and a region as the
+// boolean operations give it (polygons of rings of [x, y] pairs, each ring
+// closed on its first pair). Everything here is outside input, so each
+// reader checks its types and sizes before any work starts.
+#include <array>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "geometry/boolean.h"
+#include "geometry/cubic.h"
+#include "geometry/curve_fit.h"
+#include "geometry/miter_offset.h"
+#include "geometry/offset.h"
+#include "geometry/path_json.h"
+#include "geometry/polygon_ops.h"
+#include "geometry/region.h"
 #include "wasm/operations.h"
 
 namespace tsr::wasm {
+namespace {
 
-std::span<const Operation> geometryOperations() { return {}; }
+// Points one call may bring or flatten to, over all its shapes; the boolean
+// operations take no more.
+constexpr std::size_t kMaxCallPoints = kMaxBooleanPoints;
+// Curve fitting costs up to points × 2048 steps on hostile input.
+constexpr std::size_t kMaxFitPoints = 200'000;
+
+const Json kNull;
+
+Error failure(std::string message) { return Error{.message = std::move(message), .stage = "geometry"}; }
+
+const Json& arg(const Json& args, std::size_t i) {
+  return args.is_array() && i < args.size() ? args[i] : kNull;
+}
+
+// Counts points against the call's budget as shapes are read.
+class PointBudget {
+ public:
+  explicit PointBudget(std::size_t limit, const char* message = "too many points for polygon operations")
+      : m_left(limit), m_message(message) {}
+  Result<void> take(std::size_t count) {
+    if (count > m_left) return failure(m_message);
+    m_left -= count;
+    return {};
+  }
+
+ private:
+  std::size_t m_left;
+  const char* m_message;
+};
+
+Result<double> numberArg(const Json& args, std::size_t i, const char* name) {
+  const Json& value = arg(args, i);
+  if (!value.is_number()) return failure(std::string(name) + " must be a number");
+  return value.get<double>();
+}
+
+Result<double> optionalNumber(const Json& args, std::size_t i, const char* name, double fallback) {
+  if (arg(args, i).is_null()) return fallback;
+  return numberArg(args, i, name);
+}
+
+Result<double> toleranceArg(const Json& args, std::size_t i, double fallback) {
+  const double tolerance = TSR_TRY(optionalNumber(args, i, "tolerance", fallback));
+  // At zero every curve would subdivide to the depth bound.
+  if (!(std::isfinite(tolerance) && tolerance > 0)) {
+    return failure("tolerance must be a finite number greater than 0");
+  }
+  return tolerance;
+}
+
+bool flagArg(const Json& args, std::size_t i) { return arg(args, i).is_boolean() && arg(args, i).get<bool>(); }
+
+// Flattening walks every segment and keeps none of them, so a path with
+// far-flung handles fails here instead of filling the memory.
+Result<void> takeFlattenedPoints(const Path& path, double tolerance, PointBudget& budget) {
+  Polyline scratch;
+  for (const Subpath& subpath : path.subpaths) {
+    const std::size_t n = subpath.anchors.size();
+    TSR_TRY(budget.take(n));
+    const std::size_t segments = subpath.closed ? n : (n == 0 ? 0 : n - 1);
+    for (std::size_t i = 0; i < segments; ++i) {
+      const Anchor& from = subpath.anchors[i];
+      const Anchor& to = subpath.anchors[(i + 1) % n];
+      if (!from.hOut && !to.hIn) continue;
+      scratch.clear();
+      subdivideCubic(from.p, from.hOut.value_or(from.p), to.hIn.value_or(to.p), to.p, tolerance, scratch);
+      TSR_TRY(budget.take(scratch.size()));
+    }
+  }
+  return {};
+}
+
+Result<PathRef> pathOf(const Json& value, PointBudget& budget, double tolerance = kRegionTolerance) {
+  if (!value.is_object()) return failure("a path must be a record with subpaths");
+  Path path = TSR_TRY(readPathJson(toJsonText(value)));
+  TSR_TRY(takeFlattenedPoints(path, tolerance, budget));
+  return std::make_shared<const Path>(std::move(path));
+}
+
+Result<std::vector<PathRef>> pathsOf(const Json& value, PointBudget& budget, const char* name) {
+  if (!value.is_array()) return failure(std::string(name) + " must be a list of paths");
+  std::vector<PathRef> paths;
+  for (const Json& item : value) paths.push_back(TSR_TRY(pathOf(item, budget)));
+  return paths;
+}
+
+Result<double> coordinate(const Json& value) {
+  if (!value.is_number()) return failure("coordinates must be finite numbers");
+  const double number = value.get<double>();
+  if (!std::isfinite(number)) return failure("coordinates must be finite numbers");
+  return number;
+}
+
+Result<Point> pointOf(const Json& value) {
+  if (value.is_object() && value.contains("x") && value.contains("y")) {
+    return Point{TSR_TRY(coordinate(value["x"])), TSR_TRY(coordinate(value["y"]))};
+  }
+  return failure("a point must be a record {x, y}");
+}
+
+Result<Polyline> pointsOf(const Json& value, PointBudget& budget) {
+  if (!value.is_array()) return failure("points must be a list of {x, y} records");
+  TSR_TRY(budget.take(value.size()));
+  Polyline points;
+  points.reserve(value.size());
+  for (const Json& item : value) points.push_back(TSR_TRY(pointOf(item)));
+  return points;
+}
+
+Result<std::vector<Polyline>> pointListsOf(const Json& value, PointBudget& budget, const char* name) {
+  if (value.is_null()) return std::vector<Polyline>{};
+  if (!value.is_array()) return failure(std::string(name) + " must be a list of point lists");
+  std::vector<Polyline> lists;
+  for (const Json& item : value) lists.push_back(TSR_TRY(pointsOf(item, budget)));
+  return lists;
+}
+
+Result<Polyline> regionRingOf(const Json& value, PointBudget& budget) {
+  if (!value.is_array()) return failure("a region ring must be a list of [x, y] pairs");
+  TSR_TRY(budget.take(value.size()));
+  Polyline ring;
+  ring.reserve(value.size());
+  for (const Json& pair : value) {
+    if (!pair.is_array() || pair.size() != 2) return failure("a region ring must be a list of [x, y] pairs");
+    ring.push_back({TSR_TRY(coordinate(pair[0])), TSR_TRY(coordinate(pair[1]))});
+  }
+  return ring;
+}
+
+Result<RegionPolygon> regionPolygonOf(const Json& value, PointBudget& budget) {
+  if (!value.is_array()) return failure("a region polygon must be a list of rings");
+  RegionPolygon polygon;
+  for (const Json& ring : value) polygon.push_back(TSR_TRY(regionRingOf(ring, budget)));
+  return polygon;
+}
+
+Result<Region> regionOf(const Json& value, PointBudget& budget) {
+  if (!value.is_array()) return failure("a region must be a list of polygons");
+  Region region;
+  for (const Json& polygon : value) region.push_back(TSR_TRY(regionPolygonOf(polygon, budget)));
+  return region;
+}
+
+Json pointJson(Point p) {
+  Json out = jsonRecord(2);
+  out["x"] = p.x;
+  out["y"] = p.y;
+  return out;
+}
+
+Json pointsJson(const Polyline& points) {
+  Json out = Json::array();
+  for (Point p : points) out.push_back(pointJson(p));
+  return out;
+}
+
+Json pointListsJson(const std::vector<Polyline>& lists) {
+  Json out = Json::array();
+  for (const Polyline& list : lists) out.push_back(pointsJson(list));
+  return out;
+}
+
+Json regionJson(const Region& region) {
+  Json out = Json::array();
+  for (const RegionPolygon& polygon : region) {
+    Json rings = Json::array();
+    for (const Polyline& ring : polygon) {
+      Json pairs = Json::array();
+      for (Point p : ring) pairs.push_back(Json::array({p.x, p.y}));
+      rings.push_back(std::move(pairs));
+    }
+    out.push_back(std::move(rings));
+  }
+  return out;
+}
+
+Json optionalPathJson(const std::optional<Path>& path) { return path ? Json(pathToJson(*path)) : Json(); }
+
+Json subpathJson(const Subpath& subpath) {
+  return pathToJson(Path{{subpath}})["subpaths"][0];
+}
+
+Result<BooleanOp> booleanOpOf(const Json& value) {
+  if (value == "union") return BooleanOp::kUnion;
+  if (value == "intersect") return BooleanOp::kIntersect;
+  if (value == "exclude") return BooleanOp::kExclude;
+  if (value == "difference") return BooleanOp::kDifference;
+  return failure("op must be \"union\", \"intersect\", \"exclude\" or \"difference\"");
+}
+
+UnionBalance balanceArg(const Json& args, std::size_t i) {
+  return flagArg(args, i) ? UnionBalance::kBatched : UnionBalance::kOneByOne;
+}
+
+// {preserve?, minAreaMm2?, smooth?}; preserve absent means the caller's default.
+struct ConvertOptions {
+  std::optional<std::vector<PathRef>> preserve;
+  double minAreaMm2 = kMinRingAreaMm2;
+  bool smooth = false;
+};
+
+Result<ConvertOptions> convertOptionsOf(const Json& value, PointBudget& budget) {
+  ConvertOptions options;
+  if (value.is_null()) return options;
+  if (!value.is_object()) return failure("options must be a record");
+  if (auto preserve = value.find("preserve"); preserve != value.end() && !preserve->is_null()) {
+    options.preserve = TSR_TRY(pathsOf(*preserve, budget, "preserve"));
+  }
+  if (auto area = value.find("minAreaMm2"); area != value.end() && !area->is_null()) {
+    if (!area->is_number()) return failure("minAreaMm2 must be a number");
+    options.minAreaMm2 = area->get<double>();
+  }
+  if (auto smooth = value.find("smooth"); smooth != value.end()) options.smooth = smooth->is_boolean() && smooth->get<bool>();
+  return options;
+}
+
+Result<Json> runBooleanPathOp(const Json& a, OperationContext&) {
+  PointBudget budget(kMaxCallPoints);
+  const BooleanOp op = TSR_TRY(booleanOpOf(arg(a, 0)));
+  const std::vector<PathRef> paths = TSR_TRY(pathsOf(arg(a, 1), budget, "paths"));
+  const ConvertOptions options = TSR_TRY(convertOptionsOf(arg(a, 2), budget));
+  std::optional<Path> result =
+      TSR_TRY(booleanPathOp(op, paths, {options.preserve, options.minAreaMm2, options.smooth}));
+  return optionalPathJson(result);
+}
+
+Result<Json> runPathRegion(const Json& a, OperationContext&) {
+  PointBudget budget(kMaxCallPoints);
+  const double tolerance = TSR_TRY(toleranceArg(a, 1, kRegionTolerance));
+  const PathRef path = TSR_TRY(pathOf(arg(a, 0), budget, tolerance));
+  return regionJson(TSR_TRY(pathRegion(path, tolerance)));
+}
+
+Result<Json> runRegionToPath(const Json& a, OperationContext&) {
+  PointBudget budget(kMaxCallPoints);
+  const Region region = TSR_TRY(regionOf(arg(a, 0), budget));
+  const ConvertOptions options = TSR_TRY(convertOptionsOf(arg(a, 1), budget));
+  return optionalPathJson(
+      regionToPath(region, {options.preserve.value_or(std::vector<PathRef>{}), options.minAreaMm2, options.smooth}));
+}
+
+Result<Json> runRegionArea(const Json& a, OperationContext&) {
+  PointBudget budget(kMaxCallPoints);
+  return Json(regionArea(TSR_TRY(regionOf(arg(a, 0), budget))));
+}
+
+Result<std::vector<Region>> polygonsOf(const Json& value, PointBudget& budget) {
+  if (!value.is_array()) return failure("polygons must be a list of polygons (lists of rings)");
+  std::vector<Region> polygons;
+  for (const Json& polygon : value) polygons.push_back({TSR_TRY(regionPolygonOf(polygon, budget))});
+  return polygons;
+}
+
+Result<Json> runRobustUnion(const Json& a, OperationContext&) {
+  PointBudget budget(kMaxCallPoints);
+  return regionJson(robustUnion(TSR_TRY(polygonsOf(arg(a, 0), budget))));
+}
+
+Result<Json> runBatchedUnion(const Json& a, OperationContext&) {
+  PointBudget budget(kMaxCallPoints);
+  return regionJson(batchedUnion(TSR_TRY(polygonsOf(arg(a, 0), budget))));
+}
+
+Result<Json> runIntersectRings(const Json& a, OperationContext&) {
+  PointBudget budget(kMaxCallPoints);
+  const std::vector<Polyline> left = TSR_TRY(pointListsOf(arg(a, 0), budget, "rings"));
+  const std::vector<Polyline> right = TSR_TRY(pointListsOf(arg(a, 1), budget, "rings"));
+  const auto rings = intersectRings(left, right);
+  return rings ? pointListsJson(*rings) : Json();
+}
+
+Result<Json> runStrokeRegion(const Json& a, OperationContext&) {
+  PointBudget budget(kMaxCallPoints);
+  const std::vector<Polyline> rings = TSR_TRY(pointListsOf(arg(a, 0), budget, "rings"));
+  const std::vector<Polyline> lines = TSR_TRY(pointListsOf(arg(a, 1), budget, "lines"));
+  const double d = TSR_TRY(numberArg(a, 2, "d"));
+  // Each ring point becomes an edge and an arc, each line point a disc.
+  std::size_t pieces = 0;
+  for (const Polyline& ring : rings) pieces += ring.size() * (2 + kDiscVertices / 2);
+  for (const Polyline& line : lines) pieces += line.size() * (kDiscVertices + 4);
+  PointBudget grown(kMaxCallPoints);
+  TSR_TRY(grown.take(pieces));
+  return optionalPathJson(strokeRegion(rings, lines, d, balanceArg(a, 3)));
+}
+
+// Erosion and closing add a band and a disc per ring point.
+Result<void> takeBandPoints(const Region& region) {
+  std::size_t points = 0;
+  for (const RegionPolygon& polygon : region) {
+    for (const Polyline& ring : polygon) points += ring.size() * (kDiscVertices + 4);
+  }
+  PointBudget bands(kMaxCallPoints);
+  return bands.take(points);
+}
+
+Result<Json> runCloseRegion(const Json& a, OperationContext&) {
+  PointBudget budget(kMaxCallPoints);
+  const Region region = TSR_TRY(regionOf(arg(a, 0), budget));
+  TSR_TRY(takeBandPoints(region));
+  const double d = TSR_TRY(numberArg(a, 1, "d"));
+  return regionJson(TSR_TRY(closeRegion(region, d, balanceArg(a, 2))));
+}
+
+Result<Json> runErodeRegion(const Json& a, OperationContext&) {
+  PointBudget budget(kMaxCallPoints);
+  const Region region = TSR_TRY(regionOf(arg(a, 0), budget));
+  TSR_TRY(takeBandPoints(region));
+  const double d = TSR_TRY(numberArg(a, 1, "d"));
+  return regionJson(erodeRegion(region, d, balanceArg(a, 2)));
+}
+
+Result<Json> runErodePathCached(const Json& a, OperationContext&) {
+  PointBudget budget(kMaxCallPoints / (kDiscVertices + 4));
+  const PathRef path = TSR_TRY(pathOf(arg(a, 0), budget));
+  const double d = TSR_TRY(numberArg(a, 1, "d"));
+  return regionJson(*erodePathCached(path, d));
+}
+
+Result<Json> runCoveredPart(const Json& a, OperationContext&) {
+  // Every other path is eroded, adding a band and a disc per point.
+  PointBudget budget(kMaxCallPoints / (kDiscVertices + 4));
+  const PathRef path = TSR_TRY(pathOf(arg(a, 0), budget));
+  const std::vector<PathRef> others = TSR_TRY(pathsOf(arg(a, 1), budget, "otherPaths"));
+  const Json& widths = arg(a, 2);
+  std::optional<CoveredPart> parts;
+  if (widths.is_number()) {
+    parts = coveredPart(path, others, widths.get<double>());
+  } else if (widths.is_array()) {
+    std::vector<double> list;
+    for (const Json& w : widths) list.push_back(w.is_number() ? w.get<double>() : 0);
+    parts = coveredPart(path, others, list);
+  } else {
+    return failure("widths must be a number or a list of numbers");
+  }
+  if (!parts) return Json();
+  Json out = jsonRecord(2);
+  out["thin"] = optionalPathJson(parts->thin);
+  out["rest"] = optionalPathJson(parts->rest);
+  return out;
+}
+
+Result<Json> runMiterOffsetRing(const Json& a, OperationContext&) {
+  PointBudget budget(kMaxCallPoints);
+  const Polyline ring = TSR_TRY(pointsOf(arg(a, 0), budget));
+  const auto moved = miterOffsetRing(ring, TSR_TRY(numberArg(a, 1, "d")));
+  return moved ? pointsJson(*moved) : Json();
+}
+
+Result<std::vector<bool>> holeFlagsOf(const Json& value, std::size_t count) {
+  if (!value.is_array() || value.size() != count) return failure("holeFlags must be a list of booleans, one per ring");
+  std::vector<bool> flags;
+  for (const Json& flag : value) flags.push_back(flag.is_boolean() && flag.get<bool>());
+  return flags;
+}
+
+// Sorting rings into holes tests points of each ring against every other
+// ring: rings × points steps.
+constexpr double kMaxNestingSteps = 1e8;
+
+Result<void> checkNesting(const std::vector<Polyline>& rings) {
+  double points = 0;
+  for (const Polyline& ring : rings) points += static_cast<double>(ring.size());
+  if (static_cast<double>(rings.size()) * points > kMaxNestingSteps) {
+    return failure("too many rings to sort into holes");
+  }
+  return {};
+}
+
+Result<Json> runOffsetRings(const Json& a, OperationContext&) {
+  PointBudget budget(kMaxCallPoints);
+  const std::vector<Polyline> rings = TSR_TRY(pointListsOf(arg(a, 0), budget, "rings"));
+  TSR_TRY(checkNesting(rings));
+  const std::vector<bool> holes = TSR_TRY(holeFlagsOf(arg(a, 1), rings.size()));
+  return pointListsJson(offsetRings(rings, holes, TSR_TRY(numberArg(a, 2, "d"))));
+}
+
+Result<Json> runRingHoleFlags(const Json& a, OperationContext&) {
+  PointBudget budget(kMaxCallPoints);
+  const std::vector<Polyline> rings = TSR_TRY(pointListsOf(arg(a, 0), budget, "rings"));
+  TSR_TRY(checkNesting(rings));
+  Json out = Json::array();
+  for (bool hole : ringHoleFlags(rings)) out.push_back(hole);
+  return out;
+}
+
+Result<Polyline> fitPointsOf(const Json& value) {
+  PointBudget budget(kMaxFitPoints, "too many points to fit curves to (at most 200000)");
+  return pointsOf(value, budget);
+}
+
+Result<Json> runFitSmoothPath(const Json& a, OperationContext&) {
+  const Polyline points = TSR_TRY(fitPointsOf(arg(a, 0)));
+  const Closure closure = flagArg(a, 1) ? Closure::kClosed : Closure::kOpen;
+  const double tolerance = TSR_TRY(toleranceArg(a, 2, 0.25));
+  const double cornerDeg = TSR_TRY(optionalNumber(a, 3, "cornerDeg", 42));
+  const CutTangents tangents = flagArg(a, 4) ? CutTangents::kFixed : CutTangents::kFitted;
+  return subpathJson(fitSmoothPath(points, closure, tolerance, cornerDeg, tangents));
+}
+
+Result<Json> runFitCubics(const Json& a, OperationContext&) {
+  const Polyline points = TSR_TRY(fitPointsOf(arg(a, 0)));
+  const double tolerance = TSR_TRY(toleranceArg(a, 1, 0.25));
+  std::optional<FitTangents> tangents;
+  if (const Json& given = arg(a, 2); !given.is_null()) {
+    if (!given.is_object() || !given.contains("start") || !given.contains("end")) {
+      return failure("tangents must be a record {start, end} of directions");
+    }
+    tangents = FitTangents{TSR_TRY(pointOf(given["start"])), TSR_TRY(pointOf(given["end"]))};
+  }
+  Json out = Json::array();
+  for (const CubicPoints& cubic : fitCubics(points, tolerance, tangents)) {
+    Json controls = Json::array();
+    for (Point p : cubic) controls.push_back(pointJson(p));
+    out.push_back(std::move(controls));
+  }
+  return out;
+}
+
+const std::array kOperations = {
+    Operation{"booleanPathOp", runBooleanPathOp},
+    Operation{"pathRegion", runPathRegion},
+    Operation{"regionToPath", runRegionToPath},
+    Operation{"regionArea", runRegionArea},
+    Operation{"robustUnion", runRobustUnion},
+    Operation{"batchedUnion", runBatchedUnion},
+    Operation{"intersectRings", runIntersectRings},
+    Operation{"strokeRegion", runStrokeRegion},
+    Operation{"closeRegion", runCloseRegion},
+    Operation{"erodeRegion", runErodeRegion},
+    Operation{"erodePathCached", runErodePathCached},
+    Operation{"coveredPart", runCoveredPart},
+    Operation{"miterOffsetRing", runMiterOffsetRing},
+    Operation{"offsetRings", runOffsetRings},
+    Operation{"ringHoleFlags", runRingHoleFlags},
+    Operation{"fitSmoothPath", runFitSmoothPath},
+    Operation{"fitCubics", runFitCubics},
+};
+
+}  // namespace
+
+std::span<const Operation> geometryOperations() { return kOperations; }
 
 }  // namespace tsr::wasm

@@ -38,24 +38,32 @@ std::optional<std::pair<double, double>> meeting(Point a, Point b, Point c, Poin
   return std::make_pair(t, u);
 }
 
-std::vector<std::vector<Cut>> findCuts(const LatticeRing& ring) {
+Error tooComplex() { return Error{"ring crosses itself too often"}; }
+
+Result<std::vector<std::vector<Cut>>> findCuts(const LatticeRing& ring) {
   const std::size_t n = ring.size();
   std::vector<Box> boxes(n);
   for (std::size_t i = 0; i < n; ++i) boxes[i] = segmentBox(asPoint(ring[i]), asPoint(ring[(i + 1) % n]));
   const BoxTree tree = BoxTree::build(boxes, kEdgeLeafSize);
   std::vector<std::vector<Cut>> cuts(n);
+  std::size_t tests = 0;
+  std::size_t crossings = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const Point a = asPoint(ring[i]);
     const Point b = asPoint(ring[(i + 1) % n]);
     tree.visitOverlapping(boxes[i], [&](int item) {
       const std::size_t j = static_cast<std::size_t>(item);
       if (j <= i || j == i + 1 || (i == 0 && j == n - 1)) return;
+      ++tests;
       const auto hit = meeting(a, b, asPoint(ring[j]), asPoint(ring[(j + 1) % n]));
       if (!hit) return;
+      ++crossings;
       const LatticePoint point = roundedPoint(lerp(a, b, hit->first));
       cuts[i].push_back({hit->first, point});
       cuts[j].push_back({hit->second, point});
     });
+    // Checked per edge: one edge adds at most n tests and crossings.
+    if (tests > kMaxCrossingTests || crossings > kMaxRingCrossings) return tooComplex();
   }
   return cuts;
 }
@@ -76,9 +84,9 @@ Result<LatticeRing> toLattice(const Polyline& ring) {
   return out;
 }
 
-std::vector<LatticeRing> simpleLoops(const LatticeRing& ring) {
-  if (ring.size() < 4) return {ring};
-  const std::vector<std::vector<Cut>> cuts = findCuts(ring);
+Result<std::vector<LatticeRing>> simpleLoops(const LatticeRing& ring) {
+  if (ring.size() < 4) return std::vector<LatticeRing>{ring};
+  const std::vector<std::vector<Cut>> cuts = TSR_TRY(findCuts(ring));
   LatticeRing sequence;
   for (std::size_t i = 0; i < ring.size(); ++i) {
     sequence.push_back(ring[i]);

@@ -16,9 +16,16 @@ using LatticeRing = std::vector<LatticePoint>;
 // finite or out of range.
 Result<LatticeRing> toLattice(const Polyline& ring);
 
+// Bounds on splitting one ring: the crossings it may have, and the edge
+// pairs whose boxes overlap that may be tested for one (long edges criss-
+// crossing a ring make that quadratic even without crossings).
+inline constexpr std::size_t kMaxRingCrossings = 1'000'000;
+inline constexpr std::size_t kMaxCrossingTests = 100'000'000;
+
 // Loops without crossings whose even-odd union is the even-odd region of
 // the ring: the ring is cut at every point where it crosses or touches
-// itself. Loops may touch one another.
-std::vector<LatticeRing> simpleLoops(const LatticeRing& ring);
+// itself. Loops may touch one another. Fails with "ring crosses itself too
+// often" beyond the bounds above.
+Result<std::vector<LatticeRing>> simpleLoops(const LatticeRing& ring);
 
 }  // namespace tsr::internal
