@@ -9,6 +9,7 @@ list(APPEND TSR_CORE_SOURCES
   geometry/run_order.cpp
   geometry/travel_routers.cpp
   geometry/travel_chain.cpp
+  geometry/safe_travel.cpp
 )
 list(APPEND TSR_CORE_TESTS
   geometry/order_search_test.cpp
@@ -18,4 +19,5 @@ list(APPEND TSR_CORE_TESTS
   geometry/run_order_test.cpp
   geometry/travel_routers_test.cpp
   geometry/travel_chain_test.cpp
+  geometry/safe_travel_test.cpp
 )
