@@ -20,4 +20,5 @@ list(APPEND TSR_CORE_TESTS
   geometry/travel_routers_test.cpp
   geometry/travel_chain_test.cpp
   geometry/safe_travel_test.cpp
+  wasm/routing_operations_test.cpp
 )
