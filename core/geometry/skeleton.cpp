@@ -72,6 +72,31 @@ DistanceField distanceTransform(const Raster& raster) {
   std::vector<double>& d = field.dt;
   for (std::size_t p = 0; p < d.size(); ++p) d[p] = raster.mask[p] ? kInsideStart : 0;
   const double diagonal = std::sqrt(2.0);
+  // Scan conversion leaves at least two outside pixels round the shape, so
+  // the passes can skip the first and last column and need no bounds tests.
+  bool borderClear = true;
+  for (int j = 0; j < h && borderClear; ++j) {
+    borderClear = !raster.mask[j * w] && !raster.mask[j * w + w - 1];
+  }
+  if (borderClear && w >= 3) {
+    for (int j = 1; j < h; ++j) {
+      double* row = &d[j * w];
+      const double* up = row - w;
+      for (int i = 1; i < w - 1; ++i) {
+        if (row[i] == 0) continue;
+        row[i] = std::min({row[i], up[i] + 1, row[i - 1] + 1, up[i - 1] + diagonal, up[i + 1] + diagonal});
+      }
+    }
+    for (int j = h - 2; j >= 0; --j) {
+      double* row = &d[j * w];
+      const double* down = row + w;
+      for (int i = w - 2; i >= 1; --i) {
+        if (row[i] == 0) continue;
+        row[i] = std::min({row[i], down[i] + 1, row[i + 1] + 1, down[i + 1] + diagonal, down[i - 1] + diagonal});
+      }
+    }
+    return field;
+  }
   auto relax = [&](int p, int i, int j, double step) {
     if (i < 0 || i >= w || j < 0 || j >= h) return;
     d[p] = std::min(d[p], d[j * w + i] + step);
