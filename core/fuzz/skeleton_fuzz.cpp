@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (double w : b.widths) check(w >= kSkeletonMinWidthMm);
     for (Point p : b.points) check(finite(p));
   }
-  centerlineRoutes(ringsPath(rings));
+  (void)centerlineRoutes(ringsPath(rings));
   splitIntoIslands(ringsPath(rings));
 
   const Point a = in.point(), b = in.point();

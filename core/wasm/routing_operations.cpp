@@ -136,8 +136,10 @@ Result<Json> runRasterSkeleton(const Json& a, OperationContext&) {
 Result<Json> runCenterlineRoutes(const Json& a, OperationContext&) {
   Result<Path> path = pathFromJson(arg(a, 0));
   if (path.isError()) return path.releaseError();
+  Result<std::vector<FlatPolyline>> routes = centerlineRoutes(path.value());
+  if (routes.isError()) return routes.releaseError();
   Json out = Json::array();
-  for (const FlatPolyline& route : centerlineRoutes(path.value())) {
+  for (const FlatPolyline& route : routes.value()) {
     out.push_back(Json{{"points", polylineJson(route.points)}, {"closed", route.closed}});
   }
   return out;
