@@ -308,11 +308,13 @@ std::optional<Polyline> SafeTravelRouter::checkedRoute(const Polyline& path) con
     projected.push_back(*q);
   }
   Polyline out{projected.front()};
+  double total = 0;
   for (std::size_t k = 1; k < projected.size(); ++k) {
     std::optional<Polyline> leg = local(projected[k - 1], projected[k]);
     if (!leg) return std::nullopt;
+    total += routeLength(*leg);
+    if (!(total <= kMaxSafeTravelMm)) return std::nullopt;
     out.insert(out.end(), leg->begin() + 1, leg->end());
-    if (!(routeLength(out) <= kMaxSafeTravelMm)) return std::nullopt;
   }
   return out;
 }

@@ -576,7 +576,7 @@ std::vector<Polyline> connectRunsInside(const std::vector<Polyline>& runs,
       chains.push_back({run});
     }
   }
-  if (keepOrder == KeepOrder::kNo) {
+  if (keepOrder == KeepOrder::kNo && chains.size() <= kMaxSpliceChains) {
     chains = Splicer(std::move(chains), c).run();
   }
   std::vector<Polyline> out;

@@ -16,6 +16,9 @@ namespace tsr {
 inline constexpr double kChainToleranceMm = 0.6;
 inline constexpr std::size_t kMaxExhaustiveChains = 120;
 inline constexpr std::size_t kSpliceCandidates = 16;
+// Beyond this many chains only consecutive runs are joined: each splice
+// rescans every run, and a million loose runs would take hours.
+inline constexpr std::size_t kMaxSpliceChains = 20000;
 // A travel segment is never split into more parts than this, whatever the
 // step: a step near zero would otherwise ask for billions of points.
 inline constexpr long long kMaxTravelParts = 100000;
@@ -36,6 +39,7 @@ std::vector<Polyline> chainPolylines(const std::vector<Polyline>& lines,
 // The runs joined wherever the router's inside path between one run's end
 // and the next run's start is at most maxTravel long; the travel is split
 // into stitches of at most step. Without a router, insideRouter(rings).
+// Chains are spliced into each other only up to kMaxSpliceChains.
 std::vector<Polyline> connectRunsInside(const std::vector<Polyline>& runs,
                                         const std::vector<Polyline>& rings, double step,
                                         double maxTravel,

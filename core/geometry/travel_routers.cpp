@@ -178,6 +178,11 @@ struct Visibility {
 
   std::optional<Polyline> route(Point a, Point b) const {
     if (internal::segmentInsideIndex(a, b, *index, kInsideToleranceMm)) return Polyline{a, b};
+    return detour(a, b);
+  }
+
+  // The path through the vertices, for a and b that do not see each other.
+  std::optional<Polyline> detour(Point a, Point b) const {
     if (!graph) return std::nullopt;
     const int v = static_cast<int>(vertices.size());
     std::vector<double> fromA(v, -1), fromB(v, -1);
@@ -452,7 +457,7 @@ TravelRouter insideRouter(const std::vector<Polyline>& rings) {
       lazyRouter([rings, width] { return skeletonRouter(rings, skeletonScaleFor(width)); });
   return [vis, visibilityOnly, skeleton](Point a, Point b) -> std::optional<Polyline> {
     if (internal::segmentInsideIndex(a, b, *vis->index, kInsideToleranceMm)) return Polyline{a, b};
-    std::optional<Polyline> v = vis->route(a, b);
+    std::optional<Polyline> v = vis->detour(a, b);
     if (visibilityOnly) return v;
     std::optional<Polyline> s = skeleton(a, b);
     if (v && s) return routeLength(*s) < routeLength(*v) ? s : v;
