@@ -271,16 +271,28 @@ void extendEnd(SkeletonBranch& branch, bool atStart, const DistanceField& field)
 }
 
 void extendFreeEnds(std::vector<SkeletonBranch>& branches, const DistanceField& field) {
-  std::vector<Point> ends;
+  const double near = kFreeEndPixels / field.pxPerMm;
+  // Ends hashed into cells of the search radius, so that a skeleton of
+  // thousands of branches does not compare every end with every other.
+  std::unordered_map<long long, std::vector<Point>> cells;
+  auto cellOf = [&](double v) { return static_cast<long long>(std::floor(v / near)); };
+  auto keyOf = [](long long i, long long j) { return i * 4000000007LL + j; };
   for (const SkeletonBranch& b : branches) {
     if (b.closed) continue;
-    ends.push_back(b.points.front());
-    ends.push_back(b.points.back());
+    for (Point end : {b.points.front(), b.points.back()}) {
+      cells[keyOf(cellOf(end.x), cellOf(end.y))].push_back(end);
+    }
   }
-  const double near = kFreeEndPixels / field.pxPerMm;
   auto isFree = [&](Point end) {
     int within = 0;
-    for (Point other : ends) within += distance(other, end) <= near;
+    const long long ci = cellOf(end.x), cj = cellOf(end.y);
+    for (long long i = ci - 1; i <= ci + 1; ++i) {
+      for (long long j = cj - 1; j <= cj + 1; ++j) {
+        auto found = cells.find(keyOf(i, j));
+        if (found == cells.end()) continue;
+        for (Point other : found->second) within += distance(other, end) <= near;
+      }
+    }
     return within <= 1;  // itself only
   };
   std::vector<std::pair<bool, bool>> free;
