@@ -284,7 +284,14 @@ bool joinOnce(std::vector<Polyline>& routes) {
 
 }  // namespace
 
-std::vector<FlatPolyline> centerlineRoutes(const Path& path) {
+Result<std::vector<FlatPolyline>> centerlineRoutes(const Path& path) {
+  std::size_t closed = 0;
+  for (const Subpath& subpath : path.subpaths) closed += subpath.closed;
+  if (closed > kMaxCenterlineRings) {
+    return Error{.message = "too many closed shapes for centre lines: at most " +
+                            std::to_string(kMaxCenterlineRings),
+                 .stage = "centerline"};
+  }
   const std::vector<FlatPolyline> flat = flattenPath(path, kCenterlineFlattenTolerance);
   std::vector<FlatPolyline> routes;
   std::vector<const Polyline*> rings;
@@ -295,10 +302,18 @@ std::vector<FlatPolyline> centerlineRoutes(const Path& path) {
       routes.push_back(line);
     }
   }
+  // Boxes first: a ring's point can only lie in rings whose box holds it.
+  std::vector<Box> boxes;
+  for (const Polyline* ring : rings) boxes.push_back(boxOf(*ring));
+  auto inRing = [&](Point p, std::size_t j) {
+    const Box& b = boxes[j];
+    return p.x >= b.minX && p.x <= b.maxX && p.y >= b.minY && p.y <= b.maxY &&
+           pointInRing(p, *rings[j]);
+  };
   std::vector<bool> hole(rings.size(), false);
   for (std::size_t i = 0; i < rings.size(); ++i) {
     for (std::size_t j = 0; j < rings.size() && !hole[i]; ++j) {
-      hole[i] = i != j && pointInRing(rings[i]->front(), *rings[j]);
+      hole[i] = i != j && inRing(rings[i]->front(), j);
     }
   }
   std::vector<Polyline> walks;
@@ -306,7 +321,7 @@ std::vector<FlatPolyline> centerlineRoutes(const Path& path) {
     if (hole[i]) continue;
     std::vector<Polyline> shape{*rings[i]};
     for (std::size_t h = 0; h < rings.size(); ++h) {
-      if (hole[h] && pointInRing(rings[h]->front(), *rings[i])) shape.push_back(*rings[h]);
+      if (hole[h] && inRing(rings[h]->front(), i)) shape.push_back(*rings[h]);
     }
     const double diag = diagonal(boxOf(*rings[i]));
     if (shape.size() == 1 && diag <= kCenterlineDotMm) {

@@ -173,6 +173,7 @@ namespace {
 struct IslandRing {
   Polyline points;
   Box box;
+  double area = 0;  // |ringArea|
   bool valid = false;
 };
 
@@ -219,15 +220,26 @@ std::vector<Path> splitIntoIslands(const Path& path) {
                                  Closure::kClosed);
     ring.valid = ring.points.size() >= 3;
     ring.box = ringBox(ring.points);
+    ring.area = std::fabs(ringArea(ring.points));
     if (ring.valid) valid.push_back(&ring);
   }
+  // Containment tests walk the other ring's edges; past the budget the
+  // path stays whole rather than stalling on a huge compound shape.
+  long long budget = kMaxIslandContainmentEdges;
+  auto contains = [&](const IslandRing& ring, Point p) {
+    const Box& b = ring.box;
+    if (!(p.x >= b.minX && p.x <= b.maxX && p.y >= b.minY && p.y <= b.maxY)) return false;
+    budget -= static_cast<long long>(ring.points.size());
+    return pointInRing(p, ring.points);
+  };
   std::vector<std::size_t> outers;
   for (std::size_t i = 0; i < count; ++i) {
     if (!rings[i].valid) continue;
     int depth = 0;
     for (const IslandRing* other : valid) {
-      if (other != &rings[i] && pointInRing(rings[i].points.front(), other->points)) ++depth;
+      if (other != &rings[i] && contains(*other, rings[i].points.front())) ++depth;
     }
+    if (budget < 0) return {path};
     if (depth % 2 == 0) outers.push_back(i);
   }
   if (outers.size() < 2 || ringsMayMeet(valid)) return {path};
@@ -238,13 +250,14 @@ std::vector<Path> splitIntoIslands(const Path& path) {
     if (rings[i].valid) {
       double smallest = INFINITY;
       for (std::size_t o : outers) {
-        const double area = std::fabs(ringArea(rings[o].points));
-        if (pointInRing(rings[i].points.front(), rings[o].points) && area < smallest) {
+        const double area = rings[o].area;
+        if (area < smallest && contains(rings[o], rings[i].points.front())) {
           smallest = area;
           owner = o;
         }
       }
     }
+    if (budget < 0) return {path};
     members[owner].push_back(i);
   }
   std::vector<Path> islands;

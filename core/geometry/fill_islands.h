@@ -20,6 +20,8 @@ inline constexpr std::size_t kMaxReplanIslands = 64;
 inline constexpr std::size_t kMaxReplanPoints = 100000;
 inline constexpr double kIslandFlattenTolerance = 0.2;
 inline constexpr long long kMaxIslandEdgePairs = 500000;
+// Ring edges the containment tests of one split may walk.
+inline constexpr long long kMaxIslandContainmentEdges = 50000000;
 
 struct FillIsland {
   PathRef path;                  // the island's outer subpath and its holes

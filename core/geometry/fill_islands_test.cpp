@@ -159,5 +159,17 @@ TEST(SplitIntoIslands, TooManyEdgePairsStaysOneIsland) {
   EXPECT_EQ(splitIntoIslands(fewer).size(), 2u);
 }
 
+TEST(SplitIntoIslands, ManySeparateRingsSplitAndHugeNestsStayWhole) {
+  // 2,000 separate squares: boxes keep the containment tests cheap.
+  std::vector<Polyline> squares;
+  for (int k = 0; k < 2000; ++k) squares.push_back(rectangleRing(k * 3.0, 0, k * 3.0 + 1, 1));
+  EXPECT_EQ(splitIntoIslands(ringsOf(squares)).size(), 2000u);
+  // 500 nested 500-point circles: the containment tests alone would walk
+  // some 60 million edges; past their budget the path stays one island.
+  std::vector<Polyline> nest;
+  for (int k = 0; k < 500; ++k) nest.push_back(testing::sampledCircle({0, 0}, 10 + k * 0.5, 500));
+  EXPECT_EQ(splitIntoIslands(ringsOf(nest)).size(), 1u);
+}
+
 }  // namespace
 }  // namespace tsr

@@ -6,9 +6,21 @@ list(APPEND TSR_CORE_SOURCES
   geometry/skeleton_trace.cpp
   geometry/skeleton_prune.cpp
   geometry/centerline.cpp
+  geometry/run_order.cpp
+  geometry/travel_routers.cpp
+  geometry/travel_chain.cpp
+  geometry/safe_travel.cpp
 )
 list(APPEND TSR_CORE_TESTS
   geometry/order_search_test.cpp
   geometry/fill_islands_test.cpp
   geometry/skeleton_test.cpp
+  geometry/centerline_test.cpp
+  geometry/run_order_test.cpp
+  geometry/travel_routers_test.cpp
+  geometry/travel_chain_test.cpp
+  geometry/safe_travel_test.cpp
+  wasm/routing_operations_test.cpp
 )
+list(APPEND TSR_CORE_BENCHES bench/routing_bench.cpp)
+list(APPEND TSR_CORE_FUZZERS fuzz/skeleton_fuzz.cpp)

@@ -72,6 +72,31 @@ DistanceField distanceTransform(const Raster& raster) {
   std::vector<double>& d = field.dt;
   for (std::size_t p = 0; p < d.size(); ++p) d[p] = raster.mask[p] ? kInsideStart : 0;
   const double diagonal = std::sqrt(2.0);
+  // Scan conversion leaves at least two outside pixels round the shape, so
+  // the passes can skip the first and last column and need no bounds tests.
+  bool borderClear = true;
+  for (int j = 0; j < h && borderClear; ++j) {
+    borderClear = !raster.mask[j * w] && !raster.mask[j * w + w - 1];
+  }
+  if (borderClear && w >= 3) {
+    for (int j = 1; j < h; ++j) {
+      double* row = &d[j * w];
+      const double* up = row - w;
+      for (int i = 1; i < w - 1; ++i) {
+        if (row[i] == 0) continue;
+        row[i] = std::min({row[i], up[i] + 1, row[i - 1] + 1, up[i - 1] + diagonal, up[i + 1] + diagonal});
+      }
+    }
+    for (int j = h - 2; j >= 0; --j) {
+      double* row = &d[j * w];
+      const double* down = row + w;
+      for (int i = w - 2; i >= 1; --i) {
+        if (row[i] == 0) continue;
+        row[i] = std::min({row[i], down[i] + 1, row[i + 1] + 1, down[i + 1] + diagonal, down[i - 1] + diagonal});
+      }
+    }
+    return field;
+  }
   auto relax = [&](int p, int i, int j, double step) {
     if (i < 0 || i >= w || j < 0 || j >= h) return;
     d[p] = std::min(d[p], d[j * w + i] + step);
@@ -246,16 +271,28 @@ void extendEnd(SkeletonBranch& branch, bool atStart, const DistanceField& field)
 }
 
 void extendFreeEnds(std::vector<SkeletonBranch>& branches, const DistanceField& field) {
-  std::vector<Point> ends;
+  const double near = kFreeEndPixels / field.pxPerMm;
+  // Ends hashed into cells of the search radius, so that a skeleton of
+  // thousands of branches does not compare every end with every other.
+  std::unordered_map<long long, std::vector<Point>> cells;
+  auto cellOf = [&](double v) { return static_cast<long long>(std::floor(v / near)); };
+  auto keyOf = [](long long i, long long j) { return i * 4000000007LL + j; };
   for (const SkeletonBranch& b : branches) {
     if (b.closed) continue;
-    ends.push_back(b.points.front());
-    ends.push_back(b.points.back());
+    for (Point end : {b.points.front(), b.points.back()}) {
+      cells[keyOf(cellOf(end.x), cellOf(end.y))].push_back(end);
+    }
   }
-  const double near = kFreeEndPixels / field.pxPerMm;
   auto isFree = [&](Point end) {
     int within = 0;
-    for (Point other : ends) within += distance(other, end) <= near;
+    const long long ci = cellOf(end.x), cj = cellOf(end.y);
+    for (long long i = ci - 1; i <= ci + 1; ++i) {
+      for (long long j = cj - 1; j <= cj + 1; ++j) {
+        auto found = cells.find(keyOf(i, j));
+        if (found == cells.end()) continue;
+        for (Point other : found->second) within += distance(other, end) <= near;
+      }
+    }
     return within <= 1;  // itself only
   };
   std::vector<std::pair<bool, bool>> free;

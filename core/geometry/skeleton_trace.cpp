@@ -25,14 +25,27 @@ struct Neighbourhood {
   int transitions = 0;  // 0 → 1 steps around the pixel
 };
 
-Neighbourhood neighbourhood(const std::vector<std::uint8_t>& mask, int w, int i, int j) {
+// The eight neighbours as bits, N in bit 0 and on clockwise.
+inline int neighbourCode(const std::uint8_t* mask, int w, int p) {
+  const std::uint8_t* up = mask + p - w;
+  const std::uint8_t* row = mask + p;
+  const std::uint8_t* down = mask + p + w;
+  return (up[0] != 0) | (up[1] != 0) << 1 | (row[1] != 0) << 2 | (down[1] != 0) << 3 |
+         (down[0] != 0) << 4 | (down[-1] != 0) << 5 | (row[-1] != 0) << 6 | (up[-1] != 0) << 7;
+}
+
+Neighbourhood decode(int code) {
   Neighbourhood n;
   for (int k = 0; k < 8; ++k) {
-    n.set[k] = mask[(j + kRingDy[k]) * w + i + kRingDx[k]] != 0;
+    n.set[k] = (code >> k) & 1;
     n.count += n.set[k];
   }
   for (int k = 0; k < 8; ++k) n.transitions += !n.set[k] && n.set[(k + 1) % 8];
   return n;
+}
+
+Neighbourhood neighbourhood(const std::vector<std::uint8_t>& mask, int w, int i, int j) {
+  return decode(neighbourCode(mask.data(), w, j * w + i));
 }
 
 bool offBorder(int i, int j, int w, int h) { return i > 0 && j > 0 && i < w - 1 && j < h - 1; }
@@ -44,34 +57,58 @@ bool deletable(const Neighbourhood& n, int subiteration) {
   return !(N && E && W) && !(N && S && W);
 }
 
+// Per neighbour pattern whether the pixel may go in each subiteration: the
+// thinning asks this millions of times on a large raster.
+struct DeletableTable {
+  std::array<std::array<bool, 256>, 2> table{};
+  DeletableTable() {
+    for (int code = 0; code < 256; ++code) {
+      const Neighbourhood n = decode(code);
+      table[0][code] = deletable(n, 0);
+      table[1][code] = deletable(n, 1);
+    }
+  }
+};
+
+const DeletableTable& deletableTable() {
+  static const DeletableTable table;
+  return table;
+}
+
 }  // namespace
 
 void thin(std::vector<std::uint8_t>& mask, int w, int h) {
+  const DeletableTable& lookup = deletableTable();
   std::vector<std::uint8_t> listed(mask.size(), 0);
   std::vector<int> work;
   for (int j = 1; j < h - 1; ++j) {
     for (int i = 1; i < w - 1; ++i) {
-      if (!mask[j * w + i]) continue;
-      if (neighbourhood(mask, w, i, j).count < 8) {
-        listed[j * w + i] = 1;
-        work.push_back(j * w + i);
+      const int p = j * w + i;
+      if (mask[p] && neighbourCode(mask.data(), w, p) != 0xFF) {
+        listed[p] = 1;
+        work.push_back(p);
       }
     }
   }
-  std::vector<int> marked;
+  std::vector<int> marked, kept;
   bool deleted = true;
   while (deleted) {
     deleted = false;
     for (int sub = 0; sub < 2; ++sub) {
       marked.clear();
-      std::vector<int> kept;
+      kept.clear();
       for (int p : work) {
-        const int i = p % w, j = p / w;
-        if (mask[p] && deletable(neighbourhood(mask, w, i, j), sub)) {
+        const int code = mask[p] ? neighbourCode(mask.data(), w, p) : 0;
+        if (!mask[p]) {
+          listed[p] = 0;
+        } else if (lookup.table[sub][code]) {
           marked.push_back(p);
-        } else if (mask[p]) {
+        } else if (lookup.table[1 - sub][code]) {
           kept.push_back(p);
         } else {
+          // Neither subiteration can take it until a neighbour goes, and a
+          // neighbour that goes lists it again; leaving it out of the list
+          // meanwhile changes nothing but the time spent.
           listed[p] = 0;
         }
       }
@@ -91,7 +128,7 @@ void thin(std::vector<std::uint8_t>& mask, int w, int h) {
         }
       }
       deleted = deleted || !marked.empty();
-      work = std::move(kept);
+      std::swap(work, kept);
     }
   }
 }

@@ -3,9 +3,120 @@
 
 import type { CoreBridge } from './bridge';
 
-export interface RoutingOperations {}
+export interface RoutingPoint {
+  readonly x: number;
+  readonly y: number;
+}
+export type RoutingPolyline = readonly RoutingPoint[];
+/** [trims, distance]: fewer trims first, then less distance. */
+export type RoutingCost = readonly [number, number];
+export type TrimMark = 'trim' | 'jump';
+
+export interface SkeletonBranch {
+  readonly points: RoutingPolyline;
+  /** Full local width in mm per point, at least 0.3. */
+  readonly widths: readonly number[];
+  readonly closed: boolean;
+}
+
+export interface CenterlineRoute {
+  readonly points: RoutingPolyline;
+  readonly closed: boolean;
+}
+
+export interface OrderRun {
+  readonly points: RoutingPolyline;
+  readonly reverse?: boolean;
+  readonly seams?: readonly number[];
+  readonly forceTrimBefore?: boolean;
+  readonly trimBefore?: boolean;
+  readonly trimAfter?: TrimMark;
+}
+
+export interface RunOrderOptions {
+  readonly startNear?: RoutingPoint | null;
+  readonly endNear?: RoutingPoint | null;
+  readonly trimMm?: number;
+  readonly previousTrimAfter?: TrimMark;
+}
+
+export type TravelRouterKind = 'inside' | 'visibility' | 'skeleton' | 'inner' | 'cover' | 'safe';
+
+export interface RoutingOperations {
+  rasterSkeleton(
+    rings: readonly RoutingPolyline[],
+    options?: { readonly pxPerMm?: number; readonly pruneMinMm?: number },
+  ): SkeletonBranch[];
+  centerlineRoutes(path: unknown): CenterlineRoute[];
+  /** costs[from + 1][to + 1]; row and column 0 stand for the start and the end. */
+  searchRunOrder(costs: readonly (readonly RoutingCost[])[], lockFirst?: boolean): number[];
+  orderRunsAndSeams(runs: readonly OrderRun[], options: RunOrderOptions): RoutingPoint[][];
+  travelCost(
+    from: RoutingPoint,
+    to: RoutingPoint,
+    options: RunOrderOptions,
+    previous?: Omit<OrderRun, 'points'> | null,
+    next?: Omit<OrderRun, 'points'> | null,
+  ): RoutingCost;
+  /** The travel path from a to b, or null when the router finds none. */
+  travelRoute(
+    kind: TravelRouterKind,
+    rings: readonly RoutingPolyline[],
+    from: RoutingPoint,
+    to: RoutingPoint,
+    coverPolygons?: readonly (readonly RoutingPolyline[])[] | null,
+  ): RoutingPoint[] | null;
+  shapeWidth(rings: readonly RoutingPolyline[]): number | null;
+  chainPolylines(lines: readonly RoutingPolyline[], tolerance?: number): RoutingPoint[][];
+  connectRunsInside(
+    runs: readonly RoutingPolyline[],
+    rings: readonly RoutingPolyline[],
+    step: number,
+    maxTravel: number,
+    keepOrder?: boolean,
+  ): RoutingPoint[][];
+  safeTravelKeep(
+    ringSets: readonly (readonly RoutingPolyline[])[],
+    runs: readonly RoutingPolyline[],
+    step?: number,
+  ): RoutingPoint[][];
+  joinUnderlayToCover(
+    underlay: readonly RoutingPolyline[],
+    cover: readonly RoutingPolyline[],
+    rings: readonly RoutingPolyline[],
+    step?: number,
+  ): RoutingPoint[][];
+  splitIntoIslands(path: unknown): unknown[];
+  /** The indexes of the islands that have runs, in stitch order. */
+  orderIslandsByEnds(
+    islands: readonly { readonly path: unknown; readonly runs: readonly RoutingPolyline[] }[],
+    options?: RunOrderOptions & { readonly lockFirst?: boolean },
+  ): number[];
+}
+
+export type RoutingOperationName = keyof RoutingOperations;
+
+const ROUTING_OPERATIONS: readonly RoutingOperationName[] = [
+  'rasterSkeleton',
+  'centerlineRoutes',
+  'searchRunOrder',
+  'orderRunsAndSeams',
+  'travelCost',
+  'travelRoute',
+  'shapeWidth',
+  'chainPolylines',
+  'connectRunsInside',
+  'safeTravelKeep',
+  'joinUnderlayToCover',
+  'splitIntoIslands',
+  'orderIslandsByEnds',
+];
 
 export function createRoutingOperations(bridge: CoreBridge): RoutingOperations {
-  void bridge;
-  return {};
+  return Object.fromEntries(
+    ROUTING_OPERATIONS.map((name) => [
+      name,
+      (...args: unknown[]) => bridge.callRecords(name, args),
+    ]),
+  ) as unknown as RoutingOperations;
 }

@@ -1,0 +1,104 @@
+// The shared case table of the skeleton, routing and order operations. The
+// same file runs through the WebAssembly facade in the interface's tests
+// (ui/engine/routing-parity.test.ts), so both builds must give byte-equal
+// JSON and the same error messages.
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "common/js_json.h"
+#include "common/uuid.h"
+#include "wasm/operations.h"
+
+namespace tsr {
+namespace {
+
+Json loadCases() {
+  std::ifstream file(std::string(TSR_CORE_TEST_DATA) + "/routing_cases.json");
+  std::stringstream text;
+  text << file.rdbuf();
+  Result<Json> cases = readJsonText(text.str());
+  EXPECT_FALSE(cases.isError()) << (cases.isError() ? cases.error().message : "");
+  return cases.isError() ? Json::array() : cases.value()["cases"];
+}
+
+Result<Json> run(const std::string& fn, const Json& args) {
+  const wasm::Operation* op = wasm::findOperation(fn);
+  EXPECT_NE(op, nullptr) << fn;
+  if (!op) return Error{.message = "missing"};
+  SequenceUuidSource uuids;
+  wasm::OperationContext context{uuids};
+  return op->run(args, context);
+}
+
+TEST(RoutingCases, EveryCaseGivesItsAnswer) {
+  const Json cases = loadCases();
+  ASSERT_GT(cases.size(), 20u);
+  for (const Json& c : cases) {
+    SCOPED_TRACE(c["name"].get<std::string>());
+    Result<Json> result = run(c["fn"].get<std::string>(), c["args"]);
+    if (c.contains("error")) {
+      ASSERT_TRUE(result.isError()) << toJsonText(result.value());
+      EXPECT_EQ(result.error().message, c["error"].get<std::string>());
+    } else {
+      ASSERT_FALSE(result.isError()) << result.error().message;
+      EXPECT_EQ(toJsonText(result.value()), toJsonText(c["expect"]));
+    }
+  }
+}
+
+// The table's answers mean what their names say, so a regenerated table
+// cannot quietly bless a wrong result.
+TEST(RoutingCases, KeyAnswersHoldTheirMeaning) {
+  for (const Json& c : loadCases()) {
+    const std::string name = c["name"].get<std::string>();
+    SCOPED_TRACE(name);
+    if (name == "a 4 mm strip gives one branch about 4 mm wide") {
+      ASSERT_EQ(c["expect"].size(), 1u);
+      const Json& widths = c["expect"][0]["widths"];
+      EXPECT_NEAR(widths[widths.size() / 2].get<double>(), 4, 0.3);
+    } else if (name == "a plus gives four arms") {
+      EXPECT_EQ(c["expect"].size(), 4u);
+    } else if (name == "a T travels its shortest arm twice in one route") {
+      EXPECT_EQ(c["expect"].size(), 1u);
+    } else if (name == "safe travel keeps off the outline") {
+      EXPECT_TRUE(c["expect"].is_null());
+    } else if (name == "islands ordered by their run ends") {
+      EXPECT_EQ(toJsonText(c["expect"]), "[1,0]");
+    } else if (name == "a ring with a hole holding a third ring splits in two") {
+      EXPECT_EQ(c["expect"].size(), 2u);
+    }
+  }
+}
+
+TEST(RoutingOperations, OutsideInputFailsWithAClearMessage) {
+  struct Case {
+    const char* fn;
+    Json args;
+    const char* message;
+  } cases[] = {
+      {"rasterSkeleton", Json::array({"rings"}), "rings must be a list of point lists"},
+      {"travelRoute", Json::array({"inside", Json::array(), Json::object(), Json::object()}),
+       "from: every point must be {x, y} with numbers"},
+      {"searchRunOrder", Json::array({Json::array({1})}),
+       "costs must be a square table of [trims, distance]"},
+      {"orderRunsAndSeams", Json::array({Json::array({Json::object({{"points", 3}})})}),
+       "run points must be a list of points"},
+  };
+  for (const Case& c : cases) {
+    Result<Json> result = run(c.fn, c.args);
+    ASSERT_TRUE(result.isError()) << c.fn;
+    EXPECT_EQ(result.error().message, c.message);
+  }
+  // Too many items for one order search.
+  Json big = Json::array();
+  big.get_ref<Json::array_t&>().resize(2002, Json::array());
+  Result<Json> tooMany = run("searchRunOrder", Json::array({big}));
+  ASSERT_TRUE(tooMany.isError());
+  EXPECT_EQ(tooMany.error().message, "too many items to order: at most 2000");
+}
+
+}  // namespace
+}  // namespace tsr
