@@ -1,7 +1,10 @@
 # Sources and native tests of this part of core (paths relative to core/).
 list(APPEND TSR_CORE_SOURCES
+  geometry/symmetry.cpp
   model/stitch_font.cpp
   model/shape_spec.cpp
+  model/shape_builder.cpp
+  model/shape_curves.cpp
   model/generators.cpp
   model/stitch_build.cpp
   model/project_file.cpp
@@ -9,5 +12,7 @@ list(APPEND TSR_CORE_SOURCES
   model/stitch_doc.cpp
 )
 list(APPEND TSR_CORE_TESTS
+  geometry/symmetry_test.cpp
+  model/shape_builder_test.cpp
   model/project_file_test.cpp
 )
