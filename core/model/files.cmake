@@ -10,9 +10,14 @@ list(APPEND TSR_CORE_SOURCES
   model/project_file.cpp
   model/project_file_writer.cpp
   model/stitch_doc.cpp
+  model/symmetry_registry.cpp
+  model/symmetry_copies.cpp
+  model/symmetry_reader.cpp
+  model/symmetry_propagate.cpp
 )
 list(APPEND TSR_CORE_TESTS
   geometry/symmetry_test.cpp
   model/shape_builder_test.cpp
   model/project_file_test.cpp
+  model/symmetry_registry_test.cpp
 )
