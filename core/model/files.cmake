@@ -20,4 +20,5 @@ list(APPEND TSR_CORE_TESTS
   model/shape_builder_test.cpp
   model/project_file_test.cpp
   model/symmetry_registry_test.cpp
+  model/file_cases_test.cpp
 )

@@ -81,10 +81,14 @@ Json fileBlock(const Json& block) {
 
 Result<Json> readColor(const Json* raw, std::size_t i) {
   Json color = isRecord(raw) ? *raw : Json::object();
-  const Json* hex = member(color, "hex");
-  const Json* name = member(color, "name");
-  color["hex"] = isString(hex) ? *hex : Json(kFallbackColors[i % kFallbackColors.size()]);
-  color["name"] = isString(name) ? *name : Json("Faden " + std::to_string(i + 1));
+  // Read both before writing either: a member added to the record may move
+  // the others.
+  const Json* storedHex = member(color, "hex");
+  const Json* storedName = member(color, "name");
+  Json hex = isString(storedHex) ? *storedHex : Json(kFallbackColors[i % kFallbackColors.size()]);
+  Json name = isString(storedName) ? *storedName : Json("Faden " + std::to_string(i + 1));
+  color["hex"] = std::move(hex);
+  color["name"] = std::move(name);
   return validateThreadColor(color, "blk-" + std::to_string(i));
 }
 
