@@ -21,4 +21,9 @@ list(APPEND TSR_CORE_TESTS
   model/project_file_test.cpp
   model/symmetry_registry_test.cpp
   model/file_cases_test.cpp
+  model/stitch_doc_test.cpp
+)
+list(APPEND TSR_CORE_FUZZERS
+  fuzz/project_file_fuzz.cpp
+  fuzz/stitch_doc_fuzz.cpp
 )
