@@ -134,7 +134,11 @@ Result<Json> readPalette(const Json& file, const Json& blocks) {
     for (std::size_t i = 0; i < list->size(); ++i) {
       const Json& item = (*list)[i];
       if (item.is_string()) {
-        out.push_back(Json{{"id", "palette-" + std::to_string(i)}, {"name", item}, {"hex", item}});
+        // Only colours: an entry the writer would store as a full entry must
+        // read back, and a full entry needs a colour.
+        Result<Json> entry =
+            validateThreadColor(Json{{"id", "palette-" + std::to_string(i)}, {"name", item}, {"hex", item}});
+        if (!entry.isError()) out.push_back(entry.releaseValue());
       } else if (item.is_object()) {
         out.push_back(TSR_TRY(validateThreadColor(item)));
       }

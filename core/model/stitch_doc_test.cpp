@@ -114,6 +114,17 @@ TEST(StitchDoc, ReaderFallbacks) {
   EXPECT_EQ(doc["palette"][0]["id"], "#2f6df0");
 }
 
+// Found by fuzzing: a palette text that is no colour was kept and written
+// as a full entry, which the reader then refused, so the saved document
+// could not be opened again.
+TEST(StitchDoc, PaletteTextsThatAreNoColourAreDropped) {
+  const Json doc = read(R"({"kind":"tessaryn-stitchdoc","version":1,"palette":[":112233","#445566"],
+                            "blocks":[{"stitches":[[0,0]]}]})");
+  ASSERT_EQ(doc["palette"].size(), 1u);
+  EXPECT_EQ(doc["palette"][0], Json({{"id", "palette-1"}, {"name", "#445566"}, {"hex", "#445566"}}));
+  EXPECT_EQ(read(serializeStitchDoc(doc))["palette"], doc["palette"]);
+}
+
 TEST(StitchDoc, ReaderRefusals) {
   SequenceUuidSource uuids;
   const struct {
