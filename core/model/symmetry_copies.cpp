@@ -150,8 +150,9 @@ Result<Json> regenerateCopyLink(const Json& project, const Json& link, UuidSourc
   auto transforms = symmetryTransforms(symmetryAxisOf(*axis));
   if (transforms.isError()) return symmetryFailure("symmetry.invalidAxis");
   CopyPlan plan{project, link, textOf(member(link, "id")), {}, transforms.releaseValue(), {}, {}, {}};
+  const ObjectIndex index(project);
   for (const Json& id : link["sourceIds"]) {
-    if (id.is_string() && objectById(project, id.get<std::string>())) plan.sources.push_back(id.get<std::string>());
+    if (id.is_string() && index.find(id.get<std::string>())) plan.sources.push_back(id.get<std::string>());
   }
   const Json& objects = project["objects"];
   std::size_t others = 0;
@@ -181,14 +182,14 @@ Result<Json> regenerateCopyLink(const Json& project, const Json& link, UuidSourc
   Json out = project;
   if (!out.contains("generators")) out["generators"] = Json::object();
   for (const std::string& id : plan.sources) {
-    const Json& source = *objectById(project, id);
+    const Json& source = *index.find(id);
     if (const Json* generator = shapeGeneratorOf(project, source)) updateSourceGenerator(out, source, *generator);
   }
   std::map<std::string, Json> produced;  // by member id
   std::vector<std::string> order;
   for (std::size_t v = 0; v < variants; ++v) {
     for (const std::string& id : plan.sources) {
-      Json m = TSR_TRY(buildMember(plan, out, *objectById(project, id), static_cast<int>(v), uuids));
+      Json m = TSR_TRY(buildMember(plan, out, *index.find(id), static_cast<int>(v), uuids));
       auto found = plan.existing.find({id, static_cast<int>(v)});
       if (found != plan.existing.end() && registryEqual(objects[found->second], m)) m = objects[found->second];
       order.push_back(m["id"].get<std::string>());

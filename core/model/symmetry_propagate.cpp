@@ -176,10 +176,11 @@ void carryGuide(Json& candidate, const Json& edited, const Json& previous, const
   }
 }
 
+// `previous` holds the objects of before by id, `current` the ids of the
+// edited project.
 Result<void> propagateLink(const Json& before, Json& work, const std::string& linkId, bool axisMoved,
+                           const std::map<std::string, const Json*>& previous, const std::set<std::string>& current,
                            UuidSource& uuids) {
-  const auto previous = objectsById(before);
-  const auto current = objectsById(work);
   std::set<std::string> removedSources;
   for (const Json& object : before["objects"]) {
     if (linkOf(object) == linkId && !current.count(object["id"].get<std::string>())) {
@@ -218,7 +219,8 @@ Result<void> propagateLink(const Json& before, Json& work, const std::string& li
     if (linkOf(object) == linkId) sourceOfMember[object["id"]] = textOf(member(object["symmetry"], "sourceId"));
   }
   std::map<std::string, Json> candidates;
-  for (const Json& edited : Json(work["objects"])) {
+  const ObjectIndex index(work);
+  for (const Json& edited : work["objects"]) {
     if (linkOf(edited) != linkId) continue;
     auto was = previous.find(edited["id"].get<std::string>());
     if (was == previous.end()) continue;
@@ -229,7 +231,7 @@ Result<void> propagateLink(const Json& before, Json& work, const std::string& li
     if (!sameMember(member(b, "groupId"), member(edited, "groupId"))) return symmetryFailure("symmetry.dissolveFirst");
     if (unchangedMember(b, edited, before, work)) continue;
     const std::string sourceId = textOf(member(edited["symmetry"], "sourceId"));
-    const Json* source = objectById(work, sourceId);
+    const Json* source = index.find(sourceId);
     if (!source) return symmetryFailure("symmetry.missingAxis");
     Affine back = TSR_TRY(invertAffine(transforms[v]));
     Json candidate = transformObject(edited, back);
@@ -271,7 +273,14 @@ Result<void> propagateLink(const Json& before, Json& work, const std::string& li
       if (object["id"] == sourceId) object = candidate;
     }
   }
-  work = TSR_TRY(regenerateCopyLink(work, link, uuids));
+  // Copies already made from unchanged sources on an unchanged axis are
+  // what regenerating would make again; large designs skip that work.
+  const std::string axisId = textOf(member(link, "axisId"));
+  const bool stale = !removedSources.empty() || !candidates.empty() || axisMoved ||
+                     !sameMember(axisById(before, axisId), axisById(work, axisId)) ||
+                     !sameMember(linkById(before, linkId), &link) ||
+                     !sameMember(member(before, "groupNames"), member(work, "groupNames"));
+  if (stale) work = TSR_TRY(regenerateCopyLink(work, link, uuids));
   return {};
 }
 
@@ -290,6 +299,9 @@ Result<Json> propagateSymmetry(const Json& before, const Json& after, UuidSource
   TSR_TRY(moveWholeSymmetries(before, work, moved));
   std::vector<std::string> ids;
   for (const auto& [id, link] : work["symmetryLinks"].items()) ids.push_back(id);
+  const auto previous = objectsById(before);
+  std::set<std::string> current;
+  for (const Json& object : after["objects"]) current.insert(object["id"].get<std::string>());
   for (const std::string& id : ids) {
     const Json* link = linkById(work, id);
     if (!link || member(*link, "joined")) continue;
@@ -299,7 +311,7 @@ Result<Json> propagateSymmetry(const Json& before, const Json& after, UuidSource
       continue;
     }
     if (!axisById(before, axisId) || !axisById(work, axisId)) return symmetryFailure("symmetry.missingAxis");
-    TSR_TRY(propagateLink(before, work, id, moved.count(axisId) != 0, uuids));
+    TSR_TRY(propagateLink(before, work, id, moved.count(axisId) != 0, previous, current, uuids));
   }
   return work == after ? after : work;
 }

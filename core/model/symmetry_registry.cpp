@@ -68,22 +68,33 @@ bool registryEqual(const Json& a, const Json& b, double tol) {
 
 std::vector<std::string> symmetrySelection(const Json& project, const std::vector<std::string>& ids) {
   const Json& objects = project["objects"];
+  const ObjectIndex index(project);
+  std::unordered_map<std::string, std::vector<std::string>> partners, groups;
+  for (const Json& object : objects) {
+    const std::string id = object["id"].get<std::string>();
+    if (isGradientPartner(object) && isString(member(object, "genId"))) {
+      partners[textOf(member(object, "genId"))].push_back(id);
+    }
+    if (const Json* group = member(object, "groupId"); isString(group)) groups[textOf(group)].push_back(id);
+  }
   std::set<std::string> chosen(ids.begin(), ids.end());
   std::vector<std::string> queue(ids.begin(), ids.end());
+  std::set<std::string> groupsSeen;
   auto add = [&](const std::string& id) {
     if (chosen.insert(id).second) queue.push_back(id);
   };
   while (!queue.empty()) {
     const std::string id = queue.back();
     queue.pop_back();
-    const Json* object = objectById(project, id);
+    const Json* object = index.find(id);
     if (!object) continue;
     if (isGradientPartner(*object) && isString(member(*object, "genId"))) add(textOf(member(*object, "genId")));
+    if (auto found = partners.find(id); found != partners.end()) {
+      for (const std::string& partner : found->second) add(partner);
+    }
     const Json* group = member(*object, "groupId");
-    for (const Json& other : objects) {
-      const std::string otherId = other["id"].get<std::string>();
-      if (isGradientPartner(other) && isOneOf(member(other, "genId"), {id})) add(otherId);
-      if (isString(group) && isOneOf(member(other, "groupId"), {textOf(group)})) add(otherId);
+    if (isString(group) && groupsSeen.insert(textOf(group)).second) {
+      for (const std::string& other : groups[textOf(group)]) add(other);
     }
   }
   std::vector<std::string> out;
@@ -98,8 +109,9 @@ Result<Json> linkSymmetry(const Json& project, const std::string& axisId, const 
   if (!axisById(project, axisId)) return symmetryFailure("symmetry.missingAxis");
   const std::vector<std::string> selection = symmetrySelection(project, ids);
   if (selection.empty()) return symmetryFailure("symmetry.unsupported");
+  const ObjectIndex index(project);
   for (const std::string& id : selection) {
-    if (!isEligibleSource(*objectById(project, id), project)) return symmetryFailure("symmetry.unsupported");
+    if (!isEligibleSource(*index.find(id), project)) return symmetryFailure("symmetry.unsupported");
   }
   Json link = jsonRecord(3);
   link["id"] = uuids.next();
@@ -136,8 +148,9 @@ Result<Json> retainSymmetrySelection(const Json& project, const std::vector<std:
   const std::vector<std::string> selection = symmetrySelection(project, ids);
   const std::set<std::string> kept(selection.begin(), selection.end());
   std::set<std::string> links;
+  const ObjectIndex index(project);
   for (const std::string& id : selection) {
-    const Json* symmetry = member(*objectById(project, id), "symmetry");
+    const Json* symmetry = member(*index.find(id), "symmetry");
     if (symmetry) links.insert(textOf(member(*symmetry, "linkId")));
   }
   if (links.empty()) return project;
@@ -199,6 +212,7 @@ Result<Json> syncSymmetryOfGradientPartners(const Json& project) {
   const Json* links = member(project, "symmetryLinks");
   if (!isRecord(links)) return project;
   Json out = project;
+  const ObjectIndex index(project);
   // Partners by primary id.
   std::map<std::string, std::size_t> partnerOf;
   for (std::size_t i = 0; i < project["objects"].size(); ++i) {
@@ -211,7 +225,7 @@ Result<Json> syncSymmetryOfGradientPartners(const Json& project) {
     if (link.contains("joined")) continue;
     Json sources = Json::array();
     for (const Json& source : link["sourceIds"]) {
-      const Json* object = objectById(project, source.get<std::string>());
+      const Json* object = index.find(source.get<std::string>());
       if (!object) continue;
       sources.push_back(source);
       auto partner = partnerOf.find(source.get<std::string>());
@@ -238,7 +252,7 @@ Result<Json> syncSymmetryOfGradientPartners(const Json& project) {
       continue;
     }
     reference["sourceId"] = project["objects"][partner->second]["id"];
-    if (const Json* primarySource = objectById(project, textOf(member(*symmetry, "sourceId")))) {
+    if (const Json* primarySource = index.find(textOf(member(*symmetry, "sourceId")))) {
       auto sourcePartner = partnerOf.find(textOf(member(*primarySource, "id")));
       if (sourcePartner != partnerOf.end()) reference["sourceId"] = project["objects"][sourcePartner->second]["id"];
     }

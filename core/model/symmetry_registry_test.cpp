@@ -151,6 +151,12 @@ TEST_F(CopyLinks, EditingACopyMovesItsSourceAndTheOtherCopies) {
     if (o["id"] == copy) o["groupId"] = "g";
   }
   EXPECT_EQ(errorOf(propagateSymmetry(project, grouped, uuids)), "symmetry.dissolveFirst");
+  // A moved axis carries the copies along.
+  Json axisMoved = editSymmetryAxis(project, "ax", {{"center", {{"x", 10}, {"y", 0}}}}).value();
+  Result<Json> recentred = propagateSymmetry(project, axisMoved, uuids);
+  ASSERT_FALSE(recentred.isError()) << recentred.error().message;
+  EXPECT_EQ(firstPoint(*memberOf(recentred.value(), "a", 1)), Json({{"x", 15}, {"y", -1}}));
+  EXPECT_EQ(firstPoint(*find(recentred.value(), "a")), Json({{"x", 5}, {"y", 1}}));
   // Nothing changed: the very project comes back.
   EXPECT_EQ(propagateSymmetry(project, project, uuids).value(), project);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <set>
+#include <unordered_map>
 #include <string>
 
 #include "common/js_json.h"
@@ -22,6 +23,26 @@ inline const Json* objectById(const Json& project, const std::string& id) {
   }
   return nullptr;
 }
+
+// The objects of a project by id, for lookups in loops over many objects.
+// The pointers stay valid while the project is not changed.
+class ObjectIndex {
+ public:
+  explicit ObjectIndex(const Json& project) {
+    if (const Json* objects = member(project, "objects"); isList(objects)) {
+      for (const Json& object : *objects) {
+        if (const Json* id = member(object, "id"); isString(id)) m_byId.emplace(textOf(id), &object);
+      }
+    }
+  }
+  const Json* find(const std::string& id) const {
+    auto found = m_byId.find(id);
+    return found == m_byId.end() ? nullptr : found->second;
+  }
+
+ private:
+  std::unordered_map<std::string, const Json*> m_byId;
+};
 
 inline const Json* registryEntry(const Json& project, const char* map, const std::string& id) {
   const Json* entries = member(project, map);
