@@ -22,6 +22,7 @@ list(APPEND TSR_CORE_TESTS
   model/symmetry_registry_test.cpp
   model/file_cases_test.cpp
   model/stitch_doc_test.cpp
+  model/generators_test.cpp
 )
 list(APPEND TSR_CORE_FUZZERS
   fuzz/project_file_fuzz.cpp
