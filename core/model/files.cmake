@@ -1,13 +1,33 @@
 # Sources and native tests of this part of core (paths relative to core/).
 list(APPEND TSR_CORE_SOURCES
+  geometry/symmetry.cpp
+  geometry/joined_symmetry.cpp
+  geometry/joined_lines.cpp
   model/stitch_font.cpp
   model/shape_spec.cpp
+  model/shape_builder.cpp
+  model/shape_curves.cpp
   model/generators.cpp
   model/stitch_build.cpp
   model/project_file.cpp
   model/project_file_writer.cpp
   model/stitch_doc.cpp
+  model/symmetry_registry.cpp
+  model/symmetry_copies.cpp
+  model/symmetry_reader.cpp
+  model/symmetry_propagate.cpp
 )
 list(APPEND TSR_CORE_TESTS
+  geometry/symmetry_test.cpp
+  geometry/joined_symmetry_test.cpp
+  model/shape_builder_test.cpp
   model/project_file_test.cpp
+  model/symmetry_registry_test.cpp
+  model/file_cases_test.cpp
+  model/stitch_doc_test.cpp
+  model/generators_test.cpp
+)
+list(APPEND TSR_CORE_FUZZERS
+  fuzz/project_file_fuzz.cpp
+  fuzz/stitch_doc_fuzz.cpp
 )

@@ -12,6 +12,7 @@
 #include "model/internal/params_walk.h"
 #include "model/project.h"
 #include "model/stitch_font.h"
+#include "model/symmetry_registry.h"
 
 namespace tsr::model {
 namespace {
@@ -244,7 +245,7 @@ Result<Json> parseProject(std::string_view text, std::string_view fallbackName) 
   TSR_TRY(checkObjects(out, v));
   TSR_TRY(readGenerators(out, member(project, "generators")));
   TSR_TRY(checkKeptGenerators(out, v));
-  return out;
+  return validateSymmetryRegistry(out, project, v);
 }
 
 }  // namespace tsr::model

@@ -43,7 +43,7 @@ TEST(ProjectFile, EveryStoredVersionOpensAndWritesBackStably) {
   } cases[] = {
       {"v01-fill.tsr", 1},          {"v01-two-objects.tsr", 1},        {"v02-redwork.tsr", 2},
       {"v03-quilt.tsr", 3},         {"v04-quilt-remembered.tsr", 3},   {"v05-pooled-letter.tsr", 5},
-      {"v06-stitch-text.tsr", 5},   {"v07-ith.tsr", 7},                {"v08-placement.tsr", 8},
+      {"v06-stitch-text.tsr", 5},   {"v07-ith.tsr", 7},                {"v08-placement.tsr", 8},     {"v08-copy-link.tsr", 8},
       {"v09-stop-and-aliases.tsr", 9}, {"v10-width-profile.tsr", 10},  {"v11-groups-and-hoops.tsr", 1},
       {"v12-position-compensation.tsr", 12}, {"v13-colour-order.tsr", 13}, {"v14-stitch-build.tsr", 1},
       {"v15-thread-and-moon.tsr", 15}, {"v16-joined-satin.tsr", 16},
@@ -81,6 +81,13 @@ TEST(ProjectFile, MigrationsOfOlderFiles) {
   EXPECT_EQ(ids, (std::vector<std::string>{"x", "built", "absorbed", "y"}));
   EXPECT_FALSE(build.contains("generators"));
   EXPECT_EQ(build["groupNames"], Json({{"og", "Original"}}));
+
+  // A stored "Neues Design" gives way to the file's name; the registry comes back normalised.
+  const Json linked = parsed(readFixture("v08-copy-link.tsr"), "Stern");
+  EXPECT_EQ(linked["designName"], "Stern");
+  ASSERT_EQ(linked["symmetryLinks"].size(), 1u);
+  EXPECT_EQ(linked["symmetryAxes"]["ax"]["count"], 2);
+  EXPECT_EQ(linked["objects"].size(), 4u);
 
   const Json aliases = parsed(readFixture("v09-stop-and-aliases.tsr"));
   EXPECT_EQ(aliases["generators"]["tx"]["glyphAliases"].size(), 1u);

@@ -28,3 +28,39 @@ std::optional<Json> readShapeSpec(const Json& raw);
 bool usesNewerShapes(const Json& spec);
 
 }  // namespace tsr::model
+
+#include "common/uuid.h"
+#include "geometry/affine.h"
+#include "geometry/path.h"
+
+namespace tsr::model {
+
+struct ShapeBox {
+  double x = 0, y = 0, w = 0, h = 0;
+};
+
+// The natural width-to-height ratio of a shape (1 for an unknown name).
+double shapeRatio(std::string_view shape);
+
+// The smallest trapezoid side angle (degrees) the box allows: each slanted
+// side stays inset by less than 0.49 of the width.
+double trapezoidAngleBound(double w, double h);
+
+// The shape in its box as one closed subpath (two for the donut).
+// Parameters outside their ranges are clamped, missing ones take their
+// defaults; params may be any record (or null).
+Path buildShape(std::string_view shape, const ShapeBox& box, const Json& params);
+
+// The generator's path: built, rotated about the box centre, reversed,
+// restarted and placed as the spec says.
+Path shapePath(const Json& spec);
+
+// The generator's one object. `existing` is the object it replaces (its id,
+// name, visibility, lock and group stay), or null for a new one.
+Result<Json> shapeObject(const Json& spec, const std::string& generatorId, const Json* existing, UuidSource& uuids);
+
+// The affine mapping path a onto path b point for point (anchors, then the
+// handles present), when one exists and is exact within 1e-6.
+std::optional<Affine> pathTransform(const Path& a, const Path& b);
+
+}  // namespace tsr::model

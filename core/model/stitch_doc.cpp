@@ -81,10 +81,14 @@ Json fileBlock(const Json& block) {
 
 Result<Json> readColor(const Json* raw, std::size_t i) {
   Json color = isRecord(raw) ? *raw : Json::object();
-  const Json* hex = member(color, "hex");
-  const Json* name = member(color, "name");
-  color["hex"] = isString(hex) ? *hex : Json(kFallbackColors[i % kFallbackColors.size()]);
-  color["name"] = isString(name) ? *name : Json("Faden " + std::to_string(i + 1));
+  // Read both before writing either: a member added to the record may move
+  // the others.
+  const Json* storedHex = member(color, "hex");
+  const Json* storedName = member(color, "name");
+  Json hex = isString(storedHex) ? *storedHex : Json(kFallbackColors[i % kFallbackColors.size()]);
+  Json name = isString(storedName) ? *storedName : Json("Faden " + std::to_string(i + 1));
+  color["hex"] = std::move(hex);
+  color["name"] = std::move(name);
   return validateThreadColor(color, "blk-" + std::to_string(i));
 }
 
@@ -130,7 +134,11 @@ Result<Json> readPalette(const Json& file, const Json& blocks) {
     for (std::size_t i = 0; i < list->size(); ++i) {
       const Json& item = (*list)[i];
       if (item.is_string()) {
-        out.push_back(Json{{"id", "palette-" + std::to_string(i)}, {"name", item}, {"hex", item}});
+        // Only colours: an entry the writer would store as a full entry must
+        // read back, and a full entry needs a colour.
+        Result<Json> entry =
+            validateThreadColor(Json{{"id", "palette-" + std::to_string(i)}, {"name", item}, {"hex", item}});
+        if (!entry.isError()) out.push_back(entry.releaseValue());
       } else if (item.is_object()) {
         out.push_back(TSR_TRY(validateThreadColor(item)));
       }

@@ -85,6 +85,7 @@ export class RecordWire {
     const known = this.numbers.get(value) ?? sent.fresh.get(value);
     if (known !== undefined) {
       sent.named.set(known, value);
+      this.nameChildren(value, depth, sent);
       return `{"\\u0000r":${known}}`;
     }
     if (depth > NUMBERED_DEPTH) return this.writeContent(value, depth, sent);
@@ -92,6 +93,20 @@ export class RecordWire {
     sent.fresh.set(value, n);
     sent.named.set(n, value);
     return `{"\\u0000n":${n},"\\u0000v":${this.writeContent(value, depth, sent)}}`;
+  }
+
+  // Core may answer a child of a record sent by reference as "same" (an
+  // edit that keeps the palette of a known project), so those children
+  // count as named by the call too.
+  private nameChildren(value: object, depth: number, sent: Sent): void {
+    if (depth >= NUMBERED_DEPTH) return;
+    for (const item of Array.isArray(value) ? value : Object.values(value)) {
+      if (item === null || typeof item !== 'object') continue;
+      const n = this.numbers.get(item as object);
+      if (n === undefined || sent.named.has(n)) continue;
+      sent.named.set(n, item as object);
+      this.nameChildren(item as object, depth + 1, sent);
+    }
   }
 
   private writeContent(value: object, depth: number, sent: Sent): string {

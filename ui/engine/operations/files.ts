@@ -1,10 +1,233 @@
 // The project files, stitch documents, shapes, generators and symmetry operations of core, as the interface calls them.
 
+import type { PaletteEntry } from '../../model/palette';
+import type { Path, Point } from '../../model/path';
+import type { Affine, DesignObject, Project } from '../../model/project';
+import type { StitchParams } from '../../model/stitch-params';
 import type { CoreBridge } from './bridge';
 
-export interface FileOperations {}
+/** A failure of a symmetry edit: the message is a "symmetry." message key. */
+export class SymmetryError extends Error {
+  override readonly name = 'SymmetryError';
+}
+
+export type StitchCommandName = 'stitch' | 'jump' | 'trim' | 'stop' | 'colorChange' | 'end';
+
+export interface StitchBlock {
+  readonly id: string;
+  readonly color: PaletteEntry;
+  readonly stitches: readonly { readonly x: number; readonly y: number; readonly cmd: StitchCommandName }[];
+  readonly name?: string;
+  readonly hidden?: true;
+  readonly source?: { readonly object: DesignObject };
+}
+
+export interface StitchDoc {
+  readonly name: string;
+  readonly sourceFormat: 'dst' | 'pes' | 'jef' | 'tap' | 'exp';
+  readonly blocks: readonly StitchBlock[];
+  readonly palette: readonly PaletteEntry[];
+  readonly recentColors?: readonly string[];
+}
+
+export interface StitchGlyph {
+  readonly character: string;
+  readonly stitches: readonly { readonly cmd: StitchCommandName; readonly x: number; readonly y: number }[];
+  readonly threads: readonly { readonly id: string; readonly name: string; readonly hex: string }[];
+  readonly advanceMm: number;
+  readonly baselineMm: number;
+  readonly offsetXMm: number;
+}
+
+export interface StitchFont {
+  readonly id: string;
+  readonly contentVersion: string;
+  readonly name: string;
+  readonly family: string;
+  readonly sizeLabel: string;
+  readonly nominalHeightMm: number;
+  readonly multicolor?: boolean;
+  readonly capHeightMm?: number;
+  readonly letterSpacingMm: number;
+  readonly wordSpacingMm: number;
+  readonly glyphs: Readonly<Record<string, StitchGlyph>>;
+  readonly source: 'bx' | 'letters' | 'backup';
+  readonly favorite?: true;
+}
+
+export type ShapeName =
+  | 'rect' | 'roundRect' | 'ellipse' | 'diamond' | 'pie' | 'trapezoid' | 'triangle' | 'polygon' | 'star'
+  | 'donut' | 'moon' | 'heart' | 'cross' | 'arrow' | 'drop' | 'cloud' | 'bubble' | 'flower';
+
+export interface ShapeBox {
+  readonly x: number;
+  readonly y: number;
+  readonly w: number;
+  readonly h: number;
+}
+
+export interface ShapeSpec {
+  readonly kind: 'shape';
+  readonly placement?: Affine;
+  readonly pathReversed?: true;
+  readonly pathStart?: { readonly sub: number; readonly near: Point };
+  readonly shape: ShapeName;
+  readonly box: ShapeBox;
+  readonly params: Readonly<Record<string, number>>;
+  readonly rotationDeg?: number;
+  readonly colorId: string;
+  readonly stitch: StitchParams;
+  readonly name: string;
+}
+
+/** Text, stitch-text, shape and pattern generators as stored (kind tells them apart). */
+export type GeneratorSpec = ShapeSpec | (Readonly<Record<string, unknown>> & { readonly kind: 'text' | 'stitch-text' | 'pattern' });
+
+export interface SymmetryAxis {
+  readonly id: string;
+  readonly name: string;
+  readonly center: Point;
+  readonly angleDeg: number;
+  readonly count: number;
+  readonly visible: boolean;
+  readonly locked: boolean;
+}
+
+export interface SymmetryLink {
+  readonly id: string;
+  readonly axisId: string;
+  readonly sourceIds: readonly string[];
+  readonly joined?: Readonly<Record<string, unknown>>;
+}
+
+/** What the transforms and sector tests need of an axis. */
+export type AxisGeometry = Pick<SymmetryAxis, 'center' | 'angleDeg' | 'count'>;
+
+export interface FileOperations {
+  /** Reads a project file of any version 1 to 16; throws Error with the reader's English message. */
+  parseProject(text: string, fallbackName?: string): Project;
+  /** The file text at the lowest version that holds the design; throws Error on a refusal. */
+  serializeProject(project: Project, previewDataUrl?: string): string;
+  projectFileVersion(project: Project): number;
+  isProjectFileName(fileName: string): boolean;
+  /** Blocks get new ids on every read. */
+  parseStitchDoc(text: string): StitchDoc;
+  serializeStitchDoc(doc: StitchDoc): string;
+  stitchDocFileVersion(doc: StitchDoc): number;
+  isStitchDocFileName(fileName: string): boolean;
+
+  /** The stored form, or null for a record the reader gives up on. */
+  readGenerator(raw: unknown): GeneratorSpec | null;
+  isPrivateGlyphCharacter(text: string): boolean;
+  dissolveRetiredStitchBuilds(rawProject: unknown, fileVersion: number): unknown;
+  validateStitchGlyph(raw: unknown): StitchGlyph;
+  validateStitchFont(raw: unknown): StitchFont;
+  validateStitchSource(raw: unknown, subpathCount: number): Readonly<Record<string, unknown>>;
+  stitchSourceColors(object: DesignObject): string[];
+  /** The mapping from glyph to design coordinates as an affine. */
+  placeStitchGlyph(object: DesignObject): Affine;
+
+  readShapeSpec(raw: unknown): ShapeSpec | null;
+  buildShape(shape: ShapeName, box: ShapeBox, params?: Readonly<Record<string, unknown>>): Path;
+  shapePath(spec: ShapeSpec): Path;
+  shapeObject(spec: ShapeSpec, generatorId: string, existing?: DesignObject | null): DesignObject;
+  pathTransform(from: Path, to: Path): Affine | null;
+  shapeRatio(shape: ShapeName): number;
+  trapezoidAngleBound(widthMm: number, heightMm: number): number;
+  usesNewerShapes(generator: GeneratorSpec): boolean;
+
+  symmetryTransforms(axis: AxisGeometry): Affine[];
+  transformStitchParams(params: StitchParams, transform: Affine): StitchParams;
+  transformObject(object: DesignObject, transform: Affine): DesignObject;
+  sectorSides(axis: AxisGeometry, sector: number, point: Point): number[];
+  inSector(axis: AxisGeometry, sector: number, point: Point): boolean;
+  clampToSector(axis: AxisGeometry, sector: number, point: Point, minDist?: number): Point;
+  onSameBoundary(axis: AxisGeometry, sector: number, a: Point, b: Point): boolean;
+  symmetrySector(axis: AxisGeometry, point: Point): number;
+
+  /** The registry's edits throw SymmetryError (message a "symmetry." key) and answer the same project when nothing changed. */
+  linkSymmetry(project: Project, axisId: string, objectIds: readonly string[]): Project;
+  regenerateCopyLink(project: Project, link: SymmetryLink): Project;
+  unlinkSymmetry(project: Project, linkIds: readonly string[]): Project;
+  retainSymmetrySelection(project: Project, ids: readonly string[]): Project;
+  editSymmetryAxis(project: Project, axisId: string, changes: Partial<Omit<SymmetryAxis, 'id'>>): Project;
+  deleteSymmetryAxis(project: Project, axisId: string): Project;
+  syncSymmetryOfGradientPartners(project: Project): Project;
+  symmetrySelection(project: Project, ids: readonly string[]): string[];
+  propagateSymmetry(before: Project, after: Project): Project;
+  clampStrokeToSector(points: readonly Point[], axis: AxisGeometry, sector: number, minDist?: number): Point[];
+}
+
+const SYMMETRY_EDITS = new Set([
+  'linkSymmetry', 'regenerateCopyLink', 'unlinkSymmetry', 'retainSymmetrySelection', 'editSymmetryAxis',
+  'deleteSymmetryAxis', 'syncSymmetryOfGradientPartners', 'propagateSymmetry',
+]);
 
 export function createFileOperations(bridge: CoreBridge): FileOperations {
-  void bridge;
-  return {};
+  function call(name: string, args: readonly unknown[]): unknown {
+    try {
+      return bridge.callRecords(name, args);
+    } catch (error) {
+      if (
+        SYMMETRY_EDITS.has(name) && error instanceof Error && error.constructor === Error &&
+        error.message.startsWith('symmetry.')
+      ) {
+        throw new SymmetryError(error.message);
+      }
+      throw error;
+    }
+  }
+  const op = <A extends readonly unknown[], R>(name: string) => (...args: A): R => call(name, args) as R;
+  return {
+    parseProject: (text, fallbackName) => call('parseProject', [text, fallbackName ?? '']) as Project,
+    serializeProject: (project, preview) =>
+      call('serializeProject', preview === undefined ? [project] : [project, preview]) as string,
+    projectFileVersion: op('projectFileVersion'),
+    isProjectFileName: op('isProjectFileName'),
+    parseStitchDoc: op('parseStitchDoc'),
+    serializeStitchDoc: op('serializeStitchDoc'),
+    stitchDocFileVersion: op('stitchDocFileVersion'),
+    isStitchDocFileName: op('isStitchDocFileName'),
+    readGenerator: op('readGenerator'),
+    isPrivateGlyphCharacter: op('isPrivateGlyphCharacter'),
+    dissolveRetiredStitchBuilds: op('dissolveRetiredStitchBuilds'),
+    validateStitchGlyph: op('validateStitchGlyph'),
+    validateStitchFont: op('validateStitchFont'),
+    validateStitchSource: op('validateStitchSource'),
+    stitchSourceColors: op('stitchSourceColors'),
+    placeStitchGlyph: op('placeStitchGlyph'),
+    readShapeSpec: op('readShapeSpec'),
+    buildShape: (shape, box, params) => call('buildShape', [shape, box, params ?? {}]) as Path,
+    shapePath: op('shapePath'),
+    shapeObject: (spec, generatorId, existing) =>
+      call('shapeObject', [spec, generatorId, existing ?? null]) as DesignObject,
+    pathTransform: op('pathTransform'),
+    shapeRatio: op('shapeRatio'),
+    trapezoidAngleBound: op('trapezoidAngleBound'),
+    usesNewerShapes: op('usesNewerShapes'),
+    symmetryTransforms: op('symmetryTransforms'),
+    transformStitchParams: op('transformStitchParams'),
+    transformObject: op('transformObject'),
+    sectorSides: op('sectorSides'),
+    inSector: op('inSector'),
+    clampToSector: (axis, sector, point, minDist) => call('clampToSector', [axis, sector, point, minDist ?? 0]) as Point,
+    onSameBoundary: op('onSameBoundary'),
+    symmetrySector: op('symmetrySector'),
+    linkSymmetry: op('linkSymmetry'),
+    regenerateCopyLink: op('regenerateCopyLink'),
+    unlinkSymmetry: op('unlinkSymmetry'),
+    retainSymmetrySelection: op('retainSymmetrySelection'),
+    editSymmetryAxis: op('editSymmetryAxis'),
+    deleteSymmetryAxis: op('deleteSymmetryAxis'),
+    syncSymmetryOfGradientPartners: op('syncSymmetryOfGradientPartners'),
+    symmetrySelection: op('symmetrySelection'),
+    propagateSymmetry: op('propagateSymmetry'),
+    clampStrokeToSector(points, axis, sector, minDist) {
+      const flat = points.flatMap((p) => [p.x, p.y]);
+      const out = call('clampStrokeToSector', [flat, axis, sector, minDist ?? 0]) as number[];
+      const result: Point[] = [];
+      for (let i = 0; i + 1 < out.length; i += 2) result.push({ x: out[i]!, y: out[i + 1]! });
+      return result;
+    },
+  };
 }

@@ -1,0 +1,72 @@
+// Live symmetry in a project: the axes (`symmetryAxes`), the links that tie
+// source objects to an axis (`symmetryLinks`) and the `symmetry` reference
+// of every member. A copy link keeps, for each source, one copy per variant
+// of its axis and rebuilds them from the source; edits of any member are
+// carried back to its source by propagateSymmetry.
+//
+//   Json linked = TSR_TRY(linkSymmetry(project, "axis-1", {"a"}, uuids));
+//   Json after = TSR_TRY(propagateSymmetry(before, edited, uuids));
+//
+// Editing failures carry a message key ("symmetry.missingAxis",
+// "symmetry.unsupported", "symmetry.tooLarge", "symmetry.conflict",
+// "symmetry.dissolveFirst", "symmetry.invalidAxis", …) in the stage
+// "symmetry"; the reader's failures are English.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/js_json.h"
+#include "common/result.h"
+#include "common/uuid.h"
+#include "geometry/symmetry.h"
+
+namespace tsr::model {
+
+inline constexpr std::string_view kSymmetryStage = "symmetry";
+inline constexpr std::size_t kMaxSymmetryAxes = 256;
+inline constexpr std::size_t kMaxSymmetryLinks = 4096;
+inline constexpr std::size_t kMaxSymmetryInstances = 10'000;
+inline constexpr std::size_t kMaxLinkSources = 10'000;
+
+// 1 to 512 characters and not a name JavaScript objects reserve.
+bool isValidRegistryId(const Json* id);
+
+// The axis record of the registry as a transform input.
+SymmetryAxis symmetryAxisOf(const Json& axis);
+
+// Whether an object may become the source of a copy link; `ignoreMember`
+// leaves its own symmetry reference and lock out of the test (the reader
+// and the edit check of a member).
+enum class MemberTest {
+  kStrict,        // as the object stands
+  kIgnoreMember,  // its symmetry and lock do not count
+};
+bool isEligibleSource(const Json& object, const Json& project, MemberTest test = MemberTest::kStrict);
+
+std::vector<std::string> symmetrySelection(const Json& project, const std::vector<std::string>& ids);
+
+Result<Json> linkSymmetry(const Json& project, const std::string& axisId, const std::vector<std::string>& ids,
+                          UuidSource& uuids);
+Result<Json> regenerateCopyLink(const Json& project, const Json& link, UuidSource& uuids);
+Result<Json> unlinkSymmetry(const Json& project, const std::vector<std::string>& linkIds);
+Result<Json> retainSymmetrySelection(const Json& project, const std::vector<std::string>& ids);
+Result<Json> editSymmetryAxis(const Json& project, const std::string& axisId, const Json& changes);
+Result<Json> deleteSymmetryAxis(const Json& project, const std::string& axisId);
+Result<Json> syncSymmetryOfGradientPartners(const Json& project);
+Result<Json> propagateSymmetry(const Json& before, const Json& after, UuidSource& uuids);
+
+// Points of a stroke kept inside sector k of the axis.
+std::vector<Point> clampStrokeToSector(const std::vector<Point>& points, const SymmetryAxis& axis, int k,
+                                       double minDist = 0);
+
+// The reader's check of the registry against the file's raw project; the
+// answer is the project with the registry stored normalised. Fails with the
+// English messages of the file format.
+Result<Json> validateSymmetryRegistry(const Json& project, const Json& rawProject, double version);
+
+// Values equal within tol: numbers closer than tol, records with the same
+// keys (in any order), lists element by element.
+bool registryEqual(const Json& a, const Json& b, double tol = 1e-7);
+
+}  // namespace tsr::model
