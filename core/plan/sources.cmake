@@ -2,8 +2,17 @@
 list(APPEND TSR_CORE_SOURCES
   plan/calculation_error.cpp
   plan/stitch_plan.cpp
+  plan/glyph_placement.cpp
+  plan/plan_items.cpp
+  plan/object_items_by_mode.cpp
+  plan/internal/run_ordering.cpp
+  plan/glyph_color_parts.cpp
+  plan/color_groups.cpp
+  plan/compile.cpp
+  plan/packed_plan.cpp
 )
 list(APPEND TSR_CORE_TESTS
   plan/calculation_error_test.cpp
   plan/stitch_plan_test.cpp
+  plan/compile_test.cpp
 )

@@ -1,0 +1,109 @@
+// The one place where a design object meets the stitch generator of its
+// mode. A mode whose generator is not part of this build fails with a
+// calculation error naming the mode, never with a wrong plan; a mode's item
+// builder joins by one line in kModeBuilders.
+#include <array>
+#include <string_view>
+
+#include "line/manual_stitch.h"
+#include "line/running_stitch.h"
+#include "plan/glyph_placement.h"
+#include "plan/plan_items.h"
+
+namespace tsr {
+namespace {
+
+using ModeItemBuilder = Result<std::vector<PlanItem>> (*)(const ModeItemRequest&);
+
+// One literal run of the glyph's placed commands (without "end").
+Result<std::vector<PlanItem>> glyphItems(const ModeItemRequest& r) {
+  std::vector<StitchCommand> commands = TSR_TRY(glyphCommands(r.object));
+  std::erase_if(commands, [](const StitchCommand& c) { return c.cmd == StitchCmd::kEnd; });
+  PlanItem item;
+  item.run.points.reserve(commands.size());
+  for (const StitchCommand& c : commands) {
+    if (c.cmd == StitchCmd::kStitch) item.run.points.push_back(Point{c.x, c.y});
+  }
+  item.run.literalCommands = std::move(commands);
+  item.run.literalThreadIds = glyphThreadIds(r.object);
+  item.run.noTie = true;
+  item.run.trimAfter = objectTrimAfter(r.object).value_or(TrimAfter::kAuto);
+  return std::vector<PlanItem>{std::move(item)};
+}
+
+Result<std::vector<PlanItem>> runningItems(const ModeItemRequest& r) {
+  const line::RunningParams params = line::runningParamsFrom(r.params);
+  const double strength = params.dynamicStrength.value_or(r.context.settings.runningDynamicStrength);
+  const bool locked = objectFlag(r.object, "startLocked");
+  const bool basting = r.params.is_object() && r.params.value("basting", false) &&
+                       params.route != line::RunningRoute::kRedwork;
+  std::vector<PlanItem> items;
+  for (Polyline& points : line::runningPath(r.path, params, strength)) {
+    if (points.size() < 2) continue;
+    PlanItem item;
+    if (!locked) {
+      const bool ring = distance(points.front(), points.back()) <= kRingEndsMm;
+      item.run.orient = ring ? RunOrient::kRing : RunOrient::kOpen;
+    }
+    if (basting) {
+      item.run.noTie = true;
+      item.run.trimBefore = true;
+      item.run.trimAfter = TrimAfter::kTrim;
+    }
+    item.run.points = std::move(points);
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+Result<std::vector<PlanItem>> manualItems(const ModeItemRequest& r) {
+  const line::ManualParams params = line::manualParamsFrom(r.params);
+  std::vector<PlanItem> items;
+  for (Polyline& points : line::manualStitchRuns(*r.path, params, r.context.settings.maxSatinStitchMm)) {
+    PlanItem item;
+    item.run.points = std::move(points);
+    item.run.noTie = !params.tie;
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+Result<std::vector<PlanItem>> noItems(const ModeItemRequest&) { return std::vector<PlanItem>{}; }
+
+struct ModeBuilder {
+  std::string_view mode;
+  ModeItemBuilder build;
+};
+
+constexpr std::array kModeBuilders = {
+    ModeBuilder{"running", &runningItems},
+    ModeBuilder{"manual", &manualItems},
+    ModeBuilder{"none", &noItems},
+};
+
+void writeTrimAfterOnLastRun(const Json& object, std::vector<PlanItem>& items) {
+  const std::optional<TrimAfter> trimAfter = objectTrimAfter(object);
+  if (!trimAfter) return;
+  for (auto item = items.rbegin(); item != items.rend(); ++item) {
+    if (item->type == PlanItem::Type::kRun) {
+      item->run.trimAfter = *trimAfter;
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+Result<std::vector<PlanItem>> objectItemsByMode(const ModeItemRequest& request) {
+  if (isStitchGlyph(request.object)) return glyphItems(request);
+  const std::string mode = objectMode(request.object);
+  for (const ModeBuilder& builder : kModeBuilders) {
+    if (builder.mode != mode) continue;
+    std::vector<PlanItem> items = TSR_TRY(builder.build(request));
+    if (mode != "ith") writeTrimAfterOnLastRun(request.object, items);
+    return items;
+  }
+  return Error{.message = "stitch mode \"" + mode + "\" is not available in this build"};
+}
+
+}  // namespace tsr
