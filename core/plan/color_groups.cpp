@@ -291,7 +291,14 @@ class Sequencer {
       members.push_back(j);
     }
     std::vector<const Json*> objects;
-    for (std::size_t j : members) objects.push_back(m_objects[j]);
+    for (std::size_t j : members) {
+      const Json& o = *m_objects[j];
+      if (Result<std::vector<StitchCommand>> placed = glyphCommands(o); placed.isError()) {
+        return wrapCalculationError(placed.error(), stageOfObject(o), ObjectRef{objectId(o), o.value("name", "")},
+                                    /*forceObject=*/true);
+      }
+      objects.push_back(&o);
+    }
     GlyphPartEnds ends{m_pen.point, m_pen.point ? std::optional(m_pen.colorId) : std::nullopt, std::nullopt};
     const std::size_t after = members.back() + 1;
     if (after < m_objects.size() && objectVisible(*m_objects[after])) {

@@ -15,4 +15,7 @@ list(APPEND TSR_CORE_TESTS
   plan/calculation_error_test.cpp
   plan/stitch_plan_test.cpp
   plan/compile_test.cpp
+  plan/plan_items_test.cpp
+  plan/glyph_test.cpp
+  plan/packed_plan_test.cpp
 )
