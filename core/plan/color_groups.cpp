@@ -62,8 +62,15 @@ void followPen(Pen& pen, const Json& object, const std::vector<PlanItem>& items)
 // Collects the batches of items into colour groups.
 class GroupCollector {
  public:
-  void append(const std::string& colorId, const std::string& owner, std::vector<PlanItem> items) {
-    if (items.empty()) return;
+  Result<void> append(const std::string& colorId, const std::string& owner, std::vector<PlanItem> items) {
+    if (items.empty()) return {};
+    for (const PlanItem& item : items) {
+      m_points += item.run.points.size() + (item.run.literalCommands ? item.run.literalCommands->size() : 0);
+    }
+    if (m_points > kMaxPlanStitches) {
+      return Error{.message = "design has too many stitches: more than " + std::to_string(kMaxPlanStitches) +
+                              " needle points"};
+    }
     const bool stopsOnly = std::none_of(items.begin(), items.end(), isRun);
     if (!stopsOnly || !m_open) {
       if (!m_open || m_groups.back().colorId != colorId) m_groups.push_back(ColorGroup{colorId, {}});
@@ -76,6 +83,7 @@ class GroupCollector {
       m_groups.back().items.push_back(std::move(item));
     }
     if (severalThreads) m_open = false;
+    return {};
   }
 
   std::vector<ColorGroup>& groups() { return m_groups; }
@@ -83,6 +91,7 @@ class GroupCollector {
  private:
   std::vector<ColorGroup> m_groups;
   bool m_open = false;
+  std::size_t m_points = 0;
 };
 
 class Sequencer {
@@ -165,18 +174,18 @@ class Sequencer {
     if (m_options.onObjectRuns) m_options.onObjectRuns(object, runsOfItems(items));
   }
 
-  void appendObject(std::size_t index, std::vector<PlanItem> items) {
+  Result<void> appendObject(std::size_t index, std::vector<PlanItem> items) {
     const Json& object = *m_objects[index];
     report(object, items);
     followPen(m_pen, object, items);
-    m_groups.append(objectColorId(object), objectId(object), std::move(items));
+    return m_groups.append(objectColorId(object), objectId(object), std::move(items));
   }
 
   Result<void> bastingFrames() {
     for (std::size_t i = 0; i < m_objects.size(); ++i) {
       const Json& object = *m_objects[i];
       if (!stitched(object) || !objectFlag(object, "bastingFrame")) continue;
-      appendObject(i, TSR_TRY(plan(i, hintsFor(object))));
+      TSR_TRY(appendObject(i, TSR_TRY(plan(i, hintsFor(object)))));
       m_handled.insert(i);
     }
     return {};
@@ -329,7 +338,7 @@ class Sequencer {
       followPen(m_pen, *part.object, batch);
       m_pen.colorId = part.colorId;
       reported[part.object].push_back(item);
-      m_groups.append(part.colorId, objectId(*part.object), std::move(batch));
+      TSR_TRY(m_groups.append(part.colorId, objectId(*part.object), std::move(batch)));
     }
     for (std::size_t j : members) {
       m_handled.insert(j);
@@ -359,7 +368,7 @@ class Sequencer {
       // In-the-hoop objects and batched patches are planned by their own
       // sequences, which this build does not have: planning them here
       // fails with their mode named.
-      appendObject(i, TSR_TRY(planPair(i)));
+      TSR_TRY(appendObject(i, TSR_TRY(planPair(i))));
     }
     return {};
   }

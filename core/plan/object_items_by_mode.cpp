@@ -3,6 +3,8 @@
 // calculation error naming the mode, never with a wrong plan; a mode's item
 // builder joins by one line in kModeBuilders.
 #include <array>
+#include <cmath>
+#include <string>
 #include <string_view>
 
 #include "line/manual_stitch.h"
@@ -14,6 +16,47 @@ namespace tsr {
 namespace {
 
 using ModeItemBuilder = Result<std::vector<PlanItem>> (*)(const ModeItemRequest&);
+
+Error tooManyStitches() {
+  return Error{.message = "object has too many stitches: more than " + std::to_string(kMaxObjectStitches) +
+                          " needle points"};
+}
+
+// The length of the control polygons bounds the length of the curves, so
+// it bounds the needle points of any route along them before they exist.
+bool runningWithinBound(const Path& path) {
+  double length = 0;
+  std::size_t anchors = 0;
+  for (const Subpath& subpath : path.subpaths) {
+    const std::size_t n = subpath.anchors.size();
+    anchors += n;
+    for (std::size_t i = 0; i + 1 < n || (subpath.closed && n > 1 && i < n); ++i) {
+      const Anchor& a = subpath.anchors[i];
+      const Anchor& b = subpath.anchors[(i + 1) % n];
+      const Point c1 = a.hOut.value_or(a.p), c2 = b.hIn.value_or(b.p);
+      length += distance(a.p, c1) + distance(c1, c2) + distance(c2, b.p);
+    }
+  }
+  // Redwork sews every line twice; the wide styles sew up to four points
+  // per station; no route steps below 0.1 mm.
+  const double estimate = 8 * (length / line::kMinStitchLenMm + static_cast<double>(anchors));
+  return estimate <= static_cast<double>(kMaxObjectStitches);
+}
+
+bool manualWithinBound(const Path& path, const line::ManualParams& params, double splitMm) {
+  const bool split = params.splitLong && std::isfinite(splitMm) && splitMm > 0;
+  double count = 0;
+  for (const Subpath& subpath : path.subpaths) {
+    const std::size_t n = subpath.anchors.size();
+    count += static_cast<double>(n) + 1;
+    if (!split) continue;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i + 1 == n && !subpath.closed) break;
+      count += std::ceil(distance(subpath.anchors[i].p, subpath.anchors[(i + 1) % n].p) / splitMm);
+    }
+  }
+  return count <= static_cast<double>(kMaxObjectStitches);
+}
 
 // One literal run of the glyph's placed commands (without "end").
 Result<std::vector<PlanItem>> glyphItems(const ModeItemRequest& r) {
@@ -32,6 +75,7 @@ Result<std::vector<PlanItem>> glyphItems(const ModeItemRequest& r) {
 }
 
 Result<std::vector<PlanItem>> runningItems(const ModeItemRequest& r) {
+  if (!runningWithinBound(*r.path)) return tooManyStitches();
   const line::RunningParams params = line::runningParamsFrom(r.params);
   const double strength = params.dynamicStrength.value_or(r.context.settings.runningDynamicStrength);
   const bool locked = objectFlag(r.object, "startLocked");
@@ -58,6 +102,7 @@ Result<std::vector<PlanItem>> runningItems(const ModeItemRequest& r) {
 
 Result<std::vector<PlanItem>> manualItems(const ModeItemRequest& r) {
   const line::ManualParams params = line::manualParamsFrom(r.params);
+  if (!manualWithinBound(*r.path, params, r.context.settings.maxSatinStitchMm)) return tooManyStitches();
   std::vector<PlanItem> items;
   for (Polyline& points : line::manualStitchRuns(*r.path, params, r.context.settings.maxSatinStitchMm)) {
     PlanItem item;

@@ -24,6 +24,10 @@
 namespace tsr {
 
 inline constexpr double kRingEndsMm = 1e-9;
+// Needle points one object may yield, and a whole plan: far beyond any real
+// design, and well inside the memory of a WebAssembly worker.
+inline constexpr std::size_t kMaxObjectStitches = 5'000'000;
+inline constexpr std::size_t kMaxPlanStitches = 10'000'000;
 inline constexpr double kMicroStitchMm = 0.05;
 inline constexpr double kMicroSpreadMm = 0.3;
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "plan/calculation_error.h"
 #include "plan/compile.h"
 #include "plan/internal/test_designs.h"
 
@@ -102,6 +103,22 @@ TEST(PlanObjectItems, ASymmetricCopyStitchesItsSourceMovedByThePlacement) {
     EXPECT_NEAR(b[0].run.points[i].y, a[0].run.points[i].y + 5, 1e-9);
   }
   EXPECT_EQ(b[1].stop.objectId, "copy");
+}
+
+// A line kilometres long, or a split length of a micrometre, would ask for
+// more needle points than memory holds; the object fails instead.
+TEST(PlanObjectItems, RoutesBeyondTheStitchBoundFailWithAMessage) {
+  auto running = planObjectItems(runningLine("l", "red", {{0, 0}, {1e6, 0}}), ObjectPlanContext{});
+  ASSERT_TRUE(running.isError());
+  EXPECT_EQ(running.error().message, "object has too many stitches: more than 5000000 needle points");
+  EXPECT_EQ(running.error().diagnostic->stage, "running");
+  Json manual = designObject("m", "red", Json::array({polylineSubpath({{0, 0}, {100, 0}})}), Json{{"mode", "manual"}});
+  auto split = planObjectItems(manual, ObjectPlanContext{.settings = {.maxSatinStitchMm = 1e-6}});
+  ASSERT_TRUE(split.isError());
+  EXPECT_EQ(split.error().diagnostic->objectId, "m");
+  Json unsplit = manual;
+  unsplit["params"]["splitLong"] = false;
+  EXPECT_FALSE(planObjectItems(unsplit, ObjectPlanContext{.settings = {.maxSatinStitchMm = 1e-6}}).isError());
 }
 
 TEST(SpreadMicroStitches, PullsThreePointsInOneHoleApart) {

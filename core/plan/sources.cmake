@@ -18,4 +18,9 @@ list(APPEND TSR_CORE_TESTS
   plan/plan_items_test.cpp
   plan/glyph_test.cpp
   plan/packed_plan_test.cpp
+  plan/plan_cases_test.cpp
+)
+# The packed plan's bulk arrays, an export of the WebAssembly module.
+list(APPEND TSR_FACADE_SOURCES
+  wasm/plan_facade.cpp
 )

@@ -51,6 +51,9 @@ SettingsSnapshot settingsSnapshotFromJson(const Json& raw) {
   read("trimThresholdMm", out.trimThresholdMm);
   read("tieStitchMm", out.tieStitchMm);
   read("machineSpeedSpm", out.machineSpeedSpm);
+  // The time estimate divides by the speed; a machine that does not move
+  // has no estimate to give, and JSON has no infinity.
+  if (!(out.machineSpeedSpm > 0)) out.machineSpeedSpm = SettingsSnapshot{}.machineSpeedSpm;
   return out;
 }
 
