@@ -102,6 +102,7 @@ class Sequencer {
       for (const Json& object : project["objects"]) m_objects.push_back(&object);
     }
     m_context.settings = options.settings;
+    m_context.paths = std::make_shared<ObjectPaths>();
   }
 
   Result<std::vector<ColorGroup>> run() {
@@ -170,6 +171,12 @@ class Sequencer {
     return planObjectItems(*m_objects[index], context, hints);
   }
 
+  PathRef pathOf(std::size_t index) {
+    PathRef& kept = (*m_context.paths)[m_objects[index]];
+    if (!kept) kept = objectPath(*m_objects[index]);
+    return kept;
+  }
+
   void report(const Json& object, const std::vector<PlanItem>& items) {
     if (m_options.onObjectRuns) m_options.onObjectRuns(object, runsOfItems(items));
   }
@@ -216,8 +223,8 @@ class Sequencer {
     for (std::size_t k = 0; k + 1 < m_regular.size(); ++k) {
       const std::size_t w = m_regular[k], l = m_regular[k + 1];
       if (!followsInColour(w, l)) continue;
-      const PathRef pathW = objectPath(*m_objects[w]);
-      const PathRef pathL = objectPath(*m_objects[l]);
+      const PathRef pathW = pathOf(w);
+      const PathRef pathL = pathOf(l);
       std::optional<Point> near;
       if (auto gap = pathsClosestPoints(pathL, pathW)) {
         near = gap->a;

@@ -241,12 +241,22 @@ Result<std::vector<PlanItem>> planObjectItems(const Json& object, const ObjectPl
   if (const std::optional<Affine> placement = placementOf(object)) {
     Result<Json> local = localFrameObject(object, *placement);
     if (local.isError()) return fail(local.error());
-    Result<std::vector<PlanItem>> items = planObjectItems(local.value(), context, std::nullopt);
+    // The local copy lives only for this call: its path is not kept.
+    ObjectPlanContext localContext = context;
+    localContext.paths.reset();
+    Result<std::vector<PlanItem>> items = planObjectItems(local.value(), localContext, std::nullopt);
     if (items.isError()) return fail(items.error());
     placeItems(items.value(), *placement, named.id);
     return orderObjectRuns(object, items.releaseValue(), hints);
   }
-  const PathRef path = objectPath(object);
+  PathRef path;
+  if (context.paths) {
+    PathRef& kept = (*context.paths)[&object];
+    if (!kept) kept = objectPath(object);
+    path = kept;
+  } else {
+    path = objectPath(object);
+  }
   const ModeItemRequest request{object, member(object, "params"), path, context, hints};
   Result<std::vector<PlanItem>> built = objectItemsByMode(request);
   if (built.isError()) return fail(built.error());

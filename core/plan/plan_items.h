@@ -12,7 +12,9 @@
 // A failure names the object and the stage of its mode.
 #pragma once
 
+#include <memory>
 #include <optional>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -31,8 +33,14 @@ inline constexpr std::size_t kMaxPlanStitches = 10'000'000;
 inline constexpr double kMicroStitchMm = 0.05;
 inline constexpr double kMicroSpreadMm = 0.3;
 
+// The paths of one compile's objects, read once per object record.
+using ObjectPaths = std::unordered_map<const Json*, PathRef>;
+
 struct ObjectPlanContext {
   SettingsSnapshot settings{};
+  // When given, paths are looked up and kept here; the objects must
+  // outlive the table.
+  std::shared_ptr<ObjectPaths> paths{};
   FreeEndIndex freeEnds{};
   // The objects after this one up to the next in-the-hoop object: fills
   // read them for the areas that later stitching covers.

@@ -24,3 +24,4 @@ list(APPEND TSR_CORE_TESTS
 list(APPEND TSR_FACADE_SOURCES
   wasm/plan_facade.cpp
 )
+list(APPEND TSR_CORE_BENCHES bench/compile_bench.cpp)

@@ -143,8 +143,8 @@ struct CompileOptions {
   bool tieStitches = false;
   bool multiHoop = false;
   bool stopAfterRegistration = false;
-  std::function<void(const Json& object, const std::vector<std::vector<Point>>& runs)> onObjectRuns;
-  std::optional<std::string> ithFrameRootId;
+  std::function<void(const Json& object, const std::vector<std::vector<Point>>& runs)> onObjectRuns{};
+  std::optional<std::string> ithFrameRootId{};
 };
 
 // The five machine settings every computation reads, copied from the
