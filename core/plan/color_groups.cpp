@@ -103,6 +103,7 @@ class Sequencer {
     }
     m_context.settings = options.settings;
     m_context.paths = std::make_shared<ObjectPaths>();
+    m_context.items = std::make_shared<ObjectItemsMemo>();
   }
 
   Result<std::vector<ColorGroup>> run() {
@@ -167,7 +168,10 @@ class Sequencer {
   Result<std::vector<PlanItem>> plan(std::size_t index, const std::optional<PlanningHints>& hints) {
     ObjectPlanContext context = m_context;
     const auto later = m_laterOf.find(index);
-    if (later != m_laterOf.end()) context.laterObjects = later->second;
+    if (later != m_laterOf.end()) {
+      context.laterObjects = std::span<const Json* const>(m_regularObjects).subspan(later->second.first,
+                                                                                 later->second.second);
+    }
     return planObjectItems(*m_objects[index], context, hints);
   }
 
@@ -204,12 +208,14 @@ class Sequencer {
       if (!stitched(object) || objectFlag(object, "registration") || objectFlag(object, "bastingFrame")) continue;
       m_regular.push_back(i);
     }
-    for (std::size_t k = 0; k < m_regular.size(); ++k) {
+    for (std::size_t index : m_regular) m_regularObjects.push_back(m_objects[index]);
+    // Later objects run up to the next in-the-hoop object: walking
+    // backwards keeps where that run ends.
+    std::size_t end = m_regular.size();
+    for (std::size_t k = m_regular.size(); k-- > 0;) {
       m_nextRegular[m_regular[k]] = k + 1 < m_regular.size() ? std::optional(m_regular[k + 1]) : std::nullopt;
-      std::vector<const Json*>& later = m_laterOf[m_regular[k]];
-      for (std::size_t j = k + 1; j < m_regular.size() && objectMode(*m_objects[m_regular[j]]) != "ith"; ++j) {
-        later.push_back(m_objects[m_regular[j]]);
-      }
+      m_laterOf[m_regular[k]] = {k + 1, end - (k + 1)};
+      if (objectMode(*m_regularObjects[k]) == "ith") end = k;
     }
   }
 
@@ -414,7 +420,8 @@ class Sequencer {
   std::set<std::size_t> m_handled;
   std::vector<std::size_t> m_regular;
   std::map<std::size_t, std::optional<std::size_t>> m_nextRegular;
-  std::map<std::size_t, std::vector<const Json*>> m_laterOf;
+  std::vector<const Json*> m_regularObjects;
+  std::map<std::size_t, std::pair<std::size_t, std::size_t>> m_laterOf;  // offset and count in m_regularObjects
   std::map<std::size_t, Point> m_endNear;
   std::map<std::size_t, std::vector<PlanItem>> m_pairedPlans;
   std::vector<PlanItem> m_marks;

@@ -367,6 +367,37 @@ Result<std::shared_ptr<const StitchPlan>> compileStitchPlan(const Json& project,
   return emitStitchPlan(groups, project, options, settings, std::move(notices));
 }
 
+namespace {
+
+Json soloDesign(const Json& object, Json hoop) {
+  const std::string colorId = object.is_object() ? object.value("colorId", "") : std::string();
+  return Json{{"designName", ""},
+              {"objects", Json::array({object})},
+              {"palette", Json::array({Json{{"id", colorId}, {"hex", "#000000"}, {"name", ""}}})},
+              {"hoop", std::move(hoop)},
+              {"image", nullptr}};
+}
+
+}  // namespace
+
+Result<std::vector<StitchCommand>> compileObjectStitches(const Json& object, const SettingsSnapshot& settings) {
+  const Json design = soloDesign(object, model::ProjectDefaults::builtIn().hoop);
+  const std::shared_ptr<const StitchPlan> plan = TSR_TRY(compileProjectPlan(design, {}, settings));
+  std::vector<StitchCommand> out;
+  for (const StitchCommand& c : plan->stitches) {
+    if (c.cmd != StitchCmd::kEnd && c.cmd != StitchCmd::kColorChange) out.push_back(c);
+  }
+  return out;
+}
+
+Result<std::vector<Polyline>> objectStitchRuns(const Json& object, const SettingsSnapshot& settings) {
+  Json visible = object;
+  if (visible.is_object()) visible["visible"] = true;
+  const Json design = soloDesign(visible, Json{{"name", "solo"}, {"widthMm", 100000}, {"heightMm", 100000}});
+  const std::shared_ptr<const StitchPlan> plan = TSR_TRY(compileProjectPlan(design, {}, settings));
+  return stitchRunsOf(plan->stitches);
+}
+
 Result<std::shared_ptr<const StitchPlan>> compileProjectPlan(const Json& project, const CompileOptions& options,
                                                              const SettingsSnapshot& settings) {
   Result<std::shared_ptr<const StitchPlan>> plan = compileStitchPlan(project, options, settings);

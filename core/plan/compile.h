@@ -52,6 +52,16 @@ enum class TieDirection {
 };
 Point tiePoint(const Polyline& points, double length, TieDirection direction);
 
+// One object compiled on its own, in a design of just that object with a
+// one-thread palette and the first built-in hoop: its commands without
+// "end" and "colorChange".
+Result<std::vector<StitchCommand>> compileObjectStitches(const Json& object, const SettingsSnapshot& settings);
+
+// The stitched runs of one object alone, compiled as visible in a hoop too
+// large to matter; the commands are cut into runs at every command that is
+// not a stitch.
+Result<std::vector<Polyline>> objectStitchRuns(const Json& object, const SettingsSnapshot& settings);
+
 // Compile options as the interface sends them: {tieStitches, multiHoop,
 // stopAfterRegistration, ithFrameRootId}, each optional.
 CompileOptions compileOptionsFromJson(const Json& raw);

@@ -249,6 +249,18 @@ TEST(CompileProjectPlan, PositionCompensationIsRefusedForMultiHoop) {
   EXPECT_EQ(plan.error().diagnostic->stage, "position-compensation");
 }
 
+TEST(ObjectStitchRuns, AnInvisibleObjectIsStitchedAsIfVisible) {
+  Json hidden = runningLine("a", "red", {{0, 0}, {5, 0}}, 2.5);
+  hidden["visible"] = false;
+  hidden["params"]["style"] = "bean";
+  auto runs = objectStitchRuns(hidden, {}).value();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].size(), 7u);
+  auto commands = compileObjectStitches(runningLine("a", "red", {{0, 0}, {5, 0}}), {}).value();
+  EXPECT_EQ(commands.front().cmd, StitchCmd::kJump);
+  EXPECT_EQ(commands.back(), (StitchCommand{5, 0, StitchCmd::kStitch}));
+}
+
 TEST(TiePoint, WalksAlongThePolylineOrStopsAtItsEnd) {
   const Polyline run{{0, 0}, {1, 0}, {1, 1}};
   EXPECT_EQ(tiePoint(run, 0.5, TieDirection::kForwardFromStart), (Point{0.5, 0}));

@@ -115,15 +115,23 @@ Result<std::vector<PlanItem>> manualItems(const ModeItemRequest& r) {
 
 Result<std::vector<PlanItem>> noItems(const ModeItemRequest&) { return std::vector<PlanItem>{}; }
 
+// Whether a builder reads the planning hints (a fill or satin chooses its
+// start from them); the items of the others are kept per object in a compile.
+enum class ReadsHints {
+  kNo,   // the items depend on the object and the settings only
+  kYes,  // the items depend on the hints as well
+};
+
 struct ModeBuilder {
   std::string_view mode;
   ModeItemBuilder build;
+  ReadsHints hints;
 };
 
 constexpr std::array kModeBuilders = {
-    ModeBuilder{"running", &runningItems},
-    ModeBuilder{"manual", &manualItems},
-    ModeBuilder{"none", &noItems},
+    ModeBuilder{"running", &runningItems, ReadsHints::kNo},
+    ModeBuilder{"manual", &manualItems, ReadsHints::kNo},
+    ModeBuilder{"none", &noItems, ReadsHints::kNo},
 };
 
 void writeTrimAfterOnLastRun(const Json& object, std::vector<PlanItem>& items) {
@@ -138,6 +146,15 @@ void writeTrimAfterOnLastRun(const Json& object, std::vector<PlanItem>& items) {
 }
 
 }  // namespace
+
+bool modeItemsReadHints(const Json& object) {
+  if (isStitchGlyph(object)) return false;
+  const std::string mode = objectMode(object);
+  for (const ModeBuilder& builder : kModeBuilders) {
+    if (builder.mode == mode) return builder.hints == ReadsHints::kYes;
+  }
+  return true;
+}
 
 Result<std::vector<PlanItem>> objectItemsByMode(const ModeItemRequest& request) {
   if (isStitchGlyph(request.object)) return glyphItems(request);

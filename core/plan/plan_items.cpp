@@ -244,6 +244,7 @@ Result<std::vector<PlanItem>> planObjectItems(const Json& object, const ObjectPl
     // The local copy lives only for this call: its path is not kept.
     ObjectPlanContext localContext = context;
     localContext.paths.reset();
+    localContext.items.reset();
     Result<std::vector<PlanItem>> items = planObjectItems(local.value(), localContext, std::nullopt);
     if (items.isError()) return fail(items.error());
     placeItems(items.value(), *placement, named.id);
@@ -257,10 +258,19 @@ Result<std::vector<PlanItem>> planObjectItems(const Json& object, const ObjectPl
   } else {
     path = objectPath(object);
   }
-  const ModeItemRequest request{object, member(object, "params"), path, context, hints};
-  Result<std::vector<PlanItem>> built = objectItemsByMode(request);
-  if (built.isError()) return fail(built.error());
-  std::vector<PlanItem> items = orderObjectRuns(object, built.releaseValue(), hints);
+  const bool keep = context.items && !modeItemsReadHints(object);
+  std::vector<PlanItem> built;
+  if (auto kept = keep ? context.items->find(&object) : ObjectItemsMemo::iterator{};
+      keep && kept != context.items->end()) {
+    built = kept->second;
+  } else {
+    const ModeItemRequest request{object, member(object, "params"), path, context, hints};
+    Result<std::vector<PlanItem>> fresh = objectItemsByMode(request);
+    if (fresh.isError()) return fail(fresh.error());
+    built = fresh.releaseValue();
+    if (keep) (*context.items)[&object] = built;
+  }
+  std::vector<PlanItem> items = orderObjectRuns(object, std::move(built), hints);
   addStopAfterHint(object, items);
   return items;
 }

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <string>
 #include <vector>
@@ -35,16 +36,20 @@ inline constexpr double kMicroSpreadMm = 0.3;
 
 // The paths of one compile's objects, read once per object record.
 using ObjectPaths = std::unordered_map<const Json*, PathRef>;
+// Items of one compile's objects whose mode plans without hints: the
+// colour grouping plans an object several times against different pens.
+using ObjectItemsMemo = std::unordered_map<const Json*, std::vector<PlanItem>>;
 
 struct ObjectPlanContext {
   SettingsSnapshot settings{};
   // When given, paths are looked up and kept here; the objects must
   // outlive the table.
   std::shared_ptr<ObjectPaths> paths{};
+  std::shared_ptr<ObjectItemsMemo> items{};
   FreeEndIndex freeEnds{};
   // The objects after this one up to the next in-the-hoop object: fills
   // read them for the areas that later stitching covers.
-  std::vector<const Json*> laterObjects{};
+  std::span<const Json* const> laterObjects{};
 };
 
 // What one stitch mode's item builder is handed.
@@ -64,6 +69,10 @@ Result<std::vector<PlanItem>> planObjectItems(const Json& object, const ObjectPl
 
 // The per-mode dispatch (object_items_by_mode.cpp) without ordering.
 Result<std::vector<PlanItem>> objectItemsByMode(const ModeItemRequest& request);
+
+// Whether the object's item builder reads the planning hints; the items of
+// the others depend on the object and the settings alone.
+bool modeItemsReadHints(const Json& object);
 
 // The run ordering of running, quilt and appliqué objects; other objects,
 // locked starts and calls without hints keep their items.
