@@ -10,6 +10,7 @@ list(APPEND TSR_CORE_SOURCES
   plan/color_groups.cpp
   plan/compile.cpp
   plan/packed_plan.cpp
+  plan/plan_readers.cpp
 )
 list(APPEND TSR_CORE_TESTS
   plan/calculation_error_test.cpp
@@ -19,6 +20,7 @@ list(APPEND TSR_CORE_TESTS
   plan/glyph_test.cpp
   plan/packed_plan_test.cpp
   plan/plan_cases_test.cpp
+  plan/plan_readers_test.cpp
 )
 # The packed plan's bulk arrays, an export of the WebAssembly module.
 list(APPEND TSR_FACADE_SOURCES
