@@ -381,9 +381,24 @@ class Sequencer {
       // In-the-hoop objects and batched patches are planned by their own
       // sequences, which this build does not have: planning them here
       // fails with their mode named.
-      TSR_TRY(appendObject(i, TSR_TRY(planPair(i))));
+      std::vector<PlanItem> items = TSR_TRY(planPair(i));
+      joinFromPrevious(i, items);
+      const bool yielded = !items.empty();
+      TSR_TRY(appendObject(i, std::move(items)));
+      if (yielded) m_previousPlanned = i;
     }
     return {};
+  }
+
+  // Joins of an object to the object planned before it: a fill continues
+  // from the previous fill of its colour along travel hidden under later
+  // stitching, and a quilt continues from the appliqué cover before it.
+  // Both need their generators' travel routes; objects of the modes built
+  // here are never joined.
+  void joinFromPrevious(std::size_t index, std::vector<PlanItem>& items) {
+    (void)index;
+    (void)items;
+    (void)m_previousPlanned;
   }
 
   void placeRegistrationMarks() {
@@ -426,6 +441,7 @@ class Sequencer {
   std::map<std::size_t, std::vector<PlanItem>> m_pairedPlans;
   std::vector<PlanItem> m_marks;
   std::optional<std::size_t> m_firstMark;
+  std::optional<std::size_t> m_previousPlanned;
   Pen m_pen;
   GroupCollector m_groups;
 };
