@@ -142,6 +142,10 @@ Result<std::vector<GlyphColorPart>> glyphColorParts(const Json& object) {
 }
 
 Result<GlyphPartOrder> orderGlyphColorParts(const std::vector<const Json*>& objects, const GlyphPartEnds& ends) {
+  if (objects.size() > kMaxColorOrderLetters) {
+    return Error{.message = "stitch colour order group too long: more than " +
+                            std::to_string(kMaxColorOrderLetters) + " letters in a row"};
+  }
   std::vector<std::vector<GlyphColorPart>> perObject;
   bool improvable = !objects.empty();
   const std::string group = objects.empty() ? std::string() : colorOrderGroupOf(*objects.front());

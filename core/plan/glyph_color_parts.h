@@ -24,6 +24,9 @@ inline constexpr double kGlyphOverlapMm = 0.5;
 // Outline distance queries one ordering may make; pairs beyond it count as
 // overlapping.
 inline constexpr int kGlyphDistanceBudget = 4096;
+// Letters one colour-order run may hold: the ordering compares every pair
+// of letters, so a run is bounded rather than left to grow quadratically.
+inline constexpr std::size_t kMaxColorOrderLetters = 10'000;
 
 struct GlyphColorPart {
   const Json* object = nullptr;

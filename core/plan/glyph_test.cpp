@@ -112,6 +112,14 @@ TEST(OrderGlyphColorParts, OverlappingLettersKeepTheirOrder) {
   EXPECT_EQ(plan->stats.colorChanges, 3);
 }
 
+TEST(OrderGlyphColorParts, ARunBeyondTheLetterBoundFails) {
+  const Json a = twoColourLetter("a", 0);
+  const std::vector<const Json*> letters(kMaxColorOrderLetters + 1, &a);
+  auto order = orderGlyphColorParts(letters, {});
+  ASSERT_TRUE(order.isError());
+  EXPECT_EQ(order.error().message, "stitch colour order group too long: more than 10000 letters in a row");
+}
+
 TEST(IsColorOrderEligible, StopsAndRepeatedThreadsDisqualify) {
   EXPECT_TRUE(isColorOrderEligible(twoColourLetter("a", 0)));
   EXPECT_FALSE(isColorOrderEligible(twoColourLetter("a", 0, "")));

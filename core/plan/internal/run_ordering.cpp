@@ -51,11 +51,12 @@ std::vector<int> candidateSeams(const RunToOrder& run, const std::vector<Point>&
   }
   for (Point reference : references) {
     std::vector<int> sorted = usable;
-    std::stable_sort(sorted.begin(), sorted.end(), [&](int a, int b) {
+    const std::size_t take = std::min<std::size_t>(kSeamsPerReference, sorted.size());
+    std::partial_sort(sorted.begin(), sorted.begin() + static_cast<long>(take), sorted.end(), [&](int a, int b) {
       const double da = distance(run.points[a], reference), db = distance(run.points[b], reference);
       return da != db ? da < db : a < b;
     });
-    for (int i = 0; i < kSeamsPerReference && i < static_cast<int>(sorted.size()); ++i) {
+    for (std::size_t i = 0; i < take; ++i) {
       if (std::find(chosen.begin(), chosen.end(), sorted[i]) == chosen.end()) chosen.push_back(sorted[i]);
     }
   }
