@@ -327,7 +327,13 @@ class Sequencer {
       const std::vector<std::string> threads = glyphThreadIds(*m_objects[after]);
       if (!threads.empty()) ends.endColorId = threads.front();
     }
-    const GlyphPartOrder order = TSR_TRY(optimizeGlyphColorParts(objects, ends));
+    Result<GlyphPartOrder> ordered = optimizeGlyphColorParts(objects, ends);
+    if (ordered.isError()) {
+      const Json& o = *m_objects[first];
+      return wrapCalculationError(ordered.error(), stageOfObject(o), ObjectRef{objectId(o), o.value("name", "")},
+                                  /*forceObject=*/true);
+    }
+    const GlyphPartOrder order = ordered.releaseValue();
     if (!order.optimized || order.colorChanges >= order.originalChanges) return false;
     std::map<const Json*, std::vector<PlanItem>> reported;
     for (const GlyphColorPart& part : order.parts) {
