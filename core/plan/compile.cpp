@@ -398,6 +398,12 @@ Result<std::vector<Polyline>> objectStitchRuns(const Json& object, const Setting
   return stitchRunsOf(plan->stitches);
 }
 
+Result<Polyline> objectStitchPoints(const Json& object, const SettingsSnapshot& settings) {
+  Polyline out;
+  for (const Polyline& run : TSR_TRY(objectStitchRuns(object, settings))) out.insert(out.end(), run.begin(), run.end());
+  return out;
+}
+
 Result<std::shared_ptr<const StitchPlan>> compileProjectPlan(const Json& project, const CompileOptions& options,
                                                              const SettingsSnapshot& settings) {
   Result<std::shared_ptr<const StitchPlan>> plan = compileStitchPlan(project, options, settings);

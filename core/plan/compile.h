@@ -61,6 +61,8 @@ Result<std::vector<StitchCommand>> compileObjectStitches(const Json& object, con
 // large to matter; the commands are cut into runs at every command that is
 // not a stitch.
 Result<std::vector<Polyline>> objectStitchRuns(const Json& object, const SettingsSnapshot& settings);
+// All points of objectStitchRuns in one list.
+Result<Polyline> objectStitchPoints(const Json& object, const SettingsSnapshot& settings);
 
 // Compile options as the interface sends them: {tieStitches, multiHoop,
 // stopAfterRegistration, ithFrameRootId}, each optional.

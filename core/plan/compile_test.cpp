@@ -256,6 +256,7 @@ TEST(ObjectStitchRuns, AnInvisibleObjectIsStitchedAsIfVisible) {
   auto runs = objectStitchRuns(hidden, {}).value();
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].size(), 7u);
+  EXPECT_EQ(objectStitchPoints(hidden, {}).value(), runs[0]);
   auto commands = compileObjectStitches(runningLine("a", "red", {{0, 0}, {5, 0}}), {}).value();
   EXPECT_EQ(commands.front().cmd, StitchCmd::kJump);
   EXPECT_EQ(commands.back(), (StitchCommand{5, 0, StitchCmd::kStitch}));
