@@ -159,6 +159,16 @@ TEST(EmitStitchPlan, AContinuingRunRepeatsNoStitch) {
   EXPECT_EQ(commandText(*plan), "J0,0 S0,0 S0.7,0 S0,0 S5,0 S10,0 S9.3,0 S10,0 E10,0");
 }
 
+TEST(EmitStitchPlan, AfterAColourChangeARunNeitherContinuesNorTrims) {
+  PlanItem next = runItem({{5, 0}, {10, 0}}, "b");
+  next.run.continueFromPrevious = true;
+  next.run.trimBefore = true;
+  auto plan = emit({ColorGroup{"red", {runItem({{0, 0}, {5, 0}})}}, ColorGroup{"blue", {next}}},
+                   CompileOptions{.tieStitches = true});
+  EXPECT_EQ(commandText(*plan),
+            "J0,0 S0,0 S0.7,0 S0,0 S5,0 S4.3,0 S5,0 T5,0 C5,0 J5,0 S5,0 S5.7,0 S5,0 S10,0 S9.3,0 S10,0 E10,0");
+}
+
 TEST(EmitStitchPlan, ARingIsEnteredAtTheVertexNearestThePen) {
   PlanItem ring = runItem({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}});
   ring.run.orient = RunOrient::kRing;
