@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "geometry/centerline.h"
 #include "geometry/polyline.h"
 #include "line/redwork.h"
 
@@ -117,10 +118,9 @@ std::vector<Polyline> runningPath(const PathRef& path, const RunningParams& para
   if (params.route == RunningRoute::kRedwork) {
     return redworkRoute(path, stitchLen, params.redworkGapMm, maxDev);
   }
-  // The centre lines come from the raster skeleton's route builder, which
-  // is not part of core yet; until it is, a centre-line object has no runs
-  // rather than silently falling back to its outline.
-  if (params.route == RunningRoute::kCenterline) return {};
+  if (params.route == RunningRoute::kCenterline) {
+    return runningAlongLines(centerlineRoutes(*path), params, strength);
+  }
   const RunningStyleParams style = resolveRunningStyle(params);
   const double step = resampleStep(style, stitchLen);
   std::vector<Polyline> runs;

@@ -51,8 +51,8 @@ RunningStyleParams resolveRunningStyle(const RunningParams& params);
 double maxDeviation(double strength);
 
 // The runs of the object; strength 0 spaces the points evenly. Route
-// "centerline" yields no run until the centre-line routes are available
-// (see the implementation).
+// "centerline" follows the centre lines of closed shapes instead of their
+// outlines.
 std::vector<Polyline> runningPath(const PathRef& path, const RunningParams& params,
                                   double strength = 0);
 

@@ -112,6 +112,20 @@ TEST(RunningPath, RedworkIgnoresTheStyle) {
   EXPECT_EQ(runningPath(path, params, 4), redworkRoute(path, 2.5, 0.5, 0.15));
 }
 
+TEST(RunningPath, CenterlineFollowsTheMiddleOfAClosedShape) {
+  const auto bar = pathOf({line({{0, 0}, {30, 0}, {30, 3}, {0, 3}}, true)});
+  RunningParams params = withStyle(RunningStyle::kPlain);
+  params.route = RunningRoute::kCenterline;
+  const auto runs = runningPath(bar, params, 4);
+  ASSERT_FALSE(runs.empty());
+  double longest = 0;
+  for (const Polyline& run : runs) {
+    longest = std::max(longest, polylineLength(run));
+    for (Point p : run) EXPECT_NEAR(p.y, 1.5, 0.3);
+  }
+  EXPECT_GT(longest, 20);
+}
+
 TEST(RunningParamsFrom, ReadsTheRecord) {
   struct Case {
     std::string name;

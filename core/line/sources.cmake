@@ -12,4 +12,5 @@ list(APPEND TSR_CORE_TESTS
   line/manual_stitch_test.cpp
   line/redwork_test.cpp
   line/running_stitch_test.cpp
+  line/running_style_test.cpp
 )

@@ -2,8 +2,28 @@
 list(APPEND TSR_CORE_SOURCES
   plan/calculation_error.cpp
   plan/stitch_plan.cpp
+  plan/glyph_placement.cpp
+  plan/plan_items.cpp
+  plan/object_items_by_mode.cpp
+  plan/internal/run_ordering.cpp
+  plan/glyph_color_parts.cpp
+  plan/color_groups.cpp
+  plan/compile.cpp
+  plan/packed_plan.cpp
+  plan/plan_readers.cpp
 )
 list(APPEND TSR_CORE_TESTS
   plan/calculation_error_test.cpp
   plan/stitch_plan_test.cpp
+  plan/compile_test.cpp
+  plan/plan_items_test.cpp
+  plan/glyph_test.cpp
+  plan/packed_plan_test.cpp
+  plan/plan_cases_test.cpp
+  plan/plan_readers_test.cpp
 )
+# The packed plan's bulk arrays, an export of the WebAssembly module.
+list(APPEND TSR_FACADE_SOURCES
+  wasm/plan_facade.cpp
+)
+list(APPEND TSR_CORE_BENCHES bench/compile_bench.cpp)

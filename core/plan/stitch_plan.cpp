@@ -1,6 +1,9 @@
 #include "plan/stitch_plan.h"
 
+#include <cmath>
+
 #include "common/identity_cache.h"
+#include "common/js_number.h"
 
 namespace tsr {
 namespace {
@@ -32,6 +35,32 @@ std::optional<StitchCmd> stitchCmdFromName(std::string_view name) {
     if (name == kCmdNames[i]) return static_cast<StitchCmd>(i);
   }
   return std::nullopt;
+}
+
+SettingsSnapshot settingsSnapshotFromJson(const Json& raw) {
+  SettingsSnapshot out;
+  if (!raw.is_object()) return out;
+  auto read = [&](const char* key, double& into) {
+    auto found = raw.find(key);
+    if (found != raw.end() && found->is_number() && std::isfinite(found->get<double>())) {
+      into = found->get<double>();
+    }
+  };
+  read("maxSatinStitchMm", out.maxSatinStitchMm);
+  read("runningDynamicStrength", out.runningDynamicStrength);
+  read("trimThresholdMm", out.trimThresholdMm);
+  read("tieStitchMm", out.tieStitchMm);
+  read("machineSpeedSpm", out.machineSpeedSpm);
+  // The time estimate divides by the speed; a machine that does not move
+  // has no estimate to give, and JSON has no infinity.
+  if (!(out.machineSpeedSpm > 0)) out.machineSpeedSpm = SettingsSnapshot{}.machineSpeedSpm;
+  return out;
+}
+
+std::string settingsKey(const SettingsSnapshot& s) {
+  return formatNumber(s.maxSatinStitchMm) + "|" + formatNumber(s.runningDynamicStrength) + "|" +
+         formatNumber(s.trimThresholdMm) + "|" + formatNumber(s.tieStitchMm) + "|" +
+         formatNumber(s.machineSpeedSpm);
 }
 
 Json threadEntryFor(const std::string& colorId, const Json& palette) {

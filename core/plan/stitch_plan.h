@@ -68,12 +68,12 @@ struct PlanNotice {
 };
 
 struct StitchPlan {
-  std::vector<StitchCommand> stitches;
-  std::vector<Json> threadOrder;  // PaletteEntry records, one per colour block
-  std::vector<StopHint> stopHints;
-  PlanStats stats;
-  std::optional<Json> positionCompensation;
-  std::vector<PlanNotice> notices;
+  std::vector<StitchCommand> stitches{};
+  std::vector<Json> threadOrder{};  // PaletteEntry records, one per colour block
+  std::vector<StopHint> stopHints{};
+  PlanStats stats{};
+  std::optional<Json> positionCompensation{};
+  std::vector<PlanNotice> notices{};
 };
 
 struct OwnerRange {
@@ -120,8 +120,11 @@ struct PlanStop {
 struct PlanItem {
   enum class Type { kRun, kStop };
   Type type = Type::kRun;
-  PlanRun run;    // when type is kRun
-  PlanStop stop;  // when type is kStop
+  PlanRun run{};    // when type is kRun
+  PlanStop stop{};  // when type is kStop
+  // The object the item was planned for; set when the colour grouping
+  // appends it, and read by the emission for the owner ranges.
+  std::string ownerId{};
 };
 
 struct ColorGroup {
@@ -130,19 +133,35 @@ struct ColorGroup {
 };
 
 struct PlanningHints {
-  std::optional<Point> startNear;
-  std::optional<Point> endNear;
-  std::optional<double> trimMm;  // 8 mm when absent
-  std::optional<TrimAfter> previousTrimAfter;
+  std::optional<Point> startNear{};
+  std::optional<Point> endNear{};
+  std::optional<double> trimMm{};  // 8 mm when absent
+  std::optional<TrimAfter> previousTrimAfter{};
 };
 
 struct CompileOptions {
   bool tieStitches = false;
   bool multiHoop = false;
   bool stopAfterRegistration = false;
-  std::function<void(const Json& object, const std::vector<std::vector<Point>>& runs)> onObjectRuns;
-  std::optional<std::string> ithFrameRootId;
+  std::function<void(const Json& object, const std::vector<std::vector<Point>>& runs)> onObjectRuns{};
+  std::optional<std::string> ithFrameRootId{};
 };
+
+// The five machine settings every computation reads, copied from the
+// settings store when a request is made. Defaults are the store's own.
+struct SettingsSnapshot {
+  double maxSatinStitchMm = 8;
+  double runningDynamicStrength = 4;
+  double trimThresholdMm = 8;
+  double tieStitchMm = 0.7;
+  double machineSpeedSpm = 600;
+};
+
+// Reads the members present as finite numbers over the defaults.
+SettingsSnapshot settingsSnapshotFromJson(const Json& raw);
+// The five values in the order above joined by "|", each as JavaScript
+// prints it; part of every cache and job key.
+std::string settingsKey(const SettingsSnapshot& snapshot);
 
 // Answers whether a satin end lies free (no open line of another object
 // passes near it). The neutral index has signature "-" and answers true.

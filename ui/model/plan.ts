@@ -59,3 +59,36 @@ export interface Diagnostic {
   readonly messageKey?: string;
   readonly messageParams?: { readonly chars: string };
 }
+
+/** A plan without its command list: what travels beside the packed arrays. */
+export type PlanMeta = Omit<StitchPlan, 'stitches'>;
+
+/**
+ * The transfer form of a plan: two flat arrays and the other fields.
+ * Command codes: stitch 0, jump 1, trim 2, colorChange 3, stop 4, end 5
+ * (the stitch-document file numbers stop and colorChange the other way).
+ */
+export interface PackedPlan {
+  /** x0, y0, x1, y1, … one pair per command. */
+  readonly xy: Float64Array;
+  readonly commands: Uint8Array;
+  readonly meta: PlanMeta;
+  readonly owners: readonly OwnerRange[];
+}
+
+/** The five machine settings every computation depends on. */
+export interface SettingsSnapshot {
+  readonly maxSatinStitchMm: number;
+  readonly runningDynamicStrength: number;
+  readonly trimThresholdMm: number;
+  readonly tieStitchMm: number;
+  readonly machineSpeedSpm: number;
+}
+
+/** What a compile may be asked for; every field is optional. */
+export interface CompileOptions {
+  readonly tieStitches?: boolean;
+  readonly multiHoop?: boolean;
+  readonly stopAfterRegistration?: boolean;
+  readonly ithFrameRootId?: string;
+}

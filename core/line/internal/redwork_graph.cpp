@@ -50,10 +50,14 @@ class NodeGrid {
     return static_cast<long long>(std::clamp(std::floor(v / kSamePointMm), -1e15, 1e15));
   }
   static std::pair<long long, long long> cellOf(Point p) { return {cell(p.x), cell(p.y)}; }
-  static long long key(long long x, long long y) { return x * 2000000000000003LL + y; }
+  // Unsigned arithmetic: far cells wrap around instead of overflowing; a
+  // shared key only puts two cells' nodes in one list.
+  static unsigned long long key(long long x, long long y) {
+    return static_cast<unsigned long long>(x) * 2000000000000003ULL + static_cast<unsigned long long>(y);
+  }
 
   Polyline& m_nodes;
-  std::unordered_map<long long, std::vector<int>> m_cells;
+  std::unordered_map<unsigned long long, std::vector<int>> m_cells;
 };
 
 Point cutPoint(const Piece& piece, const PieceCut& cut) {

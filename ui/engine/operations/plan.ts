@@ -1,10 +1,117 @@
 // The stitch planner operations of core, as the interface calls them.
+//
+// A plan comes back packed: its fields and owner table as a record, its
+// commands as two typed arrays copied out of core's heap; unpacking here
+// only rebuilds the command list. Owner ranges are bound to the identity of
+// the plan value they describe, so a copy of a plan has none until they are
+// attached again.
 
+import type { Project } from '../../model/project';
+import type {
+  CompileOptions,
+  OwnerRange,
+  PackedPlan,
+  PlanMeta,
+  SettingsSnapshot,
+  StitchCommand,
+  StitchCommandName,
+  StitchPlan,
+} from '../../model/plan';
 import type { CoreBridge } from './bridge';
 
-export interface PlanOperations {}
+export interface PlanOperations {
+  /**
+   * The project's stitch plan with its owner ranges attached (read them with
+   * ownerRanges). Engine failures throw CalculationError with the failing
+   * object and stage; a project that does not validate throws its message.
+   */
+  compileProjectPlan(project: Project, options?: CompileOptions, snap?: Partial<SettingsSnapshot>): StitchPlan;
+  /** The same plan in its transfer form, for posting to another realm. */
+  compileProjectPlanPacked(
+    project: Project,
+    options?: CompileOptions,
+    snap?: Partial<SettingsSnapshot>,
+  ): PackedPlan;
+  /** The plan as core writes it in JSON, with its owner table beside it. */
+  compileProjectPlanRecords(
+    project: Project,
+    options?: CompileOptions,
+    snap?: Partial<SettingsSnapshot>,
+  ): { readonly plan: StitchPlan; readonly ownerRanges: readonly OwnerRange[] };
+  /** The five settings joined by "|", part of every cache and job key. */
+  settingsKey(snap: Partial<SettingsSnapshot>): string;
+}
+
+interface PackedAnswer {
+  readonly meta: PlanMeta;
+  readonly owners: readonly OwnerRange[];
+  readonly commandCount: number;
+}
+
+type RawPackedArrays =
+  | { readonly ok: true; readonly xy: Float64Array; readonly commands: Uint8Array }
+  | { readonly ok: false; readonly error: { readonly message: string; readonly stage: string } };
+
+const COMMAND_NAMES: readonly StitchCommandName[] = ['stitch', 'jump', 'trim', 'colorChange', 'stop', 'end'];
+
+const owners = new WeakMap<StitchPlan, readonly OwnerRange[]>();
+
+/** Binds an owner table to this very plan value. */
+export function attachOwnerRanges(plan: StitchPlan, ranges: readonly OwnerRange[]): void {
+  owners.set(plan, ranges);
+}
+
+/** The owner table of the plan value; empty when none is bound. */
+export function ownerRanges(plan: StitchPlan): readonly OwnerRange[] {
+  return owners.get(plan) ?? [];
+}
+
+/** The plan with its commands rebuilt and its owner ranges attached when present. */
+export function unpackStitchPlan(packed: PackedPlan): StitchPlan {
+  const { xy, commands, meta } = packed;
+  if (xy.length !== commands.length * 2) {
+    throw new Error(`invalid packed plan: ${commands.length} commands but ${xy.length} coordinates`);
+  }
+  const stitches: StitchCommand[] = new Array(commands.length);
+  for (let i = 0; i < commands.length; i++) {
+    const cmd = COMMAND_NAMES[commands[i]!];
+    if (cmd === undefined) throw new Error(`invalid packed plan: command code ${commands[i]}`);
+    stitches[i] = { x: xy[2 * i]!, y: xy[2 * i + 1]!, cmd };
+  }
+  const plan: StitchPlan = { stitches, ...meta };
+  if (packed.owners.length > 0) attachOwnerRanges(plan, packed.owners);
+  return plan;
+}
 
 export function createPlanOperations(bridge: CoreBridge): PlanOperations {
-  void bridge;
-  return {};
+  function compilePacked(project: Project, options: CompileOptions = {}, snap: Partial<SettingsSnapshot> = {}) {
+    // The compile's own failures (CalculationError, validator messages)
+    // leave through callRecords; only the raw export runs under the guard,
+    // whose failures mean the module itself broke.
+    const answer = bridge.callRecords('compileProjectPlanPacked', [project, options, snap]) as PackedAnswer;
+    const takePackedPlan = bridge.raw['takePackedPlan'] as () => RawPackedArrays;
+    const arrays = bridge.guard(() => takePackedPlan());
+    if (!arrays.ok) throw new Error(`core: ${arrays.error.message}`);
+    if (arrays.commands.length !== answer.commandCount) {
+      throw new Error(`core: ${arrays.commands.length} commands where ${answer.commandCount} were announced`);
+    }
+    const packed: PackedPlan = { xy: arrays.xy, commands: arrays.commands, meta: answer.meta, owners: answer.owners };
+    return packed;
+  }
+
+  return {
+    compileProjectPlan(project, options, snap) {
+      return unpackStitchPlan(compilePacked(project, options, snap));
+    },
+    compileProjectPlanPacked: compilePacked,
+    compileProjectPlanRecords(project, options = {}, snap = {}) {
+      return bridge.callRecords('compileProjectPlan', [project, options, snap]) as {
+        plan: StitchPlan;
+        ownerRanges: OwnerRange[];
+      };
+    },
+    settingsKey(snap) {
+      return bridge.callRecords('settingsKey', [snap]) as string;
+    },
+  };
 }

@@ -1,0 +1,102 @@
+// Compiling a design of running objects into its stitch plan: the whole
+// road (items, colour groups, emission) and the emission alone over groups
+// built beforehand, whose ratio is emission's share of a compile.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "bench/support/peak_memory.h"
+#include "plan/color_groups.h"
+#include "plan/compile.h"
+
+namespace tsr {
+namespace {
+
+Json pointJson(double x, double y) { return Json{{"x", x}, {"y", y}}; }
+
+Json anchorJson(Point p, Point hIn, Point hOut) {
+  return Json{{"p", pointJson(p.x, p.y)}, {"hIn", pointJson(hIn.x, hIn.y)},
+              {"hOut", pointJson(hOut.x, hOut.y)}, {"smooth", true}};
+}
+
+// Object i: even ones are closed curved rings (a running outline), odd ones
+// wavy open lines, spread over a 100 mm hoop so that some gaps trim and
+// some are jumped.
+Json benchObject(int i, int colours, int objects) {
+  const double cx = -45 + 90.0 * ((i * 37) % objects) / objects;
+  const double cy = -45 + 90.0 * ((i * 53) % objects) / objects;
+  Json anchors = Json::array();
+  const bool ring = i % 2 == 0;
+  if (ring) {
+    const double r = 3 + (i % 5);
+    const double k = 0.5522847498307936 * r;
+    for (int a = 0; a < 4; ++a) {
+      const double angle = a * std::numbers::pi / 2;
+      const Point p{cx + r * std::cos(angle), cy + r * std::sin(angle)};
+      const Point t{-std::sin(angle) * k, std::cos(angle) * k};
+      anchors.push_back(anchorJson(p, subtract(p, t), add(p, t)));
+    }
+  } else {
+    for (int a = 0; a < 6; ++a) {
+      const Point p{cx - 10 + 4.0 * a, cy + (a % 2 == 0 ? -2 : 2)};
+      anchors.push_back(anchorJson(p, Point{p.x - 1.3, p.y}, Point{p.x + 1.3, p.y}));
+    }
+  }
+  // Colours in blocks, as a user lays out a design thread by thread.
+  const int colour = i * colours / objects;
+  return Json{{"id", "o" + std::to_string(i)},
+              {"name", "Object " + std::to_string(i)},
+              {"path", Json{{"subpaths", Json::array({Json{{"closed", ring}, {"anchors", anchors}}})}}},
+              {"colorId", "c" + std::to_string(colour)},
+              {"params", Json{{"mode", "running"}, {"stitchLenMm", 2.5}, {"bean", i % 3 == 0}}},
+              {"visible", true},
+              {"locked", false}};
+}
+
+Json benchDesign(int objects, int colours) {
+  Json palette = Json::array();
+  for (int c = 0; c < colours; ++c) {
+    palette.push_back(Json{{"id", "c" + std::to_string(c)}, {"hex", "#102030"}, {"name", "Thread"}});
+  }
+  Json list = Json::array();
+  for (int i = 0; i < objects; ++i) list.push_back(benchObject(i, colours, objects));
+  return Json{{"designName", "Bench"},
+              {"objects", list},
+              {"palette", palette},
+              {"hoop", Json{{"name", "100 x 100"}, {"widthMm", 100}, {"heightMm", 100}}},
+              {"image", nullptr}};
+}
+
+void BM_CompileProjectPlan(benchmark::State& state) {
+  const Json design = benchDesign(static_cast<int>(state.range(0)), 20);
+  const CompileOptions options{.tieStitches = true};
+  std::size_t commands = 0;
+  bench::resetPeakBytes();
+  for (auto _ : state) {
+    auto plan = compileProjectPlan(design, options, {});
+    if (plan.isError()) state.SkipWithError(plan.error().message.c_str());
+    else commands = plan.value()->stitches.size();
+    benchmark::DoNotOptimize(plan);
+  }
+  state.counters["commands"] = static_cast<double>(commands);
+  state.counters["peak_bytes"] = static_cast<double>(bench::peakBytes());
+}
+BENCHMARK(BM_CompileProjectPlan)->Arg(200)->Unit(benchmark::kMillisecond);
+
+void BM_EmitStitchPlan(benchmark::State& state) {
+  const Json design = benchDesign(static_cast<int>(state.range(0)), 20);
+  const CompileOptions options{.tieStitches = true};
+  std::vector<PlanNotice> notices;
+  auto groups = buildColorGroups(design, ColorGroupOptions{}, notices);
+  if (groups.isError()) {
+    state.SkipWithError(groups.error().message.c_str());
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(emitStitchPlan(groups.value(), design, options, {}));
+}
+BENCHMARK(BM_EmitStitchPlan)->Arg(200)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tsr

@@ -1,0 +1,491 @@
+#include "plan/color_groups.h"
+
+#include <map>
+#include <set>
+
+#include "geometry/closest_points.h"
+#include "plan/calculation_error.h"
+#include "plan/glyph_color_parts.h"
+#include "plan/glyph_placement.h"
+#include "plan/plan_items.h"
+
+namespace tsr {
+namespace {
+
+constexpr double kCostTolerance = 1e-7;
+
+bool isRun(const PlanItem& item) { return item.type == PlanItem::Type::kRun; }
+
+bool runHasPoints(const PlanItem& item) {
+  return isRun(item) && (!item.run.points.empty() ||
+                         (item.run.literalCommands && !item.run.literalCommands->empty()));
+}
+
+// Where the pen stands after the items, the thread it carries and how the
+// last run asked to be left.
+struct Pen {
+  std::optional<Point> point;
+  std::string colorId;
+  std::optional<TrimAfter> trimAfter;
+};
+
+std::optional<Point> lastPointOf(const PlanRun& run) {
+  if (run.literalCommands && !run.literalCommands->empty()) {
+    return Point{run.literalCommands->back().x, run.literalCommands->back().y};
+  }
+  if (!run.points.empty()) return run.points.back();
+  return std::nullopt;
+}
+
+std::optional<Point> firstRunPoint(const std::vector<PlanItem>& items) {
+  for (const PlanItem& item : items) {
+    if (isRun(item) && !item.run.points.empty()) return item.run.points.front();
+  }
+  return std::nullopt;
+}
+
+const PlanRun* lastRun(const std::vector<PlanItem>& items) {
+  for (auto item = items.rbegin(); item != items.rend(); ++item) {
+    if (runHasPoints(*item)) return &item->run;
+  }
+  return nullptr;
+}
+
+void followPen(Pen& pen, const Json& object, const std::vector<PlanItem>& items) {
+  const PlanRun* run = lastRun(items);
+  if (!run) return;
+  pen.point = lastPointOf(*run);
+  pen.colorId = run->literalThreadIds.empty() ? objectColorId(object) : run->literalThreadIds.back();
+  pen.trimAfter = run->trimAfter;
+}
+
+// Collects the batches of items into colour groups.
+class GroupCollector {
+ public:
+  Result<void> append(const std::string& colorId, const std::string& owner, std::vector<PlanItem> items) {
+    if (items.empty()) return {};
+    for (const PlanItem& item : items) {
+      m_points += item.run.points.size() + (item.run.literalCommands ? item.run.literalCommands->size() : 0);
+    }
+    if (m_points > kMaxPlanStitches) {
+      return Error{.message = "design has too many stitches: more than " + std::to_string(kMaxPlanStitches) +
+                              " needle points"};
+    }
+    const bool stopsOnly = std::none_of(items.begin(), items.end(), isRun);
+    if (!stopsOnly || !m_open) {
+      if (!m_open || m_groups.back().colorId != colorId) m_groups.push_back(ColorGroup{colorId, {}});
+      m_open = true;
+    }
+    bool severalThreads = false;
+    for (PlanItem& item : items) {
+      severalThreads = severalThreads || (isRun(item) && item.run.literalThreadIds.size() > 1);
+      item.ownerId = owner;
+      m_groups.back().items.push_back(std::move(item));
+    }
+    if (severalThreads) m_open = false;
+    return {};
+  }
+
+  std::vector<ColorGroup>& groups() { return m_groups; }
+
+ private:
+  std::vector<ColorGroup> m_groups;
+  bool m_open = false;
+  std::size_t m_points = 0;
+};
+
+class Sequencer {
+ public:
+  Sequencer(const Json& project, const ColorGroupOptions& options, std::vector<PlanNotice>& notices)
+      : m_options(options), m_notices(notices), m_trimMm(options.settings.trimThresholdMm) {
+    if (project.contains("objects") && project["objects"].is_array()) {
+      for (const Json& object : project["objects"]) m_objects.push_back(&object);
+    }
+    m_context.settings = options.settings;
+    m_context.paths = std::make_shared<ObjectPaths>();
+    m_context.items = std::make_shared<ObjectItemsMemo>();
+  }
+
+  Result<std::vector<ColorGroup>> run() {
+    TSR_TRY(prepare());
+    TSR_TRY(bastingFrames());
+    collectRegular();
+    TSR_TRY(plannedStarts());
+    TSR_TRY(mainPass());
+    placeRegistrationMarks();
+    std::vector<ColorGroup>& groups = m_groups.groups();
+    std::erase_if(groups, [](const ColorGroup& g) { return std::none_of(g.items.begin(), g.items.end(), isRun); });
+    return std::move(groups);
+  }
+
+ private:
+  // In-the-hoop objects name their motifs and prepared parts; those are
+  // stitched by their in-the-hoop object, not on their own.
+  Result<void> prepare() {
+    for (const Json* object : m_objects) {
+      if (objectMode(*object) != "ith") continue;
+      const Json& params = (*object)["params"];
+      if (params.contains("steps") && params["steps"].is_array()) {
+        for (const Json& step : params["steps"]) {
+          if (!step.is_object() || step.value("kind", "") != "motif" || !step.contains("objectIds")) continue;
+          for (const Json& id : step["objectIds"]) {
+            if (id.is_string()) m_motifs.insert(id.get<std::string>());
+          }
+        }
+      }
+      if (params.contains("preparedPartIds") && params["preparedPartIds"].is_array()) {
+        for (const Json& id : params["preparedPartIds"]) {
+          if (id.is_string()) m_preparedParts.insert(id.get<std::string>());
+        }
+      }
+    }
+    if (m_options.ithFrameRootId) {
+      const bool found = std::any_of(m_objects.begin(), m_objects.end(), [&](const Json* o) {
+        return objectId(*o) == *m_options.ithFrameRootId && objectMode(*o) == "ith";
+      });
+      if (!found) return ithError("references");
+    } else if (!m_preparedParts.empty()) {
+      m_notices.push_back(PlanNotice{"", "ith.parts.separate"});
+    }
+    return {};
+  }
+
+  bool admitted(const Json& object) const {
+    if (m_options.ithFrameRootId) return objectId(object) == *m_options.ithFrameRootId;
+    return !m_preparedParts.count(objectId(object));
+  }
+  bool isMotif(const Json& object) const { return m_motifs.count(objectId(object)) > 0; }
+  bool stitched(const Json& object) const {
+    return admitted(object) && objectVisible(object) && objectMode(object) != "none" && !isMotif(object);
+  }
+
+  PlanningHints hintsFor(const Json& object) const {
+    PlanningHints hints{.trimMm = m_trimMm};
+    if (m_pen.point && m_pen.colorId == objectColorId(object)) hints.startNear = m_pen.point;
+    return hints;
+  }
+
+  Result<std::vector<PlanItem>> plan(std::size_t index, const std::optional<PlanningHints>& hints) {
+    ObjectPlanContext context = m_context;
+    const auto later = m_laterOf.find(index);
+    if (later != m_laterOf.end()) {
+      context.laterObjects = std::span<const Json* const>(m_regularObjects).subspan(later->second.first,
+                                                                                 later->second.second);
+    }
+    return planObjectItems(*m_objects[index], context, hints);
+  }
+
+  PathRef pathOf(std::size_t index) {
+    PathRef& kept = (*m_context.paths)[m_objects[index]];
+    if (!kept) kept = objectPath(*m_objects[index]);
+    return kept;
+  }
+
+  void report(const Json& object, const std::vector<PlanItem>& items) {
+    if (m_options.onObjectRuns) m_options.onObjectRuns(object, runsOfItems(items));
+  }
+
+  Result<void> appendObject(std::size_t index, std::vector<PlanItem> items) {
+    const Json& object = *m_objects[index];
+    report(object, items);
+    followPen(m_pen, object, items);
+    return m_groups.append(objectColorId(object), objectId(object), std::move(items));
+  }
+
+  Result<void> bastingFrames() {
+    for (std::size_t i = 0; i < m_objects.size(); ++i) {
+      const Json& object = *m_objects[i];
+      if (!stitched(object) || !objectFlag(object, "bastingFrame")) continue;
+      TSR_TRY(appendObject(i, TSR_TRY(plan(i, hintsFor(object)))));
+      m_handled.insert(i);
+    }
+    return {};
+  }
+
+  void collectRegular() {
+    for (std::size_t i = 0; i < m_objects.size(); ++i) {
+      const Json& object = *m_objects[i];
+      if (!stitched(object) || objectFlag(object, "registration") || objectFlag(object, "bastingFrame")) continue;
+      m_regular.push_back(i);
+    }
+    for (std::size_t index : m_regular) m_regularObjects.push_back(m_objects[index]);
+    // Later objects run up to the next in-the-hoop object: walking
+    // backwards keeps where that run ends.
+    std::size_t end = m_regular.size();
+    for (std::size_t k = m_regular.size(); k-- > 0;) {
+      m_nextRegular[m_regular[k]] = k + 1 < m_regular.size() ? std::optional(m_regular[k + 1]) : std::nullopt;
+      m_laterOf[m_regular[k]] = {k + 1, end - (k + 1)};
+      if (objectMode(*m_regularObjects[k]) == "ith") end = k;
+    }
+  }
+
+  bool followsInColour(std::size_t w, std::size_t l) const {
+    return objectColorId(*m_objects[w]) == objectColorId(*m_objects[l]) && objectMode(*m_objects[l]) != "ith";
+  }
+
+  // Where each object will begin when entered from the object before it;
+  // that point is where the object before it should end.
+  Result<void> plannedStarts() {
+    for (std::size_t k = 0; k + 1 < m_regular.size(); ++k) {
+      const std::size_t w = m_regular[k], l = m_regular[k + 1];
+      if (!followsInColour(w, l)) continue;
+      const PathRef pathW = pathOf(w);
+      const PathRef pathL = pathOf(l);
+      std::optional<Point> near;
+      if (auto gap = pathsClosestPoints(pathL, pathW)) {
+        near = gap->a;
+      } else if (!pathL->subpaths.empty() && !pathL->subpaths.front().anchors.empty()) {
+        near = pathL->subpaths.front().anchors.front().p;
+      }
+      PlanningHints hints{.startNear = near, .trimMm = m_trimMm};
+      const std::vector<PlanItem> items = TSR_TRY(plan(l, hints));
+      if (auto start = firstRunPoint(items)) m_endNear[w] = *start;
+    }
+    return {};
+  }
+
+  std::optional<Point> endNearOf(std::size_t index) const {
+    auto found = m_endNear.find(index);
+    return found == m_endNear.end() ? std::nullopt : std::optional(found->second);
+  }
+
+  PlanningHints afterItems(const std::vector<PlanItem>& items, std::size_t next) const {
+    PlanningHints hints{.endNear = endNearOf(next), .trimMm = m_trimMm};
+    if (const PlanRun* run = lastRun(items)) {
+      hints.startNear = lastPointOf(*run);
+      hints.previousTrimAfter = run->trimAfter;
+    }
+    return hints;
+  }
+
+  // The object planned together with the next one of its colour: when
+  // ending towards where the next one actually starts is cheaper than
+  // ending towards its planned start, that pair wins.
+  Result<std::vector<PlanItem>> planPair(std::size_t w) {
+    if (auto stored = m_pairedPlans.find(w); stored != m_pairedPlans.end()) {
+      std::vector<PlanItem> items = std::move(stored->second);
+      m_pairedPlans.erase(stored);
+      return items;
+    }
+    PlanningHints hintsW = hintsFor(*m_objects[w]);
+    hintsW.endNear = endNearOf(w);
+    hintsW.previousTrimAfter = m_pen.trimAfter;
+    std::vector<PlanItem> itemsW = TSR_TRY(plan(w, hintsW));
+    const std::optional<std::size_t> l = m_nextRegular[w];
+    if (!l || !followsInColour(w, *l)) return itemsW;
+    std::vector<PlanItem> itemsL = TSR_TRY(plan(*l, afterItems(itemsW, *l)));
+    const std::optional<Point> startL = firstRunPoint(itemsL);
+    if (startL) {
+      PlanningHints againW = hintsW;
+      againW.endNear = startL;
+      std::vector<PlanItem> itemsW2 = TSR_TRY(plan(w, againW));
+      std::vector<PlanItem> itemsL2 = TSR_TRY(plan(*l, afterItems(itemsW2, *l)));
+      const PlanCost first = pairCost(itemsW, itemsL, hintsW, *l);
+      const PlanCost second = pairCost(itemsW2, itemsL2, hintsW, *l);
+      if (planCostLess(second, first)) {
+        itemsW = std::move(itemsW2);
+        itemsL = std::move(itemsL2);
+      }
+    }
+    m_pairedPlans[*l] = std::move(itemsL);
+    return itemsW;
+  }
+
+  PlanCost pairCost(const std::vector<PlanItem>& w, const std::vector<PlanItem>& l, const PlanningHints& hintsW,
+                    std::size_t next) const {
+    std::vector<PlanItem> both = w;
+    both.insert(both.end(), l.begin(), l.end());
+    return planCost(both, hintsW.startNear, hintsW.previousTrimAfter, endNearOf(next), m_trimMm);
+  }
+
+  // Consecutive letters of one colour-order group, stitched by colour part
+  // when that saves colour changes. Returns false when the letters are to
+  // be planned one by one.
+  Result<bool> colourOrderRun(std::size_t first) {
+    const std::string group = colorOrderGroupOf(*m_objects[first]);
+    std::vector<std::size_t> members{first};
+    for (std::size_t j = first + 1; j < m_objects.size(); ++j) {
+      const Json& o = *m_objects[j];
+      if (!isColorOrderEligible(o) || colorOrderGroupOf(o) != group || !admitted(o) ||
+          objectFlag(o, "registration") || objectFlag(o, "bastingFrame") || isMotif(o)) {
+        break;
+      }
+      members.push_back(j);
+    }
+    std::vector<const Json*> objects;
+    for (std::size_t j : members) {
+      const Json& o = *m_objects[j];
+      if (Result<std::vector<StitchCommand>> placed = glyphCommands(o); placed.isError()) {
+        return wrapCalculationError(placed.error(), stageOfObject(o), ObjectRef{objectId(o), o.value("name", "")},
+                                    /*forceObject=*/true);
+      }
+      objects.push_back(&o);
+    }
+    GlyphPartEnds ends{m_pen.point, m_pen.point ? std::optional(m_pen.colorId) : std::nullopt, std::nullopt};
+    const std::size_t after = members.back() + 1;
+    if (after < m_objects.size() && objectVisible(*m_objects[after])) {
+      const std::vector<std::string> threads = glyphThreadIds(*m_objects[after]);
+      if (!threads.empty()) ends.endColorId = threads.front();
+    }
+    Result<GlyphPartOrder> ordered = optimizeGlyphColorParts(objects, ends);
+    if (ordered.isError()) {
+      const Json& o = *m_objects[first];
+      return wrapCalculationError(ordered.error(), stageOfObject(o), ObjectRef{objectId(o), o.value("name", "")},
+                                  /*forceObject=*/true);
+    }
+    const GlyphPartOrder order = ordered.releaseValue();
+    if (!order.optimized || order.colorChanges >= order.originalChanges) return false;
+    std::map<const Json*, std::vector<PlanItem>> reported;
+    for (const GlyphColorPart& part : order.parts) {
+      PlanItem item;
+      std::vector<StitchCommand> commands = part.commands;
+      auto lead = std::find_if(commands.begin(), commands.end(), [](const StitchCommand& c) {
+        return c.cmd == StitchCmd::kStitch || c.cmd == StitchCmd::kJump;
+      });
+      if (lead != commands.end() && lead->cmd == StitchCmd::kStitch) {
+        commands.insert(lead, StitchCommand{lead->x, lead->y, StitchCmd::kJump});
+      }
+      for (const StitchCommand& c : commands) {
+        if (c.cmd == StitchCmd::kStitch) item.run.points.push_back(Point{c.x, c.y});
+      }
+      item.run.literalCommands = std::move(commands);
+      item.run.literalThreadIds = {part.colorId};
+      item.run.literalColorPart = true;
+      item.run.noTie = true;
+      item.run.trimAfter = part.last ? objectTrimAfter(*part.object).value_or(TrimAfter::kAuto) : TrimAfter::kAuto;
+      std::vector<PlanItem> batch{item};
+      followPen(m_pen, *part.object, batch);
+      m_pen.colorId = part.colorId;
+      reported[part.object].push_back(item);
+      TSR_TRY(m_groups.append(part.colorId, objectId(*part.object), std::move(batch)));
+    }
+    for (std::size_t j : members) {
+      m_handled.insert(j);
+      report(*m_objects[j], reported[m_objects[j]]);
+    }
+    return true;
+  }
+
+  Result<void> mainPass() {
+    for (std::size_t i = 0; i < m_objects.size(); ++i) {
+      const Json& object = *m_objects[i];
+      if (m_handled.count(i) || !stitched(object) || objectFlag(object, "bastingFrame")) continue;
+      if (isColorOrderEligible(object) && !objectFlag(object, "registration")) {
+        if (TSR_TRY(colourOrderRun(i))) continue;
+      }
+      if (objectFlag(object, "registration")) {
+        std::vector<PlanItem> items = TSR_TRY(plan(i, std::nullopt));
+        for (PlanItem& item : items) {
+          item.run.noTie = true;
+          item.ownerId = objectId(object);
+        }
+        report(object, items);
+        if (!m_firstMark) m_firstMark = i;
+        m_marks.insert(m_marks.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+        continue;
+      }
+      // In-the-hoop objects and batched patches are planned by their own
+      // sequences, which this build does not have: planning them here
+      // fails with their mode named.
+      std::vector<PlanItem> items = TSR_TRY(planPair(i));
+      joinFromPrevious(i, items);
+      const bool yielded = !items.empty();
+      TSR_TRY(appendObject(i, std::move(items)));
+      if (yielded) m_previousPlanned = i;
+    }
+    return {};
+  }
+
+  // Joins of an object to the object planned before it: a fill continues
+  // from the previous fill of its colour along travel hidden under later
+  // stitching, and a quilt continues from the appliqué cover before it.
+  // Both need their generators' travel routes; objects of the modes built
+  // here are never joined.
+  void joinFromPrevious(std::size_t index, std::vector<PlanItem>& items) {
+    (void)index;
+    (void)items;
+    (void)m_previousPlanned;
+  }
+
+  void placeRegistrationMarks() {
+    if (!m_firstMark) return;
+    const Json& mark = *m_objects[*m_firstMark];
+    std::vector<ColorGroup>& groups = m_groups.groups();
+    std::vector<PlanItem> head = std::move(m_marks);
+    if (m_options.stopAfterRegistration) {
+      PlanItem stop{.type = PlanItem::Type::kStop};
+      stop.stop = PlanStop{"multihoop.stopAlign", std::nullopt, objectId(mark)};
+      stop.ownerId = objectId(mark);
+      head.push_back(std::move(stop));
+    }
+    const bool anyRuns = std::any_of(groups.begin(), groups.end(), [](const ColorGroup& g) {
+      return std::any_of(g.items.begin(), g.items.end(), isRun);
+    });
+    if (anyRuns) {
+      auto first = std::find_if(groups.begin(), groups.end(), [](const ColorGroup& g) {
+        return std::any_of(g.items.begin(), g.items.end(), isRun);
+      });
+      first->items.insert(first->items.begin(), std::make_move_iterator(head.begin()),
+                          std::make_move_iterator(head.end()));
+    } else {
+      groups.insert(groups.begin(), ColorGroup{objectColorId(mark), std::move(head)});
+    }
+  }
+
+  const ColorGroupOptions& m_options;
+  std::vector<PlanNotice>& m_notices;
+  double m_trimMm;
+  ObjectPlanContext m_context;
+  std::vector<const Json*> m_objects;
+  std::set<std::string> m_motifs, m_preparedParts;
+  std::set<std::size_t> m_handled;
+  std::vector<std::size_t> m_regular;
+  std::map<std::size_t, std::optional<std::size_t>> m_nextRegular;
+  std::vector<const Json*> m_regularObjects;
+  std::map<std::size_t, std::pair<std::size_t, std::size_t>> m_laterOf;  // offset and count in m_regularObjects
+  std::map<std::size_t, Point> m_endNear;
+  std::map<std::size_t, std::vector<PlanItem>> m_pairedPlans;
+  std::vector<PlanItem> m_marks;
+  std::optional<std::size_t> m_firstMark;
+  std::optional<std::size_t> m_previousPlanned;
+  Pen m_pen;
+  GroupCollector m_groups;
+};
+
+}  // namespace
+
+PlanCost planCost(const std::vector<PlanItem>& items, std::optional<Point> pen,
+                  std::optional<TrimAfter> previousTrimAfter, std::optional<Point> endNear, double trimMm) {
+  PlanCost cost;
+  TrimAfter before = previousTrimAfter.value_or(TrimAfter::kAuto);
+  for (const PlanItem& item : items) {
+    if (!isRun(item) || item.run.points.empty()) continue;
+    const PlanRun& run = item.run;
+    const double d = pen ? distance(*pen, run.points.front()) : 0;
+    if (run.forceTrimBefore || before == TrimAfter::kTrim ||
+        (before != TrimAfter::kJump && (run.trimBefore || d > trimMm))) {
+      ++cost.trims;
+    }
+    cost.travel += d;
+    pen = run.points.back();
+    before = run.trimAfter;
+  }
+  if (endNear && pen) {
+    const double d = distance(*pen, *endNear);
+    if (before == TrimAfter::kTrim || (before != TrimAfter::kJump && d > trimMm)) ++cost.trims;
+    cost.travel += d;
+  }
+  return cost;
+}
+
+bool planCostLess(const PlanCost& a, const PlanCost& b) {
+  if (a.trims != b.trims) return a.trims < b.trims;
+  return a.travel < b.travel - kCostTolerance;
+}
+
+Result<std::vector<ColorGroup>> buildColorGroups(const Json& project, const ColorGroupOptions& options,
+                                                 std::vector<PlanNotice>& notices) {
+  return Sequencer(project, options, notices).run();
+}
+
+}  // namespace tsr

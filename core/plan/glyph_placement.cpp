@@ -1,0 +1,37 @@
+#include "plan/glyph_placement.h"
+
+#include "model/stitch_font.h"
+
+namespace tsr {
+
+bool isStitchGlyph(const Json& object) {
+  return object.is_object() && object.contains("stitchSource") && object["stitchSource"].is_object();
+}
+
+Result<std::vector<StitchCommand>> glyphCommands(const Json& object) {
+  if (!isStitchGlyph(object)) return std::vector<StitchCommand>{};
+  const model::GlyphPose pose = TSR_TRY(model::placeStitchGlyph(object));
+  const Json& source = object["stitchSource"];
+  auto glyph = source.find("glyph");
+  if (glyph == source.end() || !glyph->is_object()) return Error{.message = "Stitch font source missing"};
+  auto stitches = glyph->find("stitches");
+  if (stitches == glyph->end() || !stitches->is_array()) return Error{.message = "Stitch font source missing"};
+  std::vector<StitchCommand> out;
+  out.reserve(stitches->size());
+  for (const Json& raw : *stitches) {
+    auto cmd = raw.is_object() ? raw.find("cmd") : raw.end();
+    auto name = cmd != raw.end() && cmd->is_string() ? stitchCmdFromName(cmd->get<std::string>()) : std::nullopt;
+    auto x = raw.is_object() ? raw.find("x") : raw.end();
+    auto y = raw.is_object() ? raw.find("y") : raw.end();
+    if (!name || x == raw.end() || y == raw.end() || !x->is_number() || !y->is_number()) {
+      return Error{.message = "Stitch font source missing"};
+    }
+    const double gx = x->get<double>(), gy = y->get<double>();
+    out.push_back(StitchCommand{pose.mapX(gx, gy), pose.mapY(gx, gy), *name});
+  }
+  return out;
+}
+
+std::vector<std::string> glyphThreadIds(const Json& object) { return model::stitchSourceColors(object); }
+
+}  // namespace tsr

@@ -1,0 +1,171 @@
+// The one place where a design object meets the stitch generator of its
+// mode. A mode whose generator is not part of this build fails with a
+// calculation error naming the mode, never with a wrong plan; a mode's item
+// builder joins by one line in kModeBuilders.
+#include <array>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "line/manual_stitch.h"
+#include "line/running_stitch.h"
+#include "plan/glyph_placement.h"
+#include "plan/plan_items.h"
+
+namespace tsr {
+namespace {
+
+using ModeItemBuilder = Result<std::vector<PlanItem>> (*)(const ModeItemRequest&);
+
+Error tooManyStitches() {
+  return Error{.message = "object has too many stitches: more than " + std::to_string(kMaxObjectStitches) +
+                          " needle points"};
+}
+
+// The length of the control polygons bounds the length of the curves, so
+// it bounds the needle points of any route along them before they exist.
+bool runningWithinBound(const Path& path) {
+  double length = 0;
+  std::size_t anchors = 0;
+  for (const Subpath& subpath : path.subpaths) {
+    const std::size_t n = subpath.anchors.size();
+    anchors += n;
+    for (std::size_t i = 0; i + 1 < n || (subpath.closed && n > 1 && i < n); ++i) {
+      const Anchor& a = subpath.anchors[i];
+      const Anchor& b = subpath.anchors[(i + 1) % n];
+      const Point c1 = a.hOut.value_or(a.p), c2 = b.hIn.value_or(b.p);
+      length += distance(a.p, c1) + distance(c1, c2) + distance(c2, b.p);
+    }
+  }
+  // Redwork sews every line twice; the wide styles sew up to four points
+  // per station; no route steps below 0.1 mm.
+  const double estimate = 8 * (length / line::kMinStitchLenMm + static_cast<double>(anchors));
+  return estimate <= static_cast<double>(kMaxObjectStitches);
+}
+
+bool manualWithinBound(const Path& path, const line::ManualParams& params, double splitMm) {
+  const bool split = params.splitLong && std::isfinite(splitMm) && splitMm > 0;
+  double count = 0;
+  for (const Subpath& subpath : path.subpaths) {
+    const std::size_t n = subpath.anchors.size();
+    count += static_cast<double>(n) + 1;
+    if (!split) continue;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i + 1 == n && !subpath.closed) break;
+      count += std::ceil(distance(subpath.anchors[i].p, subpath.anchors[(i + 1) % n].p) / splitMm);
+    }
+  }
+  return count <= static_cast<double>(kMaxObjectStitches);
+}
+
+// One literal run of the glyph's placed commands (without "end").
+Result<std::vector<PlanItem>> glyphItems(const ModeItemRequest& r) {
+  std::vector<StitchCommand> commands = TSR_TRY(glyphCommands(r.object));
+  std::erase_if(commands, [](const StitchCommand& c) { return c.cmd == StitchCmd::kEnd; });
+  PlanItem item;
+  item.run.points.reserve(commands.size());
+  for (const StitchCommand& c : commands) {
+    if (c.cmd == StitchCmd::kStitch) item.run.points.push_back(Point{c.x, c.y});
+  }
+  item.run.literalCommands = std::move(commands);
+  item.run.literalThreadIds = glyphThreadIds(r.object);
+  item.run.noTie = true;
+  item.run.trimAfter = objectTrimAfter(r.object).value_or(TrimAfter::kAuto);
+  return std::vector<PlanItem>{std::move(item)};
+}
+
+Result<std::vector<PlanItem>> runningItems(const ModeItemRequest& r) {
+  if (!runningWithinBound(*r.path)) return tooManyStitches();
+  const line::RunningParams params = line::runningParamsFrom(r.params);
+  const double strength = params.dynamicStrength.value_or(r.context.settings.runningDynamicStrength);
+  const bool locked = objectFlag(r.object, "startLocked");
+  const bool basting = r.params.is_object() && r.params.value("basting", false) &&
+                       params.route != line::RunningRoute::kRedwork;
+  std::vector<PlanItem> items;
+  for (Polyline& points : line::runningPath(r.path, params, strength)) {
+    if (points.size() < 2) continue;
+    PlanItem item;
+    if (!locked) {
+      const bool ring = distance(points.front(), points.back()) <= kRingEndsMm;
+      item.run.orient = ring ? RunOrient::kRing : RunOrient::kOpen;
+    }
+    if (basting) {
+      item.run.noTie = true;
+      item.run.trimBefore = true;
+      item.run.trimAfter = TrimAfter::kTrim;
+    }
+    item.run.points = std::move(points);
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+Result<std::vector<PlanItem>> manualItems(const ModeItemRequest& r) {
+  const line::ManualParams params = line::manualParamsFrom(r.params);
+  if (!manualWithinBound(*r.path, params, r.context.settings.maxSatinStitchMm)) return tooManyStitches();
+  std::vector<PlanItem> items;
+  for (Polyline& points : line::manualStitchRuns(*r.path, params, r.context.settings.maxSatinStitchMm)) {
+    PlanItem item;
+    item.run.points = std::move(points);
+    item.run.noTie = !params.tie;
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+Result<std::vector<PlanItem>> noItems(const ModeItemRequest&) { return std::vector<PlanItem>{}; }
+
+// Whether a builder reads the planning hints (a fill or satin chooses its
+// start from them); the items of the others are kept per object in a compile.
+enum class ReadsHints {
+  kNo,   // the items depend on the object and the settings only
+  kYes,  // the items depend on the hints as well
+};
+
+struct ModeBuilder {
+  std::string_view mode;
+  ModeItemBuilder build;
+  ReadsHints hints;
+};
+
+constexpr std::array kModeBuilders = {
+    ModeBuilder{"running", &runningItems, ReadsHints::kNo},
+    ModeBuilder{"manual", &manualItems, ReadsHints::kNo},
+    ModeBuilder{"none", &noItems, ReadsHints::kNo},
+};
+
+void writeTrimAfterOnLastRun(const Json& object, std::vector<PlanItem>& items) {
+  const std::optional<TrimAfter> trimAfter = objectTrimAfter(object);
+  if (!trimAfter) return;
+  for (auto item = items.rbegin(); item != items.rend(); ++item) {
+    if (item->type == PlanItem::Type::kRun) {
+      item->run.trimAfter = *trimAfter;
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+bool modeItemsReadHints(const Json& object) {
+  if (isStitchGlyph(object)) return false;
+  const std::string mode = objectMode(object);
+  for (const ModeBuilder& builder : kModeBuilders) {
+    if (builder.mode == mode) return builder.hints == ReadsHints::kYes;
+  }
+  return true;
+}
+
+Result<std::vector<PlanItem>> objectItemsByMode(const ModeItemRequest& request) {
+  if (isStitchGlyph(request.object)) return glyphItems(request);
+  const std::string mode = objectMode(request.object);
+  for (const ModeBuilder& builder : kModeBuilders) {
+    if (builder.mode != mode) continue;
+    std::vector<PlanItem> items = TSR_TRY(builder.build(request));
+    if (mode != "ith") writeTrimAfterOnLastRun(request.object, items);
+    return items;
+  }
+  return Error{.message = "stitch mode \"" + mode + "\" is not available in this build"};
+}
+
+}  // namespace tsr

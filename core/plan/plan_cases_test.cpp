@@ -1,0 +1,81 @@
+// The shared case table of the planner's facade operations. The same file
+// runs through the WebAssembly facade in the interface's tests
+// (ui/engine/plan-parity.test.ts): both builds must give the same plans,
+// byte for byte, and the same failures.
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "common/js_json.h"
+#include "common/uuid.h"
+#include "plan/packed_plan.h"
+#include "wasm/operations.h"
+
+namespace tsr {
+namespace wasm {
+std::optional<PackedPlan> takePackedPlanSlot();
+}
+
+namespace {
+
+Json loadCases() {
+  std::ifstream file(std::string(TSR_CORE_TEST_DATA) + "/plan_cases.json");
+  std::stringstream text;
+  text << file.rdbuf();
+  Result<Json> cases = readJsonText(text.str());
+  EXPECT_FALSE(cases.isError()) << (cases.isError() ? cases.error().message : "");
+  return cases.isError() ? Json::array() : cases.value()["cases"];
+}
+
+Result<Json> run(const char* name, const Json& args) {
+  SequenceUuidSource uuids;
+  wasm::OperationContext context{uuids};
+  return wasm::findOperation(name)->run(args, context);
+}
+
+TEST(PlanCases, EveryCaseGivesItsPlanOrItsFailure) {
+  const Json cases = loadCases();
+  ASSERT_GE(cases.size(), 10u);
+  for (const Json& c : cases) {
+    SCOPED_TRACE(c["name"].get<std::string>());
+    Result<Json> result = run(c["fn"].get<std::string>().c_str(), c["args"]);
+    if (c.contains("error")) {
+      ASSERT_TRUE(result.isError()) << toJsonText(result.value());
+      EXPECT_EQ(result.error().message, c["error"].get<std::string>());
+      const Json error = wasm::errorToJson(result.error());
+      EXPECT_EQ(toJsonText(error.value("diagnostic", Json())), toJsonText(c["diagnostic"]));
+    } else {
+      ASSERT_FALSE(result.isError()) << result.error().message;
+      EXPECT_EQ(toJsonText(result.value()), toJsonText(c["expect"]));
+    }
+  }
+}
+
+// The packed road gives the same plan once unpacked.
+TEST(PlanCases, PackedAnswersUnpackToTheSamePlans) {
+  for (const Json& c : loadCases()) {
+    if (c.contains("error")) continue;
+    SCOPED_TRACE(c["name"].get<std::string>());
+    Result<Json> answer = run("compileProjectPlanPacked", c["args"]);
+    ASSERT_FALSE(answer.isError()) << answer.error().message;
+    std::optional<PackedPlan> packed = wasm::takePackedPlanSlot();
+    ASSERT_TRUE(packed.has_value());
+    EXPECT_FALSE(wasm::takePackedPlanSlot().has_value());
+    packed->meta = answer.value()["meta"];
+    packed->owners = ownerRangesFromJson(answer.value()["owners"], packed->commands.size()).value();
+    EXPECT_EQ(answer.value()["commandCount"], packed->commands.size());
+    auto plan = unpackStitchPlan(*packed).value();
+    EXPECT_EQ(toJsonText(stitchPlanToJson(*plan)), toJsonText(c["expect"]["plan"]));
+    EXPECT_EQ(toJsonText(ownerRangesToJson(ownerRanges(plan))), toJsonText(c["expect"]["ownerRanges"]));
+  }
+}
+
+TEST(PlanCases, AFailedPackedCompileLeavesNoArrays) {
+  ASSERT_FALSE(run("compileProjectPlanPacked", loadCases()[0]["args"]).isError());
+  EXPECT_TRUE(run("compileProjectPlanPacked", Json::array({Json("not a project")})).isError());
+  EXPECT_FALSE(wasm::takePackedPlanSlot().has_value());
+}
+
+}  // namespace
+}  // namespace tsr

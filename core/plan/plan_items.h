@@ -1,0 +1,112 @@
+// Object plan items: every design object becomes a list of plan items (runs
+// and operator stops) in its stitch mode, before the colour grouping strings
+// the objects together. The stitch generators of the modes live in their own
+// parts; this step dispatches to them, turns their runs into plan runs (ring
+// or open orientation, basting, ties, trims), places symmetric copies by
+// their rigid transform, adds the stop-after hint and lets the run ordering
+// choose each run's direction and seam against the pen.
+//
+//   ObjectPlanContext context{settings, freeEnds};
+//   std::vector<PlanItem> items = TSR_TRY(planObjectItems(object, context, hints));
+//
+// A failure names the object and the stage of its mode.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <unordered_map>
+#include <string>
+#include <vector>
+
+#include "common/js_json.h"
+#include "common/result.h"
+#include "geometry/path.h"
+#include "plan/stitch_plan.h"
+
+namespace tsr {
+
+inline constexpr double kRingEndsMm = 1e-9;
+// Needle points one object may yield, and a whole plan: far beyond any real
+// design, and well inside the memory of a WebAssembly worker.
+inline constexpr std::size_t kMaxObjectStitches = 5'000'000;
+inline constexpr std::size_t kMaxPlanStitches = 10'000'000;
+inline constexpr double kMicroStitchMm = 0.05;
+inline constexpr double kMicroSpreadMm = 0.3;
+
+// The paths of one compile's objects, read once per object record.
+using ObjectPaths = std::unordered_map<const Json*, PathRef>;
+// Items of one compile's objects whose mode plans without hints: the
+// colour grouping plans an object several times against different pens.
+using ObjectItemsMemo = std::unordered_map<const Json*, std::vector<PlanItem>>;
+
+struct ObjectPlanContext {
+  SettingsSnapshot settings{};
+  // When given, paths are looked up and kept here; the objects must
+  // outlive the table.
+  std::shared_ptr<ObjectPaths> paths{};
+  std::shared_ptr<ObjectItemsMemo> items{};
+  FreeEndIndex freeEnds{};
+  // The objects after this one up to the next in-the-hoop object: fills
+  // read them for the areas that later stitching covers.
+  std::span<const Json* const> laterObjects{};
+};
+
+// What one stitch mode's item builder is handed.
+struct ModeItemRequest {
+  const Json& object;
+  const Json& params;
+  const PathRef& path;
+  const ObjectPlanContext& context;
+  const std::optional<PlanningHints>& hints;
+};
+
+// Planned items of one object, ordered against the hints and with the
+// stop-after hint. Fails as a calculation error of the object's stage that
+// names this object.
+Result<std::vector<PlanItem>> planObjectItems(const Json& object, const ObjectPlanContext& context,
+                                              const std::optional<PlanningHints>& hints = std::nullopt);
+
+// The per-mode dispatch (object_items_by_mode.cpp) without ordering.
+Result<std::vector<PlanItem>> objectItemsByMode(const ModeItemRequest& request);
+
+// Whether the object's item builder reads the planning hints; the items of
+// the others depend on the object and the settings alone.
+bool modeItemsReadHints(const Json& object);
+
+// The run ordering of running, quilt and appliqué objects; other objects,
+// locked starts and calls without hints keep their items.
+std::vector<PlanItem> orderObjectRuns(const Json& object, std::vector<PlanItem> items,
+                                      const std::optional<PlanningHints>& hints);
+
+// A run's points, or a literal run's commands cut into stitch runs; stops
+// give nothing.
+std::vector<Polyline> runsOfItems(const std::vector<PlanItem>& items);
+
+// Whether micro-stitches are spread apart when runs are appended.
+enum class MicroSpread {
+  kNo,   // the points as the generator gave them
+  kYes,  // three points within 0.05 mm of each other are pulled apart
+};
+
+// A plan run for every list of at least two points.
+void appendRuns(std::vector<PlanItem>& items, const std::vector<Polyline>& runs,
+                MicroSpread spread = MicroSpread::kYes);
+
+// Where two consecutive steps are both at most 0.05 mm, the middle point
+// moves 0.3 mm along the line's direction and the third 0.3 mm against it,
+// so the machine does not sew three penetrations into one hole.
+Polyline spreadMicroStitches(const Polyline& points);
+
+// The object's path as a shared record; an unreadable path is empty.
+PathRef objectPath(const Json& object);
+
+// Small readers of design-object fields used across the planner.
+std::string objectId(const Json& object);
+std::string objectColorId(const Json& object);
+std::string objectMode(const Json& object);
+bool objectFlag(const Json& object, const char* key);  // true only when stored as true
+bool objectVisible(const Json& object);
+std::optional<TrimAfter> objectTrimAfter(const Json& object);
+
+}  // namespace tsr
