@@ -1,5 +1,15 @@
 # Sources and native tests of this part of core (paths relative to core/).
 list(APPEND TSR_CORE_SOURCES
+  fill/row_fill.cpp
+  fill/fill_params.cpp
+  fill/row_patterns.cpp
+  fill/constructions.cpp
+  fill/internal/inside_join.cpp
+  fill/internal/clean.cpp
+  fill/fill_underlay.cpp
+  fill/gradient_fill.cpp
+  fill/fill_driver.cpp
 )
 list(APPEND TSR_CORE_TESTS
+  fill/row_fill_test.cpp
 )
