@@ -45,7 +45,8 @@ Runs centerWalkRuns(const RingsRef& rings, const std::vector<bool>& holes, const
   }
   if (!out.empty()) return out;
   const double inset = std::max(2 * std::max(kMinSpacingMm, params.spacingMm), 0.5);
-  for (const Polyline& ring : *insetRings(rings, holes, inset)) {
+  const RingsRef inner = insetRings(rings, holes, inset);
+  for (const Polyline& ring : *inner) {
     Polyline walk = resamplePolyline(ring, kCenterWalkStepMm, Closure::kClosed);
     if (walk.size() >= 2) out.push_back(std::move(walk));
   }
@@ -54,7 +55,8 @@ Runs centerWalkRuns(const RingsRef& rings, const std::vector<bool>& holes, const
 
 Runs edgeRunRuns(const RingsRef& rings, const std::vector<bool>& holes) {
   Runs out;
-  for (const Polyline& ring : *insetRings(rings, holes, kUnderlayInsetMm)) {
+  const RingsRef inner = insetRings(rings, holes, kUnderlayInsetMm);
+  for (const Polyline& ring : *inner) {
     Polyline walk = resamplePolyline(ring, kEdgeRunStepMm, Closure::kClosed);
     if (walk.size() >= 2) out.push_back(std::move(walk));
   }

@@ -12,4 +12,8 @@ list(APPEND TSR_CORE_SOURCES
 )
 list(APPEND TSR_CORE_TESTS
   fill/row_fill_test.cpp
+  fill/row_patterns_test.cpp
+  fill/fill_driver_test.cpp
+  fill/gradient_fill_test.cpp
+  fill/fill_underlay_test.cpp
 )
