@@ -9,6 +9,7 @@ list(APPEND TSR_CORE_SOURCES
   fill/fill_underlay.cpp
   fill/gradient_fill.cpp
   fill/fill_driver.cpp
+  fill/fill_items.cpp
 )
 list(APPEND TSR_CORE_TESTS
   fill/row_fill_test.cpp
@@ -16,4 +17,5 @@ list(APPEND TSR_CORE_TESTS
   fill/fill_driver_test.cpp
   fill/gradient_fill_test.cpp
   fill/fill_underlay_test.cpp
+  fill/fill_items_test.cpp
 )
