@@ -204,7 +204,10 @@ Result<ShapeFill> fillShapeParts(const PathRef& path, const FillParams& input, c
   // Travel from the underlay's end to the cover's start, where it stays inside.
   if (!underlay.empty()) {
     const Point from = underlay.back().back(), to = out.cover.front().front();
-    if (segmentInside(from, to, *index)) internal::appendSubdivided(underlay.back(), from, to, L);
+    // The cover's row ends lie up to the pull compensation outside.
+    if (segmentInside(from, to, *index, F + kInsideToleranceMm)) {
+      internal::appendSubdivided(underlay.back(), from, to, L);
+    }
   }
   out.underlay = std::move(underlay);
   return out;

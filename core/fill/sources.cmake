@@ -18,4 +18,6 @@ list(APPEND TSR_CORE_TESTS
   fill/gradient_fill_test.cpp
   fill/fill_underlay_test.cpp
   fill/fill_items_test.cpp
+  fill/fill_cases_test.cpp
 )
+list(APPEND TSR_CORE_BENCHES bench/fill_bench.cpp)
