@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/identity_cache.h"
+#include "fill/component_row_fill.h"
 #include "fill/constructions.h"
 #include "fill/fill_error.h"
 #include "fill/fill_underlay.h"
@@ -17,6 +18,8 @@
 
 namespace tsr::fill {
 namespace {
+
+constexpr double kWalkInsetMm = 0.3;
 
 struct ShapeFill {
   Runs underlay;
@@ -60,8 +63,32 @@ struct CoverResult {
   bool satinSplit = false;
 };
 
+struct Goals {
+  std::optional<Point> start;
+  std::optional<Point> end;
+  double trimMm = kDefaultTrimMm;
+};
+
+// Gaps longer than the trim distance (or the caller's count), plus one for
+// each goal the runs miss; an empty list scores infinity.
+double scoreOf(const Runs& runs, const Goals& goals, const FillOptions& options) {
+  if (runs.empty()) return std::numeric_limits<double>::infinity();
+  double score = 0;
+  if (options.score) {
+    score = options.score(runs);
+  } else {
+    for (std::size_t i = 1; i < runs.size(); ++i) {
+      score += distance(runs[i - 1].back(), runs[i].front()) > goals.trimMm;
+    }
+  }
+  if (goals.end && distance(runs.back().back(), *goals.end) > goals.trimMm) score += 1;
+  if (goals.start && distance(runs.front().front(), *goals.start) > goals.trimMm) score += 1;
+  return score;
+}
+
 Result<CoverResult> rowPatternCover(const FillOutline& outline, const FillParams& params,
-                                    bool gradient, const Rings& domain, double z, double p) {
+                                    bool gradient, const Rings& domain, double z, double p,
+                                    const Goals& goals, const FillOptions& options) {
   const double L = std::max(kMinStitchLenMm, params.maxStitchLenMm);
   ConstructionRequest base{.rings = outline.rings, .holes = outline.holes, .params = &params,
                            .pullCompMm = z, .pullCompPct = p, .angleDeg = params.angleDeg,
@@ -96,13 +123,29 @@ Result<CoverResult> rowPatternCover(const FillOutline& outline, const FillParams
   }
   Runs runs = TSR_TRY(rowFill(outline.rings, params.angleDeg, params.spacingMm, params.maxStitchLenMm,
                               {.offset = rowOffsetPattern(params), .pullCompMm = z, .pullCompPct = p}));
+  const double rowScore = scoreOf(runs, goals, options);
+  if (runs.size() == 1 && rowScore == 0) return CoverResult{std::move(runs), true};
+  // The component construction replaces the rows when it has fewer gaps,
+  // or as few in fewer runs; a failure counts as no result.
+  ComponentInfo info;
+  Result<Runs> component = componentRowFill(
+      outline.rings, params.angleDeg, params.spacingMm, params.maxStitchLenMm, rowOffsetPattern(params),
+      z, p, {.startNear = goals.start, .endNear = goals.end, .info = &info});
+  if (!component.isError() && !component.value().empty()) {
+    const double componentScore = scoreOf(component.value(), goals, options);
+    if (componentScore < rowScore ||
+        (componentScore == rowScore && component.value().size() < runs.size())) {
+      runs = component.releaseValue();
+    }
+  }
   return CoverResult{std::move(runs), true};
 }
 
 // The cover runs of one island by pattern; all construction choices live
 // in this one place.
 Result<CoverResult> coverRuns(const FillOutline& outline, const FillParams& params, bool gradient,
-                              const Rings& domain, double z, double p, const FillOptions& options) {
+                              const Rings& domain, double z, double p, const Goals& goals,
+                              const FillOptions& options) {
   switch (params.pattern) {
     case FillPattern::kMeander:
     case FillPattern::kChevron: {
@@ -128,7 +171,7 @@ Result<CoverResult> coverRuns(const FillOutline& outline, const FillParams& para
       return CoverResult{TSR_TRY(runConstruction(contour)), false};
     }
     default:
-      return rowPatternCover(outline, params, gradient, domain, z, p);
+      return rowPatternCover(outline, params, gradient, domain, z, p, goals, options);
   }
 }
 
@@ -165,7 +208,14 @@ Result<ShapeFill> fillShapeParts(const PathRef& path, const FillParams& input, c
   const double p = std::max(0.0, params.pullCompPct);
   const double F = z + std::max(outline->box.maxX - outline->box.minX,
                                 outline->box.maxY - outline->box.minY) * p / 200;
-  CoverResult cover = TSR_TRY(coverRuns(*outline, params, gradient, domainRings(options, *outline), z, p, options));
+  Goals goals;
+  goals.trimMm = options.trimMm;
+  if (!gradient) {
+    goals.start = startUnderlay ? std::nullopt : options.startNear;
+    goals.end = options.endNear;
+  }
+  CoverResult cover =
+      TSR_TRY(coverRuns(*outline, params, gradient, domainRings(options, *outline), z, p, goals, options));
   auto index = segmentIndexFor(outline->rings);
   if (cover.clean) cover.runs = internal::cleanRuns(cover.runs, *index, L, F);
   if (params.edgeContour && !cover.runs.empty()) {
@@ -190,7 +240,9 @@ Result<ShapeFill> fillShapeParts(const PathRef& path, const FillParams& input, c
   } else {
     underlay = TSR_TRY(plannedFillUnderlay(outline->rings, outline->holes, params, out.cover.front().front()));
   }
-  underlay = internal::joinRunsInside(underlay, *index, L);
+  // Travel between underlay runs may walk along the outline a little inside.
+  const internal::WalkRings walk = internal::walkRingsOf(offsetRings(*outline->rings, outline->holes, -kWalkInsetMm));
+  underlay = internal::joinRunsInside(underlay, *index, L, &walk);
   auto fine = std::make_shared<const Rings>([&] {
     Rings rings;
     for (const Polyline& ring : *pathPolylines(path, kUnderlayGuardFlattenMm)) {
@@ -205,8 +257,8 @@ Result<ShapeFill> fillShapeParts(const PathRef& path, const FillParams& input, c
   if (!underlay.empty()) {
     const Point from = underlay.back().back(), to = out.cover.front().front();
     // The cover's row ends lie up to the pull compensation outside.
-    if (segmentInside(from, to, *index, F + kInsideToleranceMm)) {
-      internal::appendSubdivided(underlay.back(), from, to, L);
+    if (auto travel = internal::insideTravel(from, to, *index, L, F + kInsideToleranceMm, &walk)) {
+      underlay.back().insert(underlay.back().end(), travel->begin(), travel->end());
     }
   }
   out.underlay = std::move(underlay);

@@ -8,6 +8,7 @@ list(APPEND TSR_CORE_SOURCES
   fill/internal/clean.cpp
   fill/fill_underlay.cpp
   fill/gradient_fill.cpp
+  fill/component_row_fill.cpp
   fill/fill_driver.cpp
   fill/fill_items.cpp
 )
@@ -18,6 +19,7 @@ list(APPEND TSR_CORE_TESTS
   fill/gradient_fill_test.cpp
   fill/fill_underlay_test.cpp
   fill/fill_items_test.cpp
+  fill/component_row_fill_test.cpp
   fill/fill_cases_test.cpp
 )
 list(APPEND TSR_CORE_BENCHES bench/fill_bench.cpp)
