@@ -149,7 +149,7 @@ Result<CoverResult> coverRuns(const FillOutline& outline, const FillParams& para
   switch (params.pattern) {
     case FillPattern::kMeander:
     case FillPattern::kChevron: {
-      Runs runs = TSR_TRY(meanderFill(outline.rings, outline.holes, params));
+      Runs runs = TSR_TRY(meanderFill(outline.rings, outline.holes, params, gradient ? &domain : nullptr));
       const double Lm = params.pattern == FillPattern::kChevron
                             ? std::max(kMinStitchLenMm, params.maxStitchLenMm)
                             : kMeanderStitchMm;

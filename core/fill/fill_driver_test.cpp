@@ -248,5 +248,31 @@ TEST(FillPath, GradientPartsShareTheRowsAndPartTwoHasNoUnderlay) {
   EXPECT_LE(min2, 29.15 + 1e-6);
 }
 
+TEST(FillPath, MeanderGradientPartsStitchTheirOwnSides) {
+  FillParams p = standard(0);
+  p.pattern = FillPattern::kMeander;
+  p.gradient = GradientSpec{.colorId = "c2", .position = 0.5, .width = 0.2};
+  const PathRef path = pathOf({rectangleRing(0, 0, 60, 20)});
+  auto extent = [](const Runs& runs) {
+    double lo = 1e9, hi = -1e9;
+    for (const Polyline& run : runs) {
+      for (Point q : run) lo = std::min(lo, q.x), hi = std::max(hi, q.x);
+    }
+    return std::pair{lo, hi};
+  };
+  auto part1 = fillPath(path, p);
+  p.gradient->part = 2;
+  auto part2 = fillPath(path, p);
+  ASSERT_FALSE(part1.isError());
+  ASSERT_FALSE(part2.isError());
+  // The band spans 24 … 36 mm; each part keeps to its side of it.
+  auto [lo1, hi1] = extent(part1.value());
+  auto [lo2, hi2] = extent(part2.value());
+  EXPECT_LT(lo1, 1);
+  EXPECT_LT(hi1, 38);
+  EXPECT_GT(lo2, 22);
+  EXPECT_GT(hi2, 59);
+}
+
 }  // namespace
 }  // namespace tsr::fill

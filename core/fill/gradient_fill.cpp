@@ -329,4 +329,39 @@ Result<Runs> gradientRowFill(const RingsRef& rings, const FillParams& params, co
   return rowFill(rings, params.angleDeg, params.spacingMm, params.maxStitchLenMm, options);
 }
 
+Result<Runs> gradientRowPieces(const RingsRef& rowRings, const FillParams& params, const Rings& domain,
+                               double stitchLenMm, double pullCompMm, double pullCompPct) {
+  const GradientSpec& spec = *params.gradient;
+  const double theta = params.angleDeg * std::numbers::pi / 180;
+  const Point dir{std::cos(theta), -std::sin(theta)};
+  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+  for (const Polyline& ring : domain) {
+    for (Point p : ring) {
+      lo = std::min(lo, dot(p, dir));
+      hi = std::max(hi, dot(p, dir));
+    }
+  }
+  if (!(lo <= hi)) lo = hi = 0;
+  const double seed = gradientSeedOf(spec);
+  const bool part2 = spec.part == 2;
+  auto own = std::make_shared<std::vector<OwnRow>>();
+  RowFillOptions options;
+  options.offset = constantRowOffset(0);
+  options.pullCompMm = pullCompMm;
+  options.pullCompPct = pullCompPct;
+  options.rowFilter = [=](const RowSegment& s, const Box&, Point centre) {
+    const double shift = centre.x - dot(centre, dir);
+    RowPieces pieces = gradientRowSplit(s.x0, s.x1, s.row, lo + shift, hi + shift, spec, seed);
+    std::vector<RowPiece>& mine = part2 ? pieces.part2 : pieces.part1;
+    for (const RowPiece& piece : mine) own->push_back({s.row, s.y, piece.x0, piece.x1});
+    return mine;
+  };
+  options.postProcess = [own](Runs) {
+    Runs pieces;
+    for (const OwnRow& r : *own) pieces.push_back({{r.x0, r.y}, {r.x1, r.y}});
+    return pieces;
+  };
+  return rowFill(rowRings, params.angleDeg, params.spacingMm, stitchLenMm, options);
+}
+
 }  // namespace tsr::fill

@@ -50,4 +50,9 @@ RowPieces gradientRowSplit(double x0, double x1, int row, double lo, double hi,
 Result<Runs> gradientRowFill(const RingsRef& rings, const FillParams& params, const Rings& domain,
                              const RowOffset& offset);
 
+// The object's own pieces of the straight rows of rowRings, each as a plain
+// two-point run in design coordinates (meander and chevron shape them).
+Result<Runs> gradientRowPieces(const RingsRef& rowRings, const FillParams& params, const Rings& domain,
+                               double stitchLenMm, double pullCompMm, double pullCompPct);
+
 }  // namespace tsr::fill

@@ -5,6 +5,8 @@
 #include <numbers>
 
 #include "common/js_round.h"
+#include "fill/component_row_fill.h"
+#include "fill/gradient_fill.h"
 #include "geometry/miter_offset.h"
 #include "geometry/polyline.h"
 #include "geometry/ring.h"
@@ -500,24 +502,36 @@ Runs edgeWalkJoin(const Runs& runs, const Rings& rings, double L, double limit) 
 }
 
 Result<Runs> meanderFill(const RingsRef& rings, const std::vector<bool>& holes,
-                         const FillParams& params) {
+                         const FillParams& params, const Rings* gradientDomain) {
   const bool chevron = params.pattern == FillPattern::kChevron;
   const double s = spacingOf(params);
   const double Lm = chevron ? stitchOf(params) : kMeanderStitchMm;
   const double A = chevron ? std::max(0.5, Lm) / (2 * std::sqrt(2.0)) : 0.42 * s;
   const double z = std::max(0.0, params.pullCompMm);
   const double p = std::max(0.0, params.pullCompPct);
+  const bool gradient = gradientDomain && params.gradient && !gradientIgnoredBy(params.pattern);
   RingsRef clip = z != 0 ? std::make_shared<const Rings>(offsetRings(*rings, holes, z)) : rings;
-  Runs rows;
+  RingsRef rowRings = rings;
+  double rowPull = z;
   if (A > 0.5) {
-    auto grown = std::make_shared<const Rings>(offsetRings(*rings, holes, z + A));
-    rows = TSR_TRY(rowFill(grown, params.angleDeg, s, Lm,
-                           {.offset = constantRowOffset(0), .pullCompMm = 0, .pullCompPct = p}));
+    rowRings = std::make_shared<const Rings>(offsetRings(*rings, holes, z + A));
+    rowPull = 0;
+  }
+  Runs rows;
+  if (gradient) {
+    rows = TSR_TRY(gradientRowPieces(rowRings, params, *gradientDomain, Lm, rowPull, p));
   } else {
-    rows = TSR_TRY(rowFill(rings, params.angleDeg, s, Lm,
-                           {.offset = constantRowOffset(0), .pullCompMm = z, .pullCompPct = p}));
+    rows = TSR_TRY(rowFill(rowRings, params.angleDeg, s, Lm,
+                           {.offset = constantRowOffset(0), .pullCompMm = rowPull, .pullCompPct = p}));
+    if (A <= 0.5) {
+      Result<Runs> component = componentRowFill(rings, params.angleDeg, s, Lm, constantRowOffset(0), z, p);
+      if (!component.isError() && !component.value().empty() && component.value().size() < rows.size()) {
+        rows = component.releaseValue();
+      }
+    }
   }
   Runs shaped = meanderShaping(rows, clip, params.angleDeg, s, params.pattern, Lm);
+  if (gradient) return shaped;
   return edgeWalkJoin(shaped, *clip, Lm);
 }
 

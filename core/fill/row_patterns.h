@@ -50,8 +50,10 @@ Runs clipToOutline(const Polyline& run, const Rings& rings, double stitchLen);
 Runs edgeWalkJoin(const Runs& runs, const Rings& rings, double stitchLen,
                   double limit = kEdgeWalkLimitMm);
 
-// Meander and chevron fill before the driver's cleaning (no gradient).
+// Meander and chevron fill before the driver's cleaning. With a gradient
+// (domain: the rings that set its extent) only the object's own share of
+// every row is shaped, and the rows are not joined along the outline.
 Result<Runs> meanderFill(const RingsRef& rings, const std::vector<bool>& holes,
-                         const FillParams& params);
+                         const FillParams& params, const Rings* gradientDomain = nullptr);
 
 }  // namespace tsr::fill
