@@ -242,6 +242,7 @@ Result<ShapeFill> fillShapeParts(const PathRef& path, const FillParams& input, c
   }
   // Travel between underlay runs may walk along the outline a little inside.
   const internal::WalkRings walk = internal::walkRingsOf(offsetRings(*outline->rings, outline->holes, -kWalkInsetMm));
+  if (options.startNear) underlay = underlayLeadIn(*options.startNear, std::move(underlay), *index, &walk, L);
   underlay = internal::joinRunsInside(underlay, *index, L, &walk);
   auto fine = std::make_shared<const Rings>([&] {
     Rings rings;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "fill/constructions.h"
 #include "fill/internal/inside_join.h"
@@ -270,6 +271,47 @@ Result<Runs> plannedFillUnderlay(const RingsRef& rings, const std::vector<bool>&
       break;
   }
   return Runs{};
+}
+
+Runs underlayLeadIn(Point startNear, Runs runs, const SegmentIndex& index,
+                    const internal::WalkRings* walk, double L) {
+  if (runs.empty() || runs.front().empty()) return runs;
+  const double d = index.distance(startNear);
+  if (!(d <= kLeadInSearchMm)) return runs;
+  std::optional<Point> start;
+  if (index.contains(startNear)) {
+    start = startNear;
+  } else {
+    // The outline point nearest startNear, found by stepping towards the
+    // nearest edge point of the index's rings.
+    Point nearest = startNear;
+    double best = std::numeric_limits<double>::infinity();
+    for (const RingEdge& e : index.edges()) {
+      const Point ab = subtract(e.b, e.a);
+      const double l2 = dot(ab, ab);
+      const double t = l2 > 0 ? std::clamp(dot(subtract(startNear, e.a), ab) / l2, 0.0, 1.0) : 0;
+      const Point p = lerp(e.a, e.b, t);
+      if (distance(p, startNear) < best) best = distance(p, startNear), nearest = p;
+    }
+    for (double r : {0.3, 0.5, 0.8, 1.2}) {
+      double bestD = std::numeric_limits<double>::infinity();
+      for (int k = 0; k < 24; ++k) {
+        const double a = 2 * std::numbers::pi * k / 24;
+        const Point q{nearest.x + r * std::cos(a), nearest.y + r * std::sin(a)};
+        if (index.contains(q) && distance(q, startNear) < bestD) bestD = distance(q, startNear), start = q;
+      }
+      if (start) break;
+    }
+  }
+  if (!start) return runs;
+  const Point first = runs.front().front();
+  if (distance(*start, startNear) + kLeadInGainMm > distance(first, startNear)) return runs;
+  auto travel = internal::insideTravel(*start, first, index, std::max(0.5, L), kInsideToleranceMm, walk);
+  if (!travel) return runs;
+  Polyline lead{*start};
+  lead.insert(lead.end(), travel->begin(), travel->end());
+  runs.front().insert(runs.front().begin(), lead.begin(), lead.end());
+  return runs;
 }
 
 Runs finishUnderlay(const Runs& runs, const RingsRef& fineRings, const FillParams& params) {

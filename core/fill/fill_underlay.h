@@ -10,6 +10,7 @@
 
 #include "common/result.h"
 #include "fill/fill_params.h"
+#include "fill/internal/inside_join.h"
 #include "fill/row_fill.h"
 
 namespace tsr::fill {
@@ -36,6 +37,12 @@ Runs orderToEnd(const Runs& runs, Point p);
 // Thinned (points too close to the last kept one and within 0.4 mm of the
 // chord go), then only what stays inside the fine outline.
 Runs finishUnderlay(const Runs& runs, const RingsRef& fineRings, const FillParams& params);
+inline constexpr double kLeadInGainMm = 1.5;
+inline constexpr double kLeadInSearchMm = 30;
+// The underlay with travel from an inside point near startNear put in front
+// of its first run, when that brings the start at least 1.5 mm nearer.
+Runs underlayLeadIn(Point startNear, Runs runs, const SegmentIndex& index,
+                    const internal::WalkRings* walk, double L);
 // Spikes (short legs turning back) removed while the shortcut stays inside.
 Polyline removeUnderlaySpikes(const Polyline& run, const SegmentIndex& index, double L);
 

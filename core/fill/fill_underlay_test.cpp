@@ -72,5 +72,21 @@ TEST(PlannedFillUnderlay, GridRowsComeFirstThenTheZigzagEndingAtTheTarget) {
   EXPECT_NEAR(first[0].y, first[1].y, 1e-6);
 }
 
+TEST(UnderlayLeadIn, StartsNearThePenOnlyWhenThatGainsEnough) {
+  const RingsRef rect = ringsOf({rectangleRing(0, 0, 30, 20)});
+  auto index = segmentIndexFor(rect);
+  const Runs runs = {{{20, 10}, {24, 10}}};
+  // The pen just outside the left edge: the lead-in starts inside near it.
+  Runs led = underlayLeadIn({-0.5, 10}, runs, *index, nullptr, 4);
+  EXPECT_LT(distance(led.front().front(), {-0.5, 10}), 1.3);
+  EXPECT_EQ(led.front().back(), (Point{24, 10}));
+  for (std::size_t i = 1; i < led.front().size(); ++i) {
+    EXPECT_LE(distance(led.front()[i - 1], led.front()[i]), 4 + 1e-9);
+  }
+  // Less than 1.5 mm to gain, or a pen farther than 30 mm from the shape: unchanged.
+  EXPECT_EQ(underlayLeadIn({19, 10}, runs, *index, nullptr, 4), runs);
+  EXPECT_EQ(underlayLeadIn({-40, 10}, runs, *index, nullptr, 4), runs);
+}
+
 }  // namespace
 }  // namespace tsr::fill
