@@ -1,5 +1,25 @@
 # Sources and native tests of this part of core (paths relative to core/).
 list(APPEND TSR_CORE_SOURCES
+  fill/row_fill.cpp
+  fill/fill_params.cpp
+  fill/row_patterns.cpp
+  fill/constructions.cpp
+  fill/internal/inside_join.cpp
+  fill/internal/clean.cpp
+  fill/fill_underlay.cpp
+  fill/gradient_fill.cpp
+  fill/component_row_fill.cpp
+  fill/fill_driver.cpp
+  fill/fill_items.cpp
 )
 list(APPEND TSR_CORE_TESTS
+  fill/row_fill_test.cpp
+  fill/row_patterns_test.cpp
+  fill/fill_driver_test.cpp
+  fill/gradient_fill_test.cpp
+  fill/fill_underlay_test.cpp
+  fill/fill_items_test.cpp
+  fill/component_row_fill_test.cpp
+  fill/fill_cases_test.cpp
 )
+list(APPEND TSR_CORE_BENCHES bench/fill_bench.cpp)

@@ -1,8 +1,130 @@
 // The fills operations the interface calls by name.
+//
+//   fillPath(path, params, options?) → {underlay, cover}
+//   fillObjectStitches(object, options?) → {runs}: the object's plan runs
+//
+// Each run crosses as one flat list x0, y0, x1, y1, … in millimetres.
+// options: {startNear?, endNear?, trimMm?, maxSatinStitchMm?}.
+#include <cmath>
+
+#include "fill/fill_driver.h"
+#include "fill/fill_items.h"
+#include "geometry/path_json.h"
+#include "model/stitch_params.h"
 #include "wasm/operations.h"
 
 namespace tsr::wasm {
+namespace {
 
-std::span<const Operation> fillOperations() { return {}; }
+const Json kNull;
+
+const Json& arg(const Json& args, std::size_t i) {
+  return args.is_array() && i < args.size() ? args[i] : kNull;
+}
+
+Error failure(std::string message) { return Error{.message = std::move(message)}; }
+
+Result<std::optional<Point>> optionalPoint(const Json& options, const char* key) {
+  if (!options.is_object() || !options.contains(key) || options[key].is_null()) return std::optional<Point>{};
+  const Json& p = options[key];
+  if (!p.is_object() || !p.contains("x") || !p.contains("y") || !p["x"].is_number() ||
+      !p["y"].is_number()) {
+    return failure(std::string("fill option ") + key + " must be a point");
+  }
+  const Point point{p["x"].get<double>(), p["y"].get<double>()};
+  if (!std::isfinite(point.x) || !std::isfinite(point.y)) {
+    return failure(std::string("fill option ") + key + " must be a point");
+  }
+  return std::optional<Point>(point);
+}
+
+Result<std::optional<double>> optionalNumber(const Json& options, const char* key) {
+  if (!options.is_object() || !options.contains(key) || options[key].is_null()) return std::optional<double>{};
+  const Json& v = options[key];
+  if (!v.is_number() || !std::isfinite(v.get<double>())) {
+    return failure(std::string("fill option ") + key + " must be a finite number");
+  }
+  return std::optional<double>(v.get<double>());
+}
+
+Result<fill::FillParams> fillParamsArg(const Json& raw) {
+  Json params = TSR_TRY(model::validateStitchParams(raw, "fill request"));
+  if (params.value("mode", "") != "fill") return failure("fill params must have the mode fill");
+  return fill::fillParamsFrom(params);
+}
+
+Json flatRuns(const fill::Runs& runs) {
+  Json out = Json::array();
+  for (const Polyline& run : runs) {
+    Json flat = Json::array();
+    for (Point p : run) {
+      flat.push_back(p.x);
+      flat.push_back(p.y);
+    }
+    out.push_back(std::move(flat));
+  }
+  return out;
+}
+
+Json stitchesAnswer(const fill::Runs& underlay, const fill::Runs& cover) {
+  Json out = jsonRecord(2);
+  out["underlay"] = flatRuns(underlay);
+  out["cover"] = flatRuns(cover);
+  return out;
+}
+
+Result<fill::FillOptions> fillOptionsArg(const Json& raw) {
+  if (!raw.is_null() && !raw.is_object()) return failure("fill options must be a record");
+  fill::FillOptions options;
+  options.startNear = TSR_TRY(optionalPoint(raw, "startNear"));
+  options.endNear = TSR_TRY(optionalPoint(raw, "endNear"));
+  if (auto trim = TSR_TRY(optionalNumber(raw, "trimMm"))) options.trimMm = *trim;
+  if (auto satin = TSR_TRY(optionalNumber(raw, "maxSatinStitchMm"))) options.maxSatinStitchMm = *satin;
+  return options;
+}
+
+Result<Json> runFillPath(const Json& a, OperationContext&) {
+  Path path = TSR_TRY(pathFromJson(arg(a, 0)));
+  fill::FillParams params = TSR_TRY(fillParamsArg(arg(a, 1)));
+  fill::FillOptions options = TSR_TRY(fillOptionsArg(arg(a, 2)));
+  fill::Runs underlay, cover;
+  options.captureCover = [&](const fill::Runs& runs) { cover = runs; };
+  options.captureUnderlay = [&](const fill::Runs& runs) { underlay = runs; };
+  auto ref = std::make_shared<const Path>(std::move(path));
+  TSR_TRY(fill::fillPath(ref, params, {}, options));
+  return stitchesAnswer(underlay, cover);
+}
+
+Result<Json> runFillObjectStitches(const Json& a, OperationContext&) {
+  const Json& object = arg(a, 0);
+  if (!object.is_object()) return failure("fill object must be a record");
+  const Json params = object.value("params", Json());
+  if (!params.is_object() || params.value("mode", "") != "fill") {
+    return failure("fill object must have fill params");
+  }
+  Path path = TSR_TRY(pathFromJson(object.value("path", Json())));
+  fill::FillOptions options = TSR_TRY(fillOptionsArg(arg(a, 1)));
+  fill::FillItemContext context;
+  context.maxSatinStitchMm = options.maxSatinStitchMm;
+  if (options.startNear || options.endNear) {
+    context.hints = PlanningHints{options.startNear, options.endNear, options.trimMm, std::nullopt};
+  }
+  auto ref = std::make_shared<const Path>(std::move(path));
+  std::vector<PlanItem> items = TSR_TRY(fill::fillObjectItems(object, ref, context));
+  fill::Runs runs;
+  for (const PlanItem& item : items) runs.push_back(item.run.points);
+  Json out = jsonRecord(1);
+  out["runs"] = flatRuns(runs);
+  return out;
+}
+
+constexpr Operation kFillOperations[] = {
+    Operation{"fillPath", runFillPath},
+    Operation{"fillObjectStitches", runFillObjectStitches},
+};
+
+}  // namespace
+
+std::span<const Operation> fillOperations() { return kFillOperations; }
 
 }  // namespace tsr::wasm

@@ -1,10 +1,50 @@
-// The fills operations of core, as the interface calls them.
+// The fill operations of core, as the interface calls them: the stitches of
+// one fill shape or of one fill object. Each run comes back as a flat
+// Float64Array x0, y0, x1, y1, … in millimetres.
 
+import type { Path, Point } from '../../model/path';
+import type { DesignObject } from '../../model/project';
+import type { FillParams } from '../../model/stitch-params';
 import type { CoreBridge } from './bridge';
 
-export interface FillOperations {}
+export interface FillRequestOptions {
+  /** Where the plan wants the object to begin and end. */
+  readonly startNear?: Point;
+  readonly endNear?: Point;
+  /** A gap longer than this counts as a trim (default 8). */
+  readonly trimMm?: number;
+  /** The setting of the same name, used by the satin pattern (default 8). */
+  readonly maxSatinStitchMm?: number;
+}
+
+export interface FillStitches {
+  readonly underlay: Float64Array[];
+  readonly cover: Float64Array[];
+}
+
+export interface FillOperations {
+  /** The underlay and cover runs of a closed path filled with the parameters. */
+  fillPath(path: Path, params: FillParams, options?: FillRequestOptions): FillStitches;
+  /** The plan runs of a fill object, underlay first; trims and rigid copies included. */
+  fillObjectStitches(object: DesignObject, options?: FillRequestOptions): Float64Array[];
+}
+
+function toRuns(value: unknown): Float64Array[] {
+  return (value as readonly (readonly number[])[]).map((run) => Float64Array.from(run));
+}
 
 export function createFillOperations(bridge: CoreBridge): FillOperations {
-  void bridge;
-  return {};
+  return {
+    fillPath(path, params, options) {
+      const answer = bridge.callRecords('fillPath', [path, params, options ?? null]) as {
+        underlay: unknown;
+        cover: unknown;
+      };
+      return { underlay: toRuns(answer.underlay), cover: toRuns(answer.cover) };
+    },
+    fillObjectStitches(object, options) {
+      const answer = bridge.callRecords('fillObjectStitches', [object, options ?? null]) as { runs: unknown };
+      return toRuns(answer.runs);
+    },
+  };
 }

@@ -1,0 +1,146 @@
+// Fill benchmarks: whole fills of reference shapes through the fill driver
+// (rows, patterns, underlay and the joins), with the heap peak of one fill.
+// Every iteration fills a fresh path record, so the per-path caches do not
+// answer from an earlier iteration.
+#include <cmath>
+#include <numbers>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/support/peak_memory.h"
+#include "fill/fill_driver.h"
+
+namespace {
+
+using tsr::Path;
+using tsr::PathRef;
+using tsr::Point;
+using tsr::Polyline;
+
+Polyline arc(Point c, double r, double from, double to, int n) {
+  Polyline out;
+  for (int i = 0; i <= n; ++i) {
+    const double a = from + (to - from) * i / n;
+    out.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
+  }
+  return out;
+}
+
+Polyline circle(Point c, double r, int n) {
+  Polyline out = arc(c, r, 0, 2 * std::numbers::pi, n);
+  out.pop_back();
+  return out;
+}
+
+// A 100 mm letter B: a stem and two bowls, each bowl with its counter.
+std::vector<Polyline> letterB() {
+  const double pi = std::numbers::pi;
+  Polyline outer = {{0, 0}, {45, 0}};
+  for (Point p : arc({45, 25}, 25, -pi / 2, pi / 2, 60)) outer.push_back(p);
+  outer.push_back({50, 50});
+  for (Point p : arc({50, 75}, 25, -pi / 2, pi / 2, 60)) outer.push_back(p);
+  outer.push_back({0, 100});
+  Polyline upper = {{16, 14}, {45, 14}};
+  for (Point p : arc({45, 25}, 11, -pi / 2, pi / 2, 30)) upper.push_back(p);
+  upper.push_back({16, 36});
+  Polyline lower = {{16, 64}, {50, 64}};
+  for (Point p : arc({50, 75}, 11, -pi / 2, pi / 2, 30)) lower.push_back(p);
+  lower.push_back({16, 86});
+  return {outer, upper, lower};
+}
+
+// A traced blob of 300 vertices with 20 holes of 12 vertices.
+std::vector<Polyline> tracedOutline() {
+  std::vector<Polyline> rings;
+  Polyline outer;
+  for (int i = 0; i < 300; ++i) {
+    const double a = 2 * std::numbers::pi * i / 300;
+    const double r = 80 + 8 * std::sin(5 * a) + 3 * std::sin(17 * a) + 0.6 * std::sin(61 * a);
+    outer.push_back({r * std::cos(a), r * std::sin(a)});
+  }
+  rings.push_back(outer);
+  for (int i = 0; i < 20; ++i) {
+    const double a = 2 * std::numbers::pi * i / 20;
+    const double r = i % 2 == 0 ? 45 : 25;
+    rings.push_back(circle({r * std::cos(a), r * std::sin(a)}, 4, 12));
+  }
+  return rings;
+}
+
+PathRef freshPath(const std::vector<Polyline>& rings) {
+  return std::make_shared<const Path>(tsr::ringsPath(rings));
+}
+
+tsr::fill::FillParams standardParams() {
+  tsr::fill::FillParams p;
+  p.angleDeg = 45;
+  p.spacingMm = 0.4;
+  p.maxStitchLenMm = 4;
+  p.pullCompMm = 0.2;
+  p.underlay = tsr::fill::FillUnderlay::kZigzag;
+  return p;
+}
+
+void runFill(benchmark::State& state, const std::vector<Polyline>& rings,
+             const tsr::fill::FillParams& params) {
+  std::size_t stitches = 0, runs = 0, trims = 0;
+  tsr::bench::resetPeakBytes();
+  for (auto _ : state) {
+    auto result = tsr::fill::fillPath(freshPath(rings), params, {}, {.startNear = Point{0, 0}});
+    if (result.isError()) {
+      state.SkipWithError(result.error().message.c_str());
+      return;
+    }
+    stitches = 0;
+    for (const Polyline& run : result.value()) stitches += run.size();
+    runs = result.value().size();
+    trims = 0;
+    for (std::size_t i = 1; i < runs; ++i) {
+      trims += tsr::distance(result.value()[i - 1].back(), result.value()[i].front()) > 8;
+    }
+    benchmark::DoNotOptimize(result);
+  }
+  state.counters["stitches"] = static_cast<double>(stitches);
+  state.counters["runs"] = static_cast<double>(runs);
+  state.counters["trims"] = static_cast<double>(trims);
+  state.counters["peak_bytes"] = static_cast<double>(tsr::bench::peakBytes());
+}
+
+void BM_FillA4Standard(benchmark::State& state) {
+  const std::vector<Polyline> rings = {{{0, 0}, {210, 0}, {210, 297}, {0, 297}}};
+  runFill(state, rings, standardParams());
+}
+BENCHMARK(BM_FillA4Standard)->Unit(benchmark::kMillisecond);
+
+void BM_FillLetterB(benchmark::State& state) { runFill(state, letterB(), standardParams()); }
+BENCHMARK(BM_FillLetterB)->Unit(benchmark::kMillisecond);
+
+void BM_FillTracedOutline(benchmark::State& state) {
+  runFill(state, tracedOutline(), standardParams());
+}
+BENCHMARK(BM_FillTracedOutline)->Unit(benchmark::kMillisecond);
+
+void BM_FillGradient(benchmark::State& state) {
+  tsr::fill::FillParams params = standardParams();
+  params.gradient = tsr::fill::GradientSpec{.colorId = "c2", .position = 0.5, .width = 0.4};
+  params.gradient->part = static_cast<int>(state.range(0));
+  const std::vector<Polyline> rings = {{{0, 0}, {120, 0}, {120, 80}, {0, 80}}};
+  runFill(state, rings, params);
+}
+BENCHMARK(BM_FillGradient)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The row engine alone over the A4 sheet, by row spacing.
+void BM_RowFillA4(benchmark::State& state) {
+  const double spacing = static_cast<double>(state.range(0)) / 100;
+  const std::vector<Polyline> rings = {{{0, 0}, {210, 0}, {210, 297}, {0, 297}}};
+  tsr::bench::resetPeakBytes();
+  for (auto _ : state) {
+    auto ringsRef = std::make_shared<const tsr::fill::Rings>(rings);
+    auto runs = tsr::fill::rowFill(ringsRef, 45, spacing, 4);
+    benchmark::DoNotOptimize(runs);
+  }
+  state.counters["peak_bytes"] = static_cast<double>(tsr::bench::peakBytes());
+}
+BENCHMARK(BM_RowFillA4)->Arg(40)->Arg(20)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,50 @@
+// The fill constructions beside the row fill (contour rings, rows along
+// guide curves or angle lines, the skeleton zigzag and the Euler row fill of
+// underlays, the cover-thin road), reached through one dispatch so the
+// driver and the underlays never name them one by one.
+//
+//   Result<Runs> runs = runConstruction({.kind = Construction::kContour, ...});
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/result.h"
+#include "fill/fill_params.h"
+#include "fill/row_fill.h"
+
+namespace tsr::fill {
+
+enum class Construction {
+  kContour,         // concentric rings inside the outline grown by z
+  kGuideAcross,     // angle-line rows across the guide curve
+  kGuideCurve,      // rows following the guide curve
+  kAngleLines,      // rows following the fill angle lines
+  kSkeletonZigzag,  // zigzag underlay guided by the skeleton
+  kEulerRowFill,    // underlay rows routed as one Euler walk
+};
+
+struct ConstructionRequest {
+  Construction kind = Construction::kContour;
+  RingsRef rings;                // the island's outline (holes included)
+  std::vector<bool> holes{};     // per ring
+  const FillParams* params = nullptr;
+  double pullCompMm = 0;         // z
+  double pullCompPct = 0;        // p
+  double angleDeg = 0;           // the row angle (underlays: the zigzag angle)
+  double spacingMm = 0;
+  double stitchLenMm = 0;
+  std::optional<double> splitLenMm{};
+  RowOffset offset = standardRowOffset();
+  std::string fanDensity = "normal";
+  std::optional<Point> startNear{};
+  std::optional<Point> endNear{};
+};
+
+std::string_view constructionName(Construction kind);
+
+// The runs of the construction, or a calculation error; a construction not
+// built into this program fails with its name.
+Result<Runs> runConstruction(const ConstructionRequest& request);
+
+}  // namespace tsr::fill

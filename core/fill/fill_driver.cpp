@@ -1,0 +1,374 @@
+#include "fill/fill_driver.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/identity_cache.h"
+#include "fill/component_row_fill.h"
+#include "fill/constructions.h"
+#include "fill/fill_error.h"
+#include "fill/fill_underlay.h"
+#include "fill/gradient_fill.h"
+#include "fill/internal/clean.h"
+#include "fill/internal/inside_join.h"
+#include "fill/row_patterns.h"
+#include "geometry/curve_fit.h"
+#include "geometry/fill_islands.h"
+#include "geometry/miter_offset.h"
+
+namespace tsr::fill {
+namespace {
+
+constexpr double kWalkInsetMm = 0.3;
+
+struct ShapeFill {
+  Runs underlay;
+  Runs cover;
+};
+
+bool isValidRun(const Polyline& run) {
+  if (run.size() < 2) return false;
+  double len = 0;
+  for (std::size_t i = 0; i < run.size(); ++i) {
+    if (!std::isfinite(run[i].x) || !std::isfinite(run[i].y)) return false;
+    if (i > 0) len += distance(run[i - 1], run[i]);
+  }
+  return len > kShortestRunMm;
+}
+
+void reverseRuns(Runs& runs) {
+  std::reverse(runs.begin(), runs.end());
+  for (Polyline& run : runs) std::reverse(run.begin(), run.end());
+}
+
+bool guidePattern(FillPattern p) {
+  return p == FillPattern::kStandard || p == FillPattern::kBrick || p == FillPattern::kDiagonal;
+}
+
+RingsRef grownRings(const FillOutline& outline, double z) {
+  if (z == 0) return outline.rings;
+  return std::make_shared<const Rings>(offsetRings(*outline.rings, outline.holes, z));
+}
+
+// A construction tried under its guard: a failure counts as no result.
+std::optional<Runs> tryConstruction(const ConstructionRequest& request) {
+  Result<Runs> runs = runConstruction(request);
+  if (runs.isError() || runs.value().empty()) return std::nullopt;
+  return runs.releaseValue();
+}
+
+struct CoverResult {
+  Runs runs;
+  bool clean = false;   // cleaned with L and F
+  bool satinSplit = false;
+};
+
+struct Goals {
+  std::optional<Point> start;
+  std::optional<Point> end;
+  double trimMm = kDefaultTrimMm;
+};
+
+// Gaps longer than the trim distance (or the caller's count), plus one for
+// each goal the runs miss; an empty list scores infinity.
+double scoreOf(const Runs& runs, const Goals& goals, const FillOptions& options) {
+  if (runs.empty()) return std::numeric_limits<double>::infinity();
+  double score = 0;
+  if (options.score) {
+    score = options.score(runs);
+  } else {
+    for (std::size_t i = 1; i < runs.size(); ++i) {
+      score += distance(runs[i - 1].back(), runs[i].front()) > goals.trimMm;
+    }
+  }
+  if (goals.end && distance(runs.back().back(), *goals.end) > goals.trimMm) score += 1;
+  if (goals.start && distance(runs.front().front(), *goals.start) > goals.trimMm) score += 1;
+  return score;
+}
+
+Result<CoverResult> rowPatternCover(const FillOutline& outline, const FillParams& params,
+                                    bool gradient, const Rings& domain, double z, double p,
+                                    const Goals& goals, const FillOptions& options) {
+  const double L = std::max(kMinStitchLenMm, params.maxStitchLenMm);
+  ConstructionRequest base{.rings = outline.rings, .holes = outline.holes, .params = &params,
+                           .pullCompMm = z, .pullCompPct = p, .angleDeg = params.angleDeg,
+                           .spacingMm = params.spacingMm, .stitchLenMm = L,
+                           .offset = rowOffsetPattern(params),
+                           .fanDensity = params.fanDensity.value_or("normal")};
+  const bool guide = params.guideCurve.size() >= 2 && guidePattern(params.pattern);
+  if (guide && params.guideAcross) {
+    ConstructionRequest across = base;
+    across.kind = Construction::kGuideAcross;
+    if (auto runs = tryConstruction(across)) return CoverResult{std::move(*runs), true};
+  }
+  if (guide) {
+    ConstructionRequest curve = base;
+    curve.kind = Construction::kGuideCurve;
+    if (auto runs = tryConstruction(curve)) {
+      if (!gradient) {
+        RingsRef grown = grownRings(outline, z);
+        *runs = edgeWalkJoin(*runs, *grown, L);
+      }
+      return CoverResult{std::move(*runs), false};
+    }
+  }
+  if (params.pattern == FillPattern::kStandard && params.fillAngleLines.size() >= 2) {
+    ConstructionRequest lines = base;
+    lines.kind = Construction::kAngleLines;
+    if (auto runs = tryConstruction(lines)) return CoverResult{std::move(*runs), true};
+  }
+  if (gradient) {
+    Runs runs = TSR_TRY(gradientRowFill(outline.rings, params, domain, rowOffsetPattern(params)));
+    return CoverResult{std::move(runs), false};
+  }
+  Runs runs = TSR_TRY(rowFill(outline.rings, params.angleDeg, params.spacingMm, params.maxStitchLenMm,
+                              {.offset = rowOffsetPattern(params), .pullCompMm = z, .pullCompPct = p}));
+  const double rowScore = scoreOf(runs, goals, options);
+  if (runs.size() == 1 && rowScore == 0) return CoverResult{std::move(runs), true};
+  // The component construction replaces the rows when it has fewer gaps,
+  // or as few in fewer runs; a failure counts as no result.
+  ComponentInfo info;
+  Result<Runs> component = componentRowFill(
+      outline.rings, params.angleDeg, params.spacingMm, params.maxStitchLenMm, rowOffsetPattern(params),
+      z, p, {.startNear = goals.start, .endNear = goals.end, .info = &info});
+  if (!component.isError() && !component.value().empty()) {
+    const double componentScore = scoreOf(component.value(), goals, options);
+    if (componentScore < rowScore ||
+        (componentScore == rowScore && component.value().size() < runs.size())) {
+      runs = component.releaseValue();
+    }
+  }
+  return CoverResult{std::move(runs), true};
+}
+
+// The cover runs of one island by pattern; all construction choices live
+// in this one place.
+Result<CoverResult> coverRuns(const FillOutline& outline, const FillParams& params, bool gradient,
+                              const Rings& domain, double z, double p, const Goals& goals,
+                              const FillOptions& options) {
+  switch (params.pattern) {
+    case FillPattern::kMeander:
+    case FillPattern::kChevron: {
+      Runs runs = TSR_TRY(meanderFill(outline.rings, outline.holes, params, gradient ? &domain : nullptr));
+      const double Lm = params.pattern == FillPattern::kChevron
+                            ? std::max(kMinStitchLenMm, params.maxStitchLenMm)
+                            : kMeanderStitchMm;
+      auto index = segmentIndexFor(outline.rings);
+      return CoverResult{internal::cleanRuns(runs, *index, Lm, z), false};
+    }
+    case FillPattern::kCrosshatch:
+      return CoverResult{TSR_TRY(crosshatchFill(outline.rings, params)), true};
+    case FillPattern::kSatin: {
+      Runs runs = TSR_TRY(satinPatternFill(outline.rings, params, options.maxSatinStitchMm));
+      return CoverResult{std::move(runs), false, true};
+    }
+    case FillPattern::kContour: {
+      const double L = std::max(kMinStitchLenMm, params.maxStitchLenMm);
+      ConstructionRequest contour{.kind = Construction::kContour, .rings = grownRings(outline, z),
+                                  .holes = outline.holes, .params = &params, .pullCompMm = z,
+                                  .pullCompPct = p, .angleDeg = params.angleDeg,
+                                  .spacingMm = params.spacingMm, .stitchLenMm = L};
+      return CoverResult{TSR_TRY(runConstruction(contour)), false};
+    }
+    default:
+      return rowPatternCover(outline, params, gradient, domain, z, p, goals, options);
+  }
+}
+
+Rings domainRings(const FillOptions& options, const FillOutline& outline) {
+  if (!options.gradientDomain) return *outline.rings;
+  Result<FillOutlineRef> domain = fillOutline(options.gradientDomain);
+  if (domain.isError() || !domain.value()->rings) return *outline.rings;
+  return *domain.value()->rings;
+}
+
+Result<ShapeFill> fillShapeParts(const PathRef& path, const FillParams& input, const FillOptions& options) {
+  const FillOutlineRef outline = TSR_TRY(fillOutline(path));
+  if (!outline->rings || outline->rings->empty()) return ShapeFill{};
+  FillParams params = input;
+  const bool gradientSet = params.gradient.has_value();
+  const bool gradient = gradientSet && !gradientIgnoredBy(params.pattern);
+  const bool part2 = gradientSet && params.gradient->part == 2;
+  // An inapplicable gradient: the part-1 object fills the area alone.
+  if (gradientSet && !gradient) {
+    if (part2) return ShapeFill{};
+    params.gradient.reset();
+  }
+  const double L = std::max(kMinStitchLenMm, params.maxStitchLenMm);
+  const bool withUnderlay = params.underlay != FillUnderlay::kNone && !part2;
+
+  std::optional<Runs> startUnderlay;
+  if (options.startNear && !gradient && withUnderlay) {
+    Runs planned = TSR_TRY(plannedFillUnderlay(outline->rings, outline->holes, params, *options.startNear));
+    reverseRuns(planned);
+    startUnderlay = std::move(planned);
+  }
+
+  const double z = std::max(0.0, params.pullCompMm);
+  const double p = std::max(0.0, params.pullCompPct);
+  const double F = z + std::max(outline->box.maxX - outline->box.minX,
+                                outline->box.maxY - outline->box.minY) * p / 200;
+  Goals goals;
+  goals.trimMm = options.trimMm;
+  if (!gradient) {
+    goals.start = startUnderlay ? std::nullopt : options.startNear;
+    goals.end = options.endNear;
+  }
+  CoverResult cover =
+      TSR_TRY(coverRuns(*outline, params, gradient, domainRings(options, *outline), z, p, goals, options));
+  auto index = segmentIndexFor(outline->rings);
+  if (cover.clean) cover.runs = internal::cleanRuns(cover.runs, *index, L, F);
+  if (params.edgeContour && !cover.runs.empty()) {
+    const RingsRef grown = grownRings(*outline, z);
+    edgeContourRun(cover.runs, *grown, ringHoleFlags(*grown), L);
+  }
+  if (cover.satinSplit) {
+    if (auto Ls = satinSplitLength(params, options.maxSatinStitchMm)) cover.runs = splitLongStitches(cover.runs, *Ls);
+  }
+  std::erase_if(cover.runs, [](const Polyline& run) { return !isValidRun(run); });
+
+  ShapeFill out;
+  out.cover = std::move(cover.runs);
+  if (!withUnderlay) return out;
+  if (out.cover.empty()) {
+    out.underlay = TSR_TRY(fillUnderlay(outline->rings, outline->holes, params));
+    return out;
+  }
+  Runs underlay;
+  if (startUnderlay) {
+    underlay = std::move(*startUnderlay);
+  } else {
+    underlay = TSR_TRY(plannedFillUnderlay(outline->rings, outline->holes, params, out.cover.front().front()));
+  }
+  // Travel between underlay runs may walk along the outline a little inside.
+  const internal::WalkRings walk = internal::walkRingsOf(offsetRings(*outline->rings, outline->holes, -kWalkInsetMm));
+  if (options.startNear) underlay = underlayLeadIn(*options.startNear, std::move(underlay), *index, &walk, L);
+  underlay = internal::joinRunsInside(underlay, *index, L, &walk);
+  auto fine = std::make_shared<const Rings>([&] {
+    Rings rings;
+    for (const Polyline& ring : *pathPolylines(path, kUnderlayGuardFlattenMm)) {
+      Polyline cleaned = cleanRing(ring, 1e-9);
+      if (cleaned.size() >= 3) rings.push_back(std::move(cleaned));
+    }
+    return rings;
+  }());
+  underlay = finishUnderlay(underlay, fine, params);
+  std::erase_if(underlay, [](const Polyline& run) { return !isValidRun(run); });
+  // Travel from the underlay's end to the cover's start, where it stays inside.
+  if (!underlay.empty()) {
+    const Point from = underlay.back().back(), to = out.cover.front().front();
+    // The cover's row ends lie up to the pull compensation outside.
+    if (auto travel = internal::insideTravel(from, to, *index, L, F + kInsideToleranceMm, &walk)) {
+      underlay.back().insert(underlay.back().end(), travel->begin(), travel->end());
+    }
+  }
+  out.underlay = std::move(underlay);
+  return out;
+}
+
+Runs joined(const ShapeFill& fill) {
+  Runs runs = fill.underlay;
+  runs.insert(runs.end(), fill.cover.begin(), fill.cover.end());
+  return runs;
+}
+
+}  // namespace
+
+Result<FillOutlineRef> fillOutline(const PathRef& path) {
+  thread_local IdentityCache<Path, FillOutlineRef> cache;
+  if (path) {
+    if (FillOutlineRef* hit = cache.find(path)) return *hit;
+  }
+  auto outline = std::make_shared<FillOutline>();
+  Rings rings;
+  double points = 0;
+  if (path) {
+    for (const Polyline& line : *pathPolylines(path, kFillFlattenMm)) {
+      Polyline ring = cleanRing(line, 1e-9);
+      if (ring.size() < 3) continue;
+      points += static_cast<double>(ring.size());
+      for (Point p : ring) extendBox(outline->box, p);
+      rings.push_back(std::move(ring));
+    }
+  }
+  if (static_cast<double>(rings.size()) * points > kMaxHoleTestWork) {
+    return fillFailure("fill outline too complex: " + std::to_string(rings.size()) + " rings");
+  }
+  outline->holes = ringHoleFlags(rings);
+  outline->rings = std::make_shared<const Rings>(std::move(rings));
+  FillOutlineRef result = outline;
+  if (path) cache.emplace(path) = result;
+  return result;
+}
+
+void edgeContourRun(Runs& runs, const Rings& rings, const std::vector<bool>& holes, double L) {
+  if (runs.empty()) return;
+  Polyline& last = runs.back();
+  for (std::size_t r = 0; r < rings.size(); ++r) {
+    if (r < holes.size() && holes[r]) continue;
+    Polyline ring = simplifyRing(rings[r], kOutlineSimplifyMm);
+    if (ring.size() > 1 && ring.front() == ring.back()) ring.pop_back();
+    if (ring.size() < 2) continue;
+    const Point at = last.empty() ? ring.front() : last.back();
+    std::size_t start = 0;
+    for (std::size_t i = 1; i < ring.size(); ++i) {
+      if (distance(ring[i], at) < distance(ring[start], at)) start = i;
+    }
+    if (!last.empty()) internal::appendSubdivided(last, at, ring[start], L);
+    last.push_back(ring[start]);
+    for (std::size_t k = 1; k <= ring.size(); ++k) {
+      const Point from = ring[(start + k - 1) % ring.size()];
+      const Point to = ring[(start + k) % ring.size()];
+      internal::appendSubdivided(last, from, to, L);
+      last.push_back(to);
+    }
+  }
+}
+
+Result<Runs> fillShape(const PathRef& path, const FillParams& params, const Rings&,
+                       const FillOptions& options) {
+  ShapeFill fill = TSR_TRY(fillShapeParts(path, params, options));
+  if (options.captureCover) options.captureCover(fill.cover);
+  if (options.captureUnderlay) options.captureUnderlay(fill.underlay);
+  return joined(fill);
+}
+
+Result<Runs> fillPath(const PathRef& path, const FillParams& params, const Rings& corridors,
+                      const FillOptions& options) {
+  if (!path) return Runs{};
+  std::vector<Path> parts = splitIntoIslands(*path);
+  if (parts.size() < 2) return fillShape(path, params, corridors, options);
+  FillOptions islandOptions = options;
+  islandOptions.gradientDomain = options.gradientDomain ? options.gradientDomain : path;
+  islandOptions.captureCover = nullptr;
+  islandOptions.captureUnderlay = nullptr;
+  auto fillIsland = [&](const PathRef& part, const FillOptions& o) -> Result<FillIsland> {
+    ShapeFill fill = TSR_TRY(fillShapeParts(part, params, o));
+    return FillIsland{part, joined(fill), fill.cover, fill.underlay};
+  };
+  std::vector<FillIsland> islands;
+  for (Path& part : parts) {
+    auto ref = std::make_shared<const Path>(std::move(part));
+    islands.push_back(TSR_TRY(fillIsland(ref, islandOptions)));
+  }
+  IslandOrderOptions order{options.startNear, options.endNear, options.trimMm, options.lockFirst};
+  ReplanIsland replan = [&](const FillIsland& island, const IslandOrderOptions& at) {
+    FillOptions o = islandOptions;
+    o.startNear = at.startNear;
+    o.endNear = at.endNear;
+    Result<FillIsland> again = fillIsland(island.path, o);
+    return again.isError() ? FillIsland{island.path} : again.releaseValue();
+  };
+  std::vector<FillIsland> planned = planFillIslands(islands, order, replan);
+  Runs runs, cover, underlay;
+  for (const FillIsland& island : planned) {
+    runs.insert(runs.end(), island.runs.begin(), island.runs.end());
+    cover.insert(cover.end(), island.cover.begin(), island.cover.end());
+    underlay.insert(underlay.end(), island.underlay.begin(), island.underlay.end());
+  }
+  if (options.captureCover) options.captureCover(cover);
+  if (options.captureUnderlay) options.captureUnderlay(underlay);
+  return runs;
+}
+
+}  // namespace tsr::fill

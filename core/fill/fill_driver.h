@@ -1,0 +1,69 @@
+// Fill driver: one closed (possibly compound) object path with fill
+// parameters becomes the object's stitch runs, the underlay first and then
+// the cover. The path is split into islands that the island planner orders;
+// each island picks the generator of its pattern, keeps the construction
+// with the fewest gaps, applies the two-colour gradient, adds the outline
+// run and places the underlay so that it ends where the cover begins.
+//
+//   FillParams params = fillParamsFrom(object["params"]);
+//   Runs runs = TSR_TRY(fillPath(path, params, {}, {.startNear = pen}));
+#pragma once
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "common/result.h"
+#include "fill/fill_params.h"
+#include "fill/row_fill.h"
+#include "geometry/order_search.h"
+#include "geometry/path.h"
+
+namespace tsr::fill {
+
+inline constexpr double kFillFlattenMm = 0.1;
+inline constexpr double kDefaultTrimMm = 8;
+inline constexpr double kShortestRunMm = 0.05;
+inline constexpr double kOutlineSimplifyMm = 0.2;
+inline constexpr double kUnderlayGuardFlattenMm = 0.02;
+// Ring count × point count the hole test may spend (it samples every ring
+// against all others); a shape beyond is refused rather than left hanging.
+inline constexpr double kMaxHoleTestWork = 4e8;
+
+struct FillOptions {
+  std::optional<Point> startNear{};
+  std::optional<Point> endNear{};
+  double trimMm = kDefaultTrimMm;
+  // Counts the gaps of a run list in place of the driver's own count.
+  std::function<double(const Runs&)> score{};
+  // The path whose extent sets the gradient's scale; the island's own
+  // outline when none.
+  PathRef gradientDomain{};
+  std::function<void(const Runs&)> captureCover{};
+  std::function<void(const Runs&)> captureUnderlay{};
+  LockFirst lockFirst = LockFirst::kNo;
+  // The setting maxSatinStitchMm, used by the satin pattern.
+  double maxSatinStitchMm = 8;
+};
+
+// The cleaned rings of a path flattened at 0.1 mm with a hole flag each;
+// cached per path record.
+struct FillOutline {
+  RingsRef rings;
+  std::vector<bool> holes;
+  Box box;
+};
+using FillOutlineRef = std::shared_ptr<const FillOutline>;
+Result<FillOutlineRef> fillOutline(const PathRef& path);
+
+// Underlay first, then cover, over all islands in their planned order.
+Result<Runs> fillPath(const PathRef& path, const FillParams& params, const Rings& corridors = {},
+                      const FillOptions& options = {});
+// The runs of one island.
+Result<Runs> fillShape(const PathRef& path, const FillParams& params, const Rings& corridors = {},
+                       const FillOptions& options = {});
+
+// Appends, for every ring that is not a hole, a connector and one lap of
+// the simplified ring to the last run.
+void edgeContourRun(Runs& runs, const Rings& rings, const std::vector<bool>& holes, double L);
+
+}  // namespace tsr::fill

@@ -1,0 +1,182 @@
+#include "fill/fill_items.h"
+
+#include <cmath>
+#include <map>
+
+#include "fill/fill_error.h"
+#include "plan/calculation_error.h"
+
+namespace tsr::fill {
+namespace {
+
+constexpr double kMicroStepMm = 0.05;
+constexpr double kMicroSpreadMm = 0.3;
+
+const Json* member(const Json& record, const char* key) {
+  if (!record.is_object()) return nullptr;
+  auto found = record.find(key);
+  return found == record.end() ? nullptr : &*found;
+}
+
+std::string textOf(const Json& record, const char* key) {
+  const Json* v = member(record, key);
+  return v && v->is_string() ? v->get<std::string>() : std::string();
+}
+
+double numberOf(const Json& record, const char* key, double fallback) {
+  const Json* v = member(record, key);
+  if (!v || !v->is_number()) return fallback;
+  const double value = v->get<double>();
+  return std::isfinite(value) ? value : fallback;
+}
+
+int gapsOver(const Runs& runs, double trimMm) {
+  int gaps = 0;
+  for (std::size_t i = 1; i < runs.size(); ++i) {
+    if (!runs[i - 1].empty() && !runs[i].empty() && distance(runs[i - 1].back(), runs[i].front()) > trimMm) {
+      ++gaps;
+    }
+  }
+  return gaps;
+}
+
+Point mapPoint(Point p, double angle, double dx, double dy) {
+  const Point r = rotate(p, angle);
+  return {r.x + dx, r.y + dy};
+}
+
+Point unmapPoint(Point p, double angle, double dx, double dy) {
+  return rotate({p.x - dx, p.y - dy}, -angle);
+}
+
+struct RigidSource {
+  PathRef path;
+  FillParams params;
+  std::string revision;
+  std::map<std::string, Result<Runs>> results;
+};
+
+}  // namespace
+
+Polyline spreadMicroStitches(const Polyline& points) {
+  Polyline out = points;
+  const std::size_t n = out.size();
+  auto stepLong = [&](std::size_t i) { return distance(out[i], out[i + 1]) > kMicroStepMm; };
+  for (std::size_t i = 0; i + 2 < n;) {
+    if (distance(out[i], out[i + 1]) > kMicroStepMm || distance(out[i + 1], out[i + 2]) > kMicroStepMm) {
+      ++i;
+      continue;
+    }
+    Point d{1, 0};
+    bool found = false;
+    for (std::size_t k = i; k-- > 0;) {
+      if (stepLong(k)) {
+        d = normalize(subtract(out[k + 1], out[k]));
+        found = true;
+        break;
+      }
+    }
+    for (std::size_t k = i + 2; !found && k + 1 < n; ++k) {
+      if (stepLong(k)) {
+        d = normalize(subtract(out[k + 1], out[k]));
+        found = true;
+      }
+    }
+    out[i + 1] = add(out[i + 1], scale(d, kMicroSpreadMm));
+    out[i + 2] = subtract(out[i + 2], scale(d, kMicroSpreadMm));
+    i += 3;
+  }
+  return out;
+}
+
+std::optional<Result<Runs>> rigidPatternStitches(const Json& object, const PathRef& path,
+                                                 const FillFunction& fill, const std::string& purpose) {
+  const Json* pose = member(object, "patternPose");
+  const std::string genId = textOf(object, "genId");
+  if (!pose || !pose->is_object() || genId.empty() || !path) return std::nullopt;
+  const Json* rigid = member(*pose, "rigid");
+  if (!rigid || !rigid->is_boolean() || !rigid->get<bool>()) return std::nullopt;
+  const double angle = numberOf(*pose, "angle", 0);
+  const double x = numberOf(*pose, "x", 0), y = numberOf(*pose, "y", 0);
+  const std::string part = std::to_string(static_cast<long long>(numberOf(*pose, "part", 0)));
+  const std::string revision = textOf(*pose, "sourceRevision");
+  const std::string key = genId + std::string(1, '\0') + part;
+
+  thread_local std::map<std::string, RigidSource> sources;
+  auto found = sources.find(key);
+  if (found == sources.end() || found->second.revision != revision) {
+    if (sources.size() >= kMaxRigidSources) sources.clear();
+    RigidSource source;
+    source.revision = revision;
+    source.path = std::make_shared<const Path>(
+        mapPath(*path, [&](Point p) { return unmapPoint(p, angle, x, y); }));
+    source.params = fillParamsFrom(object.value("params", Json::object()));
+    if (const Json* sourceAngle = member(*pose, "sourceAngleDeg"); sourceAngle && sourceAngle->is_number()) {
+      source.params.angleDeg = sourceAngle->get<double>();
+    }
+    for (Point& p : source.params.guideCurve) p = unmapPoint(p, angle, x, y);
+    for (AngleLine& line : source.params.fillAngleLines) {
+      line.start = unmapPoint(line.start, angle, x, y);
+      line.end = unmapPoint(line.end, angle, x, y);
+    }
+    found = sources.insert_or_assign(key, std::move(source)).first;
+  }
+  RigidSource& source = found->second;
+  auto stored = source.results.find(purpose);
+  if (stored == source.results.end()) {
+    stored = source.results.emplace(purpose, fill(source.path, source.params)).first;
+  }
+  if (stored->second.isError()) return Result<Runs>(stored->second.error());
+  Runs runs = stored->second.value();
+  for (Polyline& run : runs) {
+    for (Point& p : run) p = mapPoint(p, angle, x, y);
+  }
+  return Result<Runs>(std::move(runs));
+}
+
+Result<Runs> fillObjectRuns(const Json& object, const PathRef& path, const FillItemContext& context) {
+  const Json params = object.value("params", Json::object());
+  const FillParams fill = fillParamsFrom(params);
+  if (fill.coverThin) {
+    return fillFailure("fill type cover-thin is not available in this build");
+  }
+  const Json* locked = member(object, "startLocked");
+  const bool startLocked = locked && locked->is_boolean() && locked->get<bool>();
+  FillOptions options;
+  options.maxSatinStitchMm = context.maxSatinStitchMm;
+  options.lockFirst = startLocked ? LockFirst::kYes : LockFirst::kNo;
+  if (context.hints && !startLocked) {
+    options.startNear = context.hints->startNear;
+    options.endNear = context.hints->endNear;
+    options.trimMm = context.hints->trimMm.value_or(kDefaultTrimMm);
+    const double trimMm = options.trimMm;
+    options.score = [trimMm](const Runs& runs) { return static_cast<double>(gapsOver(runs, trimMm)); };
+  }
+  FillOptions plain;
+  plain.maxSatinStitchMm = context.maxSatinStitchMm;
+  auto compute = [plain](const PathRef& p, const FillParams& f) { return fillPath(p, f, {}, plain); };
+  if (auto rigid = rigidPatternStitches(object, path, compute, kCompileFillPurpose)) return std::move(*rigid);
+  return fillPath(path, fill, {}, options);
+}
+
+Result<std::vector<PlanItem>> fillObjectItems(const Json& object, const PathRef& path,
+                                              const FillItemContext& context) {
+  const ObjectRef ref{textOf(object, "id"), textOf(object, "name")};
+  return withStage("fill", ref, [&]() -> Result<std::vector<PlanItem>> {
+    Runs runs = TSR_TRY(fillObjectRuns(object, path, context));
+    std::vector<PlanItem> items;
+    for (const Polyline& run : runs) {
+      if (run.size() < 2) continue;
+      PlanItem item;
+      item.run.points = spreadMicroStitches(run);
+      items.push_back(std::move(item));
+    }
+    const std::string trim = textOf(object, "trimAfter");
+    if (!items.empty() && (trim == "trim" || trim == "jump")) {
+      items.back().run.trimAfter = trim == "trim" ? TrimAfter::kTrim : TrimAfter::kJump;
+    }
+    return items;
+  });
+}
+
+}  // namespace tsr::fill

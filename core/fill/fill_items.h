@@ -1,0 +1,52 @@
+// The plan items of one fill object: what the compile road asks of a design
+// object in mode "fill". The runs come from the fill driver (or, for a rigid
+// copy made by a pattern generator, from the source shape computed once and
+// moved), planned against the pen when hints are given, then become plan
+// runs with micro-stitches spread and the object's trim on the last one.
+//
+//   FillItemContext context{.maxSatinStitchMm = settings.maxSatinStitchMm, .hints = hints};
+//   std::vector<PlanItem> items = TSR_TRY(fillObjectItems(object, path, context));
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/js_json.h"
+#include "common/result.h"
+#include "fill/fill_driver.h"
+#include "fill/row_patterns.h"
+#include "plan/stitch_plan.h"
+
+namespace tsr::fill {
+
+inline constexpr char kCompileFillPurpose[] = "compile-fill";
+// Rigid pattern sources kept at once; the table starts afresh beyond.
+inline constexpr std::size_t kMaxRigidSources = 256;
+
+struct FillItemContext {
+  double maxSatinStitchMm = kDefaultMaxSatinStitchMm;
+  std::optional<PlanningHints> hints{};
+};
+
+// The fill object's runs (underlay first, then cover).
+Result<Runs> fillObjectRuns(const Json& object, const PathRef& path, const FillItemContext& context);
+
+// The runs as plan items: every run of two or more points, micro-stitches
+// spread, `trimAfter` other than "auto" on the last run. Failures name the
+// object with the stage "fill".
+Result<std::vector<PlanItem>> fillObjectItems(const Json& object, const PathRef& path,
+                                              const FillItemContext& context);
+
+// The runs of a rigid copy made by a pattern generator, computed once in
+// the source pose per generator, part and purpose and moved into place; none
+// for an object that is not such a copy.
+using FillFunction = std::function<Result<Runs>(const PathRef& path, const FillParams& params)>;
+std::optional<Result<Runs>> rigidPatternStitches(const Json& object, const PathRef& path,
+                                                 const FillFunction& fill, const std::string& purpose);
+
+// Where three points lie within 0.05 mm of each other, the middle one moves
+// 0.3 mm along the nearest longer stitch's direction and the third against it.
+Polyline spreadMicroStitches(const Polyline& points);
+
+}  // namespace tsr::fill

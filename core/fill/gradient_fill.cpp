@@ -1,0 +1,367 @@
+#include "fill/gradient_fill.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+
+#include "common/js_number.h"
+#include "fill/internal/inside_join.h"
+
+namespace tsr::fill {
+namespace {
+
+constexpr double kGolden = 0.6180339887498949;
+constexpr double kPlastic = 0.7548776662;
+
+double frac(double v) { return v - std::floor(v); }
+
+// The UTF-16 code units of UTF-8 text, as JavaScript strings hold them.
+std::vector<std::uint16_t> utf16Units(const std::string& text) {
+  std::vector<std::uint16_t> out;
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    std::uint32_t cp = c;
+    std::size_t extra = 0;
+    if (c >= 0xF0) cp = c & 0x07, extra = 3;
+    else if (c >= 0xE0) cp = c & 0x0F, extra = 2;
+    else if (c >= 0xC0) cp = c & 0x1F, extra = 1;
+    for (std::size_t k = 1; k <= extra && i + k < text.size(); ++k) {
+      cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    }
+    i += extra + 1;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<std::uint16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<std::uint16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<std::uint16_t>(cp));
+    }
+  }
+  return out;
+}
+
+struct OwnRow {
+  int row = 0;
+  double y = 0;
+  double x0 = 0, x1 = 0;
+};
+
+struct RowsContext {
+  bool atMin = true;
+  double seed = 0;
+  double l = 0;  // stitch step
+  double splitLen = 0;
+  RowOffset offset;
+  double low = 0, high = 0;
+  std::function<bool(Point, Point)> travel;
+};
+
+void moveTo(Polyline& run, Point to, double l) {
+  if (run.empty()) {
+    run.push_back(to);
+    return;
+  }
+  const Point from = run.back();
+  internal::appendSubdivided(run, from, to, l);
+  if (distance(run.back(), to) <= 1e-9) run.back() = to;
+  else run.push_back(to);
+}
+
+void sweep(Polyline& run, const OwnRow& r, bool forward, const RowsContext& c) {
+  std::optional<RowJitter> jitter;
+  if (c.offset.jitterMm > 0) jitter = RowJitter{r.row, c.offset.jitterMm};
+  const double phase = c.offset.phase ? c.offset.phase(r.row, c.splitLen) : 0;
+  std::vector<double> xs = splitRowStitches(r.x0, r.x1, c.splitLen, phase, jitter);
+  if (!forward) std::reverse(xs.begin(), xs.end());
+  for (double x : xs) moveTo(run, {x, r.y}, c.l);
+}
+
+std::vector<std::vector<OwnRow>> gradientBranches(std::vector<OwnRow> rows) {
+  std::sort(rows.begin(), rows.end(), [](const OwnRow& a, const OwnRow& b) {
+    return a.y != b.y ? a.y < b.y : a.x0 < b.x0;
+  });
+  std::vector<std::vector<OwnRow>> branches;
+  std::vector<std::size_t> open;
+  std::size_t comparisons = 0;
+  for (std::size_t i = 0; i < rows.size();) {
+    std::size_t j = i;
+    while (j < rows.size() && std::abs(rows[j].y - rows[i].y) <= 1e-8) ++j;
+    struct Pair {
+      double overlap;
+      std::size_t branch, piece;
+    };
+    std::vector<Pair> pairs;
+    for (std::size_t b = 0; b < open.size(); ++b) {
+      for (std::size_t k = i; k < j; ++k) {
+        if (++comparisons > kGradientMaxComparisons) break;
+        const OwnRow& last = branches[open[b]].back();
+        const double overlap = std::min(last.x1, rows[k].x1) - std::max(last.x0, rows[k].x0);
+        if (overlap >= 0) pairs.push_back({overlap, b, k});
+      }
+    }
+    std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) {
+      if (a.overlap != b.overlap) return a.overlap > b.overlap;
+      if (a.branch != b.branch) return a.branch < b.branch;
+      return a.piece < b.piece;
+    });
+    std::vector<bool> branchUsed(open.size(), false), pieceUsed(j - i, false);
+    std::vector<std::size_t> next;
+    for (const Pair& pair : pairs) {
+      if (branchUsed[pair.branch] || pieceUsed[pair.piece - i]) continue;
+      branchUsed[pair.branch] = pieceUsed[pair.piece - i] = true;
+      branches[open[pair.branch]].push_back(rows[pair.piece]);
+      next.push_back(open[pair.branch]);
+    }
+    for (std::size_t k = i; k < j; ++k) {
+      if (pieceUsed[k - i]) continue;
+      branches.push_back({rows[k]});
+      next.push_back(branches.size() - 1);
+    }
+    open = std::move(next);
+    i = j;
+  }
+  return branches;
+}
+
+Runs gradientRows(const std::vector<OwnRow>& rows, const RowsContext& c) {
+  Runs runs;
+  std::optional<Point> at;
+  for (const std::vector<OwnRow>& branch : gradientBranches(rows)) {
+    Polyline run;
+    const OwnRow* previous = nullptr;
+    bool forward = true;
+    for (const OwnRow& r : branch) {
+      const double k = previous ? std::max(previous->x0, r.x0) : 0;
+      const double S = previous ? std::min(previous->x1, r.x1) : 0;
+      const bool overlaps = previous && S >= k && previous->y != r.y;
+      if (!overlaps) {
+        if (run.size() >= 2) runs.push_back(std::move(run));
+        run.clear();
+        const Point ref = at.value_or(Point{r.x0, r.y});
+        forward = std::abs(ref.x - r.x0) <= std::abs(ref.x - r.x1);
+        sweep(run, r, forward, c);
+        previous = &r;
+        at = run.back();
+        continue;
+      }
+      const double cur = run.back().x;
+      const double nearEnd = std::abs(cur - r.x0) <= std::abs(cur - r.x1) ? r.x0 : r.x1;
+      double t = std::clamp(nearEnd, k, S);
+      const double margin = 0.15 + frac((r.row + 1) * kGolden + c.seed) * 0.2;
+      t = c.atMin ? std::min(t, c.low - margin) : std::max(t, c.high + margin);
+      t = std::clamp(t, k, S);
+      double tPrev = t, tNew = t;
+      const bool beyond = c.atMin ? k > c.low : S < c.high;
+      if (beyond) {
+        const double a = c.atMin ? previous->x0 : previous->x1;
+        const double b = c.atMin ? r.x0 : r.x1;
+        if (c.travel({a, previous->y}, {b, r.y})) tPrev = a, tNew = b;
+      }
+      moveTo(run, {tPrev, previous->y}, c.l);
+      moveTo(run, {tNew, r.y}, c.l);
+      forward = std::abs(tNew - r.x0) <= std::abs(tNew - r.x1);
+      moveTo(run, {forward ? r.x0 : r.x1, r.y}, c.l);
+      sweep(run, r, forward, c);
+      previous = &r;
+      at = run.back();
+    }
+    if (run.size() >= 2) runs.push_back(std::move(run));
+  }
+  if (runs.size() < 2 || runs.size() > kGradientMaxReorderRuns) return runs;
+  // Greedy chains from a few first runs; the fewest long gaps, then the
+  // least gap length, wins.
+  const std::size_t starts = runs.size() <= kGradientMaxStartRuns ? runs.size() : 1;
+  Runs best;
+  double bestCost = std::numeric_limits<double>::infinity();
+  for (std::size_t first = 0; first < starts; ++first) {
+    std::vector<bool> used(runs.size(), false);
+    Runs chain{runs[first]};
+    used[first] = true;
+    double cost = 0;
+    for (std::size_t step = 1; step < runs.size(); ++step) {
+      double nearest = std::numeric_limits<double>::infinity();
+      std::size_t pick = 0;
+      bool flip = false;
+      for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (used[i]) continue;
+        const double ds = distance(chain.back().back(), runs[i].front());
+        const double de = distance(chain.back().back(), runs[i].back());
+        if (ds < nearest) nearest = ds, pick = i, flip = false;
+        if (de < nearest) nearest = de, pick = i, flip = true;
+      }
+      used[pick] = true;
+      cost += nearest + (nearest > kGradientOrderGapMm ? 1000 : 0);
+      chain.push_back(runs[pick]);
+      if (flip) std::reverse(chain.back().begin(), chain.back().end());
+    }
+    if (cost < bestCost) bestCost = cost, best = std::move(chain);
+  }
+  return best;
+}
+
+}  // namespace
+
+double gradientSeed(const GradientSpec& spec) {
+  const std::string text = spec.colorId + ":" + formatNumber(spec.position) + ":" + formatNumber(spec.width);
+  std::uint32_t h = 2166136261u;
+  for (std::uint16_t unit : utf16Units(text)) {
+    h ^= unit;
+    h *= 16777619u;
+  }
+  return static_cast<double>(h) / 4294967296.0;
+}
+
+double gradientSeedOf(const GradientSpec& spec) { return spec.seed ? *spec.seed : gradientSeed(spec); }
+
+double goldenFraction(int row, double seed) {
+  return frac(0.5 + (row + 1) * kGolden + seed * kPlastic);
+}
+
+double gradientOverlap(const GradientSpec& spec) {
+  return std::clamp(spec.overlapMm.value_or(1.7), 0.8, 3.4);
+}
+
+double GradientBand::boundary(int row, double seed) const {
+  return p <= m ? m : m + goldenFraction(row, seed) * (p - m);
+}
+
+GradientBand gradientBand(const GradientSpec& spec, double lo, double hi) {
+  GradientBand band;
+  band.lo = lo;
+  band.hi = hi;
+  const double g = gradientOverlap(spec);
+  band.m = lo + std::clamp(spec.position - spec.width / 2, 0.0, 1.0) * (hi - lo);
+  band.p = lo + std::clamp(spec.position + spec.width / 2, 0.0, 1.0) * (hi - lo);
+  if (spec.reversed) {
+    band.low = lo + hi - band.p - g / 2;
+    band.high = lo + hi - band.m + g / 2;
+  } else {
+    band.low = band.m - g / 2;
+    band.high = band.p + g / 2;
+  }
+  return band;
+}
+
+RowPieces gradientRowSplit(double x0, double x1, int row, double lo, double hi,
+                           const GradientSpec& spec, double seed) {
+  RowPieces out;
+  if (!(x1 > x0)) return out;
+  if (hi <= lo) {
+    out.part1.push_back({x0, x1});
+    return out;
+  }
+  if (spec.reversed) {
+    GradientSpec plain = spec;
+    plain.reversed = false;
+    RowPieces mirrored = gradientRowSplit(lo + hi - x1, lo + hi - x0, row, lo, hi, plain, seed);
+    auto back = [&](const std::vector<RowPiece>& pieces) {
+      std::vector<RowPiece> result;
+      for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) result.push_back({lo + hi - it->x1, lo + hi - it->x0});
+      return result;
+    };
+    out.part1 = back(mirrored.part1);
+    out.part2 = back(mirrored.part2);
+    return out;
+  }
+  const GradientBand band = gradientBand(spec, lo, hi);
+  const double g = gradientOverlap(spec);
+  const double b = band.boundary(row, seed);
+  const double end1 = std::min(x1, b + g / 2);
+  const double start2 = std::max(x0, b - g / 2);
+  if (end1 - x0 >= kGradientShortestPieceMm) out.part1.push_back({x0, end1});
+  if (x1 - start2 >= kGradientShortestPieceMm) out.part2.push_back({start2, x1});
+  if (out.part1.empty() && out.part2.empty()) {
+    if ((x0 + x1) / 2 <= b) out.part1.push_back({x0, x1});
+    else out.part2.push_back({x0, x1});
+  }
+  return out;
+}
+
+Result<Runs> gradientRowFill(const RingsRef& rings, const FillParams& params, const Rings& domain,
+                             const RowOffset& offset) {
+  const GradientSpec& spec = *params.gradient;
+  const double theta = params.angleDeg * std::numbers::pi / 180;
+  const Point dir{std::cos(theta), -std::sin(theta)};
+  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+  for (const Polyline& ring : domain) {
+    for (Point p : ring) {
+      lo = std::min(lo, dot(p, dir));
+      hi = std::max(hi, dot(p, dir));
+    }
+  }
+  if (!(lo <= hi)) lo = hi = 0;
+  const double seed = gradientSeedOf(spec);
+  const bool part2 = spec.part == 2;
+  auto own = std::make_shared<std::vector<OwnRow>>();
+  auto shift = std::make_shared<double>(0);
+  RowFillOptions options;
+  options.offset = offset;
+  options.pullCompMm = std::max(0.0, params.pullCompMm);
+  options.pullCompPct = std::max(0.0, params.pullCompPct);
+  options.rowFilter = [=](const RowSegment& s, const Box&, Point centre) {
+    *shift = centre.x - dot(centre, dir);
+    RowPieces pieces = gradientRowSplit(s.x0, s.x1, s.row, lo + *shift, hi + *shift, spec, seed);
+    std::vector<RowPiece>& mine = part2 ? pieces.part2 : pieces.part1;
+    for (const RowPiece& piece : mine) {
+      if (piece.x1 - piece.x0 > kShortestRowSegmentMm) own->push_back({s.row, s.y, piece.x0, piece.x1});
+    }
+    return mine;
+  };
+  const double L = std::max(kMinStitchLenMm, params.maxStitchLenMm);
+  options.postProcess = [&](Runs) {
+    const GradientBand band = gradientBand(spec, lo + *shift, hi + *shift);
+    RowsContext c;
+    c.atMin = (!part2) != spec.reversed;
+    c.seed = seed;
+    c.l = L;
+    c.splitLen = L;
+    c.offset = offset;
+    c.low = band.low;
+    c.high = band.high;
+    std::optional<RowFrame> frame = rowFrame(*rings, params.angleDeg);
+    auto framed = std::make_shared<const Rings>(frame ? frame->workRings : Rings{});
+    auto index = segmentIndexFor(framed);
+    const double tol = std::max(0.05, params.pullCompMm);
+    c.travel = [index, tol](Point a, Point b) { return segmentInside(a, b, *index, tol); };
+    return gradientRows(*own, c);
+  };
+  return rowFill(rings, params.angleDeg, params.spacingMm, params.maxStitchLenMm, options);
+}
+
+Result<Runs> gradientRowPieces(const RingsRef& rowRings, const FillParams& params, const Rings& domain,
+                               double stitchLenMm, double pullCompMm, double pullCompPct) {
+  const GradientSpec& spec = *params.gradient;
+  const double theta = params.angleDeg * std::numbers::pi / 180;
+  const Point dir{std::cos(theta), -std::sin(theta)};
+  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+  for (const Polyline& ring : domain) {
+    for (Point p : ring) {
+      lo = std::min(lo, dot(p, dir));
+      hi = std::max(hi, dot(p, dir));
+    }
+  }
+  if (!(lo <= hi)) lo = hi = 0;
+  const double seed = gradientSeedOf(spec);
+  const bool part2 = spec.part == 2;
+  auto own = std::make_shared<std::vector<OwnRow>>();
+  RowFillOptions options;
+  options.offset = constantRowOffset(0);
+  options.pullCompMm = pullCompMm;
+  options.pullCompPct = pullCompPct;
+  options.rowFilter = [=](const RowSegment& s, const Box&, Point centre) {
+    const double shift = centre.x - dot(centre, dir);
+    RowPieces pieces = gradientRowSplit(s.x0, s.x1, s.row, lo + shift, hi + shift, spec, seed);
+    std::vector<RowPiece>& mine = part2 ? pieces.part2 : pieces.part1;
+    for (const RowPiece& piece : mine) own->push_back({s.row, s.y, piece.x0, piece.x1});
+    return mine;
+  };
+  options.postProcess = [own](Runs) {
+    Runs pieces;
+    for (const OwnRow& r : *own) pieces.push_back({{r.x0, r.y}, {r.x1, r.y}});
+    return pieces;
+  };
+  return rowFill(rowRings, params.angleDeg, params.spacingMm, stitchLenMm, options);
+}
+
+}  // namespace tsr::fill
