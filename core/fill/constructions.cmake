@@ -1,6 +1,11 @@
 # Sources and native tests of the fill constructions beside the row fill
 # (paths relative to core/).
 list(APPEND TSR_CORE_SOURCES
+  fill/construction_support.cpp
+  fill/internal/marching_squares.cpp
+  fill/internal/ring_chainer.cpp
+  fill/contour_fill.cpp
 )
 list(APPEND TSR_CORE_TESTS
+  fill/contour_fill_test.cpp
 )

@@ -1,0 +1,26 @@
+// Iso-lines of a scalar grid by marching squares, linked into closed rings.
+//
+// Values are stored row by row (w × h); a cell (i, j) has the corners
+// (i, j), (i + 1, j), (i + 1, j + 1), (i, j + 1). Rings come back in pixel
+// coordinates.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "geometry/path.h"
+
+namespace tsr::fill_internal {
+
+// Cells grouped by the levels they may hold: cell lists per level index,
+// levels at first + k × step for k < count, each cell listed for the levels
+// between its smallest and largest corner, widened by one on each side.
+std::vector<std::vector<std::uint32_t>> bucketCellsByLevel(const std::vector<double>& values, int w,
+                                                           int h, double first, double step,
+                                                           int count);
+
+// The closed iso-rings of level v over the given cells (all cells when the
+// list is null). Chains of fewer than three points are dropped.
+std::vector<Polyline> isoRings(const std::vector<double>& values, int w, int h, double v,
+                               const std::vector<std::uint32_t>* cells);
+
+}  // namespace tsr::fill_internal
