@@ -5,7 +5,12 @@ list(APPEND TSR_CORE_SOURCES
   fill/internal/marching_squares.cpp
   fill/internal/ring_chainer.cpp
   fill/contour_fill.cpp
+  fill/guide_curve_fill.cpp
 )
 list(APPEND TSR_CORE_TESTS
   fill/contour_fill_test.cpp
+  fill/guide_curve_fill_test.cpp
+)
+list(APPEND TSR_CORE_BENCHES
+  bench/fill_constructions_bench.cpp
 )

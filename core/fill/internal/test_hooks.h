@@ -4,6 +4,7 @@
 #pragma once
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "fill/construction_support.h"
@@ -27,6 +28,23 @@ inline bool sampledInside(Point a, Point b, const std::vector<Polyline>& rings, 
   for (int i = 1; i < n; ++i) {
     const Point p = lerp(a, b, static_cast<double>(i) / n);
     if (!pointInRings(p, rings) && ringsDistance(p, rings) > std::max(tol, 0.05)) return false;
+  }
+  return true;
+}
+
+// The same test over a segment index, rebuilt only when the rings change:
+// fast enough for benchmarks.
+inline bool indexedInside(Point a, Point b, const std::vector<Polyline>& rings, double tol) {
+  thread_local std::vector<Polyline> last;
+  thread_local std::unique_ptr<SegmentIndex> index;
+  if (!index || last != rings) {
+    last = rings;
+    index = std::make_unique<SegmentIndex>(rings);
+  }
+  const int n = std::max(1, static_cast<int>(std::ceil(distance(a, b) / 0.4)));
+  for (int i = 1; i < n; ++i) {
+    const Point p = lerp(a, b, static_cast<double>(i) / n);
+    if (!index->contains(p) && index->distance(p) > std::max(tol, 0.05)) return false;
   }
   return true;
 }
