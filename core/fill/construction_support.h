@@ -60,6 +60,11 @@ struct RowCoreHooks {
   std::function<std::vector<std::vector<RowSegmentSpan>>(const std::vector<Polyline>& workRings,
                                                          double spacing)>
       rowSegments{};
+  // The outline run of the rings appended to the last run (the fill
+  // driver's edge contour); empty appends nothing.
+  std::function<void(std::vector<Polyline>& runs, const std::vector<Polyline>& rings,
+                     double stitchLen)>
+      edgeContourRun{};
   // Thinning of a finished run (the underlay's point thinning); empty
   // leaves runs as they are.
   std::function<Polyline(const Polyline& run)> thinRun{};

@@ -6,10 +6,14 @@ list(APPEND TSR_CORE_SOURCES
   fill/internal/ring_chainer.cpp
   fill/contour_fill.cpp
   fill/guide_curve_fill.cpp
+  fill/internal/euler_graph.cpp
+  fill/skeleton_fill.cpp
+  fill/euler_row_fill.cpp
 )
 list(APPEND TSR_CORE_TESTS
   fill/contour_fill_test.cpp
   fill/guide_curve_fill_test.cpp
+  fill/skeleton_fill_test.cpp
 )
 list(APPEND TSR_CORE_BENCHES
   bench/fill_constructions_bench.cpp
