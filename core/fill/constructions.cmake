@@ -9,6 +9,7 @@ list(APPEND TSR_CORE_SOURCES
   fill/internal/euler_graph.cpp
   fill/skeleton_fill.cpp
   fill/euler_row_fill.cpp
+  fill/skeleton_zigzag.cpp
 )
 list(APPEND TSR_CORE_TESTS
   fill/contour_fill_test.cpp

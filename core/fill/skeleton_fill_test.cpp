@@ -132,3 +132,46 @@ TEST(EulerRowFill, TooManyRowSegmentsGiveNothing) {
 
 }  // namespace
 }  // namespace tsr
+
+namespace tsr {
+namespace {
+
+TEST(SkeletonZigzag, BranchingShapeGetsRowsInWidePartsAndWalksInNarrowOnes) {
+  // An H: two 16 mm posts joined by a bent bar about 4 mm wide.
+  const std::vector<Polyline> rings{{{0, 0}, {16, 0}, {16, 18}, {25, 26}, {34, 18}, {34, 0},
+                                     {50, 0}, {50, 40}, {34, 40}, {34, 22}, {25, 30}, {16, 22},
+                                     {16, 40}, {0, 40}}};
+  SkeletonZigzagParams params;
+  params.angleDeg = 90;
+  params.spacing = 2;
+  params.stitchLength = 3;
+  params.endNear = {42, 40};
+  const std::optional<std::vector<Polyline>> runs = skeletonZigzag(rings, rings, params, hooks());
+  ASSERT_TRUE(runs.has_value());
+  ASSERT_FALSE(runs->empty());
+  EXPECT_LT(worstOutside(*runs, rings), 0.06);
+  std::set<long> leftColumns, rightColumns;
+  bool barWalk = false;
+  for (const Polyline& run : *runs) {
+    for (Point p : run) {
+      if (p.y > 5 && p.y < 12 && p.x < 16) leftColumns.insert(std::lround(p.x));
+      if (p.y > 5 && p.y < 12 && p.x > 34) rightColumns.insert(std::lround(p.x));
+      if (p.x > 21 && p.x < 29 && p.y > 26 && p.y < 30) barWalk = true;
+    }
+  }
+  EXPECT_GE(leftColumns.size(), 5u);  // rows about 2 mm apart across each post
+  EXPECT_GE(rightColumns.size(), 5u);
+  EXPECT_TRUE(barWalk);
+  // One route: the pieces of one post come in one stretch, the route ends
+  // in the post nearest the target.
+  EXPECT_GT(runs->back().back().x, 30);
+}
+
+TEST(SkeletonZigzag, FewerThanThreeBranchesGiveNothing) {
+  const std::vector<Polyline> rings{rect(0, 0, 40, 10)};
+  EXPECT_FALSE(skeletonZigzag(rings, rings, {}, hooks()).has_value());
+  EXPECT_FALSE(skeletonZigzag({}, {}, {}, hooks()).has_value());
+}
+
+}  // namespace
+}  // namespace tsr
