@@ -10,11 +10,13 @@ list(APPEND TSR_CORE_SOURCES
   fill/skeleton_fill.cpp
   fill/euler_row_fill.cpp
   fill/skeleton_zigzag.cpp
+  fill/cover_thin.cpp
 )
 list(APPEND TSR_CORE_TESTS
   fill/contour_fill_test.cpp
   fill/guide_curve_fill_test.cpp
   fill/skeleton_fill_test.cpp
+  fill/cover_thin_test.cpp
 )
 list(APPEND TSR_CORE_BENCHES
   bench/fill_constructions_bench.cpp
