@@ -60,6 +60,16 @@ struct RowCoreHooks {
   std::function<std::vector<std::vector<RowSegmentSpan>>(const std::vector<Polyline>& workRings,
                                                          double spacing)>
       rowSegments{};
+  // Serpentine blocks of rows (the row fill's rowBlocks): rows in order of
+  // their index, each block one segment per consecutive row.
+  std::function<std::vector<std::vector<RowSegmentSpan>>(
+      const std::vector<std::vector<RowSegmentSpan>>& rows)>
+      rowBlocks{};
+  // Whether ab properly crosses a segment of the run laid so far, its last
+  // segment excepted (the row fill's CellGrid query).
+  std::function<bool(const Polyline& run, Point a, Point b)> crossesRun{};
+  // The row fill's integer hash in [0, 1).
+  std::function<double(int a, int b)> rowHash{};
   // The outline run of the rings appended to the last run (the fill
   // driver's edge contour); empty appends nothing.
   std::function<void(std::vector<Polyline>& runs, const std::vector<Polyline>& rings,

@@ -11,12 +11,15 @@ list(APPEND TSR_CORE_SOURCES
   fill/euler_row_fill.cpp
   fill/skeleton_zigzag.cpp
   fill/cover_thin.cpp
+  fill/internal/angle_regions.cpp
+  fill/angle_line_fill.cpp
 )
 list(APPEND TSR_CORE_TESTS
   fill/contour_fill_test.cpp
   fill/guide_curve_fill_test.cpp
   fill/skeleton_fill_test.cpp
   fill/cover_thin_test.cpp
+  fill/angle_line_fill_test.cpp
 )
 list(APPEND TSR_CORE_BENCHES
   bench/fill_constructions_bench.cpp

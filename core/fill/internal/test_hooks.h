@@ -4,6 +4,7 @@
 #pragma once
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -85,8 +86,64 @@ inline std::vector<std::vector<RowSegmentSpan>> scanRows(const std::vector<Polyl
   return rows;
 }
 
+inline std::vector<std::vector<RowSegmentSpan>> simpleBlocks(
+    const std::vector<std::vector<RowSegmentSpan>>& rows) {
+  std::vector<std::vector<RowSegmentSpan>> blocks;
+  std::vector<int> open;  // blocks that got a segment in the previous row
+  for (const std::vector<RowSegmentSpan>& row : rows) {
+    std::vector<int> next;
+    for (const RowSegmentSpan& seg : row) {
+      int match = -1, count = 0;
+      for (int b : open) {
+        const RowSegmentSpan& last = blocks[b].back();
+        if (seg.x0 < last.x1 && last.x0 < seg.x1) match = b, ++count;
+      }
+      int others = 0;
+      if (count == 1) {
+        const RowSegmentSpan& last = blocks[match].back();
+        for (const RowSegmentSpan& o : row) others += o.x0 < last.x1 && last.x0 < o.x1;
+      }
+      if (count == 1 && others == 1) {
+        blocks[match].push_back(seg);
+        next.push_back(match);
+      } else {
+        blocks.push_back({seg});
+        next.push_back(static_cast<int>(blocks.size()) - 1);
+      }
+    }
+    open = next;
+  }
+  return blocks;
+}
+
+inline bool properCross(Point a, Point b, Point c, Point d) {
+  const double d1 = cross(subtract(b, a), subtract(c, a)), d2 = cross(subtract(b, a), subtract(d, a));
+  const double d3 = cross(subtract(d, c), subtract(a, c)), d4 = cross(subtract(d, c), subtract(b, c));
+  return d1 * d2 < 0 && d3 * d4 < 0;
+}
+
+inline bool crossesRun(const Polyline& run, Point a, Point b) {
+  for (std::size_t k = 1; k + 1 < run.size(); ++k) {
+    if (properCross(a, b, run[k - 1], run[k])) return true;
+  }
+  return false;
+}
+
+inline double hash01(int a, int b) {
+  std::uint32_t h = static_cast<std::uint32_t>(a + 1) * 2654435761u ^ static_cast<std::uint32_t>(b + 1) * 2246822507u;
+  h ^= h >> 15;
+  h *= 739982445u;
+  h ^= h >> 12;
+  h *= 695872825u;
+  h ^= h >> 15;
+  return h / 4294967296.0;
+}
+
 inline RowCoreHooks hooks() {
   RowCoreHooks h;
+  h.rowBlocks = simpleBlocks;
+  h.crossesRun = crossesRun;
+  h.rowHash = hash01;
   h.segmentInside = sampledInside;
   h.splitRowStitches = evenSplit;
   h.rowSegments = scanRows;
