@@ -11,6 +11,7 @@ list(APPEND TSR_CORE_SOURCES
   fill/euler_row_fill.cpp
   fill/skeleton_zigzag.cpp
   fill/cover_thin.cpp
+  fill/cover_regions.cpp
   fill/internal/angle_regions.cpp
   fill/angle_line_fill.cpp
 )

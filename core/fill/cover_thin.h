@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/js_json.h"
 #include "geometry/path.h"
 
 namespace tsr {
@@ -39,5 +40,59 @@ using CorridorWalk = std::function<std::optional<Polyline>(Point a, Point b)>;
 // 0.7 mm of them is refused too. The grid is built on the first query.
 CorridorWalk corridorWalk(std::vector<std::vector<Polyline>> corridors, double limit,
                           const std::vector<Polyline>* guarded = nullptr);
+
+inline constexpr double kSparseFillSpacingMm = 1.2;
+inline constexpr double kHiddenTravelSampleMm = 0.3;
+inline constexpr double kHiddenTravelEndFreeMm = 0.6;
+inline constexpr double kHiddenTravelLongestMm = 90;
+inline constexpr double kHiddenTravelOutlineMm = 0.25;
+inline constexpr double kCoverRegionMm = 0.2;
+inline constexpr double kSatinBandFlattenMm = 0.15;
+
+// Cover regions and signatures read design objects as their validated
+// JSON records.
+
+// Whether the object covers area when stitched later: visible, not a
+// registration mark, and a fill, an appliqué or a satin wider than 0.1 mm
+// with a subpath of two anchors.
+bool coversArea(const Json& object);
+// Both fills, the first with a gradient and a generator id that the second
+// shares.
+bool sameGradientGroup(const Json& first, const Json& second);
+bool isSparseFill(const Json& object);
+
+// The band of an active satin width profile; the satin part of the program
+// supplies it. Without one a profiled satin counts with its plain band.
+using ProfiledBand = std::function<std::optional<Path>(const Json& object)>;
+
+// The area an object covers: the path of a fill or appliqué, the band of
+// a satin; none for other objects, invisible ones and registration marks.
+std::optional<Path> coverRegionPath(const Json& object, const ProfiledBand& profiledBand = {});
+
+// The flattened cover regions of the later objects that count as cover for
+// the object (not its gradient partner, not sparse fills).
+std::vector<std::vector<Polyline>> coverRegions(const Json& object, const std::vector<Json>& later,
+                                                double tolerance = kCoverRegionMm,
+                                                const ProfiledBand& profiledBand = {});
+
+// Texts that change whenever a later cover that matters changes.
+std::string coverSignature(const std::vector<Json>& objects);
+std::string hiddenTravelSignature(const Json& object, const std::vector<Json>& later);
+
+// A route through one hiding region (the region's skeleton router); empty
+// tries only the straight line and the corridor walk.
+using RegionRouter = std::function<std::optional<Polyline>(const std::vector<Polyline>& region, Point a, Point b)>;
+
+// Consecutive runs of a fill joined by travel through areas later objects
+// will cover; runs that cannot be joined stay apart. The input comes back
+// unchanged when nothing is joined.
+std::vector<Polyline> hiddenTravelJoin(const std::vector<Polyline>& runs, const Json& object,
+                                       const std::vector<Json>& later, double stitchLength,
+                                       const RegionRouter& router = {});
+
+// A hidden path from a to b (both included), or none.
+std::optional<Polyline> hiddenTravelBetween(Point a, Point b, const Json& object,
+                                            const std::vector<Json>& later, double stitchLength,
+                                            const RegionRouter& router = {});
 
 }  // namespace tsr

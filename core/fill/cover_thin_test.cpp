@@ -1,5 +1,7 @@
 #include "fill/cover_thin.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "fill/internal/test_hooks.h"
@@ -68,6 +70,123 @@ TEST(CorridorWalk, GuardedOutlineRefusesPathsRunningAlongIt) {
   EXPECT_FALSE(corridorWalk(corridors, 90, &outline)({2, 0.1}, {35, 0.1}).has_value());
   // A short stretch along it is fine.
   EXPECT_TRUE(corridorWalk(corridors, 90, &outline)({2, 0.1}, {10, 0.1}).has_value());
+}
+
+}  // namespace
+}  // namespace tsr
+
+namespace tsr {
+namespace {
+
+Json rectPath(double x0, double y0, double x1, double y1) {
+  Json anchors = Json::array();
+  for (Point p : std::vector<Point>{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}) {
+    anchors.push_back({{"p", {{"x", p.x}, {"y", p.y}}}, {"hIn", nullptr}, {"hOut", nullptr}, {"smooth", false}});
+  }
+  return {{"subpaths", Json::array({{{"closed", true}, {"anchors", anchors}}})}};
+}
+
+Json linePath(Point a, Point b) {
+  Json anchors = Json::array();
+  for (Point p : {a, b}) {
+    anchors.push_back({{"p", {{"x", p.x}, {"y", p.y}}}, {"hIn", nullptr}, {"hOut", nullptr}, {"smooth", false}});
+  }
+  return {{"subpaths", Json::array({{{"closed", false}, {"anchors", anchors}}})}};
+}
+
+Json object(const std::string& id, const std::string& mode, Json path, Json params = Json::object()) {
+  params["mode"] = mode;
+  return {{"id", id}, {"name", id}, {"path", std::move(path)}, {"colorId", "c"}, {"params", std::move(params)}};
+}
+
+Json fillObject(const std::string& id, Json path, double spacing = 0.4) {
+  return object(id, "fill", std::move(path), {{"spacingMm", spacing}});
+}
+
+TEST(CoverRegions, WhatCountsAsCover) {
+  Json invisible = fillObject("a", rectPath(0, 0, 5, 5));
+  invisible["visible"] = false;
+  Json mark = fillObject("b", rectPath(0, 0, 5, 5));
+  mark["registration"] = true;
+  struct Case {
+    const char* name;
+    Json object;
+    bool covers;
+    bool sparse;
+  };
+  const std::vector<Case> cases{
+      {"fill", fillObject("f", rectPath(0, 0, 5, 5)), true, false},
+      {"sparse fill", fillObject("f", rectPath(0, 0, 5, 5), 1.5), true, true},
+      {"appliqué", object("p", "applique", rectPath(0, 0, 5, 5)), true, false},
+      {"satin", object("s", "satin", linePath({0, 0}, {10, 0}), {{"widthMm", 2}}), true, false},
+      {"hairline satin", object("s", "satin", linePath({0, 0}, {10, 0}), {{"widthMm", 0.1}}), false, false},
+      {"running", object("r", "running", linePath({0, 0}, {10, 0})), false, false},
+      {"invisible", invisible, false, false},
+      {"registration mark", mark, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(coversArea(c.object), c.covers);
+    EXPECT_EQ(isSparseFill(c.object), c.sparse);
+  }
+}
+
+TEST(CoverRegions, LaterCoversWithoutGradientPartnersOrSparseFills) {
+  Json own = fillObject("own", rectPath(0, 0, 20, 20));
+  own["genId"] = "g1";
+  own["params"]["gradient"] = {{"colorId", "c2"}, {"position", 0.5}, {"width", 0.2}};
+  Json partner = fillObject("partner", rectPath(0, 0, 20, 20));
+  partner["genId"] = "g1";
+  const std::vector<Json> later{partner, fillObject("dense", rectPath(5, 5, 10, 10)),
+                                fillObject("sparse", rectPath(12, 12, 18, 18), 1.5),
+                                object("satin", "satin", linePath({0, 30}, {20, 30}), {{"widthMm", 2}})};
+  const std::vector<std::vector<Polyline>> regions = coverRegions(own, later);
+  ASSERT_EQ(regions.size(), 2u);
+  EXPECT_NEAR(std::fabs(ringArea(regions[0][0])), 25, 1e-9);
+  // The satin's band: 20 mm long, 2 mm wide, with round ends.
+  double band = 0;
+  for (const Polyline& ring : regions[1]) band += ringArea(ring);
+  EXPECT_NEAR(std::fabs(band), 40 + M_PI, 0.3);
+}
+
+TEST(CoverRegions, SignaturesNameTheCoversThatMatter) {
+  const Json own = fillObject("own", rectPath(0, 0, 20, 20));
+  const Json near = fillObject("near", rectPath(15, 0, 30, 5));
+  const Json far = fillObject("far", rectPath(100, 100, 110, 110));
+  EXPECT_EQ(coverSignature({}), "-");
+  const std::string signature = coverSignature({near});
+  EXPECT_EQ(signature.rfind("near:-:fill@0.4:", 0), 0u) << signature;
+  EXPECT_EQ(signature.back(), '|');
+  EXPECT_EQ(hiddenTravelSignature(own, {near, far}), signature);
+  EXPECT_EQ(hiddenTravelSignature(own, {far}), "-");
+  EXPECT_EQ(hiddenTravelSignature(object("s", "satin", linePath({0, 0}, {5, 0}), {{"widthMm", 2}}), {near}), "-");
+  Json denser = near;
+  denser["params"]["spacingMm"] = 0.3;
+  EXPECT_NE(hiddenTravelSignature(own, {denser}), signature);
+}
+
+TEST(HiddenTravel, IslandsSeparatedByALaterCoverAreJoinedThroughIt) {
+  // The fill's two islands lie left and right of a later fill band.
+  Json own = fillObject("own", rectPath(0, 0, 30, 10));
+  const Json cover = fillObject("cover", rectPath(8, -2, 22, 12));
+  // The runs end 0.3 mm before the cover: ends may lie outside for 0.6 mm.
+  const std::vector<Polyline> runs{{{2, 5}, {7.7, 5}}, {{22.3, 5}, {28, 5}}};
+  const std::vector<Polyline> joined = hiddenTravelJoin(runs, own, {cover}, 3);
+  ASSERT_EQ(joined.size(), 1u);
+  EXPECT_EQ(joined[0].front(), (Point{2, 5}));
+  EXPECT_EQ(joined[0].back(), (Point{28, 5}));
+  // The travel between the islands is subdivided at the stitch length.
+  for (std::size_t k = 2; k + 1 < joined[0].size(); ++k) {
+    EXPECT_LE(distance(joined[0][k - 1], joined[0][k]), 3 + 1e-9);
+  }
+  // Without the cover, or with a sparse one, nothing is joined.
+  EXPECT_EQ(hiddenTravelJoin(runs, own, {}, 3), runs);
+  EXPECT_EQ(hiddenTravelJoin(runs, own, {fillObject("sparse", rectPath(8, -2, 22, 12), 2)}, 3), runs);
+  const std::optional<Polyline> between = hiddenTravelBetween({7.7, 5}, {22.3, 5}, own, {cover}, 3);
+  ASSERT_TRUE(between.has_value());
+  EXPECT_EQ(between->front(), (Point{7.7, 5}));
+  EXPECT_EQ(between->back(), (Point{22.3, 5}));
+  EXPECT_FALSE(hiddenTravelBetween({7, 5}, {7.01, 5}, own, {cover}, 3).has_value());
 }
 
 }  // namespace
