@@ -12,6 +12,7 @@ list(APPEND TSR_CORE_SOURCES
   fill/skeleton_zigzag.cpp
   fill/cover_thin.cpp
   fill/cover_regions.cpp
+  fill/cover_thin_fill.cpp
   fill/internal/angle_regions.cpp
   fill/angle_line_fill.cpp
 )

@@ -95,4 +95,35 @@ std::optional<Polyline> hiddenTravelBetween(Point a, Point b, const Json& object
                                             const std::vector<Json>& later, double stitchLength,
                                             const RegionRouter& router = {});
 
+inline constexpr double kCoverThinMinMarginMm = 0.75;
+inline constexpr double kCoverThinMarginSpacings = 1.5;
+inline constexpr double kCoverThinSliverMm = 0.85;  // 4 × area / perimeter
+inline constexpr double kCoverThinHiddenFlattenMm = 0.15;
+inline constexpr std::size_t kCoverThinAttachTries = 8;
+inline constexpr double kCoverThinSamplesPerRun = 80;
+
+// The fill driver's fillPath for the cover-thin road: the object's params
+// on the given area, with the corridors, travel through them when asked and
+// the underlay when asked. Returns the runs (underlay first).
+using CoverThinFillFn =
+    std::function<std::vector<Polyline>(const Path& area, const std::vector<std::vector<Polyline>>& corridors,
+                                        bool walkThroughCorridors, bool withUnderlay)>;
+
+struct CoverThinResult {
+  std::vector<Polyline> runs;  // what the object stitches
+  std::vector<Polyline> cover;  // its cover runs (for captureCover)
+  // The kept islands, which the underlay of the cover-thin road plans over;
+  // empty when the plain fill was used.
+  std::vector<Path> islands;
+};
+
+// The cover-thin road for one object: with coverThin the part that later
+// dense covers hide stays unfilled, the visible rest is filled island by
+// island and spliced into one base through corridor walks. Without
+// coverThin, or with no hidden part, the plain fill with the corridors.
+// The underlay of thinned islands is left to the caller (it is planned over
+// `islands` to end at the cover's first point).
+CoverThinResult coverThinFill(const Json& object, const std::vector<Json>& later,
+                              const CoverThinFillFn& fill, double stitchLength);
+
 }  // namespace tsr

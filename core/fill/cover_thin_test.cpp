@@ -191,3 +191,94 @@ TEST(HiddenTravel, IslandsSeparatedByALaterCoverAreJoinedThroughIt) {
 
 }  // namespace
 }  // namespace tsr
+
+namespace tsr {
+namespace {
+
+struct FillCall {
+  double area = 0;
+  bool walk = false;
+  bool underlay = false;
+  std::size_t corridors = 0;
+};
+
+// A stand-in for the driver's fill: each area gets its outline as one run.
+CoverThinFillFn recordingFill(std::vector<FillCall>& calls) {
+  return [&calls](const Path& area, const std::vector<std::vector<Polyline>>& corridors, bool walk,
+                  bool underlay) {
+    std::vector<Polyline> runs;
+    double total = 0;
+    for (const Polyline& ring : pathPolylines(area)) {
+      total += ringArea(ring);
+      Polyline run = resamplePolyline(ring, 2, Closure::kClosed);
+      if (run.size() >= 2) runs.push_back(std::move(run));
+    }
+    calls.push_back({std::fabs(total), walk, underlay, corridors.size()});
+    return runs;
+  };
+}
+
+Json thinFill(Json path) {
+  Json own = fillObject("own", std::move(path));
+  own["params"]["coverThin"] = true;
+  own["params"]["underlay"] = "zigzag";
+  return own;
+}
+
+TEST(CoverThinFill, DenseLaterFillLeavesItsShrunkAreaUnfilled) {
+  const Json own = thinFill(rectPath(0, 0, 30, 10));
+  const Json cover = fillObject("cover", rectPath(10, -2, 20, 12), 0.4);
+  std::vector<FillCall> calls;
+  const CoverThinResult result = coverThinFill(own, {cover}, recordingFill(calls), 3);
+  // The hidden part is the cover shrunk by 0.75 mm: x from 10.75 to 19.25.
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_NEAR(calls[0].area + calls[1].area, 300 - 8.5 * 10, 0.5);
+  for (const FillCall& call : calls) {
+    EXPECT_TRUE(call.walk);
+    EXPECT_FALSE(call.underlay);
+    EXPECT_EQ(call.corridors, 2u);  // the hidden part, then the cover
+  }
+  EXPECT_EQ(result.islands.size(), 2u);
+  // The second island is spliced into the first through the hidden part.
+  ASSERT_EQ(result.runs.size(), 1u);
+  EXPECT_EQ(result.cover, result.runs);
+}
+
+TEST(CoverThinFill, OtherCasesUseThePlainFill) {
+  const Json own = thinFill(rectPath(0, 0, 30, 10));
+  Json notThin = own;
+  notThin["params"].erase("coverThin");
+  struct Case {
+    const char* name;
+    Json object;
+    std::vector<Json> later;
+  };
+  const std::vector<Case> cases{
+      {"no coverThin", notThin, {fillObject("cover", rectPath(10, -2, 20, 12))}},
+      {"sparse cover", own, {fillObject("cover", rectPath(10, -2, 20, 12), 1.5)}},
+      {"satin cover", own, {object("s", "satin", linePath({15, -2}, {15, 12}), {{"widthMm", 6}})}},
+      {"no later objects", own, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<FillCall> calls;
+    const CoverThinResult result = coverThinFill(c.object, c.later, recordingFill(calls), 3);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_NEAR(calls[0].area, 300, 1e-6);
+    EXPECT_TRUE(calls[0].underlay);
+    EXPECT_FALSE(calls[0].walk);
+    EXPECT_FALSE(result.runs.empty());
+  }
+}
+
+TEST(CoverThinFill, FullyHiddenFillHasNoStitches) {
+  const Json own = thinFill(rectPath(0, 0, 10, 10));
+  std::vector<FillCall> calls;
+  const CoverThinResult result =
+      coverThinFill(own, {fillObject("cover", rectPath(-5, -5, 15, 15))}, recordingFill(calls), 3);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_TRUE(result.runs.empty());
+}
+
+}  // namespace
+}  // namespace tsr
