@@ -39,6 +39,26 @@ struct Shape {
   double size = 0;
 };
 
+// Andrew's monotone chain.
+std::vector<Point> convexHull(std::vector<Point> points) {
+  std::sort(points.begin(), points.end(),
+            [](Point a, Point b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+  points.erase(std::unique(points.begin(), points.end()), points.end());
+  if (points.size() < 3) return points;
+  std::vector<Point> hull(2 * points.size());
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    while (k >= 2 && cross(subtract(hull[k - 1], hull[k - 2]), subtract(points[i], hull[k - 2])) <= 0) --k;
+    hull[k++] = points[i];
+  }
+  for (std::size_t i = points.size() - 1, lower = k + 1; i-- > 0;) {
+    while (k >= lower && cross(subtract(hull[k - 1], hull[k - 2]), subtract(points[i], hull[k - 2])) <= 0) --k;
+    hull[k++] = points[i];
+  }
+  hull.resize(k - 1);
+  return hull;
+}
+
 Point lineDir(const AngleLine& line) { return normalize(subtract(line.end, line.start)); }
 
 // The row with its anchor moved to the projection of the box centre.
@@ -396,12 +416,16 @@ Result<std::vector<Polyline>> angleLineFill(const std::vector<Polyline>& ringsIn
   for (std::size_t k = 1; k < lines.size(); ++k) {
     if (dot(lineDir(lines[k]), lineDir(lines[k - 1])) < 0) std::swap(lines[k].start, lines[k].end);
   }
+  std::vector<Point> all;
   for (const Polyline& ring : shape.rings) {
     for (Point p : ring) {
       extendBox(shape.box, p);
-      shape.points.push_back(p);
+      all.push_back(p);
     }
   }
+  // Extremes along a direction and distances from a point are reached at
+  // hull vertices, so rows look at the hull rather than every vertex.
+  shape.points = convexHull(std::move(all));
   if (!std::isfinite(shape.box.minX + shape.box.maxX + shape.box.minY + shape.box.maxY)) {
     return std::vector<Polyline>{};
   }

@@ -133,5 +133,17 @@ TEST(AngleLineFill, HolesStayEmptyAndBadInputGivesNothing) {
   EXPECT_FALSE(far.empty());
 }
 
+TEST(AngleLineFill, MillionVertexOutlineFinishes) {
+  const std::vector<Polyline> rings{disc({0, 0}, 15, 1'000'000)};
+  const std::vector<AngleLine> lines{{{-20, -5}, {20, -5}}, {{-20, 5}, {20, 6}}};
+  Result<std::vector<Polyline>> runs = angleLineFill(rings, lines, {.spacing = 1, .stitchLength = 3}, [] {
+    RowCoreHooks h = hooks();
+    h.segmentInside = fill_testing::indexedInside;
+    return h;
+  }());
+  ASSERT_FALSE(runs.isError());
+  EXPECT_FALSE(runs.value().empty());
+}
+
 }  // namespace
 }  // namespace tsr

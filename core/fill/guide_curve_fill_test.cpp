@@ -151,6 +151,15 @@ TEST(GuideCurveFill, DegenerateInputGivesNoRowsOrAClearError) {
   EXPECT_LT(fine[0].size(), 400u);
 }
 
+TEST(GuideCurveFill, MillionVertexOutlineFinishes) {
+  const std::vector<Polyline> rings{disc({0, 0}, 15, 1'000'000)};
+  RowCoreHooks h = hooks();
+  h.segmentInside = fill_testing::indexedInside;
+  Result<std::vector<Polyline>> runs = guideCurveFill(rings, {{-15, 0}, {15, 3}}, {.spacing = 1, .stitchLength = 3}, h);
+  ASSERT_FALSE(runs.isError());
+  EXPECT_FALSE(runs.value().empty());
+}
+
 TEST(GuideCurveFill, SameInputSameRuns) {
   const std::vector<Polyline> rings{disc({0, 0}, 8, 80)};
   const Polyline curve{{-8, -3}, {0, 2}, {8, -3}};
