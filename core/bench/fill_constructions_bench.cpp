@@ -79,10 +79,14 @@ void BM_GuideCurveFillLetter(benchmark::State& state) {
   Polyline curve;
   for (int i = 0; i <= 20; ++i) curve.push_back({-5.0 + 4 * i, 50 + 12 * std::sin(i * 0.3)});
   std::size_t peak = 0, points = 0;
+  double nudge = 0;
   for (auto _ : state) {
     bench::resetPeakBytes();
+    // Guide-curve results are cached by their parameters: a spacing that
+    // differs in the last digits makes every pass compute.
+    nudge += 1e-12;
     Result<std::vector<Polyline>> runs =
-        guideCurveFill(rings, curve, {.spacing = spacing, .stitchLength = 3}, hooks);
+        guideCurveFill(rings, curve, {.spacing = spacing + nudge, .stitchLength = 3}, hooks);
     peak = std::max(peak, bench::peakBytes());
     points = runs.isError() ? 0 : countPoints(runs.value());
     benchmark::DoNotOptimize(runs);

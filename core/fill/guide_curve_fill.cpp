@@ -6,7 +6,10 @@
 #include <numbers>
 #include <optional>
 
+#include "common/js_number.h"
+#include "common/lru_cache.h"
 #include "fill/internal/marching_squares.h"
+#include "geometry/path_key.h"
 #include "geometry/curve_fit.h"
 #include "geometry/polyline.h"
 #include "geometry/segment_index.h"
@@ -264,12 +267,10 @@ Polyline extendedRow(Polyline row, double pullMm, double pullPct) {
   return row;
 }
 
-}  // namespace
-
-Result<std::vector<Polyline>> guideCurveFill(const std::vector<Polyline>& rings,
-                                             const Polyline& curveIn,
-                                             const GuideCurveFillParams& params,
-                                             const RowCoreHooks& hooks) {
+Result<std::vector<Polyline>> computeGuideCurveFill(const std::vector<Polyline>& rings,
+                                                    const Polyline& curveIn,
+                                                    const GuideCurveFillParams& params,
+                                                    const RowCoreHooks& hooks) {
   const std::vector<Polyline> clean = cleanFillRings(rings);
   if (clean.empty()) return std::vector<Polyline>{};
   const Box shapeBox = ringsBox(clean);
@@ -396,6 +397,32 @@ Result<std::vector<Polyline>> guideCurveFill(const std::vector<Polyline>& rings,
     }
   }
   if (current.size() >= 2) runs.push_back(std::move(current));
+  return runs;
+}
+
+}  // namespace
+
+Result<std::vector<Polyline>> guideCurveFill(const std::vector<Polyline>& rings,
+                                             const Polyline& curve,
+                                             const GuideCurveFillParams& params,
+                                             const RowCoreHooks& hooks) {
+  // Results are kept by shape, curve and every parameter that shapes the
+  // rows; the hooks are the row fill core's and the same for every call.
+  std::string key = polylineKey(rings) + "#" + polylineKey(std::vector<Polyline>{curve});
+  for (double v : {params.spacing, params.stitchLength, params.pullCompMm, params.pullCompPct,
+                   params.gradient ? 1.0 : 0.0, params.offset.at(0, params.stitchLength),
+                   params.offset.at(1, params.stitchLength), params.offset.at(7, params.stitchLength),
+                   params.offset.jitterMm, static_cast<double>(curve.size())}) {
+    key += "|" + formatNumber(v);
+  }
+  using Stored = std::shared_ptr<const std::vector<Polyline>>;
+  thread_local LruCache<Stored> cache(kLruDefaultMaxEntries, kLruDefaultMaxWeight);
+  if (std::optional<Stored> hit = cache.get(key)) return **hit;
+  Result<std::vector<Polyline>> runs = computeGuideCurveFill(rings, curve, params, hooks);
+  if (runs.isError()) return runs;
+  std::size_t points = 0;
+  for (const Polyline& run : runs.value()) points += run.size();
+  cache.set(key, std::make_shared<const std::vector<Polyline>>(runs.value()), points * sizeof(Point) + 64);
   return runs;
 }
 
