@@ -157,13 +157,14 @@ Result<std::optional<GuideField>> buildField(const Box& shapeBox, const Polyline
 
 // The pieces of a closed ring inside the shape, split exactly at the
 // shape's edges.
-std::vector<Polyline> clipRing(const Polyline& ring, const SegmentIndex& shape, const Box& box) {
+std::vector<Polyline> clipRing(const Polyline& ring, bool closed, const SegmentIndex& shape, const Box& box) {
   std::vector<Polyline> pieces;
   Polyline current;
   bool firstInside = false;
   bool closedInside = false;
   const std::size_t n = ring.size();
-  for (std::size_t e = 0; e < n; ++e) {
+  const std::size_t edges = closed ? n : n - 1;
+  for (std::size_t e = 0; e < edges; ++e) {
     const Point a = ring[e], b = ring[(e + 1) % n];
     // Most of an iso-ring runs beyond the shape: such edges need no cuts.
     const bool away = std::max(a.x, b.x) < box.minX || std::min(a.x, b.x) > box.maxX ||
@@ -177,7 +178,7 @@ std::vector<Polyline> clipRing(const Polyline& ring, const SegmentIndex& shape, 
       if (inside) {
         if (current.empty()) current.push_back(from);
         current.push_back(to);
-        if (e == n - 1 && c + 1 == cuts.size()) closedInside = true;
+        if (closed && e == n - 1 && c + 1 == cuts.size()) closedInside = true;
       } else if (!current.empty()) {
         pieces.push_back(std::move(current));
         current.clear();
@@ -296,20 +297,26 @@ Result<std::vector<Polyline>> computeGuideCurveFill(const std::vector<Polyline>&
   const double step = s * field.k;
   int levels = 0;
   while (levels < kGuideMaxLevels && first + levels * step <= field.reach) ++levels;
+  // Rows matter only over the shape: cells beyond its box (and the border
+  // that closes the iso-lines) are left out, so their lines end open there.
+  const Point lo = field.toPx({shapeBox.minX, shapeBox.minY});
+  const Point hi = field.toPx({shapeBox.maxX, shapeBox.maxY});
+  const fill_internal::CellWindow window{static_cast<int>(std::floor(lo.x)) - 2, static_cast<int>(std::floor(lo.y)) - 2,
+                                         static_cast<int>(std::ceil(hi.x)) + 2, static_cast<int>(std::ceil(hi.y)) + 2};
   const std::vector<std::vector<std::uint32_t>> buckets =
-      fill_internal::bucketCellsByLevel(field.distance, field.w, field.h, first, step, levels);
+      fill_internal::bucketCellsByLevel(field.distance, field.w, field.h, first, step, levels, window);
 
   std::vector<GuidePiece> pieces;
   std::size_t pointBudget = 0;
   for (int level = 0; level < levels; ++level) {
     const double v = first + level * step;
-    for (const Polyline& pixels : fill_internal::isoRings(field.distance, field.w, field.h, v, &buckets[level])) {
+    for (const fill_internal::IsoChain& chain : fill_internal::isoChains(field.distance, field.w, field.h, v, &buckets[level])) {
       Polyline mm;
-      mm.reserve(pixels.size());
-      for (Point p : pixels) mm.push_back(field.toMm(p));
-      if (mm.size() > 8) mm = simplifyRing(mm, kGuideRingSimplifyMm);
+      mm.reserve(chain.points.size());
+      for (Point p : chain.points) mm.push_back(field.toMm(p));
+      if (mm.size() > 8) mm = chain.closed ? simplifyRing(mm, kGuideRingSimplifyMm) : simplifyPolyline(mm, kGuideRingSimplifyMm);
       if (mm.size() < 2) continue;
-      for (Polyline& clipped : clipRing(mm, shape, shapeBox)) {
+      for (Polyline& clipped : clipRing(mm, chain.closed, shape, shapeBox)) {
         if (clipped.size() < 2) continue;
         for (Polyline& piece : checkedPieces(std::move(clipped), shape)) {
           if (piece.size() < 2 || polylineLength(piece) < kGuideShortestRowMm) continue;

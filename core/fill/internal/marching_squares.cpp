@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 
 namespace tsr::fill_internal {
@@ -67,7 +68,7 @@ void cellSegments(const std::vector<double>& values, int w, int i, int j, double
   }
 }
 
-std::vector<Polyline> linkSegments(const std::vector<Segment>& segments) {
+std::vector<IsoChain> linkSegments(const std::vector<Segment>& segments) {
   std::unordered_map<std::int64_t, std::vector<std::uint32_t>> byEnd;
   byEnd.reserve(segments.size() * 2);
   for (std::uint32_t k = 0; k < segments.size(); ++k) {
@@ -75,42 +76,78 @@ std::vector<Polyline> linkSegments(const std::vector<Segment>& segments) {
     byEnd[endKey(segments[k].b)].push_back(k);
   }
   std::vector<bool> taken(segments.size(), false);
-  std::vector<Polyline> rings;
+  // From the point with key `current`, the far end of an untaken segment
+  // there, or none.
+  auto step = [&](std::int64_t current) -> std::optional<Point> {
+    for (std::uint32_t next : byEnd[current]) {
+      if (taken[next]) continue;
+      taken[next] = true;
+      const Segment& s = segments[next];
+      return endKey(s.a) == current ? s.b : s.a;
+    }
+    return std::nullopt;
+  };
+  std::vector<IsoChain> chains;
   for (std::uint32_t start = 0; start < segments.size(); ++start) {
     if (taken[start]) continue;
     taken[start] = true;
-    Polyline chain{segments[start].a, segments[start].b};
+    IsoChain chain{{segments[start].a, segments[start].b}, false};
     const std::int64_t startKey = endKey(segments[start].a);
-    std::int64_t current = endKey(segments[start].b);
-    // Every step takes one segment, so the walk ends after at most all of them.
-    while (current != startKey) {
-      bool moved = false;
-      for (std::uint32_t next : byEnd[current]) {
-        if (taken[next]) continue;
-        taken[next] = true;
-        const Segment& s = segments[next];
-        const Point far = endKey(s.a) == current ? s.b : s.a;
-        current = endKey(far);
-        if (current != startKey) chain.push_back(far);
-        moved = true;
+    // Every step takes one segment, so each walk ends after at most all of them.
+    for (;;) {
+      const std::optional<Point> far = step(endKey(chain.points.back()));
+      if (!far) break;
+      if (endKey(*far) == startKey) {
+        chain.closed = true;
         break;
       }
-      if (!moved) break;
+      chain.points.push_back(*far);
     }
-    if (chain.size() >= 3) rings.push_back(std::move(chain));
+    if (!chain.closed) {
+      Polyline before;
+      for (Point at = chain.points.front();;) {
+        const std::optional<Point> far = step(endKey(at));
+        if (!far) break;
+        before.push_back(*far);
+        at = *far;
+      }
+      if (!before.empty()) {
+        std::reverse(before.begin(), before.end());
+        before.insert(before.end(), chain.points.begin(), chain.points.end());
+        chain.points = std::move(before);
+      }
+    }
+    chains.push_back(std::move(chain));
   }
-  return rings;
+  return chains;
+}
+
+std::vector<Segment> levelSegments(const std::vector<double>& values, int w, int h, double v,
+                                   const std::vector<std::uint32_t>* cells) {
+  std::vector<Segment> segments;
+  if (cells) {
+    for (std::uint32_t cell : *cells) {
+      cellSegments(values, w, static_cast<int>(cell % w), static_cast<int>(cell / w), v, segments);
+    }
+  } else {
+    for (int j = 0; j + 1 < h; ++j) {
+      for (int i = 0; i + 1 < w; ++i) cellSegments(values, w, i, j, v, segments);
+    }
+  }
+  return segments;
 }
 
 }  // namespace
 
 std::vector<std::vector<std::uint32_t>> bucketCellsByLevel(const std::vector<double>& values, int w,
                                                            int h, double first, double step,
-                                                           int count) {
+                                                           int count, CellWindow window) {
   std::vector<std::vector<std::uint32_t>> buckets(static_cast<std::size_t>(std::max(0, count)));
   if (count <= 0 || !(step > 0)) return buckets;
-  for (int j = 0; j + 1 < h; ++j) {
-    for (int i = 0; i + 1 < w; ++i) {
+  const int i1 = window.i1 < 0 ? w - 2 : std::min(window.i1, w - 2);
+  const int j1 = window.j1 < 0 ? h - 2 : std::min(window.j1, h - 2);
+  for (int j = std::max(0, window.j0); j <= j1; ++j) {
+    for (int i = std::max(0, window.i0); i <= i1; ++i) {
       const std::size_t p = static_cast<std::size_t>(j) * w + i;
       const double v0 = values[p], v1 = values[p + 1], v2 = values[p + w], v3 = values[p + w + 1];
       const double lo = std::min({v0, v1, v2, v3}), hi = std::max({v0, v1, v2, v3});
@@ -128,17 +165,18 @@ std::vector<std::vector<std::uint32_t>> bucketCellsByLevel(const std::vector<dou
 
 std::vector<Polyline> isoRings(const std::vector<double>& values, int w, int h, double v,
                                const std::vector<std::uint32_t>* cells) {
-  std::vector<Segment> segments;
-  if (cells) {
-    for (std::uint32_t cell : *cells) {
-      cellSegments(values, w, static_cast<int>(cell % w), static_cast<int>(cell / w), v, segments);
-    }
-  } else {
-    for (int j = 0; j + 1 < h; ++j) {
-      for (int i = 0; i + 1 < w; ++i) cellSegments(values, w, i, j, v, segments);
-    }
+  std::vector<Polyline> rings;
+  for (IsoChain& chain : linkSegments(levelSegments(values, w, h, v, cells))) {
+    if (chain.closed && chain.points.size() >= 3) rings.push_back(std::move(chain.points));
   }
-  return linkSegments(segments);
+  return rings;
+}
+
+std::vector<IsoChain> isoChains(const std::vector<double>& values, int w, int h, double v,
+                                const std::vector<std::uint32_t>* cells) {
+  std::vector<IsoChain> chains = linkSegments(levelSegments(values, w, h, v, cells));
+  std::erase_if(chains, [](const IsoChain& c) { return c.points.size() < 2; });
+  return chains;
 }
 
 }  // namespace tsr::fill_internal
