@@ -364,6 +364,45 @@ std::vector<std::pair<double, double>> clearOfPrevious(const AngleRow& row, cons
   return stretches;
 }
 
+// Neighbouring main rows of a system are cut where the other row's
+// intervals end well inside them, so serpentine blocks do not bridge gaps.
+void cutAtNeighbourEnds(std::vector<AngleRow>& rows) {
+  std::unordered_map<int, std::vector<AngleRow*>> bySystem;
+  for (AngleRow& row : rows) {
+    if (row.procKey == 0 && row.kind != RowKind::kFan) bySystem[row.system].push_back(&row);
+  }
+  for (auto& [system, list] : bySystem) {
+    std::stable_sort(list.begin(), list.end(), [](const AngleRow* a, const AngleRow* b) { return a->index < b->index; });
+    std::vector<std::vector<std::pair<double, double>>> original;
+    for (const AngleRow* row : list) original.push_back(row->intervals);
+    for (std::size_t k = 0; k < list.size(); ++k) {
+      std::vector<double> cuts;
+      for (std::size_t n : {k - 1, k + 1}) {
+        if (n >= list.size()) continue;  // k − 1 wraps for k = 0
+        for (const auto& [t0, t1] : original[n]) {
+          for (double t : {t0, t1}) {
+            const Point end = add(list[n]->p, scale(list[n]->dir, t));
+            cuts.push_back(dot(subtract(end, list[k]->p), list[k]->dir));
+          }
+        }
+      }
+      std::sort(cuts.begin(), cuts.end());
+      std::vector<std::pair<double, double>> pieces;
+      for (auto [t0, t1] : list[k]->intervals) {
+        double from = t0;
+        for (double c : cuts) {
+          if (c - from > kAngleRowBreakMm && t1 - c > kAngleRowBreakMm) {
+            pieces.push_back({from, c});
+            from = c;
+          }
+        }
+        pieces.push_back({from, t1});
+      }
+      list[k]->intervals = std::move(pieces);
+    }
+  }
+}
+
 // Points closer than the snap distance to an earlier point of the run take
 // its place; repeated points go.
 void snapAndDedupe(Polyline& run, double radius) {
@@ -520,6 +559,7 @@ Result<std::vector<Polyline>> angleLineFill(const std::vector<Polyline>& ringsIn
         previousMain[done.back().system] = &done.back();
       }
     }
+    cutAtNeighbourEnds(done);
     systemRowList.push_back(std::move(done));
   }
 
@@ -570,7 +610,44 @@ Result<std::vector<Polyline>> angleLineFill(const std::vector<Polyline>& ringsIn
   const double tolerance = kConnectorToleranceMm + pullMm;
   std::vector<Polyline> runs;
   Polyline current;
-  auto addRow = [&](Polyline pts, int row) {
+  std::vector<Point> waypoints;  // sampled row ends of the blocks at hand
+  auto clearLeg = [&](const Polyline& run, Point a, Point b) {
+    if (!hooks.segmentInside(a, b, shape.rings, tolerance)) return false;
+    return distance(a, b) < 1.2 || !hooks.crossesRun || !hooks.crossesRun(run, a, b);
+  };
+  // The cheapest way from the run's end to q through one or two waypoints.
+  auto viaWaypoints = [&](const Polyline& run, Point q) -> std::optional<Polyline> {
+    const Point end = run.back();
+    const double limit = std::max(4 * L, 3.5 * distance(end, q));
+    std::optional<Polyline> best;
+    double bestCost = limit;
+    std::vector<Point> sample;
+    const std::size_t every = std::max<std::size_t>(1, waypoints.size() / 24);
+    for (std::size_t k = 0; k < waypoints.size() && sample.size() < 24; k += every) sample.push_back(waypoints[k]);
+    for (Point w : sample) {
+      const double cost = distance(end, w) + distance(w, q);
+      if (cost < bestCost && clearLeg(run, end, w) && clearLeg(run, w, q)) bestCost = cost, best = Polyline{w};
+    }
+    if (best) return best;
+    auto nearest = [&](Point to) {
+      std::vector<Point> byDistance = sample;
+      std::stable_sort(byDistance.begin(), byDistance.end(),
+                       [&](Point a, Point b) { return distance(a, to) < distance(b, to); });
+      if (byDistance.size() > 6) byDistance.resize(6);
+      return byDistance;
+    };
+    for (Point w1 : nearest(end)) {
+      for (Point w2 : nearest(q)) {
+        const double cost = distance(end, w1) + distance(w1, w2) + distance(w2, q);
+        if (cost < bestCost && clearLeg(run, end, w1) && clearLeg(run, w1, w2) && clearLeg(run, w2, q)) {
+          bestCost = cost;
+          best = Polyline{w1, w2};
+        }
+      }
+    }
+    return best;
+  };
+  auto addRow = [&](Polyline pts, int row, bool mayDetour) {
     if (pts.size() < 2) return;
     if (gradientRows) gradientRows->push_back({row, pts});
     if (current.empty()) {
@@ -589,6 +666,21 @@ Result<std::vector<Polyline>> angleLineFill(const std::vector<Polyline>& ringsIn
       current.insert(current.end(), connector.begin(), connector.end());
       current.insert(current.end(), pts.begin(), pts.end());
       return;
+    }
+    if (mayDetour) {
+      if (std::optional<Polyline> via = viaWaypoints(current, pts.front())) {
+        Point from = end;
+        for (Point w : *via) {
+          const Polyline leg = connectorPoints(from, w, L);
+          current.insert(current.end(), leg.begin(), leg.end());
+          current.push_back(w);
+          from = w;
+        }
+        const Polyline leg = connectorPoints(from, pts.front(), L);
+        current.insert(current.end(), leg.begin(), leg.end());
+        current.insert(current.end(), pts.begin(), pts.end());
+        return;
+      }
     }
     runs.push_back(std::move(current));
     current = std::move(pts);
@@ -613,6 +705,11 @@ Result<std::vector<Polyline>> angleLineFill(const std::vector<Polyline>& ringsIn
     used[pick] = true;
     std::vector<Interval> order = blocks[pick].rows;
     if (fromLast) std::reverse(order.begin(), order.end());
+    waypoints.clear();
+    for (const Interval& iv : order) {
+      waypoints.push_back(add(iv.p, scale(iv.dir, iv.t0)));
+      waypoints.push_back(add(iv.p, scale(iv.dir, iv.t1)));
+    }
     for (std::size_t r = 0; r < order.size(); ++r) {
       Polyline pts = needles(order[r]);
       bool reverse = (r % 2 == 1) != startAtEnd;
@@ -622,7 +719,8 @@ Result<std::vector<Polyline>> angleLineFill(const std::vector<Polyline>& ringsIn
         reverse = (order[r].row % 2 == 0) != towards;
       }
       if (reverse) std::reverse(pts.begin(), pts.end());
-      addRow(std::move(pts), order[r].row);
+      // Detours are tried between blocks and inside fan blocks.
+      addRow(std::move(pts), order[r].row, r == 0 || order[r].fan);
     }
     if (!current.empty()) at = current.back();
   }

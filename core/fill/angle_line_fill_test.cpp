@@ -147,3 +147,25 @@ TEST(AngleLineFill, MillionVertexOutlineFinishes) {
 
 }  // namespace
 }  // namespace tsr
+
+namespace tsr {
+namespace {
+
+TEST(AngleLineFill, EveryStitchStaysInsideANotchedShape) {
+  // A U whose arms are joined only at the bottom: joins between rows and
+  // blocks must go round the notch, never across it.
+  const std::vector<Polyline> rings{{{0, 0}, {12, 0}, {12, 30}, {28, 30}, {28, 0}, {40, 0}, {40, 40}, {0, 40}}};
+  const std::vector<AngleLine> lines{{{-5, 5}, {45, 8}}, {{-5, 35}, {45, 30}}};
+  const std::vector<Polyline> runs = angleFill(rings, lines, {.spacing = 0.8, .stitchLength = 3});
+  ASSERT_FALSE(runs.empty());
+  for (const Polyline& run : runs) {
+    for (std::size_t k = 1; k < run.size(); ++k) {
+      EXPECT_TRUE(fill_testing::sampledInside(run[k - 1], run[k], rings, 0.06))
+          << run[k - 1].x << "," << run[k - 1].y << " → " << run[k].x << "," << run[k].y;
+      EXPECT_LE(distance(run[k - 1], run[k]), 3 + 1e-6);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tsr
