@@ -13,6 +13,7 @@ list(APPEND TSR_CORE_SOURCES
   fill/cover_thin.cpp
   fill/cover_regions.cpp
   fill/cover_thin_fill.cpp
+  fill/local_frame.cpp
   fill/internal/angle_regions.cpp
   fill/angle_line_fill.cpp
 )

@@ -10,6 +10,7 @@
 //   CorridorWalk walk = corridorWalk(coverRings, 90, &outline);
 //   if (std::optional<Polyline> path = walk({0, 0}, {30, 4})) travelAlong(*path);
 #pragma once
+#include <array>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -125,5 +126,22 @@ struct CoverThinResult {
 // `islands` to end at the cover's first point).
 CoverThinResult coverThinFill(const Json& object, const std::vector<Json>& later,
                               const CoverThinFillFn& fill, double stitchLength);
+
+// Moves a design object by an affine transform: path, params and the rest
+// (the symmetry part of the program supplies it).
+using TransformObjectFn = std::function<Json(const Json& object, const std::array<double, 6>& transform)>;
+
+inline constexpr std::size_t kLocalFramePlacementsPerObject = 32;
+
+// A symmetric copy (an object with stitchPlacement) in its own frame: moved
+// by the inverse placement, without stitchPlacement, symmetry and
+// patternPose, carrying its symmetry source's id, every number of path and
+// params rounded to 1e-9. Objects without a placement come back as they are.
+Json localFrameObject(const Json& object, const TransformObjectFn& transform);
+
+// For a fill copy, the later objects moved into the copy's frame the same
+// way (rounded alike); for other modes or objects without a placement none.
+std::optional<std::vector<Json>> localFrameLater(const Json& object, const std::vector<Json>& later,
+                                                 const TransformObjectFn& transform);
 
 }  // namespace tsr

@@ -282,3 +282,54 @@ TEST(CoverThinFill, FullyHiddenFillHasNoStitches) {
 
 }  // namespace
 }  // namespace tsr
+
+namespace tsr {
+namespace {
+
+// A stand-in for the symmetry part's object transform: moves the path's
+// anchor points only.
+Json movePath(const Json& object, const std::array<double, 6>& m) {
+  Json moved = object;
+  for (Json& subpath : moved["path"]["subpaths"]) {
+    for (Json& anchor : subpath["anchors"]) {
+      const double x = anchor["p"]["x"], y = anchor["p"]["y"];
+      anchor["p"]["x"] = m[0] * x + m[2] * y + m[4];
+      anchor["p"]["y"] = m[1] * x + m[3] * y + m[5];
+    }
+  }
+  return moved;
+}
+
+TEST(LocalFrame, CopyMovesBackIntoItsSourceFrame) {
+  Json copy = fillObject("copy", rectPath(10, 0, 20, 10));
+  // A quarter turn about the origin, then 10 mm to the right.
+  copy["stitchPlacement"] = {0, 1, -1, 0, 10, 0};
+  copy["symmetry"] = {{"linkId", "l"}, {"sourceId", "source"}, {"variant", 1}};
+  copy["patternPose"] = {{"part", 0}, {"angle", 0}, {"x", 0}, {"y", 0}, {"rigid", true}};
+  const Json local = localFrameObject(copy, movePath);
+  EXPECT_EQ(local["id"], "source");
+  EXPECT_FALSE(local.contains("stitchPlacement"));
+  EXPECT_FALSE(local.contains("symmetry"));
+  EXPECT_FALSE(local.contains("patternPose"));
+  // (10, 0) came from (0, 0): numbers are rounded, so no 1e-16 residue.
+  const Json& first = local["path"]["subpaths"][0]["anchors"][0]["p"];
+  EXPECT_EQ(first["x"].get<double>(), 0);
+  EXPECT_EQ(first["y"].get<double>(), 0);
+  const Json& second = local["path"]["subpaths"][0]["anchors"][1]["p"];
+  EXPECT_EQ(second["x"].get<double>(), 0);
+  EXPECT_EQ(second["y"].get<double>(), -10);
+
+  const Json later = fillObject("later", rectPath(10, 0, 12, 2));
+  const std::optional<std::vector<Json>> moved = localFrameLater(copy, {later}, movePath);
+  ASSERT_TRUE(moved.has_value());
+  EXPECT_EQ((*moved)[0]["path"]["subpaths"][0]["anchors"][0]["p"]["x"].get<double>(), 0);
+  // Not for objects without placement, nor for other modes.
+  EXPECT_EQ(localFrameObject(later, movePath), later);
+  EXPECT_FALSE(localFrameLater(later, {copy}, movePath).has_value());
+  Json satinCopy = copy;
+  satinCopy["params"]["mode"] = "satin";
+  EXPECT_FALSE(localFrameLater(satinCopy, {later}, movePath).has_value());
+}
+
+}  // namespace
+}  // namespace tsr
