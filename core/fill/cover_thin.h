@@ -103,12 +103,22 @@ inline constexpr double kCoverThinHiddenFlattenMm = 0.15;
 inline constexpr std::size_t kCoverThinAttachTries = 8;
 inline constexpr double kCoverThinSamplesPerRun = 80;
 
+inline constexpr double kUnderlayGuardFlattenMm = 0.02;
+
+// How a cover-thin area is handed to the fill driver.
+struct CoverThinFillRequest {
+  const Path* area = nullptr;
+  const std::vector<std::vector<Polyline>>* corridors = nullptr;
+  // Regions the underlay travel may use (the corridors at 0.02 mm); empty
+  // without underlay.
+  const std::vector<std::vector<Polyline>>* underlayGuards = nullptr;
+  bool walkThroughCorridors = false;
+  bool withUnderlay = false;
+};
+
 // The fill driver's fillPath for the cover-thin road: the object's params
-// on the given area, with the corridors, travel through them when asked and
-// the underlay when asked. Returns the runs (underlay first).
-using CoverThinFillFn =
-    std::function<std::vector<Polyline>(const Path& area, const std::vector<std::vector<Polyline>>& corridors,
-                                        bool walkThroughCorridors, bool withUnderlay)>;
+// on the request's area. Returns the runs (underlay first).
+using CoverThinFillFn = std::function<std::vector<Polyline>(const CoverThinFillRequest& request)>;
 
 struct CoverThinResult {
   std::vector<Polyline> runs;  // what the object stitches
@@ -123,7 +133,9 @@ struct CoverThinResult {
 // island and spliced into one base through corridor walks. Without
 // coverThin, or with no hidden part, the plain fill with the corridors.
 // The underlay of thinned islands is left to the caller (it is planned over
-// `islands` to end at the cover's first point).
+// `islands` to end at the cover's first point). A compound path is filled
+// island by island, ordered by the island planner (the first kept first for
+// `startLocked`).
 CoverThinResult coverThinFill(const Json& object, const std::vector<Json>& later,
                               const CoverThinFillFn& fill, double stitchLength);
 

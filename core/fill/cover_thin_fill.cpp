@@ -127,19 +127,16 @@ bool spliceIsland(std::vector<Polyline>& base, const std::vector<Polyline>& isla
   return false;
 }
 
-}  // namespace
-
-CoverThinResult coverThinFill(const Json& object, const std::vector<Json>& later,
-                              const CoverThinFillFn& fill, double stitchLength) {
+CoverThinResult coverThinIsland(const Json& object, const std::shared_ptr<const Path>& own,
+                                const std::vector<Json>& later, const CoverThinFillFn& fill,
+                                double stitchLength) {
   CoverThinResult result;
-  if (!fill || !object.is_object() || !object.contains("path")) return result;
-  Result<Path> parsed = pathFromJson(nlohmann::json::parse(object["path"].dump()));
-  if (parsed.isError()) return result;
-  const auto own = std::make_shared<const Path>(parsed.releaseValue());
   const std::vector<std::vector<Polyline>> corridors = coverRegions(object, later);
   const bool underlay = hasUnderlay(object);
+  const std::vector<std::vector<Polyline>> guards =
+      underlay ? coverRegions(object, later, kUnderlayGuardFlattenMm) : std::vector<std::vector<Polyline>>{};
   auto plain = [&] {
-    result.runs = fill(*own, corridors, false, underlay);
+    result.runs = fill({own.get(), &corridors, &guards, false, underlay});
     result.cover = result.runs;
     return result;
   };
@@ -188,7 +185,7 @@ CoverThinResult coverThinFill(const Json& object, const std::vector<Json>& later
   const double step = std::max(0.4, std::isfinite(stitchLength) ? stitchLength : 0.4);
   std::vector<Polyline> base;
   for (const Path& island : kept) {
-    std::vector<Polyline> runs = fill(island, islandCorridors, true, false);
+    std::vector<Polyline> runs = fill({&island, &islandCorridors, nullptr, true, false});
     std::erase_if(runs, [](const Polyline& run) { return run.empty(); });
     if (runs.empty()) continue;
     if (base.empty()) {
@@ -200,6 +197,36 @@ CoverThinResult coverThinFill(const Json& object, const std::vector<Json>& later
   result.cover = base;
   result.runs = std::move(base);
   result.islands = std::move(kept);
+  return result;
+}
+
+}  // namespace
+
+CoverThinResult coverThinFill(const Json& object, const std::vector<Json>& later,
+                              const CoverThinFillFn& fill, double stitchLength) {
+  if (!fill || !object.is_object() || !object.contains("path")) return {};
+  Result<Path> parsed = pathFromJson(nlohmann::json::parse(object["path"].dump()));
+  if (parsed.isError()) return {};
+  const auto own = std::make_shared<const Path>(parsed.releaseValue());
+  const std::vector<Path> parts = splitIntoIslands(*own);
+  if (parts.size() < 2) return coverThinIsland(object, own, later, fill, stitchLength);
+  std::vector<FillIsland> islands;
+  for (const Path& part : parts) {
+    const auto path = std::make_shared<const Path>(part);
+    CoverThinResult one = coverThinIsland(object, path, later, fill, stitchLength);
+    islands.push_back({path, std::move(one.runs), std::move(one.cover), {}});
+  }
+  IslandOrderOptions options;
+  const auto locked = object.find("startLocked");
+  if (locked != object.end() && locked->is_boolean() && locked->get<bool>()) options.lockFirst = LockFirst::kYes;
+  // The cover-thin road has no start and end goals to re-plan towards.
+  const ReplanIsland keep = [](const FillIsland& island, const IslandOrderOptions&) { return island; };
+  CoverThinResult result;
+  for (FillIsland& island : planFillIslands(islands, options, keep)) {
+    result.runs.insert(result.runs.end(), island.runs.begin(), island.runs.end());
+    result.cover.insert(result.cover.end(), island.cover.begin(), island.cover.end());
+    result.islands.push_back(*island.path);
+  }
   return result;
 }
 

@@ -204,16 +204,16 @@ struct FillCall {
 
 // A stand-in for the driver's fill: each area gets its outline as one run.
 CoverThinFillFn recordingFill(std::vector<FillCall>& calls) {
-  return [&calls](const Path& area, const std::vector<std::vector<Polyline>>& corridors, bool walk,
-                  bool underlay) {
+  return [&calls](const CoverThinFillRequest& request) {
     std::vector<Polyline> runs;
     double total = 0;
-    for (const Polyline& ring : pathPolylines(area)) {
+    for (const Polyline& ring : pathPolylines(*request.area)) {
       total += ringArea(ring);
       Polyline run = resamplePolyline(ring, 2, Closure::kClosed);
       if (run.size() >= 2) runs.push_back(std::move(run));
     }
-    calls.push_back({std::fabs(total), walk, underlay, corridors.size()});
+    calls.push_back({std::fabs(total), request.walkThroughCorridors, request.withUnderlay,
+                     request.corridors->size()});
     return runs;
   };
 }
@@ -269,6 +269,24 @@ TEST(CoverThinFill, OtherCasesUseThePlainFill) {
     EXPECT_FALSE(calls[0].walk);
     EXPECT_FALSE(result.runs.empty());
   }
+}
+
+TEST(CoverThinFill, CompoundPathFillsEachIslandOnItsOwn) {
+  Json path = rectPath(0, 0, 10, 10);
+  path["subpaths"].push_back(rectPath(40, 0, 50, 10)["subpaths"][0]);
+  const Json own = thinFill(path);
+  std::vector<FillCall> calls;
+  const CoverThinResult result =
+      coverThinFill(own, {fillObject("cover", rectPath(-5, -5, 5, 15))}, recordingFill(calls), 3);
+  // The left island is partly hidden (the cover shrunk by 0.75 mm ends at
+  // x = 4.25, leaving 5.75 mm of it visible), the
+  // right one has no cover and gets the plain fill with underlay.
+  ASSERT_EQ(calls.size(), 2u);
+  double thinned = 0, plain = 0;
+  for (const FillCall& call : calls) (call.underlay ? plain : thinned) += call.area;
+  EXPECT_NEAR(thinned, 5.75 * 10, 0.5);
+  EXPECT_NEAR(plain, 100, 1e-6);
+  EXPECT_EQ(result.runs.size(), 2u);
 }
 
 TEST(CoverThinFill, FullyHiddenFillHasNoStitches) {
