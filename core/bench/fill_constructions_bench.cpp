@@ -1,0 +1,99 @@
+// The fill constructions beside the row fill on a 100 mm letter-like shape
+// with two holes (a rounded "B"-like outline): contour fill and guide-curve
+// fill at everyday spacing, with the heap peak of one fill.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "bench/support/peak_memory.h"
+#include "fill/contour_fill.h"
+#include "fill/guide_curve_fill.h"
+#include "fill/internal/test_hooks.h"
+
+namespace tsr {
+namespace {
+
+Polyline roundedRect(double x0, double y0, double x1, double y1, double r, int perCorner) {
+  Polyline ring;
+  const Point centres[4] = {{x1 - r, y0 + r}, {x1 - r, y1 - r}, {x0 + r, y1 - r}, {x0 + r, y0 + r}};
+  for (int c = 0; c < 4; ++c) {
+    for (int i = 0; i <= perCorner; ++i) {
+      const double a = std::numbers::pi / 2 * (c - 1) + std::numbers::pi / 2 * i / perCorner;
+      ring.push_back({centres[c].x + r * std::cos(a), centres[c].y + r * std::sin(a)});
+    }
+  }
+  return ring;
+}
+
+std::vector<Polyline> letterShape() {
+  std::vector<Polyline> rings;
+  Polyline outer = roundedRect(0, 0, 70, 100, 18, 24);
+  // A waist on the right side, as a "B" has.
+  for (Point& p : outer) {
+    if (p.x > 50) p.x -= 8 * std::exp(-std::pow((p.y - 50) / 8, 2));
+  }
+  rings.push_back(outer);
+  rings.push_back(roundedRect(15, 14, 50, 42, 10, 16));
+  rings.push_back(roundedRect(15, 58, 52, 86, 10, 16));
+  return rings;
+}
+
+RowCoreHooks benchHooks() {
+  RowCoreHooks hooks = fill_testing::hooks();
+  hooks.segmentInside = fill_testing::indexedInside;
+  return hooks;
+}
+
+void report(benchmark::State& state, std::size_t peak, std::size_t points) {
+  state.counters["peak_bytes"] = static_cast<double>(peak);
+  state.counters["needle_points"] = static_cast<double>(points);
+}
+
+std::size_t countPoints(const std::vector<Polyline>& runs) {
+  std::size_t n = 0;
+  for (const Polyline& run : runs) n += run.size();
+  return n;
+}
+
+void BM_ContourFillLetter(benchmark::State& state) {
+  const std::vector<Polyline> rings = letterShape();
+  const RowCoreHooks hooks = benchHooks();
+  const double spacing = static_cast<double>(state.range(0)) / 100;
+  std::size_t peak = 0, points = 0;
+  for (auto _ : state) {
+    bench::resetPeakBytes();
+    Result<std::vector<Polyline>> runs = contourFill(rings, {}, spacing, 3, hooks);
+    peak = std::max(peak, bench::peakBytes());
+    points = runs.isError() ? 0 : countPoints(runs.value());
+    benchmark::DoNotOptimize(runs);
+  }
+  report(state, peak, points);
+}
+BENCHMARK(BM_ContourFillLetter)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void BM_GuideCurveFillLetter(benchmark::State& state) {
+  const std::vector<Polyline> rings = letterShape();
+  const RowCoreHooks hooks = benchHooks();
+  const double spacing = static_cast<double>(state.range(0)) / 100;
+  Polyline curve;
+  for (int i = 0; i <= 20; ++i) curve.push_back({-5.0 + 4 * i, 50 + 12 * std::sin(i * 0.3)});
+  std::size_t peak = 0, points = 0;
+  double nudge = 0;
+  for (auto _ : state) {
+    bench::resetPeakBytes();
+    // Guide-curve results are cached by their parameters: a spacing that
+    // differs in the last digits makes every pass compute.
+    nudge += 1e-12;
+    Result<std::vector<Polyline>> runs =
+        guideCurveFill(rings, curve, {.spacing = spacing + nudge, .stitchLength = 3}, hooks);
+    peak = std::max(peak, bench::peakBytes());
+    points = runs.isError() ? 0 : countPoints(runs.value());
+    benchmark::DoNotOptimize(runs);
+  }
+  report(state, peak, points);
+}
+BENCHMARK(BM_GuideCurveFillLetter)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tsr

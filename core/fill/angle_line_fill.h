@@ -1,0 +1,78 @@
+// Angle-line fill: rows whose direction follows two or more lines the user
+// drew across a shape.
+//
+// The lines cut the shape into regions; regions bounded by the same lines
+// form a group, and each group gets row systems: between two lines the rows
+// turn gradually from one direction to the other (or fan out from the
+// lines' crossing when it lies near the shape), beyond a line they run
+// parallel to it. Rows are clipped to their group, kept apart from the
+// rows of other systems through an ownership raster, grouped into
+// serpentine blocks and chained into runs.
+//
+//   Result<std::vector<Polyline>> runs = angleLineFill(rings, lines, {.spacing = 0.4}, hooks);
+#pragma once
+#include <vector>
+
+#include "fill/construction_support.h"
+#include "geometry/point.h"
+
+namespace tsr {
+
+// One user-drawn direction line of a fill.
+struct AngleLine {
+  Point start;
+  Point end;
+
+  friend bool operator==(const AngleLine&, const AngleLine&) = default;
+};
+
+enum class FanDensity {
+  kOff,     // every fan row reaches the pivot
+  kNormal,  // every 2nd row pair per level stops short, radii halving
+  kStrong,  // every 3rd row pair per level, radii shrinking by 1.5
+};
+
+inline constexpr double kAngleRasterPxPerMm = 6;
+inline constexpr int kAngleSmallestRegionPx = 3;
+inline constexpr double kAngleProbeStepPx = 2.2;
+inline constexpr double kAngleProbeReachMm = 4;
+inline constexpr double kAngleShortestIntervalMm = 0.05;
+inline constexpr int kAngleMaxRowsPerSystem = 20000;
+inline constexpr double kAngleFanReach = 60;
+inline constexpr int kAngleFanMaxLevels = 6;
+inline constexpr double kAngleFanJitterMm = 1.2;
+inline constexpr double kAngleClearance = 0.7;  // × spacing
+inline constexpr double kAngleRowBreakMm = 1.5;
+inline constexpr double kAnglePointSnapMm = 0.2;
+// Lines are burnt into the raster only where they cross it; no line is
+// sampled into more points than this.
+inline constexpr double kAngleMaxLineSamples = 200000;
+
+struct AngleLineFillParams {
+  double spacing = 0.4;
+  double stitchLength = 3;
+  RowOffset offset{};
+  double pullCompMm = 0;
+  double pullCompPct = 0;
+  // Split length of the row stitches; 0 uses the stitch length.
+  double splitLength = 0;
+  FanDensity fanDensity = FanDensity::kNormal;
+};
+
+// A stitched row as the gradient fill receives it.
+struct AngleGradientRow {
+  int row = 0;
+  Polyline pts{};
+};
+
+// The runs of the angle-line fill; none for fewer than two lines or no
+// rings. With gradientRows every stitched row is also appended there. Uses
+// hooks.segmentInside, splitRowStitches, rowBlocks, crossesRun, rowHash and,
+// when set, thinRun.
+Result<std::vector<Polyline>> angleLineFill(const std::vector<Polyline>& rings,
+                                            const std::vector<AngleLine>& lines,
+                                            const AngleLineFillParams& params,
+                                            const RowCoreHooks& hooks,
+                                            std::vector<AngleGradientRow>* gradientRows = nullptr);
+
+}  // namespace tsr

@@ -1,0 +1,43 @@
+#include "fill/construction_support.h"
+
+#include <cmath>
+
+#include "plan/calculation_error.h"
+
+namespace tsr {
+
+double RowOffset::at(int row, double splitLen) const {
+  if (offset) return offset(row, splitLen);
+  const int phase = ((row % 4) + 4) % 4;
+  return phase / 4.0 * splitLen;
+}
+
+Error fillLimitError(const std::string& what) {
+  return wrapCalculationError(Error{.message = "fill too large: " + what}, "fill");
+}
+
+std::vector<Polyline> cleanFillRings(const std::vector<Polyline>& rings) {
+  std::vector<Polyline> out;
+  for (const Polyline& ring : rings) {
+    Polyline clean;
+    clean.reserve(ring.size());
+    for (Point p : ring) {
+      if (!clean.empty() && distance(p, clean.back()) < 1e-9) continue;
+      clean.push_back(p);
+    }
+    while (clean.size() > 1 && distance(clean.back(), clean.front()) < 1e-9) clean.pop_back();
+    if (clean.size() >= 3) out.push_back(std::move(clean));
+  }
+  return out;
+}
+
+Polyline connectorPoints(Point a, Point b, double step) {
+  Polyline out;
+  const double d = distance(a, b);
+  if (!(d > 0) || !(step > 0) || !std::isfinite(d)) return out;
+  const int n = static_cast<int>(std::ceil(d / step));
+  for (int i = 1; i < n; ++i) out.push_back(lerp(a, b, static_cast<double>(i) / n));
+  return out;
+}
+
+}  // namespace tsr

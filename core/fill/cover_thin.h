@@ -1,0 +1,159 @@
+// Travel through areas that later objects will cover.
+//
+// A fill often lies partly under objects stitched later; travel between its
+// pieces may run through those areas, where the later stitching hides it.
+// corridorWalk finds such paths over a grid of the corridor regions: an A*
+// search that keeps to the middle of the corridors, string-pulled into few
+// straight stretches, refused when it leaves the corridors or runs along a
+// guarded outline.
+//
+//   CorridorWalk walk = corridorWalk(coverRings, 90, &outline);
+//   if (std::optional<Polyline> path = walk({0, 0}, {30, 4})) travelAlong(*path);
+#pragma once
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "common/js_json.h"
+#include "geometry/path.h"
+
+namespace tsr {
+
+inline constexpr double kCorridorMinCellMm = 0.25;
+inline constexpr double kCorridorCellsPerSide = 900;
+inline constexpr double kCorridorBoxMarginMm = 1;
+inline constexpr double kCorridorClearance = 2;   // cells of distance a path keeps
+inline constexpr double kCorridorWindowMm = 14;
+inline constexpr double kCorridorCostFactor = 1.6;
+inline constexpr double kCorridorSampleMm = 0.3;
+inline constexpr double kCorridorEndFreeMm = 0.6;
+inline constexpr double kCorridorGuardMm = 0.7;
+inline constexpr double kCorridorGuardRunMm = 12;
+inline constexpr double kFillCorridorLimitMm = 90;
+inline constexpr double kIslandCorridorLimitMm = 160;
+
+// A path from a to b (both included) through the corridors, or none.
+using CorridorWalk = std::function<std::optional<Polyline>(Point a, Point b)>;
+
+// The walk over the corridor ring lists (each even-odd); paths longer than
+// limit are refused. With guarded rings, a path that runs 12 mm within
+// 0.7 mm of them is refused too. The grid is built on the first query.
+CorridorWalk corridorWalk(std::vector<std::vector<Polyline>> corridors, double limit,
+                          const std::vector<Polyline>* guarded = nullptr);
+
+inline constexpr double kSparseFillSpacingMm = 1.2;
+inline constexpr double kHiddenTravelSampleMm = 0.3;
+inline constexpr double kHiddenTravelEndFreeMm = 0.6;
+inline constexpr double kHiddenTravelLongestMm = 90;
+inline constexpr double kHiddenTravelOutlineMm = 0.25;
+inline constexpr double kCoverRegionMm = 0.2;
+inline constexpr double kSatinBandFlattenMm = 0.15;
+
+// Cover regions and signatures read design objects as their validated
+// JSON records.
+
+// Whether the object covers area when stitched later: visible, not a
+// registration mark, and a fill, an appliqué or a satin wider than 0.1 mm
+// with a subpath of two anchors.
+bool coversArea(const Json& object);
+// Both fills, the first with a gradient and a generator id that the second
+// shares.
+bool sameGradientGroup(const Json& first, const Json& second);
+bool isSparseFill(const Json& object);
+
+// The band of an active satin width profile; the satin part of the program
+// supplies it. Without one a profiled satin counts with its plain band.
+using ProfiledBand = std::function<std::optional<Path>(const Json& object)>;
+
+// The area an object covers: the path of a fill or appliqué, the band of
+// a satin; none for other objects, invisible ones and registration marks.
+std::optional<Path> coverRegionPath(const Json& object, const ProfiledBand& profiledBand = {});
+
+// The flattened cover regions of the later objects that count as cover for
+// the object (not its gradient partner, not sparse fills).
+std::vector<std::vector<Polyline>> coverRegions(const Json& object, const std::vector<Json>& later,
+                                                double tolerance = kCoverRegionMm,
+                                                const ProfiledBand& profiledBand = {});
+
+// Texts that change whenever a later cover that matters changes.
+std::string coverSignature(const std::vector<Json>& objects);
+std::string hiddenTravelSignature(const Json& object, const std::vector<Json>& later);
+
+// A route through one hiding region (the region's skeleton router); empty
+// tries only the straight line and the corridor walk.
+using RegionRouter = std::function<std::optional<Polyline>(const std::vector<Polyline>& region, Point a, Point b)>;
+
+// Consecutive runs of a fill joined by travel through areas later objects
+// will cover; runs that cannot be joined stay apart. The input comes back
+// unchanged when nothing is joined.
+std::vector<Polyline> hiddenTravelJoin(const std::vector<Polyline>& runs, const Json& object,
+                                       const std::vector<Json>& later, double stitchLength,
+                                       const RegionRouter& router = {});
+
+// A hidden path from a to b (both included), or none.
+std::optional<Polyline> hiddenTravelBetween(Point a, Point b, const Json& object,
+                                            const std::vector<Json>& later, double stitchLength,
+                                            const RegionRouter& router = {});
+
+inline constexpr double kCoverThinMinMarginMm = 0.75;
+inline constexpr double kCoverThinMarginSpacings = 1.5;
+inline constexpr double kCoverThinSliverMm = 0.85;  // 4 × area / perimeter
+inline constexpr double kCoverThinHiddenFlattenMm = 0.15;
+inline constexpr std::size_t kCoverThinAttachTries = 8;
+inline constexpr double kCoverThinSamplesPerRun = 80;
+
+inline constexpr double kUnderlayGuardFlattenMm = 0.02;
+
+// How a cover-thin area is handed to the fill driver.
+struct CoverThinFillRequest {
+  const Path* area = nullptr;
+  const std::vector<std::vector<Polyline>>* corridors = nullptr;
+  // Regions the underlay travel may use (the corridors at 0.02 mm); empty
+  // without underlay.
+  const std::vector<std::vector<Polyline>>* underlayGuards = nullptr;
+  bool walkThroughCorridors = false;
+  bool withUnderlay = false;
+};
+
+// The fill driver's fillPath for the cover-thin road: the object's params
+// on the request's area. Returns the runs (underlay first).
+using CoverThinFillFn = std::function<std::vector<Polyline>(const CoverThinFillRequest& request)>;
+
+struct CoverThinResult {
+  std::vector<Polyline> runs;  // what the object stitches
+  std::vector<Polyline> cover;  // its cover runs (for captureCover)
+  // The kept islands, which the underlay of the cover-thin road plans over;
+  // empty when the plain fill was used.
+  std::vector<Path> islands;
+};
+
+// The cover-thin road for one object: with coverThin the part that later
+// dense covers hide stays unfilled, the visible rest is filled island by
+// island and spliced into one base through corridor walks. Without
+// coverThin, or with no hidden part, the plain fill with the corridors.
+// The underlay of thinned islands is left to the caller (it is planned over
+// `islands` to end at the cover's first point). A compound path is filled
+// island by island, ordered by the island planner (the first kept first for
+// `startLocked`).
+CoverThinResult coverThinFill(const Json& object, const std::vector<Json>& later,
+                              const CoverThinFillFn& fill, double stitchLength);
+
+// Moves a design object by an affine transform: path, params and the rest
+// (the symmetry part of the program supplies it).
+using TransformObjectFn = std::function<Json(const Json& object, const std::array<double, 6>& transform)>;
+
+inline constexpr std::size_t kLocalFramePlacementsPerObject = 32;
+
+// A symmetric copy (an object with stitchPlacement) in its own frame: moved
+// by the inverse placement, without stitchPlacement, symmetry and
+// patternPose, carrying its symmetry source's id, every number of path and
+// params rounded to 1e-9. Objects without a placement come back as they are.
+Json localFrameObject(const Json& object, const TransformObjectFn& transform);
+
+// For a fill copy, the later objects moved into the copy's frame the same
+// way (rounded alike); for other modes or objects without a placement none.
+std::optional<std::vector<Json>> localFrameLater(const Json& object, const std::vector<Json>& later,
+                                                 const TransformObjectFn& transform);
+
+}  // namespace tsr

@@ -1,0 +1,43 @@
+// Chains closed rings and open pieces into runs: a piece continues the
+// current run when its start lies within the join distance of the run's end
+// and the straight connector stays inside the shape; otherwise the run is
+// finished and the piece starts the next one.
+#pragma once
+#include <cstddef>
+#include <vector>
+
+#include "fill/construction_support.h"
+
+namespace tsr::fill_internal {
+
+class RingChainer {
+ public:
+  RingChainer(const std::vector<Polyline>& shape, double joinDistance, double stitchLength,
+              const RowCoreHooks& hooks);
+
+  // A closed ring (no repeated first point): rotated to start at its vertex
+  // nearest the current end and closed again there.
+  void addRing(const Polyline& ring);
+  // Closed rings, taken greedily by the first point nearest the current end.
+  void addRingSet(std::vector<Polyline> rings);
+  // An open piece, oriented so that its nearer end comes first.
+  void addOpen(Polyline piece);
+  // The finished runs (the current one closed when it has two points).
+  std::vector<Polyline> finish();
+
+  std::size_t pointCount() const { return m_points; }
+  bool hasCurrent() const { return !m_current.empty(); }
+
+ private:
+  void append(const Polyline& piece);
+
+  const std::vector<Polyline>& m_shape;
+  double m_join;
+  double m_step;
+  const RowCoreHooks& m_hooks;
+  std::vector<Polyline> m_done;
+  Polyline m_current;
+  std::size_t m_points = 0;
+};
+
+}  // namespace tsr::fill_internal
