@@ -5,15 +5,17 @@
 // instead (see redwork.h), without a style.
 //
 //   RunningParams params = runningParamsFrom(objectParams);
-//   std::vector<Polyline> runs = runningPath(pathRef, params, strength);
+//   std::vector<Polyline> runs = TSR_TRY(runningPath(pathRef, params, strength));
 //
 // A closed run starts and ends on the same point.
 #pragma once
+
 
 #include <optional>
 #include <vector>
 
 #include "common/js_json.h"
+#include "common/result.h"
 #include "geometry/path.h"
 #include "line/running_style.h"
 
@@ -53,7 +55,7 @@ double maxDeviation(double strength);
 // The runs of the object; strength 0 spaces the points evenly. Route
 // "centerline" follows the centre lines of closed shapes instead of their
 // outlines.
-std::vector<Polyline> runningPath(const PathRef& path, const RunningParams& params,
+Result<std::vector<Polyline>> runningPath(const PathRef& path, const RunningParams& params,
                                   double strength = 0);
 
 // Step 4 of the centre-line route: the given centre lines resampled with

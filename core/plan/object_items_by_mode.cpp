@@ -81,8 +81,9 @@ Result<std::vector<PlanItem>> runningItems(const ModeItemRequest& r) {
   const bool locked = objectFlag(r.object, "startLocked");
   const bool basting = r.params.is_object() && r.params.value("basting", false) &&
                        params.route != line::RunningRoute::kRedwork;
+  std::vector<Polyline> runs = TSR_TRY(line::runningPath(r.path, params, strength));
   std::vector<PlanItem> items;
-  for (Polyline& points : line::runningPath(r.path, params, strength)) {
+  for (Polyline& points : runs) {
     if (points.size() < 2) continue;
     PlanItem item;
     if (!locked) {
