@@ -9,6 +9,8 @@
 #include "machine/exp.h"
 #include "machine/jef.h"
 #include "machine/pes.h"
+#include "machine/vp3.h"
+#include "machine/xxx.h"
 
 namespace tsr {
 namespace {
@@ -42,6 +44,7 @@ std::string textMember(const Json& object, const char* key) {
 
 int toMachineUnits(double mm) {
   const double units = jsRound(mm * 10);
+  if (std::isnan(units)) return 0;
   // Coordinates far outside any hoop would overflow int; clamp them so the
   // writers' own limits (not undefined behaviour) decide what happens.
   return static_cast<int>(std::clamp(units, -1e9, 1e9));
@@ -86,14 +89,12 @@ std::vector<MachinePoint> absolutePositions(const StitchPlan& plan) {
 
 Result<Bytes> machineFileBytes(std::string_view format, const StitchPlan& plan,
                                std::string_view designName, const MachinePlanFlags& flags) {
-  (void)flags;
   if (format == "dst") return writeDst(plan, designName);
-  if (format == "tap") return writeTap(plan);
   if (format == "exp") return writeExp(plan);
   if (format == "jef") return writeJef(plan);
-  if (format == "vp3" || format == "xxx") {
-    return Error{"machine format not available: " + std::string(format), "export"};
-  }
+  if (format == "vp3") return writeVp3(plan, flags);
+  if (format == "xxx") return writeXxx(plan);
+  if (format == "tap") return writeTap(plan);
   return writePes(plan, designName);
 }
 
