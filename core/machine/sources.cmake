@@ -25,6 +25,7 @@ list(APPEND TSR_CORE_TESTS
   machine/xxx_test.cpp
   machine/stitch_file_test.cpp
   machine/machine_round_trip_test.cpp
+  machine/machine_parity_test.cpp
   machine/machine_fixtures_test.cpp
 )
 list(APPEND TSR_CORE_BENCHES

@@ -145,8 +145,13 @@ Result<StitchPlan> openStitchFile(std::string_view fileName, const Bytes& bytes,
                                   double machineSpeedSpm) {
   const std::optional<std::string> format = stitchFormatFromName(fileName);
   if (!format) return Error{"Unsupported stitch file: " + std::string(fileName), "open"};
+  // Every byte can become a command of the plan, each taking some forty
+  // bytes in memory; no machine file comes near this size.
+  if (bytes.size() > kMaxStitchFileBytes) {
+    return Error{"Stitch file too large (more than 32 MiB): " + std::string(fileName), "open"};
+  }
   std::optional<std::vector<Json>> infColours;
-  if (inf) infColours = infThreadColours(*inf);
+  if (inf && inf->size() <= kMaxStitchFileBytes) infColours = infThreadColours(*inf);
   if (*format == "exp") return recordsToPlan(readExp(bytes), infColours, machineSpeedSpm);
   if (*format == "dst") {
     DstFile file = TSR_TRY(readDst(bytes));

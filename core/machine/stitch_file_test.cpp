@@ -118,6 +118,9 @@ TEST(OpenStitchFile, ChoosesTheReaderByExtension) {
                         Case{"noextension", std::nullopt}, Case{"x.", std::nullopt}}) {
     EXPECT_EQ(stitchFormatFromName(c.name), c.format) << c.name;
   }
+  const Result<StitchPlan> tooLarge = openStitchFile("huge.exp", Bytes(kMaxStitchFileBytes + 1, 0x01));
+  ASSERT_TRUE(tooLarge.isError());
+  EXPECT_EQ(tooLarge.error().message, "Stitch file too large (more than 32 MiB): huge.exp");
   const Result<StitchPlan> refused = openStitchFile("design.vp3", Bytes{1, 2, 3});
   ASSERT_TRUE(refused.isError());
   EXPECT_EQ(refused.error().message, "Unsupported stitch file: design.vp3");
