@@ -21,7 +21,8 @@ int ceilDiv(int value, int limit) { return (std::abs(value) + limit - 1) / limit
 
 int pieceCount(StitchCmd cmd, int dx, int dy, int limit) {
   int n = std::max({1, ceilDiv(dx, limit), ceilDiv(dy, limit)});
-  if (cmd == StitchCmd::kStitch) {
+  // hypot(dx, dy) never exceeds |dx| + |dy|: short stitches skip it.
+  if (cmd == StitchCmd::kStitch && std::abs(dx) + std::abs(dy) > kMaxStitchPiece) {
     n = std::max(n, static_cast<int>(std::ceil(std::hypot(dx, dy) / kMaxStitchPiece)));
   }
   return n;
@@ -62,6 +63,12 @@ std::vector<MachineRecord> splitMoves(const StitchPlan& plan, int limit) {
     const int tx = toMachineUnits(command.x), ty = toMachineUnits(command.y);
     const int dx = tx - px, dy = ty - py;
     const int n = pieceCount(command.cmd, dx, dy, limit);
+    if (n == 1) {
+      out.push_back({command.cmd, dx, dy});
+      px = tx;
+      py = ty;
+      continue;
+    }
     int lastX = px, lastY = py;
     for (int k = 1; k <= n; ++k) {
       const int ex = px + static_cast<int>(jsRound(static_cast<double>(dx) * k / n));
