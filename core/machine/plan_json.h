@@ -19,4 +19,10 @@ struct MachinePlanInput {
 // "invalid stitch plan: " and what is wrong.
 Result<MachinePlanInput> machinePlanFromJson(const Json& value);
 
+// The same from the packed form that crosses the facade: x0, y0, x1, y1, …
+// and one command code per command (StitchCmd's order: 0 stitch … 5 end),
+// with the thread order as a JSON list.
+Result<MachinePlanInput> machinePlanFromPacked(const std::vector<double>& coords, const std::vector<std::uint8_t>& cmds,
+                                               const Json& threadOrder, bool requiresExplicitJumps);
+
 }  // namespace tsr

@@ -1,11 +1,15 @@
 // The machine files' own exports: files cross as Uint8Array, not as JSON
-// number lists. Plans go in as JSON text; an opened plan comes back as JSON
-// text, which the interface parses once.
+// number lists, and plans in their packed form: coords (Float64Array x0,
+// y0, x1, y1, …) and cmds (Uint8Array, 0 stitch, 1 jump, 2 trim,
+// 3 colorChange, 4 stop, 5 end), with the thread order as JSON text. A
+// 40,000-stitch plan as JSON text alone took longer to parse than any
+// writer takes to run.
 //
-//   machineFileBytes(format, planJson, designName) → {ok, bytes} | {ok: false, error}
-//   writeInfSidecar(planJson)                        → {ok, bytes} | …
-//   writeBmpPreview(rgba, width, height)             → {ok, bytes} | …
-//   openStitchFile(name, bytes, inf | null, speed)   → {ok, plan: JSON text} | …
+//   machineFileBytes(format, coords, cmds, threadsJson, requiresExplicitJumps, designName)
+//                                                  → {ok, bytes} | {ok: false, error}
+//   writeInfSidecar(coords, cmds, threadsJson)     → {ok, bytes} | …
+//   writeBmpPreview(rgba, width, height)           → {ok, bytes} | …
+//   openStitchFile(name, bytes, inf | null, speed) → {ok, coords, cmds, threadOrder: JSON text, stats: JSON text} | …
 #include <emscripten/bind.h>
 
 #include <cmath>
@@ -25,9 +29,11 @@ constexpr int kMaxBmpSide = 4096;
 
 Bytes bytesOf(const val& array) { return emscripten::convertJSArrayToNumberVector<std::uint8_t>(array); }
 
-Result<MachinePlanInput> planOf(const std::string& planJson) {
-  Json value = TSR_TRY(readJsonText(planJson));
-  return machinePlanFromJson(value);
+Result<MachinePlanInput> planOf(const val& coords, const val& cmds, const std::string& threadsJson,
+                                bool requiresExplicitJumps) {
+  Json threads = TSR_TRY(readJsonText(threadsJson));
+  return machinePlanFromPacked(emscripten::convertJSArrayToNumberVector<double>(coords), bytesOf(cmds), threads,
+                               requiresExplicitJumps);
 }
 
 val bytesAnswer(const Bytes& bytes) {
@@ -36,9 +42,10 @@ val bytesAnswer(const Bytes& bytes) {
   return answer;
 }
 
-val machineFileBytesExport(const std::string& format, const std::string& planJson, const std::string& designName) {
+val machineFileBytesExport(const std::string& format, const val& coords, const val& cmds, const std::string& threadsJson,
+                           bool requiresExplicitJumps, const std::string& designName) {
   return guarded("export", [&] {
-    Result<MachinePlanInput> input = planOf(planJson);
+    Result<MachinePlanInput> input = planOf(coords, cmds, threadsJson, requiresExplicitJumps);
     if (input.isError()) return errorValue(input.error());
     Result<Bytes> file = machineFileBytes(format, input.value().plan, designName, input.value().flags);
     if (file.isError()) return errorValue(file.error());
@@ -46,9 +53,9 @@ val machineFileBytesExport(const std::string& format, const std::string& planJso
   });
 }
 
-val writeInfSidecarExport(const std::string& planJson) {
+val writeInfSidecarExport(const val& coords, const val& cmds, const std::string& threadsJson) {
   return guarded("export", [&] {
-    Result<MachinePlanInput> input = planOf(planJson);
+    Result<MachinePlanInput> input = planOf(coords, cmds, threadsJson, false);
     if (input.isError()) return errorValue(input.error());
     return bytesAnswer(writeInfSidecar(input.value().plan));
   });
@@ -76,8 +83,21 @@ val openStitchFileExport(const std::string& name, const val& bytes, const val& i
     const double speed = std::isfinite(machineSpeedSpm) && machineSpeedSpm > 0 ? machineSpeedSpm : kDefaultMachineSpeedSpm;
     Result<StitchPlan> plan = openStitchFile(name, bytesOf(bytes), companion, speed);
     if (plan.isError()) return errorValue(plan.error());
+    std::vector<double> coords;
+    std::vector<std::uint8_t> cmds;
+    coords.reserve(2 * plan.value().stitches.size());
+    cmds.reserve(plan.value().stitches.size());
+    for (const StitchCommand& c : plan.value().stitches) {
+      coords.push_back(c.x);
+      coords.push_back(c.y);
+      cmds.push_back(static_cast<std::uint8_t>(c.cmd));
+    }
+    const Json json = stitchPlanToJson(StitchPlan{{}, plan.value().threadOrder, {}, plan.value().stats, {}, {}});
     val answer = okValue();
-    answer.set("plan", toJsonText(stitchPlanToJson(plan.value())));
+    answer.set("coords", copyToTypedArray(coords));
+    answer.set("cmds", copyToTypedArray(cmds));
+    answer.set("threadOrder", toJsonText(json["threadOrder"]));
+    answer.set("stats", toJsonText(json["stats"]));
     return answer;
   });
 }
