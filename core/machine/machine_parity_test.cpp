@@ -4,6 +4,7 @@
 // core/tests/data/machine/. TSR_UPDATE_GOLDEN=1 writes the golden files anew.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -76,6 +77,17 @@ TEST(MachinePlanJson, ReadsThePlanAndRefusesMalformedOnes) {
   EXPECT_EQ(input.plan.stitches, (std::vector<StitchCommand>{{1, -2.5, StitchCmd::kJump}, {0, 0, StitchCmd::kEnd}}));
   EXPECT_EQ(input.plan.threadOrder.size(), 1u);
   EXPECT_TRUE(input.flags.requiresExplicitJumps);
+  const MachinePlanInput packed =
+      machinePlanFromPacked({1, -2.5, 0, 0}, {1, 5}, plan["threadOrder"], true).value();
+  EXPECT_EQ(packed.plan.stitches, input.plan.stitches);
+  EXPECT_EQ(packed.plan.threadOrder, input.plan.threadOrder);
+  EXPECT_TRUE(packed.flags.requiresExplicitJumps);
+  EXPECT_EQ(machinePlanFromPacked({1, 2}, {6}, Json::array(), false).error().message,
+            "invalid stitch plan: command 0 has an unknown cmd");
+  EXPECT_EQ(machinePlanFromPacked({1}, {0}, Json::array(), false).error().message,
+            "invalid stitch plan: two coordinates per command expected");
+  EXPECT_EQ(machinePlanFromPacked({1, std::nan("")}, {0}, Json::array(), false).error().message,
+            "invalid stitch plan: command 0 needs finite x and y");
   struct Case {
     const char* json;
     const char* message;

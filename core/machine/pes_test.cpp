@@ -266,3 +266,20 @@ TEST(PesReader, ToleratesDamage) {
 
 }  // namespace
 }  // namespace tsr
+
+namespace tsr {
+namespace {
+
+TEST(PesWriter, CutsLongTextsAtACharacterBoundaryAndReplacesNul) {
+  std::string name;
+  for (int k = 0; k < 200; ++k) name += "\xC3\xA9";  // 400 bytes of two-byte characters
+  const Bytes file = writePes(machine_test::plan({machine_test::stitch(1, 1)}), name).value();
+  EXPECT_EQ(file[16], 254);  // 127 whole characters
+  EXPECT_EQ(file[17], 0xC3);
+  EXPECT_EQ(file[16 + 254], 0xA9);
+  const Bytes withNul = writePes(machine_test::plan({machine_test::stitch(1, 1)}), std::string("a\0b", 3)).value();
+  EXPECT_EQ(machine_test::slice(withNul, 16, 4), machine_test::bytesOf({3, 'a', ' ', 'b'}));
+}
+
+}  // namespace
+}  // namespace tsr
