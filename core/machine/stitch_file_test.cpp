@@ -121,6 +121,12 @@ TEST(OpenStitchFile, ChoosesTheReaderByExtension) {
   const Result<StitchPlan> tooLarge = openStitchFile("huge.exp", Bytes(kMaxStitchFileBytes + 1, 0x01));
   ASSERT_TRUE(tooLarge.isError());
   EXPECT_EQ(tooLarge.error().message, "Stitch file too large (more than 32 MiB): huge.exp");
+  Bytes changes;
+  for (long k = 0; k <= kMaxColorChanges; ++k) changes.insert(changes.end(), {0x80, 0x01, 0x00, 0x00});
+  EXPECT_EQ(openStitchFile("many.exp", changes).error().message,
+            "Stitch file has too many colour changes (more than 65535): many.exp");
+  changes.resize(changes.size() - 4);
+  EXPECT_EQ(openStitchFile("many.exp", changes).value().threadOrder.size(), 65536u);
   const Result<StitchPlan> refused = openStitchFile("design.vp3", Bytes{1, 2, 3});
   ASSERT_TRUE(refused.isError());
   EXPECT_EQ(refused.error().message, "Unsupported stitch file: design.vp3");
