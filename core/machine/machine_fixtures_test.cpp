@@ -18,6 +18,7 @@
 #include <optional>
 #include <sstream>
 
+#include "machine/internal/test_decoders.h"
 #include "machine/stitch_file.h"
 
 namespace tsr {
@@ -279,6 +280,57 @@ TEST(MachineFixtures, EveryReadableFileGivesTheReferenceNeedles) {
     EXPECT_EQ(plan.stitches.back().cmd, StitchCmd::kEnd) << name;
   }
   EXPECT_EQ(files, std::size(kExpected));
+}
+
+// The write-only formats: the small decoders that check our own VP3 and XXX
+// files read the files of other programs that share our layout, to the
+// reference needles, which says our layout is the one these files use. The
+// XXX files of another header layout (no trailer offset at 252, or other
+// long-stitch records) are not in the table.
+struct WriteOnlyExpected {
+  const char* file;
+  int stitches;
+  int matched;
+  bool sameExtents = true;
+};
+constexpr WriteOnlyExpected kWriteOnly[] = {
+    // Some files add tie-in stitches, so they hold more than the 30 needles.
+    {"random1-me.vp3", 60, 30},   {"random1-wilcom.VP3", 40, 30}, {"random1.vp3", 30, 30},
+    {"random2-me.vp3", 59, 30},   {"random2-wilcom.VP3", 40, 30}, {"random2.vp3", 30, 29},
+    {"random2-premier.vp3", 30, 29},  // one stitch moved onto a tie-in point, as in its other formats
+    {"random3-me.vp3", 59, 30},   {"random3-wilcom.VP3", 40, 30}, {"random3.vp3", 30, 30},
+    {"random3-premier.vp3", 37, 30, false},  // its extra stitches widen the needle box
+    {"random1-me.xxx", 30, 30},   {"random1.xxx", 30, 30},        {"random2-me-c.xxx", 30, 30},
+    {"random2-me-s.xxx", 30, 30}, {"random2.xxx", 30, 30},        {"random3-me-c.xxx", 30, 30},
+    {"random3-me-s.xxx", 30, 30}, {"random3.xxx", 30, 30},
+};
+
+TEST(MachineFixtures, OurVp3AndXxxLayoutsReadOtherProgramsFiles) {
+  const fs::path folder = TSR_FIXTURES;
+  for (const WriteOnlyExpected& expected : kWriteOnly) {
+    const std::string name = expected.file;
+    const std::string ext = name.substr(name.rfind('.') + 1);
+    const Bytes bytes = readBytes(folder / name);
+    ASSERT_GT(bytes.size(), 256u) << name;
+    std::vector<machine_test::DecodedStitch> decoded;
+    if (ext == "vp3" || ext == "VP3") {
+      for (const machine_test::Vp3Section& section : machine_test::decodeVp3(bytes)) {
+        decoded.insert(decoded.end(), section.stitches.begin(), section.stitches.end());
+      }
+    } else if (machine_test::u32le(bytes, 252) <= bytes.size()) {
+      decoded = machine_test::decodeXxx(bytes);
+    }
+    std::vector<Point> needles;
+    for (const machine_test::DecodedStitch& s : decoded) {
+      if (s.cmd == StitchCmd::kStitch) needles.push_back({static_cast<double>(s.x), static_cast<double>(s.y)});
+    }
+    const std::string design = name.substr(0, name.find_first_of("-."));
+    const Reference reference = readReference(folder / (design + ".csv"));
+    const int matched = needles.empty() ? 0 : matchedInOrder(reference.needles, needles, boxOf(needles));
+    EXPECT_EQ(static_cast<int>(needles.size()), expected.stitches) << name;
+    EXPECT_EQ(matched, expected.matched) << name;
+    EXPECT_EQ(sameExtents(boxOf(needles), reference), expected.sameExtents) << name;
+  }
 }
 
 }  // namespace
