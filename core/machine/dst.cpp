@@ -40,13 +40,28 @@ bool encodeAxis(int value, const TernaryBit (&bits)[5], std::array<std::uint8_t,
   return value == 0;
 }
 
-int decodeAxis(const std::uint8_t* record, const TernaryBit (&bits)[5]) {
-  int value = 0;
-  for (const TernaryBit& bit : bits) {
-    if (record[bit.byte] & bit.plus) value += bit.weight;
-    if (record[bit.byte] & bit.minus) value -= bit.weight;
-  }
-  return value;
+// What each value of each record byte adds to x and y, so that decoding a
+// record is six look-ups instead of twenty unpredictable bit tests.
+struct AxisTables {
+  std::array<std::array<std::int8_t, 256>, 3> x{}, y{};
+};
+
+const AxisTables& axisTables() {
+  static const AxisTables tables = [] {
+    AxisTables t;
+    for (int value = 0; value < 256; ++value) {
+      for (const TernaryBit& bit : kXBits) {
+        if (value & bit.plus) t.x[bit.byte][value] += bit.weight;
+        if (value & bit.minus) t.x[bit.byte][value] -= bit.weight;
+      }
+      for (const TernaryBit& bit : kYBits) {
+        if (value & bit.plus) t.y[bit.byte][value] += bit.weight;
+        if (value & bit.minus) t.y[bit.byte][value] -= bit.weight;
+      }
+    }
+    return t;
+  }();
+  return tables;
 }
 
 std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
@@ -137,6 +152,7 @@ Bytes dstHeader(const StitchPlan& plan, std::string_view label, std::size_t reco
 }
 
 std::vector<MachineRecord> decodeRecords(const Bytes& bytes, std::size_t from) {
+  const AxisTables& t = axisTables();
   std::vector<MachineRecord> out;
   out.reserve((bytes.size() - std::min(from, bytes.size())) / 3);
   for (std::size_t at = from; at + 3 <= bytes.size(); at += 3) {
@@ -150,7 +166,9 @@ std::vector<MachineRecord> decodeRecords(const Bytes& bytes, std::size_t from) {
       continue;
     }
     const StitchCmd cmd = (record[2] & 0x80) ? StitchCmd::kJump : StitchCmd::kStitch;
-    out.push_back({cmd, decodeAxis(record, kXBits), -decodeAxis(record, kYBits)});
+    const int dx = t.x[0][record[0]] + t.x[1][record[1]] + t.x[2][record[2]];
+    const int dy = t.y[0][record[0]] + t.y[1][record[1]] + t.y[2][record[2]];
+    out.push_back({cmd, dx, -dy});
   }
   return out;
 }

@@ -9,6 +9,8 @@
 #include "machine/exp.h"
 #include "machine/jef.h"
 #include "machine/pes.h"
+#include "machine/vp3.h"
+#include "machine/xxx.h"
 
 namespace tsr {
 namespace {
@@ -19,7 +21,8 @@ int ceilDiv(int value, int limit) { return (std::abs(value) + limit - 1) / limit
 
 int pieceCount(StitchCmd cmd, int dx, int dy, int limit) {
   int n = std::max({1, ceilDiv(dx, limit), ceilDiv(dy, limit)});
-  if (cmd == StitchCmd::kStitch) {
+  // hypot(dx, dy) never exceeds |dx| + |dy|: short stitches skip it.
+  if (cmd == StitchCmd::kStitch && std::abs(dx) + std::abs(dy) > kMaxStitchPiece) {
     n = std::max(n, static_cast<int>(std::ceil(std::hypot(dx, dy) / kMaxStitchPiece)));
   }
   return n;
@@ -42,6 +45,7 @@ std::string textMember(const Json& object, const char* key) {
 
 int toMachineUnits(double mm) {
   const double units = jsRound(mm * 10);
+  if (std::isnan(units)) return 0;
   // Coordinates far outside any hoop would overflow int; clamp them so the
   // writers' own limits (not undefined behaviour) decide what happens.
   return static_cast<int>(std::clamp(units, -1e9, 1e9));
@@ -59,6 +63,12 @@ std::vector<MachineRecord> splitMoves(const StitchPlan& plan, int limit) {
     const int tx = toMachineUnits(command.x), ty = toMachineUnits(command.y);
     const int dx = tx - px, dy = ty - py;
     const int n = pieceCount(command.cmd, dx, dy, limit);
+    if (n == 1) {
+      out.push_back({command.cmd, dx, dy});
+      px = tx;
+      py = ty;
+      continue;
+    }
     int lastX = px, lastY = py;
     for (int k = 1; k <= n; ++k) {
       const int ex = px + static_cast<int>(jsRound(static_cast<double>(dx) * k / n));
@@ -86,14 +96,12 @@ std::vector<MachinePoint> absolutePositions(const StitchPlan& plan) {
 
 Result<Bytes> machineFileBytes(std::string_view format, const StitchPlan& plan,
                                std::string_view designName, const MachinePlanFlags& flags) {
-  (void)flags;
   if (format == "dst") return writeDst(plan, designName);
-  if (format == "tap") return writeTap(plan);
   if (format == "exp") return writeExp(plan);
   if (format == "jef") return writeJef(plan);
-  if (format == "vp3" || format == "xxx") {
-    return Error{"machine format not available: " + std::string(format), "export"};
-  }
+  if (format == "vp3") return writeVp3(plan, flags);
+  if (format == "xxx") return writeXxx(plan);
+  if (format == "tap") return writeTap(plan);
   return writePes(plan, designName);
 }
 

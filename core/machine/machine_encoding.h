@@ -56,6 +56,8 @@ std::vector<MachineRecord> splitMoves(const StitchPlan& plan, int limit);
 // jump up to and including that command, (0, 0) before the first move.
 std::vector<MachinePoint> absolutePositions(const StitchPlan& plan);
 
+inline constexpr std::string_view kMachineFormats[] = {"dst", "exp", "pes", "jef", "vp3", "xxx", "tap"};
+
 // What the planner can flag that plan records do not carry yet: a plan whose
 // zipper-pouch detours need explicit jumps cannot be written as VP3.
 struct MachinePlanFlags {
@@ -63,8 +65,8 @@ struct MachinePlanFlags {
 };
 
 // The writer of a format name: "dst", "exp", "jef", "vp3", "xxx", "tap";
-// any other name writes PES. Formats not built yet fail with
-// "machine format not available: " + format.
+// any other name writes PES. The export order of the formats is
+// kMachineFormats.
 Result<Bytes> machineFileBytes(std::string_view format, const StitchPlan& plan,
                                std::string_view designName, const MachinePlanFlags& flags = {});
 

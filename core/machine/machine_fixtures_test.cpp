@@ -18,6 +18,7 @@
 #include <optional>
 #include <sstream>
 
+#include "machine/internal/test_decoders.h"
 #include "machine/stitch_file.h"
 
 namespace tsr {
@@ -115,76 +116,221 @@ bool sameExtents(const Box& box, const Reference& reference) {
          std::abs(box.maxY - box.minY - reference.height) <= 2.0;
 }
 
-// Files whose own encoding leaves reference points out. The counts are what
-// these files hold, not what the reader could recover.
-struct Exception {
-  int matched;        // reference needles found in order
-  int colorChanges;   // colour changes in the file
-  bool sameExtents;   // the needle box has the reference's width and height
+// What each file holds as our readers open it: commands by kind, the
+// reference needles found in order, and whether the needle box has the
+// reference's extents. Most files give all 30 needles of their design and
+// its 9 colour changes; the notes say why the others do not (the counts are
+// what those files hold, not what a reader could recover).
+struct Expected {
+  const char* file;
+  int stitches, jumps, trims, colorChanges;
+  int matched;
+  bool sameExtents;
 };
-const std::map<std::string, Exception>& exceptions() {
-  static const std::map<std::string, Exception> table = {
-      // The first colour block is written as jumps alone, without its stitches.
-      {"random1-janome.jef", {27, 9, true}},
-      {"random3-janome.jef", {27, 9, true}},
-      // As above, and two blocks are merged into one.
-      {"random2-janome.jef", {28, 8, true}},
-      // One colour block: the colour changes are written as trims.
-      {"random1-premier-v2.pes", {30, 0, true}},
-      {"random1-premier-v4.pes", {30, 0, true}},
-      {"random1-premier-v10.pes", {30, 0, true}},
-      // One stitch is moved onto a tie-in point more than 0.2 mm away.
-      {"random2-premier.dst", {29, 9, true}},
-      {"random2-premier.exp", {29, 9, true}},
-      {"random2-premier.jef", {29, 9, true}},
-      {"random2-premier-v2.pes", {29, 9, true}},
-      // Every long move carries the trim flag alone, which the PEC stream
-      // defines as a trim followed by a jump: read that way these files
-      // hold almost no stitches.
-      {"random1-me.pes", {0, 9, false}},
-      {"random2-me.pes", {0, 9, false}},
-      {"random3-me.pes", {0, 9, false}},
-  };
-  return table;
+constexpr Expected kExpected[] = {
+      {"random1-brother-v1.pes", 20, 10, 0, 9, 30, true},
+      {"random1-brother-v2.pes", 20, 10, 0, 9, 30, true},
+      {"random1-brother-v3.pes", 20, 10, 0, 9, 30, true},
+      {"random1-brother-v4.pes", 20, 10, 0, 9, 30, true},
+      {"random1-brother-v5.pes", 20, 10, 0, 9, 30, true},
+      {"random1-brother-v6.pes", 20, 10, 0, 9, 30, true},
+      {"random1-ew-+.exp", 30, 130, 0, 9, 30, true},
+      {"random1-ew.dst", 30, 139, 0, 9, 30, true},
+      {"random1-ew.exp", 30, 130, 0, 9, 30, true},
+      {"random1-ew.jef", 30, 141, 0, 9, 30, true},
+      {"random1-ew.pes", 30, 21, 9, 9, 30, true},
+      {"random1-janome.jef", 27, 95, 0, 9, 27, true},  // the first colour block is written as jumps alone
+      {"random1-me.dst", 30, 263, 0, 9, 30, true},
+      {"random1-me.exp", 30, 175, 0, 9, 30, true},
+      {"random1-me.jef", 30, 117, 0, 9, 30, true},
+      {"random1-me.pes", 9, 207, 196, 9, 0, false},  // long moves carry the trim flag alone: a trim and a jump each
+      {"random1-me.tap", 30, 263, 0, 9, 30, true},
+      {"random1-premier-v10.pes", 32, 12, 10, 0, 30, true},  // one colour block: the colour changes are written as trims
+      {"random1-premier-v2.pes", 32, 12, 10, 0, 30, true},  // one colour block: the colour changes are written as trims
+      {"random1-premier-v4.pes", 32, 12, 10, 0, 30, true},  // one colour block: the colour changes are written as trims
+      {"random1-premier-v6.pes", 37, 12, 1, 9, 30, true},
+      {"random1-premier-v9.pes", 37, 12, 1, 9, 30, true},
+      {"random1-premier.dst", 38, 200, 0, 9, 30, true},
+      {"random1-premier.exp", 38, 199, 0, 9, 30, true},
+      {"random1-premier.jef", 38, 196, 0, 9, 30, true},
+      {"random1-wilcom-bernina.EXP", 40, 107, 0, 9, 30, true},
+      {"random1-wilcom-v1.PES", 30, 1, 0, 9, 30, true},
+      {"random1-wilcom-v4.PES", 40, 31, 30, 9, 30, true},
+      {"random1-wilcom-v5.PES", 40, 31, 30, 9, 30, true},
+      {"random1-wilcom-v6.PES", 40, 31, 30, 9, 30, true},
+      {"random1-wilcom.DST", 30, 179, 0, 9, 30, true},
+      {"random1-wilcom.EXP", 40, 107, 0, 9, 30, true},
+      {"random1-wilcom.TAP", 32, 179, 0, 9, 30, true},
+      {"random1.dst", 30, 104, 0, 9, 30, true},
+      {"random1.exp", 30, 107, 0, 9, 30, true},
+      {"random1.jef", 30, 107, 0, 9, 30, true},
+      {"random1.pes", 40, 11, 10, 9, 30, true},
+      {"random2-brother-v1.pes", 20, 10, 0, 9, 30, true},
+      {"random2-brother-v2.pes", 20, 10, 0, 9, 30, true},
+      {"random2-brother-v3.pes", 20, 10, 0, 9, 30, true},
+      {"random2-brother-v4.pes", 20, 10, 0, 9, 30, true},
+      {"random2-brother-v5.pes", 20, 10, 0, 9, 30, true},
+      {"random2-brother-v6.pes", 20, 10, 0, 9, 30, true},
+      {"random2-ew-+.exp", 30, 129, 0, 9, 30, true},
+      {"random2-ew.DST.dst", 30, 139, 0, 9, 30, true},
+      {"random2-ew.exp", 30, 129, 0, 9, 30, true},
+      {"random2-ew.jef", 30, 139, 0, 9, 30, true},
+      {"random2-ew.pes", 30, 21, 9, 9, 30, true},
+      {"random2-janome.jef", 28, 98, 0, 8, 28, true},  // as above, and two blocks merged into one
+      {"random2-me.dst", 30, 266, 0, 9, 30, true},
+      {"random2-me.exp", 30, 178, 0, 9, 30, true},
+      {"random2-me.jef", 30, 120, 0, 9, 30, true},
+      {"random2-me.pes", 10, 213, 202, 9, 0, false},  // long moves carry the trim flag alone: a trim and a jump each
+      {"random2-me.tap", 30, 266, 0, 9, 30, true},
+      {"random2-premier-v2.pes", 36, 12, 1, 9, 29, true},  // one stitch moved onto a tie-in point more than 0.2 mm away
+      {"random2-premier.dst", 37, 189, 0, 9, 29, true},  // one stitch moved onto a tie-in point more than 0.2 mm away
+      {"random2-premier.exp", 37, 188, 0, 9, 29, true},  // one stitch moved onto a tie-in point more than 0.2 mm away
+      {"random2-premier.jef", 37, 185, 0, 9, 29, true},  // one stitch moved onto a tie-in point more than 0.2 mm away
+      {"random2-wilcom-bernina.EXP", 40, 111, 0, 9, 30, true},
+      {"random2-wilcom-v1.PES", 30, 1, 0, 9, 30, true},
+      {"random2-wilcom-v4.PES", 40, 30, 29, 9, 30, true},
+      {"random2-wilcom-v5.PES", 40, 30, 29, 9, 30, true},
+      {"random2-wilcom-v6.PES", 40, 30, 29, 9, 30, true},
+      {"random2-wilcom.DST", 30, 178, 0, 9, 30, true},
+      {"random2-wilcom.EXP", 40, 111, 0, 9, 30, true},
+      {"random2-wilcom.TAP", 32, 178, 0, 9, 30, true},
+      {"random2.dst", 30, 109, 0, 9, 30, true},
+      {"random2.exp", 30, 111, 0, 9, 30, true},
+      {"random2.jef", 30, 111, 0, 9, 30, true},
+      {"random2.pes", 40, 11, 10, 9, 30, true},
+      {"random3-brother-v1.pes", 20, 10, 0, 9, 30, true},
+      {"random3-brother-v2.pes", 20, 10, 0, 9, 30, true},
+      {"random3-brother-v3.pes", 20, 10, 0, 9, 30, true},
+      {"random3-brother-v4.pes", 20, 10, 0, 9, 30, true},
+      {"random3-brother-v5.pes", 20, 10, 0, 9, 30, true},
+      {"random3-brother-v6.pes", 20, 10, 0, 9, 30, true},
+      {"random3-ew-+.exp", 30, 136, 0, 9, 30, true},
+      {"random3-ew.DST.dst", 30, 144, 0, 9, 30, true},
+      {"random3-ew.exp", 30, 136, 0, 9, 30, true},
+      {"random3-ew.jef", 30, 147, 0, 9, 30, true},
+      {"random3-ew.pes", 30, 21, 9, 9, 30, true},
+      {"random3-janome.jef", 27, 105, 0, 9, 27, true},  // the first colour block is written as jumps alone
+      {"random3-me.dst", 30, 283, 0, 9, 30, true},
+      {"random3-me.exp", 30, 187, 0, 9, 30, true},
+      {"random3-me.jef", 30, 124, 0, 9, 30, true},
+      {"random3-me.pes", 10, 226, 215, 9, 0, false},  // long moves carry the trim flag alone: a trim and a jump each
+      {"random3-me.tap", 30, 283, 0, 9, 30, true},
+      {"random3-premier.dst", 39, 205, 0, 9, 30, true},
+      {"random3-premier.exp", 39, 204, 0, 9, 30, true},
+      {"random3-premier.jef", 39, 201, 0, 9, 30, true},
+      {"random3-premier.pes", 38, 12, 1, 9, 30, true},
+      {"random3-wilcom-bernina.EXP", 40, 115, 0, 9, 30, true},
+      {"random3-wilcom-v1.PES", 30, 1, 0, 9, 30, true},
+      {"random3-wilcom-v4.PES", 40, 30, 29, 9, 30, true},
+      {"random3-wilcom-v5.PES", 40, 30, 29, 9, 30, true},
+      {"random3-wilcom-v6.PES", 40, 30, 29, 9, 30, true},
+      {"random3-wilcom.DST", 30, 167, 0, 9, 30, true},
+      {"random3-wilcom.EXP", 40, 115, 0, 9, 30, true},
+      {"random3-wilcom.TAP", 32, 167, 0, 9, 30, true},
+      {"random3.dst", 30, 111, 0, 9, 30, true},
+      {"random3.exp", 30, 115, 0, 9, 30, true},
+      {"random3.jef", 30, 115, 0, 9, 30, true},
+      {"random3.pes", 40, 11, 10, 9, 30, true},
+};
+
+const Expected* expectedFor(const std::string& name) {
+  for (const Expected& e : kExpected) {
+    if (name == e.file) return &e;
+  }
+  return nullptr;
 }
 
 TEST(MachineFixtures, EveryReadableFileGivesTheReferenceNeedles) {
   const fs::path folder = TSR_FIXTURES;
   ASSERT_TRUE(fs::is_directory(folder)) << "machine-file fixtures not found at " << folder;
   std::map<std::string, Reference> references;
-  int files = 0;
+  std::size_t files = 0;
   for (const auto& entry : fs::directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
     if (!stitchFormatFromName(name)) continue;
+    ++files;
+    const Expected* expected = expectedFor(name);
+    ASSERT_NE(expected, nullptr) << name << " is not in the table";
     const std::string design = name.substr(0, name.find_first_of("-."));
     if (!references.count(design)) references[design] = readReference(folder / (design + ".csv"));
     const Reference& reference = references[design];
-    ASSERT_FALSE(reference.needles.empty()) << design;
+    ASSERT_EQ(reference.needles.size(), 30u) << design;
+    ASSERT_EQ(reference.colorBreaks, 10) << design;
     std::optional<Bytes> inf;
     fs::path infPath = entry.path();
     infPath.replace_extension(".inf");
     if (fs::exists(infPath)) inf = readBytes(infPath);
 
-    Result<StitchPlan> plan = openStitchFile(name, readBytes(entry.path()), inf);
-    ASSERT_FALSE(plan.isError()) << name << ": " << plan.error().message;
-    const Needles needles = needlePositions(plan.value());
+    Result<StitchPlan> opened = openStitchFile(name, readBytes(entry.path()), inf);
+    ASSERT_FALSE(opened.isError()) << name << ": " << opened.error().message;
+    const StitchPlan& plan = opened.value();
+    const Needles needles = needlePositions(plan);
     const Box stitchBox = boxOf(needles.stitches), needleBox = boxOf(needles.all);
-    auto exception = exceptions().find(name);
-    const Exception expected = exception != exceptions().end()
-                                   ? exception->second
-                                   : Exception{static_cast<int>(reference.needles.size()), reference.colorBreaks - 1, true};
     const int matched = std::max(matchedInOrder(reference.needles, needles.all, stitchBox),
                                  matchedInOrder(reference.needles, needles.all, needleBox));
-    const bool extents = sameExtents(stitchBox, reference) || sameExtents(needleBox, reference);
-    EXPECT_EQ(matched, expected.matched) << name;
-    EXPECT_EQ(plan.value().stats.colorChanges, expected.colorChanges) << name;
-    EXPECT_EQ(plan.value().threadOrder.size(), static_cast<std::size_t>(expected.colorChanges + 1)) << name;
-    EXPECT_EQ(extents, expected.sameExtents) << name;
-    ASSERT_FALSE(plan.value().stitches.empty()) << name;
-    EXPECT_EQ(plan.value().stitches.back().cmd, StitchCmd::kEnd) << name;
-    ++files;
+    EXPECT_EQ(matched, expected->matched) << name;
+    EXPECT_EQ(sameExtents(stitchBox, reference) || sameExtents(needleBox, reference), expected->sameExtents) << name;
+    EXPECT_EQ(plan.stats.stitchCount, expected->stitches) << name;
+    EXPECT_EQ(plan.stats.jumpCount, expected->jumps) << name;
+    EXPECT_EQ(plan.stats.trimCount, expected->trims) << name;
+    EXPECT_EQ(plan.stats.colorChanges, expected->colorChanges) << name;
+    EXPECT_EQ(plan.stats.stops, 0) << name;
+    EXPECT_EQ(plan.threadOrder.size(), static_cast<std::size_t>(expected->colorChanges + 1)) << name;
+    ASSERT_FALSE(plan.stitches.empty()) << name;
+    EXPECT_EQ(plan.stitches.back().cmd, StitchCmd::kEnd) << name;
   }
-  EXPECT_GT(files, 0);
+  EXPECT_EQ(files, std::size(kExpected));
+}
+
+// The write-only formats: the small decoders that check our own VP3 and XXX
+// files read the files of other programs that share our layout, to the
+// reference needles, which says our layout is the one these files use. The
+// XXX files of another header layout (no trailer offset at 252, or other
+// long-stitch records) are not in the table.
+struct WriteOnlyExpected {
+  const char* file;
+  int stitches;
+  int matched;
+  bool sameExtents = true;
+};
+constexpr WriteOnlyExpected kWriteOnly[] = {
+    // Some files add tie-in stitches, so they hold more than the 30 needles.
+    {"random1-me.vp3", 60, 30},   {"random1-wilcom.VP3", 40, 30}, {"random1.vp3", 30, 30},
+    {"random2-me.vp3", 59, 30},   {"random2-wilcom.VP3", 40, 30}, {"random2.vp3", 30, 29},
+    {"random2-premier.vp3", 30, 29},  // one stitch moved onto a tie-in point, as in its other formats
+    {"random3-me.vp3", 59, 30},   {"random3-wilcom.VP3", 40, 30}, {"random3.vp3", 30, 30},
+    {"random3-premier.vp3", 37, 30, false},  // its extra stitches widen the needle box
+    {"random1-me.xxx", 30, 30},   {"random1.xxx", 30, 30},        {"random2-me-c.xxx", 30, 30},
+    {"random2-me-s.xxx", 30, 30}, {"random2.xxx", 30, 30},        {"random3-me-c.xxx", 30, 30},
+    {"random3-me-s.xxx", 30, 30}, {"random3.xxx", 30, 30},
+};
+
+TEST(MachineFixtures, OurVp3AndXxxLayoutsReadOtherProgramsFiles) {
+  const fs::path folder = TSR_FIXTURES;
+  for (const WriteOnlyExpected& expected : kWriteOnly) {
+    const std::string name = expected.file;
+    const std::string ext = name.substr(name.rfind('.') + 1);
+    const Bytes bytes = readBytes(folder / name);
+    ASSERT_GT(bytes.size(), 256u) << name;
+    std::vector<machine_test::DecodedStitch> decoded;
+    if (ext == "vp3" || ext == "VP3") {
+      for (const machine_test::Vp3Section& section : machine_test::decodeVp3(bytes)) {
+        decoded.insert(decoded.end(), section.stitches.begin(), section.stitches.end());
+      }
+    } else if (machine_test::u32le(bytes, 252) <= bytes.size()) {
+      decoded = machine_test::decodeXxx(bytes);
+    }
+    std::vector<Point> needles;
+    for (const machine_test::DecodedStitch& s : decoded) {
+      if (s.cmd == StitchCmd::kStitch) needles.push_back({static_cast<double>(s.x), static_cast<double>(s.y)});
+    }
+    const std::string design = name.substr(0, name.find_first_of("-."));
+    const Reference reference = readReference(folder / (design + ".csv"));
+    const int matched = needles.empty() ? 0 : matchedInOrder(reference.needles, needles, boxOf(needles));
+    EXPECT_EQ(static_cast<int>(needles.size()), expected.stitches) << name;
+    EXPECT_EQ(matched, expected.matched) << name;
+    EXPECT_EQ(sameExtents(boxOf(needles), reference), expected.sameExtents) << name;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "machine/stitch_file.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/js_string.h"
@@ -145,20 +146,38 @@ Result<StitchPlan> openStitchFile(std::string_view fileName, const Bytes& bytes,
                                   double machineSpeedSpm) {
   const std::optional<std::string> format = stitchFormatFromName(fileName);
   if (!format) return Error{"Unsupported stitch file: " + std::string(fileName), "open"};
+  // Every byte can become a command of the plan, each taking some forty
+  // bytes in memory; no machine file comes near this size.
+  if (bytes.size() > kMaxStitchFileBytes) {
+    return Error{"Stitch file too large (more than 32 MiB): " + std::string(fileName), "open"};
+  }
   std::optional<std::vector<Json>> infColours;
-  if (inf) infColours = infThreadColours(*inf);
-  if (*format == "exp") return recordsToPlan(readExp(bytes), infColours, machineSpeedSpm);
-  if (*format == "dst") {
-    DstFile file = TSR_TRY(readDst(bytes));
-    return recordsToPlan(foldTripleJumps(file.records, "dst"), infColours, machineSpeedSpm);
-  }
-  if (*format == "tap") return recordsToPlan(foldTripleJumps(readTap(bytes), "dst"), infColours, machineSpeedSpm);
-  if (*format == "jef") {
+  if (inf && inf->size() <= kMaxStitchFileBytes) infColours = infThreadColours(*inf);
+  std::vector<MachineRecord> records;
+  std::optional<std::vector<Json>> threads = infColours;
+  if (*format == "exp") {
+    records = readExp(bytes);
+  } else if (*format == "dst") {
+    records = foldTripleJumps(TSR_TRY(readDst(bytes)).records, "dst");
+  } else if (*format == "tap") {
+    records = foldTripleJumps(readTap(bytes), "dst");
+  } else if (*format == "jef") {
     JefFile file = readJef(bytes);
-    return recordsToPlan(foldTripleJumps(file.records, "jef"), file.threads, machineSpeedSpm);
+    records = foldTripleJumps(file.records, "jef");
+    threads = std::move(file.threads);
+  } else {
+    PesFile file = readPes(bytes);
+    records = std::move(file.records);
+    threads = std::move(file.threads);
   }
-  PesFile file = readPes(bytes);
-  return recordsToPlan(file.records, file.threads, machineSpeedSpm);
+  // Each colour block gets a thread record of a few hundred bytes; a file of
+  // a few bytes per colour change would otherwise cost a thousand times its size.
+  const auto changes = std::count_if(records.begin(), records.end(),
+                                     [](const MachineRecord& r) { return r.cmd == StitchCmd::kColorChange; });
+  if (changes > kMaxColorChanges) {
+    return Error{"Stitch file has too many colour changes (more than 65535): " + std::string(fileName), "open"};
+  }
+  return recordsToPlan(records, threads, machineSpeedSpm);
 }
 
 }  // namespace tsr

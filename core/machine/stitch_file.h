@@ -19,6 +19,10 @@ namespace tsr {
 std::optional<std::string> stitchFormatFromName(std::string_view fileName);
 
 inline constexpr double kDefaultMachineSpeedSpm = 600;
+// Larger files are refused, and larger companions ignored.
+inline constexpr std::size_t kMaxStitchFileBytes = 32u << 20;
+// More colour changes than this refuse the file: no machine changes thread so often.
+inline constexpr long kMaxColorChanges = 65535;
 
 // inf: the bytes of an ".inf" beside an EXP, DST or TAP, when there is one.
 Result<StitchPlan> openStitchFile(std::string_view fileName, const Bytes& bytes,

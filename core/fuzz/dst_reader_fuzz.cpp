@@ -1,0 +1,14 @@
+// libFuzzer target for the DST reader: any bytes open as a plan or fail
+// with a message, and the opened plan survives being written again.
+//
+// Build with -DTSR_FUZZ=ON and clang; run as
+//   tessaryn_dst_reader_fuzz -max_total_time=60 corpus/dst_reader/
+#include <cstddef>
+#include <cstdint>
+
+#include "machine/internal/reader_fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  tsr::machine_fuzz::checkOpened("dst", tsr::Bytes(data, data + size));
+  return 0;
+}

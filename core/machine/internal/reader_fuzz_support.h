@@ -1,0 +1,57 @@
+// What every machine-file reader's fuzz target checks: the bytes open or
+// fail with an English message, the reader yields no more records than the
+// bytes can hold, an opened plan ends with its end command, and writing the
+// opened plan in its own format and opening that again keeps every needle
+// position.
+#pragma once
+
+#include <cstdio>
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "machine/machine_encoding.h"
+#include "machine/stitch_file.h"
+
+namespace tsr::machine_fuzz {
+
+inline void require(bool condition, const char* what) {
+  if (condition) return;
+  std::fprintf(stderr, "machine reader fuzz: %s\n", what);
+  std::abort();
+}
+
+// A PES stream starts at the top-left corner of its stitches' box, so a PES
+// design is compared after moving that corner to the origin.
+inline std::vector<MachinePoint> needles(const StitchPlan& plan, bool fromCorner) {
+  std::vector<MachinePoint> out;
+  for (const StitchCommand& c : plan.stitches) {
+    if (c.cmd == StitchCmd::kStitch) out.push_back({toMachineUnits(c.x), toMachineUnits(c.y)});
+  }
+  if (fromCorner && !out.empty()) {
+    MachinePoint corner = out.front();
+    for (const MachinePoint& p : out) corner = {std::min(corner.x, p.x), std::min(corner.y, p.y)};
+    for (MachinePoint& p : out) p = {p.x - corner.x, p.y - corner.y};
+  }
+  return out;
+}
+
+inline void checkOpened(const std::string& format, const Bytes& bytes, const std::optional<Bytes>& inf = std::nullopt) {
+  const Result<StitchPlan> opened = openStitchFile("fuzz." + format, bytes, inf);
+  if (opened.isError()) {
+    require(!opened.error().message.empty(), "a failure without a message");
+    return;
+  }
+  const StitchPlan& plan = opened.value();
+  require(plan.stitches.size() <= bytes.size() + 1, "more commands than the bytes can hold");
+  require(plan.stitches.empty() || plan.stitches.back().cmd == StitchCmd::kEnd, "a plan without its end");
+  require(plan.threadOrder.size() == static_cast<std::size_t>(plan.stats.colorChanges) + 1, "a thread per block");
+  Result<Bytes> again = machineFileBytes(format, plan, "fuzz");
+  if (again.isError()) return;  // a limit of the writer, such as PES colour blocks
+  const Result<StitchPlan> reopened = openStitchFile("fuzz." + format, again.value());
+  require(!reopened.isError(), "our own file does not open");
+  const bool fromCorner = format == "pes";
+  require(needles(reopened.value(), fromCorner) == needles(plan, fromCorner), "writing the opened plan moved a needle");
+}
+
+}  // namespace tsr::machine_fuzz

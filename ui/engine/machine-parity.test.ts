@@ -1,0 +1,90 @@
+import { readFileSync } from 'node:fs';
+import { beforeAll, describe, expect, it } from 'vitest';
+import type { StitchPlan } from '../model/plan';
+import { type Core, loadCoreFromBytes } from './core';
+import { MACHINE_FORMATS, type MachinePlan } from './operations/machine';
+import { readCoreWasm } from './testing';
+
+// Core's native tests compare the same cases with the same golden files
+// (core/machine/machine_parity_test.cpp).
+const data = new URL('../../core/tests/data/machine/', import.meta.url);
+const fixtures = new URL('../../core/tests/data/machine-files/', import.meta.url);
+const cases = JSON.parse(readFileSync(new URL('parity_cases.json', data), 'utf8')) as {
+  readonly designName: string;
+  readonly plan: MachinePlan;
+  readonly opened: readonly string[];
+};
+
+function bytes(url: URL): Uint8Array {
+  return new Uint8Array(readFileSync(url));
+}
+
+function companionOf(name: string): Uint8Array | null {
+  try {
+    return bytes(new URL(name.replace(/\.[^.]*$/, '.inf'), fixtures));
+  } catch {
+    return null;
+  }
+}
+
+let core: Core;
+beforeAll(async () => {
+  core = await loadCoreFromBytes(readCoreWasm());
+});
+
+describe('the WebAssembly core writes and reads machine files as the native build does', () => {
+  it.each(MACHINE_FORMATS)('writes %s byte for byte', (format) => {
+    const file = core.machineFileBytes(format, cases.plan, cases.designName);
+    expect(file).toBeInstanceOf(Uint8Array);
+    expect(Buffer.from(file).equals(bytes(new URL(`parity.${format}`, data)))).toBe(true);
+  });
+
+  it('writes the .inf side file byte for byte', () => {
+    expect(Buffer.from(core.writeInfSidecar(cases.plan)).equals(bytes(new URL('parity.inf', data)))).toBe(true);
+  });
+
+  it.each(cases.opened)('opens %s into the same plan', (name) => {
+    const plan: StitchPlan = core.openStitchFile(name, bytes(new URL(name, fixtures)), companionOf(name));
+    expect(JSON.stringify(plan)).toBe(readFileSync(new URL(`opened/${name}.json`, data), 'utf8'));
+  });
+
+  it('opens its own files again with the same needles', () => {
+    for (const format of ['dst', 'tap', 'exp', 'jef'] as const) {
+      const plan = core.openStitchFile(`again.${format}`, core.machineFileBytes(format, cases.plan, 'x'));
+      // + 0 turns -0 into 0 on both sides.
+      const needles = plan.stitches.filter((c) => c.cmd === 'stitch').map((c) => [Math.round(c.x * 10) + 0, Math.round(c.y * 10) + 0]);
+      let x = 0;
+      let y = 0;
+      const expected: number[][] = [];
+      for (const c of cases.plan.stitches) {
+        if (c.cmd === 'stitch' || c.cmd === 'jump') {
+          x = Math.round(c.x * 10) + 0;
+          y = Math.round(c.y * 10) + 0;
+        }
+        if (c.cmd === 'stitch') expected.push([x, y]);
+      }
+      expect(needles, format).toEqual(expected);
+    }
+  });
+
+  it('passes on the writers and readers messages', () => {
+    expect(() => core.machineFileBytes('vp3', { ...cases.plan, requiresExplicitJumps: true }, 'x')).toThrow(
+      'ith.error.zipVp3',
+    );
+    expect(() => core.openStitchFile('design.vp3', new Uint8Array([1, 2, 3]))).toThrow('Unsupported stitch file: design.vp3');
+    expect(() => core.openStitchFile('short.dst', new Uint8Array(10))).toThrow('DST: file shorter than the 512-byte header');
+    expect(() => core.machineFileBytes('dst', { stitches: [{ x: 1, y: 1, cmd: 'hop' as never }], threadOrder: [] }, 'x')).toThrow(
+      'invalid stitch plan: command 0 has an unknown cmd',
+    );
+  });
+
+  it('writes the .bmp picture and names the readable formats', () => {
+    const white = new Uint8Array(100 * 100 * 4).fill(255);
+    const bmp = core.writeBmpPreview(white, 100, 100);
+    expect(bmp.length).toBe(11078);
+    expect(bmp[1078]).toBe(255);
+    expect(() => core.writeBmpPreview(white, 100000, 1)).toThrow('BMP preview size out of range');
+    expect(core.stitchFormatFromName('Rose.PES')).toBe('pes');
+    expect(core.stitchFormatFromName('Rose.vp3')).toBeNull();
+  });
+});
