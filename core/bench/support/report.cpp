@@ -14,6 +14,7 @@
 #include <map>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -305,9 +306,28 @@ std::string JsonReport(const std::vector<RunReport>& reports, const std::string&
 
 void AddCustomContext(const std::string& key, const std::string& value) { internal::customContext[key] = value; }
 
-void Initialize(int* argc, char** argv) {
+void PrintDefaultHelp() {
+  std::fprintf(stdout,
+               "benchmark [--benchmark_list_tests={true|false}]\n"
+               "          [--benchmark_filter=<regex>]\n"
+               "          [--benchmark_min_time=<min_time>]\n"
+               "          [--benchmark_min_warmup_time=<min_warmup_time>]\n"
+               "          [--benchmark_repetitions=<num_repetitions>]\n"
+               "          [--benchmark_report_aggregates_only={true|false}]\n"
+               "          [--benchmark_format=<console|json>]\n"
+               "          [--benchmark_out=<filename>]\n"
+               "          [--benchmark_out_format=<json|console>]\n");
+}
+
+void Initialize(int* argc, char** argv, void (*helpPrinter)()) {
   using namespace internal;
   executable = *argc > 0 ? argv[0] : "";
+  for (int i = 1; i < *argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      if (helpPrinter) helpPrinter();
+      std::exit(0);
+    }
+  }
   for (const FlagSlot& slot : kFlags) {
     if (const char* value = std::getenv(environmentName(slot.name).c_str())) flags.*slot.value = value;
   }
@@ -332,6 +352,14 @@ bool ReportUnrecognizedArguments(int argc, char** argv) {
     std::fprintf(stderr, "%s: error: unrecognized command-line flag: %s\n", argv[0], argv[i]);
   }
   return argc > 1;
+}
+
+std::string GetBenchmarkFilter() { return internal::flags.filter; }
+void SetBenchmarkFilter(std::string value) { internal::flags.filter = std::move(value); }
+
+std::size_t RunSpecifiedBenchmarks(std::string filter) {
+  internal::flags.filter = std::move(filter);
+  return RunSpecifiedBenchmarks();
 }
 
 std::size_t RunSpecifiedBenchmarks() {

@@ -135,7 +135,7 @@ Benchmark* Benchmark::Range(std::int64_t start, std::int64_t limit) {
   return this;
 }
 Benchmark* Benchmark::DenseRange(std::int64_t start, std::int64_t limit, int step) {
-  for (std::int64_t v = start; v <= limit; v += step) m_args.push_back({v});
+  for (std::int64_t v : benchmark::CreateDenseRange(start, limit, step)) m_args.push_back({v});
   return this;
 }
 Benchmark* Benchmark::Args(const std::vector<std::int64_t>& args) {
@@ -526,6 +526,20 @@ std::string RunToJson(const RunOptions& options, std::size_t* count) {
 
 
 }  // namespace internal
+
+std::vector<std::int64_t> CreateRange(std::int64_t lo, std::int64_t hi, int multi) {
+  std::vector<std::int64_t> values;
+  internal::AddRange(&values, lo, hi, multi);
+  return values;
+}
+
+std::vector<std::int64_t> CreateDenseRange(std::int64_t start, std::int64_t limit, int step) {
+  std::vector<std::int64_t> values;
+  for (std::int64_t v = start; v <= limit; v += step) values.push_back(v);
+  return values;
+}
+
+void ClearRegisteredBenchmarks() { internal::families().clear(); }
 
 TimeUnit GetDefaultTimeUnit() { return internal::defaultTimeUnit; }
 void SetDefaultTimeUnit(TimeUnit unit) { internal::defaultTimeUnit = unit; }

@@ -128,7 +128,10 @@ TEST(BenchRunnerRanges, MatchTheLibrary) {
     std::vector<std::int64_t> values;
     benchmark::internal::AddRange(&values, c.lo, c.hi, c.mult);
     EXPECT_EQ(values, c.expected) << c.lo << ".." << c.hi << " by " << c.mult;
+    EXPECT_EQ(benchmark::CreateRange(c.lo, c.hi, c.mult), c.expected);
   }
+  EXPECT_EQ(benchmark::CreateDenseRange(0, 10, 5), (std::vector<std::int64_t>{0, 5, 10}));
+  EXPECT_EQ(benchmark::CreateDenseRange(3, 3, 2), std::vector<std::int64_t>{3});
 }
 
 TEST(BenchRunnerNames, FollowTheLibrary) {

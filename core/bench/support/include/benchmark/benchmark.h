@@ -366,12 +366,22 @@ class Fixture : public internal::Benchmark {
   virtual void BenchmarkCase(State&) = 0;
 };
 
+// The values Range(lo, hi) and DenseRange(start, limit, step) give, for ArgsProduct.
+std::vector<std::int64_t> CreateRange(std::int64_t lo, std::int64_t hi, int multi);
+std::vector<std::int64_t> CreateDenseRange(std::int64_t start, std::int64_t limit, int step);
+
+void PrintDefaultHelp();
 // Reads and removes the flags the runner knows; the rest stay in argv.
-void Initialize(int* argc, char** argv);
+// --help prints the flags and ends the program.
+void Initialize(int* argc, char** argv, void (*helpPrinter)() = PrintDefaultHelp);
 // Reports any argument left after Initialize; true when there was one.
 bool ReportUnrecognizedArguments(int argc, char** argv);
 // Runs the benchmarks the filter selects and reports them; answers how many ran.
 std::size_t RunSpecifiedBenchmarks();
+std::size_t RunSpecifiedBenchmarks(std::string filter);
+std::string GetBenchmarkFilter();
+void SetBenchmarkFilter(std::string value);
+void ClearRegisteredBenchmarks();
 void Shutdown();
 
 }  // namespace benchmark
