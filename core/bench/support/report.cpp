@@ -280,12 +280,18 @@ std::vector<RunReport> AggregateReports(const std::vector<RunReport>& runs) {
     cpu.push_back(r->cpuSeconds);
     for (const auto& [key, value] : r->counters) counters[key].push_back(value);
   }
+  // As the library reports them: over the repetitions, so iterations is
+  // their count and the times are scaled to give the per-iteration figure.
+  const double count = static_cast<double>(good.size());
+  const double rescale = count / static_cast<double>(std::max<IterationCount>(1, good.front()->iterations));
   std::vector<RunReport> aggregates;
   for (const auto& [name, statistic] : statistics) {
     RunReport a = *good.front();
     a.aggregateName = name;
-    a.realSeconds = statistic(real);
-    a.cpuSeconds = statistic(cpu);
+    a.iterations = static_cast<IterationCount>(good.size());
+    const double scale = a.aggregateName == "cv" ? 1 : rescale;
+    a.realSeconds = statistic(real) * scale;
+    a.cpuSeconds = statistic(cpu) * scale;
     a.counters.clear();
     for (const auto& [key, values] : counters) a.counters.emplace_back(key, statistic(values));
     a.memory.reset();

@@ -272,6 +272,11 @@ TEST(BenchRunnerReport, RepetitionsAddAggregates) {
   EXPECT_EQ(mean["run_type"], "aggregate");
   EXPECT_EQ(mean["aggregate_name"], "mean");
   EXPECT_EQ(mean["plain"], 2.5);
+  // Over the three repetitions, per iteration as the runs were.
+  EXPECT_EQ(mean["iterations"], 3);
+  double sum = 0;
+  for (int i = 0; i < 3; ++i) sum += report["benchmarks"][i]["cpu_time"].get<double>();
+  EXPECT_NEAR(mean["cpu_time"].get<double>(), sum / 3, 1e-9 * sum);
   EXPECT_EQ(report["benchmarks"][5]["plain"], 0);
 
   options.aggregatesOnly = true;
