@@ -19,8 +19,10 @@ class HeapReport final : public benchmark::MemoryManager {
     m_allocated = allocatedBytes();
     m_live = liveBytes();
     resetPeakBytes();
+    countAllocations(true);
   }
   void Stop(Result& result) override {
+    countAllocations(false);
     result.num_allocs = static_cast<std::int64_t>(allocationCount() - m_allocations);
     result.max_bytes_used = static_cast<std::int64_t>(peakBytes() - m_live);
     result.total_allocated_bytes = static_cast<std::int64_t>(allocatedBytes() - m_allocated);

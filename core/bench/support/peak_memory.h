@@ -17,7 +17,8 @@ namespace tsr::bench {
 std::size_t liveBytes();
 // The highest liveBytes() since the last reset.
 std::size_t peakBytes();
-// Blocks and bytes allocated since the program started, freed or not.
+// Blocks and bytes allocated, freed or not, while counting was on.
+void countAllocations(bool on);
 std::size_t allocationCount();
 std::size_t allocatedBytes();
 // Starts a new peak from the present live bytes.
