@@ -119,6 +119,14 @@ function capture(command, args) {
   }
 }
 
+// "GCC 12.2.0", "clang 14.0.6", "Emscripten 3.1.6" out of a --version line.
+function compilerName(line) {
+  const version = line.match(/\d+\.\d+\.\d+/)?.[0] ?? '';
+  if (/emcc|emscripten/i.test(line)) return `Emscripten ${version}`;
+  if (/clang/i.test(line)) return `clang ${version}`;
+  return line === 'unknown' ? line : `GCC ${version}`;
+}
+
 function cacheValue(tree, key) {
   const file = path.join(root, 'build', tree, 'CMakeCache.txt');
   if (!fs.existsSync(file)) return '';
@@ -135,13 +143,13 @@ function machine(nativeContext) {
     logicalCpus: os.cpus().length,
     loadAverage: os.loadavg().map((l) => Number(l.toFixed(2))),
     native: {
-      compiler: capture(cacheValue('native', 'CMAKE_CXX_COMPILER') || 'c++', ['--version']),
+      compiler: compilerName(capture(cacheValue('native', 'CMAKE_CXX_COMPILER') || 'c++', ['--version'])),
       buildType,
       flags: `${cacheValue('native', `CMAKE_CXX_FLAGS_${buildType.toUpperCase()}`)} -ffp-contract=off`.trim(),
       library: `Google Benchmark (${nativeContext?.library_build_type ?? 'unknown'} build of the library)`,
     },
     wasm: {
-      compiler: capture('emcc', ['--version']),
+      compiler: compilerName(capture('emcc', ['--version'])),
       buildType: wasmType,
       flags: `${cacheValue('wasm-build', `CMAKE_CXX_FLAGS_${wasmType.toUpperCase()}`)} -ffp-contract=off -fwasm-exceptions`.trim(),
       runtime: `Node ${process.version}`,
