@@ -1,10 +1,12 @@
-# Tessaryn: `make run` starts the program, `make test` runs every suite.
-# Both install what is missing first (scripts/install-deps.sh).
+# Tessaryn: `make run` starts the program, `make test` runs every suite,
+# `make bench` prints the native and WebAssembly benchmark table, `make fuzz`
+# runs the fuzz targets on their own (TSR_FUZZ_SECONDS each). All install
+# what is missing first (scripts/install-deps.sh).
 SHELL := /bin/bash
 BUILD := $(CURDIR)/build
 NATIVE := $(BUILD)/native
 
-.PHONY: all deps wasm ui native build run test clean
+.PHONY: all deps wasm ui native build run test bench fuzz clean
 
 all: build
 
@@ -28,6 +30,12 @@ run: build
 
 test: build
 	@scripts/run-tests.sh
+
+bench: build
+	@scripts/run-benchmarks.sh
+
+fuzz: deps
+	@scripts/run-fuzzers.sh
 
 clean:
 	rm -rf $(BUILD) ui/dist

@@ -62,23 +62,28 @@ run_ctest host '^host\.'
 run_vitest interface vitest.config.ts
 run_vitest end-to-end vitest.e2e.config.ts
 
-window_log=$reports/window.log
-if scripts/window-smoke.sh >"$window_log" 2>&1; then
-  record window "$(grep -c '^ok ' "$window_log")" "$(grep -c '^not ok ' "$window_log")"
-else
-  cat "$window_log"
-  fails=$(grep -c '^not ok ' "$window_log")
-  record window "$(grep -c '^ok ' "$window_log")" $((fails > 0 ? fails : 1))
-fi
+# A script that prints one "ok"/"not ok" line a check and exits non-zero on
+# a failure; a failure without any "not ok" line counts as one.
+run_checks() {  # suite command...
+  local suite=$1 log=$reports/$1.log
+  shift
+  if "$@" >"$log" 2>&1; then
+    record "$suite" "$(grep -c '^ok ' "$log")" "$(grep -c '^not ok ' "$log")"
+  else
+    cat "$log"
+    local fails
+    fails=$(grep -c '^not ok ' "$log")
+    record "$suite" "$(grep -c '^ok ' "$log")" $((fails > 0 ? fails : 1))
+  fi
+}
 
-second_log=$reports/second-launch.log
-if scripts/second-launch-smoke.sh >"$second_log" 2>&1; then
-  record second-launch "$(grep -c '^ok ' "$second_log")" "$(grep -c '^not ok ' "$second_log")"
-else
-  cat "$second_log"
-  fails=$(grep -c '^not ok ' "$second_log")
-  record second-launch "$(grep -c '^ok ' "$second_log")" $((fails > 0 ? fails : 1))
-fi
+run_checks window scripts/window-smoke.sh
+run_checks second-launch scripts/second-launch-smoke.sh
+# Every benchmark program, native and WebAssembly, runs each benchmark once
+# briefly; the figures themselves come from `make bench`.
+run_checks benchmarks scripts/run-benchmarks.sh --check
+# Each fuzz target for TSR_FUZZ_SECONDS (20 s), four at a time.
+run_checks fuzz scripts/run-fuzzers.sh
 
 for line in "${summaries[@]}"; do echo "$line"; done
 echo "$total_pass passed, $total_fail failed"

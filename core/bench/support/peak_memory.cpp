@@ -9,6 +9,11 @@ namespace {
 
 std::atomic<std::size_t> live{0};
 std::atomic<std::size_t> peak{0};
+// Counted only while asked for: two more atomic additions an allocation
+// would weigh on the timed runs of allocating benchmarks.
+std::atomic<bool> counting{false};
+std::atomic<std::size_t> allocations{0};
+std::atomic<std::size_t> allocated{0};
 
 // Each block carries its size in front, so that delete knows what it frees.
 constexpr std::size_t kHeader = alignof(std::max_align_t);
@@ -17,6 +22,10 @@ void* allocate(std::size_t size) {
   void* block = std::malloc(size + kHeader);
   if (!block) throw std::bad_alloc();
   *static_cast<std::size_t*>(block) = size;
+  if (counting.load(std::memory_order_relaxed)) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    allocated.fetch_add(size, std::memory_order_relaxed);
+  }
   const std::size_t now = live.fetch_add(size, std::memory_order_relaxed) + size;
   std::size_t high = peak.load(std::memory_order_relaxed);
   while (now > high && !peak.compare_exchange_weak(high, now, std::memory_order_relaxed)) {
@@ -35,6 +44,9 @@ void release(void* pointer) noexcept {
 
 std::size_t liveBytes() { return live.load(std::memory_order_relaxed); }
 std::size_t peakBytes() { return peak.load(std::memory_order_relaxed); }
+void countAllocations(bool on) { counting.store(on, std::memory_order_relaxed); }
+std::size_t allocationCount() { return allocations.load(std::memory_order_relaxed); }
+std::size_t allocatedBytes() { return allocated.load(std::memory_order_relaxed); }
 void resetPeakBytes() { peak.store(live.load(std::memory_order_relaxed), std::memory_order_relaxed); }
 
 }  // namespace tsr::bench
