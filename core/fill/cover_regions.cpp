@@ -277,6 +277,12 @@ std::optional<Path> coverRegionPath(const Json& object, const ProfiledBand& prof
   if (!(half > 0.05)) return std::nullopt;
   const std::optional<Path> path = objectPath(object);
   if (!path) return std::nullopt;
+  // Bands are shared by width and path key, weighted by the anchors.
+  std::size_t anchors = 0;
+  for (const Subpath& subpath : path->subpaths) anchors += subpath.anchors.size();
+  const std::string key = formatNumber(half * 2) + "|" + pathKey(*path);
+  thread_local LruCache<std::shared_ptr<const std::optional<Path>>> bands(kLruDefaultMaxEntries, kLruDefaultMaxWeight);
+  if (auto hit = bands.get(key)) return **hit;
   std::vector<Polyline> rings, lines;
   for (const Subpath& subpath : path->subpaths) {
     Polyline points = subpathPolyline(subpath, kSatinBandFlattenMm);
@@ -290,7 +296,9 @@ std::optional<Path> coverRegionPath(const Json& object, const ProfiledBand& prof
     closedAsLines.push_back(std::move(loop));
   }
   closedAsLines.insert(closedAsLines.end(), lines.begin(), lines.end());
-  return strokeRegion({}, closedAsLines, half);
+  auto band = std::make_shared<const std::optional<Path>>(strokeRegion({}, closedAsLines, half));
+  bands.set(key, band, anchors * 96);
+  return *band;
 }
 
 std::vector<std::vector<Polyline>> coverRegions(const Json& object, const std::vector<Json>& later,
