@@ -448,6 +448,7 @@ Result<std::vector<Polyline>> angleLineFill(const std::vector<Polyline>& ringsIn
                         std::isfinite(line.end.x) && std::isfinite(line.end.y);
     if (finite && distance(line.start, line.end) > 1e-9) lines.push_back(line);
   }
+  if (lines.size() > kAngleMaxLines) return fillLimitError("too many angle lines");
   if (lines.size() < 2 || shape.rings.empty() || !hooks.segmentInside || !hooks.splitRowStitches ||
       !hooks.rowBlocks) {
     return std::vector<Polyline>{};

@@ -131,6 +131,10 @@ TEST(AngleLineFill, HolesStayEmptyAndBadInputGivesNothing) {
   // Lines far longer than the shape are burnt in only where they cross it.
   const std::vector<Polyline> far = angleFill(rings, {{{-1e9, 5}, {1e9, 5}}, {{-1e9, 35}, {1e9, 35}}}, {.spacing = 1});
   EXPECT_FALSE(far.empty());
+  const std::vector<AngleLine> many(kAngleMaxLines + 1, lines[0]);
+  Result<std::vector<Polyline>> refused = angleLineFill(rings, many, {}, hooks());
+  ASSERT_TRUE(refused.isError());
+  EXPECT_EQ(refused.error().stage, "fill");
 }
 
 TEST(AngleLineFill, MillionVertexOutlineFinishes) {
