@@ -199,8 +199,9 @@ void interpolatedSystem(const AngleLine& A, const AngleLine& B, int system, int 
 // The fan of one pair: directions from A's to B's (the way that holds the
 // shape), a single pair widened to every direction the shape lies in.
 void fanForPair(const AngleLine& A, const AngleLine& B, Point pivot, int system, int pair,
-                bool single, FanDensity density, const Shape& shape, double s,
+                bool first, bool last, FanDensity density, const Shape& shape, double s,
                 const RowCoreHooks& hooks, std::vector<AngleRow>& rows) {
+  const bool single = first && last;
   double far = 0;
   for (Point q : shape.points) far = std::max(far, distance(q, pivot));
   if (!(far > 0)) return;
@@ -227,6 +228,21 @@ void fanForPair(const AngleLine& A, const AngleLine& B, Point pivot, int system,
       lo = lo + n0 * step;
       hi = lo + (std::ceil((end - lo) / step) + 1) * step;
     }
+  }
+  if (!single && (first || last)) {
+    // The outer pairs reach beyond their lines until every shape point on
+    // their side is covered, one step beyond.
+    double below = 0, above = 0;
+    for (Point q : shape.points) {
+      if (distance(q, pivot) <= 1e-9) continue;
+      const double rel = wrapPi(std::atan2(q.y - pivot.y, q.x - pivot.x) - phiA);
+      if (rel >= lo && rel <= hi) continue;
+      const double down = wrapPi(lo - rel), up = wrapPi(rel - hi);
+      if (down <= up) below = std::max(below, down);
+      else above = std::max(above, up);
+    }
+    if (first && below > 0) lo -= (std::ceil(below / step) + 1) * step;
+    if (last && above > 0) hi += (std::ceil(above / step) + 1) * step;
   }
   if (hi - lo > std::numbers::pi - step / 2) hi = lo + std::numbers::pi - step / 2;
   fanSystem(pivot, phiA + lo, phiA + hi, step, system, pair, density, shape, s, hooks, rows);
@@ -508,8 +524,8 @@ Result<std::vector<Polyline>> angleLineFill(const std::vector<Polyline>& ringsIn
       const int system = lineCount + static_cast<int>(k);
       const std::optional<Point> pivot = intersection(A, B);
       if (pivot && nearestShapeDistance(shape, *pivot) < kAngleFanReach * std::max(1.0, shape.size)) {
-        fanForPair(A, B, *pivot, system, static_cast<int>(k), bounding.size() == 2, params.fanDensity,
-                   shape, s, hooks, rows);
+        fanForPair(A, B, *pivot, system, static_cast<int>(k), k == 0, k + 2 == bounding.size(),
+                   params.fanDensity, shape, s, hooks, rows);
       } else {
         interpolatedSystem(A, B, system, static_cast<int>(k), shape, s, rows);
       }

@@ -173,3 +173,30 @@ TEST(AngleLineFill, EveryStitchStaysInsideANotchedShape) {
 
 }  // namespace
 }  // namespace tsr
+
+namespace tsr {
+namespace {
+
+TEST(AngleLineFill, ThreeLinesThroughOnePointFanOverTheWholeShape) {
+  // Three lines crossing at the centre: every stitch inside, and rows run
+  // in every direction between the outer lines.
+  const std::vector<Polyline> rings{disc({0, 0}, 15, 90)};
+  const std::vector<AngleLine> lines{{{-20, -4}, {20, 4}}, {{-20, -12}, {20, 12}}, {{-20, -20}, {20, 20}}};
+  std::vector<AngleGradientRow> rows;
+  const std::vector<Polyline> runs =
+      angleFill(rings, lines, {.spacing = 1, .stitchLength = 3, .fanDensity = FanDensity::kOff}, &rows);
+  ASSERT_FALSE(runs.empty());
+  EXPECT_LT(worstOutside(runs, rings), 0.06);
+  // Needle points reach every part of the disc.
+  for (double a = 0; a < 2 * std::numbers::pi; a += std::numbers::pi / 8) {
+    const Point q{10 * std::cos(a), 10 * std::sin(a)};
+    double nearest = INFINITY;
+    for (const Polyline& run : runs) {
+      for (Point p : run) nearest = std::min(nearest, distance(p, q));
+    }
+    EXPECT_LT(nearest, 2.5) << a;
+  }
+}
+
+}  // namespace
+}  // namespace tsr
