@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <numbers>
@@ -316,9 +317,12 @@ std::vector<std::pair<double, double>> keptStretches(double t0, double t1, doubl
   return out;
 }
 
+constexpr std::int64_t kOwnerGroup = std::int64_t{1} << 32;
+
 struct Ownership {
   const Raster& raster;
-  std::vector<int> owner;  // group × 1,000,000 + system + 1; 0 free
+  // Per pixel the painting group and system: group × 2³² + system + 1; 0 free.
+  std::vector<std::int64_t> owner;
   int brush = 1;
 
   std::size_t pixel(Point p, bool& inside) const {
@@ -331,7 +335,7 @@ struct Ownership {
     bool inside = false;
     const std::size_t at = pixel(p, inside);
     if (!inside || owner[at] == 0) return true;
-    return owner[at] / 1000000 != group || owner[at] % 1000000 == system + 1;
+    return owner[at] / kOwnerGroup != group || owner[at] % kOwnerGroup == system + 1;
   }
   void paint(Point a, Point b, int group, int system) {
     const double s = raster.pxPerMm;
@@ -344,8 +348,8 @@ struct Ownership {
         for (int di = -brush; di <= brush; ++di) {
           const int i = ci + di, j = cj + dj;
           if (i < 0 || j < 0 || i >= raster.w || j >= raster.h) continue;
-          int& cell = owner[static_cast<std::size_t>(j) * raster.w + i];
-          if (cell == 0) cell = group * 1000000 + system + 1;
+          std::int64_t& cell = owner[static_cast<std::size_t>(j) * raster.w + i];
+          if (cell == 0) cell = group * kOwnerGroup + system + 1;
         }
       }
     }
@@ -498,7 +502,7 @@ Result<std::vector<Polyline>> angleLineFill(const std::vector<Polyline>& ringsIn
   const std::optional<fill_internal::AngleRegions> regions = fill_internal::angleRegions(shape.rings, lines);
   if (!regions) return std::vector<Polyline>{};
   const SegmentIndex index(shape.rings);
-  Ownership ownership{regions->raster, std::vector<int>(regions->label.size(), 0),
+  Ownership ownership{regions->raster, std::vector<std::int64_t>(regions->label.size(), 0),
                       std::max(1, static_cast<int>(std::lround(0.6 * s * kAngleRasterPxPerMm)))};
 
   struct Interval {
