@@ -317,13 +317,13 @@ std::vector<std::pair<double, double>> keptStretches(double t0, double t1, doubl
   return out;
 }
 
-constexpr std::int64_t kOwnerGroup = std::int64_t{1} << 32;
-
 struct Ownership {
   const Raster& raster;
-  // Per pixel the painting group and system: group × 2³² + system + 1; 0 free.
-  std::vector<std::int64_t> owner;
+  // Per pixel the painter, 1-based into `painters` (group, system); 0 free.
+  std::vector<std::uint32_t> owner;
   int brush = 1;
+  std::vector<std::pair<int, int>> painters{};
+  std::unordered_map<std::int64_t, std::uint32_t> painterIds{};
 
   std::size_t pixel(Point p, bool& inside) const {
     const int i = static_cast<int>(std::lround((p.x - raster.cx0) * raster.pxPerMm));
@@ -335,9 +335,14 @@ struct Ownership {
     bool inside = false;
     const std::size_t at = pixel(p, inside);
     if (!inside || owner[at] == 0) return true;
-    return owner[at] / kOwnerGroup != group || owner[at] % kOwnerGroup == system + 1;
+    const auto [g, s] = painters[owner[at] - 1];
+    return g != group || s == system;
   }
   void paint(Point a, Point b, int group, int system) {
+    const std::int64_t key = (static_cast<std::int64_t>(group) << 32) | static_cast<std::uint32_t>(system);
+    auto [it, added] = painterIds.emplace(key, static_cast<std::uint32_t>(painters.size() + 1));
+    if (added) painters.push_back({group, system});
+    const std::uint32_t id = it->second;
     const double s = raster.pxPerMm;
     const int n = std::max(1, static_cast<int>(std::ceil(distance(a, b) * s)));
     for (int k = 0; k <= n; ++k) {
@@ -348,8 +353,8 @@ struct Ownership {
         for (int di = -brush; di <= brush; ++di) {
           const int i = ci + di, j = cj + dj;
           if (i < 0 || j < 0 || i >= raster.w || j >= raster.h) continue;
-          std::int64_t& cell = owner[static_cast<std::size_t>(j) * raster.w + i];
-          if (cell == 0) cell = group * kOwnerGroup + system + 1;
+          std::uint32_t& cell = owner[static_cast<std::size_t>(j) * raster.w + i];
+          if (cell == 0) cell = id;
         }
       }
     }
@@ -502,7 +507,7 @@ Result<std::vector<Polyline>> angleLineFill(const std::vector<Polyline>& ringsIn
   const std::optional<fill_internal::AngleRegions> regions = fill_internal::angleRegions(shape.rings, lines);
   if (!regions) return std::vector<Polyline>{};
   const SegmentIndex index(shape.rings);
-  Ownership ownership{regions->raster, std::vector<std::int64_t>(regions->label.size(), 0),
+  Ownership ownership{regions->raster, std::vector<std::uint32_t>(regions->label.size(), 0),
                       std::max(1, static_cast<int>(std::lround(0.6 * s * kAngleRasterPxPerMm)))};
 
   struct Interval {
