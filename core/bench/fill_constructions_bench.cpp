@@ -1,12 +1,13 @@
 // The fill constructions beside the row fill on a 100 mm letter-like shape
-// with two holes (a rounded "B"-like outline): contour fill and guide-curve
-// fill at everyday spacing, with the heap peak of one fill.
+// with two holes (a rounded "B"-like outline): contour, guide-curve and
+// angle-line fill at everyday spacing, with the heap peak of one fill.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <numbers>
 
 #include "bench/support/peak_memory.h"
+#include "fill/angle_line_fill.h"
 #include "fill/contour_fill.h"
 #include "fill/guide_curve_fill.h"
 #include "fill/internal/test_hooks.h"
@@ -94,6 +95,23 @@ void BM_GuideCurveFillLetter(benchmark::State& state) {
   report(state, peak, points);
 }
 BENCHMARK(BM_GuideCurveFillLetter)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void BM_AngleLineFillLetter(benchmark::State& state) {
+  const std::vector<Polyline> rings = letterShape();
+  const RowCoreHooks hooks = benchHooks();
+  const double spacing = static_cast<double>(state.range(0)) / 100;
+  const std::vector<AngleLine> lines{{{-10, 20}, {80, 10}}, {{-10, 80}, {80, 95}}};
+  std::size_t peak = 0, points = 0;
+  for (auto _ : state) {
+    bench::resetPeakBytes();
+    Result<std::vector<Polyline>> runs = angleLineFill(rings, lines, {.spacing = spacing, .stitchLength = 3}, hooks);
+    peak = std::max(peak, bench::peakBytes());
+    points = runs.isError() ? 0 : countPoints(runs.value());
+    benchmark::DoNotOptimize(runs);
+  }
+  report(state, peak, points);
+}
+BENCHMARK(BM_AngleLineFillLetter)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tsr

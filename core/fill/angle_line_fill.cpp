@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <numbers>
@@ -199,8 +200,9 @@ void interpolatedSystem(const AngleLine& A, const AngleLine& B, int system, int 
 // The fan of one pair: directions from A's to B's (the way that holds the
 // shape), a single pair widened to every direction the shape lies in.
 void fanForPair(const AngleLine& A, const AngleLine& B, Point pivot, int system, int pair,
-                bool single, FanDensity density, const Shape& shape, double s,
+                bool first, bool last, FanDensity density, const Shape& shape, double s,
                 const RowCoreHooks& hooks, std::vector<AngleRow>& rows) {
+  const bool single = first && last;
   double far = 0;
   for (Point q : shape.points) far = std::max(far, distance(q, pivot));
   if (!(far > 0)) return;
@@ -227,6 +229,21 @@ void fanForPair(const AngleLine& A, const AngleLine& B, Point pivot, int system,
       lo = lo + n0 * step;
       hi = lo + (std::ceil((end - lo) / step) + 1) * step;
     }
+  }
+  if (!single && (first || last)) {
+    // The outer pairs reach beyond their lines until every shape point on
+    // their side is covered, one step beyond.
+    double below = 0, above = 0;
+    for (Point q : shape.points) {
+      if (distance(q, pivot) <= 1e-9) continue;
+      const double rel = wrapPi(std::atan2(q.y - pivot.y, q.x - pivot.x) - phiA);
+      if (rel >= lo && rel <= hi) continue;
+      const double down = wrapPi(lo - rel), up = wrapPi(rel - hi);
+      if (down <= up) below = std::max(below, down);
+      else above = std::max(above, up);
+    }
+    if (first && below > 0) lo -= (std::ceil(below / step) + 1) * step;
+    if (last && above > 0) hi += (std::ceil(above / step) + 1) * step;
   }
   if (hi - lo > std::numbers::pi - step / 2) hi = lo + std::numbers::pi - step / 2;
   fanSystem(pivot, phiA + lo, phiA + hi, step, system, pair, density, shape, s, hooks, rows);
@@ -302,8 +319,11 @@ std::vector<std::pair<double, double>> keptStretches(double t0, double t1, doubl
 
 struct Ownership {
   const Raster& raster;
-  std::vector<int> owner;  // group × 1,000,000 + system + 1; 0 free
+  // Per pixel the painter, 1-based into `painters` (group, system); 0 free.
+  std::vector<std::uint32_t> owner;
   int brush = 1;
+  std::vector<std::pair<int, int>> painters{};
+  std::unordered_map<std::int64_t, std::uint32_t> painterIds{};
 
   std::size_t pixel(Point p, bool& inside) const {
     const int i = static_cast<int>(std::lround((p.x - raster.cx0) * raster.pxPerMm));
@@ -315,9 +335,14 @@ struct Ownership {
     bool inside = false;
     const std::size_t at = pixel(p, inside);
     if (!inside || owner[at] == 0) return true;
-    return owner[at] / 1000000 != group || owner[at] % 1000000 == system + 1;
+    const auto [g, s] = painters[owner[at] - 1];
+    return g != group || s == system;
   }
   void paint(Point a, Point b, int group, int system) {
+    const std::int64_t key = (static_cast<std::int64_t>(group) << 32) | static_cast<std::uint32_t>(system);
+    auto [it, added] = painterIds.emplace(key, static_cast<std::uint32_t>(painters.size() + 1));
+    if (added) painters.push_back({group, system});
+    const std::uint32_t id = it->second;
     const double s = raster.pxPerMm;
     const int n = std::max(1, static_cast<int>(std::ceil(distance(a, b) * s)));
     for (int k = 0; k <= n; ++k) {
@@ -328,8 +353,8 @@ struct Ownership {
         for (int di = -brush; di <= brush; ++di) {
           const int i = ci + di, j = cj + dj;
           if (i < 0 || j < 0 || i >= raster.w || j >= raster.h) continue;
-          int& cell = owner[static_cast<std::size_t>(j) * raster.w + i];
-          if (cell == 0) cell = group * 1000000 + system + 1;
+          std::uint32_t& cell = owner[static_cast<std::size_t>(j) * raster.w + i];
+          if (cell == 0) cell = id;
         }
       }
     }
@@ -448,6 +473,7 @@ Result<std::vector<Polyline>> angleLineFill(const std::vector<Polyline>& ringsIn
                         std::isfinite(line.end.x) && std::isfinite(line.end.y);
     if (finite && distance(line.start, line.end) > 1e-9) lines.push_back(line);
   }
+  if (lines.size() > kAngleMaxLines) return fillLimitError("too many angle lines");
   if (lines.size() < 2 || shape.rings.empty() || !hooks.segmentInside || !hooks.splitRowStitches ||
       !hooks.rowBlocks) {
     return std::vector<Polyline>{};
@@ -481,7 +507,7 @@ Result<std::vector<Polyline>> angleLineFill(const std::vector<Polyline>& ringsIn
   const std::optional<fill_internal::AngleRegions> regions = fill_internal::angleRegions(shape.rings, lines);
   if (!regions) return std::vector<Polyline>{};
   const SegmentIndex index(shape.rings);
-  Ownership ownership{regions->raster, std::vector<int>(regions->label.size(), 0),
+  Ownership ownership{regions->raster, std::vector<std::uint32_t>(regions->label.size(), 0),
                       std::max(1, static_cast<int>(std::lround(0.6 * s * kAngleRasterPxPerMm)))};
 
   struct Interval {
@@ -507,8 +533,8 @@ Result<std::vector<Polyline>> angleLineFill(const std::vector<Polyline>& ringsIn
       const int system = lineCount + static_cast<int>(k);
       const std::optional<Point> pivot = intersection(A, B);
       if (pivot && nearestShapeDistance(shape, *pivot) < kAngleFanReach * std::max(1.0, shape.size)) {
-        fanForPair(A, B, *pivot, system, static_cast<int>(k), bounding.size() == 2, params.fanDensity,
-                   shape, s, hooks, rows);
+        fanForPair(A, B, *pivot, system, static_cast<int>(k), k == 0, k + 2 == bounding.size(),
+                   params.fanDensity, shape, s, hooks, rows);
       } else {
         interpolatedSystem(A, B, system, static_cast<int>(k), shape, s, rows);
       }

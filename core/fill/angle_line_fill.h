@@ -44,9 +44,8 @@ inline constexpr double kAngleFanJitterMm = 1.2;
 inline constexpr double kAngleClearance = 0.7;  // × spacing
 inline constexpr double kAngleRowBreakMm = 1.5;
 inline constexpr double kAnglePointSnapMm = 0.2;
-// Lines are burnt into the raster only where they cross it; no line is
-// sampled into more points than this.
-inline constexpr double kAngleMaxLineSamples = 200000;
+// Every line brings its own row systems; more lines than this are refused.
+inline constexpr std::size_t kAngleMaxLines = 256;
 
 struct AngleLineFillParams {
   double spacing = 0.4;
@@ -66,7 +65,9 @@ struct AngleGradientRow {
 };
 
 // The runs of the angle-line fill; none for fewer than two lines or no
-// rings. With gradientRows every stitched row is also appended there. Uses
+// rings; more than kAngleMaxLines lines, or more than kMaxConstructionPoints
+// needle points, fail. With gradientRows every stitched row is also
+// appended there. Uses
 // hooks.segmentInside, splitRowStitches, rowBlocks, crossesRun, rowHash and,
 // when set, thinRun.
 Result<std::vector<Polyline>> angleLineFill(const std::vector<Polyline>& rings,

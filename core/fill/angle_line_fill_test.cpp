@@ -131,6 +131,10 @@ TEST(AngleLineFill, HolesStayEmptyAndBadInputGivesNothing) {
   // Lines far longer than the shape are burnt in only where they cross it.
   const std::vector<Polyline> far = angleFill(rings, {{{-1e9, 5}, {1e9, 5}}, {{-1e9, 35}, {1e9, 35}}}, {.spacing = 1});
   EXPECT_FALSE(far.empty());
+  const std::vector<AngleLine> many(kAngleMaxLines + 1, lines[0]);
+  Result<std::vector<Polyline>> refused = angleLineFill(rings, many, {}, hooks());
+  ASSERT_TRUE(refused.isError());
+  EXPECT_EQ(refused.error().stage, "fill");
 }
 
 TEST(AngleLineFill, MillionVertexOutlineFinishes) {
@@ -164,6 +168,33 @@ TEST(AngleLineFill, EveryStitchStaysInsideANotchedShape) {
           << run[k - 1].x << "," << run[k - 1].y << " → " << run[k].x << "," << run[k].y;
       EXPECT_LE(distance(run[k - 1], run[k]), 3 + 1e-6);
     }
+  }
+}
+
+}  // namespace
+}  // namespace tsr
+
+namespace tsr {
+namespace {
+
+TEST(AngleLineFill, ThreeLinesThroughOnePointFanOverTheWholeShape) {
+  // Three lines crossing at the centre: every stitch inside, and rows run
+  // in every direction between the outer lines.
+  const std::vector<Polyline> rings{disc({0, 0}, 15, 90)};
+  const std::vector<AngleLine> lines{{{-20, -4}, {20, 4}}, {{-20, -12}, {20, 12}}, {{-20, -20}, {20, 20}}};
+  std::vector<AngleGradientRow> rows;
+  const std::vector<Polyline> runs =
+      angleFill(rings, lines, {.spacing = 1, .stitchLength = 3, .fanDensity = FanDensity::kOff}, &rows);
+  ASSERT_FALSE(runs.empty());
+  EXPECT_LT(worstOutside(runs, rings), 0.06);
+  // Needle points reach every part of the disc.
+  for (double a = 0; a < 2 * std::numbers::pi; a += std::numbers::pi / 8) {
+    const Point q{10 * std::cos(a), 10 * std::sin(a)};
+    double nearest = INFINITY;
+    for (const Polyline& run : runs) {
+      for (Point p : run) nearest = std::min(nearest, distance(p, q));
+    }
+    EXPECT_LT(nearest, 2.5) << a;
   }
 }
 

@@ -1,12 +1,14 @@
 // Cover regions, their signatures and hidden travel of cover_thin.h.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "common/js_number.h"
 #include "common/lru_cache.h"
 #include "fill/construction_support.h"
 #include "fill/cover_thin.h"
+#include "geometry/curve_fit.h"
 #include "geometry/offset.h"
 #include "geometry/path_json.h"
 #include "geometry/path_key.h"
@@ -216,22 +218,53 @@ std::shared_ptr<const HiddenTravel> hiddenTravelFor(const Json& object, const st
   return result;
 }
 
-std::optional<Polyline> travelBetween(const HiddenTravel& travel, Point a, Point b, const RegionRouter& router) {
-  if (straightHidden(a, b, travel.regions) && !runsAlong({a, b}, travel.largest)) return Polyline{a, b};
-  if (router) {
-    std::optional<Polyline> best;
-    double bestLength = INFINITY;
-    for (const auto& region : travel.regions) {
-      std::optional<Polyline> path = router(region, a, b);
-      if (!path || path->size() < 2) continue;
-      double len = 0;
-      for (std::size_t k = 1; k < path->size(); ++k) len += distance((*path)[k - 1], (*path)[k]);
-      if (!(len > 0) || len > kHiddenTravelLongestMm || runsAlong(*path, travel.largest)) continue;
-      if (!insideRegionSampled(*path, region)) continue;
-      if (len < bestLength) bestLength = len, best = std::move(path);
+// The region with its rings simplified until it has at most 140 points.
+std::vector<Polyline> simplifiedRegion(const std::vector<Polyline>& region) {
+  auto count = [](const std::vector<Polyline>& rings) {
+    std::size_t n = 0;
+    for (const Polyline& ring : rings) n += ring.size();
+    return n;
+  };
+  std::vector<Polyline> out = region;
+  // Each pass doubles the tolerance, so the loop ends within a few dozen passes.
+  for (double tolerance = 0.05; count(out) > kHiddenRegionMaxPoints && tolerance < 1e6; tolerance *= 2) {
+    out.clear();
+    for (const Polyline& ring : region) {
+      Polyline simple = simplifyRing(ring, tolerance);
+      if (simple.size() >= 3) out.push_back(std::move(simple));
     }
-    if (best) return best;
   }
+  return out;
+}
+
+std::optional<Polyline> travelBetween(const HiddenTravel& travel, Point a, Point b,
+                                      const HiddenTravelRouters& routers) {
+  if (straightHidden(a, b, travel.regions) && !runsAlong({a, b}, travel.largest)) return Polyline{a, b};
+  constexpr double kRefused = std::numeric_limits<double>::infinity();
+  auto accepted = [&](const std::optional<Polyline>& path, const std::vector<Polyline>& region) -> double {
+    if (!path || path->size() < 2) return kRefused;
+    double len = 0;
+    for (std::size_t k = 1; k < path->size(); ++k) len += distance((*path)[k - 1], (*path)[k]);
+    if (!(len > 0) || len > kHiddenTravelLongestMm || runsAlong(*path, travel.largest)) return kRefused;
+    return insideRegionSampled(*path, region) ? len : kRefused;
+  };
+  std::optional<Polyline> best;
+  double bestLength = kRefused;
+  for (const auto& region : travel.regions) {
+    std::optional<Polyline> path;
+    double len = kRefused;
+    if (routers.skeleton) {
+      path = routers.skeleton(region, a, b);
+      len = accepted(path, region);
+    }
+    if (!std::isfinite(len) && routers.inside) {
+      const std::vector<Polyline> simple = simplifiedRegion(region);
+      path = routers.inside(simple, a, b);
+      len = accepted(path, simple);
+    }
+    if (len < bestLength) bestLength = len, best = std::move(path);
+  }
+  if (best) return best;
   if (travel.walk) {
     std::optional<Polyline> path = (*travel.walk)(a, b);
     if (path && !runsAlong(*path, travel.largest)) return path;
@@ -277,6 +310,12 @@ std::optional<Path> coverRegionPath(const Json& object, const ProfiledBand& prof
   if (!(half > 0.05)) return std::nullopt;
   const std::optional<Path> path = objectPath(object);
   if (!path) return std::nullopt;
+  // Bands are shared by width and path key, weighted by the anchors.
+  std::size_t anchors = 0;
+  for (const Subpath& subpath : path->subpaths) anchors += subpath.anchors.size();
+  const std::string key = formatNumber(half * 2) + "|" + pathKey(*path);
+  thread_local LruCache<std::shared_ptr<const std::optional<Path>>> bands(kLruDefaultMaxEntries, kLruDefaultMaxWeight);
+  if (auto hit = bands.get(key)) return **hit;
   std::vector<Polyline> rings, lines;
   for (const Subpath& subpath : path->subpaths) {
     Polyline points = subpathPolyline(subpath, kSatinBandFlattenMm);
@@ -290,7 +329,9 @@ std::optional<Path> coverRegionPath(const Json& object, const ProfiledBand& prof
     closedAsLines.push_back(std::move(loop));
   }
   closedAsLines.insert(closedAsLines.end(), lines.begin(), lines.end());
-  return strokeRegion({}, closedAsLines, half);
+  auto band = std::make_shared<const std::optional<Path>>(strokeRegion({}, closedAsLines, half));
+  bands.set(key, band, anchors * 96);
+  return *band;
 }
 
 std::vector<std::vector<Polyline>> coverRegions(const Json& object, const std::vector<Json>& later,
@@ -352,7 +393,7 @@ std::string hiddenTravelSignature(const Json& object, const std::vector<Json>& l
 
 std::vector<Polyline> hiddenTravelJoin(const std::vector<Polyline>& runs, const Json& object,
                                        const std::vector<Json>& later, double stitchLength,
-                                       const RegionRouter& router) {
+                                       const HiddenTravelRouters& routers) {
   if (runs.size() < 2) return runs;
   const std::shared_ptr<const HiddenTravel> travel = hiddenTravelFor(object, later);
   if (!travel || travel->regions.empty()) return runs;
@@ -363,7 +404,7 @@ std::vector<Polyline> hiddenTravelJoin(const std::vector<Polyline>& runs, const 
   for (std::size_t k = 1; k < runs.size(); ++k) {
     const Polyline& next = runs[k];
     std::optional<Polyline> path;
-    if (!current.empty() && !next.empty()) path = travelBetween(*travel, current.back(), next.front(), router);
+    if (!current.empty() && !next.empty()) path = travelBetween(*travel, current.back(), next.front(), routers);
     if (!path) {
       out.push_back(std::move(current));
       current = next;
@@ -384,10 +425,10 @@ std::vector<Polyline> hiddenTravelJoin(const std::vector<Polyline>& runs, const 
 
 std::optional<Polyline> hiddenTravelBetween(Point a, Point b, const Json& object,
                                             const std::vector<Json>& later, double stitchLength,
-                                            const RegionRouter& router) {
+                                            const HiddenTravelRouters& routers) {
   const double d = distance(a, b);
   if (!(d >= 0.05) || d > kHiddenTravelLongestMm) return std::nullopt;
-  const std::vector<Polyline> joined = hiddenTravelJoin({{a}, {b}}, object, later, stitchLength, router);
+  const std::vector<Polyline> joined = hiddenTravelJoin({{a}, {b}}, object, later, stitchLength, routers);
   if (joined.size() != 1 || joined[0].front() != a || joined[0].back() != b) return std::nullopt;
   return joined[0];
 }

@@ -80,21 +80,31 @@ std::vector<std::vector<Polyline>> coverRegions(const Json& object, const std::v
 std::string coverSignature(const std::vector<Json>& objects);
 std::string hiddenTravelSignature(const Json& object, const std::vector<Json>& later);
 
-// A route through one hiding region (the region's skeleton router); empty
-// tries only the straight line and the corridor walk.
+// A route from a to b through one hiding region, its ends snapped to inside
+// points within 1 mm and its points pushed inside (the travel routers of
+// the program).
 using RegionRouter = std::function<std::optional<Polyline>(const std::vector<Polyline>& region, Point a, Point b)>;
 
+inline constexpr std::size_t kHiddenRegionMaxPoints = 140;
+
+struct HiddenTravelRouters {
+  RegionRouter skeleton{};  // the region's skeleton router at 4 pixels per mm
+  RegionRouter inside{};    // the inside router, given the region simplified to 140 points
+};
+
 // Consecutive runs of a fill joined by travel through areas later objects
-// will cover; runs that cannot be joined stay apart. The input comes back
+// will cover (a straight line, a route through one region, or the corridor
+// walk over all of them); runs that cannot be joined stay apart. Without
+// routers only the straight line and the corridor walk are tried. The input comes back
 // unchanged when nothing is joined.
 std::vector<Polyline> hiddenTravelJoin(const std::vector<Polyline>& runs, const Json& object,
                                        const std::vector<Json>& later, double stitchLength,
-                                       const RegionRouter& router = {});
+                                       const HiddenTravelRouters& routers = {});
 
 // A hidden path from a to b (both included), or none.
 std::optional<Polyline> hiddenTravelBetween(Point a, Point b, const Json& object,
                                             const std::vector<Json>& later, double stitchLength,
-                                            const RegionRouter& router = {});
+                                            const HiddenTravelRouters& routers = {});
 
 inline constexpr double kCoverThinMinMarginMm = 0.75;
 inline constexpr double kCoverThinMarginSpacings = 1.5;

@@ -1,5 +1,6 @@
 #include "fill/cover_thin.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -347,6 +348,49 @@ TEST(LocalFrame, CopyMovesBackIntoItsSourceFrame) {
   Json satinCopy = copy;
   satinCopy["params"]["mode"] = "satin";
   EXPECT_FALSE(localFrameLater(satinCopy, {later}, movePath).has_value());
+}
+
+}  // namespace
+}  // namespace tsr
+
+namespace tsr {
+namespace {
+
+TEST(HiddenTravel, RouterPathsThroughOneRegionAreCheckedBeforeUse) {
+  // An L-shaped cover: the straight line leaves it, a route round the
+  // corner stays inside.
+  Json own = fillObject("own", rectPath(0, 0, 40, 40));
+  Json cover = fillObject("cover", rectPath(0, 0, 1, 1));
+  cover["path"]["subpaths"][0]["anchors"] = Json::array();
+  for (Point p : std::vector<Point>{{0, 0}, {30, 0}, {30, 30}, {24, 30}, {24, 6}, {0, 6}}) {
+    cover["path"]["subpaths"][0]["anchors"].push_back(
+        {{"p", {{"x", p.x}, {"y", p.y}}}, {"hIn", nullptr}, {"hOut", nullptr}, {"smooth", false}});
+  }
+  const Point a{2, 3}, b{27, 28};
+  int asked = 0;
+  HiddenTravelRouters routers;
+  routers.skeleton = [&](const std::vector<Polyline>&, Point from, Point to) -> std::optional<Polyline> {
+    ++asked;
+    return Polyline{from, {27, 3}, to};
+  };
+  const std::optional<Polyline> routed = hiddenTravelBetween(a, b, own, {cover}, 3, routers);
+  ASSERT_TRUE(routed.has_value());
+  EXPECT_GE(asked, 1);
+  EXPECT_NE(std::find(routed->begin(), routed->end(), Point{27, 3}), routed->end());
+  // A router path that leaves the region is refused; the inside router
+  // gets its turn with the simplified region.
+  HiddenTravelRouters leaving;
+  leaving.skeleton = [](const std::vector<Polyline>&, Point from, Point to) -> std::optional<Polyline> {
+    return Polyline{from, {10, 20}, to};
+  };
+  int insideAsked = 0;
+  leaving.inside = [&](const std::vector<Polyline>& region, Point from, Point to) -> std::optional<Polyline> {
+    ++insideAsked;
+    EXPECT_LE(region[0].size(), kHiddenRegionMaxPoints);
+    return Polyline{from, {27, 3}, to};
+  };
+  EXPECT_TRUE(hiddenTravelBetween(a, b, own, {cover}, 3, leaving).has_value());
+  EXPECT_EQ(insideAsked, 1);
 }
 
 }  // namespace

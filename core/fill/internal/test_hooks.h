@@ -36,10 +36,19 @@ inline bool sampledInside(Point a, Point b, const std::vector<Polyline>& rings, 
 // The same test over a segment index, rebuilt only when the rings change:
 // fast enough for benchmarks.
 inline bool indexedInside(Point a, Point b, const std::vector<Polyline>& rings, double tol) {
-  thread_local std::vector<Polyline> last;
+  // A construction passes the same ring list to every query of one call;
+  // a list at the same address with the same first points is taken as it.
+  thread_local const std::vector<Polyline>* last = nullptr;
+  thread_local std::vector<Point> signature;
   thread_local std::unique_ptr<SegmentIndex> index;
-  if (!index || last != rings) {
-    last = rings;
+  std::vector<Point> now;
+  for (const Polyline& ring : rings) {
+    now.push_back({static_cast<double>(ring.size()), 0});
+    if (!ring.empty()) now.push_back(ring.front()), now.push_back(ring.back());
+  }
+  if (!index || last != &rings || signature != now) {
+    last = &rings;
+    signature = now;
     index = std::make_unique<SegmentIndex>(rings);
   }
   const int n = std::max(1, static_cast<int>(std::ceil(distance(a, b) / 0.4)));
