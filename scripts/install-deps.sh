@@ -9,6 +9,8 @@ DEBIAN_PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   # core: tests, benchmarks, header-only libraries, WebAssembly
   googletest libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libfmt-dev libboost-dev emscripten
+  # core: fuzz targets (libFuzzer with the address and undefined-behaviour sanitizers)
+  clang-14 libclang-rt-14-dev
   # host
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libssl-dev libasio-dev libcurl4-openssl-dev
   libavahi-client-dev libfontconfig-dev
