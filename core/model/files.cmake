@@ -16,6 +16,7 @@ list(APPEND TSR_CORE_SOURCES
   model/symmetry_copies.cpp
   model/symmetry_reader.cpp
   model/symmetry_propagate.cpp
+  model/symmetry_joined.cpp
 )
 list(APPEND TSR_CORE_TESTS
   geometry/symmetry_test.cpp
@@ -25,6 +26,7 @@ list(APPEND TSR_CORE_TESTS
   model/symmetry_registry_test.cpp
   model/file_cases_test.cpp
   model/stitch_doc_test.cpp
+  model/symmetry_joined_test.cpp
   model/generators_test.cpp
 )
 list(APPEND TSR_CORE_FUZZERS
