@@ -2,6 +2,7 @@
 #include <array>
 #include <cmath>
 
+#include "geometry/joined_symmetry.h"
 #include "geometry/path_json.h"
 #include "geometry/symmetry.h"
 #include "model/generators.h"
@@ -215,6 +216,53 @@ Result<Json> runSymmetrySector(const Json& a, OperationContext&) {
   return Json(symmetrySector(TSR_TRY(axisArg(arg(a, 0))), TSR_TRY(pointArg(arg(a, 1)))));
 }
 
+Result<std::optional<WidthProfile>> profileArg(const Json& raw) {
+  if (raw.is_null()) return std::optional<WidthProfile>();
+  if (!raw.is_array()) return failure("a width profile is a list of {position, widthMm}");
+  WidthProfile out;
+  for (const Json& p : raw) {
+    if (!p.is_object() || !p.contains("position") || !p.contains("widthMm") || !p["position"].is_number() ||
+        !p["widthMm"].is_number()) {
+      return failure("a width profile is a list of {position, widthMm}");
+    }
+    out.push_back({p["position"].get<double>(), p["widthMm"].get<double>()});
+  }
+  return std::optional<WidthProfile>(std::move(out));
+}
+
+Json profileJson(const WidthProfile& profile) {
+  Json out = Json::array();
+  for (const WidthProfilePoint& p : profile) out.push_back(Json{{"position", p.position + 0.0}, {"widthMm", p.widthMm + 0.0}});
+  return out;
+}
+
+Result<Json> runClipToSector(const Json& a, OperationContext&) {
+  const Path path = TSR_TRY(pathArg(arg(a, 0)));
+  return Json(pathToJson(TSR_TRY(clipToSector(path, TSR_TRY(axisArg(arg(a, 1))), TSR_TRY(sectorArg(arg(a, 2)))))));
+}
+Result<Json> runJoinedSymmetry(const Json& a, OperationContext&) {
+  const Path path = TSR_TRY(pathArg(arg(a, 0)));
+  const Json& width = arg(a, 4);
+  const JoinedResult joined =
+      TSR_TRY(joinedSymmetry(path, TSR_TRY(axisArg(arg(a, 1))), TSR_TRY(sectorArg(arg(a, 2))),
+                             TSR_TRY(profileArg(arg(a, 3))), width.is_number() ? width.get<double>() : 2));
+  Json components = Json::array();
+  for (const JoinedComponent& c : joined.components) {
+    Json out = jsonRecord(5);
+    out["key"] = c.key;
+    out["variants"] = Json(c.variants);
+    out["path"] = pathToJson(c.path);
+    out["centerline"] = c.centerline;
+    if (c.profiles) {
+      Json profiles = Json::array();
+      for (const WidthProfile& p : *c.profiles) profiles.push_back(profileJson(p));
+      out["profiles"] = std::move(profiles);
+    }
+    components.push_back(std::move(out));
+  }
+  return Json{{"source", pathToJson(joined.source)}, {"components", std::move(components)}};
+}
+
 // ---- the symmetry registry ----
 
 Result<Json> checkedProject(const Json& raw) {
@@ -263,6 +311,29 @@ Result<Json> runSymmetrySelection(const Json& a, OperationContext&) {
 Result<Json> runPropagateSymmetry(const Json& a, OperationContext& c) {
   const Json before = TSR_TRY(checkedProject(arg(a, 0)));
   return model::propagateSymmetry(before, TSR_TRY(checkedProject(arg(a, 1))), c.uuids);
+}
+Result<Json> runCreateJoinedSymmetry(const Json& a, OperationContext& c) {
+  return model::createJoinedSymmetry(TSR_TRY(checkedProject(arg(a, 0))), textArg(a, 1), TSR_TRY(idList(arg(a, 2))),
+                                     TSR_TRY(sectorArg(arg(a, 3))), c.uuids);
+}
+Result<Json> runRebuildJoinedLink(const Json& a, OperationContext& c) {
+  const Json project = TSR_TRY(checkedProject(arg(a, 0)));
+  const Json& link = arg(a, 1);
+  if (!link.is_object() || !link.contains("joined") || !link["joined"].is_object() || !link.contains("id") ||
+      !link["id"].is_string() || !link.contains("axisId") || !link["axisId"].is_string()) {
+    return failure("a joined link is {id, axisId, sourceIds, joined}");
+  }
+  const Json& joined = link["joined"];
+  const Json* source = joined.contains("source") ? &joined["source"] : nullptr;
+  if (!source || !source->is_object() || !source->contains("id") || !(*source)["id"].is_string() ||
+      !source->contains("path") || !source->contains("params") || !(*source)["params"].is_object() ||
+      !joined.contains("sector") || !joined["sector"].is_number()) {
+    return failure("a joined link is {id, axisId, sourceIds, joined}");
+  }
+  return model::rebuildJoinedLink(project, link, c.uuids);
+}
+Result<Json> runEditJoinedSource(const Json& a, OperationContext& c) {
+  return model::editJoinedSource(TSR_TRY(checkedProject(arg(a, 0))), textArg(a, 1), arg(a, 2), c.uuids);
 }
 // A stroke crosses as [x0, y0, x1, y1, …].
 Result<Json> runClampStrokeToSector(const Json& a, OperationContext&) {
@@ -329,6 +400,11 @@ const std::array kOperations = {
     Operation{"symmetrySelection", runSymmetrySelection},
     Operation{"propagateSymmetry", runPropagateSymmetry, 1, kProjectObjects},
     Operation{"clampStrokeToSector", runClampStrokeToSector},
+    Operation{"clipToSector", runClipToSector},
+    Operation{"joinedSymmetry", runJoinedSymmetry},
+    Operation{"createJoinedSymmetry", runCreateJoinedSymmetry, 0, kProjectObjects},
+    Operation{"rebuildJoinedLink", runRebuildJoinedLink, 0, kProjectObjects},
+    Operation{"editJoinedSource", runEditJoinedSource, 0, kProjectObjects},
 };
 
 }  // namespace

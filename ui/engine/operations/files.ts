@@ -100,6 +100,24 @@ export interface SymmetryLink {
   readonly joined?: Readonly<Record<string, unknown>>;
 }
 
+export interface WidthProfilePoint {
+  readonly position: number;
+  readonly widthMm: number;
+}
+
+export interface JoinedComponent {
+  readonly key: string;
+  readonly variants: readonly number[];
+  readonly path: Path;
+  readonly centerline: boolean;
+  readonly profiles?: readonly (readonly WidthProfilePoint[])[];
+}
+
+export interface JoinedResult {
+  readonly source: Path;
+  readonly components: readonly JoinedComponent[];
+}
+
 /** What the transforms and sector tests need of an axis. */
 export type AxisGeometry = Pick<SymmetryAxis, 'center' | 'angleDeg' | 'count'>;
 
@@ -156,11 +174,24 @@ export interface FileOperations {
   symmetrySelection(project: Project, ids: readonly string[]): string[];
   propagateSymmetry(before: Project, after: Project): Project;
   clampStrokeToSector(points: readonly Point[], axis: AxisGeometry, sector: number, minDist?: number): Point[];
+
+  clipToSector(path: Path, axis: AxisGeometry, sector: number): Path;
+  joinedSymmetry(
+    path: Path,
+    axis: AxisGeometry,
+    sector: number,
+    widthProfile?: readonly WidthProfilePoint[] | null,
+    defaultWidth?: number,
+  ): JoinedResult;
+  createJoinedSymmetry(project: Project, axisId: string, objectIds: readonly string[], sector: number): Project;
+  rebuildJoinedLink(project: Project, link: SymmetryLink): Project;
+  editJoinedSource(project: Project, linkId: string, path: Path): Project;
 }
 
 const SYMMETRY_EDITS = new Set([
   'linkSymmetry', 'regenerateCopyLink', 'unlinkSymmetry', 'retainSymmetrySelection', 'editSymmetryAxis',
-  'deleteSymmetryAxis', 'syncSymmetryOfGradientPartners', 'propagateSymmetry',
+  'deleteSymmetryAxis', 'syncSymmetryOfGradientPartners', 'propagateSymmetry', 'createJoinedSymmetry',
+  'rebuildJoinedLink', 'editJoinedSource', 'joinedSymmetry', 'clipToSector',
 ]);
 
 export function createFileOperations(bridge: CoreBridge): FileOperations {
@@ -222,6 +253,12 @@ export function createFileOperations(bridge: CoreBridge): FileOperations {
     syncSymmetryOfGradientPartners: op('syncSymmetryOfGradientPartners'),
     symmetrySelection: op('symmetrySelection'),
     propagateSymmetry: op('propagateSymmetry'),
+    clipToSector: op('clipToSector'),
+    joinedSymmetry: (path, axis, sector, widthProfile, defaultWidth) =>
+      call('joinedSymmetry', [path, axis, sector, widthProfile ?? null, defaultWidth ?? 2]) as JoinedResult,
+    createJoinedSymmetry: op('createJoinedSymmetry'),
+    rebuildJoinedLink: op('rebuildJoinedLink'),
+    editJoinedSource: op('editJoinedSource'),
     clampStrokeToSector(points, axis, sector, minDist) {
       const flat = points.flatMap((p) => [p.x, p.y]);
       const out = call('clampStrokeToSector', [flat, axis, sector, minDist ?? 0]) as number[];
