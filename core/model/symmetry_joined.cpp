@@ -409,3 +409,55 @@ Result<Json> reconcileJoinedLink(const Json& before, const Json& after, const Js
 }
 
 }  // namespace tsr::model
+
+namespace tsr::model {
+
+Result<void> checkJoinedSymmetryConsistency(const Json& project) {
+  const Json* links = member(project, "symmetryLinks");
+  if (!isRecord(links)) return {};
+  const ObjectIndex index(project);
+  for (const auto& [linkId, link] : links->items()) {
+    if (!member(link, "joined")) continue;
+    std::vector<const Json*> members, partners;
+    for (const Json& object : project["objects"]) {
+      if (linkOf(object) != linkId) continue;
+      (isGradientPartner(object) ? partners : members).push_back(&object);
+    }
+    for (const Json* partner : partners) {
+      const Json* primary = isString(member(*partner, "genId")) ? index.find(textOf(member(*partner, "genId"))) : nullptr;
+      const std::optional<Json> gradient = primary ? objectGradient(*primary) : std::nullopt;
+      bool valid = primary && linkOf(*primary) == linkId && isGradientPrimary(*primary) && gradient;
+      if (valid) {
+        Json expected = (*primary)["params"];
+        expected["gradient"]["part"] = 2;
+        valid = (*partner)["colorId"] == (*gradient)["colorId"] && registryEqual((*partner)["path"], (*primary)["path"], 1e-6) &&
+                registryEqual((*partner)["symmetry"], (*primary)["symmetry"], 1e-6) &&
+                registryEqual((*partner)["params"], expected, 1e-6);
+      }
+      if (!valid) return failure("inconsistent joined symmetry gradient");
+    }
+    // The members must be what a rebuild makes of the link.
+    SequenceUuidSource uuids;
+    Result<Json> rebuilt = rebuildJoinedLink(project, link, uuids);
+    if (rebuilt.isError()) return failure("inconsistent joined symmetry geometry");
+    std::vector<const Json*> expected;
+    for (const Json& object : rebuilt.value()["objects"]) {
+      if (linkOf(object) == linkId && !isGradientPartner(object)) expected.push_back(&object);
+    }
+    bool same = expected.size() == members.size();
+    for (std::size_t i = 0; same && i < members.size(); ++i) {
+      const Json* match = nullptr;
+      for (const Json* e : expected) {
+        if ((*e)["id"] == (*members[i])["id"]) match = e;
+      }
+      same = match && registryEqual((*match)["path"], (*members[i])["path"], 1e-6) &&
+             registryEqual((*match)["params"], (*members[i])["params"], 1e-6) &&
+             registryEqual((*match)["symmetry"], (*members[i])["symmetry"], 1e-6) &&
+             (*match)["colorId"] == (*members[i])["colorId"];
+    }
+    if (!same) return failure("inconsistent joined symmetry geometry");
+  }
+  return {};
+}
+
+}  // namespace tsr::model

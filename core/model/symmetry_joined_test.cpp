@@ -70,6 +70,10 @@ TEST_F(JoinedLinks, ADiscOnTheCentreBecomesOneComponent) {
   older["project"]["symmetryLinks"][link["id"].get<std::string>()]["joined"]["componentIds"] = {{"a#1", "a"}};
   EXPECT_EQ(errorOf(parseProject(older.dump())), "invalid joined symmetry identity");
 
+  older["project"]["symmetryLinks"][link["id"].get<std::string>()]["joined"]["componentIds"] = link["joined"]["componentIds"];
+  older["project"]["objects"][0]["path"]["subpaths"][0]["anchors"][0]["p"]["x"] = 3;
+  EXPECT_EQ(errorOf(parseProject(older.dump())), "inconsistent joined symmetry geometry");
+
   // Rebuilding an unchanged link changes nothing.
   EXPECT_EQ(rebuildJoinedLink(project, link, uuids).value(), project);
 }

@@ -64,6 +64,11 @@ Result<Json> editJoinedSource(const Json& project, const std::string& linkId, co
 Result<Json> reconcileJoinedLink(const Json& before, const Json& after, const Json& link, bool axisMoved,
                                  UuidSource& uuids);
 
+// The reader's last check: every joined link's members are what a rebuild
+// makes of it. Fails with "inconsistent joined symmetry geometry" or
+// "inconsistent joined symmetry gradient".
+Result<void> checkJoinedSymmetryConsistency(const Json& project);
+
 // Points of a stroke kept inside sector k of the axis.
 std::vector<Point> clampStrokeToSector(const std::vector<Point>& points, const SymmetryAxis& axis, int k,
                                        double minDist = 0);
