@@ -461,3 +461,49 @@ Result<void> checkJoinedSymmetryConsistency(const Json& project) {
 }
 
 }  // namespace tsr::model
+
+namespace tsr::model {
+
+Result<Json> joinedPreviewObjects(const Json& object, const SymmetryAxis& axis, int sector) {
+  const Json& params = object["params"];
+  const bool satin = isOneOf(member(params, "mode"), {"satin"});
+  const std::optional<WidthProfile> profile = satin ? profileOf(member(params, "widthProfile")) : std::nullopt;
+  const double width = satin && isFinite(member(params, "widthMm")) ? numberOf(member(params, "widthMm")) : 2;
+  const Path path = TSR_TRY(pathOfJson(object["path"]));
+  const JoinedResult joined = TSR_TRY(joinedSymmetry(path, axis, sector, profile, width));
+  Json out = Json::array();
+  for (std::size_t s = 0; s < joined.components.size(); ++s) {
+    const JoinedComponent& component = joined.components[s];
+    Json copy = withoutKeys(object, {"symmetry", "stitchPlacement"});
+    copy["id"] = "joined-preview-" + std::to_string(s);
+    copy["path"] = pathToJson(component.path);
+    if (satin) {
+      Json& p = copy["params"];
+      p.erase("pathRole");
+      p.erase("subpathWidthProfiles");
+      if (component.centerline) p["pathRole"] = "centerline";
+      if (component.profiles) {
+        Json branches = Json::array();
+        for (const WidthProfile& branch : *component.profiles) branches.push_back(profileJson(branch));
+        p["subpathWidthProfiles"] = std::move(branches);
+      }
+    }
+    Json normalised = TSR_TRY(validateDesignObject(copy, s));
+    const std::optional<Json> gradient = objectGradient(normalised);
+    const bool primary = isGradientPrimary(normalised);
+    out.push_back(normalised);
+    if (primary && gradient) {
+      // The gradient's second colour stitches as a partner right behind it.
+      Json partner = normalised;
+      partner["id"] = normalised["id"].get<std::string>() + "~verlauf2";
+      partner["genId"] = normalised["id"];
+      partner["colorId"] = (*gradient)["colorId"];
+      partner["locked"] = false;
+      partner["params"]["gradient"]["part"] = 2;
+      out.push_back(TSR_TRY(validateDesignObject(partner, s)));
+    }
+  }
+  return out;
+}
+
+}  // namespace tsr::model

@@ -2,6 +2,7 @@
 
 #include "common/uuid.h"
 #include "geometry/path_json.h"
+#include "model/design_object.h"
 #include "model/project.h"
 #include "model/project_file.h"
 #include "model/shape.h"
@@ -121,6 +122,21 @@ TEST_F(JoinedLinks, ACountChangeFindsTheSectorAgain) {
   EXPECT_EQ(joinedRecord["axisCount"], 4);
   EXPECT_EQ(joinedRecord["sector"], 0);
   EXPECT_EQ(out.value()["objects"].size(), 8u);
+}
+
+TEST(JoinedPreview, OneCopyPerComponentWithTheGradientPartner) {
+  Json object = disc("a", 10, 10, 4);
+  object["params"]["gradient"] = {{"colorId", "c2"}, {"position", 0.5}, {"width", 0.2}};
+  object["symmetry"] = {{"linkId", "l"}, {"sourceId", "a"}, {"variant", 0}};
+  const SymmetryAxis axis{.center = {0, 0}, .angleDeg = 0, .count = 2};
+  Result<Json> preview = joinedPreviewObjects(validateDesignObject(object, 0).value(), axis, 0);
+  ASSERT_FALSE(preview.isError()) << preview.error().message;
+  ASSERT_EQ(preview.value().size(), 8u);
+  EXPECT_EQ(preview.value()[0]["id"], "joined-preview-0");
+  EXPECT_FALSE(preview.value()[0].contains("symmetry"));
+  EXPECT_EQ(preview.value()[1]["id"], "joined-preview-0~verlauf2");
+  EXPECT_EQ(preview.value()[1]["colorId"], "c2");
+  EXPECT_EQ(preview.value()[1]["params"]["gradient"]["part"], 2);
 }
 
 TEST_F(JoinedLinks, Refusals) {

@@ -64,6 +64,10 @@ Result<Json> editJoinedSource(const Json& project, const std::string& linkId, co
 Result<Json> reconcileJoinedLink(const Json& before, const Json& after, const Json& link, bool axisMoved,
                                  UuidSource& uuids);
 
+// Preview copies of an object joined in sector k, one per component (a
+// fill with a gradient followed by its partner); ids "joined-preview-<n>".
+Result<Json> joinedPreviewObjects(const Json& object, const SymmetryAxis& axis, int sector);
+
 // The reader's last check: every joined link's members are what a rebuild
 // makes of it. Fails with "inconsistent joined symmetry geometry" or
 // "inconsistent joined symmetry gradient".

@@ -332,6 +332,13 @@ Result<Json> runRebuildJoinedLink(const Json& a, OperationContext& c) {
   }
   return model::rebuildJoinedLink(project, link, c.uuids);
 }
+Result<Json> runJoinedPreviewObjects(const Json& a, OperationContext&) {
+  const Json& object = arg(a, 0);
+  if (!object.is_object() || !object.contains("path") || !object.contains("params") || !object["params"].is_object()) {
+    return failure("a design object is needed");
+  }
+  return model::joinedPreviewObjects(object, TSR_TRY(axisArg(arg(a, 1))), TSR_TRY(sectorArg(arg(a, 2))));
+}
 Result<Json> runEditJoinedSource(const Json& a, OperationContext& c) {
   return model::editJoinedSource(TSR_TRY(checkedProject(arg(a, 0))), textArg(a, 1), arg(a, 2), c.uuids);
 }
@@ -405,6 +412,7 @@ const std::array kOperations = {
     Operation{"createJoinedSymmetry", runCreateJoinedSymmetry, 0, kProjectObjects},
     Operation{"rebuildJoinedLink", runRebuildJoinedLink, 0, kProjectObjects},
     Operation{"editJoinedSource", runEditJoinedSource, 0, kProjectObjects},
+    Operation{"joinedPreviewObjects", runJoinedPreviewObjects},
 };
 
 }  // namespace

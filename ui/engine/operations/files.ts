@@ -186,6 +186,8 @@ export interface FileOperations {
   createJoinedSymmetry(project: Project, axisId: string, objectIds: readonly string[], sector: number): Project;
   rebuildJoinedLink(project: Project, link: SymmetryLink): Project;
   editJoinedSource(project: Project, linkId: string, path: Path): Project;
+  /** Preview copies of an object joined in a sector, ids "joined-preview-<n>". */
+  joinedPreviewObjects(object: DesignObject, axis: AxisGeometry, sector: number): DesignObject[];
 }
 
 const SYMMETRY_EDITS = new Set([
@@ -259,6 +261,7 @@ export function createFileOperations(bridge: CoreBridge): FileOperations {
     createJoinedSymmetry: op('createJoinedSymmetry'),
     rebuildJoinedLink: op('rebuildJoinedLink'),
     editJoinedSource: op('editJoinedSource'),
+    joinedPreviewObjects: op('joinedPreviewObjects'),
     clampStrokeToSector(points, axis, sector, minDist) {
       const flat = points.flatMap((p) => [p.x, p.y]);
       const out = call('clampStrokeToSector', [flat, axis, sector, minDist ?? 0]) as number[];
