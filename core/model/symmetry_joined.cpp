@@ -303,7 +303,18 @@ Result<Json> reconcileJoinedLink(const Json& before, const Json& after, const Js
     updated["joined"]["shape"] = *generatorAfter;
     source["path"] = pathToJson(shapePath(*generatorAfter));
     source["colorId"] = (*generatorAfter)["colorId"];
-    source["params"] = (*generatorAfter)["stitch"];
+    Json stitch = (*generatorAfter)["stitch"];
+    const Json* placement = member(*generatorAfter, "placement");
+    bool placed = isList(placement) && placement->size() == 6;
+    for (std::size_t i = 0; placed && i < 6; ++i) placed = isFinite(&(*placement)[i]);
+    if (placed) {
+      Affine m{};
+      for (std::size_t i = 0; i < 6; ++i) m[i] = (*placement)[i].get<double>();
+      Json mapped = transformStitchParams(stitch, m);
+      if (const Json* guide = member(stitch, "guidePathId")) mapped["guidePathId"] = *guide;
+      stitch = std::move(mapped);
+    }
+    source["params"] = std::move(stitch);
   }
   if (*old == link && generatorSame && !changed.empty()) {
     std::optional<Affine> common;
@@ -359,8 +370,10 @@ Result<Json> reconcileJoinedLink(const Json& before, const Json& after, const Js
       if (updated["joined"].contains("shape")) {
         Json& spec = updated["joined"]["shape"];
         Affine placement = kIdentityAffine;
-        if (spec.contains("placement")) {
-          for (int i = 0; i < 6; ++i) placement[i] = spec["placement"][i].get<double>();
+        if (const Json* stored = member(spec, "placement"); isList(stored) && stored->size() == 6) {
+          for (std::size_t i = 0; i < 6; ++i) {
+            if (isFinite(&(*stored)[i])) placement[i] = (*stored)[i].get<double>();
+          }
         }
         const Affine placed = composeAffine(*common, placement);
         Json list = Json::array();

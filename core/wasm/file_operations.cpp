@@ -265,15 +265,53 @@ Result<Json> runJoinedSymmetry(const Json& a, OperationContext&) {
 
 // ---- the symmetry registry ----
 
+bool isText(const Json& record, const char* key) { return record.contains(key) && record[key].is_string(); }
+bool isNumber(const Json& record, const char* key) { return record.contains(key) && record[key].is_number(); }
+bool isObjectAt(const Json& record, const char* key) { return record.contains(key) && record[key].is_object(); }
+
+// The registry operations walk the project's records as core makes them; a
+// record of another shape is refused here rather than read blindly.
 Result<Json> checkedProject(const Json& raw) {
   if (!raw.is_object() || !raw.contains("objects") || !raw["objects"].is_array()) {
     return failure("a project with an objects list is needed");
   }
   for (const Json& object : raw["objects"]) {
-    if (!object.is_object() || !object.contains("id") || !object["id"].is_string()) {
-      return failure("every object needs a string id");
+    if (!object.is_object() || !isText(object, "id") || !isObjectAt(object, "params") || !object.contains("path")) {
+      return failure("every object needs a string id, a path and params");
+    }
+    if (object.contains("symmetry")) {
+      const Json& s = object["symmetry"];
+      if (!s.is_object() || !isText(s, "linkId") || !isText(s, "sourceId") || !isNumber(s, "variant")) {
+        return failure("an object's symmetry reference is {linkId, sourceId, variant}");
+      }
     }
   }
+  if (raw.contains("symmetryAxes")) {
+    if (!raw["symmetryAxes"].is_object()) return failure("symmetryAxes must be a record");
+    for (const auto& [id, axis] : raw["symmetryAxes"].items()) {
+      if (!axis.is_object() || !isObjectAt(axis, "center") || !isNumber(axis["center"], "x") ||
+          !isNumber(axis["center"], "y") || !isNumber(axis, "angleDeg") || !isNumber(axis, "count")) {
+        return failure("an axis is {center, angleDeg, count}");
+      }
+    }
+  }
+  if (raw.contains("symmetryLinks")) {
+    if (!raw["symmetryLinks"].is_object()) return failure("symmetryLinks must be a record");
+    for (const auto& [id, link] : raw["symmetryLinks"].items()) {
+      bool valid = link.is_object() && isText(link, "id") && isText(link, "axisId") && link.contains("sourceIds") &&
+                   link["sourceIds"].is_array();
+      for (std::size_t i = 0; valid && i < link["sourceIds"].size(); ++i) valid = link["sourceIds"][i].is_string();
+      if (valid && link.contains("joined")) {
+        const Json& joined = link["joined"];
+        valid = joined.is_object() && isObjectAt(joined, "source") && isText(joined["source"], "id") &&
+                isObjectAt(joined["source"], "params") && joined["source"].contains("path") &&
+                isNumber(joined, "sector") && isNumber(joined, "axisCount") &&
+                (!joined.contains("componentIds") || joined["componentIds"].is_object());
+      }
+      if (!valid) return failure("a link is {id, axisId, sourceIds, joined?}");
+    }
+  }
+  if (raw.contains("generators") && !raw["generators"].is_object()) return failure("generators must be a record");
   return raw;
 }
 
