@@ -104,6 +104,23 @@ TEST_F(JoinedLinks, EditsOfComponentsReachTheSource) {
   }
   EXPECT_EQ(errorOf(propagateSymmetry(project, movedOne, uuids)), "symmetry.joined.wholeOnly");
 
+  // Moving every component together moves the axis and the source with them.
+  Json movedAll = project;
+  for (Json& o : movedAll["objects"]) {
+    for (Json& anchor : o["path"]["subpaths"][0]["anchors"]) {
+      anchor["p"]["x"] = anchor["p"]["x"].get<double>() + 5;
+      for (const char* h : {"hIn", "hOut"}) {
+        if (anchor[h].is_object()) anchor[h]["x"] = anchor[h]["x"].get<double>() + 5;
+      }
+    }
+  }
+  Result<Json> whole = propagateSymmetry(project, movedAll, uuids);
+  ASSERT_FALSE(whole.isError()) << whole.error().message;
+  EXPECT_EQ(whole.value()["symmetryAxes"]["ax"]["center"], Json({{"x", 5}, {"y", 0}}));
+  const Json& movedSource = whole.value()["symmetryLinks"][linkId]["joined"]["source"];
+  EXPECT_NEAR(movedSource["path"]["subpaths"][0]["anchors"][0]["p"]["x"].get<double>(), 15, 1e-9);
+  EXPECT_EQ(whole.value()["objects"].size(), 4u);
+
   // Deleting a component dissolves the link with all its components.
   Json deleted = project;
   deleted["objects"].erase(2);
