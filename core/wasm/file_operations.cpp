@@ -6,6 +6,7 @@
 #include "geometry/path_json.h"
 #include "geometry/symmetry.h"
 #include "model/generators.h"
+#include "model/glyph_alias.h"
 #include "model/project_file.h"
 #include "model/shape.h"
 #include "model/stitch_doc.h"
@@ -137,6 +138,15 @@ Result<Json> runStitchSourceColors(const Json& a, OperationContext&) {
 Result<Json> runPlaceStitchGlyph(const Json& a, OperationContext&) {
   const model::GlyphPose pose = TSR_TRY(model::placeStitchGlyph(arg(a, 0)));
   return affineJson({pose.ux, pose.uy, pose.vx, pose.vy, pose.mapX(0, 0), pose.mapY(0, 0)});
+}
+
+Result<Json> runAllocateGlyphAlias(const Json& a, OperationContext&) {
+  const model::GlyphAlias alias = TSR_TRY(model::allocateGlyphAlias(arg(a, 0), arg(a, 1), arg(a, 2), textArg(a, 3)));
+  return Json{{"character", alias.character}, {"aliases", alias.aliases}};
+}
+Result<Json> runGlyphIndexFor(const Json& a, OperationContext&) {
+  const Json& alias = arg(a, 2);
+  return Json(model::glyphIndexFor(arg(a, 0), textArg(a, 1), alias.is_object() ? &alias : nullptr));
 }
 
 // ---- shapes ----
@@ -419,6 +429,8 @@ const std::array kOperations = {
     Operation{"validateStitchSource", runValidateStitchSource, 0},
     Operation{"stitchSourceColors", runStitchSourceColors},
     Operation{"placeStitchGlyph", runPlaceStitchGlyph},
+    Operation{"allocateGlyphAlias", runAllocateGlyphAlias},
+    Operation{"glyphIndexFor", runGlyphIndexFor},
     Operation{"readShapeSpec", runReadShapeSpec, 0},
     Operation{"buildShape", runBuildShape},
     Operation{"shapePath", runShapePath},

@@ -118,6 +118,18 @@ export interface JoinedResult {
   readonly components: readonly JoinedComponent[];
 }
 
+export interface GlyphAliasEntry {
+  readonly index: number;
+  readonly name?: string;
+}
+
+/** What the alias helpers need of an outline font. */
+export interface GlyphFontInfo {
+  readonly glyphCount: number;
+  readonly cmap: Readonly<Record<string, number>>;
+  readonly names: readonly string[];
+}
+
 /** What the transforms and sector tests need of an axis. */
 export type AxisGeometry = Pick<SymmetryAxis, 'center' | 'angleDeg' | 'count'>;
 
@@ -144,6 +156,18 @@ export interface FileOperations {
   stitchSourceColors(object: DesignObject): string[];
   /** The mapping from glyph to design coordinates as an affine. */
   placeStitchGlyph(object: DesignObject): Affine;
+
+  /**
+   * The character a glyph is typed with: its own, its existing alias, or a
+   * new private-use alias. `font` is {glyphCount, cmap: {"<code point>": index}, names}.
+   */
+  allocateGlyphAlias(
+    font: GlyphFontInfo,
+    glyph: { readonly index: number; readonly character: string | null; readonly name?: string },
+    aliases: Readonly<Record<string, GlyphAliasEntry>>,
+    text: string,
+  ): { character: string; aliases: Record<string, GlyphAliasEntry> };
+  glyphIndexFor(font: GlyphFontInfo, character: string, alias: GlyphAliasEntry | null): number;
 
   readShapeSpec(raw: unknown): ShapeSpec | null;
   buildShape(shape: ShapeName, box: ShapeBox, params?: Readonly<Record<string, unknown>>): Path;
@@ -229,6 +253,8 @@ export function createFileOperations(bridge: CoreBridge): FileOperations {
     validateStitchSource: op('validateStitchSource'),
     stitchSourceColors: op('stitchSourceColors'),
     placeStitchGlyph: op('placeStitchGlyph'),
+    allocateGlyphAlias: op('allocateGlyphAlias'),
+    glyphIndexFor: op('glyphIndexFor'),
     readShapeSpec: op('readShapeSpec'),
     buildShape: (shape, box, params) => call('buildShape', [shape, box, params ?? {}]) as Path,
     shapePath: op('shapePath'),
