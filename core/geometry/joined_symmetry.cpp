@@ -7,7 +7,9 @@
 #include <numeric>
 #include <set>
 
+#include "common/js_number.h"
 #include "geometry/cubic.h"
+#include "geometry/path_key.h"
 #include "geometry/polygon_ops.h"
 #include "geometry/polyline.h"
 #include "geometry/region.h"
@@ -362,8 +364,54 @@ Result<std::vector<JoinedComponent>> joinedLineComponents(const Path& clipped, c
                                                           const std::optional<WidthProfile>& profile,
                                                           double defaultWidth);
 
+namespace {
+
+Result<JoinedResult> computeJoined(const Path& path, const SymmetryAxis& axis, int k,
+                                   const std::optional<WidthProfile>& widthProfile, double defaultWidth);
+
+// Results per source path (by its key), at most 8 per path; the editor asks
+// again for the same path on every pointer move of a joined drawing.
+struct JoinedCache {
+  static constexpr std::size_t kPerPath = 8;
+  static constexpr std::size_t kPaths = 64;
+  std::map<std::string, std::vector<std::pair<std::string, JoinedResult>>> byPath;
+};
+
+std::string joinedKey(const SymmetryAxis& axis, int k, const std::optional<WidthProfile>& profile, double width) {
+  std::string key = formatNumber(axis.center.x) + "|" + formatNumber(axis.center.y) + "|" + formatNumber(axis.angleDeg) +
+                    "|" + formatNumber(axis.count) + "|" + std::to_string(k) + "|" + formatNumber(width) + "|";
+  if (profile) {
+    for (const WidthProfilePoint& p : *profile) key += formatNumber(p.position) + ":" + formatNumber(p.widthMm) + ",";
+  }
+  return key;
+}
+
+}  // namespace
+
 Result<JoinedResult> joinedSymmetry(const Path& path, const SymmetryAxis& axis, int k,
                                     const std::optional<WidthProfile>& widthProfile, double defaultWidth) {
+  thread_local JoinedCache cache;
+  const std::string source = pathKey(path);
+  const std::string key = joinedKey(axis, k, widthProfile, defaultWidth);
+  auto& entries = cache.byPath[source];
+  for (const auto& [stored, result] : entries) {
+    if (stored == key) return result;
+  }
+  JoinedResult result = TSR_TRY(computeJoined(path, axis, k, widthProfile, defaultWidth));
+  if (entries.size() >= JoinedCache::kPerPath) entries.clear();
+  entries.emplace_back(key, result);
+  if (cache.byPath.size() > JoinedCache::kPaths) {
+    auto keep = std::move(entries);
+    cache.byPath.clear();
+    cache.byPath[source] = std::move(keep);
+  }
+  return result;
+}
+
+namespace {
+
+Result<JoinedResult> computeJoined(const Path& path, const SymmetryAxis& axis, int k,
+                                   const std::optional<WidthProfile>& widthProfile, double defaultWidth) {
   const std::vector<Affine> transforms = TSR_TRY(symmetryTransforms(axis));
   std::size_t anchors = 0;
   for (const Subpath& s : path.subpaths) anchors += s.anchors.size();
@@ -385,5 +433,7 @@ Result<JoinedResult> joinedSymmetry(const Path& path, const SymmetryAxis& axis, 
   assignKeys(result.components);
   return result;
 }
+
+}  // namespace
 
 }  // namespace tsr

@@ -8,6 +8,7 @@ list(APPEND TSR_CORE_SOURCES
   model/shape_builder.cpp
   model/shape_curves.cpp
   model/generators.cpp
+  model/glyph_alias.cpp
   model/stitch_build.cpp
   model/project_file.cpp
   model/project_file_writer.cpp
@@ -16,6 +17,7 @@ list(APPEND TSR_CORE_SOURCES
   model/symmetry_copies.cpp
   model/symmetry_reader.cpp
   model/symmetry_propagate.cpp
+  model/symmetry_joined.cpp
 )
 list(APPEND TSR_CORE_TESTS
   geometry/symmetry_test.cpp
@@ -25,7 +27,9 @@ list(APPEND TSR_CORE_TESTS
   model/symmetry_registry_test.cpp
   model/file_cases_test.cpp
   model/stitch_doc_test.cpp
+  model/symmetry_joined_test.cpp
   model/generators_test.cpp
+  model/glyph_alias_test.cpp
 )
 list(APPEND TSR_CORE_FUZZERS
   fuzz/project_file_fuzz.cpp

@@ -46,7 +46,7 @@ TEST(ProjectFile, EveryStoredVersionOpensAndWritesBackStably) {
       {"v06-stitch-text.tsr", 5},   {"v07-ith.tsr", 7},                {"v08-placement.tsr", 8},     {"v08-copy-link.tsr", 8},
       {"v09-stop-and-aliases.tsr", 9}, {"v10-width-profile.tsr", 10},  {"v11-groups-and-hoops.tsr", 1},
       {"v12-position-compensation.tsr", 12}, {"v13-colour-order.tsr", 13}, {"v14-stitch-build.tsr", 1},
-      {"v15-thread-and-moon.tsr", 15}, {"v16-joined-satin.tsr", 16},
+      {"v15-thread-and-moon.tsr", 15}, {"v16-joined-satin.tsr", 16}, {"v16-joined-links.tsr", 16},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);

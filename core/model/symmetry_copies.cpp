@@ -144,7 +144,7 @@ Result<Json> buildMember(CopyPlan& plan, Json& out, const Json& source, int v, U
 }  // namespace
 
 Result<Json> regenerateCopyLink(const Json& project, const Json& link, UuidSource& uuids) {
-  if (member(link, "joined")) return symmetryFailure("symmetry.joined.failed");
+  if (member(link, "joined")) return rebuildJoinedLink(project, link, uuids);
   const Json* axis = axisById(project, textOf(member(link, "axisId")));
   if (!axis) return symmetryFailure("symmetry.missingAxis");
   auto transforms = symmetryTransforms(symmetryAxisOf(*axis));

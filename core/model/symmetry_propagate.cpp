@@ -304,8 +304,13 @@ Result<Json> propagateSymmetry(const Json& before, const Json& after, UuidSource
   for (const Json& object : after["objects"]) current.insert(object["id"].get<std::string>());
   for (const std::string& id : ids) {
     const Json* link = linkById(work, id);
-    if (!link || member(*link, "joined")) continue;
+    if (!link) continue;
     const std::string axisId = textOf(member(*link, "axisId"));
+    if (member(*link, "joined")) {
+      const Json record = *link;
+      work = TSR_TRY(reconcileJoinedLink(before, work, record, moved.count(axisId) != 0, uuids));
+      continue;
+    }
     if (!linkById(before, id)) {
       work = TSR_TRY(regenerateCopyLink(work, *link, uuids));
       continue;

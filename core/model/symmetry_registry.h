@@ -56,6 +56,23 @@ Result<Json> deleteSymmetryAxis(const Json& project, const std::string& axisId);
 Result<Json> syncSymmetryOfGradientPartners(const Json& project);
 Result<Json> propagateSymmetry(const Json& before, const Json& after, UuidSource& uuids);
 
+// Joined links: the components of one source united with its variants.
+Result<Json> createJoinedSymmetry(const Json& project, const std::string& axisId, const std::vector<std::string>& ids,
+                                  int sector, UuidSource& uuids);
+Result<Json> rebuildJoinedLink(const Json& project, const Json& link, UuidSource& uuids);
+Result<Json> editJoinedSource(const Json& project, const std::string& linkId, const Json& path, UuidSource& uuids);
+Result<Json> reconcileJoinedLink(const Json& before, const Json& after, const Json& link, bool axisMoved,
+                                 UuidSource& uuids);
+
+// Preview copies of an object joined in sector k, one per component (a
+// fill with a gradient followed by its partner); ids "joined-preview-<n>".
+Result<Json> joinedPreviewObjects(const Json& object, const SymmetryAxis& axis, int sector);
+
+// The reader's last check: every joined link's members are what a rebuild
+// makes of it. Fails with "inconsistent joined symmetry geometry" or
+// "inconsistent joined symmetry gradient".
+Result<void> checkJoinedSymmetryConsistency(const Json& project);
+
 // Points of a stroke kept inside sector k of the axis.
 std::vector<Point> clampStrokeToSector(const std::vector<Point>& points, const SymmetryAxis& axis, int k,
                                        double minDist = 0);

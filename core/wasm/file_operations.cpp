@@ -2,9 +2,11 @@
 #include <array>
 #include <cmath>
 
+#include "geometry/joined_symmetry.h"
 #include "geometry/path_json.h"
 #include "geometry/symmetry.h"
 #include "model/generators.h"
+#include "model/glyph_alias.h"
 #include "model/project_file.h"
 #include "model/shape.h"
 #include "model/stitch_doc.h"
@@ -138,6 +140,15 @@ Result<Json> runPlaceStitchGlyph(const Json& a, OperationContext&) {
   return affineJson({pose.ux, pose.uy, pose.vx, pose.vy, pose.mapX(0, 0), pose.mapY(0, 0)});
 }
 
+Result<Json> runAllocateGlyphAlias(const Json& a, OperationContext&) {
+  const model::GlyphAlias alias = TSR_TRY(model::allocateGlyphAlias(arg(a, 0), arg(a, 1), arg(a, 2), textArg(a, 3)));
+  return Json{{"character", alias.character}, {"aliases", alias.aliases}};
+}
+Result<Json> runGlyphIndexFor(const Json& a, OperationContext&) {
+  const Json& alias = arg(a, 2);
+  return Json(model::glyphIndexFor(arg(a, 0), textArg(a, 1), alias.is_object() ? &alias : nullptr));
+}
+
 // ---- shapes ----
 
 Result<Json> runReadShapeSpec(const Json& a, OperationContext&) {
@@ -215,17 +226,102 @@ Result<Json> runSymmetrySector(const Json& a, OperationContext&) {
   return Json(symmetrySector(TSR_TRY(axisArg(arg(a, 0))), TSR_TRY(pointArg(arg(a, 1)))));
 }
 
+Result<std::optional<WidthProfile>> profileArg(const Json& raw) {
+  if (raw.is_null()) return std::optional<WidthProfile>();
+  if (!raw.is_array()) return failure("a width profile is a list of {position, widthMm}");
+  WidthProfile out;
+  for (const Json& p : raw) {
+    if (!p.is_object() || !p.contains("position") || !p.contains("widthMm") || !p["position"].is_number() ||
+        !p["widthMm"].is_number()) {
+      return failure("a width profile is a list of {position, widthMm}");
+    }
+    out.push_back({p["position"].get<double>(), p["widthMm"].get<double>()});
+  }
+  return std::optional<WidthProfile>(std::move(out));
+}
+
+Json profileJson(const WidthProfile& profile) {
+  Json out = Json::array();
+  for (const WidthProfilePoint& p : profile) out.push_back(Json{{"position", p.position + 0.0}, {"widthMm", p.widthMm + 0.0}});
+  return out;
+}
+
+Result<Json> runClipToSector(const Json& a, OperationContext&) {
+  const Path path = TSR_TRY(pathArg(arg(a, 0)));
+  return Json(pathToJson(TSR_TRY(clipToSector(path, TSR_TRY(axisArg(arg(a, 1))), TSR_TRY(sectorArg(arg(a, 2)))))));
+}
+Result<Json> runJoinedSymmetry(const Json& a, OperationContext&) {
+  const Path path = TSR_TRY(pathArg(arg(a, 0)));
+  const Json& width = arg(a, 4);
+  const JoinedResult joined =
+      TSR_TRY(joinedSymmetry(path, TSR_TRY(axisArg(arg(a, 1))), TSR_TRY(sectorArg(arg(a, 2))),
+                             TSR_TRY(profileArg(arg(a, 3))), width.is_number() ? width.get<double>() : 2));
+  Json components = Json::array();
+  for (const JoinedComponent& c : joined.components) {
+    Json out = jsonRecord(5);
+    out["key"] = c.key;
+    out["variants"] = Json(c.variants);
+    out["path"] = pathToJson(c.path);
+    out["centerline"] = c.centerline;
+    if (c.profiles) {
+      Json profiles = Json::array();
+      for (const WidthProfile& p : *c.profiles) profiles.push_back(profileJson(p));
+      out["profiles"] = std::move(profiles);
+    }
+    components.push_back(std::move(out));
+  }
+  return Json{{"source", pathToJson(joined.source)}, {"components", std::move(components)}};
+}
+
 // ---- the symmetry registry ----
 
+bool isText(const Json& record, const char* key) { return record.contains(key) && record[key].is_string(); }
+bool isNumber(const Json& record, const char* key) { return record.contains(key) && record[key].is_number(); }
+bool isObjectAt(const Json& record, const char* key) { return record.contains(key) && record[key].is_object(); }
+
+// The registry operations walk the project's records as core makes them; a
+// record of another shape is refused here rather than read blindly.
 Result<Json> checkedProject(const Json& raw) {
   if (!raw.is_object() || !raw.contains("objects") || !raw["objects"].is_array()) {
     return failure("a project with an objects list is needed");
   }
   for (const Json& object : raw["objects"]) {
-    if (!object.is_object() || !object.contains("id") || !object["id"].is_string()) {
-      return failure("every object needs a string id");
+    if (!object.is_object() || !isText(object, "id") || !isObjectAt(object, "params") || !object.contains("path")) {
+      return failure("every object needs a string id, a path and params");
+    }
+    if (object.contains("symmetry")) {
+      const Json& s = object["symmetry"];
+      if (!s.is_object() || !isText(s, "linkId") || !isText(s, "sourceId") || !isNumber(s, "variant")) {
+        return failure("an object's symmetry reference is {linkId, sourceId, variant}");
+      }
     }
   }
+  if (raw.contains("symmetryAxes")) {
+    if (!raw["symmetryAxes"].is_object()) return failure("symmetryAxes must be a record");
+    for (const auto& [id, axis] : raw["symmetryAxes"].items()) {
+      if (!axis.is_object() || !isObjectAt(axis, "center") || !isNumber(axis["center"], "x") ||
+          !isNumber(axis["center"], "y") || !isNumber(axis, "angleDeg") || !isNumber(axis, "count")) {
+        return failure("an axis is {center, angleDeg, count}");
+      }
+    }
+  }
+  if (raw.contains("symmetryLinks")) {
+    if (!raw["symmetryLinks"].is_object()) return failure("symmetryLinks must be a record");
+    for (const auto& [id, link] : raw["symmetryLinks"].items()) {
+      bool valid = link.is_object() && isText(link, "id") && isText(link, "axisId") && link.contains("sourceIds") &&
+                   link["sourceIds"].is_array();
+      for (std::size_t i = 0; valid && i < link["sourceIds"].size(); ++i) valid = link["sourceIds"][i].is_string();
+      if (valid && link.contains("joined")) {
+        const Json& joined = link["joined"];
+        valid = joined.is_object() && isObjectAt(joined, "source") && isText(joined["source"], "id") &&
+                isObjectAt(joined["source"], "params") && joined["source"].contains("path") &&
+                isNumber(joined, "sector") && isNumber(joined, "axisCount") &&
+                (!joined.contains("componentIds") || joined["componentIds"].is_object());
+      }
+      if (!valid) return failure("a link is {id, axisId, sourceIds, joined?}");
+    }
+  }
+  if (raw.contains("generators") && !raw["generators"].is_object()) return failure("generators must be a record");
   return raw;
 }
 
@@ -263,6 +359,36 @@ Result<Json> runSymmetrySelection(const Json& a, OperationContext&) {
 Result<Json> runPropagateSymmetry(const Json& a, OperationContext& c) {
   const Json before = TSR_TRY(checkedProject(arg(a, 0)));
   return model::propagateSymmetry(before, TSR_TRY(checkedProject(arg(a, 1))), c.uuids);
+}
+Result<Json> runCreateJoinedSymmetry(const Json& a, OperationContext& c) {
+  return model::createJoinedSymmetry(TSR_TRY(checkedProject(arg(a, 0))), textArg(a, 1), TSR_TRY(idList(arg(a, 2))),
+                                     TSR_TRY(sectorArg(arg(a, 3))), c.uuids);
+}
+Result<Json> runRebuildJoinedLink(const Json& a, OperationContext& c) {
+  const Json project = TSR_TRY(checkedProject(arg(a, 0)));
+  const Json& link = arg(a, 1);
+  if (!link.is_object() || !link.contains("joined") || !link["joined"].is_object() || !link.contains("id") ||
+      !link["id"].is_string() || !link.contains("axisId") || !link["axisId"].is_string()) {
+    return failure("a joined link is {id, axisId, sourceIds, joined}");
+  }
+  const Json& joined = link["joined"];
+  const Json* source = joined.contains("source") ? &joined["source"] : nullptr;
+  if (!source || !source->is_object() || !source->contains("id") || !(*source)["id"].is_string() ||
+      !source->contains("path") || !source->contains("params") || !(*source)["params"].is_object() ||
+      !joined.contains("sector") || !joined["sector"].is_number()) {
+    return failure("a joined link is {id, axisId, sourceIds, joined}");
+  }
+  return model::rebuildJoinedLink(project, link, c.uuids);
+}
+Result<Json> runJoinedPreviewObjects(const Json& a, OperationContext&) {
+  const Json& object = arg(a, 0);
+  if (!object.is_object() || !object.contains("path") || !object.contains("params") || !object["params"].is_object()) {
+    return failure("a design object is needed");
+  }
+  return model::joinedPreviewObjects(object, TSR_TRY(axisArg(arg(a, 1))), TSR_TRY(sectorArg(arg(a, 2))));
+}
+Result<Json> runEditJoinedSource(const Json& a, OperationContext& c) {
+  return model::editJoinedSource(TSR_TRY(checkedProject(arg(a, 0))), textArg(a, 1), arg(a, 2), c.uuids);
 }
 // A stroke crosses as [x0, y0, x1, y1, …].
 Result<Json> runClampStrokeToSector(const Json& a, OperationContext&) {
@@ -303,6 +429,8 @@ const std::array kOperations = {
     Operation{"validateStitchSource", runValidateStitchSource, 0},
     Operation{"stitchSourceColors", runStitchSourceColors},
     Operation{"placeStitchGlyph", runPlaceStitchGlyph},
+    Operation{"allocateGlyphAlias", runAllocateGlyphAlias},
+    Operation{"glyphIndexFor", runGlyphIndexFor},
     Operation{"readShapeSpec", runReadShapeSpec, 0},
     Operation{"buildShape", runBuildShape},
     Operation{"shapePath", runShapePath},
@@ -329,6 +457,12 @@ const std::array kOperations = {
     Operation{"symmetrySelection", runSymmetrySelection},
     Operation{"propagateSymmetry", runPropagateSymmetry, 1, kProjectObjects},
     Operation{"clampStrokeToSector", runClampStrokeToSector},
+    Operation{"clipToSector", runClipToSector},
+    Operation{"joinedSymmetry", runJoinedSymmetry},
+    Operation{"createJoinedSymmetry", runCreateJoinedSymmetry, 0, kProjectObjects},
+    Operation{"rebuildJoinedLink", runRebuildJoinedLink, 0, kProjectObjects},
+    Operation{"editJoinedSource", runEditJoinedSource, 0, kProjectObjects},
+    Operation{"joinedPreviewObjects", runJoinedPreviewObjects},
 };
 
 }  // namespace

@@ -100,6 +100,36 @@ export interface SymmetryLink {
   readonly joined?: Readonly<Record<string, unknown>>;
 }
 
+export interface WidthProfilePoint {
+  readonly position: number;
+  readonly widthMm: number;
+}
+
+export interface JoinedComponent {
+  readonly key: string;
+  readonly variants: readonly number[];
+  readonly path: Path;
+  readonly centerline: boolean;
+  readonly profiles?: readonly (readonly WidthProfilePoint[])[];
+}
+
+export interface JoinedResult {
+  readonly source: Path;
+  readonly components: readonly JoinedComponent[];
+}
+
+export interface GlyphAliasEntry {
+  readonly index: number;
+  readonly name?: string;
+}
+
+/** What the alias helpers need of an outline font. */
+export interface GlyphFontInfo {
+  readonly glyphCount: number;
+  readonly cmap: Readonly<Record<string, number>>;
+  readonly names: readonly string[];
+}
+
 /** What the transforms and sector tests need of an axis. */
 export type AxisGeometry = Pick<SymmetryAxis, 'center' | 'angleDeg' | 'count'>;
 
@@ -126,6 +156,18 @@ export interface FileOperations {
   stitchSourceColors(object: DesignObject): string[];
   /** The mapping from glyph to design coordinates as an affine. */
   placeStitchGlyph(object: DesignObject): Affine;
+
+  /**
+   * The character a glyph is typed with: its own, its existing alias, or a
+   * new private-use alias. `font` is {glyphCount, cmap: {"<code point>": index}, names}.
+   */
+  allocateGlyphAlias(
+    font: GlyphFontInfo,
+    glyph: { readonly index: number; readonly character: string | null; readonly name?: string },
+    aliases: Readonly<Record<string, GlyphAliasEntry>>,
+    text: string,
+  ): { character: string; aliases: Record<string, GlyphAliasEntry> };
+  glyphIndexFor(font: GlyphFontInfo, character: string, alias: GlyphAliasEntry | null): number;
 
   readShapeSpec(raw: unknown): ShapeSpec | null;
   buildShape(shape: ShapeName, box: ShapeBox, params?: Readonly<Record<string, unknown>>): Path;
@@ -156,11 +198,26 @@ export interface FileOperations {
   symmetrySelection(project: Project, ids: readonly string[]): string[];
   propagateSymmetry(before: Project, after: Project): Project;
   clampStrokeToSector(points: readonly Point[], axis: AxisGeometry, sector: number, minDist?: number): Point[];
+
+  clipToSector(path: Path, axis: AxisGeometry, sector: number): Path;
+  joinedSymmetry(
+    path: Path,
+    axis: AxisGeometry,
+    sector: number,
+    widthProfile?: readonly WidthProfilePoint[] | null,
+    defaultWidth?: number,
+  ): JoinedResult;
+  createJoinedSymmetry(project: Project, axisId: string, objectIds: readonly string[], sector: number): Project;
+  rebuildJoinedLink(project: Project, link: SymmetryLink): Project;
+  editJoinedSource(project: Project, linkId: string, path: Path): Project;
+  /** Preview copies of an object joined in a sector, ids "joined-preview-<n>". */
+  joinedPreviewObjects(object: DesignObject, axis: AxisGeometry, sector: number): DesignObject[];
 }
 
 const SYMMETRY_EDITS = new Set([
   'linkSymmetry', 'regenerateCopyLink', 'unlinkSymmetry', 'retainSymmetrySelection', 'editSymmetryAxis',
-  'deleteSymmetryAxis', 'syncSymmetryOfGradientPartners', 'propagateSymmetry',
+  'deleteSymmetryAxis', 'syncSymmetryOfGradientPartners', 'propagateSymmetry', 'createJoinedSymmetry',
+  'rebuildJoinedLink', 'editJoinedSource', 'joinedSymmetry', 'clipToSector',
 ]);
 
 export function createFileOperations(bridge: CoreBridge): FileOperations {
@@ -196,6 +253,8 @@ export function createFileOperations(bridge: CoreBridge): FileOperations {
     validateStitchSource: op('validateStitchSource'),
     stitchSourceColors: op('stitchSourceColors'),
     placeStitchGlyph: op('placeStitchGlyph'),
+    allocateGlyphAlias: op('allocateGlyphAlias'),
+    glyphIndexFor: op('glyphIndexFor'),
     readShapeSpec: op('readShapeSpec'),
     buildShape: (shape, box, params) => call('buildShape', [shape, box, params ?? {}]) as Path,
     shapePath: op('shapePath'),
@@ -222,6 +281,13 @@ export function createFileOperations(bridge: CoreBridge): FileOperations {
     syncSymmetryOfGradientPartners: op('syncSymmetryOfGradientPartners'),
     symmetrySelection: op('symmetrySelection'),
     propagateSymmetry: op('propagateSymmetry'),
+    clipToSector: op('clipToSector'),
+    joinedSymmetry: (path, axis, sector, widthProfile, defaultWidth) =>
+      call('joinedSymmetry', [path, axis, sector, widthProfile ?? null, defaultWidth ?? 2]) as JoinedResult,
+    createJoinedSymmetry: op('createJoinedSymmetry'),
+    rebuildJoinedLink: op('rebuildJoinedLink'),
+    editJoinedSource: op('editJoinedSource'),
+    joinedPreviewObjects: op('joinedPreviewObjects'),
     clampStrokeToSector(points, axis, sector, minDist) {
       const flat = points.flatMap((p) => [p.x, p.y]);
       const out = call('clampStrokeToSector', [flat, axis, sector, minDist ?? 0]) as number[];

@@ -1,0 +1,108 @@
+#include "model/glyph_alias.h"
+
+#include <cmath>
+
+#include "common/js_string.h"
+#include "model/generators.h"
+#include "model/internal/json_fields.h"
+
+namespace tsr::model {
+namespace {
+
+std::string utf8(char32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+const Json* cmapOf(const Json& font) {
+  const Json* cmap = member(font, "cmap");
+  return isRecord(cmap) ? cmap : nullptr;
+}
+
+bool fontMaps(const Json& font, char32_t c) {
+  const Json* cmap = cmapOf(font);
+  return cmap && member(*cmap, std::to_string(static_cast<unsigned long>(c)));
+}
+
+std::optional<std::string> nameOf(const Json& font, double index) {
+  const Json* names = member(font, "names");
+  if (!isList(names) || index < 0 || index >= double(names->size())) return std::nullopt;
+  const Json& name = (*names)[static_cast<std::size_t>(index)];
+  return name.is_string() ? std::optional(name.get<std::string>()) : std::nullopt;
+}
+
+}  // namespace
+
+Result<GlyphAlias> allocateGlyphAlias(const Json& font, const Json& glyph, const Json& aliases,
+                                      const std::string& text) {
+  Json out = aliases.is_object() ? aliases : Json::object();
+  if (const Json* own = member(glyph, "character"); isString(own) && !textOf(own).empty()) {
+    return GlyphAlias{textOf(own), out};
+  }
+  const Json* index = member(glyph, "index");
+  const Json* name = member(glyph, "name");
+  for (const auto& [character, alias] : out.items()) {
+    const Json* aliasName = member(alias, "name");
+    const bool sameName = (!aliasName && (!name || name->is_null())) || (aliasName && name && *aliasName == *name);
+    if (index && member(alias, "index") && *member(alias, "index") == *index && sameName) {
+      return GlyphAlias{character, out};
+    }
+  }
+  for (char32_t c = 0xF0000; c <= 0x10FFFD; ++c) {
+    if ((c & 0xFFFF) >= 0xFFFE) continue;
+    const std::string candidate = utf8(c);
+    if (out.contains(candidate) || text.find(candidate) != std::string::npos || fontMaps(font, c)) continue;
+    Json entry = Json::object();
+    entry["index"] = index ? *index : Json(0);
+    if (isString(name)) entry["name"] = *name;
+    out[candidate] = std::move(entry);
+    return GlyphAlias{candidate, out};
+  }
+  return failure("No free private glyph character");
+}
+
+int glyphIndexFor(const Json& font, const std::string& character, const Json* alias) {
+  if (!alias || alias->is_null()) {
+    const Json* cmap = cmapOf(font);
+    if (!cmap || codePointCount(character) != 1) return 0;
+    // The code point of the one character.
+    const unsigned char lead = static_cast<unsigned char>(character[0]);
+    char32_t c = lead;
+    if (lead >= 0xF0) {
+      c = ((lead & 0x07) << 18) | ((character[1] & 0x3F) << 12) | ((character[2] & 0x3F) << 6) | (character[3] & 0x3F);
+    } else if (lead >= 0xE0) {
+      c = ((lead & 0x0F) << 12) | ((character[1] & 0x3F) << 6) | (character[2] & 0x3F);
+    } else if (lead >= 0xC0) {
+      c = ((lead & 0x1F) << 6) | (character[1] & 0x3F);
+    }
+    const Json* index = member(*cmap, std::to_string(static_cast<unsigned long>(c)));
+    return isInteger(index) ? static_cast<int>(numberOf(index)) : 0;
+  }
+  const Json* index = member(*alias, "index");
+  const Json* count = member(font, "glyphCount");
+  if (!isPrivateGlyphCharacter(character) || !isInteger(index) || !isFinite(count) || numberOf(index) < 1 ||
+      numberOf(index) > numberOf(count) - 1) {
+    return 0;
+  }
+  if (const Json* name = member(*alias, "name"); isString(name)) {
+    if (nameOf(font, numberOf(index)) != textOf(name)) return 0;
+  }
+  return static_cast<int>(numberOf(index));
+}
+
+}  // namespace tsr::model
