@@ -107,11 +107,11 @@ std::vector<int> shortestPath(int count, int source, int target,
 
 }  // namespace internal
 
-bool segmentInside(Point a, Point b, const std::vector<Polyline>& rings, double tolerance) {
+bool internal::segmentInside(Point a, Point b, const std::vector<Polyline>& rings, double tolerance) {
   const long long n = sampleParts(a, b);
   if (n == 0) return false;
   if (n == 1) return true;
-  return internal::segmentInsideIndex(a, b, *internal::indexOf(rings), tolerance);
+  return segmentInsideIndex(a, b, *indexOf(rings), tolerance);
 }
 
 double routeLength(const Polyline& points) {
