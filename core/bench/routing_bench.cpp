@@ -13,6 +13,7 @@
 #include "geometry/safe_travel.h"
 #include "geometry/skeleton.h"
 #include "geometry/travel_chain.h"
+#include "geometry/internal/travel_graph.h"
 #include "geometry/travel_routers.h"
 
 namespace tsr {
@@ -80,7 +81,7 @@ std::vector<Polyline> scatteredRuns(const std::vector<Polyline>& rings, int coun
   for (int k = 0; runs.size() < static_cast<std::size_t>(count); ++k) {
     const double x = std::fmod(k * 37.1, 100), y = std::fmod(k * 61.7, 100);
     const Point a{x, y}, b{x + 1.5, y};
-    if (segmentInside(a, b, rings) && segmentInside(b, a, rings) && segmentInside({x - 0.5, y}, {x + 2, y}, rings)) {
+    if (internal::segmentInside(a, b, rings) && internal::segmentInside(b, a, rings) && internal::segmentInside({x - 0.5, y}, {x + 2, y}, rings)) {
       runs.push_back({a, b});
     }
   }

@@ -31,12 +31,20 @@ class ByteReader {
   ByteReader(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
   bool empty() const { return m_at >= m_size; }
   std::uint8_t byte() { return empty() ? 0 : m_data[m_at++]; }
+  // Extreme values come from a two-byte marker: each of them makes the
+  // rasters as large as they get, which would otherwise slow every other
+  // input down.
   double coordinate() {
     const std::uint8_t kind = byte();
-    if (kind == 0xFF) return std::numeric_limits<double>::quiet_NaN();
-    if (kind == 0xFE) return 1e12;
-    if (kind == 0xFD) return std::numeric_limits<double>::infinity();
-    if (kind == 0xFC) return 1e-300;
+    if (kind == 0xFF) {
+      switch (byte()) {
+        case 0: return std::numeric_limits<double>::quiet_NaN();
+        case 1: return 1e12;
+        case 2: return std::numeric_limits<double>::infinity();
+        case 3: return 1e-300;
+        default: break;
+      }
+    }
     const auto value = static_cast<std::int16_t>(byte() | (byte() << 8));
     return value / 256.0;
   }

@@ -294,6 +294,8 @@ class Splicer {
         m_posOf.push_back(i);
       }
     }
+    m_flipped.assign(m_chainOf.size(), false);
+    buildSlotGrid();
   }
 
   std::vector<Chain> run() {
@@ -323,9 +325,18 @@ class Splicer {
       return pos < o.pos;
     }
   };
+  // A run end in the grid of slot neighbours: which run, and whether it was
+  // the run's first point when the grid was built.
   struct Slot {
-    std::size_t target, pos;
+    int run;
+    bool front;
   };
+  // The position next to that end now: before the run for its first point,
+  // after it for its last.
+  std::pair<std::size_t, std::size_t> slotNow(const Slot& slot) const {
+    const bool front = slot.front != m_flipped[slot.run];
+    return {m_chainOf[slot.run], m_posOf[slot.run] + (front ? 0 : 1)};
+  }
 
   int leftOf(std::size_t t, std::size_t pos) const { return pos > 0 ? m_ids[t][pos - 1] : -1; }
   int rightOf(std::size_t t, std::size_t pos) const {
@@ -354,7 +365,10 @@ class Splicer {
     const Point oldHead = m_chains[target].front().front(), oldTail = m_chains[target].back().back();
     Chain moved = reversed ? reversedChain(m_chains[piece]) : std::move(m_chains[piece]);
     std::vector<int> movedIds = m_ids[piece];
-    if (reversed) std::reverse(movedIds.begin(), movedIds.end());
+    if (reversed) {
+      std::reverse(movedIds.begin(), movedIds.end());
+      for (int id : movedIds) m_flipped[id] = !m_flipped[id];
+    }
     Chain& into = m_chains[target];
     into.insert(into.begin() + static_cast<std::ptrdiff_t>(pos), moved.begin(), moved.end());
     std::vector<int>& ids = m_ids[target];
@@ -371,16 +385,15 @@ class Splicer {
     offerNewPositions(target, pos, moved.size());
   }
 
-  PointGrid<Slot> slotGrid() const {
-    PointGrid<Slot> slots(m_cell);
+  // Built once: run ends never move, only the chain and position they
+  // stand at, which slotNow reads.
+  void buildSlotGrid() {
     for (std::size_t t = 0; t < m_chains.size(); ++t) {
-      if (!m_alive[t]) continue;
       for (std::size_t i = 0; i < m_chains[t].size(); ++i) {
-        slots.add(m_chains[t][i].front(), {t, i});
-        slots.add(m_chains[t][i].back(), {t, i + 1});
+        m_slots.add(m_chains[t][i].front(), {m_ids[t][i], true});
+        m_slots.add(m_chains[t][i].back(), {m_ids[t][i], false});
       }
     }
-    return slots;
   }
 
   // Every (chain, target, position) in order; only positions with a
@@ -388,16 +401,17 @@ class Splicer {
   // others are not tried.
   bool exhaustive() {
     if (!(m_c.maxTravel >= 0)) return false;
-    const PointGrid<Slot> slots = slotGrid();
+    const PointGrid<Slot>& slots = m_slots;
     std::vector<std::pair<std::size_t, std::size_t>> near;
     for (std::size_t a = 0; a < m_chains.size(); ++a) {
       if (!m_alive[a]) continue;
       const Point head = m_chains[a].front().front(), tail = m_chains[a].back().back();
       near.clear();
       auto consider = [&](Point p, const Slot& slot) {
-        if (slot.target == a) return;
+        const auto [target, pos] = slotNow(slot);
+        if (target == a) return;
         if (std::min(distance(p, head), distance(p, tail)) <= m_c.maxTravel) {
-          near.push_back({slot.target, slot.pos});
+          near.push_back({target, pos});
         }
       };
       slots.near(head, consider);
@@ -455,17 +469,20 @@ class Splicer {
   }
 
   // The 16 positions nearest to the chain's ends, within maxTravel.
-  void buildList(std::size_t a, const PointGrid<Slot>& slots) {
-    std::vector<Slot> near;
+  void buildList(std::size_t a) {
+    std::vector<std::pair<std::size_t, std::size_t>> near;
     auto consider = [&](Point, const Slot& slot) {
-      if (slot.target != a) near.push_back(slot);
+      const auto at = slotNow(slot);
+      if (at.first != a) near.push_back(at);
     };
-    slots.near(m_chains[a].front().front(), consider);
-    slots.near(m_chains[a].back().back(), consider);
+    m_slots.near(m_chains[a].front().front(), consider);
+    m_slots.near(m_chains[a].back().back(), consider);
+    std::sort(near.begin(), near.end());
+    near.erase(std::unique(near.begin(), near.end()), near.end());
     std::vector<Candidate>& list = m_lists[a];
     list.clear();
-    for (const Slot& slot : near) {
-      if (std::optional<Candidate> k = candidateAt(a, slot.target, slot.pos)) list.push_back(*k);
+    for (const auto& [target, pos] : near) {
+      if (std::optional<Candidate> k = candidateAt(a, target, pos)) list.push_back(*k);
     }
     trim(list);
     m_listValid[a] = true;
@@ -501,7 +518,6 @@ class Splicer {
 
   bool nearest() {
     if (!(m_c.maxTravel >= 0)) return false;
-    const PointGrid<Slot> slots = slotGrid();
     // The lists are sorted: a heap of each chain's next untried candidate
     // gives all candidates nearest first without sorting them all.
     using Entry = std::pair<std::size_t, std::size_t>;  // chain, index in its list
@@ -518,7 +534,7 @@ class Splicer {
     };
     for (std::size_t a = 0; a < m_chains.size(); ++a) {
       if (!m_alive[a]) continue;
-      if (!m_listValid[a]) buildList(a, slots);
+      if (!m_listValid[a]) buildList(a);
       pushNext(a, 0);
     }
     while (!heap.empty()) {
@@ -529,7 +545,7 @@ class Splicer {
       const std::optional<std::size_t> pos = currentPos(k);
       if (!pos) {
         // Its neighbours moved: the list is rebuilt and offered afresh.
-        buildList(a, slots);
+        buildList(a);
         pushNext(a, 0);
         continue;
       }
@@ -556,6 +572,8 @@ class Splicer {
   std::vector<std::vector<int>> m_ids;  // per chain its runs' ids in order
   std::vector<std::size_t> m_chainOf;   // per run id
   std::vector<std::size_t> m_posOf;     // per run id, its index in its chain
+  std::vector<bool> m_flipped;          // per run id, reversed since the grid was built
+  PointGrid<Slot> m_slots{m_cell};
 };
 
 }  // namespace

@@ -111,3 +111,124 @@ TEST(ConnectRunsInside, ManyChainsUseNearestCandidates) {
 
 }  // namespace
 }  // namespace tsr
+
+namespace tsr {
+namespace {
+
+// The splicing as first written: every chain, target and position scanned
+// afresh after each splice. The indexed search must give the same runs.
+using Chain = std::vector<Polyline>;
+
+Chain reversedChainOf(const Chain& chain) {
+  Chain out;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) out.emplace_back(it->rbegin(), it->rend());
+  return out;
+}
+
+std::vector<Polyline> referenceConnect(const std::vector<Polyline>& runs, double maxTravel) {
+  auto connects = [&](Point a, Point b) { return distance(a, b) <= maxTravel; };
+  std::vector<Chain> chains;
+  for (const Polyline& run : runs) {
+    if (!chains.empty() && connects(chains.back().back().back(), run.front())) {
+      chains.back().push_back(run);
+    } else {
+      chains.push_back({run});
+    }
+  }
+  auto fitsAt = [&](const Chain& target, std::size_t pos, const Chain& piece) {
+    if (pos > 0 && !connects(target[pos - 1].back(), piece.front().front())) return false;
+    if (pos < target.size() && !connects(piece.back().back(), target[pos].front())) return false;
+    return true;
+  };
+  auto splice = [&](std::size_t a, std::size_t t, std::size_t pos, Chain piece) {
+    chains[t].insert(chains[t].begin() + static_cast<std::ptrdiff_t>(pos), piece.begin(), piece.end());
+    chains.erase(chains.begin() + static_cast<std::ptrdiff_t>(a));
+  };
+  while (chains.size() > 1) {
+    bool done = false;
+    if (chains.size() <= kMaxExhaustiveChains) {
+      for (std::size_t a = 0; a < chains.size() && !done; ++a) {
+        const Chain reversed = reversedChainOf(chains[a]);
+        for (std::size_t t = 0; t < chains.size() && !done; ++t) {
+          if (t == a) continue;
+          for (std::size_t pos = 0; pos <= chains[t].size() && !done; ++pos) {
+            for (const Chain* piece : std::initializer_list<const Chain*>{&chains[a], &reversed}) {
+              if (!fitsAt(chains[t], pos, *piece)) continue;
+              splice(a, t, pos, *piece);
+              done = true;
+              break;
+            }
+          }
+        }
+      }
+    } else {
+      struct Candidate {
+        double d;
+        std::size_t chain, target, pos;
+      };
+      std::vector<Candidate> all;
+      for (std::size_t a = 0; a < chains.size(); ++a) {
+        const Point head = chains[a].front().front(), tail = chains[a].back().back();
+        std::vector<Candidate> mine;
+        for (std::size_t t = 0; t < chains.size(); ++t) {
+          if (t == a) continue;
+          for (std::size_t pos = 0; pos <= chains[t].size(); ++pos) {
+            double d = INFINITY;
+            if (pos > 0) d = std::min({d, distance(chains[t][pos - 1].back(), head), distance(chains[t][pos - 1].back(), tail)});
+            if (pos < chains[t].size()) d = std::min({d, distance(chains[t][pos].front(), head), distance(chains[t][pos].front(), tail)});
+            if (d <= maxTravel) mine.push_back({d, a, t, pos});
+          }
+        }
+        std::stable_sort(mine.begin(), mine.end(), [](const Candidate& x, const Candidate& y) { return x.d < y.d; });
+        if (mine.size() > kSpliceCandidates) mine.resize(kSpliceCandidates);
+        all.insert(all.end(), mine.begin(), mine.end());
+      }
+      std::stable_sort(all.begin(), all.end(), [](const Candidate& x, const Candidate& y) { return x.d < y.d; });
+      for (const Candidate& k : all) {
+        const Chain reversed = reversedChainOf(chains[k.chain]);
+        for (const Chain* piece : std::initializer_list<const Chain*>{&chains[k.chain], &reversed}) {
+          if (!fitsAt(chains[k.target], k.pos, *piece)) continue;
+          splice(k.chain, k.target, k.pos, *piece);
+          done = true;
+          break;
+        }
+        if (done) break;
+      }
+    }
+    if (!done) break;
+  }
+  std::vector<Polyline> out;
+  for (const Chain& chain : chains) {
+    Polyline joined = chain.front();
+    for (std::size_t k = 1; k < chain.size(); ++k) {
+      joined.push_back(chain[k].front());  // one straight step per link
+      joined.insert(joined.end(), chain[k].begin() + 1, chain[k].end());
+    }
+    out.push_back(std::move(joined));
+  }
+  return out;
+}
+
+TEST(ConnectRunsInside, IndexedSplicingMatchesTheFullScan) {
+  const std::vector<Polyline> rings{rectangleRing(-10, -10, 110, 110)};
+  const TravelRouter straight = [](Point a, Point b) -> std::optional<Polyline> { return Polyline{a, b}; };
+  // Runs of 1 to 3 mm on a pseudo-random scatter; distances between their
+  // ends are all different, so the order of equal candidates plays no part.
+  for (int count : {40, 150, 400}) {
+    for (double reach : {3.0, 8.0}) {
+      std::vector<Polyline> runs;
+      unsigned state = 12345u + count;
+      auto next = [&] { state = state * 1103515245u + 12345u; return (state >> 8) % 100000 / 1000.0; };
+      for (int k = 0; k < count; ++k) {
+        const Point a{next(), next()};
+        runs.push_back({a, {a.x + 1 + next() / 50, a.y + next() / 100}});
+      }
+      SCOPED_TRACE(::testing::Message() << count << " runs within " << reach);
+      // A step longer than any link keeps each link one straight step.
+      EXPECT_EQ(connectRunsInside(runs, rings, 1000, reach, straight), referenceConnect(runs, reach));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tsr

@@ -63,8 +63,18 @@ namespace internal {
 bool segmentInsideIndex(Point a, Point b, const SegmentIndex& index, double tolerance) {
   const long long n = sampleParts(a, b);
   if (n == 0) return false;
-  for (long long i = 1; i < n; ++i) {
+  // Coarse to fine (every 2^k-th sample, then the ones between): the answer
+  // is the same, but a connector that leaves the shape usually shows it at
+  // one of the first few samples instead of after a long inside stretch.
+  long long stride = 1;
+  while (stride * 2 < n) stride *= 2;
+  for (long long i = stride; i < n; i += stride) {
     if (!insideAround(index, sampleAt(a, b, i, n), tolerance)) return false;
+  }
+  for (; stride > 1; stride /= 2) {
+    for (long long i = stride / 2; i < n; i += stride) {
+      if (!insideAround(index, sampleAt(a, b, i, n), tolerance)) return false;
+    }
   }
   return true;
 }
@@ -107,11 +117,11 @@ std::vector<int> shortestPath(int count, int source, int target,
 
 }  // namespace internal
 
-bool segmentInside(Point a, Point b, const std::vector<Polyline>& rings, double tolerance) {
+bool internal::segmentInside(Point a, Point b, const std::vector<Polyline>& rings, double tolerance) {
   const long long n = sampleParts(a, b);
   if (n == 0) return false;
   if (n == 1) return true;
-  return internal::segmentInsideIndex(a, b, *internal::indexOf(rings), tolerance);
+  return segmentInsideIndex(a, b, *indexOf(rings), tolerance);
 }
 
 double routeLength(const Polyline& points) {
@@ -185,15 +195,19 @@ struct Visibility {
   std::optional<Polyline> detour(Point a, Point b) const {
     if (!graph) return std::nullopt;
     const int v = static_cast<int>(vertices.size());
-    std::vector<double> fromA(v, -1), fromB(v, -1);
+    std::vector<double> fromA(v, -1);
     for (int k = 0; k < v; ++k) {
       if (internal::segmentInsideIndex(a, vertices[k], *index, kInsideToleranceMm)) {
         fromA[k] = distance(a, vertices[k]);
       }
-      if (internal::segmentInsideIndex(vertices[k], b, *index, kInsideToleranceMm)) {
-        fromB[k] = distance(vertices[k], b);
-      }
     }
+    // Whether a vertex sees b is asked only when the search reaches it, so
+    // the vertices beyond the shortest path are never tested.
+    auto seesB = [&](int k) -> double {
+      return internal::segmentInsideIndex(vertices[k], b, *index, kInsideToleranceMm)
+                 ? distance(vertices[k], b)
+                 : -1;
+    };
     // Nodes: 0 is a, 1 is b, 2 + k the vertices.
     const std::vector<int> path = internal::shortestPath(
         v + 2, 0, 1, [&](int node, std::vector<std::pair<int, double>>& out) {
@@ -205,7 +219,7 @@ struct Visibility {
           }
           if (node == 1) return;
           const int k = node - 2;
-          if (fromB[k] >= 0) out.push_back({1, fromB[k]});
+          if (const double d = seesB(k); d >= 0) out.push_back({1, d});
           for (const auto& [other, d] : sees[k]) out.push_back({other + 2, d});
         });
     if (path.empty()) return std::nullopt;

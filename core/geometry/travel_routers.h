@@ -41,13 +41,6 @@ inline constexpr double kCoverSnapMm = 14;
 inline constexpr double kCoverSimplifyMm = 0.5;
 inline constexpr double kWideShapeMm = 12;
 
-// Whether every interior sample of ab (every 0.4 mm at most) lies inside
-// the even-odd rings or has an axis neighbour at max(tolerance, 0.05)
-// inside (also a diagonal one when tolerance > 0.05). The end points are
-// not tested.
-bool segmentInside(Point a, Point b, const std::vector<Polyline>& rings,
-                   double tolerance = kInsideToleranceMm);
-
 // 4 × net area / total perimeter: about the width of a strip; +∞ when the
 // net area or the perimeter is not above 1.
 double shapeWidth(const std::vector<Polyline>& rings);

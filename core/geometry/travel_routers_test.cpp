@@ -1,3 +1,4 @@
+#include "geometry/internal/travel_graph.h"
 #include "geometry/travel_routers.h"
 
 #include <gtest/gtest.h>
@@ -25,19 +26,19 @@ Polyline uRing() {
 
 void expectInside(const Polyline& path, const std::vector<Polyline>& rings, const char* name) {
   for (std::size_t k = 1; k < path.size(); ++k) {
-    EXPECT_TRUE(segmentInside(path[k - 1], path[k], rings, 0.06)) << name << " leg " << k;
+    EXPECT_TRUE(internal::segmentInside(path[k - 1], path[k], rings, 0.06)) << name << " leg " << k;
   }
 }
 
 TEST(SegmentInside, SamplesTheInteriorWithinTheTolerance) {
   const std::vector<Polyline> rings{lRing()};
-  EXPECT_TRUE(segmentInside({2, 2}, {2, 18}, rings));
-  EXPECT_FALSE(segmentInside({5, 5}, {25, 5}, rings));  // cuts the missing corner
+  EXPECT_TRUE(internal::segmentInside({2, 2}, {2, 18}, rings));
+  EXPECT_FALSE(internal::segmentInside({5, 5}, {25, 5}, rings));  // cuts the missing corner
   // Along the outline itself: the samples lie on the edge, their neighbours
   // 0.05 mm inside count.
-  EXPECT_TRUE(segmentInside({0, 20}, {30, 20}, rings));
+  EXPECT_TRUE(internal::segmentInside({0, 20}, {30, 20}, rings));
   // A connector up to 0.4 mm long has no interior sample.
-  EXPECT_TRUE(segmentInside({-5, -5}, {-5.3, -5}, rings));
+  EXPECT_TRUE(internal::segmentInside({-5, -5}, {-5.3, -5}, rings));
   struct Case {
     const char* name;
     Point a, b;
@@ -46,9 +47,9 @@ TEST(SegmentInside, SamplesTheInteriorWithinTheTolerance) {
       {"infinite", {0, 0}, {INFINITY, 0}},
       {"far too long to sample", {-1e12, 5}, {1e12, 5}},
   };
-  for (const Case& c : degenerate) EXPECT_FALSE(segmentInside(c.a, c.b, rings)) << c.name;
-  EXPECT_TRUE(segmentInside({1, 1}, {1, 1}, {}));  // zero length: nothing to test
-  EXPECT_FALSE(segmentInside({1, 1}, {9, 1}, {}));
+  for (const Case& c : degenerate) EXPECT_FALSE(internal::segmentInside(c.a, c.b, rings)) << c.name;
+  EXPECT_TRUE(internal::segmentInside({1, 1}, {1, 1}, {}));  // zero length: nothing to test
+  EXPECT_FALSE(internal::segmentInside({1, 1}, {9, 1}, {}));
 }
 
 TEST(ShapeWidth, StripsMeasureTheirWidthAndTinyShapesAreUnbounded) {

@@ -4,6 +4,7 @@
 // types and sizes before any work.
 #include <array>
 #include <cmath>
+#include <unordered_map>
 
 #include "geometry/centerline.h"
 #include "geometry/fill_islands.h"
@@ -375,11 +376,11 @@ Result<Json> runOrderIslandsByEnds(const Json& a, OperationContext&) {
     options.trimMm = numberOr(o.value("trimMm", Json()), kIslandTrimMm);
     options.lockFirst = o.value("lockFirst", Json()) == true ? LockFirst::kYes : LockFirst::kNo;
   }
+  std::unordered_map<const Path*, std::size_t> indexOf;
+  for (std::size_t k = 0; k < islands.size(); ++k) indexOf.emplace(islands[k].path.get(), k);
   Json out = Json::array();
   for (const FillIsland& island : orderIslandsByEnds(islands, options)) {
-    for (std::size_t k = 0; k < islands.size(); ++k) {
-      if (islands[k].path == island.path) out.push_back(k);
-    }
+    out.push_back(indexOf.at(island.path.get()));
   }
   return out;
 }

@@ -100,5 +100,26 @@ TEST(RoutingOperations, OutsideInputFailsWithAClearMessage) {
   EXPECT_EQ(tooMany.error().message, "too many items to order: at most 2000");
 }
 
+// Every operation answers missing, empty and wrongly typed arguments with
+// a value or an error, never a crash.
+TEST(RoutingOperations, EveryOperationSurvivesEmptyAndMistypedArguments) {
+  const Json point = Json{{"x", 0}, {"y", 0}};
+  const std::vector<Json> argumentLists{
+      Json::array(),
+      Json::array({Json(), Json(), Json(), Json(), Json()}),
+      Json::array({Json::array(), Json::array(), Json::array(), Json::array(), Json::array()}),
+      Json::array({"x", 1, true, Json::object(), -1}),
+      Json::array({"inside", Json::array({Json::array({point, point, point})}), point, point, Json()}),
+  };
+  for (const wasm::Operation& op : wasm::routingOperations()) {
+    for (const Json& args : argumentLists) {
+      Result<Json> result = run(std::string(op.name), args);
+      if (result.isError()) {
+        EXPECT_FALSE(result.error().message.empty()) << op.name;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tsr
