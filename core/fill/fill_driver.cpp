@@ -26,6 +26,19 @@ struct ShapeFill {
   Runs cover;
 };
 
+// The rings within 0.01 mm with fewer points; points receives their count.
+Rings simplifiedRings(const Rings& rings, std::size_t& points) {
+  points = 0;
+  Rings out;
+  for (const Polyline& ring : rings) {
+    Polyline fine = cleanRing(simplifyRing(ring, kOutlineSimplifyFineMm), 1e-9);
+    if (fine.size() < 3) continue;
+    points += fine.size();
+    out.push_back(std::move(fine));
+  }
+  return out;
+}
+
 bool isValidRun(const Polyline& run) {
   if (run.size() < 2) return false;
   double len = 0;
@@ -246,11 +259,15 @@ Result<ShapeFill> fillShapeParts(const PathRef& path, const FillParams& input, c
   underlay = internal::joinRunsInside(underlay, *index, L, &walk);
   auto fine = std::make_shared<const Rings>([&] {
     Rings rings;
+    std::size_t points = 0;
     for (const Polyline& ring : *pathPolylines(path, kUnderlayGuardFlattenMm)) {
       Polyline cleaned = cleanRing(ring, 1e-9);
+      points += cleaned.size();
       if (cleaned.size() >= 3) rings.push_back(std::move(cleaned));
     }
-    return rings;
+    if (points > kSimplifyOutlineAbove) rings = simplifiedRings(rings, points);
+    // Too fine to index: the fill outline guards the underlay instead.
+    return points > kMaxFillOutlinePoints ? *outline->rings : rings;
   }());
   underlay = finishUnderlay(underlay, fine, params);
   std::erase_if(underlay, [](const Polyline& run) { return !isValidRun(run); });
@@ -290,6 +307,15 @@ Result<FillOutlineRef> fillOutline(const PathRef& path) {
       for (Point p : ring) extendBox(outline->box, p);
       rings.push_back(std::move(ring));
     }
+  }
+  if (points > static_cast<double>(kSimplifyOutlineAbove)) {
+    std::size_t kept = 0;
+    rings = simplifiedRings(rings, kept);
+    points = static_cast<double>(kept);
+  }
+  if (points > static_cast<double>(kMaxFillOutlinePoints)) {
+    return fillFailure("fill outline too complex: " + std::to_string(static_cast<long long>(points)) +
+                       " points");
   }
   if (static_cast<double>(rings.size()) * points > kMaxHoleTestWork) {
     return fillFailure("fill outline too complex: " + std::to_string(rings.size()) + " rings");

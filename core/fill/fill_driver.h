@@ -28,6 +28,12 @@ inline constexpr double kUnderlayGuardFlattenMm = 0.02;
 // Ring count × point count the hole test may spend (it samples every ring
 // against all others); a shape beyond is refused rather than left hanging.
 inline constexpr double kMaxHoleTestWork = 4e8;
+// Outlines of more points are simplified within 0.01 mm first; inside tests
+// over more points than the spatial index bins fall back to plain loops, so
+// an outline still above the limit is refused.
+inline constexpr std::size_t kSimplifyOutlineAbove = 50000;
+inline constexpr double kOutlineSimplifyFineMm = 0.01;
+inline constexpr std::size_t kMaxFillOutlinePoints = 65536;
 
 struct FillOptions {
   std::optional<Point> startNear{};

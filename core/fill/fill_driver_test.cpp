@@ -138,6 +138,12 @@ TEST(FillPath, DegenerateShapesGiveNoRunsOrAClearError) {
   }
   comb.push_back({200, 160});
   comb.push_back({0, 160});
+  // A million vertices on a circle: simplified within 0.01 mm and filled.
+  FillParams withUnderlay = standard();
+  withUnderlay.underlay = FillUnderlay::kZigzag;
+  auto dense = fillPath(pathOf({sampledCircle({0, 0}, 50, 1000000)}), withUnderlay);
+  ASSERT_FALSE(dense.isError()) << dense.error().message;
+  EXPECT_FALSE(dense.value().empty());
   auto refused = fillPath(pathOf({comb}), standard(0));
   ASSERT_TRUE(refused.isError());
   ASSERT_TRUE(refused.error().diagnostic);
