@@ -27,11 +27,33 @@ struct ShapeFill {
 };
 
 // The rings within 0.01 mm with fewer points; points receives their count.
+// A point is skipped while every point skipped since the last kept one lies
+// within tolerance of the chord; linear in the ring (at most 256 skipped
+// points are rechecked), unlike recursive splitting, which goes quadratic
+// on combs.
+Polyline thinRing(const Polyline& ring, double tolerance) {
+  constexpr std::size_t kWindow = 256;
+  if (ring.size() <= 3) return ring;
+  Polyline out{ring.front()};
+  std::size_t anchor = 0;
+  for (std::size_t i = 1; i + 1 < ring.size(); ++i) {
+    const Point a = ring[anchor], b = ring[i + 1];
+    bool skip = i - anchor < kWindow;
+    for (std::size_t k = anchor + 1; skip && k <= i; ++k) skip = pointSegmentDistance(ring[k], a, b) <= tolerance;
+    if (!skip) {
+      out.push_back(ring[i]);
+      anchor = i;
+    }
+  }
+  out.push_back(ring.back());
+  return out;
+}
+
 Rings simplifiedRings(const Rings& rings, std::size_t& points) {
   points = 0;
   Rings out;
   for (const Polyline& ring : rings) {
-    Polyline fine = cleanRing(simplifyRing(ring, kOutlineSimplifyFineMm), 1e-9);
+    Polyline fine = cleanRing(thinRing(ring, kOutlineSimplifyFineMm), 1e-9);
     if (fine.size() < 3) continue;
     points += fine.size();
     out.push_back(std::move(fine));
