@@ -124,6 +124,27 @@ std::vector<std::vector<OwnRow>> gradientBranches(std::vector<OwnRow> rows) {
   return branches;
 }
 
+// Where the next run starts far from this one's end but near a point of it,
+// the run walks back along itself to that point first.
+void backtrackRuns(Runs& runs) {
+  std::size_t budget = kGradientBacktrackBudget;
+  for (std::size_t i = 0; i + 1 < runs.size(); ++i) {
+    Polyline& run = runs[i];
+    const Point next = runs[i + 1].front();
+    const double gap = distance(run.back(), next);
+    if (gap <= kGradientBacktrackMm || run.size() < 2 || budget < run.size()) continue;
+    budget -= run.size();
+    std::size_t best = run.size() - 1;
+    double bestD = gap;
+    for (std::size_t k = run.size() - 1; k-- > 0;) {
+      const double d = distance(run[k], next);
+      if (d < bestD) bestD = d, best = k;
+    }
+    if (bestD > kGradientBacktrackMm || best == run.size() - 1) continue;
+    for (std::size_t k = run.size() - 1; k-- > best;) run.push_back(run[k]);
+  }
+}
+
 Runs gradientRows(const std::vector<OwnRow>& rows, const RowsContext& c) {
   Runs runs;
   std::optional<Point> at;
@@ -197,6 +218,7 @@ Runs gradientRows(const std::vector<OwnRow>& rows, const RowsContext& c) {
     }
     if (cost < bestCost) bestCost = cost, best = std::move(chain);
   }
+  backtrackRuns(best);
   return best;
 }
 

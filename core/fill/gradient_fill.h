@@ -21,6 +21,8 @@ inline constexpr double kGradientOrderGapMm = 8;
 inline constexpr std::size_t kGradientMaxComparisons = 250000;
 inline constexpr std::size_t kGradientMaxReorderRuns = 256;
 inline constexpr std::size_t kGradientMaxStartRuns = 24;
+inline constexpr double kGradientBacktrackMm = 6;
+inline constexpr std::size_t kGradientBacktrackBudget = 2'000'000;
 
 struct RowPieces {
   std::vector<RowPiece> part1;
