@@ -61,13 +61,17 @@ TEST(FillPath, PatternsStayInTheirShapeAndLeaveHolesEmpty) {
                               FillPattern::kTile, FillPattern::kCrosshatch, FillPattern::kSatin,
                               FillPattern::kMeander, FillPattern::kChevron}) {
     SCOPED_TRACE(patternName(pattern));
-    FillParams p = standard();
-    p.pattern = pattern;
-    p.underlay = FillUnderlay::kZigzag;
-    auto runs = fillPath(path, p);
-    ASSERT_FALSE(runs.isError()) << runs.error().message;
-    ASSERT_FALSE(runs.value().empty());
-    expectInsideAndHolesEmpty(runs.value(), rings, 0.3);
+    for (double pull : {0.0, 0.3}) {
+      FillParams p = standard();
+      p.pattern = pattern;
+      p.underlay = FillUnderlay::kZigzag;
+      p.pullCompMm = pull;
+      auto runs = fillPath(path, p);
+      ASSERT_FALSE(runs.isError()) << runs.error().message;
+      ASSERT_FALSE(runs.value().empty());
+      // Row ends reach out by the pull compensation, nothing further.
+      expectInsideAndHolesEmpty(runs.value(), rings, pull + 0.1);
+    }
   }
 }
 
