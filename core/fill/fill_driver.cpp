@@ -167,11 +167,23 @@ Result<CoverResult> rowPatternCover(const FillOutline& outline, const FillParams
       outline.rings, params.angleDeg, params.spacingMm, params.maxStitchLenMm, rowOffsetPattern(params),
       z, p, {.startNear = goals.start, .endNear = goals.end, .info = &info});
   if (!component.isError() && !component.value().empty()) {
-    const double componentScore = scoreOf(component.value(), goals, options);
-    if (componentScore < rowScore ||
-        (componentScore == rowScore && component.value().size() < runs.size())) {
-      runs = component.releaseValue();
+    Runs best = component.releaseValue();
+    double bestScore = scoreOf(best, goals, options);
+    // Other first components, while there are few and the default has gaps.
+    if (info.comps > 1 && info.comps <= kMaxComponentAlternatives && bestScore > 0 && !goals.start) {
+      for (int first = 1; first < info.comps; ++first) {
+        Result<Runs> other = componentRowFill(
+            outline.rings, params.angleDeg, params.spacingMm, params.maxStitchLenMm,
+            rowOffsetPattern(params), z, p, {.endNear = goals.end, .firstComp = first});
+        if (other.isError() || other.value().empty()) continue;
+        const double otherScore = scoreOf(other.value(), goals, options);
+        if (otherScore < bestScore || (otherScore == bestScore && other.value().size() < best.size())) {
+          bestScore = otherScore;
+          best = other.releaseValue();
+        }
+      }
     }
+    if (bestScore < rowScore || (bestScore == rowScore && best.size() < runs.size())) runs = std::move(best);
   }
   return CoverResult{std::move(runs), true};
 }
