@@ -253,6 +253,9 @@ Result<ShapeFill> fillShapeParts(const PathRef& path, const FillParams& input, c
 
   const double z = std::max(0.0, params.pullCompMm);
   const double p = std::max(0.0, params.pullCompPct);
+  if (z > kMaxPullCompMm) {
+    return fillFailure("fill pull compensation above " + std::to_string(static_cast<int>(kMaxPullCompMm)) + " mm");
+  }
   const double F = z + std::max(outline->box.maxX - outline->box.minX,
                                 outline->box.maxY - outline->box.minY) * p / 200;
   Goals goals;

@@ -34,6 +34,9 @@ inline constexpr double kMaxHoleTestWork = 4e8;
 inline constexpr std::size_t kSimplifyOutlineAbove = 50000;
 inline constexpr double kOutlineSimplifyFineMm = 0.01;
 inline constexpr std::size_t kMaxFillOutlinePoints = 65536;
+// Pull compensation beyond this grows outlines past any hoop (the outline
+// run alone would need billions of needle points).
+inline constexpr double kMaxPullCompMm = 50;
 
 struct FillOptions {
   std::optional<Point> startNear{};

@@ -148,6 +148,13 @@ TEST(FillPath, DegenerateShapesGiveNoRunsOrAClearError) {
   auto dense = fillPath(pathOf({sampledCircle({0, 0}, 50, 1000000)}), withUnderlay);
   ASSERT_FALSE(dense.isError()) << dense.error().message;
   EXPECT_FALSE(dense.value().empty());
+  // Pull compensation far beyond any hoop.
+  FillParams pulled = standard();
+  pulled.pullCompMm = 1e9;
+  pulled.edgeContour = true;
+  auto tooFar = fillPath(pathOf({rectangleRing(0, 0, 10, 10)}), pulled);
+  ASSERT_TRUE(tooFar.isError());
+  EXPECT_NE(tooFar.error().message.find("pull compensation"), std::string::npos);
   auto refused = fillPath(pathOf({comb}), standard(0));
   ASSERT_TRUE(refused.isError());
   ASSERT_TRUE(refused.error().diagnostic);

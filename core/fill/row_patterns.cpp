@@ -122,6 +122,8 @@ std::optional<double> satinSplitLength(const FillParams& params, double maxSatin
   for (std::optional<double> v : {std::optional(maxSatinStitchMm), params.satinSplitMm}) {
     if (v && std::isfinite(*v) && *v > 0) best = best ? std::min(*best, *v) : *v;
   }
+  // Satin stitches are fill stitches: never below the stitch length floor.
+  if (best) best = std::max(*best, kMinStitchLenMm);
   return best;
 }
 
