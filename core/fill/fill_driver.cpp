@@ -123,13 +123,16 @@ double scoreOf(const Runs& runs, const Goals& goals, const FillOptions& options)
 
 Result<CoverResult> rowPatternCover(const FillOutline& outline, const FillParams& params,
                                     bool gradient, const Rings& domain, double z, double p,
-                                    const Goals& goals, const FillOptions& options) {
+                                    const Goals& goals, const FillOptions& options,
+                                    const Rings& corridors) {
   const double L = std::max(kMinStitchLenMm, params.maxStitchLenMm);
   ConstructionRequest base{.rings = outline.rings, .holes = outline.holes, .params = &params,
                            .pullCompMm = z, .pullCompPct = p, .angleDeg = params.angleDeg,
                            .spacingMm = params.spacingMm, .stitchLenMm = L,
                            .offset = rowOffsetPattern(params),
-                           .fanDensity = params.fanDensity.value_or("normal")};
+                           .fanDensity = params.fanDensity.value_or("normal"),
+                           .startNear = goals.start, .endNear = goals.end, .corridors = &corridors,
+                           .walkThroughCorridors = options.walkThroughCorridors};
   const bool guide = params.guideCurve.size() >= 2 && guidePattern(params.pattern);
   if (guide && params.guideAcross) {
     ConstructionRequest across = base;
@@ -192,7 +195,7 @@ Result<CoverResult> rowPatternCover(const FillOutline& outline, const FillParams
 // in this one place.
 Result<CoverResult> coverRuns(const FillOutline& outline, const FillParams& params, bool gradient,
                               const Rings& domain, double z, double p, const Goals& goals,
-                              const FillOptions& options) {
+                              const FillOptions& options, const Rings& corridors) {
   switch (params.pattern) {
     case FillPattern::kMeander:
     case FillPattern::kChevron: {
@@ -214,11 +217,12 @@ Result<CoverResult> coverRuns(const FillOutline& outline, const FillParams& para
       ConstructionRequest contour{.kind = Construction::kContour, .rings = grownRings(outline, z),
                                   .holes = outline.holes, .params = &params, .pullCompMm = z,
                                   .pullCompPct = p, .angleDeg = params.angleDeg,
-                                  .spacingMm = params.spacingMm, .stitchLenMm = L};
+                                  .spacingMm = params.spacingMm, .stitchLenMm = L,
+                                  .corridors = &corridors};
       return CoverResult{TSR_TRY(runConstruction(contour)), false};
     }
     default:
-      return rowPatternCover(outline, params, gradient, domain, z, p, goals, options);
+      return rowPatternCover(outline, params, gradient, domain, z, p, goals, options, corridors);
   }
 }
 
@@ -229,7 +233,8 @@ Rings domainRings(const FillOptions& options, const FillOutline& outline) {
   return *domain.value()->rings;
 }
 
-Result<ShapeFill> fillShapeParts(const PathRef& path, const FillParams& input, const FillOptions& options) {
+Result<ShapeFill> fillShapeParts(const PathRef& path, const FillParams& input, const Rings& corridors,
+                                 const FillOptions& options) {
   const FillOutlineRef outline = TSR_TRY(fillOutline(path));
   if (!outline->rings || outline->rings->empty()) return ShapeFill{};
   FillParams params = input;
@@ -265,7 +270,7 @@ Result<ShapeFill> fillShapeParts(const PathRef& path, const FillParams& input, c
     goals.end = options.endNear;
   }
   CoverResult cover =
-      TSR_TRY(coverRuns(*outline, params, gradient, domainRings(options, *outline), z, p, goals, options));
+      TSR_TRY(coverRuns(*outline, params, gradient, domainRings(options, *outline), z, p, goals, options, corridors));
   auto index = segmentIndexFor(outline->rings);
   if (cover.clean) cover.runs = internal::cleanRuns(cover.runs, *index, L, F);
   if (params.edgeContour && !cover.runs.empty()) {
@@ -388,9 +393,9 @@ void edgeContourRun(Runs& runs, const Rings& rings, const std::vector<bool>& hol
   }
 }
 
-Result<Runs> fillShape(const PathRef& path, const FillParams& params, const Rings&,
+Result<Runs> fillShape(const PathRef& path, const FillParams& params, const Rings& corridors,
                        const FillOptions& options) {
-  ShapeFill fill = TSR_TRY(fillShapeParts(path, params, options));
+  ShapeFill fill = TSR_TRY(fillShapeParts(path, params, corridors, options));
   if (options.captureCover) options.captureCover(fill.cover);
   if (options.captureUnderlay) options.captureUnderlay(fill.underlay);
   return joined(fill);
@@ -406,7 +411,7 @@ Result<Runs> fillPath(const PathRef& path, const FillParams& params, const Rings
   islandOptions.captureCover = nullptr;
   islandOptions.captureUnderlay = nullptr;
   auto fillIsland = [&](const PathRef& part, const FillOptions& o) -> Result<FillIsland> {
-    ShapeFill fill = TSR_TRY(fillShapeParts(part, params, o));
+    ShapeFill fill = TSR_TRY(fillShapeParts(part, params, corridors, o));
     return FillIsland{part, joined(fill), fill.cover, fill.underlay};
   };
   std::vector<FillIsland> islands;

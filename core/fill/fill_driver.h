@@ -44,6 +44,10 @@ struct FillOptions {
   double trimMm = kDefaultTrimMm;
   // Counts the gaps of a run list in place of the driver's own count.
   std::function<double(const Runs&)> score{};
+  // Travel may pass through the corridor regions (the cover-thin road).
+  bool walkThroughCorridors = false;
+  // Regions the underlay travel may use; the corridors when none.
+  std::optional<Rings> underlayGuardCorridors{};
   // The path whose extent sets the gradient's scale; the island's own
   // outline when none.
   PathRef gradientDomain{};
