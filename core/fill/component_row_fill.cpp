@@ -36,7 +36,8 @@ class ComponentFill {
         m_tol(tol), m_offset(offset) {}
 
   int linkAndGroup();
-  Runs stitchAll(std::optional<Point> start, std::optional<Point> end);
+  Runs stitchAll(std::optional<Point> start, std::optional<Point> end, std::optional<int> firstComp);
+  int endComponent(std::optional<Point> end) const;
 
  private:
   bool inside(Point a, Point b) const { return segmentInside(a, b, *m_index, m_tol); }
@@ -289,8 +290,7 @@ void ComponentFill::stitchSection(Polyline& run, std::size_t s, int pole, int si
   m_sections[s].done = true;
 }
 
-Runs ComponentFill::stitchAll(std::optional<Point> start, std::optional<Point> end) {
-  // The end component, when an end goal is set, is stitched last.
+int ComponentFill::endComponent(std::optional<Point> end) const {
   int endComp = -1;
   if (end) {
     double best = std::numeric_limits<double>::infinity();
@@ -301,6 +301,13 @@ Runs ComponentFill::stitchAll(std::optional<Point> start, std::optional<Point> e
       }
     }
   }
+  return endComp;
+}
+
+Runs ComponentFill::stitchAll(std::optional<Point> start, std::optional<Point> end,
+                              std::optional<int> firstComp) {
+  // The end component, when an end goal is set, is stitched last.
+  const int endComp = endComponent(end);
   Runs runs;
   Polyline run;
   CellGrid grid(&run);
@@ -328,6 +335,7 @@ Runs ComponentFill::stitchAll(std::optional<Point> start, std::optional<Point> e
       const Section& s = m_sections[i];
       if (s.done) continue;
       if (compLeft && s.comp != comp) continue;
+      if (placed == 0 && firstComp && s.comp != *firstComp) continue;
       if (!compLeft && othersLeft && s.comp == endComp && endComp >= 0) continue;
       for (int pole = 0; pole < 2; ++pole) {
         const RowSegment& e = pole == 0 ? s.segs.front() : s.segs.back();
@@ -427,7 +435,12 @@ Result<Runs> componentRowFill(const RingsRef& rings, double angleDeg, double spa
   ComponentFill fill(std::move(sections), index, L, spacing, tol, offset);
   const int comps = fill.linkAndGroup();
   if (options.info) options.info->comps = comps;
-  Runs runs = fill.stitchAll(toWork(options.startNear), toWork(options.endNear));
+  if (options.firstComp) {
+    const int first = *options.firstComp;
+    if (first < 0 || first >= comps) return Runs{};
+    if (comps > 1 && first == fill.endComponent(toWork(options.endNear))) return Runs{};
+  }
+  Runs runs = fill.stitchAll(toWork(options.startNear), toWork(options.endNear), options.firstComp);
   for (Polyline& run : runs) {
     for (Point& p : run) p = rotate(p, -theta, frame->centre);
   }

@@ -17,6 +17,7 @@ namespace tsr::fill {
 inline constexpr std::size_t kMaxSections = 4000;
 inline constexpr double kInnerRowMarginMm = 0.5;
 inline constexpr std::size_t kCandidateSections = 6;
+inline constexpr int kMaxComponentAlternatives = 10;
 // Row visits the travel searches of one fill may spend in all; beyond, the
 // remaining sections start new runs instead of searching.
 inline constexpr std::size_t kMaxTravelVisits = 2'000'000;
@@ -29,6 +30,9 @@ struct ComponentOptions {
   std::optional<Point> startNear{};
   std::optional<Point> endNear{};
   ComponentInfo* info = nullptr;
+  // The component stitched first; no runs when it is no component's index
+  // or is the end component while there are several.
+  std::optional<int> firstComp{};
 };
 
 // Runs in design coordinates; none for more than kMaxSections sections.

@@ -58,6 +58,18 @@ TEST(ComponentRowFill, SeparateIslandsAreSeparateComponentsAndHolesStayEmpty) {
   expectInside(ring.value(), donut, 0.3);
 }
 
+TEST(ComponentRowFill, FirstComponentIsChosenOrRefused) {
+  const Rings two = {rectangleRing(0, 0, 10, 10), rectangleRing(20, 0, 30, 10)};
+  auto second = componentRowFill(ringsOf(two), 0, 0.5, 3, standardRowOffset(), 0, 0, {.firstComp = 1});
+  ASSERT_FALSE(second.isError());
+  ASSERT_EQ(second.value().size(), 2u);
+  EXPECT_GT(second.value().front().front().x, 19.9);
+  // Not a component, or the end component while there are two: no runs.
+  EXPECT_TRUE(componentRowFill(ringsOf(two), 0, 0.5, 3, standardRowOffset(), 0, 0, {.firstComp = 2}).value().empty());
+  EXPECT_TRUE(componentRowFill(ringsOf(two), 0, 0.5, 3, standardRowOffset(), 0, 0,
+                               {.endNear = Point{25, 5}, .firstComp = 1}).value().empty());
+}
+
 TEST(ComponentRowFill, EndsNearTheEndGoalsSection) {
   const Rings two = {rectangleRing(0, 0, 10, 10), rectangleRing(20, 0, 30, 10)};
   auto runs = componentRowFill(ringsOf(two), 0, 0.5, 3, standardRowOffset(), 0, 0,

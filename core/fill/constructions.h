@@ -39,6 +39,9 @@ struct ConstructionRequest {
   std::string fanDensity = "normal";
   std::optional<Point> startNear{};
   std::optional<Point> endNear{};
+  // Rings of other objects' areas that travel may widen into.
+  const Rings* corridors = nullptr;
+  bool walkThroughCorridors = false;
 };
 
 std::string_view constructionName(Construction kind);

@@ -26,6 +26,41 @@ struct ShapeFill {
   Runs cover;
 };
 
+// The rings within 0.01 mm with fewer points; points receives their count.
+// A point is skipped while every point skipped since the last kept one lies
+// within tolerance of the chord; linear in the ring (at most 256 skipped
+// points are rechecked), unlike recursive splitting, which goes quadratic
+// on combs.
+Polyline thinRing(const Polyline& ring, double tolerance) {
+  constexpr std::size_t kWindow = 256;
+  if (ring.size() <= 3) return ring;
+  Polyline out{ring.front()};
+  std::size_t anchor = 0;
+  for (std::size_t i = 1; i + 1 < ring.size(); ++i) {
+    const Point a = ring[anchor], b = ring[i + 1];
+    bool skip = i - anchor < kWindow;
+    for (std::size_t k = anchor + 1; skip && k <= i; ++k) skip = pointSegmentDistance(ring[k], a, b) <= tolerance;
+    if (!skip) {
+      out.push_back(ring[i]);
+      anchor = i;
+    }
+  }
+  out.push_back(ring.back());
+  return out;
+}
+
+Rings simplifiedRings(const Rings& rings, std::size_t& points) {
+  points = 0;
+  Rings out;
+  for (const Polyline& ring : rings) {
+    Polyline fine = cleanRing(thinRing(ring, kOutlineSimplifyFineMm), 1e-9);
+    if (fine.size() < 3) continue;
+    points += fine.size();
+    out.push_back(std::move(fine));
+  }
+  return out;
+}
+
 bool isValidRun(const Polyline& run) {
   if (run.size() < 2) return false;
   double len = 0;
@@ -88,13 +123,16 @@ double scoreOf(const Runs& runs, const Goals& goals, const FillOptions& options)
 
 Result<CoverResult> rowPatternCover(const FillOutline& outline, const FillParams& params,
                                     bool gradient, const Rings& domain, double z, double p,
-                                    const Goals& goals, const FillOptions& options) {
+                                    const Goals& goals, const FillOptions& options,
+                                    const Rings& corridors) {
   const double L = std::max(kMinStitchLenMm, params.maxStitchLenMm);
   ConstructionRequest base{.rings = outline.rings, .holes = outline.holes, .params = &params,
                            .pullCompMm = z, .pullCompPct = p, .angleDeg = params.angleDeg,
                            .spacingMm = params.spacingMm, .stitchLenMm = L,
                            .offset = rowOffsetPattern(params),
-                           .fanDensity = params.fanDensity.value_or("normal")};
+                           .fanDensity = params.fanDensity.value_or("normal"),
+                           .startNear = goals.start, .endNear = goals.end, .corridors = &corridors,
+                           .walkThroughCorridors = options.walkThroughCorridors};
   const bool guide = params.guideCurve.size() >= 2 && guidePattern(params.pattern);
   if (guide && params.guideAcross) {
     ConstructionRequest across = base;
@@ -132,11 +170,23 @@ Result<CoverResult> rowPatternCover(const FillOutline& outline, const FillParams
       outline.rings, params.angleDeg, params.spacingMm, params.maxStitchLenMm, rowOffsetPattern(params),
       z, p, {.startNear = goals.start, .endNear = goals.end, .info = &info});
   if (!component.isError() && !component.value().empty()) {
-    const double componentScore = scoreOf(component.value(), goals, options);
-    if (componentScore < rowScore ||
-        (componentScore == rowScore && component.value().size() < runs.size())) {
-      runs = component.releaseValue();
+    Runs best = component.releaseValue();
+    double bestScore = scoreOf(best, goals, options);
+    // Other first components, while there are few and the default has gaps.
+    if (info.comps > 1 && info.comps <= kMaxComponentAlternatives && bestScore > 0 && !goals.start) {
+      for (int first = 1; first < info.comps; ++first) {
+        Result<Runs> other = componentRowFill(
+            outline.rings, params.angleDeg, params.spacingMm, params.maxStitchLenMm,
+            rowOffsetPattern(params), z, p, {.endNear = goals.end, .firstComp = first});
+        if (other.isError() || other.value().empty()) continue;
+        const double otherScore = scoreOf(other.value(), goals, options);
+        if (otherScore < bestScore || (otherScore == bestScore && other.value().size() < best.size())) {
+          bestScore = otherScore;
+          best = other.releaseValue();
+        }
+      }
     }
+    if (bestScore < rowScore || (bestScore == rowScore && best.size() < runs.size())) runs = std::move(best);
   }
   return CoverResult{std::move(runs), true};
 }
@@ -145,7 +195,7 @@ Result<CoverResult> rowPatternCover(const FillOutline& outline, const FillParams
 // in this one place.
 Result<CoverResult> coverRuns(const FillOutline& outline, const FillParams& params, bool gradient,
                               const Rings& domain, double z, double p, const Goals& goals,
-                              const FillOptions& options) {
+                              const FillOptions& options, const Rings& corridors) {
   switch (params.pattern) {
     case FillPattern::kMeander:
     case FillPattern::kChevron: {
@@ -167,11 +217,12 @@ Result<CoverResult> coverRuns(const FillOutline& outline, const FillParams& para
       ConstructionRequest contour{.kind = Construction::kContour, .rings = grownRings(outline, z),
                                   .holes = outline.holes, .params = &params, .pullCompMm = z,
                                   .pullCompPct = p, .angleDeg = params.angleDeg,
-                                  .spacingMm = params.spacingMm, .stitchLenMm = L};
+                                  .spacingMm = params.spacingMm, .stitchLenMm = L,
+                                  .corridors = &corridors};
       return CoverResult{TSR_TRY(runConstruction(contour)), false};
     }
     default:
-      return rowPatternCover(outline, params, gradient, domain, z, p, goals, options);
+      return rowPatternCover(outline, params, gradient, domain, z, p, goals, options, corridors);
   }
 }
 
@@ -182,7 +233,8 @@ Rings domainRings(const FillOptions& options, const FillOutline& outline) {
   return *domain.value()->rings;
 }
 
-Result<ShapeFill> fillShapeParts(const PathRef& path, const FillParams& input, const FillOptions& options) {
+Result<ShapeFill> fillShapeParts(const PathRef& path, const FillParams& input, const Rings& corridors,
+                                 const FillOptions& options) {
   const FillOutlineRef outline = TSR_TRY(fillOutline(path));
   if (!outline->rings || outline->rings->empty()) return ShapeFill{};
   FillParams params = input;
@@ -206,6 +258,9 @@ Result<ShapeFill> fillShapeParts(const PathRef& path, const FillParams& input, c
 
   const double z = std::max(0.0, params.pullCompMm);
   const double p = std::max(0.0, params.pullCompPct);
+  if (z > kMaxPullCompMm) {
+    return fillFailure("fill pull compensation above " + std::to_string(static_cast<int>(kMaxPullCompMm)) + " mm");
+  }
   const double F = z + std::max(outline->box.maxX - outline->box.minX,
                                 outline->box.maxY - outline->box.minY) * p / 200;
   Goals goals;
@@ -215,7 +270,7 @@ Result<ShapeFill> fillShapeParts(const PathRef& path, const FillParams& input, c
     goals.end = options.endNear;
   }
   CoverResult cover =
-      TSR_TRY(coverRuns(*outline, params, gradient, domainRings(options, *outline), z, p, goals, options));
+      TSR_TRY(coverRuns(*outline, params, gradient, domainRings(options, *outline), z, p, goals, options, corridors));
   auto index = segmentIndexFor(outline->rings);
   if (cover.clean) cover.runs = internal::cleanRuns(cover.runs, *index, L, F);
   if (params.edgeContour && !cover.runs.empty()) {
@@ -246,11 +301,15 @@ Result<ShapeFill> fillShapeParts(const PathRef& path, const FillParams& input, c
   underlay = internal::joinRunsInside(underlay, *index, L, &walk);
   auto fine = std::make_shared<const Rings>([&] {
     Rings rings;
+    std::size_t points = 0;
     for (const Polyline& ring : *pathPolylines(path, kUnderlayGuardFlattenMm)) {
       Polyline cleaned = cleanRing(ring, 1e-9);
+      points += cleaned.size();
       if (cleaned.size() >= 3) rings.push_back(std::move(cleaned));
     }
-    return rings;
+    if (points > kSimplifyOutlineAbove) rings = simplifiedRings(rings, points);
+    // Too fine to index: the fill outline guards the underlay instead.
+    return points > kMaxFillOutlinePoints ? *outline->rings : rings;
   }());
   underlay = finishUnderlay(underlay, fine, params);
   std::erase_if(underlay, [](const Polyline& run) { return !isValidRun(run); });
@@ -291,6 +350,15 @@ Result<FillOutlineRef> fillOutline(const PathRef& path) {
       rings.push_back(std::move(ring));
     }
   }
+  if (points > static_cast<double>(kSimplifyOutlineAbove)) {
+    std::size_t kept = 0;
+    rings = simplifiedRings(rings, kept);
+    points = static_cast<double>(kept);
+  }
+  if (points > static_cast<double>(kMaxFillOutlinePoints)) {
+    return fillFailure("fill outline too complex: " + std::to_string(static_cast<long long>(points)) +
+                       " points");
+  }
   if (static_cast<double>(rings.size()) * points > kMaxHoleTestWork) {
     return fillFailure("fill outline too complex: " + std::to_string(rings.size()) + " rings");
   }
@@ -325,9 +393,9 @@ void edgeContourRun(Runs& runs, const Rings& rings, const std::vector<bool>& hol
   }
 }
 
-Result<Runs> fillShape(const PathRef& path, const FillParams& params, const Rings&,
+Result<Runs> fillShape(const PathRef& path, const FillParams& params, const Rings& corridors,
                        const FillOptions& options) {
-  ShapeFill fill = TSR_TRY(fillShapeParts(path, params, options));
+  ShapeFill fill = TSR_TRY(fillShapeParts(path, params, corridors, options));
   if (options.captureCover) options.captureCover(fill.cover);
   if (options.captureUnderlay) options.captureUnderlay(fill.underlay);
   return joined(fill);
@@ -343,7 +411,7 @@ Result<Runs> fillPath(const PathRef& path, const FillParams& params, const Rings
   islandOptions.captureCover = nullptr;
   islandOptions.captureUnderlay = nullptr;
   auto fillIsland = [&](const PathRef& part, const FillOptions& o) -> Result<FillIsland> {
-    ShapeFill fill = TSR_TRY(fillShapeParts(part, params, o));
+    ShapeFill fill = TSR_TRY(fillShapeParts(part, params, corridors, o));
     return FillIsland{part, joined(fill), fill.cover, fill.underlay};
   };
   std::vector<FillIsland> islands;

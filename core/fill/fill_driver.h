@@ -28,6 +28,15 @@ inline constexpr double kUnderlayGuardFlattenMm = 0.02;
 // Ring count × point count the hole test may spend (it samples every ring
 // against all others); a shape beyond is refused rather than left hanging.
 inline constexpr double kMaxHoleTestWork = 4e8;
+// Outlines of more points are simplified within 0.01 mm first; inside tests
+// over more points than the spatial index bins fall back to plain loops, so
+// an outline still above the limit is refused.
+inline constexpr std::size_t kSimplifyOutlineAbove = 50000;
+inline constexpr double kOutlineSimplifyFineMm = 0.01;
+inline constexpr std::size_t kMaxFillOutlinePoints = 65536;
+// Pull compensation beyond this grows outlines past any hoop (the outline
+// run alone would need billions of needle points).
+inline constexpr double kMaxPullCompMm = 50;
 
 struct FillOptions {
   std::optional<Point> startNear{};
@@ -35,6 +44,10 @@ struct FillOptions {
   double trimMm = kDefaultTrimMm;
   // Counts the gaps of a run list in place of the driver's own count.
   std::function<double(const Runs&)> score{};
+  // Travel may pass through the corridor regions (the cover-thin road).
+  bool walkThroughCorridors = false;
+  // Regions the underlay travel may use; the corridors when none.
+  std::optional<Rings> underlayGuardCorridors{};
   // The path whose extent sets the gradient's scale; the island's own
   // outline when none.
   PathRef gradientDomain{};

@@ -61,13 +61,17 @@ TEST(FillPath, PatternsStayInTheirShapeAndLeaveHolesEmpty) {
                               FillPattern::kTile, FillPattern::kCrosshatch, FillPattern::kSatin,
                               FillPattern::kMeander, FillPattern::kChevron}) {
     SCOPED_TRACE(patternName(pattern));
-    FillParams p = standard();
-    p.pattern = pattern;
-    p.underlay = FillUnderlay::kZigzag;
-    auto runs = fillPath(path, p);
-    ASSERT_FALSE(runs.isError()) << runs.error().message;
-    ASSERT_FALSE(runs.value().empty());
-    expectInsideAndHolesEmpty(runs.value(), rings, 0.3);
+    for (double pull : {0.0, 0.3}) {
+      FillParams p = standard();
+      p.pattern = pattern;
+      p.underlay = FillUnderlay::kZigzag;
+      p.pullCompMm = pull;
+      auto runs = fillPath(path, p);
+      ASSERT_FALSE(runs.isError()) << runs.error().message;
+      ASSERT_FALSE(runs.value().empty());
+      // Row ends reach out by the pull compensation, nothing further.
+      expectInsideAndHolesEmpty(runs.value(), rings, pull + 0.1);
+    }
   }
 }
 
@@ -138,6 +142,19 @@ TEST(FillPath, DegenerateShapesGiveNoRunsOrAClearError) {
   }
   comb.push_back({200, 160});
   comb.push_back({0, 160});
+  // A million vertices on a circle: simplified within 0.01 mm and filled.
+  FillParams withUnderlay = standard();
+  withUnderlay.underlay = FillUnderlay::kZigzag;
+  auto dense = fillPath(pathOf({sampledCircle({0, 0}, 50, 1000000)}), withUnderlay);
+  ASSERT_FALSE(dense.isError()) << dense.error().message;
+  EXPECT_FALSE(dense.value().empty());
+  // Pull compensation far beyond any hoop.
+  FillParams pulled = standard();
+  pulled.pullCompMm = 1e9;
+  pulled.edgeContour = true;
+  auto tooFar = fillPath(pathOf({rectangleRing(0, 0, 10, 10)}), pulled);
+  ASSERT_TRUE(tooFar.isError());
+  EXPECT_NE(tooFar.error().message.find("pull compensation"), std::string::npos);
   auto refused = fillPath(pathOf({comb}), standard(0));
   ASSERT_TRUE(refused.isError());
   ASSERT_TRUE(refused.error().diagnostic);

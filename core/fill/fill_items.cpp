@@ -156,7 +156,7 @@ Result<Runs> fillObjectRuns(const Json& object, const PathRef& path, const FillI
   plain.maxSatinStitchMm = context.maxSatinStitchMm;
   auto compute = [plain](const PathRef& p, const FillParams& f) { return fillPath(p, f, {}, plain); };
   if (auto rigid = rigidPatternStitches(object, path, compute, kCompileFillPurpose)) return std::move(*rigid);
-  return fillPath(path, fill, {}, options);
+  return fillPath(path, fill, context.corridors, options);
 }
 
 Result<std::vector<PlanItem>> fillObjectItems(const Json& object, const PathRef& path,

@@ -27,6 +27,8 @@ inline constexpr std::size_t kMaxRigidSources = 256;
 struct FillItemContext {
   double maxSatinStitchMm = kDefaultMaxSatinStitchMm;
   std::optional<PlanningHints> hints{};
+  // The cover regions of the later objects, where travel may widen.
+  Rings corridors{};
 };
 
 // The fill object's runs (underlay first, then cover).

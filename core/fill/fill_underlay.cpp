@@ -19,6 +19,7 @@ constexpr double kSpikeLegMm = 2;
 constexpr double kSpikeTurnCos = 0.25;
 constexpr double kSpikeSkipMm = 0.6;
 constexpr double kThinDeviationMm = 0.4;
+constexpr double kStraightenDeviationMm = 0.3;
 
 double stitchOf(const FillParams& p) { return std::max(kMinStitchLenMm, p.maxStitchLenMm); }
 
@@ -67,6 +68,27 @@ Runs edgeRunRuns(const RingsRef& rings, const std::vector<bool>& holes) {
 double candidateCost(const Runs& runs, Point target) {
   if (runs.empty()) return std::numeric_limits<double>::infinity();
   return static_cast<double>(runs.size()) * 10000 + distance(runs.back().back(), target);
+}
+
+// From each kept point, on to the farthest later point within L whose
+// chord stays inside and passes within 0.3 mm of every point it skips.
+Polyline straighten(const Polyline& run, const SegmentIndex& index, double L) {
+  if (run.size() < 3) return run;
+  Polyline out{run.front()};
+  std::size_t at = 0;
+  while (at + 1 < run.size()) {
+    std::size_t next = at + 1;
+    for (std::size_t j = at + 2; j < run.size() && distance(run[at], run[j]) <= L; ++j) {
+      bool near = true;
+      for (std::size_t k = at + 1; near && k < j; ++k) {
+        near = pointSegmentDistance(run[k], run[at], run[j]) <= kStraightenDeviationMm;
+      }
+      if (near && segmentInside(run[at], run[j], index)) next = j;
+    }
+    out.push_back(run[next]);
+    at = next;
+  }
+  return out;
 }
 
 }  // namespace
@@ -316,6 +338,9 @@ Runs underlayLeadIn(Point startNear, Runs runs, const SegmentIndex& index,
 
 Runs finishUnderlay(const Runs& runs, const RingsRef& fineRings, const FillParams& params) {
   const double L = stitchOf(params);
+  const bool zigzagKind = params.underlay == FillUnderlay::kZigzag ||
+                          params.underlay == FillUnderlay::kGrid ||
+                          params.underlay == FillUnderlay::kCenterZigzag;
   const double thin = std::min(1.3, std::max(0.6, 0.3 * L));
   auto index = segmentIndexFor(fineRings);
   Runs out;
@@ -336,6 +361,7 @@ Runs finishUnderlay(const Runs& runs, const RingsRef& fineRings, const FillParam
       }
     }
     kept.push_back(run.back());
+    if (zigzagKind) kept = straighten(kept, *index, L);
     // Only stretches between needle points inside the fine outline stay.
     Polyline piece;
     for (Point p : kept) {

@@ -124,6 +124,27 @@ std::vector<std::vector<OwnRow>> gradientBranches(std::vector<OwnRow> rows) {
   return branches;
 }
 
+// Where the next run starts far from this one's end but near a point of it,
+// the run walks back along itself to that point first.
+void backtrackRuns(Runs& runs) {
+  std::size_t budget = kGradientBacktrackBudget;
+  for (std::size_t i = 0; i + 1 < runs.size(); ++i) {
+    Polyline& run = runs[i];
+    const Point next = runs[i + 1].front();
+    const double gap = distance(run.back(), next);
+    if (gap <= kGradientBacktrackMm || run.size() < 2 || budget < run.size()) continue;
+    budget -= run.size();
+    std::size_t best = run.size() - 1;
+    double bestD = gap;
+    for (std::size_t k = run.size() - 1; k-- > 0;) {
+      const double d = distance(run[k], next);
+      if (d < bestD) bestD = d, best = k;
+    }
+    if (bestD > kGradientBacktrackMm || best == run.size() - 1) continue;
+    for (std::size_t k = run.size() - 1; k-- > best;) run.push_back(run[k]);
+  }
+}
+
 Runs gradientRows(const std::vector<OwnRow>& rows, const RowsContext& c) {
   Runs runs;
   std::optional<Point> at;
@@ -197,7 +218,136 @@ Runs gradientRows(const std::vector<OwnRow>& rows, const RowsContext& c) {
     }
     if (cost < bestCost) bestCost = cost, best = std::move(chain);
   }
+  backtrackRuns(best);
   return best;
+}
+
+// Stitched length per 2 mm bin along the rows, every stitch sampled at 1 mm.
+std::vector<double> binnedLength(const Runs& runs, double lo, std::size_t bins) {
+  std::vector<double> out(bins, 0);
+  for (const Polyline& run : runs) {
+    for (std::size_t i = 1; i < run.size(); ++i) {
+      const double len = distance(run[i - 1], run[i]);
+      const int pieces = std::max(1, static_cast<int>(std::ceil(len / kGradientSampleMm)));
+      for (int k = 0; k < pieces; ++k) {
+        const double x = run[i - 1].x + (run[i].x - run[i - 1].x) * (k + 0.5) / pieces;
+        const double b = std::floor((x - lo) / kGradientBinMm);
+        if (b >= 0 && b < static_cast<double>(bins)) out[static_cast<std::size_t>(b)] += len / pieces;
+      }
+    }
+  }
+  return out;
+}
+
+// Bridge rows halfway between own rows where the band's density falls short,
+// kept only when they make the densities more even.
+std::vector<OwnRow> balancedRows(const std::vector<OwnRow>& own, const std::vector<OwnRow>& other,
+                                 double bandLo, double bandHi, double lo, double hi,
+                                 const RowsContext& ownContext, const RowsContext& otherContext) {
+  if (!(bandHi > bandLo) || !(hi > lo)) return own;
+  std::vector<double> heights;
+  for (const OwnRow& r : own) heights.push_back(r.y);
+  std::sort(heights.begin(), heights.end());
+  heights.erase(std::unique(heights.begin(), heights.end(), [](double a, double b) { return std::abs(a - b) <= 1e-8; }),
+                heights.end());
+  if (heights.size() < 3) return own;
+  std::vector<double> gaps;
+  for (std::size_t i = 1; i < heights.size(); ++i) gaps.push_back(heights[i] - heights[i - 1]);
+  std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2), gaps.end());
+  const double pitch = gaps[gaps.size() / 2];
+  if (!(pitch > 0)) return own;
+  const double slots = (heights.back() - heights.front() + pitch) / pitch;
+  const std::size_t bins = static_cast<std::size_t>(std::ceil((hi - lo) / kGradientBinMm));
+  if (bins == 0 || bins > kGradientMaxBins) return own;
+  const std::vector<double> otherLen = binnedLength(gradientRows(other, otherContext), lo, bins);
+  auto densities = [&](const std::vector<OwnRow>& rows, std::vector<double>* ownLen) {
+    std::vector<double> mine = binnedLength(gradientRows(rows, ownContext), lo, bins);
+    std::vector<double> d(bins);
+    for (std::size_t b = 0; b < bins; ++b) d[b] = (mine[b] + otherLen[b]) / (2 * slots);
+    if (ownLen) *ownLen = std::move(mine);
+    return d;
+  };
+  std::vector<double> ownLen;
+  const std::vector<double> density = densities(own, &ownLen);
+  double target = 0;
+  int counted = 0;
+  for (std::size_t b = 0; b < bins; ++b) {
+    const double centre = lo + (b + 0.5) * kGradientBinMm;
+    if (centre >= bandLo && centre <= bandHi && density[b] > 0) target += density[b], ++counted;
+  }
+  if (counted == 0) return own;
+  target /= counted;
+  std::vector<double> deficit(bins, 0);
+  bool short_ = false;
+  for (std::size_t b = 0; b < bins; ++b) {
+    const double total = ownLen[b] + otherLen[b];
+    const double share = total > 0 ? ownLen[b] / total : 0;
+    deficit[b] = std::max(0.0, target - density[b]) * share;
+    short_ = short_ || deficit[b] >= kGradientBalanceThreshold;
+  }
+  if (!short_) return own;
+  std::vector<OwnRow> sorted = own;
+  std::sort(sorted.begin(), sorted.end(), [](const OwnRow& a, const OwnRow& b) {
+    return a.y != b.y ? a.y < b.y : a.x0 < b.x0;
+  });
+  auto deficitAt = [&](double x) {
+    const double b = std::floor((x - lo) / kGradientBinMm);
+    return b >= 0 && b < static_cast<double>(bins) ? deficit[static_cast<std::size_t>(b)] : 0.0;
+  };
+  auto bridges = [&](double scale) {
+    std::vector<OwnRow> out = own;
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+      for (std::size_t j = i + 1; j < sorted.size(); ++j) {
+        const double gap = sorted[j].y - sorted[i].y;
+        if (gap <= 1e-8) continue;
+        if (gap > pitch * 1.6 + 1e-9) break;
+        if (std::abs(gap - pitch) > 0.6 * pitch) continue;
+        const double a = std::max(sorted[i].x0, sorted[j].x0), b = std::min(sorted[i].x1, sorted[j].x1);
+        if (b - a < 2) continue;
+        const double threshold = frac((sorted[i].row + 1) * kGolden + 0.31);
+        double first = std::numeric_limits<double>::infinity(), last = -first;
+        double runStart = std::numeric_limits<double>::quiet_NaN();
+        for (double x = a; x <= b + 1e-9; x += kGradientSampleMm) {
+          const bool want = deficitAt(x) * scale > threshold;
+          if (want && std::isnan(runStart)) runStart = x;
+          if ((!want || x + kGradientSampleMm > b + 1e-9) && !std::isnan(runStart)) {
+            const double end = want ? x : x - kGradientSampleMm;
+            if (end - runStart >= 2) first = std::min(first, runStart), last = std::max(last, end);
+            runStart = std::numeric_limits<double>::quiet_NaN();
+          }
+        }
+        if (!(last > first)) continue;
+        if (ownContext.atMin) first = std::max(a, std::min(first, ownContext.low - 0.4));
+        else last = std::min(b, std::max(last, ownContext.high + 0.4));
+        out.push_back({sorted[i].row, (sorted[i].y + sorted[j].y) / 2, first, last});
+      }
+    }
+    return out;
+  };
+  std::vector<OwnRow> bridged = bridges(1);
+  // A gentler scale when full bridging overshoots the target.
+  std::vector<double> full = densities(bridged, nullptr);
+  double mean = 0, meanFull = 0;
+  int n = 0;
+  for (std::size_t b = 0; b < bins; ++b) {
+    if (deficit[b] > kGradientBalanceThreshold) mean += density[b], meanFull += full[b], ++n;
+  }
+  if (n > 0) {
+    mean /= n;
+    meanFull /= n;
+    if (mean < target && meanFull > mean) {
+      const double scale = std::clamp((target - mean) / (meanFull - mean), 0.05, 1.0);
+      if (scale < 1) bridged = bridges(scale), full = densities(bridged, nullptr);
+    }
+  }
+  auto ratio = [](const std::vector<double>& d) {
+    double mx = 0, mn = std::numeric_limits<double>::infinity();
+    for (double v : d) {
+      if (v > 0.05) mx = std::max(mx, v), mn = std::min(mn, v);
+    }
+    return mx > 0 ? mx / mn : 1.0;
+  };
+  return ratio(full) < ratio(density) ? bridged : own;
 }
 
 }  // namespace
@@ -294,6 +444,7 @@ Result<Runs> gradientRowFill(const RingsRef& rings, const FillParams& params, co
   const double seed = gradientSeedOf(spec);
   const bool part2 = spec.part == 2;
   auto own = std::make_shared<std::vector<OwnRow>>();
+  auto other = std::make_shared<std::vector<OwnRow>>();
   auto shift = std::make_shared<double>(0);
   RowFillOptions options;
   options.offset = offset;
@@ -305,6 +456,9 @@ Result<Runs> gradientRowFill(const RingsRef& rings, const FillParams& params, co
     std::vector<RowPiece>& mine = part2 ? pieces.part2 : pieces.part1;
     for (const RowPiece& piece : mine) {
       if (piece.x1 - piece.x0 > kShortestRowSegmentMm) own->push_back({s.row, s.y, piece.x0, piece.x1});
+    }
+    for (const RowPiece& piece : part2 ? pieces.part1 : pieces.part2) {
+      if (piece.x1 - piece.x0 > kShortestRowSegmentMm) other->push_back({s.row, s.y, piece.x0, piece.x1});
     }
     return mine;
   };
@@ -324,7 +478,11 @@ Result<Runs> gradientRowFill(const RingsRef& rings, const FillParams& params, co
     auto index = segmentIndexFor(framed);
     const double tol = std::max(0.05, params.pullCompMm);
     c.travel = [index, tol](Point a, Point b) { return segmentInside(a, b, *index, tol); };
-    return gradientRows(*own, c);
+    RowsContext otherContext = c;
+    otherContext.atMin = !c.atMin;
+    const double bandLo = spec.reversed ? band.lo + band.hi - band.p : band.m;
+    const double bandHi = spec.reversed ? band.lo + band.hi - band.m : band.p;
+    return gradientRows(balancedRows(*own, *other, bandLo, bandHi, band.lo, band.hi, c, otherContext), c);
   };
   return rowFill(rings, params.angleDeg, params.spacingMm, params.maxStitchLenMm, options);
 }

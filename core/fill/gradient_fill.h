@@ -21,6 +21,13 @@ inline constexpr double kGradientOrderGapMm = 8;
 inline constexpr std::size_t kGradientMaxComparisons = 250000;
 inline constexpr std::size_t kGradientMaxReorderRuns = 256;
 inline constexpr std::size_t kGradientMaxStartRuns = 24;
+inline constexpr double kGradientBacktrackMm = 6;
+inline constexpr double kGradientBinMm = 2;
+inline constexpr double kGradientSampleMm = 1;
+inline constexpr double kGradientBalanceThreshold = 0.02;
+// Bins of the density balance; a wider extent is not balanced.
+inline constexpr std::size_t kGradientMaxBins = 100000;
+inline constexpr std::size_t kGradientBacktrackBudget = 2'000'000;
 
 struct RowPieces {
   std::vector<RowPiece> part1;

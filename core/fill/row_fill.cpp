@@ -412,7 +412,9 @@ Result<Runs> rowFill(const RingsRef& rings, double angleDeg, double spacingMm, d
   const double angle = std::isfinite(angleDeg) ? angleDeg : 0;
   double split = options.splitLenMm.value_or(L);
   if (!std::isfinite(split) || split <= 0) split = L;
-  split = std::max(split, kMinStitchLenMm);
+  // Split lengths below the stitch floor come only from crosshatch's grid
+  // step at the smallest spacings; the stitch bound below keeps them finite.
+  split = std::max(split, kMinSpacingMm);
   RowTableRef table = TSR_TRY(rowTableFor(rings, angle, spacing, pullMm, pullPct));
   if (table->rowsRaw.empty()) return Runs{};
   const RowFrame& frame = table->frame;

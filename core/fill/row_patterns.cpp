@@ -122,6 +122,8 @@ std::optional<double> satinSplitLength(const FillParams& params, double maxSatin
   for (std::optional<double> v : {std::optional(maxSatinStitchMm), params.satinSplitMm}) {
     if (v && std::isfinite(*v) && *v > 0) best = best ? std::min(*best, *v) : *v;
   }
+  // Satin stitches are fill stitches: never below the stitch length floor.
+  if (best) best = std::max(*best, kMinStitchLenMm);
   return best;
 }
 
@@ -489,8 +491,27 @@ Runs edgeWalkJoin(const Runs& runs, const Rings& rings, double L, double limit) 
     }
     const Polyline& ring = rings[static_cast<std::size_t>(at->ring)];
     const auto& cum = cumulative[static_cast<std::size_t>(at->ring)];
-    const int steps = std::max(1, static_cast<int>(std::ceil(std::abs(pickDelta) / step)));
-    for (int k = 1; k < steps; ++k) current.push_back(pointAtArc(ring, cum, pickFrom + pickDelta * k / steps));
+    // The walk keeps to the ring: its vertices, and steps of at most the
+    // stitch between them (chords would cut into holes).
+    std::vector<double> arcs;
+    const double total = cum.back();
+    for (std::size_t v = 0; v < ring.size(); ++v) {
+      double t = pickDelta >= 0 ? cum[v] - pickFrom : pickFrom - cum[v];
+      t = std::fmod(std::fmod(t, total) + total, total);
+      if (t > 1e-9 && t < std::abs(pickDelta) - 1e-9) arcs.push_back(t);
+    }
+    arcs.push_back(std::abs(pickDelta));
+    std::sort(arcs.begin(), arcs.end());
+    double walked = 0;
+    const double sign = pickDelta >= 0 ? 1 : -1;
+    for (double a : arcs) {
+      const int steps = std::max(1, static_cast<int>(std::ceil((a - walked) / step)));
+      for (int k = 1; k <= steps; ++k) {
+        const double at = walked + (a - walked) * k / steps;
+        if (at < std::abs(pickDelta) - 1e-9) current.push_back(pointAtArc(ring, cum, pickFrom + sign * at));
+      }
+      walked = a;
+    }
     Polyline next = runs[pick];
     if (reversed) std::reverse(next.begin(), next.end());
     current.insert(current.end(), next.begin(), next.end());

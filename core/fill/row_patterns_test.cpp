@@ -106,6 +106,18 @@ TEST(SatinPattern, SplitsAtTheSettingOrCrossesEdgeToEdge) {
   EXPECT_GT(longestStitch(whole.value()), 19.9);
 }
 
+TEST(SatinSplitLength, TakesTheSmallerPositiveValueAboveTheFloor) {
+  FillParams p;
+  EXPECT_EQ(satinSplitLength(p, 8), 8);
+  p.satinSplitMm = 5;
+  EXPECT_EQ(satinSplitLength(p, 8), 5);
+  EXPECT_EQ(satinSplitLength(p, -1), 5);
+  p.satinSplitMm = 0.001;  // a split that would place a needle point every micron
+  EXPECT_EQ(satinSplitLength(p, 8), kMinStitchLenMm);
+  p.satinSplitMm = std::nullopt;
+  EXPECT_FALSE(satinSplitLength(p, 0));
+}
+
 TEST(SatinTurnDrop, RemovesTheShortTurnBetweenTwoRows) {
   const RingsRef rect = ringsOf({rectangleRing(0, 0, 10, 10)});
   auto index = segmentIndexFor(rect);
