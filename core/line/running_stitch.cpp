@@ -111,15 +111,15 @@ std::vector<Polyline> runningAlongLines(const std::vector<FlatPolyline>& lines,
   return runs;
 }
 
-std::vector<Polyline> runningPath(const PathRef& path, const RunningParams& params, double strength) {
-  if (!path) return {};
+Result<std::vector<Polyline>> runningPath(const PathRef& path, const RunningParams& params, double strength) {
+  if (!path) return std::vector<Polyline>{};
   const double stitchLen = stitchLength(params);
   const double maxDev = maxDeviation(strength);
   if (params.route == RunningRoute::kRedwork) {
     return redworkRoute(path, stitchLen, params.redworkGapMm, maxDev);
   }
   if (params.route == RunningRoute::kCenterline) {
-    return runningAlongLines(centerlineRoutes(*path), params, strength);
+    return runningAlongLines(TSR_TRY(centerlineRoutes(*path)), params, strength);
   }
   const RunningStyleParams style = resolveRunningStyle(params);
   const double step = resampleStep(style, stitchLen);

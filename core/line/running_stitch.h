@@ -5,7 +5,7 @@
 // instead (see redwork.h), without a style.
 //
 //   RunningParams params = runningParamsFrom(objectParams);
-//   std::vector<Polyline> runs = runningPath(pathRef, params, strength);
+//   std::vector<Polyline> runs = TSR_TRY(runningPath(pathRef, params, strength));
 //
 // A closed run starts and ends on the same point.
 #pragma once
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/js_json.h"
+#include "common/result.h"
 #include "geometry/path.h"
 #include "line/running_style.h"
 
@@ -52,9 +53,9 @@ double maxDeviation(double strength);
 
 // The runs of the object; strength 0 spaces the points evenly. Route
 // "centerline" follows the centre lines of closed shapes instead of their
-// outlines.
-std::vector<Polyline> runningPath(const PathRef& path, const RunningParams& params,
-                                  double strength = 0);
+// outlines, and fails where those centre lines cannot be found.
+Result<std::vector<Polyline>> runningPath(const PathRef& path, const RunningParams& params,
+                                          double strength = 0);
 
 // Step 4 of the centre-line route: the given centre lines resampled with
 // their sharp turns kept and styled.

@@ -49,7 +49,7 @@ std::vector<double> stitchLengths(const Polyline& run) {
 }
 
 TEST(RunningPath, AStraightLineGetsEvenStitches) {
-  const auto runs = runningPath(pathOf({line({{0, 0}, {10, 0}})}), withStyle(RunningStyle::kPlain));
+  const auto runs = runningPath(pathOf({line({{0, 0}, {10, 0}})}), withStyle(RunningStyle::kPlain)).value();
   ASSERT_EQ(runs.size(), 1u);
   ASSERT_EQ(runs[0].size(), 5u);
   for (double len : stitchLengths(runs[0])) EXPECT_DOUBLE_EQ(len, 2.5);
@@ -60,7 +60,7 @@ TEST(RunningPath, AStraightLineGetsEvenStitches) {
 }
 
 TEST(RunningPath, TinyStitchLengthsUseTheSmallestOne) {
-  const auto runs = runningPath(pathOf({line({{0, 0}, {1, 0}})}), withStyle(RunningStyle::kPlain, 0.01));
+  const auto runs = runningPath(pathOf({line({{0, 0}, {1, 0}})}), withStyle(RunningStyle::kPlain, 0.01)).value();
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].size(), 11u);
   for (double len : stitchLengths(runs[0])) EXPECT_NEAR(len, 0.1, 1e-12);
@@ -70,7 +70,7 @@ TEST(RunningPath, DynamicStrengthHugsCurves) {
   const auto path = pathOf({circle(3)});
   auto sagittas = [&](double strength) {
     double worst = 0;
-    const auto runs = runningPath(path, withStyle(RunningStyle::kPlain), strength);
+    const auto runs = runningPath(path, withStyle(RunningStyle::kPlain), strength).value();
     EXPECT_EQ(runs.size(), 1u);
     for (std::size_t i = 1; i < runs[0].size(); ++i) {
       if (distance(runs[0][i - 1], runs[0][i]) < 0.8) continue;
@@ -88,7 +88,7 @@ TEST(RunningPath, ClosedRunsEndOnTheirStartInEveryStyle) {
   const auto square = pathOf({line({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true)});
   for (RunningStyle style : {RunningStyle::kPlain, RunningStyle::kBean, RunningStyle::kHand,
                              RunningStyle::kCross, RunningStyle::kRope, RunningStyle::kChain}) {
-    const auto runs = runningPath(square, withStyle(style));
+    const auto runs = runningPath(square, withStyle(style)).value();
     ASSERT_EQ(runs.size(), 1u) << static_cast<int>(style);
     EXPECT_GE(runs[0].size(), 5u) << static_cast<int>(style);
     EXPECT_EQ(runs[0].front(), runs[0].back()) << static_cast<int>(style);
@@ -97,26 +97,26 @@ TEST(RunningPath, ClosedRunsEndOnTheirStartInEveryStyle) {
 
 TEST(RunningPath, SkipsSubpathsWithoutTwoPoints) {
   const auto runs = runningPath(pathOf({line({{1, 1}}), line({{0, 0}, {0, 0}}), line({{0, 0}, {3, 0}})}),
-                                withStyle(RunningStyle::kPlain));
+                                withStyle(RunningStyle::kPlain)).value();
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].front(), (Point{0, 0}));
-  EXPECT_TRUE(runningPath(nullptr, withStyle(RunningStyle::kPlain)).empty());
+  EXPECT_TRUE(runningPath(nullptr, withStyle(RunningStyle::kPlain)).value().empty());
 }
 
 TEST(RunningPath, RedworkIgnoresTheStyle) {
   const auto path = pathOf({line({{0, 0}, {10, 0}})});
   RunningParams params = withStyle(RunningStyle::kChain);
   params.route = RunningRoute::kRedwork;
-  EXPECT_EQ(runningPath(path, params), redworkRoute(path, 2.5));
+  EXPECT_EQ(runningPath(path, params).value(), redworkRoute(path, 2.5));
   params.redworkGapMm = 0.5;
-  EXPECT_EQ(runningPath(path, params, 4), redworkRoute(path, 2.5, 0.5, 0.15));
+  EXPECT_EQ(runningPath(path, params, 4).value(), redworkRoute(path, 2.5, 0.5, 0.15));
 }
 
 TEST(RunningPath, CenterlineFollowsTheMiddleOfAClosedShape) {
   const auto bar = pathOf({line({{0, 0}, {30, 0}, {30, 3}, {0, 3}}, true)});
   RunningParams params = withStyle(RunningStyle::kPlain);
   params.route = RunningRoute::kCenterline;
-  const auto runs = runningPath(bar, params, 4);
+  const auto runs = runningPath(bar, params, 4).value();
   ASSERT_FALSE(runs.empty());
   double longest = 0;
   for (const Polyline& run : runs) {

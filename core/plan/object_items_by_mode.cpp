@@ -3,10 +3,15 @@
 // calculation error naming the mode, never with a wrong plan; a mode's item
 // builder joins by one line in kModeBuilders.
 #include <array>
+#include <span>
 #include <cmath>
 #include <string>
 #include <string_view>
 
+#include "fill/cover_thin.h"
+#include "fill/fill_driver.h"
+#include "fill/fill_items.h"
+#include "geometry/ring.h"
 #include "line/manual_stitch.h"
 #include "line/running_stitch.h"
 #include "plan/glyph_placement.h"
@@ -82,7 +87,8 @@ Result<std::vector<PlanItem>> runningItems(const ModeItemRequest& r) {
   const bool basting = r.params.is_object() && r.params.value("basting", false) &&
                        params.route != line::RunningRoute::kRedwork;
   std::vector<PlanItem> items;
-  for (Polyline& points : line::runningPath(r.path, params, strength)) {
+  std::vector<Polyline> runs = TSR_TRY(line::runningPath(r.path, params, strength));
+  for (Polyline& points : runs) {
     if (points.size() < 2) continue;
     PlanItem item;
     if (!locked) {
@@ -113,6 +119,53 @@ Result<std::vector<PlanItem>> manualItems(const ModeItemRequest& r) {
   return items;
 }
 
+// Below this a fill outline encloses nothing: its rows would be empty and
+// the object would silently vanish from the plan.
+constexpr double kLeastFillAreaMm2 = 1e-9;
+
+Result<void> requireFillArea(const PathRef& path) {
+  const fill::FillOutlineRef outline = TSR_TRY(fill::fillOutline(path));
+  for (const Polyline& ring : *outline->rings) {
+    if (std::fabs(ringArea(ring)) > kLeastFillAreaMm2) return {};
+  }
+  return Error{.message = "fill outline encloses no area"};
+}
+
+// The later objects that may hide travel (copies: the fill's hidden travel
+// reads records, not pointers).
+std::vector<Json> hidingCandidates(std::span<const Json* const> later) {
+  std::vector<Json> out;
+  for (const Json* object : later) {
+    if (coversArea(*object)) out.push_back(*object);
+  }
+  return out;
+}
+
+// Consecutive runs joined where the travel between them runs through areas
+// that later objects cover; the last run keeps the object's trimAfter.
+void joinHiddenTravel(const ModeItemRequest& r, std::vector<PlanItem>& items) {
+  if (items.size() < 2 || r.context.laterObjects.empty()) return;
+  const std::vector<Json> later = hidingCandidates(r.context.laterObjects);
+  if (later.empty()) return;
+  std::vector<Polyline> runs;
+  for (const PlanItem& item : items) runs.push_back(item.run.points);
+  const double stitchLength = fill::fillParamsFrom(r.params).maxStitchLenMm;
+  std::vector<Polyline> joined = hiddenTravelJoin(runs, r.object, later, stitchLength);
+  if (joined.size() == runs.size()) return;
+  const TrimAfter lastTrim = items.back().run.trimAfter;
+  items.clear();
+  appendRuns(items, joined, MicroSpread::kYes);
+  if (!items.empty()) items.back().run.trimAfter = lastTrim;
+}
+
+Result<std::vector<PlanItem>> fillItems(const ModeItemRequest& r) {
+  TSR_TRY(requireFillArea(r.path));
+  const fill::FillItemContext context{.maxSatinStitchMm = r.context.settings.maxSatinStitchMm, .hints = r.hints};
+  std::vector<PlanItem> items = TSR_TRY(fill::fillObjectItems(r.object, r.path, context));
+  joinHiddenTravel(r, items);
+  return items;
+}
+
 Result<std::vector<PlanItem>> noItems(const ModeItemRequest&) { return std::vector<PlanItem>{}; }
 
 // Whether a builder reads the planning hints (a fill or satin chooses its
@@ -131,6 +184,7 @@ struct ModeBuilder {
 constexpr std::array kModeBuilders = {
     ModeBuilder{"running", &runningItems, ReadsHints::kNo},
     ModeBuilder{"manual", &manualItems, ReadsHints::kNo},
+    ModeBuilder{"fill", &fillItems, ReadsHints::kYes},
     ModeBuilder{"none", &noItems, ReadsHints::kNo},
 };
 

@@ -5,14 +5,13 @@
 #include "common/js_round.h"
 #include "geometry/affine.h"
 #include "geometry/path_json.h"
+#include "geometry/run_order.h"
 #include "plan/calculation_error.h"
 #include "plan/glyph_placement.h"
-#include "plan/internal/run_ordering.h"
 
 namespace tsr {
 namespace {
 
-constexpr double kClosedRunMm = 1e-7;
 constexpr double kLocalFrameGrid = 1e9;
 
 const Json& member(const Json& object, const char* key) {
@@ -131,6 +130,22 @@ std::vector<int> ringSeams(const Json& object, std::size_t count) {
   return seams;
 }
 
+TrimMark trimMarkOf(TrimAfter trimAfter) {
+  switch (trimAfter) {
+    case TrimAfter::kTrim: return TrimMark::kTrim;
+    case TrimAfter::kJump: return TrimMark::kJump;
+    case TrimAfter::kAuto: break;
+  }
+  return TrimMark::kNone;
+}
+
+RunOrderOptions runOrderOptions(const PlanningHints& hints) {
+  return RunOrderOptions{.startNear = hints.startNear,
+                         .endNear = hints.endNear,
+                         .trimMm = hints.trimMm.value_or(kRunTrimMm),
+                         .previousTrimAfter = trimMarkOf(hints.previousTrimAfter.value_or(TrimAfter::kAuto))};
+}
+
 }  // namespace
 
 std::string objectId(const Json& object) { return textMember(object, "id"); }
@@ -204,12 +219,12 @@ std::vector<PlanItem> orderObjectRuns(const Json& object, std::vector<PlanItem> 
     return items;
   }
   std::vector<std::size_t> described;
-  std::vector<internal::RunToOrder> runs;
+  std::vector<OrderRun> runs;
   for (std::size_t i = 0; i < items.size(); ++i) {
     const PlanRun& run = items[i].run;
     if (!isRun(items[i]) || run.points.size() < 2) continue;
-    internal::RunToOrder r{.points = run.points};
-    const bool closed = distance(run.points.front(), run.points.back()) <= kClosedRunMm;
+    OrderRun r{.points = run.points};
+    const bool closed = distance(run.points.front(), run.points.back()) <= kRunClosedMm;
     r.reverse = !closed;
     if (run.routeSeams) {
       r.seams = *run.routeSeams;
@@ -218,12 +233,12 @@ std::vector<PlanItem> orderObjectRuns(const Json& object, std::vector<PlanItem> 
     }
     r.trimBefore = run.trimBefore;
     r.forceTrimBefore = run.forceTrimBefore;
-    r.trimAfter = run.trimAfter;
+    r.trimAfter = trimMarkOf(run.trimAfter);
     described.push_back(i);
     runs.push_back(std::move(r));
   }
   if (runs.empty()) return items;
-  std::vector<Polyline> ordered = internal::orderRunsAndSeams(runs, *hints);
+  std::vector<Polyline> ordered = orderRunsAndSeams(runs, runOrderOptions(*hints));
   for (std::size_t k = 0; k < described.size(); ++k) {
     PlanRun& run = items[described[k]].run;
     run.points = std::move(ordered[k]);
@@ -241,10 +256,13 @@ Result<std::vector<PlanItem>> planObjectItems(const Json& object, const ObjectPl
   if (const std::optional<Affine> placement = placementOf(object)) {
     Result<Json> local = localFrameObject(object, *placement);
     if (local.isError()) return fail(local.error());
-    // The local copy lives only for this call: its path is not kept.
+    // The local copy lives only for this call: its path is not kept. The
+    // later objects stand in the design's frame, not the copy's, so a
+    // copy's fill gets no travel hidden under them.
     ObjectPlanContext localContext = context;
     localContext.paths.reset();
     localContext.items.reset();
+    localContext.laterObjects = {};
     Result<std::vector<PlanItem>> items = planObjectItems(local.value(), localContext, std::nullopt);
     if (items.isError()) return fail(items.error());
     placeItems(items.value(), *placement, named.id);
