@@ -437,10 +437,7 @@ class Sequencer {
     if (items.empty() || !isRun(items.front())) return;
     PlanRun& first = items.front().run;
     if (first.literalCommands || first.trimBefore || first.forceTrimBefore || first.points.empty()) return;
-    std::vector<Json> later;
-    for (const Json* object : laterObjectsOf(index)) {
-      if (coversArea(*object)) later.push_back(*object);
-    }
+    const std::vector<Json> later = travelHidingObjects(o, laterObjectsOf(index));
     if (later.empty()) return;
     const double step = std::min({kJoinStitchMm, fill::fillParamsFrom(p["params"]).maxStitchLenMm,
                                   fill::fillParamsFrom(o["params"]).maxStitchLenMm});

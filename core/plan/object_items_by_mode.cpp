@@ -131,21 +131,11 @@ Result<void> requireFillArea(const PathRef& path) {
   return Error{.message = "fill outline encloses no area"};
 }
 
-// The later objects that may hide travel (copies: the fill's hidden travel
-// reads records, not pointers).
-std::vector<Json> hidingCandidates(std::span<const Json* const> later) {
-  std::vector<Json> out;
-  for (const Json* object : later) {
-    if (coversArea(*object)) out.push_back(*object);
-  }
-  return out;
-}
-
 // Consecutive runs joined where the travel between them runs through areas
 // that later objects cover; the last run keeps the object's trimAfter.
 void joinHiddenTravel(const ModeItemRequest& r, std::vector<PlanItem>& items) {
   if (items.size() < 2 || r.context.laterObjects.empty()) return;
-  const std::vector<Json> later = hidingCandidates(r.context.laterObjects);
+  const std::vector<Json> later = travelHidingObjects(r.object, r.context.laterObjects);
   if (later.empty()) return;
   std::vector<Polyline> runs;
   for (const PlanItem& item : items) runs.push_back(item.run.points);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/js_round.h"
+#include "fill/cover_thin.h"
 #include "geometry/affine.h"
 #include "geometry/path_json.h"
 #include "geometry/run_order.h"
@@ -130,6 +131,34 @@ std::vector<int> ringSeams(const Json& object, std::size_t count) {
   return seams;
 }
 
+// Hidden travel looks at covers whose boxes come this near the fill's.
+constexpr double kHidingBoxMarginMm = 0.5 + 1e-6;
+
+// The box of every anchor and handle: it holds the curves.
+Box controlBox(const Json& object) {
+  Box box;
+  const Json& subpaths = member(member(object, "path"), "subpaths");
+  if (!subpaths.is_array()) return box;
+  for (const Json& subpath : subpaths) {
+    const Json& anchors = member(subpath, "anchors");
+    if (!anchors.is_array()) continue;
+    for (const Json& anchor : anchors) {
+      for (const char* key : {"p", "hIn", "hOut"}) {
+        const Json& point = member(anchor, key);
+        const Json& x = member(point, "x");
+        const Json& y = member(point, "y");
+        if (x.is_number() && y.is_number()) extendBox(box, Point{x.get<double>(), y.get<double>()});
+      }
+    }
+  }
+  return box;
+}
+
+bool boxesNear(const Box& a, const Box& b, double margin) {
+  return a.minX - margin <= b.maxX && b.minX - margin <= a.maxX && a.minY - margin <= b.maxY &&
+         b.minY - margin <= a.maxY;
+}
+
 TrimMark trimMarkOf(TrimAfter trimAfter) {
   switch (trimAfter) {
     case TrimAfter::kTrim: return TrimMark::kTrim;
@@ -159,6 +188,16 @@ std::optional<TrimAfter> objectTrimAfter(const Json& object) {
   if (value == "trim") return TrimAfter::kTrim;
   if (value == "jump") return TrimAfter::kJump;
   return std::nullopt;
+}
+
+std::vector<Json> travelHidingObjects(const Json& fill, std::span<const Json* const> later) {
+  std::vector<Json> out;
+  const Box own = controlBox(fill);
+  for (const Json* other : later) {
+    if (!coversArea(*other)) continue;
+    if (objectMode(*other) == "satin" || boxesNear(own, controlBox(*other), kHidingBoxMarginMm)) out.push_back(*other);
+  }
+  return out;
 }
 
 PathRef objectPath(const Json& object) {
