@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/affine.h"
 #include "geometry/ring.h"
 #include "plan/calculation_error.h"
 #include "plan/compile.h"
@@ -224,6 +225,27 @@ TEST(FillCompile, AFlatSubpathBesideARealOneIsNoFailure) {
   auto plan = compile(project(Json::array({object})));
   EXPECT_GT(plan->stats.stitchCount, 100);
   EXPECT_LE(plan->stats.maxX, 10.05);
+}
+
+TEST(FillCompile, ATurnedCopyStitchesItsSourceTurned) {
+  const Json source = designObject("src", "red", Json::array({polylineSubpath({{0, 0}, {8, 0}, {8, 4}, {0, 4}}, true)}),
+                                   fillParams(0.5));
+  const Affine turn{0, 1, -1, 0, 30, 0};
+  Json copy = designObject("cp", "red",
+                           Json::array({polylineSubpath({{30, 0}, {30, 8}, {26, 8}, {26, 0}}, true)}), fillParams(0.5));
+  copy["stitchPlacement"] = Json::array({0, 1, -1, 0, 30, 0});
+  copy["symmetry"] = Json{{"linkId", "k"}, {"sourceId", "src"}, {"variant", 1}};
+  auto alone = compile(project(Json::array({source})));
+  auto turned = compile(project(Json::array({copy})));
+  ASSERT_EQ(alone->stitches.size(), turned->stitches.size());
+  ASSERT_GT(alone->stats.stitchCount, 20);
+  for (std::size_t i = 0; i < alone->stitches.size(); ++i) {
+    const Point expected = applyAffine(turn, Point{alone->stitches[i].x, alone->stitches[i].y});
+    EXPECT_EQ(turned->stitches[i].cmd, alone->stitches[i].cmd);
+    EXPECT_NEAR(turned->stitches[i].x, expected.x, 1e-6);
+    EXPECT_NEAR(turned->stitches[i].y, expected.y, 1e-6);
+  }
+  EXPECT_EQ(ownerRanges(turned).front().objectId, "cp");
 }
 
 TEST(FillCompile, TrimAfterJumpLeavesTheLastRunOnlyAndIsHonoured) {
