@@ -215,8 +215,8 @@ TEST(EmitStitchPlan, AGlyphFarFromThePenGetsOneJumpThatAddsNoThread) {
 }
 
 TEST(CompileProjectPlan, ModesWithoutAGeneratorFailNamingTheirMode) {
-  Json satin = testing::designObject("s", "red", Json::array({testing::polylineSubpath({{0, 0}, {5, 0}, {5, 5}}, true)}),
-                                     Json{{"mode", "satin"}});
+  Json satin = testing::designObject(
+      "s", "red", Json::array({testing::polylineSubpath({{0, 0}, {5, 0}, {5, 5}}, true)}), Json{{"mode", "satin"}});
   auto plan = compileProjectPlan(project(Json::array({satin})), {}, {});
   ASSERT_TRUE(plan.isError());
   EXPECT_EQ(plan.error().message, "stitch mode \"satin\" is not available in this build");

@@ -3,8 +3,8 @@
 // calculation error naming the mode, never with a wrong plan; a mode's item
 // builder joins by one line in kModeBuilders.
 #include <array>
-#include <span>
 #include <cmath>
+#include <span>
 #include <string>
 #include <string_view>
 

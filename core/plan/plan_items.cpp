@@ -195,7 +195,9 @@ std::vector<Json> travelHidingObjects(const Json& fill, std::span<const Json* co
   const Box own = controlBox(fill);
   for (const Json* other : later) {
     if (!coversArea(*other)) continue;
-    if (objectMode(*other) == "satin" || boxesNear(own, controlBox(*other), kHidingBoxMarginMm)) out.push_back(*other);
+    if (objectMode(*other) == "satin" || boxesNear(own, controlBox(*other), kHidingBoxMarginMm)) {
+      out.push_back(*other);
+    }
   }
   return out;
 }
