@@ -248,6 +248,33 @@ TEST(FillCompile, ATurnedCopyStitchesItsSourceTurned) {
   EXPECT_EQ(ownerRanges(turned).front().objectId, "cp");
 }
 
+// The cover is moved into the copy's frame with it: the copy's islands
+// are joined under it as the source's are under the source's cover.
+TEST(FillCompile, ATurnedCopyHidesItsTravelUnderTheLaterCoverToo) {
+  const Affine turn{0, 1, -1, 0, 60, 0};
+  auto turned = [&](std::initializer_list<std::pair<double, double>> points) {
+    Json subpath = polylineSubpath(points, true);
+    for (Json& anchor : subpath["anchors"]) {
+      const Point p = applyAffine(turn, Point{anchor["p"]["x"].get<double>(), anchor["p"]["y"].get<double>()});
+      anchor["p"] = testing::pointJson(p.x, p.y);
+    }
+    return subpath;
+  };
+  Json copy = designObject("cp", "red",
+                           Json::array({turned({{0, 0}, {10, 0}, {10, 10}, {0, 10}}),
+                                        turned({{30, 0}, {40, 0}, {40, 10}, {30, 10}})}),
+                           fillParams());
+  copy["stitchPlacement"] = Json::array({0, 1, -1, 0, 60, 0});
+  copy["symmetry"] = Json{{"linkId", "k"}, {"sourceId", "src"}, {"variant", 1}};
+  const Json cover =
+      designObject("cover", "blue", Json::array({turned({{-1, -1}, {41, -1}, {41, 11}, {-1, 11}})}), fillParams());
+  EXPECT_EQ(compile(project(Json::array({copy})))->stats.trimCount, 1);
+  auto plan = compile(project(Json::array({copy, cover})));
+  // Only the colour change to the cover is cut.
+  EXPECT_EQ(plan->stats.trimCount, 1);
+  EXPECT_EQ(plan->stats.colorChanges, 1);
+}
+
 TEST(FillCompile, TrimAfterJumpLeavesTheLastRunOnlyAndIsHonoured) {
   Json first = fillSquare("a", "red", 0, 0);
   first["trimAfter"] = "jump";

@@ -7,6 +7,7 @@
 #include "geometry/affine.h"
 #include "geometry/path_json.h"
 #include "geometry/run_order.h"
+#include "geometry/symmetry.h"
 #include "plan/calculation_error.h"
 #include "plan/glyph_placement.h"
 
@@ -297,13 +298,22 @@ Result<std::vector<PlanItem>> planObjectItems(const Json& object, const ObjectPl
   if (const std::optional<Affine> placement = placementOf(object)) {
     Result<Json> local = localFrameObject(object, *placement);
     if (local.isError()) return fail(local.error());
-    // The local copy lives only for this call: its path is not kept. The
-    // later objects stand in the design's frame, not the copy's, so a
-    // copy's fill gets no travel hidden under them.
+    // The local copy lives only for this call: its path is not kept. A
+    // fill's later covers are moved into the copy's frame with it.
     ObjectPlanContext localContext = context;
     localContext.paths.reset();
     localContext.items.reset();
-    localContext.laterObjects = {};
+    std::vector<Json> localLater;
+    if (objectMode(object) == "fill") {
+      std::vector<Json> covering;
+      for (const Json* other : context.laterObjects) {
+        if (coversArea(*other)) covering.push_back(*other);
+      }
+      if (auto moved = localFrameLater(object, covering, transformObject)) localLater = std::move(*moved);
+    }
+    std::vector<const Json*> localLaterRefs;
+    for (const Json& other : localLater) localLaterRefs.push_back(&other);
+    localContext.laterObjects = localLaterRefs;
     Result<std::vector<PlanItem>> items = planObjectItems(local.value(), localContext, std::nullopt);
     if (items.isError()) return fail(items.error());
     placeItems(items.value(), *placement, named.id);
