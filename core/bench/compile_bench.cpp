@@ -1,6 +1,7 @@
-// Compiling a design of running objects into its stitch plan: the whole
-// road (items, colour groups, emission) and the emission alone over groups
-// built beforehand, whose ratio is emission's share of a compile.
+// Compiling a design into its stitch plan: running objects through the
+// whole road (items, colour groups, emission) and the emission alone over
+// groups built beforehand, whose ratio is emission's share of a compile;
+// and a design of fill squares, where the fill generator does the work.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -55,17 +56,51 @@ Json benchObject(int i, int colours, int objects) {
               {"locked", false}};
 }
 
-Json benchDesign(int objects, int colours) {
-  Json palette = Json::array();
+Json palette(int colours) {
+  Json out = Json::array();
   for (int c = 0; c < colours; ++c) {
-    palette.push_back(Json{{"id", "c" + std::to_string(c)}, {"hex", "#102030"}, {"name", "Thread"}});
+    out.push_back(Json{{"id", "c" + std::to_string(c)}, {"hex", "#102030"}, {"name", "Thread"}});
   }
+  return out;
+}
+
+Json benchDesign(int objects, int colours) {
   Json list = Json::array();
   for (int i = 0; i < objects; ++i) list.push_back(benchObject(i, colours, objects));
   return Json{{"designName", "Bench"},
               {"objects", list},
-              {"palette", palette},
+              {"palette", palette(colours)},
               {"hoop", Json{{"name", "100 x 100"}, {"widthMm", 100}, {"heightMm", 100}}},
+              {"image", nullptr}};
+}
+
+// Fill i: a 10 x 10 mm square at 0.4 mm spacing on a 10 x 5 grid of
+// 15 mm cells, in colour blocks of ten squares.
+Json fillSquare(int i, int colours, int objects) {
+  const double x = -75 + 15.0 * (i % 10);
+  const double y = -37.5 + 15.0 * (i / 10);
+  Json anchors = Json::array();
+  for (Point p : {Point{x, y}, Point{x + 10, y}, Point{x + 10, y + 10}, Point{x, y + 10}}) {
+    anchors.push_back(Json{{"p", pointJson(p.x, p.y)}, {"hIn", nullptr}, {"hOut", nullptr}, {"smooth", false}});
+  }
+  const int colour = i * colours / objects;
+  return Json{{"id", "f" + std::to_string(i)},
+              {"name", "Fill " + std::to_string(i)},
+              {"path", Json{{"subpaths", Json::array({Json{{"closed", true}, {"anchors", anchors}}})}}},
+              {"colorId", "c" + std::to_string(colour)},
+              {"params", Json{{"mode", "fill"}, {"angleDeg", 45}, {"spacingMm", 0.4}, {"maxStitchLenMm", 4},
+                              {"pullCompMm", 0.2}, {"underlay", "none"}}},
+              {"visible", true},
+              {"locked", false}};
+}
+
+Json fillDesign(int objects, int colours) {
+  Json list = Json::array();
+  for (int i = 0; i < objects; ++i) list.push_back(fillSquare(i, colours, objects));
+  return Json{{"designName", "Bench fills"},
+              {"objects", list},
+              {"palette", palette(colours)},
+              {"hoop", Json{{"name", "200 x 200"}, {"widthMm", 200}, {"heightMm", 200}}},
               {"image", nullptr}};
 }
 
@@ -84,6 +119,24 @@ void BM_CompileProjectPlan(benchmark::State& state) {
   state.counters["peak_bytes"] = static_cast<double>(bench::peakBytes());
 }
 BENCHMARK(BM_CompileProjectPlan)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// Each compile reads the paths afresh, so the fill outlines and rows, kept
+// per path record, are computed in every iteration.
+void BM_CompileFillDesign(benchmark::State& state) {
+  const Json design = fillDesign(static_cast<int>(state.range(0)), 5);
+  const CompileOptions options{.tieStitches = true};
+  std::size_t commands = 0;
+  bench::resetPeakBytes();
+  for (auto _ : state) {
+    auto plan = compileProjectPlan(design, options, {});
+    if (plan.isError()) state.SkipWithError(plan.error().message.c_str());
+    else commands = plan.value()->stitches.size();
+    benchmark::DoNotOptimize(plan);
+  }
+  state.counters["commands"] = static_cast<double>(commands);
+  state.counters["peak_bytes"] = static_cast<double>(bench::peakBytes());
+}
+BENCHMARK(BM_CompileFillDesign)->Arg(50)->Unit(benchmark::kMillisecond);
 
 void BM_EmitStitchPlan(benchmark::State& state) {
   const Json design = benchDesign(static_cast<int>(state.range(0)), 20);

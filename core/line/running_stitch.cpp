@@ -119,8 +119,7 @@ Result<std::vector<Polyline>> runningPath(const PathRef& path, const RunningPara
     return redworkRoute(path, stitchLen, params.redworkGapMm, maxDev);
   }
   if (params.route == RunningRoute::kCenterline) {
-    const std::vector<FlatPolyline> lines = TSR_TRY(centerlineRoutes(*path));
-    return runningAlongLines(lines, params, strength);
+    return runningAlongLines(TSR_TRY(centerlineRoutes(*path)), params, strength);
   }
   const RunningStyleParams style = resolveRunningStyle(params);
   const double step = resampleStep(style, stitchLen);

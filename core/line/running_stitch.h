@@ -10,7 +10,6 @@
 // A closed run starts and ends on the same point.
 #pragma once
 
-
 #include <optional>
 #include <vector>
 
@@ -54,9 +53,9 @@ double maxDeviation(double strength);
 
 // The runs of the object; strength 0 spaces the points evenly. Route
 // "centerline" follows the centre lines of closed shapes instead of their
-// outlines.
+// outlines, and fails where those centre lines cannot be found.
 Result<std::vector<Polyline>> runningPath(const PathRef& path, const RunningParams& params,
-                                  double strength = 0);
+                                          double strength = 0);
 
 // Step 4 of the centre-line route: the given centre lines resampled with
 // their sharp turns kept and styled.

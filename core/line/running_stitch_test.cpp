@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "geometry/centerline.h"
 #include "geometry/polyline.h"
 #include "line/redwork.h"
 
@@ -124,6 +125,19 @@ TEST(RunningPath, CenterlineFollowsTheMiddleOfAClosedShape) {
     for (Point p : run) EXPECT_NEAR(p.y, 1.5, 0.3);
   }
   EXPECT_GT(longest, 20);
+}
+
+TEST(RunningPath, CenterlineFailsForMoreClosedShapesThanItTakes) {
+  std::vector<Subpath> triangles;
+  for (std::size_t i = 0; i <= kMaxCenterlineRings; ++i) {
+    const double x = static_cast<double>(i % 100) * 3, y = static_cast<double>(i / 100) * 3;
+    triangles.push_back(line({{x, y}, {x + 2, y}, {x, y + 2}}, true));
+  }
+  RunningParams params = withStyle(RunningStyle::kPlain);
+  params.route = RunningRoute::kCenterline;
+  const auto runs = runningPath(pathOf(std::move(triangles)), params, 4);
+  ASSERT_TRUE(runs.isError());
+  EXPECT_NE(runs.error().message.find("too many closed shapes"), std::string::npos);
 }
 
 TEST(RunningParamsFrom, ReadsTheRecord) {

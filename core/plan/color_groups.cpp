@@ -1,8 +1,12 @@
 #include "plan/color_groups.h"
 
+#include <algorithm>
 #include <map>
+#include <span>
 #include <set>
 
+#include "fill/cover_thin.h"
+#include "fill/fill_params.h"
 #include "geometry/closest_points.h"
 #include "plan/calculation_error.h"
 #include "plan/glyph_color_parts.h"
@@ -13,6 +17,8 @@ namespace tsr {
 namespace {
 
 constexpr double kCostTolerance = 1e-7;
+// Travel stitches of a join between two fills are never longer than this.
+constexpr double kJoinStitchMm = 2.5;
 
 bool isRun(const PlanItem& item) { return item.type == PlanItem::Type::kRun; }
 
@@ -167,11 +173,7 @@ class Sequencer {
 
   Result<std::vector<PlanItem>> plan(std::size_t index, const std::optional<PlanningHints>& hints) {
     ObjectPlanContext context = m_context;
-    const auto later = m_laterOf.find(index);
-    if (later != m_laterOf.end()) {
-      context.laterObjects = std::span<const Json* const>(m_regularObjects).subspan(later->second.first,
-                                                                                 later->second.second);
-    }
+    context.laterObjects = laterObjectsOf(index);
     return planObjectItems(*m_objects[index], context, hints);
   }
 
@@ -274,12 +276,14 @@ class Sequencer {
     const std::optional<std::size_t> l = m_nextRegular[w];
     if (!l || !followsInColour(w, *l)) return itemsW;
     std::vector<PlanItem> itemsL = TSR_TRY(plan(*l, afterItems(itemsW, *l)));
+    joinAfter(w, *l, itemsW, itemsL);
     const std::optional<Point> startL = firstRunPoint(itemsL);
     if (startL) {
       PlanningHints againW = hintsW;
       againW.endNear = startL;
       std::vector<PlanItem> itemsW2 = TSR_TRY(plan(w, againW));
       std::vector<PlanItem> itemsL2 = TSR_TRY(plan(*l, afterItems(itemsW2, *l)));
+      joinAfter(w, *l, itemsW2, itemsL2);
       const PlanCost first = pairCost(itemsW, itemsL, hintsW, *l);
       const PlanCost second = pairCost(itemsW2, itemsL2, hintsW, *l);
       if (planCostLess(second, first)) {
@@ -398,13 +402,53 @@ class Sequencer {
 
   // Joins of an object to the object planned before it: a fill continues
   // from the previous fill of its colour along travel hidden under later
-  // stitching, and a quilt continues from the appliqué cover before it.
-  // Both need their generators' travel routes; objects of the modes built
-  // here are never joined.
+  // stitching. (A quilt after an appliqué cover needs the quilt's join
+  // route, which this build does not have.)
   void joinFromPrevious(std::size_t index, std::vector<PlanItem>& items) {
-    (void)index;
-    (void)items;
-    (void)m_previousPlanned;
+    if (!m_previousPlanned) return;
+    joinFillToFill(*m_previousPlanned, index, items, m_pen.point, m_pen.trimAfter);
+  }
+
+  // The second of a planned pair joined to the first.
+  void joinAfter(std::size_t w, std::size_t l, const std::vector<PlanItem>& itemsW, std::vector<PlanItem>& itemsL) {
+    const PlanRun* run = lastRun(itemsW);
+    if (!run) return;
+    joinFillToFill(w, l, itemsL, lastPointOf(*run), run->trimAfter);
+  }
+
+  std::span<const Json* const> laterObjectsOf(std::size_t index) const {
+    const auto later = m_laterOf.find(index);
+    if (later == m_laterOf.end()) return {};
+    return std::span<const Json* const>(m_regularObjects).subspan(later->second.first, later->second.second);
+  }
+
+  // Fill O starts where the pen stands after fill P, along travel through
+  // areas that later objects cover: the travel and O's first run continue
+  // the stitching instead of a jump (and maybe a trim).
+  void joinFillToFill(std::size_t previous, std::size_t index, std::vector<PlanItem>& items,
+                      std::optional<Point> pen, std::optional<TrimAfter> previousTrimAfter) {
+    const Json& p = *m_objects[previous];
+    const Json& o = *m_objects[index];
+    if (!pen || objectMode(p) != "fill" || objectMode(o) != "fill" || objectColorId(p) != objectColorId(o) ||
+        objectFlag(p, "stopAfter") || objectFlag(o, "startLocked") || isStitchGlyph(p) || isStitchGlyph(o) ||
+        objectTrimAfter(p) || previousTrimAfter.value_or(TrimAfter::kAuto) != TrimAfter::kAuto) {
+      return;
+    }
+    if (items.empty() || !isRun(items.front())) return;
+    PlanRun& first = items.front().run;
+    if (first.literalCommands || first.trimBefore || first.forceTrimBefore || first.points.empty()) return;
+    const std::vector<Json> later = travelHidingObjects(o, laterObjectsOf(index));
+    if (later.empty()) return;
+    const double step = std::min({kJoinStitchMm, fill::fillParamsFrom(p["params"]).maxStitchLenMm,
+                                  fill::fillParamsFrom(o["params"]).maxStitchLenMm});
+    std::optional<Polyline> travel = hiddenTravelBetween(*pen, first.points.front(), o, later, step);
+    if (!travel) return;
+    first.continueFromPrevious = true;
+    PlanItem join;
+    join.run.points = std::move(*travel);
+    join.run.noTie = true;
+    join.run.continueFromPrevious = true;
+    items.insert(items.begin(), std::move(join));
   }
 
   void placeRegistrationMarks() {

@@ -215,14 +215,14 @@ TEST(EmitStitchPlan, AGlyphFarFromThePenGetsOneJumpThatAddsNoThread) {
 }
 
 TEST(CompileProjectPlan, ModesWithoutAGeneratorFailNamingTheirMode) {
-  Json fill = testing::designObject("f", "red", Json::array({testing::polylineSubpath({{0, 0}, {5, 0}, {5, 5}}, true)}),
-                                    Json{{"mode", "fill"}});
-  auto plan = compileProjectPlan(project(Json::array({fill})), {}, {});
+  Json satin = testing::designObject(
+      "s", "red", Json::array({testing::polylineSubpath({{0, 0}, {5, 0}, {5, 5}}, true)}), Json{{"mode", "satin"}});
+  auto plan = compileProjectPlan(project(Json::array({satin})), {}, {});
   ASSERT_TRUE(plan.isError());
-  EXPECT_NE(plan.error().message.find("fill"), std::string::npos);
+  EXPECT_EQ(plan.error().message, "stitch mode \"satin\" is not available in this build");
   ASSERT_TRUE(plan.error().diagnostic);
-  EXPECT_EQ(plan.error().diagnostic->stage, "fill");
-  EXPECT_EQ(plan.error().diagnostic->objectId, "f");
+  EXPECT_EQ(plan.error().diagnostic->stage, "satin");
+  EXPECT_EQ(plan.error().diagnostic->objectId, "s");
 }
 
 TEST(CompileProjectPlan, InvisibleAndNoneObjectsAreNotStitched) {

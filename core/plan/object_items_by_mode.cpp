@@ -4,9 +4,14 @@
 // builder joins by one line in kModeBuilders.
 #include <array>
 #include <cmath>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "fill/cover_thin.h"
+#include "fill/fill_driver.h"
+#include "fill/fill_items.h"
+#include "geometry/ring.h"
 #include "line/manual_stitch.h"
 #include "line/running_stitch.h"
 #include "plan/glyph_placement.h"
@@ -81,8 +86,8 @@ Result<std::vector<PlanItem>> runningItems(const ModeItemRequest& r) {
   const bool locked = objectFlag(r.object, "startLocked");
   const bool basting = r.params.is_object() && r.params.value("basting", false) &&
                        params.route != line::RunningRoute::kRedwork;
-  std::vector<Polyline> runs = TSR_TRY(line::runningPath(r.path, params, strength));
   std::vector<PlanItem> items;
+  std::vector<Polyline> runs = TSR_TRY(line::runningPath(r.path, params, strength));
   for (Polyline& points : runs) {
     if (points.size() < 2) continue;
     PlanItem item;
@@ -114,6 +119,43 @@ Result<std::vector<PlanItem>> manualItems(const ModeItemRequest& r) {
   return items;
 }
 
+// Below this a fill outline encloses nothing: its rows would be empty and
+// the object would silently vanish from the plan.
+constexpr double kLeastFillAreaMm2 = 1e-9;
+
+Result<void> requireFillArea(const PathRef& path) {
+  const fill::FillOutlineRef outline = TSR_TRY(fill::fillOutline(path));
+  for (const Polyline& ring : *outline->rings) {
+    if (std::fabs(ringArea(ring)) > kLeastFillAreaMm2) return {};
+  }
+  return Error{.message = "fill outline encloses no area"};
+}
+
+// Consecutive runs joined where the travel between them runs through areas
+// that later objects cover; the last run keeps the object's trimAfter.
+void joinHiddenTravel(const ModeItemRequest& r, std::vector<PlanItem>& items) {
+  if (items.size() < 2 || r.context.laterObjects.empty()) return;
+  const std::vector<Json> later = travelHidingObjects(r.object, r.context.laterObjects);
+  if (later.empty()) return;
+  std::vector<Polyline> runs;
+  for (const PlanItem& item : items) runs.push_back(item.run.points);
+  const double stitchLength = fill::fillParamsFrom(r.params).maxStitchLenMm;
+  std::vector<Polyline> joined = hiddenTravelJoin(runs, r.object, later, stitchLength);
+  if (joined.size() == runs.size()) return;
+  const TrimAfter lastTrim = items.back().run.trimAfter;
+  items.clear();
+  appendRuns(items, joined, MicroSpread::kYes);
+  if (!items.empty()) items.back().run.trimAfter = lastTrim;
+}
+
+Result<std::vector<PlanItem>> fillItems(const ModeItemRequest& r) {
+  TSR_TRY(requireFillArea(r.path));
+  const fill::FillItemContext context{.maxSatinStitchMm = r.context.settings.maxSatinStitchMm, .hints = r.hints};
+  std::vector<PlanItem> items = TSR_TRY(fill::fillObjectItems(r.object, r.path, context));
+  joinHiddenTravel(r, items);
+  return items;
+}
+
 Result<std::vector<PlanItem>> noItems(const ModeItemRequest&) { return std::vector<PlanItem>{}; }
 
 // Whether a builder reads the planning hints (a fill or satin chooses its
@@ -132,6 +174,7 @@ struct ModeBuilder {
 constexpr std::array kModeBuilders = {
     ModeBuilder{"running", &runningItems, ReadsHints::kNo},
     ModeBuilder{"manual", &manualItems, ReadsHints::kNo},
+    ModeBuilder{"fill", &fillItems, ReadsHints::kYes},
     ModeBuilder{"none", &noItems, ReadsHints::kNo},
 };
 

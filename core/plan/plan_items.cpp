@@ -3,16 +3,17 @@
 #include <cmath>
 
 #include "common/js_round.h"
+#include "fill/cover_thin.h"
 #include "geometry/affine.h"
 #include "geometry/path_json.h"
+#include "geometry/run_order.h"
+#include "geometry/symmetry.h"
 #include "plan/calculation_error.h"
 #include "plan/glyph_placement.h"
-#include "plan/internal/run_ordering.h"
 
 namespace tsr {
 namespace {
 
-constexpr double kClosedRunMm = 1e-7;
 constexpr double kLocalFrameGrid = 1e9;
 
 const Json& member(const Json& object, const char* key) {
@@ -131,6 +132,50 @@ std::vector<int> ringSeams(const Json& object, std::size_t count) {
   return seams;
 }
 
+// Hidden travel looks at covers whose boxes come this near the fill's.
+constexpr double kHidingBoxMarginMm = 0.5 + 1e-6;
+
+// The box of every anchor and handle: it holds the curves.
+Box controlBox(const Json& object) {
+  Box box;
+  const Json& subpaths = member(member(object, "path"), "subpaths");
+  if (!subpaths.is_array()) return box;
+  for (const Json& subpath : subpaths) {
+    const Json& anchors = member(subpath, "anchors");
+    if (!anchors.is_array()) continue;
+    for (const Json& anchor : anchors) {
+      for (const char* key : {"p", "hIn", "hOut"}) {
+        const Json& point = member(anchor, key);
+        const Json& x = member(point, "x");
+        const Json& y = member(point, "y");
+        if (x.is_number() && y.is_number()) extendBox(box, Point{x.get<double>(), y.get<double>()});
+      }
+    }
+  }
+  return box;
+}
+
+bool boxesNear(const Box& a, const Box& b, double margin) {
+  return a.minX - margin <= b.maxX && b.minX - margin <= a.maxX && a.minY - margin <= b.maxY &&
+         b.minY - margin <= a.maxY;
+}
+
+TrimMark trimMarkOf(TrimAfter trimAfter) {
+  switch (trimAfter) {
+    case TrimAfter::kTrim: return TrimMark::kTrim;
+    case TrimAfter::kJump: return TrimMark::kJump;
+    case TrimAfter::kAuto: break;
+  }
+  return TrimMark::kNone;
+}
+
+RunOrderOptions runOrderOptions(const PlanningHints& hints) {
+  return RunOrderOptions{.startNear = hints.startNear,
+                         .endNear = hints.endNear,
+                         .trimMm = hints.trimMm.value_or(kRunTrimMm),
+                         .previousTrimAfter = trimMarkOf(hints.previousTrimAfter.value_or(TrimAfter::kAuto))};
+}
+
 }  // namespace
 
 std::string objectId(const Json& object) { return textMember(object, "id"); }
@@ -144,6 +189,18 @@ std::optional<TrimAfter> objectTrimAfter(const Json& object) {
   if (value == "trim") return TrimAfter::kTrim;
   if (value == "jump") return TrimAfter::kJump;
   return std::nullopt;
+}
+
+std::vector<Json> travelHidingObjects(const Json& fill, std::span<const Json* const> later) {
+  std::vector<Json> out;
+  const Box own = controlBox(fill);
+  for (const Json* other : later) {
+    if (!coversArea(*other)) continue;
+    if (objectMode(*other) == "satin" || boxesNear(own, controlBox(*other), kHidingBoxMarginMm)) {
+      out.push_back(*other);
+    }
+  }
+  return out;
 }
 
 PathRef objectPath(const Json& object) {
@@ -204,12 +261,12 @@ std::vector<PlanItem> orderObjectRuns(const Json& object, std::vector<PlanItem> 
     return items;
   }
   std::vector<std::size_t> described;
-  std::vector<internal::RunToOrder> runs;
+  std::vector<OrderRun> runs;
   for (std::size_t i = 0; i < items.size(); ++i) {
     const PlanRun& run = items[i].run;
     if (!isRun(items[i]) || run.points.size() < 2) continue;
-    internal::RunToOrder r{.points = run.points};
-    const bool closed = distance(run.points.front(), run.points.back()) <= kClosedRunMm;
+    OrderRun r{.points = run.points};
+    const bool closed = distance(run.points.front(), run.points.back()) <= kRunClosedMm;
     r.reverse = !closed;
     if (run.routeSeams) {
       r.seams = *run.routeSeams;
@@ -218,12 +275,12 @@ std::vector<PlanItem> orderObjectRuns(const Json& object, std::vector<PlanItem> 
     }
     r.trimBefore = run.trimBefore;
     r.forceTrimBefore = run.forceTrimBefore;
-    r.trimAfter = run.trimAfter;
+    r.trimAfter = trimMarkOf(run.trimAfter);
     described.push_back(i);
     runs.push_back(std::move(r));
   }
   if (runs.empty()) return items;
-  std::vector<Polyline> ordered = internal::orderRunsAndSeams(runs, *hints);
+  std::vector<Polyline> ordered = orderRunsAndSeams(runs, runOrderOptions(*hints));
   for (std::size_t k = 0; k < described.size(); ++k) {
     PlanRun& run = items[described[k]].run;
     run.points = std::move(ordered[k]);
@@ -241,10 +298,22 @@ Result<std::vector<PlanItem>> planObjectItems(const Json& object, const ObjectPl
   if (const std::optional<Affine> placement = placementOf(object)) {
     Result<Json> local = localFrameObject(object, *placement);
     if (local.isError()) return fail(local.error());
-    // The local copy lives only for this call: its path is not kept.
+    // The local copy lives only for this call: its path is not kept. A
+    // fill's later covers are moved into the copy's frame with it.
     ObjectPlanContext localContext = context;
     localContext.paths.reset();
     localContext.items.reset();
+    std::vector<Json> localLater;
+    if (objectMode(object) == "fill") {
+      std::vector<Json> covering;
+      for (const Json* other : context.laterObjects) {
+        if (coversArea(*other)) covering.push_back(*other);
+      }
+      if (auto moved = localFrameLater(object, covering, transformObject)) localLater = std::move(*moved);
+    }
+    std::vector<const Json*> localLaterRefs;
+    for (const Json& other : localLater) localLaterRefs.push_back(&other);
+    localContext.laterObjects = localLaterRefs;
     Result<std::vector<PlanItem>> items = planObjectItems(local.value(), localContext, std::nullopt);
     if (items.isError()) return fail(items.error());
     placeItems(items.value(), *placement, named.id);

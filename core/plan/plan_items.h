@@ -98,6 +98,12 @@ void appendRuns(std::vector<PlanItem>& items, const std::vector<Polyline>& runs,
 // so the machine does not sew three penetrations into one hole.
 Polyline spreadMicroStitches(const Polyline& points);
 
+// The later objects whose cover may hide travel of this fill, copied (the
+// fill's hidden travel reads records): those that cover area and, unless
+// they are satins (whose band reaches past the path), come within 0.5 mm of
+// the fill's control polygon.
+std::vector<Json> travelHidingObjects(const Json& fill, std::span<const Json* const> later);
+
 // The object's path as a shared record; an unreadable path is empty.
 PathRef objectPath(const Json& object);
 

@@ -5,7 +5,6 @@ list(APPEND TSR_CORE_SOURCES
   plan/glyph_placement.cpp
   plan/plan_items.cpp
   plan/object_items_by_mode.cpp
-  plan/internal/run_ordering.cpp
   plan/glyph_color_parts.cpp
   plan/color_groups.cpp
   plan/compile.cpp
@@ -21,6 +20,7 @@ list(APPEND TSR_CORE_TESTS
   plan/packed_plan_test.cpp
   plan/plan_cases_test.cpp
   plan/plan_readers_test.cpp
+  plan/fill_compile_test.cpp
 )
 # The packed plan's bulk arrays, an export of the WebAssembly module.
 list(APPEND TSR_FACADE_SOURCES
