@@ -74,9 +74,14 @@ struct RowCoreHooks {
   std::function<void(std::vector<Polyline>& runs, const std::vector<Polyline>& rings,
                      double stitchLen)>
       edgeContourRun{};
-  // Thinning of a finished run (the underlay's point thinning); empty
+  // Thinning of a finished run inside the rings at the stitch length (the
+  // underlay's point thinning): interior points crowding the last kept one
+  // go where the shortcut stays inside and close to them. Points flagged in
+  // keep (one flag per point, or none) and the two ends always stay. Empty
   // leaves runs as they are.
-  std::function<Polyline(const Polyline& run)> thinRun{};
+  std::function<Polyline(const Polyline& run, const std::vector<Polyline>& rings, double stitchLen,
+                         const std::vector<bool>* keep)>
+      thinRun{};
 };
 
 // The calculation error of a construction that hit one of its limits.

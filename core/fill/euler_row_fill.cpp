@@ -287,7 +287,7 @@ Result<std::vector<Polyline>> eulerRowFill(const std::vector<Polyline>& ringsIn,
   }
   if (runs.size() == 1 && params.outline && hooks.edgeContourRun) hooks.edgeContourRun(runs, work, L);
   for (Polyline& run : runs) {
-    if (hooks.thinRun) run = hooks.thinRun(run);
+    if (hooks.thinRun) run = hooks.thinRun(run, work, L, nullptr);
     for (Point& p : run) p = rotate(p, -theta, centre);
   }
   return runs;
