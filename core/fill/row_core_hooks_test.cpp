@@ -191,6 +191,56 @@ TEST(RowCoreHooks, InsideTestFollowsTheRingsItIsGiven) {
   EXPECT_TRUE(hooks.segmentInside({1, 5}, {9, 5}, rings, 0.05));
 }
 
+TEST(RowCoreHooks, ThinningDropsCrowdedPointsOnlyWhereTheShortcutIsSafe) {
+  const RowCoreHooks hooks = rowCoreHooks();
+  const Rings square{rect(0, 0, 10, 10)};
+  // With L = 3 points nearer than 0.9 mm to the last kept one crowd it.
+  const Polyline run{{1, 5}, {1.5, 5.1}, {2, 5}, {4, 5}};
+  struct Case {
+    const char* name;
+    Rings rings;
+    std::vector<bool> keep;
+    Polyline expected;
+  };
+  const std::vector<Case> cases{
+      {"crowded point on a straight line goes", square, {}, {{1, 5}, {2, 5}, {4, 5}}},
+      // The pinned point then crowds the next one, whose shortcut is safe.
+      {"a kept flag pins it", square, {false, true, false, false}, {{1, 5}, {1.5, 5.1}, {4, 5}}},
+      // A hole under the shortcut from (1, 5) to (2, 5), just below the
+      // point at (1.5, 5.1).
+      {"shortcut across a hole keeps it", {rect(0, 0, 10, 10), rect(1.2, 4.5, 1.8, 5.08)}, {},
+       {{1, 5}, {1.5, 5.1}, {4, 5}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(hooks.thinRun(run, c.rings, 3, c.keep.empty() ? nullptr : &c.keep), c.expected);
+  }
+  // A point off the chord by more than 0.4 mm stays.
+  const Polyline bent{{1, 5}, {1.5, 5.5}, {2, 5}};
+  EXPECT_EQ(hooks.thinRun(bent, square, 3, nullptr), bent);
+}
+
+TEST(RowCoreHooks, AngleLineRowsKeepTheirEndsThroughThinning) {
+  // Rows 0.3 mm apart: the turn from one row's end to the next row's start
+  // is within the thinning distance, yet every row reaches the outline.
+  std::vector<AngleGradientRow> rows;
+  Result<Runs> runs = angleLineFill({rect(0, 0, 30, 20)}, kTurningLines, {.spacing = 0.3, .stitchLength = 3},
+                                    rowCoreHooks(), &rows);
+  ASSERT_FALSE(runs.isError());
+  ASSERT_FALSE(rows.empty());
+  auto stitched = [&](Point q) {
+    for (const Polyline& run : runs.value()) {
+      for (Point p : run) {
+        if (distance(p, q) <= kAnglePointSnapMm) return true;
+      }
+    }
+    return false;
+  };
+  std::size_t lost = 0;
+  for (const AngleGradientRow& row : rows) lost += !stitched(row.pts.front()) + !stitched(row.pts.back());
+  EXPECT_EQ(lost, 0u);
+}
+
 // Objects as the cover-thin road reads them.
 Json rectPathJson(double x0, double y0, double x1, double y1) {
   Json anchors = Json::array();
