@@ -3,6 +3,7 @@
 list(APPEND TSR_CORE_SOURCES
   fill/construction_support.cpp
   fill/row_core_hooks.cpp
+  fill/construction_dispatch.cpp
   fill/internal/marching_squares.cpp
   fill/internal/ring_chainer.cpp
   fill/contour_fill.cpp

@@ -9,9 +9,11 @@
 #include <functional>
 
 #include "fill/angle_line_fill.h"
+#include "fill/construction_dispatch.h"
 #include "fill/contour_fill.h"
 #include "fill/cover_thin.h"
 #include "fill/fill_driver.h"
+#include "fill/fill_params.h"
 #include "fill/guide_curve_fill.h"
 #include "fill/internal/test_hooks.h"
 #include "fill/skeleton_fill.h"
@@ -239,6 +241,49 @@ TEST(RowCoreHooks, AngleLineRowsKeepTheirEndsThroughThinning) {
   std::size_t lost = 0;
   for (const AngleGradientRow& row : rows) lost += !stitched(row.pts.front()) + !stitched(row.pts.back());
   EXPECT_EQ(lost, 0u);
+}
+
+TEST(ConstructionRuns, EveryKindAnswersThroughTheRowCoreHooks) {
+  // A plus-shaped plate: wide enough for rows, branching for the skeleton.
+  const Rings plus{{{10, 0}, {20, 0}, {20, 10}, {30, 10}, {30, 20}, {20, 20}, {20, 30}, {10, 30}, {10, 20},
+                    {0, 20}, {0, 10}, {10, 10}}};
+  fill::FillParams params;
+  params.guideCurve = {{-2, 5}, {8, 14}, {15, 12}, {22, 18}, {32, 25}};
+  params.fillAngleLines = {{{-5, 0}, {35, 4}}, {{-5, 30}, {35, 22}}};
+  const auto rings = std::make_shared<const fill::Rings>(plus);
+  struct Case {
+    fill::Construction kind;
+    double spacing;
+  };
+  const std::vector<Case> cases{
+      {fill::Construction::kContour, 0.5},      {fill::Construction::kGuideAcross, 0.5},
+      {fill::Construction::kGuideCurve, 0.5},   {fill::Construction::kAngleLines, 0.5},
+      {fill::Construction::kSkeletonZigzag, 2}, {fill::Construction::kEulerRowFill, 2},
+  };
+  const RowCoreHooks hooks = rowCoreHooks();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(fill::constructionName(c.kind)));
+    const fill::ConstructionRequest request{.kind = c.kind, .rings = rings, .holes = {false}, .params = &params,
+                                            .angleDeg = 90, .spacingMm = c.spacing, .stitchLenMm = 3,
+                                            .endNear = Point{15, 29}};
+    Result<Runs> runs = fill::constructionRuns(request, hooks);
+    ASSERT_FALSE(runs.isError()) << runs.error().message;
+    ASSERT_FALSE(runs.value().empty());
+    expectInside(runs.value(), plus);
+  }
+  // The fan density reaches the angle-line fill: crossing lines fan, and
+  // "strong" keeps more rows off the pivot than "off".
+  params.fillAngleLines = {{{0, 0}, {30, 30}}, {{0, 30}, {30, 0}}};
+  std::size_t counts[2] = {};
+  for (int k = 0; k < 2; ++k) {
+    const fill::ConstructionRequest request{.kind = fill::Construction::kAngleLines, .rings = rings,
+                                            .holes = {false}, .params = &params, .spacingMm = 0.5,
+                                            .stitchLenMm = 3, .fanDensity = k == 0 ? "off" : "strong"};
+    Result<Runs> runs = fill::constructionRuns(request, hooks);
+    ASSERT_FALSE(runs.isError());
+    counts[k] = pointCount(runs.value());
+  }
+  EXPECT_GT(counts[0], counts[1]);
 }
 
 // Objects as the cover-thin road reads them.
