@@ -1,8 +1,8 @@
 // The row fill core as the hooks of the fill constructions: every member of
 // RowCoreHooks answered by the row engine itself (segmentInside, needle
-// placement, row generation and blocks, the crossing grid, the row hash)
-// and by the driver's outline run, so the constructions stitch exactly as
-// the plain row fill does.
+// placement, row generation and blocks, the crossing grid, the row hash),
+// by the driver's outline run and by the underlay's point thinning, so the
+// constructions stitch exactly as the plain row fill does.
 //
 //   const RowCoreHooks hooks = rowCoreHooks();
 //   Result<std::vector<Polyline>> runs = contourFill(rings, holes, 0.4, 3, hooks);
