@@ -1,6 +1,7 @@
 // The fill constructions beside the row fill on a 100 mm letter-like shape
 // with two holes (a rounded "B"-like outline): contour, guide-curve and
-// angle-line fill at everyday spacing, with the heap peak of one fill.
+// angle-line fill at everyday spacing through the row fill core, with the
+// heap peak of one fill.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,7 +11,7 @@
 #include "fill/angle_line_fill.h"
 #include "fill/contour_fill.h"
 #include "fill/guide_curve_fill.h"
-#include "fill/internal/test_hooks.h"
+#include "fill/row_core_hooks.h"
 
 namespace tsr {
 namespace {
@@ -40,12 +41,6 @@ std::vector<Polyline> letterShape() {
   return rings;
 }
 
-RowCoreHooks benchHooks() {
-  RowCoreHooks hooks = fill_testing::hooks();
-  hooks.segmentInside = fill_testing::indexedInside;
-  return hooks;
-}
-
 void report(benchmark::State& state, std::size_t peak, std::size_t points) {
   state.counters["peak_bytes"] = static_cast<double>(peak);
   state.counters["needle_points"] = static_cast<double>(points);
@@ -59,7 +54,7 @@ std::size_t countPoints(const std::vector<Polyline>& runs) {
 
 void BM_ContourFillLetter(benchmark::State& state) {
   const std::vector<Polyline> rings = letterShape();
-  const RowCoreHooks hooks = benchHooks();
+  const RowCoreHooks hooks = rowCoreHooks();
   const double spacing = static_cast<double>(state.range(0)) / 100;
   std::size_t peak = 0, points = 0;
   for (auto _ : state) {
@@ -75,7 +70,7 @@ BENCHMARK(BM_ContourFillLetter)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond
 
 void BM_GuideCurveFillLetter(benchmark::State& state) {
   const std::vector<Polyline> rings = letterShape();
-  const RowCoreHooks hooks = benchHooks();
+  const RowCoreHooks hooks = rowCoreHooks();
   const double spacing = static_cast<double>(state.range(0)) / 100;
   Polyline curve;
   for (int i = 0; i <= 20; ++i) curve.push_back({-5.0 + 4 * i, 50 + 12 * std::sin(i * 0.3)});
@@ -98,7 +93,7 @@ BENCHMARK(BM_GuideCurveFillLetter)->Arg(40)->Arg(100)->Unit(benchmark::kMillisec
 
 void BM_AngleLineFillLetter(benchmark::State& state) {
   const std::vector<Polyline> rings = letterShape();
-  const RowCoreHooks hooks = benchHooks();
+  const RowCoreHooks hooks = rowCoreHooks();
   const double spacing = static_cast<double>(state.range(0)) / 100;
   const std::vector<AngleLine> lines{{{-10, 20}, {80, 10}}, {{-10, 80}, {80, 95}}};
   std::size_t peak = 0, points = 0;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <numbers>
+#include <set>
 #include <unordered_map>
 
 #include "fill/internal/angle_regions.h"
@@ -429,12 +430,15 @@ void cutAtNeighbourEnds(std::vector<AngleRow>& rows) {
 }
 
 // Points closer than the snap distance to an earlier point of the run take
-// its place; repeated points go.
-void snapAndDedupe(Polyline& run, double radius) {
+// its place; repeated points go. Returns per kept point whether a row end
+// landed on it.
+std::vector<bool> snapAndDedupe(Polyline& run, double radius, const std::set<std::pair<double, double>>& rowEnds) {
   std::unordered_map<long long, std::vector<std::size_t>> cells;
   auto key = [](long long i, long long j) { return i * 4000037LL + j; };
   Polyline out;
+  std::vector<bool> ends;
   for (Point p : run) {
+    const bool end = rowEnds.count({p.x, p.y}) > 0;
     const long long ci = static_cast<long long>(std::floor(p.x / kAnglePointSnapMm));
     const long long cj = static_cast<long long>(std::floor(p.y / kAnglePointSnapMm));
     std::optional<Point> snap;
@@ -451,11 +455,16 @@ void snapAndDedupe(Polyline& run, double radius) {
       }
     }
     const Point q = snap.value_or(p);
-    if (!out.empty() && out.back() == q) continue;
+    if (!out.empty() && out.back() == q) {
+      ends.back() = ends.back() || end;
+      continue;
+    }
     if (!snap) cells[key(ci, cj)].push_back(out.size());
     out.push_back(q);
+    ends.push_back(end);
   }
   run = std::move(out);
+  return ends;
 }
 
 }  // namespace
@@ -636,6 +645,7 @@ Result<std::vector<Polyline>> angleLineFill(const std::vector<Polyline>& ringsIn
   const double tolerance = kConnectorToleranceMm + pullMm;
   std::vector<Polyline> runs;
   Polyline current;
+  std::set<std::pair<double, double>> rowEnds;
   std::vector<Point> waypoints;  // sampled row ends of the blocks at hand
   auto clearLeg = [&](const Polyline& run, Point a, Point b) {
     if (!hooks.segmentInside(a, b, shape.rings, tolerance)) return false;
@@ -676,6 +686,8 @@ Result<std::vector<Polyline>> angleLineFill(const std::vector<Polyline>& ringsIn
   auto addRow = [&](Polyline pts, int row, bool mayDetour) {
     if (pts.size() < 2) return;
     if (gradientRows) gradientRows->push_back({row, pts});
+    rowEnds.insert({pts.front().x, pts.front().y});
+    rowEnds.insert({pts.back().x, pts.back().y});
     if (current.empty()) {
       current = std::move(pts);
       return;
@@ -753,8 +765,10 @@ Result<std::vector<Polyline>> angleLineFill(const std::vector<Polyline>& ringsIn
   if (current.size() >= 2) runs.push_back(std::move(current));
   for (Polyline& run : runs) {
     // Rows closer than the snap distance must not fold onto each other.
-    snapAndDedupe(run, std::min(kAnglePointSnapMm, s / 2));
-    if (hooks.thinRun) run = hooks.thinRun(run);
+    const std::vector<bool> ends = snapAndDedupe(run, std::min(kAnglePointSnapMm, s / 2), rowEnds);
+    // Row ends are the turns of the serpentine: thinning keeps them so the
+    // fill reaches its outline.
+    if (hooks.thinRun) run = hooks.thinRun(run, shape.rings, L, &ends);
   }
   std::erase_if(runs, [](const Polyline& run) { return run.size() < 2; });
   return runs;

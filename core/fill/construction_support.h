@@ -5,10 +5,8 @@
 // The fill driver builds one RowCoreHooks from the row fill core and hands
 // it to every construction:
 //
-//   RowCoreHooks hooks;
-//   hooks.segmentInside = [](Point a, Point b, const std::vector<Polyline>& rings,
-//                            double tolerance) { return segmentInside(a, b, rings, tolerance); };
-//   std::vector<Polyline> runs = contourFill(rings, holes, 1.0, 3.0, hooks);
+//   const RowCoreHooks hooks = rowCoreHooks();  // fill/row_core_hooks.h
+//   Result<std::vector<Polyline>> runs = contourFill(rings, holes, 1.0, 3.0, hooks);
 #pragma once
 #include <functional>
 #include <vector>
@@ -56,9 +54,10 @@ struct RowCoreHooks {
                                     int jitterRow, double jitterMm)>
       splitRowStitches{};
   // The filled row intervals of work-frame rings at the spacing, one list
-  // per row (the row fill's row generation).
-  std::function<std::vector<std::vector<RowSegmentSpan>>(const std::vector<Polyline>& workRings,
-                                                         double spacing)>
+  // per row (the row fill's row generation); fails when the outline is too
+  // complex for the row engine.
+  std::function<Result<std::vector<std::vector<RowSegmentSpan>>>(
+      const std::vector<Polyline>& workRings, double spacing)>
       rowSegments{};
   // Serpentine blocks of rows (the row fill's rowBlocks): rows in order of
   // their index, each block one segment per consecutive row.
@@ -75,9 +74,14 @@ struct RowCoreHooks {
   std::function<void(std::vector<Polyline>& runs, const std::vector<Polyline>& rings,
                      double stitchLen)>
       edgeContourRun{};
-  // Thinning of a finished run (the underlay's point thinning); empty
+  // Thinning of a finished run inside the rings at the stitch length (the
+  // underlay's point thinning): interior points crowding the last kept one
+  // go where the shortcut stays inside and close to them. Points flagged in
+  // keep (one flag per point, or none) and the two ends always stay. Empty
   // leaves runs as they are.
-  std::function<Polyline(const Polyline& run)> thinRun{};
+  std::function<Polyline(const Polyline& run, const std::vector<Polyline>& rings, double stitchLen,
+                         const std::vector<bool>* keep)>
+      thinRun{};
 };
 
 // The calculation error of a construction that hit one of its limits.

@@ -17,6 +17,7 @@
 
 #include "common/js_json.h"
 #include "geometry/path.h"
+#include "geometry/symmetry.h"
 
 namespace tsr {
 
@@ -149,8 +150,8 @@ struct CoverThinResult {
 CoverThinResult coverThinFill(const Json& object, const std::vector<Json>& later,
                               const CoverThinFillFn& fill, double stitchLength);
 
-// Moves a design object by an affine transform: path, params and the rest
-// (the symmetry part of the program supplies it).
+// Moves a design object by an affine transform: path, params and the rest.
+// The symmetry transforms' transformObject is the default below.
 using TransformObjectFn = std::function<Json(const Json& object, const std::array<double, 6>& transform)>;
 
 inline constexpr std::size_t kLocalFramePlacementsPerObject = 32;
@@ -159,11 +160,11 @@ inline constexpr std::size_t kLocalFramePlacementsPerObject = 32;
 // by the inverse placement, without stitchPlacement, symmetry and
 // patternPose, carrying its symmetry source's id, every number of path and
 // params rounded to 1e-9. Objects without a placement come back as they are.
-Json localFrameObject(const Json& object, const TransformObjectFn& transform);
+Json localFrameObject(const Json& object, const TransformObjectFn& transform = transformObject);
 
 // For a fill copy, the later objects moved into the copy's frame the same
 // way (rounded alike); for other modes or objects without a placement none.
 std::optional<std::vector<Json>> localFrameLater(const Json& object, const std::vector<Json>& later,
-                                                 const TransformObjectFn& transform);
+                                                 const TransformObjectFn& transform = transformObject);
 
 }  // namespace tsr

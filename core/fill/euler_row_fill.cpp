@@ -137,7 +137,8 @@ Result<std::vector<Polyline>> eulerRowFill(const std::vector<Polyline>& ringsIn,
   }
 
   std::vector<RowSegmentSpan> segments;
-  for (const std::vector<RowSegmentSpan>& row : hooks.rowSegments(work, s)) {
+  const std::vector<std::vector<RowSegmentSpan>> rows = TSR_TRY(hooks.rowSegments(work, s));
+  for (const std::vector<RowSegmentSpan>& row : rows) {
     for (RowSegmentSpan seg : row) {
       const double z = pullMm + (seg.x1 - seg.x0) * pullPct / 200;
       seg.x0 -= z;
@@ -286,7 +287,7 @@ Result<std::vector<Polyline>> eulerRowFill(const std::vector<Polyline>& ringsIn,
   }
   if (runs.size() == 1 && params.outline && hooks.edgeContourRun) hooks.edgeContourRun(runs, work, L);
   for (Polyline& run : runs) {
-    if (hooks.thinRun) run = hooks.thinRun(run);
+    if (hooks.thinRun) run = hooks.thinRun(run, work, L, nullptr);
     for (Point& p : run) p = rotate(p, -theta, centre);
   }
   return runs;

@@ -386,7 +386,7 @@ Result<std::vector<Polyline>> computeGuideCurveFill(const std::vector<Polyline>&
     if (reverse) std::reverse(row.begin(), row.end());
     row = extendedRow(std::move(row), pullMm, pullPct);
     Polyline needles = rowNeedles(row, L, params.offset.at(static_cast<int>(r), L));
-    if (hooks.thinRun) needles = hooks.thinRun(needles);
+    if (hooks.thinRun) needles = hooks.thinRun(needles, clean, L, nullptr);
     if (needles.empty()) continue;
     previousEnd = needles.back();
     const bool joins = !params.gradient && !current.empty() &&

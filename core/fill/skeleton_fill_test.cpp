@@ -100,11 +100,13 @@ TEST(EulerRowFill, ConnectedShapeBecomesOneRunThroughEveryRow) {
       EXPECT_LE(distance(runs[0][k - 1], runs[0][k]), 3 + 1e-6);
     }
   }
-  // Every row of the square is stitched: a needle point in each 1 mm band.
+  // Every row of the square is stitched: a needle point away from the
+  // outline (where the travel runs) in each 1 mm band. The row's stitch
+  // grid is phased per row, so the window is wider than one stitch.
   const std::vector<Polyline> runs = euler({rect(0, 0, 10, 10)}, rowParams(0, 1));
   std::set<int> bands;
   for (Point p : runs[0]) {
-    if (p.x > 4 && p.x < 6) bands.insert(static_cast<int>(std::floor(p.y)));
+    if (p.x > 1 && p.x < 9) bands.insert(static_cast<int>(std::floor(p.y)));
   }
   EXPECT_EQ(bands.size(), 10u);
 }

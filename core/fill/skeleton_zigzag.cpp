@@ -254,7 +254,11 @@ std::optional<std::vector<Polyline>> skeletonZigzag(const std::vector<Polyline>&
       for (Point p : ring) r.push_back(rotate(p, theta, centre));
       work.push_back(std::move(r));
     }
-    for (const std::vector<RowSegmentSpan>& row : hooks.rowSegments(work, s)) {
+    // An outline too complex for the row engine gives nothing here; the
+    // planner's plain rows then meet the same limit and report it.
+    Result<std::vector<std::vector<RowSegmentSpan>>> rows = hooks.rowSegments(work, s);
+    if (rows.isError()) return std::nullopt;
+    for (const std::vector<RowSegmentSpan>& row : rows.value()) {
       for (const RowSegmentSpan& seg : row) {
         if (seg.x1 - seg.x0 < kSkeletonNarrowMm) continue;
         const Point mid = rotate({(seg.x0 + seg.x1) / 2, seg.y}, -theta, centre);

@@ -155,7 +155,10 @@ inline RowCoreHooks hooks() {
   h.rowHash = hash01;
   h.segmentInside = sampledInside;
   h.splitRowStitches = evenSplit;
-  h.rowSegments = scanRows;
+  h.rowSegments = [](const std::vector<Polyline>& rings,
+                     double spacing) -> Result<std::vector<std::vector<RowSegmentSpan>>> {
+    return scanRows(rings, spacing);
+  };
   return h;
 }
 
