@@ -144,6 +144,7 @@ Result<Json> runAllocateGlyphAlias(const Json& a, OperationContext&) {
   const model::GlyphAlias alias = TSR_TRY(model::allocateGlyphAlias(arg(a, 0), arg(a, 1), arg(a, 2), textArg(a, 3)));
   return Json{{"character", alias.character}, {"aliases", alias.aliases}};
 }
+Result<Json> runFontGlyphList(const Json& a, OperationContext&) { return model::fontGlyphList(arg(a, 0)); }
 Result<Json> runGlyphIndexFor(const Json& a, OperationContext&) {
   const Json& alias = arg(a, 2);
   return Json(model::glyphIndexFor(arg(a, 0), textArg(a, 1), alias.is_object() ? &alias : nullptr));
@@ -431,6 +432,7 @@ const std::array kOperations = {
     Operation{"placeStitchGlyph", runPlaceStitchGlyph},
     Operation{"allocateGlyphAlias", runAllocateGlyphAlias},
     Operation{"glyphIndexFor", runGlyphIndexFor},
+    Operation{"fontGlyphList", runFontGlyphList},
     Operation{"readShapeSpec", runReadShapeSpec, 0},
     Operation{"buildShape", runBuildShape},
     Operation{"shapePath", runShapePath},

@@ -128,6 +128,26 @@ export interface GlyphFontInfo {
   readonly glyphCount: number;
   readonly cmap: Readonly<Record<string, number>>;
   readonly names: readonly string[];
+  /** Code points of each glyph, by glyph index (for the glyph list). */
+  readonly unicodes?: readonly (readonly number[])[];
+  /** Outline commands of each glyph, by glyph index (for the glyph list). */
+  readonly outlines?: readonly (readonly GlyphOutlineCommand[])[];
+}
+
+export interface GlyphOutlineCommand {
+  readonly type: 'M' | 'L' | 'Q' | 'C' | 'Z';
+  readonly x?: number;
+  readonly y?: number;
+  readonly x1?: number;
+  readonly y1?: number;
+  readonly x2?: number;
+  readonly y2?: number;
+}
+
+export interface GlyphListEntry {
+  readonly index: number;
+  readonly character: string | null;
+  readonly name: string;
 }
 
 /** What the transforms and sector tests need of an axis. */
@@ -168,6 +188,8 @@ export interface FileOperations {
     text: string,
   ): { character: string; aliases: Record<string, GlyphAliasEntry> };
   glyphIndexFor(font: GlyphFontInfo, character: string, alias: GlyphAliasEntry | null): number;
+  /** The glyphs worth offering in the glyph picker; kept per font record. */
+  fontGlyphList(font: GlyphFontInfo): readonly GlyphListEntry[];
 
   readShapeSpec(raw: unknown): ShapeSpec | null;
   buildShape(shape: ShapeName, box: ShapeBox, params?: Readonly<Record<string, unknown>>): Path;
@@ -221,6 +243,7 @@ const SYMMETRY_EDITS = new Set([
 ]);
 
 export function createFileOperations(bridge: CoreBridge): FileOperations {
+  const glyphLists = new WeakMap<GlyphFontInfo, readonly GlyphListEntry[]>();
   function call(name: string, args: readonly unknown[]): unknown {
     try {
       return bridge.callRecords(name, args);
@@ -255,6 +278,14 @@ export function createFileOperations(bridge: CoreBridge): FileOperations {
     placeStitchGlyph: op('placeStitchGlyph'),
     allocateGlyphAlias: op('allocateGlyphAlias'),
     glyphIndexFor: op('glyphIndexFor'),
+    fontGlyphList: (font) => {
+      let list = glyphLists.get(font);
+      if (!list) {
+        list = call('fontGlyphList', [font]) as readonly GlyphListEntry[];
+        glyphLists.set(font, list);
+      }
+      return list;
+    },
     readShapeSpec: op('readShapeSpec'),
     buildShape: (shape, box, params) => call('buildShape', [shape, box, params ?? {}]) as Path,
     shapePath: op('shapePath'),
