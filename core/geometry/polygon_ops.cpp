@@ -292,22 +292,44 @@ Result<Region> combineRegions(BooleanOp op, const std::vector<Region>& operands,
 
 bool regionInRange(const Region& region) { return inRangeOf(region); }
 
+// Whether the loop turns at every vertex: no point on the line through its
+// neighbours, so no spike or collinear point that the sweep would remove.
+bool turnsEverywhere(const LatticeRing& loop) {
+  const std::size_t n = loop.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const LatticePoint& a = loop[(i + n - 1) % n];
+    const LatticePoint& b = loop[i];
+    const LatticePoint& c = loop[(i + 1) % n];
+    const std::int64_t turn = static_cast<std::int64_t>(b.x() - a.x()) * (c.y() - b.y()) -
+                              static_cast<std::int64_t>(b.y() - a.y()) * (c.x() - b.x());
+    if (turn == 0) return false;
+  }
+  return true;
+}
+
 Result<Region> evenOddRegion(const std::vector<Polyline>& rings) {
   std::size_t points = 0;
   for (const Polyline& ring : rings) points += ring.size();
   if (points > kMaxBooleanPoints) return tooManyPoints();
-  std::vector<LatticeSet> loops;
+  std::vector<LatticeRing> simple;
   for (const Polyline& ring : rings) {
     if (ring.size() < 3) continue;
     const LatticeRing snapped = TSR_TRY(internal::toLattice(ring));
-    for (const LatticeRing& loop : TSR_TRY(internal::simpleLoops(snapped))) {
-      // Inserted as a polygon, a loop counts +1 inside whatever its direction.
-      LatticeSet set;
-      set.insert(bp::polygon_data<int>(loop.begin(), loop.end()));
-      loops.push_back(std::move(set));
-    }
+    for (LatticeRing& loop : TSR_TRY(internal::simpleLoops(snapped))) simple.push_back(std::move(loop));
   }
-  if (loops.empty()) return Region{};
+  if (simple.empty()) return Region{};
+  // The commonest shape, one ring that neither crosses nor touches itself,
+  // is its own region: the sweep would only turn it the right way round.
+  if (simple.size() == 1 && turnsEverywhere(simple[0])) {
+    return Region{{asOuterRing(fromLattice(bp::polygon_data<int>(simple[0].begin(), simple[0].end())))}};
+  }
+  std::vector<LatticeSet> loops;
+  for (const LatticeRing& loop : simple) {
+    // Inserted as a polygon, a loop counts +1 inside whatever its direction.
+    LatticeSet set;
+    set.insert(bp::polygon_data<int>(loop.begin(), loop.end()));
+    loops.push_back(std::move(set));
+  }
   // Pairwise, so each exclusive or joins sets of similar size.
   while (loops.size() > 1) {
     std::vector<LatticeSet> next;
