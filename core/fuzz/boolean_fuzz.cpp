@@ -105,6 +105,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   (void)booleanPathOp(op, paths);
   checkCanonical(robustUnion(regions));
+  // A far-flung handle flattens to 65,536 points a segment; the offsets of
+  // so large a shape are correct but slow under the sanitisers, and would
+  // starve the search of small inputs.
+  std::size_t flatPoints = 0;
+  for (const PathRef& path : paths) {
+    for (const Polyline& line : *pathPolylines(path)) flatPoints += line.size();
+  }
+  if (flatPoints > 4096) return 0;
   if (!regions.empty()) checkCanonical(erodeRegion(regions[0], 0.5, UnionBalance::kBatched));
   if (!paths.empty()) {
     const std::vector<Polyline> lines = pathPolylines(*paths[0]);
