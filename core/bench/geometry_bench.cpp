@@ -11,6 +11,8 @@
 #include "geometry/polygon_ops.h"
 #include "geometry/segment_index.h"
 #include "support/peak_memory.h"
+#include "common/uuid.h"
+#include "wasm/operations.h"
 
 namespace tsr {
 namespace {
@@ -100,6 +102,23 @@ void BM_RobustUnionAsShipped(benchmark::State& state) {
   state.counters["peak_bytes"] = static_cast<double>(bench::peakBytes());
 }
 BENCHMARK(BM_RobustUnionAsShipped)->Unit(benchmark::kMillisecond);
+
+// The same union through the facade's operation table: JSON in, JSON out,
+// as the interface calls it (without the record wire and the text).
+void BM_RobustUnionOperation(benchmark::State& state) {
+  Json polygons = Json::array();
+  for (const Region& disc : overlappingDiscs()) {
+    Json ring = Json::array();
+    for (Point p : disc[0][0]) ring.push_back(Json::array({p.x, p.y}));
+    polygons.push_back(Json::array({ring}));
+  }
+  const Json args = Json::array({polygons});
+  const wasm::Operation* op = wasm::findOperation("robustUnion");
+  SequenceUuidSource uuids;
+  wasm::OperationContext context{uuids};
+  for (auto _ : state) benchmark::DoNotOptimize(op->run(args, context));
+}
+BENCHMARK(BM_RobustUnionOperation)->Unit(benchmark::kMillisecond);
 
 // Two overlapping 2,000-vertex wavy outlines, per operation and engine.
 void BM_CombinePair(benchmark::State& state) {

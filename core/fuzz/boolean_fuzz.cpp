@@ -3,8 +3,8 @@
 // with now and then an extreme or non-finite one) and an operation. Every
 // input must give a result or an error; a result must be a canonical
 // region (closed rings, outer rings positive, holes negative), and both
-// polygon engines must give the same area. Strokes and mitred insets of the
-// first path's polylines run as well.
+// polygon engines must give the same area. Strokes, mitred insets, curve
+// fits and the covered part of the first path run as well.
 //
 // Build with -DTSR_FUZZ=ON and clang; run as
 //   tessaryn_boolean_fuzz -max_total_time=60 corpus/
@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "geometry/boolean.h"
+#include "geometry/curve_fit.h"
 #include "geometry/miter_offset.h"
 #include "geometry/offset.h"
 #include "geometry/polygon_ops.h"
@@ -104,11 +105,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   (void)booleanPathOp(op, paths);
   checkCanonical(robustUnion(regions));
+  // A far-flung handle flattens to 65,536 points a segment; the offsets of
+  // so large a shape are correct but slow under the sanitisers, and would
+  // starve the search of small inputs.
+  std::size_t flatPoints = 0;
+  for (const PathRef& path : paths) {
+    for (const Polyline& line : *pathPolylines(path)) flatPoints += line.size();
+  }
+  if (flatPoints > 4096) return 0;
   if (!regions.empty()) checkCanonical(erodeRegion(regions[0], 0.5, UnionBalance::kBatched));
   if (!paths.empty()) {
     const std::vector<Polyline> lines = pathPolylines(*paths[0]);
     (void)strokeRegion(lines, lines, 0.3, UnionBalance::kBatched);
     (void)offsetRings(lines, ringHoleFlags(lines), -0.4);
+    for (const Polyline& line : lines) {
+      const Subpath fitted = fitSmoothPath(line, Closure::kClosed, 0.1);
+      if (!line.empty() && fitted.anchors.empty()) std::abort();
+      (void)fitCubics(line, 0.05);
+    }
+    (void)coveredPart(paths[0], paths, 0.3);
   }
   return 0;
 }

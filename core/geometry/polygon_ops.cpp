@@ -20,7 +20,6 @@
 #include <exception>
 #include <optional>
 
-#include "geometry/internal/js_round.h"
 #include "geometry/internal/lattice.h"
 #include "geometry/ring.h"
 
@@ -35,10 +34,12 @@ using internal::LatticeRing;
 using LatticeSet = bp::polygon_set_data<int>;
 using LatticePolygon = bp::polygon_with_holes_data<int>;
 
-// Boost.Geometry runs on the lattice too: with integer coordinates it
-// needs no rescaling of its own (a third of its time on doubles), and both
-// engines snap alike.
-using GeoPoint = bg::model::d2::point_xy<std::int64_t>;
+// Boost.Geometry works in doubles. On integer coordinates it would skip its
+// own rescaling (a third of its time), but it then places intersection
+// points with a product of three coordinate differences in 64 bits, which
+// overflows for edges longer than about 16 mm on the lattice, and on a
+// coarser grid it leaves gaps between tiny pieces.
+using GeoPoint = bg::model::d2::point_xy<double>;
 using GeoPolygon = bg::model::polygon<GeoPoint, false, true>;
 using GeoRegion = bg::model::multi_polygon<GeoPolygon>;
 
@@ -149,20 +150,15 @@ Result<Region> combineLattice(BooleanOp op, const std::vector<Region>& operands)
 
 // ---- Boost.Geometry engine ----
 
-GeoPoint onLattice(Point p) {
-  return {static_cast<std::int64_t>(internal::jsRound(p.x * kLatticeScale)),
-          static_cast<std::int64_t>(internal::jsRound(p.y * kLatticeScale))};
-}
-
 GeoRegion geoRegion(const Region& region) {
   GeoRegion out;
   for (const RegionPolygon& polygon : region) {
     if (polygon.empty()) continue;
     GeoPolygon& p = out.emplace_back();
-    for (Point q : polygon[0]) p.outer().push_back(onLattice(q));
+    for (Point q : polygon[0]) p.outer().push_back({q.x, q.y});
     for (std::size_t h = 1; h < polygon.size(); ++h) {
       auto& hole = p.inners().emplace_back();
-      for (Point q : polygon[h]) hole.push_back(onLattice(q));
+      for (Point q : polygon[h]) hole.push_back({q.x, q.y});
     }
   }
   return out;
@@ -170,9 +166,7 @@ GeoRegion geoRegion(const Region& region) {
 
 Polyline fromGeo(const bg::model::ring<GeoPoint, false, true>& ring) {
   Polyline out;
-  for (const GeoPoint& p : ring) {
-    out.push_back({static_cast<double>(p.x()) / kLatticeScale, static_cast<double>(p.y()) / kLatticeScale});
-  }
+  for (const GeoPoint& p : ring) out.push_back({p.x(), p.y()});
   if (out.size() > 1 && out.back() == out.front()) out.pop_back();
   return out;
 }
@@ -200,13 +194,13 @@ GeoRegion applyGeo(BooleanOp op, const GeoRegion& a, const GeoRegion& b) {
 
 // Operands that Boost.Geometry accepts, or none when one of them is not a
 // valid multipolygon.
-int signOf(std::int64_t value) { return (value > 0) - (value < 0); }
+int signOf(double value) { return (value > 0) - (value < 0); }
 
-// A closed ring that turns left at every vertex and whose edges change
-// their x direction at most twice (a pentagram turns left everywhere too,
-// but winds twice) is a convex polygon: valid without Boost.Geometry's
-// general check, which costs a quarter of a union of discs. Lattice
-// coordinates stay within 1e9, so the products stay within 64 bits.
+// A closed ring that turns left at every vertex, clearly (by more than
+// 1e-9 radians), and whose edges change their x direction at most twice (a
+// pentagram turns left everywhere too, but winds twice) is a convex
+// polygon: valid without Boost.Geometry's general check, which costs a
+// quarter of a union of discs.
 bool isStrictlyConvex(const bg::model::ring<GeoPoint, false, true>& ring) {
   const std::size_t n = ring.size() - 1;
   if (ring.size() < 4 || !(ring.front().x() == ring.back().x() && ring.front().y() == ring.back().y())) {
@@ -216,12 +210,13 @@ bool isStrictlyConvex(const bg::model::ring<GeoPoint, false, true>& ring) {
   int lastSign = 0;
   int firstSign = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    const GeoPoint& a = ring[i];
-    const GeoPoint& b = ring[i + 1];
-    const GeoPoint& c = ring[(i + 2) % n];
-    const std::int64_t turn = (b.x() - a.x()) * (c.y() - b.y()) - (b.y() - a.y()) * (c.x() - b.x());
-    if (turn <= 0) return false;
-    const int sign = signOf(b.x() - a.x());
+    const Point a{ring[i].x(), ring[i].y()};
+    const Point b{ring[i + 1].x(), ring[i + 1].y()};
+    const Point c{ring[(i + 2) % n].x(), ring[(i + 2) % n].y()};
+    const Point ab = subtract(b, a);
+    const Point bc = subtract(c, b);
+    if (!(cross(ab, bc) > 1e-9 * length(ab) * length(bc))) return false;
+    const int sign = signOf(ab.x);
     if (sign == 0) continue;
     if (firstSign == 0) firstSign = sign;
     if (lastSign != 0 && sign != lastSign) ++changes;
@@ -292,22 +287,44 @@ Result<Region> combineRegions(BooleanOp op, const std::vector<Region>& operands,
 
 bool regionInRange(const Region& region) { return inRangeOf(region); }
 
+// Whether the loop turns at every vertex: no point on the line through its
+// neighbours, so no spike or collinear point that the sweep would remove.
+bool turnsEverywhere(const LatticeRing& loop) {
+  const std::size_t n = loop.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const LatticePoint& a = loop[(i + n - 1) % n];
+    const LatticePoint& b = loop[i];
+    const LatticePoint& c = loop[(i + 1) % n];
+    const std::int64_t turn = static_cast<std::int64_t>(b.x() - a.x()) * (c.y() - b.y()) -
+                              static_cast<std::int64_t>(b.y() - a.y()) * (c.x() - b.x());
+    if (turn == 0) return false;
+  }
+  return true;
+}
+
 Result<Region> evenOddRegion(const std::vector<Polyline>& rings) {
   std::size_t points = 0;
   for (const Polyline& ring : rings) points += ring.size();
   if (points > kMaxBooleanPoints) return tooManyPoints();
-  std::vector<LatticeSet> loops;
+  std::vector<LatticeRing> simple;
   for (const Polyline& ring : rings) {
     if (ring.size() < 3) continue;
     const LatticeRing snapped = TSR_TRY(internal::toLattice(ring));
-    for (const LatticeRing& loop : TSR_TRY(internal::simpleLoops(snapped))) {
-      // Inserted as a polygon, a loop counts +1 inside whatever its direction.
-      LatticeSet set;
-      set.insert(bp::polygon_data<int>(loop.begin(), loop.end()));
-      loops.push_back(std::move(set));
-    }
+    for (LatticeRing& loop : TSR_TRY(internal::simpleLoops(snapped))) simple.push_back(std::move(loop));
   }
-  if (loops.empty()) return Region{};
+  if (simple.empty()) return Region{};
+  // The commonest shape, one ring that neither crosses nor touches itself,
+  // is its own region: the sweep would only turn it the right way round.
+  if (simple.size() == 1 && turnsEverywhere(simple[0])) {
+    return Region{{asOuterRing(fromLattice(bp::polygon_data<int>(simple[0].begin(), simple[0].end())))}};
+  }
+  std::vector<LatticeSet> loops;
+  for (const LatticeRing& loop : simple) {
+    // Inserted as a polygon, a loop counts +1 inside whatever its direction.
+    LatticeSet set;
+    set.insert(bp::polygon_data<int>(loop.begin(), loop.end()));
+    loops.push_back(std::move(set));
+  }
   // Pairwise, so each exclusive or joins sets of similar size.
   while (loops.size() > 1) {
     std::vector<LatticeSet> next;

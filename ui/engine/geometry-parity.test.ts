@@ -88,6 +88,16 @@ describe('the WebAssembly core answers the geometry cases as the native build do
     expect((caught as Error).message).toBe(c.error);
   });
 
+  it('checks regions that cross as typed arrays as the JSON operations do', () => {
+    const square: [number, number][] = [[0, 0], [4, 0], [4, 4], [0, 4], [0, 0]];
+    expect(core.robustUnion([[square]])).toEqual([[square]]);
+    expect(core.batchedUnion([[square], [square]])).toHaveLength(1);
+    expect(() => core.robustUnion([[[[0, 0], [Number.NaN, 0], [1, 1], [0, 0]]]])).toThrow('coordinates must be finite numbers');
+    expect(() => core.erodeRegion([[[[0, 0], [1]]]] as never, 1)).toThrow('a region ring must be a list of [x, y] pairs');
+    expect(() => core.erodeRegion([[square]], '1' as never)).toThrow('d must be a number');
+    expect(core.closeRegion([], 1)).toEqual([]);
+  });
+
   it('keeps the source cubics on the union of two Bézier circles', () => {
     const circle = (cx: number, r: number) => {
       const k = 0.5522847498307936 * r;

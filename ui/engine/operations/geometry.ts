@@ -63,9 +63,104 @@ export const GEOMETRY_OPERATIONS: readonly GeometryOperationName[] = [
   'miterOffsetRing', 'offsetRings', 'ringHoleFlags', 'fitSmoothPath', 'fitCubics',
 ];
 
+/** A region as three typed arrays: rings per polygon, points per ring, x and y of every point. */
+interface PackedRegion {
+  readonly rings: Uint32Array;
+  readonly points: Uint32Array;
+  readonly coords: Float64Array;
+}
+
+type PackedAnswer =
+  | ({ readonly ok: true } & PackedRegion)
+  | { readonly ok: false; readonly error: { readonly message: string; readonly stage: string } };
+
+/** The bulk exports of core/wasm/geometry_facade.cpp. */
+interface PackedGeometryExports {
+  unionPackedRegion(rings: Uint32Array, points: Uint32Array, coords: Float64Array, batched: boolean): PackedAnswer;
+  erodePackedRegion(rings: Uint32Array, points: Uint32Array, coords: Float64Array, d: number, batched: boolean): PackedAnswer;
+  closePackedRegion(rings: Uint32Array, points: Uint32Array, coords: Float64Array, d: number, batched: boolean): PackedAnswer;
+}
+
+const BAD_PAIRS = 'a region ring must be a list of [x, y] pairs';
+
+function packRegion(polygons: unknown): PackedRegion {
+  if (!Array.isArray(polygons)) throw new Error('a region must be a list of polygons');
+  const rings: number[] = [];
+  const points: number[] = [];
+  let total = 0;
+  for (const polygon of polygons) {
+    if (!Array.isArray(polygon)) throw new Error('a region polygon must be a list of rings');
+    rings.push(polygon.length);
+    for (const ring of polygon) {
+      if (!Array.isArray(ring)) throw new Error(BAD_PAIRS);
+      points.push(ring.length);
+      total += ring.length;
+    }
+  }
+  const coords = new Float64Array(total * 2);
+  let at = 0;
+  for (const polygon of polygons as unknown[][][]) {
+    for (const ring of polygon) {
+      for (const pair of ring) {
+        if (!Array.isArray(pair) || pair.length !== 2 || typeof pair[0] !== 'number' || typeof pair[1] !== 'number') {
+          throw new Error(BAD_PAIRS);
+        }
+        coords[at++] = pair[0];
+        coords[at++] = pair[1];
+      }
+    }
+  }
+  return { rings: Uint32Array.from(rings), points: Uint32Array.from(points), coords };
+}
+
+function unpackRegion(answer: PackedAnswer): Region {
+  if (!answer.ok) throw new Error(answer.error.message);
+  const { rings, points, coords } = answer;
+  const region: [number, number][][][] = [];
+  let ring = 0;
+  let at = 0;
+  for (let p = 0; p < rings.length; p++) {
+    const polygon: [number, number][][] = [];
+    for (let r = 0; r < rings[p]!; r++, ring++) {
+      const out: [number, number][] = new Array(points[ring]!);
+      for (let k = 0; k < out.length; k++, at += 2) out[k] = [coords[at]!, coords[at + 1]!];
+      polygon.push(out);
+    }
+    region.push(polygon);
+  }
+  return region;
+}
+
 export function createGeometryOperations(bridge: CoreBridge): GeometryOperations {
   // Optional arguments left out cross as null, which core reads as absent.
   const call = (name: GeometryOperationName) => (...args: unknown[]) =>
     bridge.callRecords(name, args.map((value) => (value === undefined ? null : value)));
-  return Object.fromEntries(GEOMETRY_OPERATIONS.map((name) => [name, call(name)])) as unknown as GeometryOperations;
+  const operations = Object.fromEntries(GEOMETRY_OPERATIONS.map((name) => [name, call(name)])) as unknown as GeometryOperations;
+  // Regions of many points cross as typed arrays rather than as records.
+  const packed = bridge.raw as unknown as PackedGeometryExports;
+  const checkedDistance = (d: unknown): number => {
+    if (typeof d !== 'number') throw new Error('d must be a number');
+    return d;
+  };
+  return {
+    ...operations,
+    robustUnion: (polygons) => {
+      const { rings, points, coords } = packRegion(polygons);
+      return unpackRegion(bridge.guard(() => packed.unionPackedRegion(rings, points, coords, false)));
+    },
+    batchedUnion: (polygons) => {
+      const { rings, points, coords } = packRegion(polygons);
+      return unpackRegion(bridge.guard(() => packed.unionPackedRegion(rings, points, coords, true)));
+    },
+    erodeRegion: (region, d, balanced) => {
+      const { rings, points, coords } = packRegion(region);
+      const distance = checkedDistance(d);
+      return unpackRegion(bridge.guard(() => packed.erodePackedRegion(rings, points, coords, distance, balanced === true)));
+    },
+    closeRegion: (region, d, balanced) => {
+      const { rings, points, coords } = packRegion(region);
+      const distance = checkedDistance(d);
+      return unpackRegion(bridge.guard(() => packed.closePackedRegion(rings, points, coords, distance, balanced === true)));
+    },
+  };
 }
