@@ -1,6 +1,8 @@
 #include "fill/constructions.h"
 
+#include "fill/construction_dispatch.h"
 #include "fill/fill_error.h"
+#include "fill/row_core_hooks.h"
 
 namespace tsr::fill {
 
@@ -17,18 +19,7 @@ std::string_view constructionName(Construction kind) {
 }
 
 Result<Runs> runConstruction(const ConstructionRequest& request) {
-  switch (request.kind) {
-    // Each construction answers here once it is part of the program.
-    case Construction::kContour:
-    case Construction::kGuideAcross:
-    case Construction::kGuideCurve:
-    case Construction::kAngleLines:
-    case Construction::kSkeletonZigzag:
-    case Construction::kEulerRowFill:
-      break;
-  }
-  return fillFailure("fill type " + std::string(constructionName(request.kind)) +
-                     " is not available in this build");
+  return constructionRuns(request, rowCoreHooks());
 }
 
 }  // namespace tsr::fill

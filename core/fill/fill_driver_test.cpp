@@ -161,13 +161,18 @@ TEST(FillPath, DegenerateShapesGiveNoRunsOrAClearError) {
   EXPECT_EQ(refused.error().diagnostic->stage, "fill");
 }
 
-TEST(FillPath, ConstructionsNotBuiltInFailNamingTheFillType) {
+TEST(FillPath, OtherConstructionsFillTheShapeThroughTheDriver) {
   FillParams p = standard();
   p.pattern = FillPattern::kContour;
   auto runs = fillPath(pathOf({rectangleRing(0, 0, 10, 10)}), p);
-  ASSERT_TRUE(runs.isError());
-  EXPECT_NE(runs.error().message.find("contour"), std::string::npos);
-  // Guarded constructions fall back to the row fill.
+  ASSERT_FALSE(runs.isError()) << runs.error().message;
+  ASSERT_FALSE(runs.value().empty());
+  for (const Polyline& run : runs.value()) {
+    for (Point q : run) {
+      EXPECT_TRUE(q.x >= -0.1 && q.x <= 10.1 && q.y >= -0.1 && q.y <= 10.1) << q.x << ", " << q.y;
+    }
+  }
+  // A guide curve fills as well.
   FillParams guided = standard();
   guided.guideCurve = {{0, 0}, {10, 3}};
   auto rows = fillPath(pathOf({rectangleRing(0, 0, 10, 10)}), guided);

@@ -37,7 +37,8 @@ TEST(FillObjectItems, TrimAfterGoesOnTheLastRunOnly) {
 
 TEST(FillObjectItems, FailuresNameTheObjectAndTheFillStage) {
   Json object = fillObject();
-  object["params"]["pattern"] = "contour";
+  object["params"]["pullCompMm"] = 1e9;
+  object["params"]["edgeContour"] = true;
   auto items = fillObjectItems(object, rectanglePath(0, 0, 10, 10), {});
   ASSERT_TRUE(items.isError());
   ASSERT_TRUE(items.error().diagnostic);

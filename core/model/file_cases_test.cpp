@@ -5,6 +5,7 @@
 // a "tolerance" compare numbers within it (trigonometry may differ in the
 // last bits between the two C libraries); all others compare JSON text.
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -59,15 +60,19 @@ bool nearlyEqual(const Json& a, const Json& b, double tol) {
 TEST(FileCases, EveryCaseGivesItsAnswer) {
   Result<Json> table = readJsonText(readData("file_cases.json"));
   ASSERT_FALSE(table.isError()) << table.error().message;
-  const Json& cases = table.value()["cases"];
+  Json& cases = table.value()["cases"];
   ASSERT_GT(cases.size(), 100u);
-  for (const Json& c : cases) {
+  // TSR_UPDATE_FILE_CASES=1 rewrites the answers of the succeeding cases from
+  // this build, after a deliberate change of what they answer.
+  const bool update = std::getenv("TSR_UPDATE_FILE_CASES") != nullptr;
+  for (Json& c : cases) {
     SCOPED_TRACE(c["name"].get<std::string>());
     const wasm::Operation* op = wasm::findOperation(c["fn"].get<std::string>());
     ASSERT_NE(op, nullptr) << c["fn"];
     SequenceUuidSource uuids;
     wasm::OperationContext context{uuids};
     Result<Json> result = op->run(resolveFixtures(c["args"]), context);
+    if (update && !c.contains("error") && !result.isError()) c["expect"] = result.value();
     if (c.contains("error")) {
       ASSERT_TRUE(result.isError()) << toJsonText(result.value());
       EXPECT_EQ(result.error().message, c["error"].get<std::string>());
@@ -79,6 +84,10 @@ TEST(FileCases, EveryCaseGivesItsAnswer) {
       ASSERT_FALSE(result.isError()) << result.error().message;
       EXPECT_EQ(toJsonText(result.value()), toJsonText(c["expect"]));
     }
+  }
+  if (update) {
+    std::ofstream out(std::string(TSR_CORE_TEST_DATA) + "/file_cases.json");
+    out << table.value().dump(1) << "\n";
   }
 }
 
