@@ -52,7 +52,7 @@ double trapezoidAngleBound(double w, double h);
 Path buildShape(std::string_view shape, const ShapeBox& box, const Json& params);
 
 // The generator's path: built, rotated about the box centre, reversed,
-// restarted and placed as the spec says.
+// restarted and placed as the shape record says.
 Path shapePath(const Json& spec);
 
 // The generator's one object. `existing` is the object it replaces (its id,
