@@ -19,14 +19,8 @@ namespace {
 
 Error failure(std::string message) { return Error{.message = std::move(message), .stage = "facade"}; }
 
-const Json kNull;
 
-const Json& arg(const Json& args, std::size_t i) { return args.is_array() && i < args.size() ? args[i] : kNull; }
 
-std::string textArg(const Json& args, std::size_t i) {
-  const Json& value = arg(args, i);
-  return value.is_string() ? value.get<std::string>() : std::string();
-}
 
 Result<std::vector<std::string>> idList(const Json& list) {
   if (!list.is_array()) return failure("ids must be a list of strings");

@@ -16,11 +16,7 @@
 namespace tsr::wasm {
 namespace {
 
-const Json kNull;
 
-const Json& arg(const Json& args, std::size_t i) {
-  return args.is_array() && i < args.size() ? args[i] : kNull;
-}
 
 Error failure(std::string message) { return Error{.message = std::move(message)}; }
 

@@ -30,13 +30,9 @@ constexpr std::size_t kMaxCallPoints = kMaxBooleanPoints;
 // Curve fitting costs up to points × 2048 steps on hostile input.
 constexpr std::size_t kMaxFitPoints = 200'000;
 
-const Json kNull;
 
 Error failure(std::string message) { return Error{.message = std::move(message), .stage = "geometry"}; }
 
-const Json& arg(const Json& args, std::size_t i) {
-  return args.is_array() && i < args.size() ? args[i] : kNull;
-}
 
 // Counts points against the call's budget as shapes are read.
 class PointBudget {

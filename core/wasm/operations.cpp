@@ -17,16 +17,6 @@ namespace {
 
 Error failure(std::string message) { return Error{.message = std::move(message)}; }
 
-const Json kNull;
-
-const Json& arg(const Json& args, std::size_t i) {
-  return args.is_array() && i < args.size() ? args[i] : kNull;
-}
-
-std::string textArg(const Json& args, std::size_t i) {
-  const Json& value = arg(args, i);
-  return value.is_string() ? value.get<std::string>() : std::string();
-}
 
 Result<std::set<std::string>> idSet(const Json& list) {
   if (!list.is_array()) return failure("ids must be a list of strings");
@@ -244,6 +234,16 @@ const std::array kOperations = {
 }  // namespace
 
 std::span<const Operation> modelOperations() { return kOperations; }
+
+const Json& arg(const Json& args, std::size_t i) {
+  static const Json none;
+  return args.is_array() && i < args.size() ? args[i] : none;
+}
+
+std::string textArg(const Json& args, std::size_t i) {
+  const Json& value = arg(args, i);
+  return value.is_string() ? value.get<std::string>() : std::string();
+}
 
 const Operation* findOperation(std::string_view name) {
   for (auto table : {modelOperations(), geometryOperations(), routingOperations(), fileOperations(), planOperations(),

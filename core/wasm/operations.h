@@ -7,6 +7,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "common/js_json.h"
@@ -39,6 +40,11 @@ struct Operation {
 };
 
 const Operation* findOperation(std::string_view name);
+
+// The i-th argument of a call, or null when the call has fewer.
+const Json& arg(const Json& args, std::size_t i);
+// The i-th argument when it is text; empty otherwise.
+std::string textArg(const Json& args, std::size_t i);
 
 // Each part of core keeps its own table, in wasm/<part>_operations.cpp;
 // findOperation looks through them all, the model's first.

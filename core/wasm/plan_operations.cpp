@@ -20,10 +20,6 @@ namespace {
 
 thread_local std::optional<PackedPlan> packedSlot;
 
-const Json& arg(const Json& args, std::size_t i) {
-  static const Json kNull;
-  return args.is_array() && i < args.size() ? args[i] : kNull;
-}
 
 Result<std::shared_ptr<const StitchPlan>> compileFromArgs(const Json& a, OperationContext& c) {
   const Json project = TSR_TRY(model::normalizeProject(arg(a, 0), {}, c.known));

@@ -27,11 +27,7 @@ constexpr std::size_t kMaxOrderItems = 2000;
 
 Error failure(std::string message) { return Error{.message = std::move(message), .stage = "routing"}; }
 
-const Json kNull;
 
-const Json& arg(const Json& args, std::size_t i) {
-  return args.is_array() && i < args.size() ? args[i] : kNull;
-}
 
 // Reads geometry out of the arguments, counting points against the bound.
 class Reader {
