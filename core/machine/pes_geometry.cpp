@@ -16,21 +16,6 @@ struct Section {
   std::vector<MachinePoint> points;
 };
 
-std::optional<int> readPecValue(const Bytes& bytes, std::size_t& at, int& flags) {
-  if (at >= bytes.size()) return std::nullopt;
-  const std::uint8_t first = bytes[at];
-  if (first & 0x80) {
-    if (at + 2 > bytes.size()) return std::nullopt;
-    flags |= first & 0x30;
-    int value = ((first & 0x0F) << 8) | bytes[at + 1];
-    if (value & 0x800) value -= 0x1000;
-    at += 2;
-    return value;
-  }
-  ++at;
-  return (first & 0x40) ? first - 0x80 : first;
-}
-
 class SectionWalk {
  public:
   std::vector<Section> run(const Bytes& part) {
@@ -171,6 +156,21 @@ Result<Bytes> writePesGeometry(const Bytes& stitchPart, const PecEncoding& encod
     pushU32le(out, 0);
   }
   return out;
+}
+
+std::optional<int> readPecValue(const Bytes& bytes, std::size_t& at, int& flags) {
+  if (at >= bytes.size()) return std::nullopt;
+  const std::uint8_t first = bytes[at];
+  if (first & 0x80) {
+    if (at + 2 > bytes.size()) return std::nullopt;
+    flags |= first & 0x30;
+    int value = ((first & 0x0F) << 8) | bytes[at + 1];
+    if (value & 0x800) value -= 0x1000;
+    at += 2;
+    return value;
+  }
+  ++at;
+  return (first & 0x40) ? first - 0x80 : first;
 }
 
 }  // namespace tsr::machine_internal

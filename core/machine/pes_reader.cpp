@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "machine/pes.h"
+#include "machine/internal/pes_internal.h"
 
 namespace tsr {
 namespace {
@@ -65,23 +66,6 @@ std::optional<Json> readHeaderThread(PesCursor& cursor, const Bytes& bytes, std:
   return entry;
 }
 
-// The 12-bit long form or the 7-bit short form of one axis; flags of the
-// long form are added to *flags.
-std::optional<int> readValue(const Bytes& bytes, std::size_t& at, int& flags) {
-  if (at >= bytes.size()) return std::nullopt;
-  const std::uint8_t first = bytes[at];
-  if (first & 0x80) {
-    if (at + 2 > bytes.size()) return std::nullopt;
-    flags |= first & 0x30;
-    int value = ((first & 0x0F) << 8) | bytes[at + 1];
-    if (value & 0x800) value -= 0x1000;
-    at += 2;
-    return value;
-  }
-  ++at;
-  return (first & 0x40) ? first - 0x80 : first;
-}
-
 std::vector<MachineRecord> readStream(const Bytes& bytes, std::size_t at) {
   std::vector<MachineRecord> out;
   out.reserve((bytes.size() - std::min(at, bytes.size())) / 2);
@@ -96,8 +80,8 @@ std::vector<MachineRecord> readStream(const Bytes& bytes, std::size_t at) {
       continue;
     }
     int flags = 0;
-    auto x = readValue(bytes, at, flags);
-    auto y = x ? readValue(bytes, at, flags) : std::nullopt;
+    auto x = machine_internal::readPecValue(bytes, at, flags);
+    auto y = x ? machine_internal::readPecValue(bytes, at, flags) : std::nullopt;
     if (!y) break;
     if ((flags & 0x20) && !(flags & 0x10)) out.push_back({StitchCmd::kTrim, 0, 0});
     out.push_back({flags ? StitchCmd::kJump : StitchCmd::kStitch, *x, *y});

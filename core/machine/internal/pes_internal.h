@@ -1,5 +1,5 @@
 // The PEC stream and the pieces of a PES file built from it, shared by the
-// PES writer and its tests.
+// PES writer, the reader and their tests.
 #pragma once
 
 #include <optional>
@@ -22,6 +22,9 @@ struct PecEncoding {
 };
 
 long pecDistance(Rgb a, Rgb b);
+// One axis of a PEC stitch record at `at`: the 12-bit long form (its flag
+// bits added to `flags`) or the 7-bit short form; none when the bytes end.
+std::optional<int> readPecValue(const Bytes& bytes, std::size_t& at, int& flags);
 PecEncoding encodePecStitches(const StitchPlan& plan);
 
 // The leading move from the box's top-left corner to the plan origin, then the stream.
