@@ -311,7 +311,7 @@ Result<ShapeFill> fillShapeParts(const PathRef& path, const FillParams& input, c
     // Too fine to index: the fill outline guards the underlay instead.
     return points > kMaxFillOutlinePoints ? *outline->rings : rings;
   }());
-  underlay = finishUnderlay(underlay, fine, params);
+  underlay = finishUnderlay(underlay, outline->rings, fine, params);
   std::erase_if(underlay, [](const Polyline& run) { return !isValidRun(run); });
   // Travel from the underlay's end to the cover's start, where it stays inside.
   if (!underlay.empty()) {

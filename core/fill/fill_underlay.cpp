@@ -336,7 +336,8 @@ Runs underlayLeadIn(Point startNear, Runs runs, const SegmentIndex& index,
   return runs;
 }
 
-Runs finishUnderlay(const Runs& runs, const RingsRef& fineRings, const FillParams& params) {
+Runs finishUnderlay(const Runs& runs, const RingsRef& /*rings*/, const RingsRef& fineRings,
+                    const FillParams& params, const std::vector<Rings>& /*corridors*/) {
   const double L = stitchOf(params);
   const bool zigzagKind = params.underlay == FillUnderlay::kZigzag ||
                           params.underlay == FillUnderlay::kGrid ||

@@ -35,8 +35,11 @@ Result<Runs> zigzagUnderlayPlan(const RingsRef& rings, const std::vector<bool>& 
 // when their start is the nearer end).
 Runs orderToEnd(const Runs& runs, Point p);
 // Thinned (points too close to the last kept one and within 0.4 mm of the
-// chord go), then only what stays inside the fine outline.
-Runs finishUnderlay(const Runs& runs, const RingsRef& fineRings, const FillParams& params);
+// chord go), then only what stays inside the fine outline. The rings are the
+// fill outline, the fine rings the path at 0.02 mm; the corridors are the
+// regions the underlay travel may use besides.
+Runs finishUnderlay(const Runs& runs, const RingsRef& rings, const RingsRef& fineRings,
+                    const FillParams& params, const std::vector<Rings>& corridors = {});
 inline constexpr double kLeadInGainMm = 1.5;
 inline constexpr double kLeadInSearchMm = 30;
 // The underlay with travel from an inside point near startNear put in front
