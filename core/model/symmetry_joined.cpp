@@ -7,6 +7,7 @@
 
 #include "geometry/joined_symmetry.h"
 #include "geometry/path_json.h"
+#include "geometry/segment_index.h"
 #include "model/design_object.h"
 #include "model/internal/json_fields.h"
 #include "model/internal/symmetry_common.h"
@@ -425,14 +426,73 @@ Result<Json> reconcileJoinedLink(const Json& before, const Json& after, const Js
 
 namespace tsr::model {
 
-Result<void> checkJoinedSymmetryConsistency(const Json& project) {
+namespace {
+
+// Every stretch of the paths flattened at the tolerance, as two-point rings
+// (an index of rings closes each one; a two-point ring closes onto itself).
+std::optional<SegmentIndex> stretchIndex(const Path& path, std::vector<Point>& points) {
+  std::vector<Polyline> stretches;
+  for (const Polyline& line : pathPolylines(path, kJoinedRebuildToleranceMm)) {
+    points.insert(points.end(), line.begin(), line.end());
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) stretches.push_back({line[i], line[i + 1]});
+    if (line.size() == 1) stretches.push_back({line[0], line[0]});
+  }
+  if (stretches.empty()) return std::nullopt;
+  return SegmentIndex(std::move(stretches));
+}
+
+// Whether two paths draw the same lines within the tolerance: every point of
+// either lies that near the other (both flattened alike).
+bool samePathWithin(const Json& a, const Json& b, double tolerance) {
+  Result<Path> first = pathOfJson(a), second = pathOfJson(b);
+  if (first.isError() || second.isError()) return false;
+  if (first.value().subpaths.size() != second.value().subpaths.size()) return false;
+  std::vector<Point> pointsA, pointsB;
+  const std::optional<SegmentIndex> indexA = stretchIndex(first.value(), pointsA);
+  const std::optional<SegmentIndex> indexB = stretchIndex(second.value(), pointsB);
+  if (!indexA || !indexB) return !indexA && !indexB;
+  // Half the flattening error may sit on either side.
+  const double reach = tolerance + kJoinedRebuildToleranceMm;
+  for (Point p : pointsA) {
+    if (!(indexB->distance(p) <= reach)) return false;
+  }
+  for (Point p : pointsB) {
+    if (!(indexA->distance(p) <= reach)) return false;
+  }
+  return true;
+}
+
+// A member as stored against the member a rebuild makes. Exact paths and
+// params are the rule; a file saved by a build whose boolean engine placed
+// vertices differently still draws the same components, which are then
+// taken as the rebuild makes them.
+enum class MemberMatch { kSame, kNear, kDifferent };
+
+MemberMatch matchMember(const Json& stored, const Json& rebuilt) {
+  if (stored["colorId"] != rebuilt["colorId"] || !registryEqual(stored["symmetry"], rebuilt["symmetry"], 1e-6)) {
+    return MemberMatch::kDifferent;
+  }
+  if (registryEqual(stored["path"], rebuilt["path"], 1e-6) && registryEqual(stored["params"], rebuilt["params"], 1e-6)) {
+    return MemberMatch::kSame;
+  }
+  if (registryEqual(stored["params"], rebuilt["params"], kJoinedRebuildToleranceMm) &&
+      samePathWithin(stored["path"], rebuilt["path"], kJoinedRebuildToleranceMm)) {
+    return MemberMatch::kNear;
+  }
+  return MemberMatch::kDifferent;
+}
+
+}  // namespace
+
+Result<Json> checkJoinedSymmetryConsistency(const Json& project) {
   const Json* links = member(project, "symmetryLinks");
-  if (!isRecord(links)) return {};
-  const ObjectIndex index(project);
+  if (!isRecord(links)) return project;
+  Json out = project;
   for (const auto& [linkId, link] : links->items()) {
     if (!member(link, "joined")) continue;
+    const ObjectIndex index(out);
     std::vector<const Json*> members, partners;
-    for (const Json& object : project["objects"]) {
+    for (const Json& object : out["objects"]) {
       if (linkOf(object) != linkId) continue;
       (isGradientPartner(object) ? partners : members).push_back(&object);
     }
@@ -451,26 +511,26 @@ Result<void> checkJoinedSymmetryConsistency(const Json& project) {
     }
     // The members must be what a rebuild makes of the link.
     SequenceUuidSource uuids;
-    Result<Json> rebuilt = rebuildJoinedLink(project, link, uuids);
+    Result<Json> rebuilt = rebuildJoinedLink(out, link, uuids);
     if (rebuilt.isError()) return failure("inconsistent joined symmetry geometry");
     std::vector<const Json*> expected;
     for (const Json& object : rebuilt.value()["objects"]) {
       if (linkOf(object) == linkId && !isGradientPartner(object)) expected.push_back(&object);
     }
-    bool same = expected.size() == members.size();
-    for (std::size_t i = 0; same && i < members.size(); ++i) {
+    if (expected.size() != members.size()) return failure("inconsistent joined symmetry geometry");
+    bool near = false;
+    for (const Json* stored : members) {
       const Json* match = nullptr;
       for (const Json* e : expected) {
-        if ((*e)["id"] == (*members[i])["id"]) match = e;
+        if ((*e)["id"] == (*stored)["id"]) match = e;
       }
-      same = match && registryEqual((*match)["path"], (*members[i])["path"], 1e-6) &&
-             registryEqual((*match)["params"], (*members[i])["params"], 1e-6) &&
-             registryEqual((*match)["symmetry"], (*members[i])["symmetry"], 1e-6) &&
-             (*match)["colorId"] == (*members[i])["colorId"];
+      const MemberMatch m = match ? matchMember(*stored, *match) : MemberMatch::kDifferent;
+      if (m == MemberMatch::kDifferent) return failure("inconsistent joined symmetry geometry");
+      near = near || m == MemberMatch::kNear;
     }
-    if (!same) return failure("inconsistent joined symmetry geometry");
+    if (near) out = rebuilt.releaseValue();
   }
-  return {};
+  return out;
 }
 
 }  // namespace tsr::model

@@ -75,6 +75,26 @@ TEST_F(JoinedLinks, ADiscOnTheCentreBecomesOneComponent) {
   older["project"]["objects"][0]["path"]["subpaths"][0]["anchors"][0]["p"]["x"] = 3;
   EXPECT_EQ(errorOf(parseProject(older.dump())), "inconsistent joined symmetry geometry");
 
+  // A member as another boolean engine leaves it: the ring starts at another
+  // anchor and every point lies a few microns off. It opens as rebuilt.
+  Json shifted = Json::parse(text.value());
+  Json& anchors = shifted["project"]["objects"][0]["path"]["subpaths"][0]["anchors"];
+  ASSERT_GE(anchors.size(), 3u);
+  Json rotated = Json::array();
+  for (std::size_t i = 1; i <= anchors.size(); ++i) rotated.push_back(anchors[i % anchors.size()]);
+  for (Json& anchor : rotated) {
+    for (const char* key : {"p", "hIn", "hOut"}) {
+      if (anchor.contains(key)) anchor[key]["x"] = anchor[key]["x"].get<double>() + 0.003;
+    }
+  }
+  anchors = rotated;
+  Result<Json> reopened = parseProject(shifted.dump());
+  ASSERT_FALSE(reopened.isError()) << reopened.error().message;
+  EXPECT_TRUE(registryEqual(reopened.value(), project, 1e-6));
+  // Drift beyond the tolerance is no engine's doing.
+  for (Json& anchor : anchors) anchor["p"]["x"] = anchor["p"]["x"].get<double>() + 0.05;
+  EXPECT_EQ(errorOf(parseProject(shifted.dump())), "inconsistent joined symmetry geometry");
+
   // Rebuilding an unchanged link changes nothing.
   EXPECT_EQ(rebuildJoinedLink(project, link, uuids).value(), project);
 }

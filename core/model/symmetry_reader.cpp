@@ -299,8 +299,7 @@ Result<Json> validateSymmetryRegistry(const Json& project, const Json& rawProjec
   // The registry sits where the project record keeps it: after the layout fields.
   if (!axes.empty()) out["symmetryAxes"] = std::move(axes);
   if (!links.empty()) out["symmetryLinks"] = std::move(links);
-  TSR_TRY(checkJoinedSymmetryConsistency(out));
-  return out;
+  return checkJoinedSymmetryConsistency(out);
 }
 
 }  // namespace tsr::model

@@ -68,10 +68,16 @@ Result<Json> reconcileJoinedLink(const Json& before, const Json& after, const Js
 // fill with a gradient followed by its partner); ids "joined-preview-<n>".
 Result<Json> joinedPreviewObjects(const Json& object, const SymmetryAxis& axis, int sector);
 
+// How far a stored member of a joined link may lie from what a rebuild makes
+// of it (paths and params), so that a file saved before a change of the
+// boolean engine still opens; such members are taken as rebuilt.
+inline constexpr double kJoinedRebuildToleranceMm = 0.01;
+
 // The reader's last check: every joined link's members are what a rebuild
-// makes of it. Fails with "inconsistent joined symmetry geometry" or
+// makes of it (within kJoinedRebuildToleranceMm, when the answer holds them
+// as rebuilt). Fails with "inconsistent joined symmetry geometry" or
 // "inconsistent joined symmetry gradient".
-Result<void> checkJoinedSymmetryConsistency(const Json& project);
+Result<Json> checkJoinedSymmetryConsistency(const Json& project);
 
 // Points of a stroke kept inside sector k of the axis.
 std::vector<Point> clampStrokeToSector(const std::vector<Point>& points, const SymmetryAxis& axis, int k,
