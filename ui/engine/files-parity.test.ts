@@ -1,25 +1,17 @@
 import { readFileSync, readdirSync } from 'node:fs';
 import { beforeAll, describe, expect, it } from 'vitest';
-import { type Core, CoreError, loadCoreFromBytes } from './core';
+import { type Core, loadCoreFromBytes } from './core';
 import { SymmetryError } from './operations/files';
+import { type CoreCase, itAnswersCases, readCaseTable, thrownBy } from './parity';
 import { readCoreWasm } from './testing';
 
-interface FileCase {
-  readonly name: string;
-  readonly fn: string;
-  readonly args: readonly unknown[];
-  readonly expect?: unknown;
-  readonly error?: string;
-  readonly tolerance?: number;
-}
+type FileCase = CoreCase;
 
 const DATA = new URL('../../core/tests/data/', import.meta.url);
 const PROJECTS = new URL('projects/', DATA);
 
 // Core's native tests run the same table (core/model/file_cases_test.cpp).
-const table = JSON.parse(readFileSync(new URL('file_cases.json', DATA), 'utf8')) as {
-  readonly cases: readonly FileCase[];
-};
+const cases = readCaseTable<FileCase>('file_cases.json');
 
 function fixture(name: string): string {
   return readFileSync(new URL(name, PROJECTS), 'utf8');
@@ -74,29 +66,16 @@ function run(c: FileCase): unknown {
 
 describe('the WebAssembly core answers the file cases as the native build does', () => {
   it('has cases to compare', () => {
-    expect(table.cases.length).toBeGreaterThan(100);
+    expect(cases.length).toBeGreaterThan(100);
   });
 
-  it.each(table.cases.filter((c) => c.error === undefined))('$fn: $name', (c) => {
-    const answer = run(c);
+  itAnswersCases(cases, run, (answer, c) => {
     if (c.tolerance !== undefined) {
       expect(nearlyEqual(answer, c.expect, c.tolerance)).toBe(true);
     } else {
-      // Byte-equal JSON: key order, number texts and absent fields all count.
+      // Key order, number texts and absent fields all count.
       expect(JSON.stringify(answer)).toBe(JSON.stringify(c.expect));
     }
-  });
-
-  it.each(table.cases.filter((c) => c.error !== undefined))('$fn fails: $name', (c) => {
-    let caught: unknown;
-    try {
-      run(c);
-    } catch (error) {
-      caught = error;
-    }
-    expect(caught).toBeInstanceOf(Error);
-    expect(caught).not.toBeInstanceOf(CoreError);
-    expect((caught as Error).message).toBe(c.error);
   });
 });
 
@@ -141,12 +120,7 @@ describe('project fixtures through the facade', () => {
 
   it('symmetry edits fail as SymmetryError with their message key', () => {
     const project = core.parseProject(fixture('v01-fill.tsr'), 'Datei');
-    let caught: unknown;
-    try {
-      core.linkSymmetry(project, 'missing', [project.objects[0]!.id]);
-    } catch (error) {
-      caught = error;
-    }
+    const caught = thrownBy(() => core.linkSymmetry(project, 'missing', [project.objects[0]!.id]));
     expect(caught).toBeInstanceOf(SymmetryError);
     expect((caught as Error).message).toBe('symmetry.missingAxis');
   });

@@ -1,21 +1,15 @@
-import { readFileSync } from 'node:fs';
-import { beforeAll, describe, expect, it } from 'vitest';
-import { type Core, CoreError, loadCoreFromBytes } from './core';
+import { beforeAll, describe, expect } from 'vitest';
+import { type Core, loadCoreFromBytes } from './core';
+import { type CoreCase, itAnswersCases, readCaseTable } from './parity';
 import { readCoreWasm } from './testing';
 
-interface FillCase {
-  readonly name: string;
+interface FillCase extends CoreCase {
   readonly fn: 'fillPath' | 'fillObjectStitches';
-  readonly args: readonly unknown[];
   readonly expect?: Record<string, readonly (readonly number[])[]>;
-  readonly error?: string;
-  readonly tolerance?: number;
 }
 
 // Core's native tests run the same table (core/fill/fill_cases_test.cpp).
-const table = JSON.parse(
-  readFileSync(new URL('../../core/tests/data/fill_cases.json', import.meta.url), 'utf8'),
-) as { readonly cases: readonly FillCase[] };
+const cases = readCaseTable<FillCase>('fill_cases.json');
 
 let core: Core;
 beforeAll(async () => {
@@ -42,21 +36,9 @@ function expectRunsNear(got: Float64Array[], want: readonly (readonly number[])[
 }
 
 describe('the WebAssembly core answers the fill cases as the native build does', () => {
-  it.each(table.cases.filter((c) => c.error === undefined))('$fn: $name', (c) => {
-    const got = run(c);
+  itAnswersCases(cases, run, (answer, c) => {
+    const got = answer as Record<string, Float64Array[]>;
     expect(Object.keys(got)).toEqual(Object.keys(c.expect!));
     for (const key of Object.keys(c.expect!)) expectRunsNear(got[key]!, c.expect![key]!, c.tolerance ?? 1e-9);
-  });
-
-  it.each(table.cases.filter((c) => c.error !== undefined))('$fn fails: $name', (c) => {
-    let caught: unknown;
-    try {
-      run(c);
-    } catch (error) {
-      caught = error;
-    }
-    expect(caught).toBeInstanceOf(Error);
-    expect(caught).not.toBeInstanceOf(CoreError);
-    expect((caught as Error).message).toBe(c.error);
   });
 });

@@ -1,22 +1,15 @@
-import { readFileSync } from 'node:fs';
 import { beforeAll, describe, expect, it } from 'vitest';
-import { type Core, CoreError, loadCoreFromBytes } from './core';
+import { type Core, loadCoreFromBytes } from './core';
 import type { GeometryOperationName } from './operations/geometry';
+import { type CoreCase, itAnswersCases, readCaseTable } from './parity';
 import { readCoreWasm } from './testing';
 
-interface GeometryCase {
-  readonly name: string;
+interface GeometryCase extends CoreCase {
   readonly fn: GeometryOperationName;
-  readonly args: readonly unknown[];
-  readonly expect?: unknown;
-  readonly error?: string;
-  readonly tolerance?: number;
 }
 
 // Core's native tests run the same table (core/wasm/geometry_operations_test.cpp).
-const table = JSON.parse(
-  readFileSync(new URL('../../core/tests/data/geometry_cases.json', import.meta.url), 'utf8'),
-) as { readonly cases: readonly GeometryCase[] };
+const cases = readCaseTable<GeometryCase>('geometry_cases.json');
 
 let core: Core;
 beforeAll(async () => {
@@ -66,27 +59,15 @@ function difference(actual: unknown, expected: unknown, tolerance: number, at: s
 
 describe('the WebAssembly core answers the geometry cases as the native build does', () => {
   it('covers the operations the interface calls', () => {
-    const names = new Set(table.cases.map((c) => c.fn));
+    const names = new Set(cases.map((c) => c.fn));
     for (const name of ['booleanPathOp', 'robustUnion', 'erodeRegion', 'miterOffsetRing', 'fitSmoothPath', 'coveredPart']) {
       expect(names).toContain(name);
     }
   });
 
-  it.each(table.cases.filter((c) => c.error === undefined))('$fn: $name', (c) => {
-    expect(difference(run(c), c.expect, c.tolerance ?? 1e-9, 'answer')).toBeUndefined();
-  });
-
-  it.each(table.cases.filter((c) => c.error !== undefined))('$fn fails: $name', (c) => {
-    let caught: unknown;
-    try {
-      run(c);
-    } catch (error) {
-      caught = error;
-    }
-    expect(caught).toBeInstanceOf(Error);
-    expect(caught).not.toBeInstanceOf(CoreError);
-    expect((caught as Error).message).toBe(c.error);
-  });
+  itAnswersCases(cases, run, (answer, c) =>
+    expect(difference(answer, c.expect, c.tolerance ?? 1e-9, 'answer')).toBeUndefined(),
+  );
 
   it('checks regions that cross as typed arrays as the JSON operations do', () => {
     const square: [number, number][] = [[0, 0], [4, 0], [4, 4], [0, 4], [0, 0]];

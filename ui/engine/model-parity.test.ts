@@ -1,20 +1,14 @@
-import { readFileSync } from 'node:fs';
 import { beforeAll, describe, expect, it } from 'vitest';
-import { type Core, CoreError, type ModelOperationName, loadCoreFromBytes } from './core';
+import { type Core, type ModelOperationName, loadCoreFromBytes } from './core';
+import { type CoreCase, itAnswersCases, readCaseTable } from './parity';
 import { readCoreWasm } from './testing';
 
-interface ModelCase {
-  readonly name: string;
+interface ModelCase extends CoreCase {
   readonly fn: ModelOperationName;
-  readonly args: readonly unknown[];
-  readonly expect?: unknown;
-  readonly error?: string;
 }
 
 // Core's native tests run the same table (core/model/model_cases_test.cpp).
-const table = JSON.parse(
-  readFileSync(new URL('../../core/tests/data/model_cases.json', import.meta.url), 'utf8'),
-) as { readonly cases: readonly ModelCase[] };
+const cases = readCaseTable<ModelCase>('model_cases.json');
 
 let core: Core;
 beforeAll(async () => {
@@ -30,23 +24,9 @@ function run(c: ModelCase): unknown {
 
 describe('the WebAssembly core answers the model cases as the native build does', () => {
   it('has cases to compare', () => {
-    expect(table.cases.length).toBeGreaterThan(100);
+    expect(cases.length).toBeGreaterThan(100);
   });
 
-  it.each(table.cases.filter((c) => c.error === undefined))('$fn: $name', (c) => {
-    // Byte-equal JSON: key order, number texts and absent fields all count.
-    expect(JSON.stringify(run(c))).toBe(JSON.stringify(c.expect));
-  });
 
-  it.each(table.cases.filter((c) => c.error !== undefined))('$fn fails: $name', (c) => {
-    let caught: unknown;
-    try {
-      run(c);
-    } catch (error) {
-      caught = error;
-    }
-    expect(caught).toBeInstanceOf(Error);
-    expect(caught).not.toBeInstanceOf(CoreError);
-    expect((caught as Error).message).toBe(c.error);
-  });
+  itAnswersCases(cases, run);
 });
