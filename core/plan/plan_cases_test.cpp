@@ -2,14 +2,12 @@
 // runs through the WebAssembly facade in the interface's tests
 // (ui/engine/plan-parity.test.ts): both builds must give the same plans,
 // byte for byte, and the same failures.
-#include <fstream>
-#include <sstream>
-
 #include <gtest/gtest.h>
 
 #include "common/js_json.h"
 #include "common/uuid.h"
 #include "plan/packed_plan.h"
+#include "tests/case_table.h"
 #include "wasm/operations.h"
 
 namespace tsr {
@@ -19,20 +17,11 @@ std::optional<PackedPlan> takePackedPlanSlot();
 
 namespace {
 
-Json loadCases() {
-  std::ifstream file(std::string(TSR_CORE_TEST_DATA) + "/plan_cases.json");
-  std::stringstream text;
-  text << file.rdbuf();
-  Result<Json> cases = readJsonText(text.str());
-  EXPECT_FALSE(cases.isError()) << (cases.isError() ? cases.error().message : "");
-  return cases.isError() ? Json::array() : cases.value()["cases"];
-}
+using namespace testing;
 
-Result<Json> run(const char* name, const Json& args) {
-  SequenceUuidSource uuids;
-  wasm::OperationContext context{uuids};
-  return wasm::findOperation(name)->run(args, context);
-}
+Json loadCases() { return readCaseTable("plan_cases.json")["cases"]; }
+
+Result<Json> run(const char* name, const Json& args) { return runOperation(name, args); }
 
 TEST(PlanCases, EveryCaseGivesItsPlanOrItsFailure) {
   const Json cases = loadCases();

@@ -17,6 +17,7 @@
 
 #include "common/js_json.h"
 #include "common/uuid.h"
+#include "tests/case_table.h"
 #include "wasm/operations.h"
 
 namespace tsr {
@@ -26,14 +27,7 @@ constexpr double kDefaultTolerance = 1e-9;
 
 std::string casesFile() { return std::string(TSR_CORE_TEST_DATA) + "/geometry_cases.json"; }
 
-Json loadTable() {
-  std::ifstream file(casesFile());
-  std::stringstream text;
-  text << file.rdbuf();
-  Result<Json> table = readJsonText(text.str());
-  EXPECT_FALSE(table.isError()) << (table.isError() ? table.error().message : "");
-  return table.isError() ? Json::object() : table.value();
-}
+Json loadTable() { return testing::readCaseTable("geometry_cases.json"); }
 
 // Where two answers first differ, or empty when they agree.
 std::string difference(const Json& actual, const Json& expected, double tolerance, const std::string& at) {
@@ -66,13 +60,7 @@ std::string difference(const Json& actual, const Json& expected, double toleranc
   return actual == expected ? "" : at + ": " + toJsonText(actual) + " is not " + toJsonText(expected);
 }
 
-Result<Json> runCase(const Json& c) {
-  const wasm::Operation* op = wasm::findOperation(c["fn"].get<std::string>());
-  if (!op) return Error{"no operation " + c["fn"].get<std::string>()};
-  SequenceUuidSource uuids;
-  wasm::OperationContext context{uuids};
-  return op->run(c["args"], context);
-}
+Result<Json> runCase(const Json& c) { return testing::runOperation(c["fn"].get<std::string>(), c["args"]); }
 
 TEST(GeometryCases, EveryCaseGivesItsAnswer) {
   Json table = loadTable();

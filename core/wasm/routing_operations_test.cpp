@@ -2,50 +2,27 @@
 // same file runs through the WebAssembly facade in the interface's tests
 // (ui/engine/routing-parity.test.ts), so both builds must give byte-equal
 // JSON and the same error messages.
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "common/js_json.h"
-#include "common/uuid.h"
-#include "wasm/operations.h"
+#include "tests/case_table.h"
 
 namespace tsr {
 namespace {
 
-Json loadCases() {
-  std::ifstream file(std::string(TSR_CORE_TEST_DATA) + "/routing_cases.json");
-  std::stringstream text;
-  text << file.rdbuf();
-  Result<Json> cases = readJsonText(text.str());
-  EXPECT_FALSE(cases.isError()) << (cases.isError() ? cases.error().message : "");
-  return cases.isError() ? Json::array() : cases.value()["cases"];
-}
+using namespace testing;
 
-Result<Json> run(const std::string& fn, const Json& args) {
-  const wasm::Operation* op = wasm::findOperation(fn);
-  EXPECT_NE(op, nullptr) << fn;
-  if (!op) return Error{.message = "missing"};
-  SequenceUuidSource uuids;
-  wasm::OperationContext context{uuids};
-  return op->run(args, context);
-}
+Json loadCases() { return readCaseTable("routing_cases.json")["cases"]; }
+
+Result<Json> run(const std::string& fn, const Json& args) { return runOperation(fn, args); }
 
 TEST(RoutingCases, EveryCaseGivesItsAnswer) {
   const Json cases = loadCases();
   ASSERT_GT(cases.size(), 20u);
   for (const Json& c : cases) {
     SCOPED_TRACE(c["name"].get<std::string>());
-    Result<Json> result = run(c["fn"].get<std::string>(), c["args"]);
-    if (c.contains("error")) {
-      ASSERT_TRUE(result.isError()) << toJsonText(result.value());
-      EXPECT_EQ(result.error().message, c["error"].get<std::string>());
-    } else {
-      ASSERT_FALSE(result.isError()) << result.error().message;
-      EXPECT_EQ(toJsonText(result.value()), toJsonText(c["expect"]));
-    }
+    expectCaseAnswer(c, runOperation(c["fn"].get<std::string>(), c["args"]));
   }
 }
 

@@ -1,0 +1,84 @@
+// The shared case tables (tests/data/*_cases.json): each case names a facade
+// operation, its arguments and its answer or its English error text. The
+// interface's tests run the same tables through the WebAssembly build, so
+// both builds must answer alike.
+//
+//   for (const Json& c : readCaseTable("model_cases.json")["cases"]) {
+//     expectCaseAnswer(c, runOperation(c["fn"].get<std::string>(), c["args"]));
+//   }
+#pragma once
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "common/js_json.h"
+#include "common/uuid.h"
+#include "wasm/operations.h"
+
+namespace tsr::testing {
+
+inline std::string readTestData(const std::string& name) {
+  std::ifstream file(std::string(TSR_CORE_TEST_DATA) + "/" + name);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// The whole table ({"cases": [...]}); an unreadable table fails the test and
+// answers an empty case list.
+inline Json readCaseTable(const std::string& name) {
+  Result<Json> table = readJsonText(readTestData(name));
+  EXPECT_FALSE(table.isError()) << name << ": " << (table.isError() ? table.error().message : "");
+  if (table.isError() || !table.value().contains("cases")) return Json{{"cases", Json::array()}};
+  return table.releaseValue();
+}
+
+// Each case starts the id counter afresh, as the interface's run does.
+inline Result<Json> runOperation(const std::string& fn, const Json& args) {
+  const wasm::Operation* op = wasm::findOperation(fn);
+  if (!op) {
+    ADD_FAILURE() << "the facade has no operation " << fn;
+    return Error{.message = "no operation " + fn};
+  }
+  SequenceUuidSource uuids;
+  wasm::OperationContext context{uuids};
+  return op->run(args, context);
+}
+
+// The case's error text, or its answer as the same JSON text (key order,
+// number texts and absent fields all count).
+inline void expectCaseAnswer(const Json& c, const Result<Json>& result) {
+  if (c.contains("error")) {
+    ASSERT_TRUE(result.isError()) << toJsonText(result.value());
+    EXPECT_EQ(result.error().message, c["error"].get<std::string>());
+  } else {
+    ASSERT_FALSE(result.isError()) << result.error().message;
+    EXPECT_EQ(toJsonText(result.value()), toJsonText(c["expect"]));
+  }
+}
+
+// Numbers closer than tolerance, records with the same keys in the same
+// order, lists item by item.
+inline bool nearlyEqual(const Json& a, const Json& b, double tolerance) {
+  if (a.is_number() && b.is_number()) return std::abs(a.get<double>() - b.get<double>()) <= tolerance;
+  if (a.is_object() && b.is_object()) {
+    if (a.size() != b.size()) return false;
+    for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j) {
+      if (i.key() != j.key() || !nearlyEqual(*i, *j, tolerance)) return false;
+    }
+    return true;
+  }
+  if (a.is_array() && b.is_array()) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t k = 0; k < a.size(); ++k) {
+      if (!nearlyEqual(a[k], b[k], tolerance)) return false;
+    }
+    return true;
+  }
+  return a == b;
+}
+
+}  // namespace tsr::testing
