@@ -104,8 +104,9 @@ Json fillDesign(int objects, int colours) {
               {"image", nullptr}};
 }
 
-void BM_CompileProjectPlan(benchmark::State& state) {
-  const Json design = benchDesign(static_cast<int>(state.range(0)), 20);
+// Whole compiles of the design with tie stitches, with the command count
+// and the heap peak.
+void compileEachIteration(benchmark::State& state, const Json& design) {
   const CompileOptions options{.tieStitches = true};
   std::size_t commands = 0;
   bench::resetPeakBytes();
@@ -118,23 +119,16 @@ void BM_CompileProjectPlan(benchmark::State& state) {
   state.counters["commands"] = static_cast<double>(commands);
   state.counters["peak_bytes"] = static_cast<double>(bench::peakBytes());
 }
+
+void BM_CompileProjectPlan(benchmark::State& state) {
+  compileEachIteration(state, benchDesign(static_cast<int>(state.range(0)), 20));
+}
 BENCHMARK(BM_CompileProjectPlan)->Arg(200)->Unit(benchmark::kMillisecond);
 
 // Each compile reads the paths afresh, so the fill outlines and rows, kept
 // per path record, are computed in every iteration.
 void BM_CompileFillDesign(benchmark::State& state) {
-  const Json design = fillDesign(static_cast<int>(state.range(0)), 5);
-  const CompileOptions options{.tieStitches = true};
-  std::size_t commands = 0;
-  bench::resetPeakBytes();
-  for (auto _ : state) {
-    auto plan = compileProjectPlan(design, options, {});
-    if (plan.isError()) state.SkipWithError(plan.error().message.c_str());
-    else commands = plan.value()->stitches.size();
-    benchmark::DoNotOptimize(plan);
-  }
-  state.counters["commands"] = static_cast<double>(commands);
-  state.counters["peak_bytes"] = static_cast<double>(bench::peakBytes());
+  compileEachIteration(state, fillDesign(static_cast<int>(state.range(0)), 5));
 }
 BENCHMARK(BM_CompileFillDesign)->Arg(50)->Unit(benchmark::kMillisecond);
 

@@ -428,10 +428,18 @@ RowPieces gradientRowSplit(double x0, double x1, int row, double lo, double hi,
   return out;
 }
 
-Result<Runs> gradientRowFill(const RingsRef& rings, const FillParams& params, const Rings& domain,
-                             const RowOffset& offset) {
-  const GradientSpec& spec = *params.gradient;
-  const double theta = params.angleDeg * std::numbers::pi / 180;
+namespace {
+
+struct DirectionExtent {
+  Point dir;  // across the rows, in design coordinates
+  double lo;
+  double hi;
+};
+
+// How far the domain reaches along the gradient's direction (0 and 0 for an
+// empty domain).
+DirectionExtent rowDirectionExtent(const Rings& domain, double angleDeg) {
+  const double theta = angleDeg * std::numbers::pi / 180;
   const Point dir{std::cos(theta), -std::sin(theta)};
   double lo = std::numeric_limits<double>::infinity(), hi = -lo;
   for (const Polyline& ring : domain) {
@@ -441,6 +449,17 @@ Result<Runs> gradientRowFill(const RingsRef& rings, const FillParams& params, co
     }
   }
   if (!(lo <= hi)) lo = hi = 0;
+  return {dir, lo, hi};
+}
+
+}  // namespace
+
+Result<Runs> gradientRowFill(const RingsRef& rings, const FillParams& params, const Rings& domain,
+                             const RowOffset& offset) {
+  const GradientSpec& spec = *params.gradient;
+  const DirectionExtent extent = rowDirectionExtent(domain, params.angleDeg);
+  const Point dir = extent.dir;
+  const double lo = extent.lo, hi = extent.hi;
   const double seed = gradientSeedOf(spec);
   const bool part2 = spec.part == 2;
   auto own = std::make_shared<std::vector<OwnRow>>();
@@ -490,16 +509,9 @@ Result<Runs> gradientRowFill(const RingsRef& rings, const FillParams& params, co
 Result<Runs> gradientRowPieces(const RingsRef& rowRings, const FillParams& params, const Rings& domain,
                                double stitchLenMm, double pullCompMm, double pullCompPct) {
   const GradientSpec& spec = *params.gradient;
-  const double theta = params.angleDeg * std::numbers::pi / 180;
-  const Point dir{std::cos(theta), -std::sin(theta)};
-  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-  for (const Polyline& ring : domain) {
-    for (Point p : ring) {
-      lo = std::min(lo, dot(p, dir));
-      hi = std::max(hi, dot(p, dir));
-    }
-  }
-  if (!(lo <= hi)) lo = hi = 0;
+  const DirectionExtent extent = rowDirectionExtent(domain, params.angleDeg);
+  const Point dir = extent.dir;
+  const double lo = extent.lo, hi = extent.hi;
   const double seed = gradientSeedOf(spec);
   const bool part2 = spec.part == 2;
   auto own = std::make_shared<std::vector<OwnRow>>();
