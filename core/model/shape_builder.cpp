@@ -295,16 +295,6 @@ void restartSubpath(Path& path, const Json& start) {
   std::rotate(anchors.begin(), anchors.begin() + static_cast<std::ptrdiff_t>(best), anchors.end());
 }
 
-std::optional<Affine> affineOf(const Json* raw) {
-  if (!isList(raw) || raw->size() != 6) return std::nullopt;
-  Affine m{};
-  for (std::size_t i = 0; i < 6; ++i) {
-    if (!isFinite(&(*raw)[i])) return std::nullopt;
-    m[i] = (*raw)[i].get<double>();
-  }
-  return m;
-}
-
 }  // namespace
 
 Path shapePath(const Json& spec) {

@@ -13,22 +13,6 @@ using namespace internal;
 
 namespace {
 
-Json affineJson(const Affine& m) {
-  Json out = Json::array();
-  for (double v : m) out.push_back(v + 0.0);
-  return out;
-}
-
-std::optional<Affine> affineOf(const Json* raw) {
-  if (!isList(raw) || raw->size() != 6) return std::nullopt;
-  Affine m{};
-  for (std::size_t i = 0; i < 6; ++i) {
-    if (!isFinite(&(*raw)[i])) return std::nullopt;
-    m[i] = (*raw)[i].get<double>();
-  }
-  return m;
-}
-
 const Json* shapeGeneratorOf(const Json& project, const Json& object) {
   const Json* genId = member(object, "genId");
   if (!isString(genId) || isGradientPartner(object)) return nullptr;

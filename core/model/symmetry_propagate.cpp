@@ -38,22 +38,6 @@ Path pathOf(const Json& raw) {
   return path;
 }
 
-std::optional<Affine> affineOf(const Json* raw) {
-  if (!isList(raw) || raw->size() != 6) return std::nullopt;
-  Affine m{};
-  for (std::size_t i = 0; i < 6; ++i) {
-    if (!isFinite(&(*raw)[i])) return std::nullopt;
-    m[i] = (*raw)[i].get<double>();
-  }
-  return m;
-}
-
-Json affineJson(const Affine& m) {
-  Json out = Json::array();
-  for (double v : m) out.push_back(v + 0.0);
-  return out;
-}
-
 bool sameMember(const Json* a, const Json* b) {
   if (!a || !b) return a == b;
   return *a == *b;

@@ -7,7 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include <optional>
+
 #include "common/js_json.h"
+#include "geometry/affine.h"
 
 namespace tsr::model {
 
@@ -71,5 +74,23 @@ inline Json pointOf(const Json* value) {
 }
 
 inline Error failure(std::string message) { return Error{.message = std::move(message)}; }
+
+// Six finite numbers as an affine map, else none.
+inline std::optional<Affine> affineOf(const Json* raw) {
+  if (!isList(raw) || raw->size() != 6) return std::nullopt;
+  Affine m{};
+  for (std::size_t i = 0; i < 6; ++i) {
+    if (!isFinite(&(*raw)[i])) return std::nullopt;
+    m[i] = (*raw)[i].get<double>();
+  }
+  return m;
+}
+
+// The map as six numbers (negative zero written as zero).
+inline Json affineJson(const Affine& m) {
+  Json out = Json::array();
+  for (double v : m) out.push_back(v + 0.0);
+  return out;
+}
 
 }  // namespace tsr::model
