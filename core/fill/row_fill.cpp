@@ -11,6 +11,7 @@
 #include "common/js_number.h"
 #include "fill/fill_error.h"
 #include "geometry/miter_offset.h"
+#include "geometry/travel_routers.h"
 
 namespace tsr::fill {
 namespace {
@@ -276,26 +277,7 @@ std::vector<std::vector<RowSegment>> rowBlocks(const std::vector<std::vector<Row
 }
 
 bool segmentInside(Point a, Point b, const SegmentIndex& index, double tol) {
-  if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) {
-    return false;
-  }
-  const double len = distance(a, b);
-  const long long n = std::max(1LL, static_cast<long long>(std::ceil(len / kInsideSampleStepMm)));
-  const double d = std::max(tol, kInsideToleranceMm);
-  const double diag = 0.7071 * d;
-  const bool diagonals = tol > kInsideToleranceMm;
-  for (long long i = 1; i < n; ++i) {
-    const Point p = lerp(a, b, static_cast<double>(i) / static_cast<double>(n));
-    if (index.contains(p)) continue;
-    const bool near = index.contains({p.x + d, p.y}) || index.contains({p.x - d, p.y}) ||
-                      index.contains({p.x, p.y + d}) || index.contains({p.x, p.y - d}) ||
-                      (diagonals && (index.contains({p.x + diag, p.y + diag}) ||
-                                     index.contains({p.x - diag, p.y + diag}) ||
-                                     index.contains({p.x + diag, p.y - diag}) ||
-                                     index.contains({p.x - diag, p.y - diag})));
-    if (!near) return false;
-  }
-  return true;
+  return segmentInsideIndex(a, b, index, tol);
 }
 
 bool segmentInside(Point a, Point b, const RingsRef& rings, double tol) {

@@ -58,8 +58,6 @@ Point sampleAt(Point a, Point b, long long i, long long n) {
 
 }  // namespace
 
-namespace internal {
-
 bool segmentInsideIndex(Point a, Point b, const SegmentIndex& index, double tolerance) {
   const long long n = sampleParts(a, b);
   if (n == 0) return false;
@@ -78,6 +76,8 @@ bool segmentInsideIndex(Point a, Point b, const SegmentIndex& index, double tole
   }
   return true;
 }
+
+namespace internal {
 
 std::shared_ptr<const SegmentIndex> indexOf(const std::vector<Polyline>& rings) {
   return segmentIndexFor(std::make_shared<const std::vector<Polyline>>(rings));
@@ -187,7 +187,7 @@ struct Visibility {
   std::vector<std::vector<std::pair<int, double>>> sees;  // between vertices
 
   std::optional<Polyline> route(Point a, Point b) const {
-    if (internal::segmentInsideIndex(a, b, *index, kInsideToleranceMm)) return Polyline{a, b};
+    if (segmentInsideIndex(a, b, *index, kInsideToleranceMm)) return Polyline{a, b};
     return detour(a, b);
   }
 
@@ -197,14 +197,14 @@ struct Visibility {
     const int v = static_cast<int>(vertices.size());
     std::vector<double> fromA(v, -1);
     for (int k = 0; k < v; ++k) {
-      if (internal::segmentInsideIndex(a, vertices[k], *index, kInsideToleranceMm)) {
+      if (segmentInsideIndex(a, vertices[k], *index, kInsideToleranceMm)) {
         fromA[k] = distance(a, vertices[k]);
       }
     }
     // Whether a vertex sees b is asked only when the search reaches it, so
     // the vertices beyond the shortest path are never tested.
     auto seesB = [&](int k) -> double {
-      return internal::segmentInsideIndex(vertices[k], b, *index, kInsideToleranceMm)
+      return segmentInsideIndex(vertices[k], b, *index, kInsideToleranceMm)
                  ? distance(vertices[k], b)
                  : -1;
     };
@@ -244,7 +244,7 @@ std::shared_ptr<const Visibility> buildVisibility(const std::vector<Polyline>& r
     vis->sees.resize(v);
     for (std::size_t i = 0; i < v; ++i) {
       for (std::size_t j = i + 1; j < v; ++j) {
-        if (!internal::segmentInsideIndex(vis->vertices[i], vis->vertices[j], *vis->index,
+        if (!segmentInsideIndex(vis->vertices[i], vis->vertices[j], *vis->index,
                                           kInsideToleranceMm)) {
           continue;
         }
@@ -339,7 +339,7 @@ class SkeletonGraph {
   }
 
   bool inside(Point a, Point b) const {
-    return internal::segmentInsideIndex(a, b, *m_index, kInsideToleranceMm);
+    return segmentInsideIndex(a, b, *m_index, kInsideToleranceMm);
   }
 
   template <typename Visit>
@@ -470,7 +470,7 @@ TravelRouter insideRouter(const std::vector<Polyline>& rings) {
   TravelRouter skeleton =
       lazyRouter([rings, width] { return skeletonRouter(rings, skeletonScaleFor(width)); });
   return [vis, visibilityOnly, skeleton](Point a, Point b) -> std::optional<Polyline> {
-    if (internal::segmentInsideIndex(a, b, *vis->index, kInsideToleranceMm)) return Polyline{a, b};
+    if (segmentInsideIndex(a, b, *vis->index, kInsideToleranceMm)) return Polyline{a, b};
     std::optional<Polyline> v = vis->detour(a, b);
     if (visibilityOnly) return v;
     std::optional<Polyline> s = skeleton(a, b);
@@ -501,7 +501,7 @@ TravelRouter innerTravelRouter(const std::vector<Polyline>& rings,
     cover = lazyRouter([coverPolygons] { return coverRouter(coverPolygons); });
   }
   return [=](Point a, Point b) -> std::optional<Polyline> {
-    if (internal::segmentInsideIndex(a, b, *index, kInsideToleranceMm)) return Polyline{a, b};
+    if (segmentInsideIndex(a, b, *index, kInsideToleranceMm)) return Polyline{a, b};
     auto shows = [&](const Polyline& path) { return wide && hugsOutline(path, outline); };
     const std::optional<Polyline> h = skeleton(a, b);
     const bool usable = h && !shows(*h);

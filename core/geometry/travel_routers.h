@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "geometry/path.h"
+#include "geometry/segment_index.h"
 
 namespace tsr {
 
@@ -29,6 +30,16 @@ inline constexpr double kInsideToleranceMm = 0.05;
 // A connector needing more interior samples than this (400 m) is never
 // taken as inside: no design is that large, and testing it would hang.
 inline constexpr long long kMaxInsideSamples = 1000000;
+
+// Whether the connector ab stays inside the even-odd rings of the index:
+// every sample 0.4 mm apart (the ends excluded) lies inside or has an axis
+// neighbour at max(tolerance, 0.05) inside, also a diagonal one when the
+// tolerance is above 0.05. Samples are tested coarse to fine, so a
+// connector that leaves shows it early. False for ends that are not finite
+// and for connectors of more than kMaxInsideSamples samples. The fills'
+// connector test is this one.
+bool segmentInsideIndex(Point a, Point b, const SegmentIndex& index, double tolerance = kInsideToleranceMm);
+
 inline constexpr double kVisibilitySimplifyMm = 0.4;
 inline constexpr std::size_t kMaxVisibilityVertices = 160;
 inline constexpr double kSkeletonNodeMm = 0.2;

@@ -14,12 +14,8 @@ namespace internal {
 // Whether every interior sample of ab (every 0.4 mm at most) lies inside
 // the even-odd rings or has an axis neighbour at max(tolerance, 0.05)
 // inside (also a diagonal one when tolerance > 0.05); the end points are
-// not tested. The row fill's connector test asks the same question; this
-// copy serves the routers until the two share one.
+// not tested (segmentInsideIndex over the rings' shared index).
 bool segmentInside(Point a, Point b, const std::vector<Polyline>& rings, double tolerance = 0.05);
-
-// segmentInside over a ready index.
-bool segmentInsideIndex(Point a, Point b, const SegmentIndex& index, double tolerance);
 
 // The shared index of a copy of the rings.
 std::shared_ptr<const SegmentIndex> indexOf(const std::vector<Polyline>& rings);
