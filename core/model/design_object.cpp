@@ -212,6 +212,30 @@ Json withoutGradient(const Json& object) {
   return out;
 }
 
+std::string gradientPartnerId(const std::string& objectId) { return objectId + "~verlauf2"; }
+
+std::optional<Json> makeGradientPartner(const Json& object, const Json* existing) {
+  const std::optional<Json> gradient = objectGradient(object);
+  if (!gradient) return std::nullopt;
+  const bool withExisting = existing && existing->is_object();
+  const Json* existingId = withExisting ? member(*existing, "id") : nullptr;
+  const Json* id = member(object, "id");
+  Json partner = Json::object();
+  partner["id"] = isString(existingId) ? *existingId : Json(gradientPartnerId(isString(id) ? textOf(id) : ""));
+  partner["genId"] = id ? *id : Json();
+  partner["name"] = object.value("name", Json());
+  partner["path"] = object.value("path", Json());
+  partner["colorId"] = gradient->value("colorId", Json());
+  partner["params"] = object["params"];
+  partner["params"]["gradient"]["part"] = 2;
+  const Json* visible = withExisting ? member(*existing, "visible") : nullptr;
+  if (!visible) visible = member(object, "visible");
+  partner["visible"] = visible ? *visible : Json(true);
+  const Json* locked = withExisting ? member(*existing, "locked") : nullptr;
+  partner["locked"] = locked ? *locked : Json(false);
+  return partner;
+}
+
 std::string objectDisplayColor(const Json& object, const Json& palette) {
   const Json* params = member(object, "params");
   if (params && isOneOf(member(*params, "mode"), {"applique"})) {

@@ -37,6 +37,15 @@ bool isGradientPartner(const Json& object);
 // The object without its fill gradient; other objects come back unchanged.
 Json withoutGradient(const Json& object);
 
+// The id of the object's gradient partner: its own id and "~verlauf2".
+std::string gradientPartnerId(const std::string& objectId);
+// The partner that stitches the gradient's second colour: the object's
+// path and name under the partner id (or the existing partner's id), the
+// gradient's colour, the object's params with the gradient marked part 2;
+// visible and locked as the existing partner had them, else visible as the
+// object and unlocked. None when the object has no gradient.
+std::optional<Json> makeGradientPartner(const Json& object, const Json* existing = nullptr);
+
 // The appliqué fabric colour, else the palette entry's hex, else "#888888".
 std::string objectDisplayColor(const Json& object, const Json& palette);
 

@@ -159,6 +159,7 @@ EMSCRIPTEN_BINDINGS(tessaryn_core) {
   TSR_RECORD_EXPORT(isGradientPrimary);
   TSR_RECORD_EXPORT(isGradientPartner);
   TSR_RECORD_EXPORT(withoutGradient);
+  TSR_RECORD_EXPORT(makeGradientPartner);
   TSR_RECORD_EXPORT(sanitizeDiagnostic);
   TSR_RECORD_EXPORT(randomUuid);
 }

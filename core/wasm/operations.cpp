@@ -181,6 +181,10 @@ Result<Json> runIsGradientPartner(const Json& a, OperationContext&) {
 Result<Json> runWithoutGradient(const Json& a, OperationContext&) {
   return model::withoutGradient(arg(a, 0));
 }
+Result<Json> runMakeGradientPartner(const Json& a, OperationContext&) {
+  const Json& existing = arg(a, 1);
+  return model::makeGradientPartner(arg(a, 0), existing.is_object() ? &existing : nullptr).value_or(Json());
+}
 Result<Json> runSanitizeDiagnostic(const Json& a, OperationContext&) {
   auto diagnostic = diagnosticFromJson(arg(a, 0));
   return diagnostic ? diagnosticToJson(*diagnostic) : Json();
@@ -227,6 +231,7 @@ const std::array kOperations = {
     Operation{"isGradientPrimary", runIsGradientPrimary},
     Operation{"isGradientPartner", runIsGradientPartner},
     Operation{"withoutGradient", runWithoutGradient, 0},
+    Operation{"makeGradientPartner", runMakeGradientPartner},
     Operation{"sanitizeDiagnostic", runSanitizeDiagnostic},
     Operation{"randomUuid", runRandomUuid},
 };

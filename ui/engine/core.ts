@@ -107,6 +107,8 @@ export interface ModelOperations {
   isGradientPrimary(object: DesignObject): boolean;
   isGradientPartner(object: DesignObject): boolean;
   withoutGradient(object: DesignObject): DesignObject;
+  /** The partner object of a gradient fill (null without a gradient). */
+  makeGradientPartner(object: DesignObject, existing?: DesignObject | null): DesignObject | null;
   sanitizeDiagnostic(raw: unknown): Diagnostic | null;
   randomUuid(): string;
 }
@@ -123,7 +125,7 @@ const MODEL_OPERATIONS: readonly ModelOperationName[] = [
   'defaultStitchParams', 'isRetiredTurnStyle', 'withoutTurnStyle', 'validatePositionCompensation',
   'pruneIthReferences', 'removeIthReferences', 'dropIthReferencesOfRemovedObjects',
   'remapIthReferences', 'expandIthMotifReferences', 'objectGradient', 'isGradientPrimary',
-  'isGradientPartner', 'withoutGradient', 'sanitizeDiagnostic', 'randomUuid',
+  'isGradientPartner', 'withoutGradient', 'makeGradientPartner', 'sanitizeDiagnostic', 'randomUuid',
 ];
 
 /** A loaded core instance. Its calls are synchronous and run on the caller's thread. */
