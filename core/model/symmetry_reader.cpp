@@ -81,7 +81,7 @@ struct Registry {
   std::map<std::string, const Json*> objectsById;
 };
 
-Result<Json> readJoinedLink(const Json& link, const Json& axis, Registry& r, double version,
+Result<Json> validateJoinedSymmetryLink(const Json& link, const Json& axis, Registry& r, double version,
                             std::set<std::string>& joinedSources) {
   if (version < 16) return failure("joined symmetry requires project version 16");
   const Json* joined = member(link, "joined");
@@ -289,7 +289,7 @@ Result<Json> validateSymmetryRegistry(const Json& project, const Json& rawProjec
         return failure("invalid symmetry link");
       }
       if (member(link, "joined")) {
-        links[key] = TSR_TRY(readJoinedLink(link, r.axes.at(textOf(axisId)), r, version, joinedSources));
+        links[key] = TSR_TRY(validateJoinedSymmetryLink(link, r.axes.at(textOf(axisId)), r, version, joinedSources));
       } else {
         links[key] = TSR_TRY(readCopyLink(link, r, sources));
       }
