@@ -82,7 +82,7 @@ struct Registry {
 };
 
 Result<Json> validateJoinedSymmetryLink(const Json& link, const Json& axis, Registry& r, double version,
-                            std::set<std::string>& joinedSources) {
+                                        std::set<std::string>& joinedSources) {
   if (version < 16) return failure("joined symmetry requires project version 16");
   const Json* joined = member(link, "joined");
   const Json* source = joined ? member(*joined, "source") : nullptr;
