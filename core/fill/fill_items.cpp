@@ -4,7 +4,6 @@
 #include <map>
 
 #include "fill/cover_thin.h"
-#include "fill/fill_error.h"
 #include "fill/fill_underlay.h"
 #include "plan/calculation_error.h"
 #include "plan/plan_items.h"
