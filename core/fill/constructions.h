@@ -39,8 +39,8 @@ struct ConstructionRequest {
   std::string fanDensity = "normal";
   std::optional<Point> startNear{};
   std::optional<Point> endNear{};
-  // Rings of other objects' areas that travel may widen into.
-  const Rings* corridors = nullptr;
+  // Other objects' areas (a ring list each) that travel may widen into.
+  const std::vector<Rings>* corridors = nullptr;
   bool walkThroughCorridors = false;
 };
 

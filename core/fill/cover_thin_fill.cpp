@@ -211,9 +211,13 @@ CoverThinResult coverThinFill(const Json& object, const std::vector<Json>& later
   const std::vector<Path> parts = splitIntoIslands(*own);
   if (parts.size() < 2) return coverThinIsland(object, own, later, fill, stitchLength);
   std::vector<FillIsland> islands;
+  // The kept islands of each thinned part; a part filled plainly has its
+  // underlay already and adds none.
+  std::vector<std::pair<const Path*, std::vector<Path>>> thinned;
   for (const Path& part : parts) {
     const auto path = std::make_shared<const Path>(part);
     CoverThinResult one = coverThinIsland(object, path, later, fill, stitchLength);
+    if (!one.islands.empty()) thinned.push_back({path.get(), std::move(one.islands)});
     islands.push_back({path, std::move(one.runs), std::move(one.cover), {}});
   }
   IslandOrderOptions options;
@@ -225,7 +229,9 @@ CoverThinResult coverThinFill(const Json& object, const std::vector<Json>& later
   for (FillIsland& island : planFillIslands(islands, options, keep)) {
     result.runs.insert(result.runs.end(), island.runs.begin(), island.runs.end());
     result.cover.insert(result.cover.end(), island.cover.begin(), island.cover.end());
-    result.islands.push_back(*island.path);
+    for (const auto& [part, kept] : thinned) {
+      if (part == island.path.get()) result.islands.insert(result.islands.end(), kept.begin(), kept.end());
+    }
   }
   return result;
 }

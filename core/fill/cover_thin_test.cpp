@@ -288,6 +288,10 @@ TEST(CoverThinFill, CompoundPathFillsEachIslandOnItsOwn) {
   EXPECT_NEAR(thinned, 5.75 * 10, 0.5);
   EXPECT_NEAR(plain, 100, 1e-6);
   EXPECT_EQ(result.runs.size(), 2u);
+  // Only the thinned island is left for the caller's underlay: the plain
+  // one has its own already.
+  ASSERT_EQ(result.islands.size(), 1u);
+  EXPECT_LT(pathBox(result.islands[0]).maxX, 10 + 1e-6);
 }
 
 TEST(CoverThinFill, FullyHiddenFillHasNoStitches) {

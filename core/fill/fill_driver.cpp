@@ -15,6 +15,9 @@
 #include "geometry/curve_fit.h"
 #include "geometry/fill_islands.h"
 #include "geometry/miter_offset.h"
+#include "geometry/safe_travel.h"
+#include "geometry/travel_chain.h"
+#include "geometry/travel_routers.h"
 
 namespace tsr::fill {
 namespace {
@@ -24,6 +27,8 @@ constexpr double kWalkInsetMm = 0.3;
 struct ShapeFill {
   Runs underlay;
   Runs cover;
+  // The underlay led into the cover; none when they stand apart.
+  std::optional<Runs> joined;
 };
 
 // The rings within 0.01 mm with fewer points; points receives their count.
@@ -124,7 +129,7 @@ double scoreOf(const Runs& runs, const Goals& goals, const FillOptions& options)
 Result<CoverResult> rowPatternCover(const FillOutline& outline, const FillParams& params,
                                     bool gradient, const Rings& domain, double z, double p,
                                     const Goals& goals, const FillOptions& options,
-                                    const Rings& corridors) {
+                                    const std::vector<Rings>& corridors) {
   const double L = std::max(kMinStitchLenMm, params.maxStitchLenMm);
   ConstructionRequest base{.rings = outline.rings, .holes = outline.holes, .params = &params,
                            .pullCompMm = z, .pullCompPct = p, .angleDeg = params.angleDeg,
@@ -195,7 +200,7 @@ Result<CoverResult> rowPatternCover(const FillOutline& outline, const FillParams
 // in this one place.
 Result<CoverResult> coverRuns(const FillOutline& outline, const FillParams& params, bool gradient,
                               const Rings& domain, double z, double p, const Goals& goals,
-                              const FillOptions& options, const Rings& corridors) {
+                              const FillOptions& options, const std::vector<Rings>& corridors) {
   switch (params.pattern) {
     case FillPattern::kMeander:
     case FillPattern::kChevron: {
@@ -233,7 +238,23 @@ Rings domainRings(const FillOptions& options, const FillOutline& outline) {
   return *domain.value()->rings;
 }
 
-Result<ShapeFill> fillShapeParts(const PathRef& path, const FillParams& input, const Rings& corridors,
+// The path flattened at 0.02 mm, which the underlay keeps off: the cover's
+// border lies on the path itself, not on the 0.1 mm outline.
+RingsRef underlayGuardRings(const PathRef& path, const FillOutline& outline) {
+  Rings rings;
+  std::size_t points = 0;
+  for (const Polyline& ring : *pathPolylines(path, kUnderlayGuardFlattenMm)) {
+    Polyline cleaned = cleanRing(ring, 1e-9);
+    points += cleaned.size();
+    if (cleaned.size() >= 3) rings.push_back(std::move(cleaned));
+  }
+  if (points > kSimplifyOutlineAbove) rings = simplifiedRings(rings, points);
+  // Too fine to index: the fill outline guards the underlay instead.
+  if (points > kMaxFillOutlinePoints) return outline.rings;
+  return std::make_shared<const Rings>(std::move(rings));
+}
+
+Result<ShapeFill> fillShapeParts(const PathRef& path, const FillParams& input, const std::vector<Rings>& corridors,
                                  const FillOptions& options) {
   const FillOutlineRef outline = TSR_TRY(fillOutline(path));
   if (!outline->rings || outline->rings->empty()) return ShapeFill{};
@@ -295,37 +316,21 @@ Result<ShapeFill> fillShapeParts(const PathRef& path, const FillParams& input, c
   } else {
     underlay = TSR_TRY(plannedFillUnderlay(outline->rings, outline->holes, params, out.cover.front().front()));
   }
-  // Travel between underlay runs may walk along the outline a little inside.
-  const internal::WalkRings walk = internal::walkRingsOf(offsetRings(*outline->rings, outline->holes, -kWalkInsetMm));
-  if (options.startNear) underlay = underlayLeadIn(*options.startNear, std::move(underlay), *index, &walk, L);
-  underlay = internal::joinRunsInside(underlay, *index, L, &walk);
-  auto fine = std::make_shared<const Rings>([&] {
-    Rings rings;
-    std::size_t points = 0;
-    for (const Polyline& ring : *pathPolylines(path, kUnderlayGuardFlattenMm)) {
-      Polyline cleaned = cleanRing(ring, 1e-9);
-      points += cleaned.size();
-      if (cleaned.size() >= 3) rings.push_back(std::move(cleaned));
-    }
-    if (points > kSimplifyOutlineAbove) rings = simplifiedRings(rings, points);
-    // Too fine to index: the fill outline guards the underlay instead.
-    return points > kMaxFillOutlinePoints ? *outline->rings : rings;
-  }());
-  underlay = finishUnderlay(underlay, outline->rings, fine, params);
-  std::erase_if(underlay, [](const Polyline& run) { return !isValidRun(run); });
-  // Travel from the underlay's end to the cover's start, where it stays inside.
-  if (!underlay.empty()) {
-    const Point from = underlay.back().back(), to = out.cover.front().front();
-    // The cover's row ends lie up to the pull compensation outside.
-    if (auto travel = internal::insideTravel(from, to, *index, L, F + kInsideToleranceMm, &walk)) {
-      underlay.back().insert(underlay.back().end(), travel->begin(), travel->end());
-    }
+  if (options.startNear) {
+    // The lead-in may walk along the outline a little inside.
+    const internal::WalkRings walk =
+        internal::walkRingsOf(offsetRings(*outline->rings, outline->holes, -kWalkInsetMm));
+    underlay = underlayLeadIn(*options.startNear, std::move(underlay), *index, &walk, L);
   }
-  out.underlay = std::move(underlay);
+  UnderlayIntoCover laid = underlayIntoCover(std::move(underlay), out.cover, path, *outline, params, corridors,
+                                             options.underlayGuardCorridors.value_or(corridors));
+  out.underlay = std::move(laid.underlay);
+  out.joined = std::move(laid.runs);
   return out;
 }
 
 Runs joined(const ShapeFill& fill) {
+  if (fill.joined) return *fill.joined;
   Runs runs = fill.underlay;
   runs.insert(runs.end(), fill.cover.begin(), fill.cover.end());
   return runs;
@@ -369,6 +374,22 @@ Result<FillOutlineRef> fillOutline(const PathRef& path) {
   return result;
 }
 
+UnderlayIntoCover underlayIntoCover(Runs underlay, const Runs& cover, const PathRef& path,
+                                    const FillOutline& outline, const FillParams& params,
+                                    const std::vector<Rings>& corridors, const std::vector<Rings>& guards) {
+  const double L = std::max(kMinStitchLenMm, params.maxStitchLenMm);
+  UnderlayIntoCover out{.underlay = {}, .runs = cover};
+  if (!outline.rings || outline.rings->empty()) return out;
+  const TravelRouter router = innerTravelRouter(*outline.rings, corridors);
+  underlay = connectRunsInside(underlay, *outline.rings, L, kUnderlayTravelLimitMm, router);
+  const RingsRef fine = underlayGuardRings(path, outline);
+  underlay = finishUnderlay(underlay, outline.rings, fine, params, guards);
+  std::erase_if(underlay, [](const Polyline& run) { return !isValidRun(run); });
+  out.runs = joinUnderlayToCover(underlay, cover, *safeRouterFor(*fine, guards));
+  out.underlay = std::move(underlay);
+  return out;
+}
+
 void edgeContourRun(Runs& runs, const Rings& rings, const std::vector<bool>& holes, double L) {
   if (runs.empty()) return;
   Polyline& last = runs.back();
@@ -393,7 +414,7 @@ void edgeContourRun(Runs& runs, const Rings& rings, const std::vector<bool>& hol
   }
 }
 
-Result<Runs> fillShape(const PathRef& path, const FillParams& params, const Rings& corridors,
+Result<Runs> fillShape(const PathRef& path, const FillParams& params, const std::vector<Rings>& corridors,
                        const FillOptions& options) {
   ShapeFill fill = TSR_TRY(fillShapeParts(path, params, corridors, options));
   if (options.captureCover) options.captureCover(fill.cover);
@@ -401,7 +422,7 @@ Result<Runs> fillShape(const PathRef& path, const FillParams& params, const Ring
   return joined(fill);
 }
 
-Result<Runs> fillPath(const PathRef& path, const FillParams& params, const Rings& corridors,
+Result<Runs> fillPath(const PathRef& path, const FillParams& params, const std::vector<Rings>& corridors,
                       const FillOptions& options) {
   if (!path) return Runs{};
   std::vector<Path> parts = splitIntoIslands(*path);

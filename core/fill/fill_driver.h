@@ -25,6 +25,7 @@ inline constexpr double kDefaultTrimMm = 8;
 inline constexpr double kShortestRunMm = 0.05;
 inline constexpr double kOutlineSimplifyMm = 0.2;
 inline constexpr double kUnderlayGuardFlattenMm = 0.02;
+inline constexpr double kUnderlayTravelLimitMm = 2000;
 // Ring count × point count the hole test may spend (it samples every ring
 // against all others); a shape beyond is refused rather than left hanging.
 inline constexpr double kMaxHoleTestWork = 4e8;
@@ -47,7 +48,7 @@ struct FillOptions {
   // Travel may pass through the corridor regions (the cover-thin road).
   bool walkThroughCorridors = false;
   // Regions the underlay travel may use; the corridors when none.
-  std::optional<Rings> underlayGuardCorridors{};
+  std::optional<std::vector<Rings>> underlayGuardCorridors{};
   // The path whose extent sets the gradient's scale; the island's own
   // outline when none.
   PathRef gradientDomain{};
@@ -69,11 +70,26 @@ using FillOutlineRef = std::shared_ptr<const FillOutline>;
 Result<FillOutlineRef> fillOutline(const PathRef& path);
 
 // Underlay first, then cover, over all islands in their planned order.
-Result<Runs> fillPath(const PathRef& path, const FillParams& params, const Rings& corridors = {},
+// The corridors are other objects' areas (a ring list each, even-odd) that
+// travel may pass under.
+Result<Runs> fillPath(const PathRef& path, const FillParams& params, const std::vector<Rings>& corridors = {},
                       const FillOptions& options = {});
 // The runs of one island.
-Result<Runs> fillShape(const PathRef& path, const FillParams& params, const Rings& corridors = {},
+Result<Runs> fillShape(const PathRef& path, const FillParams& params, const std::vector<Rings>& corridors = {},
                        const FillOptions& options = {});
+
+// An underlay laid into its cover: the runs joined by travel inside the
+// outline (preferring the skeleton, or under the corridors), thinned and
+// kept a margin inside the path flattened at 0.02 mm and the guard
+// corridors, then led into the cover by safe travel, so the machine passes
+// from underlay to cover without a trim where the shape allows.
+struct UnderlayIntoCover {
+  Runs underlay;  // the finished underlay alone
+  Runs runs;      // the underlay joined to the cover, then the rest of the cover
+};
+UnderlayIntoCover underlayIntoCover(Runs underlay, const Runs& cover, const PathRef& path,
+                                    const FillOutline& outline, const FillParams& params,
+                                    const std::vector<Rings>& corridors, const std::vector<Rings>& guards);
 
 // Appends, for every ring that is not a hole, a connector and one lap of
 // the simplified ring to the last run.

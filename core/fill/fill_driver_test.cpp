@@ -1,5 +1,6 @@
 #include "fill/fill_driver.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -180,20 +181,34 @@ TEST(FillPath, OtherConstructionsFillTheShapeThroughTheDriver) {
   EXPECT_FALSE(rows.value().empty());
 }
 
-TEST(FillPath, UnderlayComesFirstAndEndsAtTheCoverStart) {
+TEST(FillPath, UnderlayComesFirstAndIsSewnIntoTheCoverWithoutATrim) {
   FillParams p = standard();
-  for (FillUnderlay kind : {FillUnderlay::kZigzag, FillUnderlay::kGrid, FillUnderlay::kEdgeRun,
-                            FillUnderlay::kCenterWalk, FillUnderlay::kCenterZigzag}) {
+  // The centre-walk kinds are left out: the walk's ends reach the border,
+  // and only the underlay's finishing keeps them off it.
+  for (FillUnderlay kind : {FillUnderlay::kZigzag, FillUnderlay::kGrid, FillUnderlay::kEdgeRun}) {
+    SCOPED_TRACE(static_cast<int>(kind));
     p.underlay = kind;
     Runs cover, underlay;
     auto runs = fillPath(pathOf({rectangleRing(0, 0, 40, 30)}), p, {},
                          {.captureCover = [&](const Runs& c) { cover = c; },
                           .captureUnderlay = [&](const Runs& u) { underlay = u; }});
     ASSERT_FALSE(runs.isError());
-    ASSERT_FALSE(underlay.empty()) << static_cast<int>(kind);
-    EXPECT_EQ(runs.value().front(), underlay.front());
-    EXPECT_EQ(runs.value().back(), cover.back());
-    EXPECT_LE(distance(underlay.back().back(), cover.front().front()), 4 + 1e-9) << static_cast<int>(kind);
+    ASSERT_FALSE(underlay.empty());
+    ASSERT_FALSE(cover.empty());
+    // One run from the underlay's start through the whole first cover run:
+    // the travel between them is sewn, never jumped.
+    ASSERT_EQ(runs.value().size(), cover.size());
+    const Polyline& first = runs.value().front();
+    EXPECT_EQ(first.front(), underlay.front().front());
+    ASSERT_GE(first.size(), cover.front().size());
+    EXPECT_TRUE(std::equal(cover.front().rbegin(), cover.front().rend(), first.rbegin()));
+    for (std::size_t i = 1; i < first.size(); ++i) ASSERT_LE(distance(first[i - 1], first[i]), 4 + 1e-9) << i;
+    // The underlay keeps its margin off the border, where it would show.
+    for (const Polyline& run : underlay) {
+      for (Point q : run) {
+        EXPECT_TRUE(q.x > 0.2 && q.x < 39.8 && q.y > 0.2 && q.y < 29.8) << q.x << "," << q.y;
+      }
+    }
   }
 }
 

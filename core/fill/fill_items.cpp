@@ -3,14 +3,13 @@
 #include <cmath>
 #include <map>
 
-#include "fill/fill_error.h"
+#include "fill/cover_thin.h"
+#include "fill/fill_underlay.h"
 #include "plan/calculation_error.h"
+#include "plan/plan_items.h"
 
 namespace tsr::fill {
 namespace {
-
-constexpr double kMicroStepMm = 0.05;
-constexpr double kMicroSpreadMm = 0.3;
 
 const Json* member(const Json& record, const char* key) {
   if (!record.is_object()) return nullptr;
@@ -58,37 +57,6 @@ struct RigidSource {
 
 }  // namespace
 
-Polyline spreadMicroStitches(const Polyline& points) {
-  Polyline out = points;
-  const std::size_t n = out.size();
-  auto stepLong = [&](std::size_t i) { return distance(out[i], out[i + 1]) > kMicroStepMm; };
-  for (std::size_t i = 0; i + 2 < n;) {
-    if (distance(out[i], out[i + 1]) > kMicroStepMm || distance(out[i + 1], out[i + 2]) > kMicroStepMm) {
-      ++i;
-      continue;
-    }
-    Point d{1, 0};
-    bool found = false;
-    for (std::size_t k = i; k-- > 0;) {
-      if (stepLong(k)) {
-        d = normalize(subtract(out[k + 1], out[k]));
-        found = true;
-        break;
-      }
-    }
-    for (std::size_t k = i + 2; !found && k + 1 < n; ++k) {
-      if (stepLong(k)) {
-        d = normalize(subtract(out[k + 1], out[k]));
-        found = true;
-      }
-    }
-    out[i + 1] = add(out[i + 1], scale(d, kMicroSpreadMm));
-    out[i + 2] = subtract(out[i + 2], scale(d, kMicroSpreadMm));
-    i += 3;
-  }
-  return out;
-}
-
 std::optional<Result<Runs>> rigidPatternStitches(const Json& object, const PathRef& path,
                                                  const FillFunction& fill, const std::string& purpose) {
   const Json* pose = member(object, "patternPose");
@@ -134,12 +102,64 @@ std::optional<Result<Runs>> rigidPatternStitches(const Json& object, const PathR
   return Result<Runs>(std::move(runs));
 }
 
+namespace {
+
+// The underlay of the islands the cover-thin road kept, each planned to end
+// at the cover's first point (the first island last: the cover starts in
+// it), laid into the cover over the whole path.
+Result<Runs> coverThinUnderlay(const CoverThinResult& thin, const PathRef& path, const FillParams& params,
+                               const FillItemContext& context) {
+  const Point target = thin.runs.front().front();
+  Runs underlay;
+  for (auto island = thin.islands.rbegin(); island != thin.islands.rend(); ++island) {
+    const FillOutlineRef outline = TSR_TRY(fillOutline(std::make_shared<const Path>(*island)));
+    if (!outline->rings || outline->rings->empty()) continue;
+    Runs planned = TSR_TRY(plannedFillUnderlay(outline->rings, outline->holes, params, target));
+    underlay.insert(underlay.end(), planned.begin(), planned.end());
+  }
+  const FillOutlineRef whole = TSR_TRY(fillOutline(path));
+  return underlayIntoCover(std::move(underlay), thin.runs, path, *whole, params, context.corridors,
+                           context.underlayGuards)
+      .runs;
+}
+
+// The cover-thin road: the driver fills what the later covers leave
+// visible; the underlay of thinned islands is laid here, over the kept
+// islands, once the cover is known.
+Result<Runs> coverThinRuns(const Json& object, const PathRef& path, const FillParams& params,
+                           const FillOptions& options, const FillItemContext& context) {
+  std::optional<Error> failure;
+  const CoverThinFillFn fill = [&](const CoverThinFillRequest& request) -> Runs {
+    FillParams own = params;
+    if (!request.withUnderlay) own.underlay = FillUnderlay::kNone;
+    // Islands are spliced into one base afterwards: they get no goals.
+    FillOptions o = options;
+    if (request.walkThroughCorridors) {
+      o.startNear.reset();
+      o.endNear.reset();
+      o.score = nullptr;
+    }
+    o.walkThroughCorridors = request.walkThroughCorridors;
+    if (request.underlayGuards && !request.underlayGuards->empty()) o.underlayGuardCorridors = *request.underlayGuards;
+    static const std::vector<Rings> kNoCorridors;
+    Result<Runs> runs = fillPath(std::make_shared<const Path>(*request.area), own,
+                                 request.corridors ? *request.corridors : kNoCorridors, o);
+    if (!runs.isError()) return runs.releaseValue();
+    if (!failure) failure = runs.error();
+    return {};
+  };
+  const CoverThinResult thin = coverThinFill(object, context.laterObjects, fill, params.maxStitchLenMm);
+  if (failure) return *failure;
+  const bool part2 = params.gradient && params.gradient->part == 2;
+  if (thin.islands.empty() || thin.runs.empty() || params.underlay == FillUnderlay::kNone || part2) return thin.runs;
+  return coverThinUnderlay(thin, path, params, context);
+}
+
+}  // namespace
+
 Result<Runs> fillObjectRuns(const Json& object, const PathRef& path, const FillItemContext& context) {
   const Json params = object.value("params", Json::object());
   const FillParams fill = fillParamsFrom(params);
-  if (fill.coverThin) {
-    return fillFailure("fill type cover-thin is not available in this build");
-  }
   const Json* locked = member(object, "startLocked");
   const bool startLocked = locked && locked->is_boolean() && locked->get<bool>();
   FillOptions options;
@@ -152,10 +172,12 @@ Result<Runs> fillObjectRuns(const Json& object, const PathRef& path, const FillI
     const double trimMm = options.trimMm;
     options.score = [trimMm](const Runs& runs) { return static_cast<double>(gapsOver(runs, trimMm)); };
   }
+  if (fill.coverThin) return coverThinRuns(object, path, fill, options, context);
   FillOptions plain;
   plain.maxSatinStitchMm = context.maxSatinStitchMm;
   auto compute = [plain](const PathRef& p, const FillParams& f) { return fillPath(p, f, {}, plain); };
   if (auto rigid = rigidPatternStitches(object, path, compute, kCompileFillPurpose)) return std::move(*rigid);
+  if (!context.underlayGuards.empty()) options.underlayGuardCorridors = context.underlayGuards;
   return fillPath(path, fill, context.corridors, options);
 }
 
@@ -168,7 +190,7 @@ Result<std::vector<PlanItem>> fillObjectItems(const Json& object, const PathRef&
     for (const Polyline& run : runs) {
       if (run.size() < 2) continue;
       PlanItem item;
-      item.run.points = spreadMicroStitches(run);
+      item.run.points = tsr::spreadMicroStitches(run);
       items.push_back(std::move(item));
     }
     const std::string trim = textOf(object, "trimAfter");

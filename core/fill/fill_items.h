@@ -27,11 +27,18 @@ inline constexpr std::size_t kMaxRigidSources = 256;
 struct FillItemContext {
   double maxSatinStitchMm = kDefaultMaxSatinStitchMm;
   std::optional<PlanningHints> hints{};
-  // The cover regions of the later objects, where travel may widen.
-  Rings corridors{};
+  // The later objects that may cover this fill (the cover-thin road leaves
+  // what they hide unfilled).
+  std::vector<Json> laterObjects{};
+  // Their cover regions, where travel may widen, flattened at 0.2 mm.
+  std::vector<Rings> corridors{};
+  // The same at 0.02 mm, which the underlay's travel may use; empty
+  // without underlay.
+  std::vector<Rings> underlayGuards{};
 };
 
-// The fill object's runs (underlay first, then cover).
+// The fill object's runs (underlay first, then cover). With `coverThin` the
+// part that the later objects hide stays unfilled (the cover-thin road).
 Result<Runs> fillObjectRuns(const Json& object, const PathRef& path, const FillItemContext& context);
 
 // The runs as plan items: every run of two or more points, micro-stitches
@@ -46,9 +53,5 @@ Result<std::vector<PlanItem>> fillObjectItems(const Json& object, const PathRef&
 using FillFunction = std::function<Result<Runs>(const PathRef& path, const FillParams& params)>;
 std::optional<Result<Runs>> rigidPatternStitches(const Json& object, const PathRef& path,
                                                  const FillFunction& fill, const std::string& purpose);
-
-// Where three points lie within 0.05 mm of each other, the middle one moves
-// 0.3 mm along the nearest longer stitch's direction and the third against it.
-Polyline spreadMicroStitches(const Polyline& points);
 
 }  // namespace tsr::fill

@@ -88,14 +88,5 @@ TEST(RigidPatternStitches, AreTheSourceFillMovedIntoPlace) {
   EXPECT_FALSE(rigidPatternStitches(fillObject(), placed, fill, "compile-fill"));
 }
 
-TEST(SpreadMicroStitches, PushesThreeCoincidentPointsApartAlongTheRun) {
-  const Polyline run = {{-2, 0}, {0, 0}, {0.01, 0}, {0.02, 0}, {2, 0}};
-  const Polyline spread = spreadMicroStitches(run);
-  EXPECT_EQ(spread[1], (Point{0, 0}));
-  EXPECT_NEAR(spread[2].x, 0.31, 1e-12);
-  EXPECT_NEAR(spread[3].x, -0.28, 1e-12);
-  EXPECT_EQ(spreadMicroStitches({{0, 0}, {1, 0}, {2, 0}}), (Polyline{{0, 0}, {1, 0}, {2, 0}}));
-}
-
 }  // namespace
 }  // namespace tsr::fill

@@ -304,14 +304,12 @@ Json fillObject(const std::string& id, Json path, double spacing) {
 }
 
 // The driver's fill for the cover-thin road: the object's params on the
-// requested area, the corridors flattened into one ring list.
+// requested area with its corridors.
 CoverThinFillFn driverFill(const Json& object) {
   return [object](const CoverThinFillRequest& request) {
     fill::FillParams params = fill::fillParamsFrom(object["params"]);
     if (!request.withUnderlay) params.underlay = fill::FillUnderlay::kNone;
-    fill::Rings corridors;
-    for (const auto& rings : *request.corridors) corridors.insert(corridors.end(), rings.begin(), rings.end());
-    Result<Runs> runs = fill::fillPath(std::make_shared<const Path>(*request.area), params, corridors);
+    Result<Runs> runs = fill::fillPath(std::make_shared<const Path>(*request.area), params, *request.corridors);
     return runs.isError() ? Runs{} : runs.releaseValue();
   };
 }

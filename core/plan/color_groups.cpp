@@ -110,6 +110,7 @@ class Sequencer {
     m_context.settings = options.settings;
     m_context.paths = std::make_shared<ObjectPaths>();
     m_context.items = std::make_shared<ObjectItemsMemo>();
+    m_context.coverFacts = std::make_shared<ObjectCoverFacts>();
   }
 
   Result<std::vector<ColorGroup>> run() {
@@ -437,7 +438,7 @@ class Sequencer {
     if (items.empty() || !isRun(items.front())) return;
     PlanRun& first = items.front().run;
     if (first.literalCommands || first.trimBefore || first.forceTrimBefore || first.points.empty()) return;
-    const std::vector<Json> later = travelHidingObjects(o, laterObjectsOf(index));
+    const std::vector<Json> later = travelHidingObjects(o, laterObjectsOf(index), m_context.coverFacts.get());
     if (later.empty()) return;
     const double step = std::min({kJoinStitchMm, fill::fillParamsFrom(p["params"]).maxStitchLenMm,
                                   fill::fillParamsFrom(o["params"]).maxStitchLenMm});

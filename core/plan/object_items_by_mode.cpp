@@ -133,10 +133,8 @@ Result<void> requireFillArea(const PathRef& path) {
 
 // Consecutive runs joined where the travel between them runs through areas
 // that later objects cover; the last run keeps the object's trimAfter.
-void joinHiddenTravel(const ModeItemRequest& r, std::vector<PlanItem>& items) {
-  if (items.size() < 2 || r.context.laterObjects.empty()) return;
-  const std::vector<Json> later = travelHidingObjects(r.object, r.context.laterObjects);
-  if (later.empty()) return;
+void joinHiddenTravel(const ModeItemRequest& r, const std::vector<Json>& later, std::vector<PlanItem>& items) {
+  if (items.size() < 2 || later.empty()) return;
   std::vector<Polyline> runs;
   for (const PlanItem& item : items) runs.push_back(item.run.points);
   const double stitchLength = fill::fillParamsFrom(r.params).maxStitchLenMm;
@@ -148,11 +146,26 @@ void joinHiddenTravel(const ModeItemRequest& r, std::vector<PlanItem>& items) {
   if (!items.empty()) items.back().run.trimAfter = lastTrim;
 }
 
+bool hasUnderlay(const Json& params) {
+  return fill::fillParamsFrom(params).underlay != fill::FillUnderlay::kNone;
+}
+
 Result<std::vector<PlanItem>> fillItems(const ModeItemRequest& r) {
   TSR_TRY(requireFillArea(r.path));
-  const fill::FillItemContext context{.maxSatinStitchMm = r.context.settings.maxSatinStitchMm, .hints = r.hints};
+  fill::FillItemContext context{.maxSatinStitchMm = r.context.settings.maxSatinStitchMm, .hints = r.hints};
+  // Only later objects that cover area near the fill can widen its travel
+  // or hide part of it; their regions are flattened only then.
+  if (!r.context.laterObjects.empty()) {
+    context.laterObjects = travelHidingObjects(r.object, r.context.laterObjects, r.context.coverFacts.get());
+  }
+  if (!context.laterObjects.empty()) {
+    context.corridors = coverRegions(r.object, context.laterObjects);
+    if (hasUnderlay(r.params)) {
+      context.underlayGuards = coverRegions(r.object, context.laterObjects, kUnderlayGuardFlattenMm);
+    }
+  }
   std::vector<PlanItem> items = TSR_TRY(fill::fillObjectItems(r.object, r.path, context));
-  joinHiddenTravel(r, items);
+  joinHiddenTravel(r, context.laterObjects, items);
   return items;
 }
 

@@ -191,14 +191,23 @@ std::optional<TrimAfter> objectTrimAfter(const Json& object) {
   return std::nullopt;
 }
 
-std::vector<Json> travelHidingObjects(const Json& fill, std::span<const Json* const> later) {
+std::vector<Json> travelHidingObjects(const Json& fill, std::span<const Json* const> later,
+                                      ObjectCoverFacts* facts) {
+  auto factsOf = [&](const Json& object) {
+    auto read = [&] {
+      return CoverFacts{controlBox(object), coversArea(object), objectMode(object) == "satin"};
+    };
+    if (!facts) return read();
+    auto found = facts->find(&object);
+    if (found == facts->end()) found = facts->emplace(&object, read()).first;
+    return found->second;
+  };
   std::vector<Json> out;
-  const Box own = controlBox(fill);
+  const Box own = factsOf(fill).controlBox;
   for (const Json* other : later) {
-    if (!coversArea(*other)) continue;
-    if (objectMode(*other) == "satin" || boxesNear(own, controlBox(*other), kHidingBoxMarginMm)) {
-      out.push_back(*other);
-    }
+    const CoverFacts of = factsOf(*other);
+    if (!of.coversArea) continue;
+    if (of.satin || boxesNear(own, of.controlBox, kHidingBoxMarginMm)) out.push_back(*other);
   }
   return out;
 }
@@ -303,6 +312,7 @@ Result<std::vector<PlanItem>> planObjectItems(const Json& object, const ObjectPl
     ObjectPlanContext localContext = context;
     localContext.paths.reset();
     localContext.items.reset();
+    localContext.coverFacts.reset();
     std::vector<Json> localLater;
     if (objectMode(object) == "fill") {
       std::vector<Json> covering;

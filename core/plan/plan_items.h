@@ -39,6 +39,15 @@ using ObjectPaths = std::unordered_map<const Json*, PathRef>;
 // Items of one compile's objects whose mode plans without hints: the
 // colour grouping plans an object several times against different pens.
 using ObjectItemsMemo = std::unordered_map<const Json*, std::vector<PlanItem>>;
+// What the planner reads of an object to tell whether it may cover a fill
+// stitched before it, kept per object record for one compile: a fill asks
+// this of every later object each time it is planned.
+struct CoverFacts {
+  Box controlBox{};
+  bool coversArea = false;
+  bool satin = false;
+};
+using ObjectCoverFacts = std::unordered_map<const Json*, CoverFacts>;
 
 struct ObjectPlanContext {
   SettingsSnapshot settings{};
@@ -46,6 +55,8 @@ struct ObjectPlanContext {
   // outlive the table.
   std::shared_ptr<ObjectPaths> paths{};
   std::shared_ptr<ObjectItemsMemo> items{};
+  // When given, the cover facts of the objects are kept here.
+  std::shared_ptr<ObjectCoverFacts> coverFacts{};
   FreeEndIndex freeEnds{};
   // The objects after this one up to the next in-the-hoop object: fills
   // read them for the areas that later stitching covers.
@@ -102,7 +113,9 @@ Polyline spreadMicroStitches(const Polyline& points);
 // fill's hidden travel reads records): those that cover area and, unless
 // they are satins (whose band reaches past the path), come within 0.5 mm of
 // the fill's control polygon.
-std::vector<Json> travelHidingObjects(const Json& fill, std::span<const Json* const> later);
+// With a table, the facts of each object are read once.
+std::vector<Json> travelHidingObjects(const Json& fill, std::span<const Json* const> later,
+                                      ObjectCoverFacts* facts = nullptr);
 
 // The object's path as a shared record; an unreadable path is empty.
 PathRef objectPath(const Json& object);

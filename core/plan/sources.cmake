@@ -21,6 +21,7 @@ list(APPEND TSR_CORE_TESTS
   plan/plan_cases_test.cpp
   plan/plan_readers_test.cpp
   plan/fill_compile_test.cpp
+  plan/cover_thin_items_test.cpp
 )
 # The packed plan's bulk arrays, an export of the WebAssembly module.
 list(APPEND TSR_FACADE_SOURCES
