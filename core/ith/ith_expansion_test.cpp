@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "ith/internal/test_projects.h"
+#include "ith/ith_messages.h"
 #include "model/project_file.h"
 #include "plan/calculation_error.h"
+#include "wasm/operations.h"
 
 namespace tsr::ith {
 namespace {
@@ -279,6 +281,32 @@ TEST(IthProjectFile, AMotifIsAssignedWhenWrittenAndRead) {
   Result<Json> back = model::parseProject(text.value());
   ASSERT_FALSE(back.isError());
   EXPECT_EQ(back.value(), normal.value());
+}
+
+TEST(IthMessages, EveryKeyIsACalculationKeyWithItsText) {
+  for (const IthMessage& message : kIthMessages) {
+    EXPECT_TRUE(isCalculationMessageKey(message.key)) << message.key;
+    EXPECT_EQ(ithMessageText(message.key), message.english);
+  }
+  EXPECT_EQ(ithMessageText("ith.error.nothing"), std::nullopt);
+}
+
+TEST(IthOperations, FacadeAnswers) {
+  SequenceUuidSource uuids;
+  wasm::OperationContext context{uuids};
+  const Json project = projectOf({ithObject("i", squarePath(0, 0, 10)), fillObject("a", squarePath(1, 1, 2)),
+                                  fillObject("b", squarePath(9, 1, 2))});
+  Result<Json> expanded = wasm::findOperation("expandIthProject")->run(Json::array({project}), context);
+  ASSERT_FALSE(expanded.isError());
+  EXPECT_EQ(expanded.value()["owners"].dump(), R"({"a":"i"})");
+  EXPECT_EQ(expanded.value()["issues"].dump(),
+            R"([{"objectId":"b","objectName":"Object b","stage":"ith-validation","messageKey":"ith.error.motifOutside"}])");
+  EXPECT_EQ(expanded.value()["project"]["objects"][0]["params"]["steps"][3]["objectIds"], Json({"a"}));
+  const wasm::Operation* containment = wasm::findOperation("ithContainment");
+  Result<Json> where = containment->run(Json::array({squarePath(9, 1, 2), squarePath(0, 0, 10)}), context);
+  ASSERT_FALSE(where.isError());
+  EXPECT_EQ(where.value(), "partial");
+  EXPECT_TRUE(containment->run(Json::array({Json(3), squarePath(0, 0, 10)}), context).isError());
 }
 
 }  // namespace
