@@ -35,12 +35,6 @@ Box handleBox(const Path& path) {
   return box;
 }
 
-bool boxesApart(const Box& a, const Box& b) {
-  if (isEmptyBox(a) || isEmptyBox(b)) return true;
-  return a.minX - kTouchMm > b.maxX || b.minX - kTouchMm > a.maxX || a.minY - kTouchMm > b.maxY ||
-         b.minY - kTouchMm > a.maxY;
-}
-
 // Region rings repeat their first point at the end; the index wants them open.
 std::vector<Polyline> openRings(const Region& region) {
   std::vector<Polyline> rings;
@@ -115,7 +109,7 @@ void addLineSides(const IthRegion& object, const SegmentIndex& outline, Sides& s
 }
 
 Result<Containment> computeContainment(const IthRegion& object, const IthRegion& ith) {
-  if (boxesApart(object.box, ith.box)) return Containment::kOutside;
+  if (ithBoxesApart(object.box, ith.box)) return Containment::kOutside;
   Sides sides;
   if (!object.area.empty()) {
     const Region common = TSR_TRY(combineRegions(BooleanOp::kIntersect, {object.area, ith.area}));
@@ -130,6 +124,12 @@ Result<Containment> computeContainment(const IthRegion& object, const IthRegion&
 }
 
 }  // namespace
+
+bool ithBoxesApart(const Box& a, const Box& b) {
+  if (isEmptyBox(a) || isEmptyBox(b)) return true;
+  return a.minX - kTouchMm > b.maxX || b.minX - kTouchMm > a.maxX || a.minY - kTouchMm > b.maxY ||
+         b.minY - kTouchMm > a.maxY;
+}
 
 const char* containmentName(Containment containment) {
   switch (containment) {
@@ -155,7 +155,7 @@ Result<Containment> ithContainment(const Path& objectPath, const Path& ithPath) 
   if (auto hit = cache.get(key)) return *hit;
   // Apart by their boxes, no region is needed: objects far off stay outside
   // even where their coordinates are beyond what the polygon operations take.
-  if (boxesApart(handleBox(objectPath), handleBox(ithPath))) return Containment::kOutside;
+  if (ithBoxesApart(handleBox(objectPath), handleBox(ithPath))) return Containment::kOutside;
   const IthRegionRef object = TSR_TRY(ithRegion(objectPath));
   const IthRegionRef ith = TSR_TRY(ithRegion(ithPath));
   const Containment answer = TSR_TRY(computeContainment(*object, *ith));

@@ -41,6 +41,10 @@ struct IthRegion {
 };
 using IthRegionRef = std::shared_ptr<const IthRegion>;
 
+// Boxes farther apart than a micrometre's thousandth; an empty box is apart
+// from everything.
+bool ithBoxesApart(const Box& a, const Box& b);
+
 // Fails when the rings are beyond the range of the polygon operations.
 Result<IthRegionRef> ithRegion(const Path& path);
 

@@ -10,7 +10,7 @@
 namespace tsr::ith {
 namespace {
 
-using namespace testing;
+using namespace fixtures;
 
 Path toPath(const Json& json) {
   Result<Path> path = pathFromJson(nlohmann::json::parse(toJsonText(json)));

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "common/lru_cache.h"
+#include "ith/internal/ith_fields.h"
 #include "ith/ith_containment.h"
 #include "model/design_object.h"
 #include "model/internal/json_fields.h"
@@ -16,13 +17,10 @@
 namespace tsr::ith {
 namespace {
 
-using model::isFalse;
-using model::isFinite;
+using internal::textMember;
 using model::isList;
 using model::isNonEmptyString;
 using model::isRecord;
-using model::isString;
-using model::isTrue;
 using model::member;
 using model::numberOf;
 using model::textOf;
@@ -34,11 +32,6 @@ const Json& objectsOf(const Json& project) {
   static const Json kNone = Json::array();
   const Json* objects = member(project, "objects");
   return isList(objects) ? *objects : kNone;
-}
-
-std::string textMember(const Json& record, std::string_view key) {
-  const Json* value = member(record, key);
-  return isString(value) ? textOf(value) : std::string();
 }
 
 std::string objectName(const Json& object) { return textMember(object, "name"); }
@@ -117,18 +110,12 @@ std::vector<IthOutline> readOutlines(const Json& objects, IssueList& issues) {
   return outlines;
 }
 
-bool boxesTouch(const Box& a, const Box& b) {
-  constexpr double kTouchMm = 1e-6;
-  return a.minX - kTouchMm <= b.maxX && b.minX - kTouchMm <= a.maxX && a.minY - kTouchMm <= b.maxY &&
-         b.minY - kTouchMm <= a.maxY;
-}
-
 void flagOverlaps(const Json& objects, const std::vector<IthOutline>& outlines, IssueList& issues) {
   for (std::size_t a = 0; a < outlines.size(); ++a) {
     if (!outlines[a].visible || !outlines[a].usable) continue;
     for (std::size_t b = a + 1; b < outlines.size(); ++b) {
       if (!outlines[b].visible || !outlines[b].usable) continue;
-      if (!boxesTouch(outlines[a].box, outlines[b].box)) continue;
+      if (ithBoxesApart(outlines[a].box, outlines[b].box)) continue;
       Result<Containment> where = ithContainment(outlines[a].path, outlines[b].path);
       const char* code = where.isError() ? "closed" : where.value() != Containment::kOutside ? "overlap" : nullptr;
       if (!code) continue;
@@ -159,8 +146,8 @@ std::size_t stepForUnit(const Json& object, const std::vector<std::size_t>& step
                         const std::vector<std::size_t>& unit, const Json& objects) {
   const Json& list = (*paramsOf(object))["steps"];
   for (std::size_t step : steps) {
-    for (std::size_t member : unit) {
-      if (stepLists(list[step], objectId(objects[member]))) return step;
+    for (std::size_t i : unit) {
+      if (stepLists(list[step], objectId(objects[i]))) return step;
     }
   }
   return steps.front();

@@ -14,7 +14,7 @@
 namespace tsr::ith {
 namespace {
 
-using namespace testing;
+using namespace fixtures;
 
 std::vector<std::string> issueTexts(const IthExpansion& expansion) {
   std::vector<std::string> out;

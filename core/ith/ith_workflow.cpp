@@ -4,6 +4,7 @@
 #include <map>
 
 #include "ith/ith_expansion.h"
+#include "ith/internal/ith_fields.h"
 #include "model/internal/json_fields.h"
 #include "model/ith_params.h"
 #include "plan/calculation_error.h"
@@ -12,17 +13,11 @@
 namespace tsr::ith {
 namespace {
 
+using internal::textMember;
 using model::isFalse;
 using model::isList;
-using model::isString;
 using model::member;
 using model::numberOf;
-using model::textOf;
-
-std::string textMember(const Json& record, std::string_view key) {
-  const Json* value = member(record, key);
-  return isString(value) ? textOf(value) : std::string();
-}
 
 std::vector<std::string> textList(const Json& record, std::string_view key) {
   std::vector<std::string> out;
@@ -191,8 +186,9 @@ Result<std::set<std::string>> ithMotifObjectIds(const Json& raw) {
   TSR_TRY(ithProjectAvailability(raw));
   TSR_TRY(throwFirstIthIssue(raw));
   const Json project = expandIthProject(raw).project;
+  static const Json kNoObjects = Json::array();
   const Json* list = member(project, "objects");
-  const Json& objects = isList(list) ? *list : Json::array();
+  const Json& objects = isList(list) ? *list : kNoObjects;
   std::map<std::string, std::size_t> indexOfId;
   for (std::size_t i = 0; i < objects.size(); ++i) indexOfId.emplace(objectId(objects[i]), i);
   std::set<std::string> taken;
