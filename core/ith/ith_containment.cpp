@@ -13,14 +13,14 @@ namespace {
 // Fine enough that a motif drawn against the outline's curve is judged by
 // the curve and not by the chords of a coarse flattening.
 constexpr double kFlattenMm = 0.02;
-constexpr double kGridMm = 1e-6;
+constexpr double kGridPerMm = 1e6;
 constexpr double kTouchMm = 1e-6;
 constexpr double kMinAreaMm2 = 1e-8;
 
 constexpr std::size_t kRegionCacheEntries = 256;
 constexpr std::size_t kContainmentCacheEntries = 1024;
 
-double onGrid(double value) { return jsRound(value / kGridMm) * kGridMm; }
+double onGrid(double value) { return jsRound(value * kGridPerMm) / kGridPerMm; }
 Point onGrid(Point p) { return Point{onGrid(p.x), onGrid(p.y)}; }
 
 Box handleBox(const Path& path) {
