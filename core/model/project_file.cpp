@@ -6,6 +6,7 @@
 #include <set>
 
 #include "common/js_number.h"
+#include "ith/ith_expansion.h"
 #include "model/design_object.h"
 #include "model/generators.h"
 #include "model/internal/json_fields.h"
@@ -245,7 +246,10 @@ Result<Json> parseProject(std::string_view text, std::string_view fallbackName) 
   TSR_TRY(checkObjects(out, v));
   TSR_TRY(readGenerators(out, member(project, "generators")));
   TSR_TRY(checkKeptGenerators(out, v));
-  return validateSymmetryRegistry(out, project, v);
+  Json checked = TSR_TRY(validateSymmetryRegistry(out, project, v));
+  // The motif steps are derived from where the objects lie, so a file
+  // written by hand or by an older program reads with them put right.
+  return ith::expandIthProject(checked).project;
 }
 
 }  // namespace tsr::model

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/js_string.h"
+#include "ith/ith_expansion.h"
 #include "model/generators.h"
 #include "model/internal/json_fields.h"
 #include "model/internal/params_walk.h"
@@ -183,8 +184,9 @@ int projectFileVersion(const Json& p) {
   return 1;
 }
 
-Result<std::string> serializeProject(const Json& project, std::optional<std::string_view> preview) {
-  if (!project.is_object()) return failure("missing project data");
+Result<std::string> serializeProject(const Json& rawProject, std::optional<std::string_view> preview) {
+  if (!rawProject.is_object()) return failure("missing project data");
+  const Json project = ith::expandIthProject(rawProject).project;
   if (const Json* compensation = member(project, "positionCompensation")) {
     TSR_TRY(validatePositionCompensation(*compensation));
   }

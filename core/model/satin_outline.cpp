@@ -18,7 +18,9 @@ std::optional<WidthProfile> profileOf(const Json* raw) {
   return profile;
 }
 
-SatinProfileParams profileParamsOf(const Json& params) {
+}  // namespace
+
+SatinProfileParams satinProfileParams(const Json& params) {
   SatinProfileParams out;
   if (const Json* width = member(params, "widthMm"); isFinite(width)) out.widthMm = numberOf(width);
   out.widthProfile = profileOf(member(params, "widthProfile"));
@@ -38,13 +40,11 @@ SatinProfileParams profileParamsOf(const Json& params) {
   return out;
 }
 
-}  // namespace
-
 std::optional<std::string> satinOutlinePathText(const Json& pathJson, const Json& params) {
   if (!isOneOf(member(params, "mode"), {"satin"})) return std::nullopt;
   Result<Path> path = pathFromJson(nlohmann::json::parse(toJsonText(pathJson)));
   if (path.isError()) return std::nullopt;
-  std::optional<std::vector<Polyline>> rings = widthProfileOutline(path.value(), profileParamsOf(params));
+  std::optional<std::vector<Polyline>> rings = widthProfileOutline(path.value(), satinProfileParams(params));
   if (!rings || rings->empty()) return std::nullopt;
   std::string text;
   for (const Polyline& ring : *rings) {

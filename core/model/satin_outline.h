@@ -10,10 +10,15 @@
 #include <string>
 
 #include "common/js_json.h"
+#include "geometry/width_profile.h"
 
 namespace tsr::model {
 
 // None when the object has no usable profile (or its path is unreadable).
 std::optional<std::string> satinOutlinePathText(const Json& path, const Json& satinParams);
+
+// The profile fields of satin params as the outline builder reads them;
+// fields that break their rule are left at their defaults.
+SatinProfileParams satinProfileParams(const Json& satinParams);
 
 }  // namespace tsr::model

@@ -1,10 +1,13 @@
-// The project files, stitch documents, shapes, generators and symmetry operations the interface calls by name.
+// The project files, stitch documents, in-the-hoop expansion, shapes, generators and symmetry operations the
+// interface calls by name.
 #include <array>
 #include <cmath>
 
 #include "geometry/joined_symmetry.h"
 #include "geometry/path_json.h"
 #include "geometry/symmetry.h"
+#include "ith/ith_containment.h"
+#include "ith/ith_expansion.h"
 #include "model/generators.h"
 #include "model/glyph_alias.h"
 #include "model/project_file.h"
@@ -104,6 +107,26 @@ Result<Json> runStitchDocFileVersion(const Json& a, OperationContext&) {
 }
 Result<Json> runIsStitchDocFileName(const Json& a, OperationContext&) {
   return Json(model::isStitchDocFileName(textArg(a, 0)));
+}
+
+// ---- in-the-hoop projects ----
+
+Result<Json> runExpandIthProject(const Json& a, OperationContext&) {
+  ith::IthExpansion expansion = ith::expandIthProject(arg(a, 0));
+  Json owners = Json::object();
+  for (const auto& [id, owner] : expansion.owners) owners[id] = owner;
+  Json issues = Json::array();
+  for (const ith::IthIssue& issue : expansion.issues) issues.push_back(ith::ithIssueToJson(issue));
+  Json out = jsonRecord(3);
+  out["project"] = std::move(expansion.project);
+  out["owners"] = std::move(owners);
+  out["issues"] = std::move(issues);
+  return out;
+}
+Result<Json> runIthContainment(const Json& a, OperationContext&) {
+  const Path object = TSR_TRY(pathArg(arg(a, 0)));
+  const Path outline = TSR_TRY(pathArg(arg(a, 1)));
+  return Json(ith::containmentName(TSR_TRY(ith::ithContainment(object, outline))));
 }
 
 // ---- generators and stitch fonts ----
@@ -416,6 +439,8 @@ const std::array kOperations = {
     Operation{"serializeStitchDoc", runSerializeStitchDoc},
     Operation{"stitchDocFileVersion", runStitchDocFileVersion},
     Operation{"isStitchDocFileName", runIsStitchDocFileName},
+    Operation{"expandIthProject", runExpandIthProject},
+    Operation{"ithContainment", runIthContainment},
     Operation{"readGenerator", runReadGenerator, 0},
     Operation{"isPrivateGlyphCharacter", runIsPrivateGlyphCharacter},
     Operation{"dissolveRetiredStitchBuilds", runDissolveRetiredStitchBuilds, 0},

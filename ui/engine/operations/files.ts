@@ -11,6 +11,25 @@ export class SymmetryError extends Error {
   override readonly name = 'SymmetryError';
 }
 
+/** A problem of an in-the-hoop project, found while assigning motifs. */
+export interface IthIssue {
+  readonly objectId: string;
+  readonly objectName: string;
+  readonly stage: 'ith-validation';
+  /** An "ith.error." message key. */
+  readonly messageKey: string;
+}
+
+export interface IthExpansion {
+  /** The project with its motif steps rewritten. */
+  readonly project: Project;
+  /** Motif object id → the id of the in-the-hoop object it is stitched in. */
+  readonly owners: Readonly<Record<string, string>>;
+  readonly issues: readonly IthIssue[];
+}
+
+export type IthContainment = 'inside' | 'partial' | 'outside';
+
 export type StitchCommandName = 'stitch' | 'jump' | 'trim' | 'stop' | 'colorChange' | 'end';
 
 export interface StitchBlock {
@@ -165,6 +184,9 @@ export interface FileOperations {
   serializeStitchDoc(doc: StitchDoc): string;
   stitchDocFileVersion(doc: StitchDoc): number;
   isStitchDocFileName(fileName: string): boolean;
+  /** Assigns the objects inside in-the-hoop outlines to their motif steps; problems come back as issues. */
+  expandIthProject(project: Project): IthExpansion;
+  ithContainment(objectPath: Path, ithPath: Path): IthContainment;
 
   /** The stored form, or null for a record the reader gives up on. */
   readGenerator(raw: unknown): GeneratorSpec | null;
@@ -268,6 +290,8 @@ export function createFileOperations(bridge: CoreBridge): FileOperations {
     serializeStitchDoc: op('serializeStitchDoc'),
     stitchDocFileVersion: op('stitchDocFileVersion'),
     isStitchDocFileName: op('isStitchDocFileName'),
+    expandIthProject: op('expandIthProject'),
+    ithContainment: op('ithContainment'),
     readGenerator: op('readGenerator'),
     isPrivateGlyphCharacter: op('isPrivateGlyphCharacter'),
     dissolveRetiredStitchBuilds: op('dissolveRetiredStitchBuilds'),
