@@ -378,6 +378,8 @@ std::vector<std::vector<std::size_t>> ithMotifUnits(const Json& project) {
   return out;
 }
 
+bool holdsIthObjects(const Json& project) { return holdsIthObject(objectsOf(project)); }
+
 IthExpansion expandIthProject(const Json& project) {
   const Json& objects = objectsOf(project);
   if (!holdsIthObject(objects)) return IthExpansion{.project = project};

@@ -61,6 +61,9 @@ struct IthExpansion {
 // A project without in-the-hoop objects comes back as it is. Cached per
 // objects list and generators.
 IthExpansion expandIthProject(const Json& project);
+// Whether the project has any in-the-hoop object (else the expansion and
+// the workflow checks have nothing to do).
+bool holdsIthObjects(const Json& project);
 
 // Fails with the first issue of the expansion as a calculation error whose
 // diagnostic is that issue.

@@ -249,6 +249,7 @@ Result<Json> parseProject(std::string_view text, std::string_view fallbackName) 
   Json checked = TSR_TRY(validateSymmetryRegistry(out, project, v));
   // The motif steps are derived from where the objects lie, so a file
   // written by hand or by an older program reads with them put right.
+  if (!ith::holdsIthObjects(checked)) return checked;
   return ith::expandIthProject(checked).project;
 }
 

@@ -186,7 +186,10 @@ int projectFileVersion(const Json& p) {
 
 Result<std::string> serializeProject(const Json& rawProject, std::optional<std::string_view> preview) {
   if (!rawProject.is_object()) return failure("missing project data");
-  const Json project = ith::expandIthProject(rawProject).project;
+  // The motif steps are written as the objects lie now.
+  Json expanded;
+  if (ith::holdsIthObjects(rawProject)) expanded = ith::expandIthProject(rawProject).project;
+  const Json& project = expanded.is_null() ? rawProject : expanded;
   if (const Json* compensation = member(project, "positionCompensation")) {
     TSR_TRY(validatePositionCompensation(*compensation));
   }

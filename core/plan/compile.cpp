@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
+#include "ith/ith_expansion.h"
 #include "model/project.h"
 #include "plan/calculation_error.h"
 #include "plan/color_groups.h"
@@ -406,7 +408,17 @@ Result<Polyline> objectStitchPoints(const Json& object, const SettingsSnapshot& 
 
 Result<std::shared_ptr<const StitchPlan>> compileProjectPlan(const Json& project, const CompileOptions& options,
                                                              const SettingsSnapshot& settings) {
-  Result<std::shared_ptr<const StitchPlan>> plan = compileStitchPlan(project, options, settings);
+  // In-the-hoop objects take their motifs from where the objects lie; an
+  // object that breaks their rules stops the compile before any stitch.
+  Json expanded;
+  const bool ith = ith::holdsIthObjects(project);
+  if (ith) {
+    expanded = ith::expandIthProject(project).project;
+    if (Result<std::set<std::string>> motifs = ith::ithMotifObjectIds(expanded); motifs.isError()) {
+      return atStage(motifs.releaseError(), "stitch-plan");
+    }
+  }
+  Result<std::shared_ptr<const StitchPlan>> plan = compileStitchPlan(ith ? expanded : project, options, settings);
   if (plan.isError()) return atStage(plan.releaseError(), "stitch-plan");
   return plan;
 }
