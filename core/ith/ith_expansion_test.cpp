@@ -9,6 +9,7 @@
 #include "ith/ith_messages.h"
 #include "model/project_file.h"
 #include "plan/calculation_error.h"
+#include "plan/compile.h"
 #include "wasm/operations.h"
 
 namespace tsr::ith {
@@ -178,6 +179,11 @@ TEST(IthAvailability, ZipPouchIsRefusedWhileVisible) {
   EXPECT_EQ(refused.error().diagnostic->objectId, "z");
   EXPECT_EQ(ithErrorCode(refused.error()), "unavailable");
   EXPECT_TRUE(ithMotifObjectIds(project).isError());
+  // The compile stops at it before any stitch, keeping the rule's stage.
+  const auto compiled = compileProjectPlan(project, {}, {});
+  ASSERT_TRUE(compiled.isError());
+  EXPECT_EQ(compiled.error().message, "ith.error.unavailable");
+  EXPECT_EQ(compiled.error().stage, "ith-validation");
   project["objects"][0]["visible"] = false;
   EXPECT_FALSE(ithProjectAvailability(project).isError());
   EXPECT_TRUE(ithAvailability(project["objects"][0]).isError());
