@@ -243,6 +243,17 @@ TEST(FinishUnderlay, StackedPassAlongTheBorderMovesInwards) {
   for (Point q : out[1]) EXPECT_GE(q.y, 0.6 - 1e-9);
 }
 
+TEST(FinishUnderlay, AHeapOfPassesOnOneRowStaysSafe) {
+  // Hundreds of passes over one row: the spreader's work is bounded and
+  // whatever it moves stays inside the safe area.
+  const RingsRef outline = ringsOf({rectangleRing(0, 0, 50, 6)});
+  Runs runs;
+  for (int i = 0; i < 400; ++i) runs.push_back(i % 2 == 0 ? rowAt(3, 5, 45, 4) : rowAt(3, 45, 5, 4));
+  const Runs out = finishUnderlay(runs, outline, outline, paramsOf(FillUnderlay::kZigzag));
+  EXPECT_EQ(out.size(), runs.size());
+  EXPECT_EQ(firstUnsafe(out, *outline, 0.21), "");
+}
+
 TEST(FinishUnderlay, SpikesGoOnlyInBranchingShapes) {
   // A short leg out and straight back: the point at its tip is a spike.
   auto spiked = [](Point c) {
