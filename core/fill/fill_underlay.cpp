@@ -480,7 +480,6 @@ Result<Runs> zigzagUnderlayPlan(const RingsRef& rings, const std::vector<bool>& 
                                 const FillParams& params, Point target) {
   const double L = stitchOf(params);
   auto index = segmentIndexFor(rings);
-  const TravelRouter travel = insideRouter(*rings);
   // Several islands: each is planned alone, then all are ordered together.
   std::vector<std::vector<Polyline>> polygons = groupRingsIntoPolygons(*rings, holes);
   if (polygons.size() > 1) {
@@ -492,7 +491,7 @@ Result<Runs> zigzagUnderlayPlan(const RingsRef& rings, const std::vector<bool>& 
       Runs runs = TSR_TRY(zigzagUnderlayPlan(islandRings, islandHoles, params, target));
       all.insert(all.end(), runs.begin(), runs.end());
     }
-    return joinInside(orderToEnd(all, target), *rings, travel, L);
+    return joinInside(orderToEnd(all, target), *rings, insideRouter(*rings), L);
   }
   // Narrow shape: a walk along the centre line.
   SkeletonRef planning = rasterSkeleton(rings, {.pxPerMm = kPlanningPxPerMm});
@@ -513,6 +512,9 @@ Result<Runs> zigzagUnderlayPlan(const RingsRef& rings, const std::vector<bool>& 
   }
   RingsRef inset = insetRings(rings, holes, kUnderlayInsetMm);
   auto insetHoles = ringHoleFlags(*inset);
+  // One router for every join below: its vertex visibility and skeleton
+  // are built once.
+  const TravelRouter travel = insideRouter(*rings);
   Runs best;
   double bestCost = std::numeric_limits<double>::infinity();
   auto offer = [&](Runs candidate) {

@@ -1,10 +1,12 @@
 // Fill underlays: the sparse stitching laid before a fill's cover. The plain
 // form gives the runs of a kind; the planned form orders and orients them so
 // that the underlay ends at a given point (normally the cover's first
-// point), and finishUnderlay thins them and keeps them inside the shape.
+// point), and finishUnderlay thins them, keeps them a safe margin inside the
+// shape and spreads passes that would stack on each other.
 //
 //   Runs plain = TSR_TRY(fillUnderlay(rings, holes, params));
 //   Runs planned = TSR_TRY(plannedFillUnderlay(rings, holes, params, cover.front().front()));
+//   Runs ready = finishUnderlay(planned, rings, fineRings, params);
 #pragma once
 #include <functional>
 #include <vector>
