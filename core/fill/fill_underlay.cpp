@@ -147,6 +147,7 @@ constexpr double kStackedShare = 0.6;
 constexpr std::size_t kMaxSpreadStretches = 20000;
 constexpr std::size_t kMaxOverlapCandidates = 4096;
 constexpr long long kMaxSpreadCells = 256;
+constexpr int kSpreadRevertRounds = 4;
 
 // The segments laid so far, listed in the 4 mm cells their boxes cover
 // (very long ones in a list of their own).
@@ -292,7 +293,8 @@ double overlapOf(const Polyline& line, const LaidSegments& laid) {
 
 // The stretch subdivided at 1 mm and moved sideways by d along the mitred
 // normals, the shift fading in and out over 1.5 mm at the ends; points whose
-// moved place is not safe stay. None when a moved part is not safe.
+// moved place or stitches are not safe stay. None when nothing moves or a
+// moved stitch is still not safe.
 std::optional<Polyline> offsetStretch(const Polyline& stretch, double d, const SafeTravelRouter& router,
                                       double L) {
   Polyline copy{stretch.front()};
@@ -318,9 +320,25 @@ std::optional<Polyline> offsetStretch(const Polyline& stretch, double d, const S
     moved.push_back(move ? q : copy[k]);
     shifted.push_back(move);
   }
-  for (std::size_t k = 1; k < moved.size(); ++k) {
-    if ((shifted[k - 1] || shifted[k]) && !router.safeSegment(moved[k - 1], moved[k])) return std::nullopt;
+  // A moved point whose stitch to a neighbour is not safe goes back; that
+  // may make its neighbours' stitches unsafe in turn, so a few rounds.
+  auto unsafeStitch = [&](std::size_t k) {
+    return (shifted[k - 1] || shifted[k]) && !router.safeSegment(moved[k - 1], moved[k]);
+  };
+  for (int round = 0; round < kSpreadRevertRounds; ++round) {
+    bool reverted = false;
+    for (std::size_t k = 1; k < moved.size(); ++k) {
+      if (!unsafeStitch(k)) continue;
+      for (std::size_t e : {k - 1, k}) {
+        if (shifted[e]) moved[e] = copy[e], shifted[e] = false, reverted = true;
+      }
+    }
+    if (!reverted) break;
   }
+  for (std::size_t k = 1; k < moved.size(); ++k) {
+    if (unsafeStitch(k)) return std::nullopt;
+  }
+  if (std::find(shifted.begin(), shifted.end(), true) == shifted.end()) return std::nullopt;
   const Polyline straight = straighten(moved, router, L);
   Polyline out{straight.front()};
   appendTravel(out, straight, L);
