@@ -362,15 +362,21 @@ Polyline spreadStretch(const Polyline& stretch, const LaidSegments& laid, const 
   return best;
 }
 
+struct SpreadRuns {
+  Runs runs;
+  std::vector<bool> moved;  // per run, whether a stretch of it was spread
+};
+
 // Runs laid in order, each stretch of 3 mm or more that runs on stitches
 // laid before it spread sideways; every stitched stretch is then laid.
-Runs spreadStacked(const Runs& runs, const SafeTravelRouter& router, double L) {
+SpreadRuns spreadStacked(const Runs& runs, const SafeTravelRouter& router, double L) {
   LaidSegments laid;
   std::size_t offered = 0;
-  Runs out;
+  SpreadRuns out;
   for (const Polyline& run : runs) {
     if (run.empty()) continue;
     Polyline result{run.front()};
+    bool moved = false;
     std::size_t i = 0;
     while (i + 1 < run.size()) {
       if (!stacked(laid, run[i], run[i + 1])) {
@@ -381,16 +387,19 @@ Runs spreadStacked(const Runs& runs, const SafeTravelRouter& router, double L) {
       }
       std::size_t j = i + 1;
       while (j + 1 < run.size() && stacked(laid, run[j], run[j + 1])) ++j;
-      Polyline stretch(run.begin() + static_cast<std::ptrdiff_t>(i), run.begin() + static_cast<std::ptrdiff_t>(j) + 1);
+      const auto first = run.begin() + static_cast<std::ptrdiff_t>(i);
+      Polyline stretch(first, run.begin() + static_cast<std::ptrdiff_t>(j) + 1);
       if (offered < kMaxSpreadStretches && polylineLength(stretch) >= kSpreadShortestMm) {
         ++offered;
         stretch = spreadStretch(stretch, laid, router, L);
+        moved = moved || !std::equal(stretch.begin(), stretch.end(), first, first + (j - i + 1));
       }
       for (std::size_t k = 1; k < stretch.size(); ++k) laid.add(stretch[k - 1], stretch[k]);
       result.insert(result.end(), stretch.begin() + 1, stretch.end());
       i = j;
     }
-    out.push_back(std::move(result));
+    out.runs.push_back(std::move(result));
+    out.moved.push_back(moved);
   }
   return out;
 }
@@ -695,7 +704,17 @@ Runs finishUnderlay(const Runs& runs, const RingsRef& rings, const RingsRef& fin
   if (zigzagKind) {
     for (Polyline& run : kept) run = straighten(run, *router, L);
   }
-  Runs out = router->keep(spreadStacked(kept, *router, L), L);
+  // A run the spreader left alone is kept already (its points safe, its
+  // stitches safe and at most L long), so only spread runs are kept again.
+  const SpreadRuns spread = spreadStacked(kept, *router, L);
+  Runs out;
+  for (std::size_t i = 0; i < spread.runs.size(); ++i) {
+    if (!spread.moved[i]) {
+      out.push_back(spread.runs[i]);
+      continue;
+    }
+    for (Polyline& piece : router->keep({spread.runs[i]}, L)) out.push_back(std::move(piece));
+  }
   std::erase_if(out, [](const Polyline& run) { return run.size() < 2; });
   return out;
 }
