@@ -1,5 +1,8 @@
 #include "fill/fill_underlay.h"
 
+#include <cmath>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "geometry/segment_index.h"
@@ -29,6 +32,10 @@ Polyline plusRing(Point c, double span, double width) {
           {c.x + s, c.y + w}, {c.x + w, c.y + w}, {c.x + w, c.y + s}, {c.x - w, c.y + s},
           {c.x - w, c.y + w}, {c.x - s, c.y + w}, {c.x - s, c.y - w}, {c.x - w, c.y - w}};
 }
+
+// The safe margin of the underlay is 0.22 mm; the checks allow for the
+// rounding of the safe candidates.
+constexpr double kSafeCheckMm = 0.21;
 
 // The first needle point or stitch sample closer than the margin to the
 // outline or outside it (even-odd, so inside a hole counts as outside),
@@ -145,9 +152,6 @@ TEST(UnderlayLeadIn, StartsNearThePenOnlyWhenThatGainsEnough) {
 }
 
 TEST(FinishUnderlay, EveryStitchKeepsTheSafeMarginInsideTheFineOutline) {
-  // The safe margin is 0.22 mm; the check allows for the candidates' own
-  // rounding.
-  constexpr double kMargin = 0.21;
   const Rings withHole = {rectangleRing(0, 0, 40, 20), rectangleRing(15, 5, 25, 15)};
   struct Case {
     const char* name;
@@ -171,7 +175,7 @@ TEST(FinishUnderlay, EveryStitchKeepsTheSafeMarginInsideTheFineOutline) {
     const Runs out = finishUnderlay(c.runs, outline, outline, paramsOf(c.kind));
     ASSERT_FALSE(out.empty());
     for (const Polyline& run : out) EXPECT_GE(run.size(), 2u);
-    EXPECT_EQ(firstUnsafe(out, c.outline, kMargin), "");
+    EXPECT_EQ(firstUnsafe(out, c.outline, kSafeCheckMm), "");
   }
 }
 
@@ -228,7 +232,7 @@ TEST(FinishUnderlay, SpreadsOnlyPassesLaidOnTopOfEachOther) {
     }
     ASSERT_FALSE(middle.empty());
     for (Point q : middle) EXPECT_GE(std::abs(q.y - 10), c.secondMovesAtLeast) << q.x;
-    EXPECT_EQ(firstUnsafe(out, *outline, 0.21), "");
+    EXPECT_EQ(firstUnsafe(out, *outline, kSafeCheckMm), "");
   }
 }
 
@@ -251,7 +255,7 @@ TEST(FinishUnderlay, AHeapOfPassesOnOneRowStaysSafe) {
   for (int i = 0; i < 400; ++i) runs.push_back(i % 2 == 0 ? rowAt(3, 5, 45, 4) : rowAt(3, 45, 5, 4));
   const Runs out = finishUnderlay(runs, outline, outline, paramsOf(FillUnderlay::kZigzag));
   EXPECT_EQ(out.size(), runs.size());
-  EXPECT_EQ(firstUnsafe(out, *outline, 0.21), "");
+  EXPECT_EQ(firstUnsafe(out, *outline, kSafeCheckMm), "");
 }
 
 TEST(FinishUnderlay, SpikesGoOnlyInBranchingShapes) {
