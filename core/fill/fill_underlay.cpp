@@ -551,6 +551,9 @@ Result<Runs> zigzagUnderlayPlan(const RingsRef& rings, const std::vector<bool>& 
   auto goodEnough = [&] {
     return best.size() == 1 && distance(best.back().back(), target) <= kGoodEnoughEndMm;
   };
+  // The skeleton zigzag follows shapes of three branches or more and gives
+  // nothing for others; asking it anyway would trace the skeleton again.
+  const bool branching = planning->size() >= kSkeletonMinBranches;
   const double base = fillAngle(params);
   for (double angle : {base + 90, base + 270}) {
     // The skeleton comes from the outline itself; its rows fill the inset.
@@ -558,7 +561,7 @@ Result<Runs> zigzagUnderlayPlan(const RingsRef& rings, const std::vector<bool>& 
                                        .holes = holes, .params = &params, .angleDeg = angle,
                                        .spacingMm = kUnderlayRowSpacingMm, .stitchLenMm = L,
                                        .endNear = target, .insetRings = inset};
-    Result<Runs> guided = runConstruction(skeleton);
+    Result<Runs> guided = branching ? runConstruction(skeleton) : Runs{};
     if (!guided.isError() && !guided.value().empty()) {
       // The construction's route already ends near the target: joined in
       // its own order.
@@ -689,7 +692,7 @@ Runs finishUnderlay(const Runs& runs, const RingsRef& rings, const RingsRef& fin
   // Spikes are left where the zigzag turns at the joins of skeleton
   // branches; a shape of one or two branches has none worth the search.
   const bool spikes = zigzagKind && !runs.empty() &&
-                      rasterSkeleton(outline, {.pxPerMm = kPlanningPxPerMm})->size() >= 3;
+                      rasterSkeleton(outline, {.pxPerMm = kPlanningPxPerMm})->size() >= kSkeletonMinBranches;
   Runs thinned;
   for (const Polyline& run : runs) {
     if (run.size() < 2) continue;

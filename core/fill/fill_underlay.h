@@ -26,6 +26,9 @@ inline constexpr double kEdgeRunStepMm = 2.5;
 inline constexpr double kPlanningPxPerMm = 4;
 inline constexpr double kNarrowWidthMm = 8;
 inline constexpr double kGoodEnoughEndMm = 8;
+// A planning skeleton of this many branches or more makes a branching
+// shape: the skeleton zigzag is tried and spikes are removed.
+inline constexpr std::size_t kSkeletonMinBranches = 3;
 
 Result<Runs> fillUnderlay(const RingsRef& rings, const std::vector<bool>& holes,
                           const FillParams& params);
