@@ -43,7 +43,11 @@ constexpr double kSafeCheckMm = 0.21;
 // stitch is sampled every 0.05 mm.
 std::string firstUnsafe(const Runs& runs, const Rings& outline, double margin) {
   const SegmentIndex index(outline);
-  auto clear = [&](Point p) { return index.contains(p) && index.distance(p) >= margin; };
+  // A negative margin lets points lie that far outside.
+  auto clear = [&](Point p) {
+    return margin < 0 ? index.contains(p) || index.distance(p) <= -margin
+                      : index.contains(p) && index.distance(p) >= margin;
+  };
   for (std::size_t r = 0; r < runs.size(); ++r) {
     for (std::size_t i = 0; i < runs[r].size(); ++i) {
       const Point a = runs[r][i];
@@ -302,6 +306,25 @@ TEST(ThinUnderlayRun, DropsCrowdedPointsNearTheChordUnlessPinned) {
   EXPECT_EQ(thinned.front(), (Point{0, 0}));
   EXPECT_EQ(thinned.back(), (Point{4, 4}));
   EXPECT_LT(thinned.size(), pile.size() / 64);
+}
+
+TEST(PlannedFillUnderlay, JoinsTravelInsideAndNeverThroughAHole) {
+  // Rows cut by two holes: the joins have to go round them. The inside
+  // test allows the 0.05 mm tolerance of the inside travel.
+  const Rings outline = {rectangleRing(0, 0, 60, 30), rectangleRing(10, 10, 20, 20),
+                         rectangleRing(40, 10, 50, 20)};
+  const RingsRef rings = ringsOf(outline);
+  const std::vector<bool> holes = {false, true, true};
+  // The kinds whose runs are joined by travel (an edge run's rings are
+  // chords of the inset outline, which cut the holes' corners until
+  // finishUnderlay keeps them safe).
+  for (FillUnderlay kind : {FillUnderlay::kZigzag, FillUnderlay::kGrid, FillUnderlay::kCenterZigzag}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    const Runs runs = plannedFillUnderlay(rings, holes, paramsOf(kind), {58, 28}).value();
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ(firstUnsafe(runs, outline, -kInsideToleranceMm), "");
+    if (kind == FillUnderlay::kZigzag) EXPECT_EQ(runs.size(), 1u);
+  }
 }
 
 TEST(PlannedFillUnderlay, SkeletonZigzagEndsNearTheTarget) {
