@@ -483,7 +483,7 @@ Polyline removeUnderlaySpikes(const Polyline& input, const SegmentIndex& index, 
   Polyline run = input;
   // After a removal only the point before it has new neighbours, so the
   // scan steps back one point instead of starting over: the same result
-  // as repeating whole passes until nothing changes, in linear time.
+  // as repeating whole passes until nothing changes, without the rescans.
   std::size_t l = 1;
   while (run.size() >= 3 && l + 1 < run.size()) {
     const Point a = run[l - 1], p = run[l], f = run[l + 1];
@@ -689,8 +689,8 @@ Runs finishUnderlay(const Runs& runs, const RingsRef& rings, const RingsRef& fin
   const bool zigzagKind = isZigzagKind(params.underlay);
   auto index = segmentIndexFor(outline);
   const ChordInside inside = [&](Point a, Point b) { return segmentInside(a, b, *index); };
-  // Spikes are left where the zigzag turns at the joins of skeleton
-  // branches; a shape of one or two branches has none worth the search.
+  // Spikes are removed only in branching shapes, where the rows and walks
+  // of different branches meet.
   const bool spikes = zigzagKind && !runs.empty() &&
                       rasterSkeleton(outline, {.pxPerMm = kPlanningPxPerMm})->size() >= kSkeletonMinBranches;
   Runs thinned;
