@@ -41,7 +41,8 @@ Result<Runs> constructionRuns(const ConstructionRequest& request, const RowCoreH
     case Construction::kAngleLines:
       return angleLineFill(rings, lines(params.fillAngleLines), angle, hooks);
     case Construction::kSkeletonZigzag: {
-      std::optional<Runs> runs = skeletonZigzag(rings, rings,
+      const Rings& inset = request.insetRings ? *request.insetRings : rings;
+      std::optional<Runs> runs = skeletonZigzag(rings, inset,
                                                 {.angleDeg = request.angleDeg, .spacing = request.spacingMm,
                                                  .stitchLength = request.stitchLenMm,
                                                  .endNear = request.endNear.value_or(Point{})},

@@ -39,6 +39,9 @@ struct ConstructionRequest {
   std::string fanDensity = "normal";
   std::optional<Point> startNear{};
   std::optional<Point> endNear{};
+  // The skeleton zigzag's rows fill these (the outline inset) while its
+  // skeleton and connectors use the outline; without them, the outline.
+  RingsRef insetRings{};
   // Other objects' areas (a ring list each) that travel may widen into.
   const std::vector<Rings>* corridors = nullptr;
   bool walkThroughCorridors = false;

@@ -1,11 +1,14 @@
 // Fill underlays: the sparse stitching laid before a fill's cover. The plain
 // form gives the runs of a kind; the planned form orders and orients them so
 // that the underlay ends at a given point (normally the cover's first
-// point), and finishUnderlay thins them and keeps them inside the shape.
+// point), and finishUnderlay thins them, keeps them a safe margin inside the
+// shape and spreads passes that would stack on each other.
 //
 //   Runs plain = TSR_TRY(fillUnderlay(rings, holes, params));
 //   Runs planned = TSR_TRY(plannedFillUnderlay(rings, holes, params, cover.front().front()));
+//   Runs ready = finishUnderlay(planned, rings, fineRings, params);
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "common/result.h"
@@ -23,6 +26,9 @@ inline constexpr double kEdgeRunStepMm = 2.5;
 inline constexpr double kPlanningPxPerMm = 4;
 inline constexpr double kNarrowWidthMm = 8;
 inline constexpr double kGoodEnoughEndMm = 8;
+// A planning skeleton of this many branches or more makes a branching
+// shape: the skeleton zigzag is tried and spikes are removed.
+inline constexpr std::size_t kSkeletonMinBranches = 3;
 
 Result<Runs> fillUnderlay(const RingsRef& rings, const std::vector<bool>& holes,
                           const FillParams& params);
@@ -34,10 +40,23 @@ Result<Runs> zigzagUnderlayPlan(const RingsRef& rings, const std::vector<bool>& 
 // in front (closed runs rotated to their nearest vertex, open runs reversed
 // when their start is the nearer end).
 Runs orderToEnd(const Runs& runs, Point p);
-// Thinned (points too close to the last kept one and within 0.4 mm of the
-// chord go), then only what stays inside the fine outline. The rings are the
-// fill outline, the fine rings the path at 0.02 mm; the corridors are the
-// regions the underlay travel may use besides.
+// Whether the straight connector from a to b stays inside the shape.
+using ChordInside = std::function<bool(Point a, Point b)>;
+inline constexpr double kThinDeviationMm = 0.4;
+// One run with needless needle points dropped: an interior point goes when
+// it lies nearer than min(1.3, max(0.6, 0.3 L)) to the last kept point, the
+// chord from that point to the next one is at most L long and inside, and
+// every point skipped since the last kept one stays within 0.4 mm of that
+// chord. Points flagged in pinned always stay.
+Polyline thinUnderlayRun(const Polyline& run, const ChordInside& inside, double L,
+                         const std::vector<bool>* pinned = nullptr);
+// The underlay made ready to stitch: thinned, spikes removed (zigzag kinds
+// of branching shapes), kept a safe margin inside the fine outline or the
+// corridors (runs split where no safe travel exists), straightened (zigzag
+// kinds), and stretches that would lie on stitches laid before them moved
+// sideways. The rings are the fill outline, the fine rings the path
+// flattened at 0.02 mm; the corridors are the regions the underlay travel
+// may use besides.
 Runs finishUnderlay(const Runs& runs, const RingsRef& rings, const RingsRef& fineRings,
                     const FillParams& params, const std::vector<Rings>& corridors = {});
 inline constexpr double kLeadInGainMm = 1.5;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "fill/fill_driver.h"
+#include "fill/fill_underlay.h"
 #include "fill/row_fill.h"
 #include "geometry/miter_offset.h"
 #include "geometry/ring.h"
@@ -106,33 +107,12 @@ bool crossesGrowingRun(const Polyline& run, Point a, Point b) {
   return tracked.grid.crosses(a, b);
 }
 
-// The underlay's thinning of one run: an interior point goes when it lies
-// nearer than min(1.3, max(0.6, 0.3 L)) to the last kept point, the chord
-// from that point to the next one is at most L and inside, and every point
-// skipped since stays within 0.4 mm of that chord.
 Polyline thinnedRun(const Polyline& run, const std::vector<Polyline>& rings, double stitchLen,
                     const std::vector<bool>* keep) {
-  if (run.size() < 3) return run;
-  const double L = std::max(fill::kMinStitchLenMm, stitchLen);
-  const double near = std::min(1.3, std::max(0.6, 0.3 * L));
-  constexpr double kDeviationMm = 0.4;
-  Polyline kept{run.front()};
-  std::size_t lastKept = 0;
-  for (std::size_t i = 1; i + 1 < run.size(); ++i) {
-    const Point anchor = kept.back();
-    const bool pinned = keep && i < keep->size() && (*keep)[i];
-    bool skip = !pinned && distance(run[i], anchor) < near && distance(anchor, run[i + 1]) <= L &&
-                segmentInsideRings(anchor, run[i + 1], rings, fill::kInsideToleranceMm);
-    for (std::size_t k = lastKept + 1; skip && k <= i; ++k) {
-      skip = pointSegmentDistance(run[k], anchor, run[i + 1]) <= kDeviationMm;
-    }
-    if (!skip) {
-      kept.push_back(run[i]);
-      lastKept = i;
-    }
-  }
-  kept.push_back(run.back());
-  return kept;
+  const auto inside = [&rings](Point a, Point b) {
+    return segmentInsideRings(a, b, rings, fill::kInsideToleranceMm);
+  };
+  return fill::thinUnderlayRun(run, inside, std::max(fill::kMinStitchLenMm, stitchLen), keep);
 }
 
 double hashOf(int a, int b) { return fill::rowHash(a, b); }
