@@ -183,9 +183,8 @@ TEST(FillPath, OtherConstructionsFillTheShapeThroughTheDriver) {
 
 TEST(FillPath, UnderlayComesFirstAndIsSewnIntoTheCoverWithoutATrim) {
   FillParams p = standard();
-  // The centre-walk kinds are left out: the walk's ends reach the border,
-  // and only the underlay's finishing keeps them off it.
-  for (FillUnderlay kind : {FillUnderlay::kZigzag, FillUnderlay::kGrid, FillUnderlay::kEdgeRun}) {
+  for (FillUnderlay kind : {FillUnderlay::kZigzag, FillUnderlay::kGrid, FillUnderlay::kEdgeRun,
+                            FillUnderlay::kCenterWalk, FillUnderlay::kCenterZigzag}) {
     SCOPED_TRACE(static_cast<int>(kind));
     p.underlay = kind;
     Runs cover, underlay;
