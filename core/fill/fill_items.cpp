@@ -169,8 +169,14 @@ Result<Runs> fillObjectRuns(const Json& object, const PathRef& path, const FillI
     options.startNear = context.hints->startNear;
     options.endNear = context.hints->endNear;
     options.trimMm = context.hints->trimMm.value_or(kDefaultTrimMm);
+    // Gaps that travel hidden under later covers will bridge are no trims.
     const double trimMm = options.trimMm;
-    options.score = [trimMm](const Runs& runs) { return static_cast<double>(gapsOver(runs, trimMm)); };
+    const double stitchLength = fill.maxStitchLenMm;
+    const std::vector<Json>* later = context.laterObjects.empty() ? nullptr : &context.laterObjects;
+    options.score = [trimMm, stitchLength, later, &object](const Runs& runs) {
+      if (!later || runs.size() < 2) return static_cast<double>(gapsOver(runs, trimMm));
+      return static_cast<double>(gapsOver(hiddenTravelJoin(runs, object, *later, stitchLength), trimMm));
+    };
   }
   if (fill.coverThin) return coverThinRuns(object, path, fill, options, context);
   FillOptions plain;
