@@ -439,8 +439,9 @@ bool ComponentFill::chordFits(const Polyline& path, std::size_t i, std::size_t j
   if (chord >= along - kShortenGainMm) return false;
   if (std::ceil(chord / m_set.L) > static_cast<double>(j - i - 1)) return false;
   // Path points may lie on the outermost rows, nearer the outline than the
-  // clearance: the chord keeps it from one clearance away from its ends on.
-  if (chord <= 2 * kShortenClearanceMm || !inside(a, b)) return false;
+  // clearance: the chord keeps it from one clearance away from its ends on
+  // (and is inside there; the ends are points of the path).
+  if (chord <= 2 * kShortenClearanceMm) return false;
   const Point step = scale(subtract(b, a), kShortenClearanceMm / chord);
   if (!m_index->clearSegment(add(a, step), subtract(b, step), kShortenClearanceMm)) return false;
   if (crossesDoneRows(a, b) || m_grid.crosses(a, b)) return false;
