@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "fill/fill_driver.h"
+
 #include "geometry/polyline.h"
 #include "geometry/ring.h"
 #include "geometry/test_shapes.h"
@@ -193,6 +195,33 @@ TEST(ComponentRowFill, ReservedEndSectionEndsAtTheGoal) {
   EXPECT_GT(distance(free.value().back().back(), goal), 1);
   EXPECT_LT(distance(reserved.value().back().back(), goal), 0.5);
   expectInside(reserved.value(), kE, 0.06);
+}
+
+TEST(ComponentRowFill, FillDriverWalksThroughCorridorsOnlyWhenAsked) {
+  // Two squares joined by a bar thinner than the row spacing and lying
+  // between two rows: one island, but its rows form two unlinked
+  // components 10 mm apart. A later cover over both lets the travel pass.
+  const Polyline joined = {{0, 0}, {10, 0}, {10, 4.9}, {20, 4.9}, {20, 0}, {30, 0},
+                           {30, 10}, {20, 10}, {20, 5.1}, {10, 5.1}, {10, 10}, {0, 10}};
+  const PathRef path = std::make_shared<const Path>(ringsPath({joined}));
+  FillParams params;
+  params.angleDeg = 0;
+  params.spacingMm = 0.5;
+  params.maxStitchLenMm = 3;
+  const Rings corridors = {rectangleRing(-1, -1, 31, 11)};
+  struct Case {
+    const char* name;
+    bool walk;
+    std::size_t runs;
+  };
+  for (const Case& c : {Case{"apart", false, 2}, Case{"walked", true, 1}}) {
+    SCOPED_TRACE(c.name);
+    FillOptions options;
+    options.walkThroughCorridors = c.walk;
+    auto runs = fillPath(path, params, corridors, options);
+    ASSERT_FALSE(runs.isError());
+    EXPECT_EQ(runs.value().size(), c.runs);
+  }
 }
 
 }  // namespace
