@@ -95,6 +95,7 @@ class ComponentFill {
   int rowOf(double y) const;
   Point entryPoint(std::size_t s, int pole, int side) const;
   int startSide(const Candidate& c) const;
+  bool reservedPole(const Candidate& c) const;
 
   // Travel shortening.
   Polyline shortened(const Polyline& path);
@@ -105,6 +106,7 @@ class ComponentFill {
 
   std::vector<Section> m_sections;
   std::vector<std::vector<Link>> m_links;
+  int m_comps = 0;
   std::unordered_map<int, std::vector<Node>> m_rows;  // row index → segments
   std::shared_ptr<const SegmentIndex> m_index;
   FillSettings m_set;
@@ -170,6 +172,7 @@ int ComponentFill::linkAndGroup() {
     }
     ++comps;
   }
+  m_comps = comps;
   return comps;
 }
 
@@ -532,16 +535,23 @@ int ComponentFill::startSide(const Candidate& c) const {
   return odd ? 1 - m_end->side : m_end->side;
 }
 
+// Whether the entry is the goal's pole of the reserved end section, which
+// is entered at its other pole so that it ends at the goal.
+bool ComponentFill::reservedPole(const Candidate& c) const {
+  return m_set.reserveEnd && m_end && c.s == m_end->section && c.pole == m_end->pole &&
+         m_sections[c.s].segs.size() > 1;
+}
+
 // The next component: among those not done (the end component only last;
 // in the first step only the requested one) the nearest to the current
 // point; the first in order when there is none.
 int ComponentFill::chooseComponent(std::optional<Point> at) const {
-  std::vector<double> nearest;
-  std::vector<bool> open;
+  const std::size_t comps = static_cast<std::size_t>(m_comps);
+  std::vector<double> nearest(comps, std::numeric_limits<double>::infinity());
+  std::vector<bool> open(comps, false);
   for (std::size_t s = 0; s < m_sections.size(); ++s) {
     const Section& section = m_sections[s];
     const std::size_t c = static_cast<std::size_t>(section.comp);
-    if (nearest.size() <= c) nearest.resize(c + 1, std::numeric_limits<double>::infinity()), open.resize(c + 1, false);
     if (section.done) continue;
     open[c] = true;
     if (!at) continue;
@@ -583,8 +593,7 @@ std::vector<Candidate> ComponentFill::candidates() {
     if (s.done || s.comp != comp) continue;
     const bool reserved = m_set.reserveEnd && m_end && m_end->section == i;
     for (int pole = 0; pole < 2; ++pole) {
-      // The reserved end section is entered away from the goal's pole.
-      if (reserved && pole == m_end->pole && s.segs.size() > 1) continue;
+      if (reservedPole({0, i, pole, 0})) continue;
       for (int side = 0; side < 2; ++side) {
         double d = at ? distance(*at, entryPoint(i, pole, side)) : static_cast<double>(i);
         if (cut[i]) d += kCutSectionWeight;
@@ -666,6 +675,7 @@ bool ComponentFill::retryPrevious() {
                               {was.d, was.s, 1 - was.pole, 1}};
   for (const Candidate& other : others) {
     if (other.pole == was.pole && other.side == was.side) continue;
+    if (reservedPole(other)) continue;
     bool placed = false;
     if (previous.newRun) {
       placeNewRun(other);
