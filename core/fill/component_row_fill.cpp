@@ -3,13 +3,20 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <map>
 #include <numbers>
 #include <unordered_map>
 
 #include "fill/internal/inside_join.h"
+#include "geometry/polyline.h"
 
 namespace tsr::fill {
 namespace {
+
+constexpr double kCutSectionWeight = 10'000'000;
+constexpr double kReservedEndWeight = 1'000'000;
+constexpr double kNoFreeExitWeight = 100'000;
+constexpr double kFreeEntryWeight = 50'000;
 
 struct Section {
   std::vector<RowSegment> segs;
@@ -28,32 +35,95 @@ struct Node {
   std::size_t seg;
 };
 
+struct Candidate {
+  double d;
+  std::size_t s;
+  int pole, side;
+};
+
+// One section stitched, with what is needed to take it back.
+struct Placement {
+  Candidate entry;
+  std::size_t runSize = 0;  // the current run's size before
+  bool newRun = false;      // the section began a new run
+  bool pushed = false;      // ... and the previous run went to the finished ones
+  int comp = -1;            // the component being stitched before
+  Polyline travel{};        // the travel put before the section
+};
+
+// Where the end goal lies: the section, the pole and the side nearest it.
+struct EndSpot {
+  std::size_t section = 0;
+  int pole = 0, side = 0;
+  int comp = -1;
+};
+
+struct FillSettings {
+  double L = 0, spacing = 0, tol = 0;
+  RowOffset offset;
+  double theta = 0;  // work frame = design rotated by theta about centre
+  Point centre;
+  CorridorWalk corridor;
+  bool coarseOrder = false, reserveEnd = false, shortenTravel = true;
+};
+
 class ComponentFill {
  public:
-  ComponentFill(std::vector<Section> sections, std::shared_ptr<const SegmentIndex> index, double L,
-                double spacing, double tol, const RowOffset& offset)
-      : m_sections(std::move(sections)), m_index(std::move(index)), m_L(L), m_spacing(spacing),
-        m_tol(tol), m_offset(offset) {}
+  ComponentFill(std::vector<Section> sections, std::shared_ptr<const SegmentIndex> index, FillSettings settings)
+      : m_sections(std::move(sections)), m_index(std::move(index)), m_set(std::move(settings)), m_grid(&m_run) {}
 
   int linkAndGroup();
+  std::optional<EndSpot> endSpot(std::optional<Point> end) const;
   Runs stitchAll(std::optional<Point> start, std::optional<Point> end, std::optional<int> firstComp);
-  int endComponent(std::optional<Point> end) const;
 
  private:
-  bool inside(Point a, Point b) const { return segmentInside(a, b, *m_index, m_tol); }
-  std::optional<Polyline> travel(Point at, int atRow, std::size_t target, int pole, int side, CellGrid& grid);
+  bool inside(Point a, Point b) const { return segmentInside(a, b, *m_index, m_set.tol); }
+  std::vector<Candidate> candidates();
+  int chooseComponent(std::optional<Point> at) const;
+  bool placeByTravel(const std::vector<Candidate>& candidates);
+  bool place(const Candidate& c);
+  void placeNewRun(const Candidate& c);
+  void stitchPlaced(const Placement& placement);
+  void undo(const Placement& placement);
+  bool retryPrevious();
+  bool placeByCorridor(const std::vector<Candidate>& candidates);
+  std::optional<Polyline> travel(Point at, std::size_t target, int pole, int side);
   void stitchSection(Polyline& run, std::size_t s, int pole, int side);
   Polyline staircase(Point at, const std::vector<Node>& chain, Point entry) const;
   std::vector<bool> cutSections() const;
   bool freeNeighbourAt(std::size_t s, int pole) const;
+  int rowOf(double y) const;
+  Point entryPoint(std::size_t s, int pole, int side) const;
+  int startSide(const Candidate& c) const;
+  bool reservedPole(const Candidate& c) const;
+
+  // Travel shortening.
+  Polyline shortened(const Polyline& path);
+  bool chordFits(const Polyline& path, std::size_t i, std::size_t j, double along);
+  bool crossesDoneRows(Point a, Point b) const;
+  double laidOverlap(Point a, Point b) const;
+  double laidOverlap(const Polyline& path, std::size_t from, std::size_t to) const;
 
   std::vector<Section> m_sections;
   std::vector<std::vector<Link>> m_links;
+  int m_comps = 0;
   std::unordered_map<int, std::vector<Node>> m_rows;  // row index → segments
   std::shared_ptr<const SegmentIndex> m_index;
-  double m_L, m_spacing, m_tol;
-  RowOffset m_offset;
+  FillSettings m_set;
   std::size_t m_visits = 0;
+  std::size_t m_retries = 0;
+  std::size_t m_walks = 0;
+
+  // The stitching state.
+  Runs m_runs;
+  Polyline m_run;
+  CellGrid m_grid;
+  int m_comp = -1;
+  std::size_t m_placed = 0;
+  std::optional<Point> m_start;
+  std::optional<EndSpot> m_end;
+  std::optional<int> m_firstComp;
+  std::optional<Placement> m_last;
 };
 
 double overlapOf(const RowSegment& a, const RowSegment& b) {
@@ -74,7 +144,7 @@ int ComponentFill::linkAndGroup() {
     for (std::size_t b : found->second) {
       const RowSegment& first = m_sections[b].segs.front();
       const double gap = std::max(0.0, -overlapOf(last, first));
-      if (gap > 2 * m_L) continue;
+      if (gap > 2 * m_set.L) continue;
       if (gap > 0) {
         const bool leftGap = first.x1 < last.x0;
         const Point p = leftGap ? Point{last.x0, last.y} : Point{last.x1, last.y};
@@ -102,6 +172,7 @@ int ComponentFill::linkAndGroup() {
     }
     ++comps;
   }
+  m_comps = comps;
   return comps;
 }
 
@@ -157,6 +228,17 @@ bool ComponentFill::freeNeighbourAt(std::size_t s, int pole) const {
   return false;
 }
 
+int ComponentFill::rowOf(double y) const {
+  const RowSegment& ref = m_sections[0].segs[0];
+  return static_cast<int>(std::lround((y - ref.y) / m_set.spacing)) + ref.row;
+}
+
+Point ComponentFill::entryPoint(std::size_t s, int pole, int side) const {
+  const Section& t = m_sections[s];
+  const RowSegment& e = pole == 0 ? t.segs.front() : t.segs.back();
+  return {side == 0 ? e.x0 : e.x1, e.y};
+}
+
 Polyline ComponentFill::staircase(Point at, const std::vector<Node>& chain, Point entry) const {
   const double m = kInnerRowMarginMm;
   Polyline path;
@@ -193,19 +275,21 @@ Polyline ComponentFill::staircase(Point at, const std::vector<Node>& chain, Poin
   return path;
 }
 
-std::optional<Polyline> ComponentFill::travel(Point at, int atRow, std::size_t target, int pole, int side,
-                                              CellGrid& grid) {
+// Travel from `at` to the entry, ends excluded at the start and included at
+// the entry; none when it would leave the shape or cross laid stitches.
+std::optional<Polyline> ComponentFill::travel(Point at, std::size_t target, int pole, int side) {
   const Section& t = m_sections[target];
-  const RowSegment& e = pole == 0 ? t.segs.front() : t.segs.back();
-  const Point entry{side == 0 ? e.x0 : e.x1, e.y};
+  const Point entry = entryPoint(target, pole, side);
+  const double L = m_set.L;
   const double direct = distance(at, entry);
-  if (direct <= 2 * m_L && inside(at, entry) && (direct < kCrossingSkipBelowMm || !grid.crosses(at, entry))) {
+  if (direct <= 2 * L && inside(at, entry) && (direct < kCrossingSkipBelowMm || !m_grid.crosses(at, entry))) {
     Polyline fine;
-    internal::appendSubdivided(fine, at, entry, m_L);
+    internal::appendSubdivided(fine, at, entry, L);
     fine.push_back(entry);
     return fine;
   }
   if (m_visits > kMaxTravelVisits) return std::nullopt;
+  const int atRow = rowOf(at.y);
   // Breadth-first over rows not yet stitched, from the rows beside `at`.
   std::unordered_map<long long, long long> parent;
   auto key = [](const Node& n) { return static_cast<long long>(n.section) * 1000003LL + static_cast<long long>(n.seg); };
@@ -216,7 +300,7 @@ std::optional<Polyline> ComponentFill::travel(Point at, int atRow, std::size_t t
     for (const Node& n : found->second) {
       if (m_sections[n.section].done) continue;
       const RowSegment& seg = m_sections[n.section].segs[n.seg];
-      if (at.x < seg.x0 - m_L || at.x > seg.x1 + m_L) continue;
+      if (at.x < seg.x0 - L || at.x > seg.x1 + L) continue;
       if (parent.emplace(key(n), -1).second) queue.push_back(n);
     }
   }
@@ -258,30 +342,168 @@ std::optional<Polyline> ComponentFill::travel(Point at, int atRow, std::size_t t
     if (!inside(from, p)) return std::nullopt;
     from = p;
   }
-  Polyline fine;
-  from = at;
+  Polyline fine{at};
   for (Point p : path) {
-    internal::appendSubdivided(fine, from, p, m_L);
-    if (distance(from, p) > 1e-9) fine.push_back(p);
-    from = p;
+    internal::appendSubdivided(fine, fine.back(), p, L);
+    if (distance(fine.back(), p) > 1e-9) fine.push_back(p);
   }
-  if (fine.empty() || !(fine.back() == entry)) fine.push_back(entry);
+  if (!(fine.back() == entry)) fine.push_back(entry);
+  if (m_set.shortenTravel) fine = shortened(fine);
+  fine.erase(fine.begin());
   return fine;
+}
+
+// The row this y lies on exactly, or none.
+int rowAt(double y, double refY, int refRow, double spacing, bool& onRow) {
+  const double k = (y - refY) / spacing;
+  const double r = std::round(k);
+  onRow = std::abs(k - r) * spacing < 1e-6;
+  return static_cast<int>(r) + refRow;
+}
+
+// Whether ab passes over a stitched row between its ends. Rows are the fill
+// stitches of every finished run too, so this covers them all.
+bool ComponentFill::crossesDoneRows(Point a, Point b) const {
+  const double y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+  if (y1 - y0 < 1e-9) return false;
+  for (int r = rowOf(y0); r <= rowOf(y1); ++r) {
+    auto found = m_rows.find(r);
+    if (found == m_rows.end()) continue;
+    for (const Node& n : found->second) {
+      if (!m_sections[n.section].done) continue;
+      const RowSegment& seg = m_sections[n.section].segs[n.seg];
+      if (seg.y <= y0 + 1e-9 || seg.y >= y1 - 1e-9) continue;
+      const double x = a.x + (b.x - a.x) * (seg.y - a.y) / (b.y - a.y);
+      if (x > seg.x0 && x < seg.x1) return true;
+    }
+  }
+  return false;
+}
+
+// How far ab runs along stitched rows: rows lie on fixed lines across the
+// work frame, so only a leg along one of them can overlap them.
+double ComponentFill::laidOverlap(Point a, Point b) const {
+  if (std::abs(a.y - b.y) > 1e-9) return 0;
+  bool onRow = false;
+  const RowSegment& ref = m_sections[0].segs[0];
+  const int r = rowAt(a.y, ref.y, ref.row, m_set.spacing, onRow);
+  auto found = m_rows.find(r);
+  if (!onRow || found == m_rows.end()) return 0;
+  double overlap = 0;
+  const double lo = std::min(a.x, b.x), hi = std::max(a.x, b.x);
+  for (const Node& n : found->second) {
+    if (!m_sections[n.section].done) continue;
+    const RowSegment& seg = m_sections[n.section].segs[n.seg];
+    overlap += std::max(0.0, std::min(hi, seg.x1) - std::max(lo, seg.x0));
+  }
+  return overlap;
+}
+
+double ComponentFill::laidOverlap(const Polyline& path, std::size_t from, std::size_t to) const {
+  double overlap = 0;
+  for (std::size_t k = from; k < to; ++k) overlap += laidOverlap(path[k], path[k + 1]);
+  return overlap;
+}
+
+// Length the path runs over itself along lines it passes more than once.
+// Legs of the row travel are parallel or across the rows; other legs are
+// chords, which run along nothing.
+double selfOverlap(const Polyline& path) {
+  std::map<std::pair<int, long long>, std::vector<std::pair<double, double>>> lines;
+  for (std::size_t k = 0; k + 1 < path.size(); ++k) {
+    const Point a = path[k], b = path[k + 1];
+    if (std::abs(a.y - b.y) < 1e-9) {
+      lines[{0, std::llround(a.y * 1e6)}].push_back(std::minmax(a.x, b.x));
+    } else if (std::abs(a.x - b.x) < 1e-9) {
+      lines[{1, std::llround(a.x * 1e6)}].push_back(std::minmax(a.y, b.y));
+    }
+  }
+  double overlap = 0;
+  for (auto& [line, spans] : lines) {
+    std::sort(spans.begin(), spans.end());
+    double reach = -std::numeric_limits<double>::infinity();
+    for (const auto& [lo, hi] : spans) {
+      overlap += std::max(0.0, std::min(hi, reach) - lo);
+      reach = std::max(reach, hi);
+    }
+  }
+  return overlap;
+}
+
+std::size_t shortStitches(const Polyline& path) {
+  std::size_t n = 0;
+  for (std::size_t k = 0; k + 1 < path.size(); ++k) n += distance(path[k], path[k + 1]) < kShortStitchMm;
+  return n;
+}
+
+bool ComponentFill::chordFits(const Polyline& path, std::size_t i, std::size_t j, double along) {
+  const Point a = path[i], b = path[j];
+  const double chord = distance(a, b);
+  if (chord >= along - kShortenGainMm) return false;
+  if (std::ceil(chord / m_set.L) > static_cast<double>(j - i - 1)) return false;
+  // Path points may lie on the outermost rows, nearer the outline than the
+  // clearance: the chord keeps it from one clearance away from its ends on
+  // (and is inside there; the ends are points of the path).
+  if (chord <= 2 * kShortenClearanceMm) return false;
+  const Point step = scale(subtract(b, a), kShortenClearanceMm / chord);
+  if (!m_index->clearSegment(add(a, step), subtract(b, step), kShortenClearanceMm)) return false;
+  if (crossesDoneRows(a, b) || m_grid.crosses(a, b)) return false;
+  return laidOverlap(a, b) <= laidOverlap(path, i, j) + 1e-9;
+}
+
+// The travel path (both ends included) with stretches replaced by straight
+// chords: from each kept point the farthest point ahead that a fitting chord
+// reaches. Kept only when it is shorter without more points, short
+// stitches or overlap.
+Polyline ComponentFill::shortened(const Polyline& path) {
+  const std::size_t n = path.size();
+  if (n < kShortenMinPoints || n > kShortenMaxPoints) return path;
+  Polyline out(path.begin(), path.begin() + kShortenKeptEnds);
+  std::vector<double> along(n, 0);
+  for (std::size_t k = 1; k < n; ++k) along[k] = along[k - 1] + distance(path[k - 1], path[k]);
+  const std::size_t last = n - kShortenKeptEnds;
+  std::size_t i = kShortenKeptEnds - 1;
+  int tests = 0;
+  while (i < last) {
+    std::size_t reach = 0;
+    for (std::size_t j = std::min(i + kShortenLookAhead, last); j >= i + 2 && tests < kShortenTests; --j) {
+      ++tests;
+      if (chordFits(path, i, j, along[j] - along[i])) {
+        reach = j;
+        break;
+      }
+    }
+    if (reach == 0) {
+      out.push_back(path[++i]);
+      continue;
+    }
+    internal::appendSubdivided(out, path[i], path[reach], m_set.L);
+    out.push_back(path[reach]);
+    i = reach;
+  }
+  out.insert(out.end(), path.begin() + static_cast<std::ptrdiff_t>(i) + 1, path.end());
+  if (out.size() >= n) return path;
+  if (shortStitches(out) > shortStitches(path)) return path;
+  if (polylineLength(out) > along.back() - kShortenGainMm) return path;
+  const double before = laidOverlap(path, 0, n - 1) + selfOverlap(path);
+  const double after = laidOverlap(out, 0, out.size() - 1) + selfOverlap(out);
+  return after <= before + 1e-9 ? out : path;
 }
 
 void ComponentFill::stitchSection(Polyline& run, std::size_t s, int pole, int side) {
   const std::vector<RowSegment>& segs = m_sections[s].segs;
+  const double L = m_set.L;
   bool leftToRight = side == 0;
   for (std::size_t k = 0; k < segs.size(); ++k) {
     const RowSegment& seg = segs[pole == 0 ? k : segs.size() - 1 - k];
     std::optional<RowJitter> jitter;
-    if (m_offset.jitterMm > 0) jitter = RowJitter{seg.row, m_offset.jitterMm};
-    const double phase = m_offset.phase ? m_offset.phase(seg.row, m_L) : 0;
-    std::vector<double> xs = splitRowStitches(seg.x0, seg.x1, m_L, phase, jitter);
+    if (m_set.offset.jitterMm > 0) jitter = RowJitter{seg.row, m_set.offset.jitterMm};
+    const double phase = m_set.offset.phase ? m_set.offset.phase(seg.row, L) : 0;
+    std::vector<double> xs = splitRowStitches(seg.x0, seg.x1, L, phase, jitter);
     if (!leftToRight) std::reverse(xs.begin(), xs.end());
     const Point first{xs.front(), seg.y};
     if (!run.empty()) {
-      internal::appendSubdivided(run, run.back(), first, m_L);
+      internal::appendSubdivided(run, run.back(), first, L);
       if (distance(run.back(), first) < 1e-9) run.pop_back();
     }
     for (double x : xs) run.push_back({x, seg.y});
@@ -290,93 +512,226 @@ void ComponentFill::stitchSection(Polyline& run, std::size_t s, int pole, int si
   m_sections[s].done = true;
 }
 
-int ComponentFill::endComponent(std::optional<Point> end) const {
-  int endComp = -1;
-  if (end) {
-    double best = std::numeric_limits<double>::infinity();
-    for (const Section& s : m_sections) {
-      for (const RowSegment* seg : {&s.segs.front(), &s.segs.back()}) {
-        const double d = std::min(distance(*end, {seg->x0, seg->y}), distance(*end, {seg->x1, seg->y}));
-        if (d < best) best = d, endComp = s.comp;
+std::optional<EndSpot> ComponentFill::endSpot(std::optional<Point> end) const {
+  if (!end) return std::nullopt;
+  EndSpot spot;
+  double best = std::numeric_limits<double>::infinity();
+  for (std::size_t s = 0; s < m_sections.size(); ++s) {
+    for (int pole = 0; pole < 2; ++pole) {
+      for (int side = 0; side < 2; ++side) {
+        const double d = distance(*end, entryPoint(s, pole, side));
+        if (d < best) best = d, spot = {s, pole, side, m_sections[s].comp};
       }
     }
   }
-  return endComp;
+  return spot;
+}
+
+// The side the reserved end section starts on so that its last row ends on
+// the end goal's side: rows alternate, so it depends on the row count.
+int ComponentFill::startSide(const Candidate& c) const {
+  if (!m_set.reserveEnd || !m_end || c.s != m_end->section) return c.side;
+  const bool odd = m_sections[c.s].segs.size() % 2 == 1;
+  return odd ? 1 - m_end->side : m_end->side;
+}
+
+// Whether the entry is the goal's pole of the reserved end section, which
+// is entered at its other pole so that it ends at the goal.
+bool ComponentFill::reservedPole(const Candidate& c) const {
+  return m_set.reserveEnd && m_end && c.s == m_end->section && c.pole == m_end->pole &&
+         m_sections[c.s].segs.size() > 1;
+}
+
+// The next component: among those not done (the end component only last;
+// in the first step only the requested one) the nearest to the current
+// point; the first in order when there is none.
+int ComponentFill::chooseComponent(std::optional<Point> at) const {
+  const std::size_t comps = static_cast<std::size_t>(m_comps);
+  std::vector<double> nearest(comps, std::numeric_limits<double>::infinity());
+  std::vector<bool> open(comps, false);
+  for (std::size_t s = 0; s < m_sections.size(); ++s) {
+    const Section& section = m_sections[s];
+    const std::size_t c = static_cast<std::size_t>(section.comp);
+    if (section.done) continue;
+    open[c] = true;
+    if (!at) continue;
+    if (m_set.coarseOrder) {
+      if (std::isfinite(nearest[c])) continue;  // its first section decides
+      const RowSegment& first = section.segs.front();
+      nearest[c] = distance(*at, {(first.x0 + first.x1) / 2, first.y});
+    } else {
+      for (int pole = 0; pole < 2; ++pole) {
+        for (int side = 0; side < 2; ++side) nearest[c] = std::min(nearest[c], distance(*at, entryPoint(s, pole, side)));
+      }
+    }
+  }
+  const int endComp = m_end ? m_end->comp : -1;
+  bool others = false;
+  for (std::size_t c = 0; c < open.size(); ++c) others = others || (open[c] && static_cast<int>(c) != endComp);
+  int best = -1;
+  for (std::size_t c = 0; c < open.size(); ++c) {
+    if (!open[c]) continue;
+    if (others && static_cast<int>(c) == endComp) continue;
+    if (m_placed == 0 && m_firstComp && static_cast<int>(c) != *m_firstComp) continue;
+    if (best < 0 || nearest[c] < nearest[static_cast<std::size_t>(best)]) best = static_cast<int>(c);
+  }
+  return best;
+}
+
+std::vector<Candidate> ComponentFill::candidates() {
+  const std::optional<Point> at = m_run.empty() ? m_start : std::optional<Point>(m_run.back());
+  bool compLeft = false;
+  for (const Section& s : m_sections) compLeft = compLeft || (!s.done && s.comp == m_comp);
+  const int comp = compLeft ? m_comp : chooseComponent(at);
+  std::vector<Candidate> out;
+  if (comp < 0) return out;
+  const std::vector<bool> cut = cutSections();
+  std::size_t left = 0;
+  for (const Section& s : m_sections) left += !s.done && s.comp == comp;
+  for (std::size_t i = 0; i < m_sections.size(); ++i) {
+    const Section& s = m_sections[i];
+    if (s.done || s.comp != comp) continue;
+    const bool reserved = m_set.reserveEnd && m_end && m_end->section == i;
+    for (int pole = 0; pole < 2; ++pole) {
+      if (reservedPole({0, i, pole, 0})) continue;
+      for (int side = 0; side < 2; ++side) {
+        double d = at ? distance(*at, entryPoint(i, pole, side)) : static_cast<double>(i);
+        if (cut[i]) d += kCutSectionWeight;
+        if (reserved && left > 1) d += kReservedEndWeight;
+        if (left > 1 && !freeNeighbourAt(i, 1 - pole)) d += kNoFreeExitWeight;
+        if (freeNeighbourAt(i, pole)) d += kFreeEntryWeight;
+        out.push_back({d, i, pole, side});
+      }
+    }
+  }
+  std::stable_sort(out.begin(), out.end(), [](const Candidate& a, const Candidate& b) { return a.d < b.d; });
+  return out;
+}
+
+void ComponentFill::stitchPlaced(const Placement& placement) {
+  m_run.insert(m_run.end(), placement.travel.begin(), placement.travel.end());
+  Candidate c = placement.entry;
+  stitchSection(m_run, c.s, c.pole, startSide(c));
+  m_comp = m_sections[c.s].comp;
+  ++m_placed;
+  m_last = placement;
+}
+
+// The section entered through travel from the current run's end.
+bool ComponentFill::place(const Candidate& c) {
+  if (m_run.empty()) return false;
+  auto path = travel(m_run.back(), c.s, c.pole, startSide(c));
+  if (!path) return false;
+  Placement placement{.entry = c, .runSize = m_run.size(), .comp = m_comp};
+  placement.travel.assign(path->begin(), path->end() - 1);
+  stitchPlaced(placement);
+  return true;
+}
+
+bool ComponentFill::placeByTravel(const std::vector<Candidate>& candidates) {
+  for (std::size_t c = 0; c < std::min(candidates.size(), kCandidateSections); ++c) {
+    if (place(candidates[c])) return true;
+  }
+  return false;
+}
+
+void ComponentFill::placeNewRun(const Candidate& c) {
+  Placement placement{.entry = c, .newRun = true, .pushed = m_run.size() >= 2, .comp = m_comp};
+  if (placement.pushed) m_runs.push_back(std::move(m_run));
+  m_run.clear();
+  m_grid.reset(&m_run);
+  stitchPlaced(placement);
+}
+
+void ComponentFill::undo(const Placement& placement) {
+  m_sections[placement.entry.s].done = false;
+  m_comp = placement.comp;
+  --m_placed;
+  if (placement.newRun) {
+    m_run.clear();
+    if (placement.pushed) {
+      m_run = std::move(m_runs.back());
+      m_runs.pop_back();
+    }
+  } else {
+    m_run.resize(placement.runSize);
+  }
+  m_grid.reset(&m_run);
+  m_last.reset();
+}
+
+// Where no candidate can be reached, the previous section may be stitched
+// from another entry so that the next one can: first from the opposite
+// side, then from the other pole on either side. Without success the
+// previous placement comes back as it was.
+bool ComponentFill::retryPrevious() {
+  if (!m_last || m_retries >= kMaxPlacementRetries) return false;
+  ++m_retries;
+  const Placement previous = *m_last;
+  undo(previous);
+  const Candidate was = previous.entry;
+  const Candidate others[] = {{was.d, was.s, was.pole, 1 - was.side},
+                              {was.d, was.s, 1 - was.pole, 0},
+                              {was.d, was.s, 1 - was.pole, 1}};
+  for (const Candidate& other : others) {
+    if (other.pole == was.pole && other.side == was.side) continue;
+    if (reservedPole(other)) continue;
+    bool placed = false;
+    if (previous.newRun) {
+      placeNewRun(other);
+      placed = true;
+    } else {
+      placed = place(other);
+    }
+    if (!placed) continue;
+    const Placement retried = *m_last;
+    if (placeByTravel(candidates())) return true;
+    undo(retried);
+  }
+  if (previous.newRun) {
+    placeNewRun(was);
+  } else {
+    stitchPlaced(previous);
+  }
+  return false;
+}
+
+// Travel through the corridor walk to one of the first candidates, the
+// walk's path taken as it is.
+bool ComponentFill::placeByCorridor(const std::vector<Candidate>& candidates) {
+  if (!m_set.corridor || m_run.empty()) return false;
+  for (std::size_t k = 0; k < std::min(candidates.size(), kCorridorCandidates); ++k) {
+    if (m_walks >= kMaxCorridorWalks) return false;
+    ++m_walks;
+    const Candidate& c = candidates[k];
+    const Point entry = entryPoint(c.s, c.pole, startSide(c));
+    auto toDesign = [&](Point p) { return rotate(p, -m_set.theta, m_set.centre); };
+    std::optional<Polyline> path = m_set.corridor(toDesign(m_run.back()), toDesign(entry));
+    if (!path || path->size() < 2) continue;
+    Placement placement{.entry = c, .runSize = m_run.size(), .comp = m_comp};
+    for (std::size_t p = 1; p + 1 < path->size(); ++p) placement.travel.push_back(rotate((*path)[p], m_set.theta, m_set.centre));
+    stitchPlaced(placement);
+    return true;
+  }
+  return false;
 }
 
 Runs ComponentFill::stitchAll(std::optional<Point> start, std::optional<Point> end,
                               std::optional<int> firstComp) {
-  // The end component, when an end goal is set, is stitched last.
-  const int endComp = endComponent(end);
-  Runs runs;
-  Polyline run;
-  CellGrid grid(&run);
-  int atRow = 0;
-  int comp = -1;
-  for (std::size_t placed = 0; placed < m_sections.size(); ++placed) {
-    const std::optional<Point> at = run.empty() ? start : std::optional<Point>(run.back());
-    bool compLeft = false;
-    bool othersLeft = false;
-    for (const Section& s : m_sections) {
-      if (s.done) continue;
-      if (s.comp == comp) compLeft = true;
-      if (s.comp != endComp) othersLeft = true;
-    }
-    struct Candidate {
-      double d;
-      std::size_t s;
-      int pole, side;
-    };
-    std::vector<Candidate> candidates;
-    const std::vector<bool> cut = cutSections();
-    std::size_t left = 0;
-    for (const Section& s : m_sections) left += !s.done;
-    for (std::size_t i = 0; i < m_sections.size(); ++i) {
-      const Section& s = m_sections[i];
-      if (s.done) continue;
-      if (compLeft && s.comp != comp) continue;
-      if (placed == 0 && firstComp && s.comp != *firstComp) continue;
-      if (!compLeft && othersLeft && s.comp == endComp && endComp >= 0) continue;
-      for (int pole = 0; pole < 2; ++pole) {
-        const RowSegment& e = pole == 0 ? s.segs.front() : s.segs.back();
-        for (int side = 0; side < 2; ++side) {
-          const Point q{side == 0 ? e.x0 : e.x1, e.y};
-          double d = at ? distance(*at, q) : static_cast<double>(i);
-          if (cut[i]) d += 10'000'000;
-          if (left > 1 && !freeNeighbourAt(i, 1 - pole)) d += 100'000;
-          if (freeNeighbourAt(i, pole)) d += 50'000;
-          candidates.push_back({d, i, pole, side});
-        }
-      }
-    }
-    if (candidates.empty()) break;
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Candidate& a, const Candidate& b) { return a.d < b.d; });
-    bool placedOne = false;
-    if (!run.empty()) {
-      for (std::size_t c = 0; c < std::min(candidates.size(), kCandidateSections); ++c) {
-        auto path = travel(run.back(), atRow, candidates[c].s, candidates[c].pole, candidates[c].side, grid);
-        if (!path) continue;
-        run.insert(run.end(), path->begin(), path->end() - 1);
-        stitchSection(run, candidates[c].s, candidates[c].pole, candidates[c].side);
-        comp = m_sections[candidates[c].s].comp;
-        placedOne = true;
-        break;
-      }
-    }
-    if (!placedOne) {
-      if (run.size() >= 2) runs.push_back(std::move(run));
-      run.clear();
-      grid.reset(&run);
-      const Candidate& c = candidates.front();
-      stitchSection(run, c.s, c.pole, c.side);
-      comp = m_sections[c.s].comp;
-    }
-    atRow = run.empty() ? 0 : static_cast<int>(std::lround((run.back().y - m_sections[0].segs[0].y) / m_spacing)) +
-                                  m_sections[0].segs[0].row;
+  m_start = start;
+  m_end = endSpot(end);
+  m_firstComp = firstComp;
+  // Every round stitches one more section: a retry takes one back and adds two.
+  for (std::size_t round = 0; round <= m_sections.size() && m_placed < m_sections.size(); ++round) {
+    const std::vector<Candidate> next = candidates();
+    if (next.empty()) break;
+    if (placeByTravel(next)) continue;
+    if (!m_run.empty() && retryPrevious()) continue;
+    if (placeByCorridor(next)) continue;
+    placeNewRun(next.front());
   }
-  if (run.size() >= 2) runs.push_back(std::move(run));
-  return runs;
+  if (m_run.size() >= 2) m_runs.push_back(std::move(m_run));
+  return std::move(m_runs);
 }
 
 }  // namespace
@@ -432,13 +787,18 @@ Result<Runs> componentRowFill(const RingsRef& rings, double angleDeg, double spa
     if (!p) return std::nullopt;
     return rotate(*p, theta, frame->centre);
   };
-  ComponentFill fill(std::move(sections), index, L, spacing, tol, offset);
+  FillSettings settings{.L = L, .spacing = spacing, .tol = tol, .offset = offset, .theta = theta,
+                        .centre = frame->centre, .corridor = options.corridor,
+                        .coarseOrder = options.coarseOrder, .reserveEnd = options.reserveEnd,
+                        .shortenTravel = options.shortenTravel};
+  ComponentFill fill(std::move(sections), index, std::move(settings));
   const int comps = fill.linkAndGroup();
   if (options.info) options.info->comps = comps;
   if (options.firstComp) {
     const int first = *options.firstComp;
     if (first < 0 || first >= comps) return Runs{};
-    if (comps > 1 && first == fill.endComponent(toWork(options.endNear))) return Runs{};
+    const std::optional<EndSpot> end = fill.endSpot(toWork(options.endNear));
+    if (comps > 1 && end && first == end->comp) return Runs{};
   }
   Runs runs = fill.stitchAll(toWork(options.startNear), toWork(options.endNear), options.firstComp);
   for (Polyline& run : runs) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "fill/fill_driver.h"
+
+#include "geometry/polyline.h"
 #include "geometry/ring.h"
 #include "geometry/test_shapes.h"
 
@@ -31,10 +34,32 @@ void expectInside(const Runs& runs, const Rings& rings, double tolerance) {
   }
 }
 
+// An E lying on its back: the spine along the top, three arms down.
+const Rings kE = {{{0, 0}, {6, 0}, {6, 20}, {12, 20}, {12, 0}, {18, 0}, {18, 20}, {24, 20},
+                   {24, 0}, {30, 0}, {30, 26}, {0, 26}}};
+
+double totalLength(const Runs& runs) {
+  double len = 0;
+  for (const Polyline& run : runs) len += polylineLength(run);
+  return len;
+}
+
+// At 0° rows are horizontal: every other stitch is a connector or travel.
+// None may cross a row stitched before it (rows stitched later may cover
+// travel: that is where travel belongs).
+bool travelCrossesEarlierRows(const Polyline& run) {
+  for (std::size_t k = 1; k < run.size(); ++k) {
+    if (std::abs(run[k].y - run[k - 1].y) < 1e-6) continue;
+    for (std::size_t m = 1; m + 1 < k; ++m) {
+      if (std::abs(run[m].y - run[m - 1].y) >= 1e-6) continue;
+      if (properlyCross(run[k - 1], run[k], run[m - 1], run[m])) return true;
+    }
+  }
+  return false;
+}
+
 TEST(ComponentRowFill, EShapeTravelsInsideBetweenTheArmsInOneRun) {
-  // An E lying on its back: the spine along the bottom, three arms up.
-  const Rings e = {{{0, 0}, {6, 0}, {6, 20}, {12, 20}, {12, 0}, {18, 0}, {18, 20}, {24, 20},
-                    {24, 0}, {30, 0}, {30, 26}, {0, 26}}};
+  const Rings& e = kE;
   ComponentInfo info;
   auto runs = componentRowFill(ringsOf(e), 0, 0.4, 4, standardRowOffset(), 0, 0, {.info = &info});
   ASSERT_FALSE(runs.isError());
@@ -77,6 +102,126 @@ TEST(ComponentRowFill, EndsNearTheEndGoalsSection) {
   ASSERT_FALSE(runs.isError());
   ASSERT_EQ(runs.value().size(), 2u);
   EXPECT_LT(runs.value().back().back().x, 10.01);
+}
+
+TEST(ComponentRowFill, TravelShorteningCutsCornersInsideAndCrossesNoLaidRows) {
+  // Travel from an arm to the far end of the spine climbs the spine's first
+  // rows and runs along its top row; a chord across the spine's unstitched
+  // rows is shorter.
+  for (double L : {1.0, 2.0, 4.0}) {
+    SCOPED_TRACE(L);
+    auto shortened = componentRowFill(ringsOf(kE), 0, 0.4, L, standardRowOffset(), 0, 0, {});
+    auto plain = componentRowFill(ringsOf(kE), 0, 0.4, L, standardRowOffset(), 0, 0, {.shortenTravel = false});
+    ASSERT_EQ(shortened.value().size(), 1u);
+    ASSERT_EQ(plain.value().size(), 1u);
+    EXPECT_LT(totalLength(shortened.value()), totalLength(plain.value()) - 1);
+    EXPECT_LT(shortened.value()[0].size(), plain.value()[0].size());
+    for (const Runs* runs : {&shortened.value(), &plain.value()}) {
+      expectInside(*runs, kE, 0.06);
+      EXPECT_FALSE(travelCrossesEarlierRows(runs->front()));
+    }
+  }
+}
+
+TEST(ComponentRowFill, SectionIsStitchedFromItsOtherEndWhenTheNextCannotBeReached) {
+  // A bridge across the top over a straight left arm and a slanted right
+  // arm flush with the right edge, 16 rows in the bridge. Entered at its
+  // near corner, the bridge's serpentine ends at the left, where the right
+  // arm's rows cannot be reached any more; entered at the far corner it
+  // ends above the right arm.
+  const Rings arch = {{{0, 0}, {6, 0}, {6, 20}, {34, 20}, {20, 0}, {26, 0}, {40, 20}, {40, 26.4}, {0, 26.4}}};
+  for (double L : {1.0, 4.0}) {
+    SCOPED_TRACE(L);
+    ComponentInfo info;
+    auto runs = componentRowFill(ringsOf(arch), 0, 0.4, L, standardRowOffset(), 0, 0, {.info = &info});
+    ASSERT_FALSE(runs.isError());
+    EXPECT_EQ(info.comps, 1);
+    ASSERT_EQ(runs.value().size(), 1u);
+    expectInside(runs.value(), arch, 0.06);
+    EXPECT_FALSE(travelCrossesEarlierRows(runs.value().front()));
+  }
+}
+
+TEST(ComponentRowFill, CorridorWalkJoinsComponentsThatNoInsideTravelJoins) {
+  const Rings two = {rectangleRing(0, 0, 10, 10), rectangleRing(20, 0, 30, 10)};
+  const Polyline bridge = rectangleRing(-1, -1, 31, 11);
+  const CorridorWalk walk = corridorWalk({{bridge}}, kFillCorridorLimitMm);
+  auto alone = componentRowFill(ringsOf(two), 0, 0.5, 3, standardRowOffset(), 0, 0, {});
+  auto walked = componentRowFill(ringsOf(two), 0, 0.5, 3, standardRowOffset(), 0, 0, {.corridor = walk});
+  ASSERT_EQ(alone.value().size(), 2u);
+  ASSERT_EQ(walked.value().size(), 1u);
+  // The travel between the rectangles runs inside the corridor.
+  const Polyline& run = walked.value().front();
+  std::size_t across = 0;
+  for (std::size_t i = 1; i < run.size(); ++i) {
+    const Point mid = lerp(run[i - 1], run[i], 0.5);
+    if (mid.x <= 10 || mid.x >= 20) continue;
+    ++across;
+    EXPECT_TRUE(pointInRings(mid, {bridge})) << mid.x << "," << mid.y;
+  }
+  EXPECT_GT(across, 0u);
+  // A walk that finds nothing leaves the components apart.
+  const CorridorWalk nowhere = [](Point, Point) -> std::optional<Polyline> { return std::nullopt; };
+  EXPECT_EQ(componentRowFill(ringsOf(two), 0, 0.5, 3, standardRowOffset(), 0, 0, {.corridor = nowhere}).value().size(), 2u);
+}
+
+TEST(ComponentRowFill, ComponentOrderByNearestEndOrByFirstRowMiddle) {
+  // From (0, 0): the wide strip's corner is nearest, the small square's
+  // first row middle is nearer than the strip's.
+  const Rings shapes = {rectangleRing(2, 0, 42, 4), rectangleRing(0, 8, 2, 12)};
+  struct Case {
+    const char* name;
+    bool coarse;
+    double firstY;  // where the first run begins
+  };
+  for (const Case& c : {Case{"fine", false, 0}, Case{"coarse", true, 8}}) {
+    SCOPED_TRACE(c.name);
+    auto runs = componentRowFill(ringsOf(shapes), 0, 0.4, 3, standardRowOffset(), 0, 0,
+                                 {.startNear = Point{0, 0}, .coarseOrder = c.coarse});
+    ASSERT_EQ(runs.value().size(), 2u);
+    EXPECT_NEAR(runs.value().front().front().y, c.firstY, 0.5);
+  }
+}
+
+TEST(ComponentRowFill, ReservedEndSectionEndsAtTheGoal) {
+  // The middle arm's lower left corner: without reserving, the fill ends
+  // in the last arm it reaches.
+  const Point goal{12, 0};
+  auto free = componentRowFill(ringsOf(kE), 0, 0.4, 4, standardRowOffset(), 0, 0, {.endNear = goal});
+  auto reserved = componentRowFill(ringsOf(kE), 0, 0.4, 4, standardRowOffset(), 0, 0,
+                                   {.endNear = goal, .reserveEnd = true});
+  ASSERT_FALSE(free.value().empty());
+  ASSERT_FALSE(reserved.value().empty());
+  EXPECT_GT(distance(free.value().back().back(), goal), 1);
+  EXPECT_LT(distance(reserved.value().back().back(), goal), 0.5);
+  expectInside(reserved.value(), kE, 0.06);
+}
+
+TEST(ComponentRowFill, FillDriverWalksThroughCorridorsOnlyWhenAsked) {
+  // Two squares joined by a bar thinner than the row spacing and lying
+  // between two rows: one island, but its rows form two unlinked
+  // components 10 mm apart. A later cover over both lets the travel pass.
+  const Polyline joined = {{0, 0}, {10, 0}, {10, 4.9}, {20, 4.9}, {20, 0}, {30, 0},
+                           {30, 10}, {20, 10}, {20, 5.1}, {10, 5.1}, {10, 10}, {0, 10}};
+  const PathRef path = std::make_shared<const Path>(ringsPath({joined}));
+  FillParams params;
+  params.angleDeg = 0;
+  params.spacingMm = 0.5;
+  params.maxStitchLenMm = 3;
+  const Rings corridors = {rectangleRing(-1, -1, 31, 11)};
+  struct Case {
+    const char* name;
+    bool walk;
+    std::size_t runs;
+  };
+  for (const Case& c : {Case{"apart", false, 2}, Case{"walked", true, 1}}) {
+    SCOPED_TRACE(c.name);
+    FillOptions options;
+    options.walkThroughCorridors = c.walk;
+    auto runs = fillPath(path, params, corridors, options);
+    ASSERT_FALSE(runs.isError());
+    EXPECT_EQ(runs.value().size(), c.runs);
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "geometry/curve_fit.h"
 #include "geometry/fill_islands.h"
 #include "geometry/miter_offset.h"
+#include "geometry/ring.h"
 #include "geometry/safe_travel.h"
 #include "geometry/travel_chain.h"
 #include "geometry/travel_routers.h"
@@ -168,31 +169,69 @@ Result<CoverResult> rowPatternCover(const FillOutline& outline, const FillParams
                               {.offset = rowOffsetPattern(params), .pullCompMm = z, .pullCompPct = p}));
   const double rowScore = scoreOf(runs, goals, options);
   if (runs.size() == 1 && rowScore == 0) return CoverResult{std::move(runs), true};
-  // The component construction replaces the rows when it has fewer gaps,
-  // or as few in fewer runs; a failure counts as no result.
+  // Travel of the component construction may pass through the corridors,
+  // but not along the outline's largest ring, where it would show. One walk
+  // serves every attempt, so its grid is built once.
+  CorridorWalk walk;
+  if (options.walkThroughCorridors && !corridors.empty() && !outline.rings->empty()) {
+    const auto largest = std::max_element(outline.rings->begin(), outline.rings->end(),
+                                          [](const Polyline& a, const Polyline& b) {
+                                            return std::fabs(ringArea(a)) < std::fabs(ringArea(b));
+                                          });
+    const std::vector<Polyline> guarded{*largest};
+    walk = corridorWalk(corridors, kFillCorridorLimitMm, &guarded);
+  }
+  // A failing attempt counts as no result.
+  auto component = [&](ComponentOptions o) {
+    o.startNear = goals.start;
+    o.endNear = goals.end;
+    o.corridor = walk;
+    Result<Runs> attempt = componentRowFill(outline.rings, params.angleDeg, params.spacingMm,
+                                            params.maxStitchLenMm, rowOffsetPattern(params), z, p, o);
+    return attempt.isError() ? Runs{} : attempt.releaseValue();
+  };
+  auto better = [](double score, const Runs& a, double than, const Runs& b) {
+    return score < than || (score == than && a.size() < b.size());
+  };
   ComponentInfo info;
-  Result<Runs> component = componentRowFill(
-      outline.rings, params.angleDeg, params.spacingMm, params.maxStitchLenMm, rowOffsetPattern(params),
-      z, p, {.startNear = goals.start, .endNear = goals.end, .info = &info});
-  if (!component.isError() && !component.value().empty()) {
-    Runs best = component.releaseValue();
-    double bestScore = scoreOf(best, goals, options);
-    // Other first components, while there are few and the default has gaps.
-    if (info.comps > 1 && info.comps <= kMaxComponentAlternatives && bestScore > 0 && !goals.start) {
-      for (int first = 1; first < info.comps; ++first) {
-        Result<Runs> other = componentRowFill(
-            outline.rings, params.angleDeg, params.spacingMm, params.maxStitchLenMm,
-            rowOffsetPattern(params), z, p, {.endNear = goals.end, .firstComp = first});
-        if (other.isError() || other.value().empty()) continue;
-        const double otherScore = scoreOf(other.value(), goals, options);
-        if (otherScore < bestScore || (otherScore == bestScore && other.value().size() < best.size())) {
+  Runs best = component({.info = &info});
+  double bestScore = scoreOf(best, goals, options);
+  ComponentOptions bestChoice;
+  // Other first components and the coarse order, while there are few
+  // components and the default has gaps.
+  if (info.comps > 1 && info.comps <= kMaxComponentAlternatives && bestScore > 0) {
+    std::vector<std::optional<int>> firsts{std::nullopt};
+    if (!goals.start) {
+      for (int first = 1; first < info.comps; ++first) firsts.push_back(first);
+    }
+    for (const std::optional<int>& first : firsts) {
+      for (const bool coarse : {true, false}) {
+        if (!first && !coarse) continue;  // the default, already computed
+        const ComponentOptions choice{.firstComp = first, .coarseOrder = coarse};
+        Runs other = component(choice);
+        const double otherScore = scoreOf(other, goals, options);
+        if (better(otherScore, other, bestScore, best)) {
           bestScore = otherScore;
-          best = other.releaseValue();
+          best = std::move(other);
+          bestChoice = choice;
         }
       }
     }
-    if (bestScore < rowScore || (bestScore == rowScore && best.size() < runs.size())) runs = std::move(best);
   }
+  // Missing the end goal: the same choice with the end section kept last.
+  if (goals.end && !best.empty() && distance(best.back().back(), *goals.end) > goals.trimMm) {
+    ComponentOptions reserved = bestChoice;
+    reserved.reserveEnd = true;
+    Runs other = component(reserved);
+    const double otherScore = scoreOf(other, goals, options);
+    if (otherScore < bestScore) {
+      bestScore = otherScore;
+      best = std::move(other);
+    }
+  }
+  // The component construction replaces the rows when it has fewer gaps,
+  // or as few in fewer runs.
+  if (!best.empty() && better(bestScore, best, rowScore, runs)) runs = std::move(best);
   return CoverResult{std::move(runs), true};
 }
 
