@@ -208,7 +208,7 @@ TEST(ComponentRowFill, FillDriverWalksThroughCorridorsOnlyWhenAsked) {
   params.angleDeg = 0;
   params.spacingMm = 0.5;
   params.maxStitchLenMm = 3;
-  const Rings corridors = {rectangleRing(-1, -1, 31, 11)};
+  const std::vector<Rings> corridors = {{rectangleRing(-1, -1, 31, 11)}};
   struct Case {
     const char* name;
     bool walk;
