@@ -45,7 +45,9 @@ Result<Runs> constructionRuns(const ConstructionRequest& request, const RowCoreH
       std::optional<Runs> runs = skeletonZigzag(rings, inset,
                                                 {.angleDeg = request.angleDeg, .spacing = request.spacingMm,
                                                  .stitchLength = request.stitchLenMm,
-                                                 .endNear = request.endNear.value_or(Point{})},
+                                                 .endNear = request.endNear.value_or(Point{}),
+                                                 .skeleton = rasterSkeleton(request.rings,
+                                                                            {.pxPerMm = kSkeletonPlanningPxPerMm})},
                                                 hooks);
       return runs.value_or(Runs{});
     }

@@ -15,6 +15,7 @@
 
 #include "fill/construction_support.h"
 #include "geometry/path.h"
+#include "geometry/skeleton.h"
 
 namespace tsr {
 
@@ -76,6 +77,9 @@ struct SkeletonZigzagParams {
   double stitchLength = 3;
   // Where the route should end (the cover's start).
   Point endNear{};
+  // The rings' skeleton at kSkeletonPlanningPxPerMm when the caller holds
+  // it (the underlay planner traces it anyway); traced here otherwise.
+  SkeletonRef skeleton{};
 };
 
 // Zigzag rows grouped by skeleton branch in the wide parts, branch walks in

@@ -214,10 +214,14 @@ std::optional<std::vector<Polyline>> skeletonZigzag(const std::vector<Polyline>&
                                                       : kMinFillStitchMm;
   const double s = std::isfinite(params.spacing) ? std::max(kMinFillSpacingMm, params.spacing)
                                                  : kMinFillSpacingMm;
-  SkeletonOptions options;
-  options.pxPerMm = kSkeletonPlanningPxPerMm;
+  SkeletonRef skeleton = params.skeleton;
+  if (!skeleton) {
+    SkeletonOptions options;
+    options.pxPerMm = kSkeletonPlanningPxPerMm;
+    skeleton = std::make_shared<const std::vector<SkeletonBranch>>(computeRasterSkeleton(rings, options));
+  }
   std::vector<Branch> branches;
-  for (const SkeletonBranch& b : computeRasterSkeleton(rings, options)) {
+  for (const SkeletonBranch& b : *skeleton) {
     if (b.points.size() >= 2 && b.widths.size() == b.points.size()) branches.push_back({b.points, b.widths, b.closed});
   }
   if (branches.size() < 3) return std::nullopt;
