@@ -6,7 +6,11 @@
 #include <numbers>
 
 #include "common/js_number.h"
+#include "fill/angle_line_fill.h"
+#include "fill/guide_curve_fill.h"
 #include "fill/internal/inside_join.h"
+#include "fill/row_core_hooks.h"
+#include "geometry/polyline.h"
 
 namespace tsr::fill {
 namespace {
@@ -56,6 +60,10 @@ struct RowsContext {
   double low = 0, high = 0;
   std::function<bool(Point, Point)> travel;
 };
+
+// How far a turn stays outside the band on the part's own side, varied per
+// row so the turn points do not line up into a visible edge.
+double turnMargin(int row, double seed) { return 0.15 + frac((row + 1) * kGolden + seed) * 0.2; }
 
 void moveTo(Polyline& run, Point to, double l) {
   if (run.empty()) {
@@ -145,53 +153,11 @@ void backtrackRuns(Runs& runs) {
   }
 }
 
-Runs gradientRows(const std::vector<OwnRow>& rows, const RowsContext& c) {
-  Runs runs;
-  std::optional<Point> at;
-  for (const std::vector<OwnRow>& branch : gradientBranches(rows)) {
-    Polyline run;
-    const OwnRow* previous = nullptr;
-    bool forward = true;
-    for (const OwnRow& r : branch) {
-      const double k = previous ? std::max(previous->x0, r.x0) : 0;
-      const double S = previous ? std::min(previous->x1, r.x1) : 0;
-      const bool overlaps = previous && S >= k && previous->y != r.y;
-      if (!overlaps) {
-        if (run.size() >= 2) runs.push_back(std::move(run));
-        run.clear();
-        const Point ref = at.value_or(Point{r.x0, r.y});
-        forward = std::abs(ref.x - r.x0) <= std::abs(ref.x - r.x1);
-        sweep(run, r, forward, c);
-        previous = &r;
-        at = run.back();
-        continue;
-      }
-      const double cur = run.back().x;
-      const double nearEnd = std::abs(cur - r.x0) <= std::abs(cur - r.x1) ? r.x0 : r.x1;
-      double t = std::clamp(nearEnd, k, S);
-      const double margin = 0.15 + frac((r.row + 1) * kGolden + c.seed) * 0.2;
-      t = c.atMin ? std::min(t, c.low - margin) : std::max(t, c.high + margin);
-      t = std::clamp(t, k, S);
-      double tPrev = t, tNew = t;
-      const bool beyond = c.atMin ? k > c.low : S < c.high;
-      if (beyond) {
-        const double a = c.atMin ? previous->x0 : previous->x1;
-        const double b = c.atMin ? r.x0 : r.x1;
-        if (c.travel({a, previous->y}, {b, r.y})) tPrev = a, tNew = b;
-      }
-      moveTo(run, {tPrev, previous->y}, c.l);
-      moveTo(run, {tNew, r.y}, c.l);
-      forward = std::abs(tNew - r.x0) <= std::abs(tNew - r.x1);
-      moveTo(run, {forward ? r.x0 : r.x1, r.y}, c.l);
-      sweep(run, r, forward, c);
-      previous = &r;
-      at = run.back();
-    }
-    if (run.size() >= 2) runs.push_back(std::move(run));
-  }
+// The runs chained greedily from a few first runs (the fewest long gaps, then
+// the least gap length, wins), then backtracked towards each next start;
+// more runs than the reorder limit stay as they are.
+Runs orderedRuns(Runs runs) {
   if (runs.size() < 2 || runs.size() > kGradientMaxReorderRuns) return runs;
-  // Greedy chains from a few first runs; the fewest long gaps, then the
-  // least gap length, wins.
   const std::size_t starts = runs.size() <= kGradientMaxStartRuns ? runs.size() : 1;
   Runs best;
   double bestCost = std::numeric_limits<double>::infinity();
@@ -220,6 +186,53 @@ Runs gradientRows(const std::vector<OwnRow>& rows, const RowsContext& c) {
   }
   backtrackRuns(best);
   return best;
+}
+
+Runs gradientRows(const std::vector<OwnRow>& rows, const RowsContext& c) {
+  Runs runs;
+  std::optional<Point> at;
+  for (const std::vector<OwnRow>& branch : gradientBranches(rows)) {
+    Polyline run;
+    const OwnRow* previous = nullptr;
+    bool forward = true;
+    for (const OwnRow& r : branch) {
+      const double k = previous ? std::max(previous->x0, r.x0) : 0;
+      const double S = previous ? std::min(previous->x1, r.x1) : 0;
+      const bool overlaps = previous && S >= k && previous->y != r.y;
+      if (!overlaps) {
+        if (run.size() >= 2) runs.push_back(std::move(run));
+        run.clear();
+        const Point ref = at.value_or(Point{r.x0, r.y});
+        forward = std::abs(ref.x - r.x0) <= std::abs(ref.x - r.x1);
+        sweep(run, r, forward, c);
+        previous = &r;
+        at = run.back();
+        continue;
+      }
+      const double cur = run.back().x;
+      const double nearEnd = std::abs(cur - r.x0) <= std::abs(cur - r.x1) ? r.x0 : r.x1;
+      double t = std::clamp(nearEnd, k, S);
+      const double margin = turnMargin(r.row, c.seed);
+      t = c.atMin ? std::min(t, c.low - margin) : std::max(t, c.high + margin);
+      t = std::clamp(t, k, S);
+      double tPrev = t, tNew = t;
+      const bool beyond = c.atMin ? k > c.low : S < c.high;
+      if (beyond) {
+        const double a = c.atMin ? previous->x0 : previous->x1;
+        const double b = c.atMin ? r.x0 : r.x1;
+        if (c.travel({a, previous->y}, {b, r.y})) tPrev = a, tNew = b;
+      }
+      moveTo(run, {tPrev, previous->y}, c.l);
+      moveTo(run, {tNew, r.y}, c.l);
+      forward = std::abs(tNew - r.x0) <= std::abs(tNew - r.x1);
+      moveTo(run, {forward ? r.x0 : r.x1, r.y}, c.l);
+      sweep(run, r, forward, c);
+      previous = &r;
+      at = run.back();
+    }
+    if (run.size() >= 2) runs.push_back(std::move(run));
+  }
+  return orderedRuns(std::move(runs));
 }
 
 // Stitched length per 2 mm bin along the rows, every stitch sampled at 1 mm.
@@ -532,6 +545,222 @@ Result<Runs> gradientRowPieces(const RingsRef& rowRings, const FillParams& param
     return pieces;
   };
   return rowFill(rowRings, params.angleDeg, params.spacingMm, stitchLenMm, options);
+}
+
+namespace {
+
+// One part's share of a curved row, each point with its parameter along
+// the gradient.
+struct RunPiece {
+  int row = 0;
+  Polyline pts{};
+  std::vector<double> ts{};
+  double edge = 0;  // the band edge this part's turns keep outside
+  double t0() const { return ts.front(); }
+  double t1() const { return ts.back(); }
+};
+
+std::vector<double> runParameters(const Polyline& run, Point dir, RunParameter by) {
+  std::vector<double> ts(run.size(), 0);
+  for (std::size_t i = 0; i < run.size(); ++i) {
+    ts[i] = by == RunParameter::kProjection ? dot(run[i], dir)
+            : i == 0                        ? 0
+                                            : ts[i - 1] + distance(run[i - 1], run[i]);
+  }
+  return ts;
+}
+
+Point pointAtParameter(const RunPiece& piece, std::size_t a, std::size_t b, double t) {
+  const double span = piece.ts[b] - piece.ts[a];
+  const double f = span != 0 ? std::clamp((t - piece.ts[a]) / span, 0.0, 1.0) : 1.0;
+  return lerp(piece.pts[a], piece.pts[b], f);
+}
+
+// The points of a piece from one end (excluded) to where the parameter first
+// reaches t, that point included; the whole piece when it never does.
+Polyline walkTo(const RunPiece& piece, bool fromEnd, double t) {
+  Polyline out;
+  const std::size_t n = piece.pts.size();
+  for (std::size_t step = 1; step < n; ++step) {
+    const std::size_t i = fromEnd ? n - 1 - step : step;
+    const std::size_t before = fromEnd ? i + 1 : i - 1;
+    const bool reached = fromEnd ? piece.ts[i] <= t : piece.ts[i] >= t;
+    if (reached) {
+      out.push_back(pointAtParameter(piece, before, i, t));
+      return out;
+    }
+    out.push_back(piece.pts[i]);
+  }
+  return out;
+}
+
+// The run from its start to where its parameter first reaches t
+// (keepStart), or from where it last lies at most t to its end; empty when
+// it starts beyond t.
+RunPiece cutRun(const RunPiece& whole, double t, bool keepStart) {
+  const std::size_t n = whole.pts.size();
+  auto reached = [&](std::size_t i) { return keepStart ? whole.ts[i] >= t : whole.ts[i] <= t; };
+  std::size_t step = 0;
+  while (step < n && !reached(keepStart ? step : n - 1 - step)) ++step;
+  if (step == n) return whole;
+  RunPiece piece{.row = whole.row};
+  if (step == 0) return piece;
+  const std::size_t i = keepStart ? step : n - 1 - step;
+  const std::size_t before = keepStart ? i - 1 : i + 1;
+  const Point cut = pointAtParameter(whole, before, i, t);
+  if (keepStart) {
+    piece.pts.assign(whole.pts.begin(), whole.pts.begin() + static_cast<std::ptrdiff_t>(i));
+    piece.ts.assign(whole.ts.begin(), whole.ts.begin() + static_cast<std::ptrdiff_t>(i));
+    piece.pts.push_back(cut);
+    piece.ts.push_back(t);
+  } else {
+    piece.pts.push_back(cut);
+    piece.ts.push_back(t);
+    piece.pts.insert(piece.pts.end(), whole.pts.begin() + static_cast<std::ptrdiff_t>(before), whole.pts.end());
+    piece.ts.insert(piece.ts.end(), whole.ts.begin() + static_cast<std::ptrdiff_t>(before), whole.ts.end());
+  }
+  return piece;
+}
+
+void sweepPiece(Polyline& run, const RunPiece& piece, bool forward, double l) {
+  if (forward) {
+    for (Point q : piece.pts) moveTo(run, q, l);
+  } else {
+    for (auto it = piece.pts.rbegin(); it != piece.pts.rend(); ++it) moveTo(run, *it, l);
+  }
+}
+
+// Consecutive pieces whose parameter ranges overlap become one serpentine:
+// back along the previous piece to the turn point, across, along the new
+// piece to its nearer end and over it to the other end.
+Runs joinedPieces(const std::vector<RunPiece>& pieces, GradientPart part, double seed, double l,
+                  const GradientTravel& travel) {
+  Runs runs;
+  Polyline run;
+  const RunPiece* previous = nullptr;
+  bool forward = true;
+  for (const RunPiece& piece : pieces) {
+    const double k = previous ? std::max(previous->t0(), piece.t0()) : 0;
+    const double S = previous ? std::min(previous->t1(), piece.t1()) : 0;
+    Polyline back, toEnd;
+    bool nextForward = true;
+    if (previous && S >= k) {
+      const double cur = forward ? previous->t1() : previous->t0();
+      const double nearEnd = std::abs(cur - piece.t0()) <= std::abs(cur - piece.t1()) ? piece.t0() : piece.t1();
+      double t = std::clamp(nearEnd, k, S);
+      const double margin = turnMargin(piece.row, seed);
+      t = part == GradientPart::kPart1 ? std::min(t, std::min(previous->edge, piece.edge) - margin)
+                                       : std::max(t, std::max(previous->edge, piece.edge) + margin);
+      t = std::clamp(t, k, S);
+      back = walkTo(*previous, forward, t);
+      nextForward = std::abs(t - piece.t0()) <= std::abs(t - piece.t1());
+      toEnd = walkTo(piece, !nextForward, t);
+    }
+    // Rows measured by their own length can overlap in parameter and still
+    // lie far apart; a step that long would be a trim, so it starts a new
+    // run instead, as does a step leaving the shape.
+    const bool joins = !back.empty() && !toEnd.empty() &&
+                       distance(back.back(), toEnd.back()) <= kGradientOrderGapMm &&
+                       (!travel || travel(back.back(), toEnd.back()));
+    if (!joins) {
+      const std::optional<Point> at = run.empty() ? std::nullopt : std::optional<Point>(run.back());
+      if (run.size() >= 2) runs.push_back(std::move(run));
+      run.clear();
+      const Point ref = at.value_or(piece.pts.front());
+      forward = distance(ref, piece.pts.front()) <= distance(ref, piece.pts.back());
+      sweepPiece(run, piece, forward, l);
+      previous = &piece;
+      continue;
+    }
+    for (Point q : back) moveTo(run, q, l);
+    std::reverse(toEnd.begin(), toEnd.end());
+    for (Point q : toEnd) moveTo(run, q, l);
+    forward = nextForward;
+    sweepPiece(run, piece, forward, l);
+    previous = &piece;
+  }
+  if (run.size() >= 2) runs.push_back(std::move(run));
+  return runs;
+}
+
+}  // namespace
+
+Runs gradientRunSplit(const Runs& runs, Point direction, double lo, double hi, const GradientSpec& spec,
+                      GradientPart part, double stitchLenMm, RunParameter by, RunPieces pieces,
+                      const GradientTravel& travel) {
+  // Reversed: measure against the reversed direction, where the band's
+  // fractions count from the other end.
+  const Point dir = spec.reversed ? scale(direction, -1) : direction;
+  const double from = spec.reversed ? -hi : lo, to = spec.reversed ? -lo : hi;
+  GradientSpec plain = spec;
+  plain.reversed = false;
+  const double g = gradientOverlap(spec);
+  const double seed = gradientSeedOf(spec);
+  const bool part1 = part == GradientPart::kPart1;
+  const bool emptyExtent = by == RunParameter::kProjection && !(to > from);
+  if (emptyExtent && !part1) return {};
+  std::vector<RunPiece> own;
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    if (runs[k].size() < 2) continue;
+    RunPiece whole{.row = static_cast<int>(k), .pts = runs[k]};
+    if (dot(whole.pts.back(), dir) < dot(whole.pts.front(), dir)) std::reverse(whole.pts.begin(), whole.pts.end());
+    whole.ts = runParameters(whole.pts, dir, by);
+    const GradientBand band = by == RunParameter::kArcLength ? gradientBand(plain, 0, whole.t1())
+                                                             : gradientBand(plain, from, to);
+    const double b = band.boundary(whole.row, seed);
+    RunPiece piece = pieces == RunPieces::kWhole || emptyExtent ? whole
+                     : part1                                    ? cutRun(whole, b + g / 2, true)
+                                                                : cutRun(whole, b - g / 2, false);
+    if (piece.pts.size() < 2 || polylineLength(piece.pts) < kGradientShortestPieceMm) continue;
+    piece.edge = part1 ? band.m - g / 2 : band.p + g / 2;
+    own.push_back(std::move(piece));
+  }
+  Runs joined = joinedPieces(own, part, seed, std::max(kMinStitchLenMm, stitchLenMm), travel);
+  backtrackRuns(joined);
+  return orderedRuns(std::move(joined));
+}
+
+Runs gradientCurvedRows(const Runs& rows, const FillParams& params, const Rings& domain, const RingsRef& rings,
+                        double angleDeg, double stitchLenMm, RunParameter by, RunPieces pieces) {
+  const DirectionExtent extent = rowDirectionExtent(domain, angleDeg);
+  const GradientPart part = params.gradient->part == 2 ? GradientPart::kPart2 : GradientPart::kPart1;
+  auto index = segmentIndexFor(rings);
+  const double tol = std::max(0.05, params.pullCompMm);
+  return gradientRunSplit(rows, extent.dir, extent.lo, extent.hi, *params.gradient, part, stitchLenMm, by,
+                          pieces, [index, tol](Point a, Point b) { return segmentInside(a, b, *index, tol); });
+}
+
+Runs gradientGuideRows(const Runs& rows, const FillParams& params, const Rings& domain, const RingsRef& rings,
+                       double stitchLenMm) {
+  return gradientCurvedRows(rows, params, domain, rings, fillAngle(params), stitchLenMm, RunParameter::kArcLength,
+                            RunPieces::kSplit);
+}
+
+Result<std::optional<Runs>> gradientAngleLineFill(const ConstructionRequest& request, const Rings& domain) {
+  if (!request.rings || !request.params || !request.params->gradient) return std::optional<Runs>{};
+  const FillParams& params = *request.params;
+  std::vector<tsr::AngleLine> lines;
+  if (request.kind == Construction::kGuideAcross) {
+    lines = TSR_TRY(guideAcrossLines(params.guideCurve, *request.rings));
+  } else {
+    for (const AngleLine& line : params.fillAngleLines) lines.push_back({line.start, line.end});
+  }
+  if (lines.size() < 2) return std::optional<Runs>{};
+  const tsr::FanDensity fan = request.fanDensity == "off"      ? tsr::FanDensity::kOff
+                              : request.fanDensity == "strong" ? tsr::FanDensity::kStrong
+                                                               : tsr::FanDensity::kNormal;
+  const tsr::AngleLineFillParams angle{.spacing = request.spacingMm, .stitchLength = request.stitchLenMm,
+                                       .offset = {request.offset.phase, request.offset.jitterMm},
+                                       .pullCompMm = request.pullCompMm, .pullCompPct = request.pullCompPct,
+                                       .splitLength = request.splitLenMm.value_or(0), .fanDensity = fan};
+  std::vector<AngleGradientRow> rows;
+  TSR_TRY(angleLineFill(*request.rings, lines, angle, rowCoreHooks(), &rows));
+  Runs rowRuns;
+  for (AngleGradientRow& row : rows) rowRuns.push_back(std::move(row.pts));
+  if (rowRuns.empty()) return std::optional<Runs>{};
+  return std::optional<Runs>{gradientCurvedRows(rowRuns, params, domain, request.rings, fillAngle(params),
+                                                request.stitchLenMm, RunParameter::kProjection,
+                                                RunPieces::kSplit)};
 }
 
 }  // namespace tsr::fill

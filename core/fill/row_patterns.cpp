@@ -552,7 +552,12 @@ Result<Runs> meanderFill(const RingsRef& rings, const std::vector<bool>& holes,
     }
   }
   Runs shaped = meanderShaping(rows, clip, params.angleDeg, s, params.pattern, Lm);
-  if (gradient) return shaped;
+  // The rows were split between the parts before shaping; joining them
+  // keeps each part's turns outside the band.
+  if (gradient) {
+    return gradientCurvedRows(shaped, params, *gradientDomain, clip, params.angleDeg, Lm,
+                              RunParameter::kProjection, RunPieces::kWhole);
+  }
   return edgeWalkJoin(shaped, *clip, Lm);
 }
 
