@@ -235,48 +235,51 @@ Runs gradientRows(const std::vector<OwnRow>& rows, const RowsContext& c) {
   return orderedRuns(std::move(runs));
 }
 
-// Stitched length per 2 mm bin along the rows, every stitch sampled at 1 mm.
-std::vector<double> binnedLength(const Runs& runs, double lo, std::size_t bins) {
+// Stitched length per 2 mm bin along the coordinate dot(·, along), every
+// stitch sampled at 1 mm.
+std::vector<double> binnedLength(const Runs& runs, Point along, double lo, std::size_t bins) {
   std::vector<double> out(bins, 0);
   for (const Polyline& run : runs) {
     for (std::size_t i = 1; i < run.size(); ++i) {
       const double len = distance(run[i - 1], run[i]);
       const int pieces = std::max(1, static_cast<int>(std::ceil(len / kGradientSampleMm)));
+      const double a = dot(run[i - 1], along), b = dot(run[i], along);
       for (int k = 0; k < pieces; ++k) {
-        const double x = run[i - 1].x + (run[i].x - run[i - 1].x) * (k + 0.5) / pieces;
-        const double b = std::floor((x - lo) / kGradientBinMm);
-        if (b >= 0 && b < static_cast<double>(bins)) out[static_cast<std::size_t>(b)] += len / pieces;
+        const double x = a + (b - a) * (k + 0.5) / pieces;
+        const double bin = std::floor((x - lo) / kGradientBinMm);
+        if (bin >= 0 && bin < static_cast<double>(bins)) out[static_cast<std::size_t>(bin)] += len / pieces;
       }
     }
   }
   return out;
 }
 
-// Bridge rows halfway between own rows where the band's density falls short,
-// kept only when they make the densities more even.
-std::vector<OwnRow> balancedRows(const std::vector<OwnRow>& own, const std::vector<OwnRow>& other,
-                                 double bandLo, double bandHi, double lo, double hi,
-                                 const RowsContext& ownContext, const RowsContext& otherContext) {
-  if (!(bandHi > bandLo) || !(hi > lo)) return own;
-  std::vector<double> heights;
-  for (const OwnRow& r : own) heights.push_back(r.y);
-  std::sort(heights.begin(), heights.end());
-  heights.erase(std::unique(heights.begin(), heights.end(), [](double a, double b) { return std::abs(a - b) <= 1e-8; }),
-                heights.end());
-  if (heights.size() < 3) return own;
-  std::vector<double> gaps;
-  for (std::size_t i = 1; i < heights.size(); ++i) gaps.push_back(heights[i] - heights[i - 1]);
-  std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2), gaps.end());
-  const double pitch = gaps[gaps.size() / 2];
-  if (!(pitch > 0)) return own;
-  const double slots = (heights.back() - heights.front() + pitch) / pitch;
-  const std::size_t bins = static_cast<std::size_t>(std::ceil((hi - lo) / kGradientBinMm));
-  if (bins == 0 || bins > kGradientMaxBins) return own;
-  const std::vector<double> otherLen = binnedLength(gradientRows(other, otherContext), lo, bins);
-  auto densities = [&](const std::vector<OwnRow>& rows, std::vector<double>* ownLen) {
-    std::vector<double> mine = binnedLength(gradientRows(rows, ownContext), lo, bins);
+// One kind of rows as the density balance sees them: where the bins lie,
+// how the final road builds the own runs, the other part's runs, and how
+// bridge rows are laid where deficitAt(coordinate) × scale exceeds a row's
+// threshold.
+template <class Row>
+struct BalanceRoad {
+  Point along{1, 0};  // the coordinate of bins, band and predicate
+  double lo = 0;
+  std::size_t bins = 0;
+  double bandLo = 0, bandHi = 0;
+  double slots = 0;
+  std::function<Runs(const std::vector<Row>&)> build{};
+  Runs other{};
+  std::function<std::vector<Row>(double scale, const std::function<double(double)>& deficitAt)> bridged{};
+};
+
+// Bridge rows where the band's density falls short, kept only when they
+// make the densities more even.
+template <class Row>
+std::vector<Row> balanced(const std::vector<Row>& own, const BalanceRoad<Row>& road) {
+  const std::size_t bins = road.bins;
+  const std::vector<double> otherLen = binnedLength(road.other, road.along, road.lo, bins);
+  auto densities = [&](const std::vector<Row>& rows, std::vector<double>* ownLen) {
+    std::vector<double> mine = binnedLength(road.build(rows), road.along, road.lo, bins);
     std::vector<double> d(bins);
-    for (std::size_t b = 0; b < bins; ++b) d[b] = (mine[b] + otherLen[b]) / (2 * slots);
+    for (std::size_t b = 0; b < bins; ++b) d[b] = (mine[b] + otherLen[b]) / (2 * road.slots);
     if (ownLen) *ownLen = std::move(mine);
     return d;
   };
@@ -285,8 +288,8 @@ std::vector<OwnRow> balancedRows(const std::vector<OwnRow>& own, const std::vect
   double target = 0;
   int counted = 0;
   for (std::size_t b = 0; b < bins; ++b) {
-    const double centre = lo + (b + 0.5) * kGradientBinMm;
-    if (centre >= bandLo && centre <= bandHi && density[b] > 0) target += density[b], ++counted;
+    const double centre = road.lo + (b + 0.5) * kGradientBinMm;
+    if (centre >= road.bandLo && centre <= road.bandHi && density[b] > 0) target += density[b], ++counted;
   }
   if (counted == 0) return own;
   target /= counted;
@@ -299,15 +302,69 @@ std::vector<OwnRow> balancedRows(const std::vector<OwnRow>& own, const std::vect
     short_ = short_ || deficit[b] >= kGradientBalanceThreshold;
   }
   if (!short_) return own;
+  const std::function<double(double)> deficitAt = [&](double x) {
+    const double b = std::floor((x - road.lo) / kGradientBinMm);
+    return b >= 0 && b < static_cast<double>(bins) ? deficit[static_cast<std::size_t>(b)] : 0.0;
+  };
+  std::vector<Row> bridged = road.bridged(1, deficitAt);
+  // A gentler scale when full bridging overshoots the target.
+  std::vector<double> full = densities(bridged, nullptr);
+  double mean = 0, meanFull = 0;
+  int n = 0;
+  for (std::size_t b = 0; b < bins; ++b) {
+    if (deficit[b] > kGradientBalanceThreshold) mean += density[b], meanFull += full[b], ++n;
+  }
+  if (n > 0) {
+    mean /= n;
+    meanFull /= n;
+    if (mean < target && meanFull > mean) {
+      const double scale = std::clamp((target - mean) / (meanFull - mean), 0.05, 1.0);
+      if (scale < 1) bridged = road.bridged(scale, deficitAt), full = densities(bridged, nullptr);
+    }
+  }
+  auto ratio = [](const std::vector<double>& d) {
+    double mx = 0, mn = std::numeric_limits<double>::infinity();
+    for (double v : d) {
+      if (v > 0.05) mx = std::max(mx, v), mn = std::min(mn, v);
+    }
+    return mx > 0 ? mx / mn : 1.0;
+  };
+  return ratio(full) < ratio(density) ? bridged : own;
+}
+
+// The median of the gaps (at least one).
+double medianGap(std::vector<double> gaps) {
+  std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2), gaps.end());
+  return gaps[gaps.size() / 2];
+}
+
+// The density balance of straight rows: bridge rows halfway between own
+// rows, in the work frame.
+std::vector<OwnRow> balancedRows(const std::vector<OwnRow>& own, const std::vector<OwnRow>& other,
+                                 double bandLo, double bandHi, double lo, double hi,
+                                 const RowsContext& ownContext, const RowsContext& otherContext) {
+  if (!(bandHi > bandLo) || !(hi > lo)) return own;
+  std::vector<double> heights;
+  for (const OwnRow& r : own) heights.push_back(r.y);
+  std::sort(heights.begin(), heights.end());
+  heights.erase(std::unique(heights.begin(), heights.end(), [](double a, double b) { return std::abs(a - b) <= 1e-8; }),
+                heights.end());
+  if (heights.size() < 3) return own;
+  std::vector<double> gaps;
+  for (std::size_t i = 1; i < heights.size(); ++i) gaps.push_back(heights[i] - heights[i - 1]);
+  const double pitch = medianGap(std::move(gaps));
+  if (!(pitch > 0)) return own;
+  const std::size_t bins = static_cast<std::size_t>(std::ceil((hi - lo) / kGradientBinMm));
+  if (bins == 0 || bins > kGradientMaxBins) return own;
   std::vector<OwnRow> sorted = own;
   std::sort(sorted.begin(), sorted.end(), [](const OwnRow& a, const OwnRow& b) {
     return a.y != b.y ? a.y < b.y : a.x0 < b.x0;
   });
-  auto deficitAt = [&](double x) {
-    const double b = std::floor((x - lo) / kGradientBinMm);
-    return b >= 0 && b < static_cast<double>(bins) ? deficit[static_cast<std::size_t>(b)] : 0.0;
-  };
-  auto bridges = [&](double scale) {
+  BalanceRoad<OwnRow> road{.lo = lo, .bins = bins, .bandLo = bandLo, .bandHi = bandHi,
+                           .slots = (heights.back() - heights.front() + pitch) / pitch};
+  road.build = [&](const std::vector<OwnRow>& rows) { return gradientRows(rows, ownContext); };
+  road.other = gradientRows(other, otherContext);
+  road.bridged = [&](double scale, const std::function<double(double)>& deficitAt) {
     std::vector<OwnRow> out = own;
     for (std::size_t i = 0; i < sorted.size(); ++i) {
       for (std::size_t j = i + 1; j < sorted.size(); ++j) {
@@ -337,30 +394,7 @@ std::vector<OwnRow> balancedRows(const std::vector<OwnRow>& own, const std::vect
     }
     return out;
   };
-  std::vector<OwnRow> bridged = bridges(1);
-  // A gentler scale when full bridging overshoots the target.
-  std::vector<double> full = densities(bridged, nullptr);
-  double mean = 0, meanFull = 0;
-  int n = 0;
-  for (std::size_t b = 0; b < bins; ++b) {
-    if (deficit[b] > kGradientBalanceThreshold) mean += density[b], meanFull += full[b], ++n;
-  }
-  if (n > 0) {
-    mean /= n;
-    meanFull /= n;
-    if (mean < target && meanFull > mean) {
-      const double scale = std::clamp((target - mean) / (meanFull - mean), 0.05, 1.0);
-      if (scale < 1) bridged = bridges(scale), full = densities(bridged, nullptr);
-    }
-  }
-  auto ratio = [](const std::vector<double>& d) {
-    double mx = 0, mn = std::numeric_limits<double>::infinity();
-    for (double v : d) {
-      if (v > 0.05) mx = std::max(mx, v), mn = std::min(mn, v);
-    }
-    return mx > 0 ? mx / mn : 1.0;
-  };
-  return ratio(full) < ratio(density) ? bridged : own;
+  return balanced(own, road);
 }
 
 }  // namespace
