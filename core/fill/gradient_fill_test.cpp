@@ -96,6 +96,7 @@ FillParams curvedParams(FillPattern pattern) {
 struct AlongRow {
   double along = 0;   // from the start of the row, in the rows' direction
   double length = 0;  // of the row (arc rows) or of the extent (straight ones)
+  double offRow = 0;  // distance to the nearest row (arc rows only)
 };
 
 struct CurvedCase {
@@ -133,7 +134,7 @@ std::function<AlongRow(Point)> alongNearestRow(Runs rows) {
         if (d < best) {
           const double t = seg > 0 ? std::clamp(dot(subtract(q, row[i - 1]), subtract(row[i], row[i - 1])) / (seg * seg), 0.0, 1.0) : 0;
           best = d;
-          out = {walked + t * seg, polylineLength(row)};
+          out = {walked + t * seg, polylineLength(row), d};
         }
         walked += seg;
       }
@@ -236,6 +237,32 @@ TEST(GradientRunSplit, CurvedRowsSplitAtTheBandAndTogetherCoverTheShape) {
 }
 
 
+
+// Where the colours thin out in the band, the density balance stitches
+// along the midline between two guide rows; those stitches stay inside the
+// band, away from the turns.
+TEST(GradientRunSplit, GuideRowsAreBalancedByMidlinesInTheBand) {
+  const CurvedCase c = curvedCases()[0];
+  FillParams params = c.params;
+  params.gradient->reversed = true;
+  const PathRef path = std::make_shared<const Path>(ringsPath(c.rings));
+  int midway = 0;
+  for (int part : {1, 2}) {
+    params.gradient->part = part;
+    Result<Runs> runs = fillPath(path, params);
+    ASSERT_FALSE(runs.isError());
+    for (const Polyline& run : runs.value()) {
+      for (Point q : run) {
+        const AlongRow m = c.measure(q);
+        const double f = m.along / m.length;
+        midway += f > 0.4 && f < 0.6 && std::abs(m.offRow - params.spacingMm / 2) < 0.05;
+      }
+    }
+    Result<Runs> again = fillPath(path, params);
+    EXPECT_EQ(again.value(), runs.value());
+  }
+  EXPECT_GT(midway, 3);
+}
 
 }  // namespace
 }  // namespace tsr::fill
