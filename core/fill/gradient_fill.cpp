@@ -871,16 +871,13 @@ std::vector<RunPiece> guideBalanced(const Runs& rows, const std::vector<RunPiece
     if (rows[k].size() >= 2) whole.push_back(orientedRow(rows[k], static_cast<int>(k), own));
   }
   if (whole.size() < 3) return mine;
-  auto ownPiece = [&](int row) -> const RunPiece* {
-    for (const RunPiece& piece : mine) {
-      if (piece.row == row) return &piece;
-    }
-    return nullptr;
-  };
+  std::vector<const RunPiece*> ownPiece(rows.size(), nullptr);
+  for (const RunPiece& piece : mine) ownPiece[static_cast<std::size_t>(piece.row)] = &piece;
   std::vector<Midline> mids;
   std::vector<double> gaps;
   for (std::size_t i = 0; i + 1 < whole.size(); ++i) {
-    mids.push_back(midline(whole[i], whole[i + 1], ownPiece(whole[i].row), ownPiece(whole[i + 1].row), own));
+    mids.push_back(midline(whole[i], whole[i + 1], ownPiece[static_cast<std::size_t>(whole[i].row)],
+                           ownPiece[static_cast<std::size_t>(whole[i + 1].row)], own));
     gaps.push_back(mids.back().gap);
   }
   const double pitch = medianGap(gaps);
