@@ -881,6 +881,7 @@ std::vector<RunPiece> guideBalanced(const Runs& rows, const std::vector<RunPiece
     gaps.push_back(mids.back().gap);
   }
   const double pitch = medianGap(gaps);
+  if (!(pitch > 0)) return mine;
   BalanceRoad<RunPiece> road{.along = extent.dir, .lo = extent.lo, .bins = bins, .bandLo = bandLo,
                              .bandHi = bandHi, .slots = static_cast<double>(whole.size())};
   road.build = [&](const std::vector<RunPiece>& pieces) { return joinedRuns(pieces, own); };

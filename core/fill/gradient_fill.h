@@ -2,6 +2,11 @@
 // stitches the side before the transition band, part 2 the side after it;
 // inside the band the boundary moves from row to row by a golden-ratio
 // sequence and the two colours overlap around it, so the blend looks woven.
+// Straight rows are split as the row fill lays them; curved rows (guide
+// curves, angle lines, shaped meander rows) are split afterwards, each by
+// its projection or its own length, and joined so that every turn stays on
+// the part's own side of the band. Where the band thins out, a density
+// balance adds bridge rows between rows.
 //
 //   GradientFrame g = gradientFrame(spec, domainRings, angleDeg);
 //   RowPieces split = gradientRowSplit(x0, x1, row, g.lo, g.hi, spec, g.seed);
