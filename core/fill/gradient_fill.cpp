@@ -235,15 +235,15 @@ Runs gradientRows(const std::vector<OwnRow>& rows, const RowsContext& c) {
   return orderedRuns(std::move(runs));
 }
 
-// Stitched length per 2 mm bin along the coordinate dot(·, along), every
-// stitch sampled at 1 mm.
-std::vector<double> binnedLength(const Runs& runs, Point along, double lo, std::size_t bins) {
+// Stitched length per 2 mm bin along the coordinate dot(·, along) + offset,
+// every stitch sampled at 1 mm.
+std::vector<double> binnedLength(const Runs& runs, Point along, double offset, double lo, std::size_t bins) {
   std::vector<double> out(bins, 0);
   for (const Polyline& run : runs) {
     for (std::size_t i = 1; i < run.size(); ++i) {
       const double len = distance(run[i - 1], run[i]);
       const int pieces = std::max(1, static_cast<int>(std::ceil(len / kGradientSampleMm)));
-      const double a = dot(run[i - 1], along), b = dot(run[i], along);
+      const double a = dot(run[i - 1], along) + offset, b = dot(run[i], along) + offset;
       for (int k = 0; k < pieces; ++k) {
         const double x = a + (b - a) * (k + 0.5) / pieces;
         const double bin = std::floor((x - lo) / kGradientBinMm);
@@ -260,7 +260,8 @@ std::vector<double> binnedLength(const Runs& runs, Point along, double lo, std::
 // threshold.
 template <class Row>
 struct BalanceRoad {
-  Point along{1, 0};  // the coordinate of bins, band and predicate
+  Point along{1, 0};  // the coordinate of bins, band and predicate: dot(·, along) + offset
+  double offset = 0;
   double lo = 0;
   std::size_t bins = 0;
   double bandLo = 0, bandHi = 0;
@@ -275,9 +276,9 @@ struct BalanceRoad {
 template <class Row>
 std::vector<Row> balanced(const std::vector<Row>& own, const BalanceRoad<Row>& road) {
   const std::size_t bins = road.bins;
-  const std::vector<double> otherLen = binnedLength(road.other, road.along, road.lo, bins);
+  const std::vector<double> otherLen = binnedLength(road.other, road.along, road.offset, road.lo, bins);
   auto densities = [&](const std::vector<Row>& rows, std::vector<double>* ownLen) {
-    std::vector<double> mine = binnedLength(road.build(rows), road.along, road.lo, bins);
+    std::vector<double> mine = binnedLength(road.build(rows), road.along, road.offset, road.lo, bins);
     std::vector<double> d(bins);
     for (std::size_t b = 0; b < bins; ++b) d[b] = (mine[b] + otherLen[b]) / (2 * road.slots);
     if (ownLen) *ownLen = std::move(mine);
@@ -338,11 +339,20 @@ double medianGap(std::vector<double> gaps) {
   return gaps[gaps.size() / 2];
 }
 
+// How the final road builds the runs of straight rows, the object's own
+// and the other part's, and where their points lie in the work frame's x
+// (dot(·, along) + offset).
+struct StraightRowsRoad {
+  std::function<Runs(const std::vector<OwnRow>&)> build{};
+  std::function<Runs()> other{};
+  Point along{1, 0};
+  double offset = 0;
+};
+
 // The density balance of straight rows: bridge rows halfway between own
 // rows, in the work frame.
-std::vector<OwnRow> balancedRows(const std::vector<OwnRow>& own, const std::vector<OwnRow>& other,
-                                 double bandLo, double bandHi, double lo, double hi,
-                                 const RowsContext& ownContext, const RowsContext& otherContext) {
+std::vector<OwnRow> balancedRows(const std::vector<OwnRow>& own, double bandLo, double bandHi, double lo,
+                                 double hi, const RowsContext& ownContext, const StraightRowsRoad& rows) {
   if (!(bandHi > bandLo) || !(hi > lo)) return own;
   std::vector<double> heights;
   for (const OwnRow& r : own) heights.push_back(r.y);
@@ -360,10 +370,11 @@ std::vector<OwnRow> balancedRows(const std::vector<OwnRow>& own, const std::vect
   std::sort(sorted.begin(), sorted.end(), [](const OwnRow& a, const OwnRow& b) {
     return a.y != b.y ? a.y < b.y : a.x0 < b.x0;
   });
-  BalanceRoad<OwnRow> road{.lo = lo, .bins = bins, .bandLo = bandLo, .bandHi = bandHi,
+  BalanceRoad<OwnRow> road{.along = rows.along, .offset = rows.offset, .lo = lo, .bins = bins,
+                           .bandLo = bandLo, .bandHi = bandHi,
                            .slots = (heights.back() - heights.front() + pitch) / pitch};
-  road.build = [&](const std::vector<OwnRow>& rows) { return gradientRows(rows, ownContext); };
-  road.other = gradientRows(other, otherContext);
+  road.build = rows.build;
+  road.other = rows.other();
   road.bridged = [&](double scale, const std::function<double(double)>& deficitAt) {
     std::vector<OwnRow> out = own;
     for (std::size_t i = 0; i < sorted.size(); ++i) {
@@ -548,13 +559,16 @@ Result<Runs> gradientRowFill(const RingsRef& rings, const FillParams& params, co
     otherContext.atMin = !c.atMin;
     const double bandLo = spec.reversed ? band.lo + band.hi - band.p : band.m;
     const double bandHi = spec.reversed ? band.lo + band.hi - band.m : band.p;
-    return gradientRows(balancedRows(*own, *other, bandLo, bandHi, band.lo, band.hi, c, otherContext), c);
+    const StraightRowsRoad road{.build = [&](const std::vector<OwnRow>& rows) { return gradientRows(rows, c); },
+                                .other = [&] { return gradientRows(*other, otherContext); }};
+    return gradientRows(balancedRows(*own, bandLo, bandHi, band.lo, band.hi, c, road), c);
   };
   return rowFill(rings, params.angleDeg, params.spacingMm, params.maxStitchLenMm, options);
 }
 
 Result<Runs> gradientRowPieces(const RingsRef& rowRings, const FillParams& params, const Rings& domain,
-                               double stitchLenMm, double pullCompMm, double pullCompPct) {
+                               double stitchLenMm, double pullCompMm, double pullCompPct,
+                               const GradientRowsRoad& road) {
   const GradientSpec& spec = *params.gradient;
   const DirectionExtent extent = rowDirectionExtent(domain, params.angleDeg);
   const Point dir = extent.dir;
@@ -562,20 +576,51 @@ Result<Runs> gradientRowPieces(const RingsRef& rowRings, const FillParams& param
   const double seed = gradientSeedOf(spec);
   const bool part2 = spec.part == 2;
   auto own = std::make_shared<std::vector<OwnRow>>();
+  auto other = std::make_shared<std::vector<OwnRow>>();
+  auto centreOf = std::make_shared<Point>();
   RowFillOptions options;
   options.offset = constantRowOffset(0);
   options.pullCompMm = pullCompMm;
   options.pullCompPct = pullCompPct;
   options.rowFilter = [=](const RowSegment& s, const Box&, Point centre) {
+    *centreOf = centre;
     const double shift = centre.x - dot(centre, dir);
     RowPieces pieces = gradientRowSplit(s.x0, s.x1, s.row, lo + shift, hi + shift, spec, seed);
     std::vector<RowPiece>& mine = part2 ? pieces.part2 : pieces.part1;
     for (const RowPiece& piece : mine) own->push_back({s.row, s.y, piece.x0, piece.x1});
+    for (const RowPiece& piece : part2 ? pieces.part1 : pieces.part2) {
+      other->push_back({s.row, s.y, piece.x0, piece.x1});
+    }
     return mine;
   };
-  options.postProcess = [own](Runs) {
+  options.postProcess = [&](Runs) {
+    const Point centre = *centreOf;
+    const double shift = centre.x - dot(centre, dir);
+    const double theta = params.angleDeg * std::numbers::pi / 180;
+    // Rows back in design coordinates, as rowFill turns its runs back.
+    auto design = [&](const std::vector<OwnRow>& rows) {
+      Runs out;
+      for (const OwnRow& r : rows) {
+        out.push_back({rotate({r.x0, r.y}, -theta, centre), rotate({r.x1, r.y}, -theta, centre)});
+      }
+      return out;
+    };
+    const GradientBand band = gradientBand(spec, lo + shift, hi + shift);
+    RowsContext c;
+    c.atMin = (!part2) != spec.reversed;
+    c.seed = seed;
+    c.low = band.low;
+    c.high = band.high;
+    const GradientPart ownPart = part2 ? GradientPart::kPart2 : GradientPart::kPart1;
+    const GradientPart otherPart = part2 ? GradientPart::kPart1 : GradientPart::kPart2;
+    const StraightRowsRoad balance{
+        .build = [&](const std::vector<OwnRow>& rows) { return road(design(rows), ownPart); },
+        .other = [&] { return road(design(*other), otherPart); }, .along = dir, .offset = shift};
+    const double bandLo = spec.reversed ? band.lo + band.hi - band.p : band.m;
+    const double bandHi = spec.reversed ? band.lo + band.hi - band.m : band.p;
+    const std::vector<OwnRow> rows = balancedRows(*own, bandLo, bandHi, band.lo, band.hi, c, balance);
     Runs pieces;
-    for (const OwnRow& r : *own) pieces.push_back({{r.x0, r.y}, {r.x1, r.y}});
+    for (const OwnRow& r : rows) pieces.push_back({{r.x0, r.y}, {r.x1, r.y}});
     return pieces;
   };
   return rowFill(rowRings, params.angleDeg, params.spacingMm, stitchLenMm, options);

@@ -113,9 +113,15 @@ Runs gradientGuideRows(const Runs& rows, const FillParams& params, const Rings& 
 // may well be empty).
 Result<std::optional<Runs>> gradientAngleLineFill(const ConstructionRequest& request, const Rings& domain);
 
+// How meander rows (one part's straight pieces as two-point runs in design
+// coordinates) become that part's final runs: shaped and joined.
+using GradientRowsRoad = std::function<Runs(Runs rows, GradientPart part)>;
+
 // The object's own pieces of the straight rows of rowRings, each as a plain
-// two-point run in design coordinates (meander and chevron shape them).
+// two-point run in design coordinates (meander shapes them); with a band,
+// balanced by bridge rows against the runs road makes of both parts.
 Result<Runs> gradientRowPieces(const RingsRef& rowRings, const FillParams& params, const Rings& domain,
-                               double stitchLenMm, double pullCompMm, double pullCompPct);
+                               double stitchLenMm, double pullCompMm, double pullCompPct,
+                               const GradientRowsRoad& road);
 
 }  // namespace tsr::fill
