@@ -208,6 +208,9 @@ TEST(GradientRunSplit, CurvedRowsSplitAtTheBandAndTogetherCoverTheShape) {
       ASSERT_FALSE(part2.isError());
       ASSERT_FALSE(part1.value().empty());
       ASSERT_FALSE(part2.value().empty());
+      // Each part's rows are joined into a few serpentines, not left one run per row.
+      EXPECT_LE(part1.value().size(), 6u);
+      EXPECT_LE(part2.value().size(), 6u);
       constexpr double kTolerance = 0.3;  // stitch chords across the arcs, cleaned boundary stitches
       for (int part : {1, 2}) {
         const bool lowSide = (part == 1) != reversed;
