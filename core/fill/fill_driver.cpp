@@ -140,16 +140,26 @@ Result<CoverResult> rowPatternCover(const FillOutline& outline, const FillParams
                            .startNear = goals.start, .endNear = goals.end, .corridors = &corridors,
                            .walkThroughCorridors = options.walkThroughCorridors};
   const bool guide = params.guideCurve.size() >= 2 && guidePattern(params.pattern);
+  // With a gradient the curved rows are split between the two parts: angle
+  // lines by their projection, guide-curve rows by their own length.
+  auto angleRows = [&](Construction kind) -> std::optional<Runs> {
+    ConstructionRequest request = base;
+    request.kind = kind;
+    if (!gradient) return tryConstruction(request);
+    Result<std::optional<Runs>> runs = gradientAngleLineFill(request, domain);
+    if (runs.isError()) return std::nullopt;
+    return runs.releaseValue();
+  };
   if (guide && params.guideAcross) {
-    ConstructionRequest across = base;
-    across.kind = Construction::kGuideAcross;
-    if (auto runs = tryConstruction(across)) return CoverResult{std::move(*runs), true};
+    if (auto runs = angleRows(Construction::kGuideAcross)) return CoverResult{std::move(*runs), true};
   }
   if (guide) {
     ConstructionRequest curve = base;
     curve.kind = Construction::kGuideCurve;
     if (auto runs = tryConstruction(curve)) {
-      if (!gradient) {
+      if (gradient) {
+        *runs = gradientGuideRows(*runs, params, domain, grownRings(outline, z), L);
+      } else {
         RingsRef grown = grownRings(outline, z);
         *runs = edgeWalkJoin(*runs, *grown, L);
       }
@@ -157,9 +167,7 @@ Result<CoverResult> rowPatternCover(const FillOutline& outline, const FillParams
     }
   }
   if (params.pattern == FillPattern::kStandard && params.fillAngleLines.size() >= 2) {
-    ConstructionRequest lines = base;
-    lines.kind = Construction::kAngleLines;
-    if (auto runs = tryConstruction(lines)) return CoverResult{std::move(*runs), true};
+    if (auto runs = angleRows(Construction::kAngleLines)) return CoverResult{std::move(*runs), true};
   }
   if (gradient) {
     Runs runs = TSR_TRY(gradientRowFill(outline.rings, params, domain, rowOffsetPattern(params)));

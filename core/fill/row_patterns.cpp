@@ -538,21 +538,28 @@ Result<Runs> meanderFill(const RingsRef& rings, const std::vector<bool>& holes,
     rowRings = std::make_shared<const Rings>(offsetRings(*rings, holes, z + A));
     rowPull = 0;
   }
-  Runs rows;
+  // A gradient part's rows are shaped, then joined so that each part's
+  // turns stay outside the band.
+  auto gradientRoad = [&](Runs pieces, GradientPart part) {
+    FillParams partParams = params;
+    partParams.gradient->part = part == GradientPart::kPart2 ? 2 : 1;
+    return gradientCurvedRows(meanderShaping(pieces, clip, params.angleDeg, s, params.pattern, Lm), partParams,
+                              *gradientDomain, clip, params.angleDeg, Lm, RunParameter::kProjection,
+                              RunPieces::kWhole);
+  };
   if (gradient) {
-    rows = TSR_TRY(gradientRowPieces(rowRings, params, *gradientDomain, Lm, rowPull, p));
-  } else {
-    rows = TSR_TRY(rowFill(rowRings, params.angleDeg, s, Lm,
-                           {.offset = constantRowOffset(0), .pullCompMm = rowPull, .pullCompPct = p}));
-    if (A <= 0.5) {
-      Result<Runs> component = componentRowFill(rings, params.angleDeg, s, Lm, constantRowOffset(0), z, p);
-      if (!component.isError() && !component.value().empty() && component.value().size() < rows.size()) {
-        rows = component.releaseValue();
-      }
+    Runs pieces = TSR_TRY(gradientRowPieces(rowRings, params, *gradientDomain, Lm, rowPull, p, gradientRoad));
+    return gradientRoad(std::move(pieces), params.gradient->part == 2 ? GradientPart::kPart2 : GradientPart::kPart1);
+  }
+  Runs rows = TSR_TRY(rowFill(rowRings, params.angleDeg, s, Lm,
+                              {.offset = constantRowOffset(0), .pullCompMm = rowPull, .pullCompPct = p}));
+  if (A <= 0.5) {
+    Result<Runs> component = componentRowFill(rings, params.angleDeg, s, Lm, constantRowOffset(0), z, p);
+    if (!component.isError() && !component.value().empty() && component.value().size() < rows.size()) {
+      rows = component.releaseValue();
     }
   }
   Runs shaped = meanderShaping(rows, clip, params.angleDeg, s, params.pattern, Lm);
-  if (gradient) return shaped;
   return edgeWalkJoin(shaped, *clip, Lm);
 }
 
