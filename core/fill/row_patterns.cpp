@@ -554,7 +554,8 @@ Result<Runs> meanderFill(const RingsRef& rings, const std::vector<bool>& holes,
   Runs rows = TSR_TRY(rowFill(rowRings, params.angleDeg, s, Lm,
                               {.offset = constantRowOffset(0), .pullCompMm = rowPull, .pullCompPct = p}));
   if (A <= 0.5) {
-    Result<Runs> component = componentRowFill(rings, params.angleDeg, s, Lm, constantRowOffset(0), z, p);
+    Result<Runs> component = componentRowFill(rings, params.angleDeg, s, Lm, constantRowOffset(0), z, p,
+                                                {.shortenTravel = false});
     if (!component.isError() && !component.value().empty() && component.value().size() < rows.size()) {
       rows = component.releaseValue();
     }
