@@ -24,7 +24,6 @@ inline constexpr double kFillFlattenMm = 0.1;
 inline constexpr double kDefaultTrimMm = 8;
 inline constexpr double kShortestRunMm = 0.05;
 inline constexpr double kOutlineSimplifyMm = 0.2;
-inline constexpr double kUnderlayGuardFlattenMm = 0.02;
 inline constexpr double kUnderlayTravelLimitMm = 2000;
 // Ring count × point count the hole test may spend (it samples every ring
 // against all others); a shape beyond is refused rather than left hanging.
