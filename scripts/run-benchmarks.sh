@@ -7,6 +7,8 @@
 #
 #   scripts/run-benchmarks.sh              all benchmarks, 0.5 s each
 #   TSR_BENCH_FILTER=Union TSR_BENCH_MIN_TIME=2 scripts/run-benchmarks.sh
+#                                          (TSR_BENCH_WARMUP: seconds of
+#                                          warm-up a benchmark, default 1)
 #   scripts/run-benchmarks.sh --check      one short run of each benchmark on
 #                                          both sides; one "ok"/"not ok" line a
 #                                          program and side (used by make test)
@@ -49,6 +51,10 @@ cmake --build "$build/wasm-build" --parallel "$jobs" --target tessaryn_benches >
 rm -rf "$out/native" "$out/wasm"
 mkdir -p "$out/native" "$out/wasm"
 flags=(--benchmark_format=json "--benchmark_min_time=$min_time" "--benchmark_filter=$filter")
+# Table runs warm up first: a WebAssembly function runs as quickly compiled
+# baseline code until the engine has optimised it, which a benchmark of one
+# or two iterations would measure instead of the code itself.
+if [ "$mode" = table ]; then flags+=("--benchmark_min_warmup_time=${TSR_BENCH_WARMUP:-1}"); fi
 shopt -s nullglob
 programs=("$native_dir"/tessaryn_*_bench)
 if ((${#programs[@]} == 0)); then

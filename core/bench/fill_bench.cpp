@@ -1,7 +1,8 @@
 // Fill benchmarks: whole fills of reference shapes through the fill driver
 // (rows, patterns, underlay and the joins), with the heap peak of one fill.
-// Every iteration fills a fresh path record, so the per-path caches do not
-// answer from an earlier iteration.
+// Every iteration fills a fresh path record moved by a micron more than the
+// last, so neither the per-path caches nor those keyed by content (the
+// skeletons) answer from an earlier iteration: the figures are cold fills.
 #include <cmath>
 #include <numbers>
 
@@ -67,8 +68,13 @@ std::vector<Polyline> tracedOutline() {
   return rings;
 }
 
-PathRef freshPath(const std::vector<Polyline>& rings) {
-  return std::make_shared<const Path>(tsr::ringsPath(rings));
+PathRef freshPath(const std::vector<Polyline>& rings, int iteration) {
+  std::vector<Polyline> moved = rings;
+  const double dx = 0.001 * iteration;
+  for (Polyline& ring : moved) {
+    for (Point& p : ring) p.x += dx;
+  }
+  return std::make_shared<const Path>(tsr::ringsPath(moved));
 }
 
 tsr::fill::FillParams standardParams() {
@@ -85,8 +91,9 @@ void runFill(benchmark::State& state, const std::vector<Polyline>& rings,
              const tsr::fill::FillParams& params) {
   std::size_t stitches = 0, runs = 0, trims = 0;
   tsr::bench::resetPeakBytes();
+  int iteration = 0;
   for (auto _ : state) {
-    auto result = tsr::fill::fillPath(freshPath(rings), params, {}, {.startNear = Point{0, 0}});
+    auto result = tsr::fill::fillPath(freshPath(rings, ++iteration), params, {}, {.startNear = Point{0, 0}});
     if (result.isError()) {
       state.SkipWithError(result.error().message.c_str());
       return;
