@@ -510,6 +510,23 @@ DirectionExtent rowDirectionExtent(const Rings& domain, double angleDeg) {
   return {dir, lo, hi};
 }
 
+// One row split between the parts (the band at [lo, hi] in the row's frame):
+// the pieces of both parts longer than `shortest` are recorded, the own
+// pieces become the row's segments.
+std::vector<RowPiece> splitAndRecord(const RowSegment& s, double lo, double hi, const GradientSpec& spec,
+                                     double seed, bool part2, double shortest, std::vector<OwnRow>& own,
+                                     std::vector<OwnRow>& other) {
+  RowPieces pieces = gradientRowSplit(s.x0, s.x1, s.row, lo, hi, spec, seed);
+  std::vector<RowPiece>& mine = part2 ? pieces.part2 : pieces.part1;
+  for (const RowPiece& piece : mine) {
+    if (piece.x1 - piece.x0 > shortest) own.push_back({s.row, s.y, piece.x0, piece.x1});
+  }
+  for (const RowPiece& piece : part2 ? pieces.part1 : pieces.part2) {
+    if (piece.x1 - piece.x0 > shortest) other.push_back({s.row, s.y, piece.x0, piece.x1});
+  }
+  return mine;
+}
+
 }  // namespace
 
 Result<Runs> gradientRowFill(const RingsRef& rings, const FillParams& params, const Rings& domain,
@@ -529,15 +546,7 @@ Result<Runs> gradientRowFill(const RingsRef& rings, const FillParams& params, co
   options.pullCompPct = std::max(0.0, params.pullCompPct);
   options.rowFilter = [=](const RowSegment& s, const Box&, Point centre) {
     *shift = centre.x - dot(centre, dir);
-    RowPieces pieces = gradientRowSplit(s.x0, s.x1, s.row, lo + *shift, hi + *shift, spec, seed);
-    std::vector<RowPiece>& mine = part2 ? pieces.part2 : pieces.part1;
-    for (const RowPiece& piece : mine) {
-      if (piece.x1 - piece.x0 > kShortestRowSegmentMm) own->push_back({s.row, s.y, piece.x0, piece.x1});
-    }
-    for (const RowPiece& piece : part2 ? pieces.part1 : pieces.part2) {
-      if (piece.x1 - piece.x0 > kShortestRowSegmentMm) other->push_back({s.row, s.y, piece.x0, piece.x1});
-    }
-    return mine;
+    return splitAndRecord(s, lo + *shift, hi + *shift, spec, seed, part2, kShortestRowSegmentMm, *own, *other);
   };
   const double L = std::max(kMinStitchLenMm, params.maxStitchLenMm);
   options.postProcess = [&](Runs) {
@@ -585,13 +594,7 @@ Result<Runs> gradientRowPieces(const RingsRef& rowRings, const FillParams& param
   options.rowFilter = [=](const RowSegment& s, const Box&, Point centre) {
     *centreOf = centre;
     const double shift = centre.x - dot(centre, dir);
-    RowPieces pieces = gradientRowSplit(s.x0, s.x1, s.row, lo + shift, hi + shift, spec, seed);
-    std::vector<RowPiece>& mine = part2 ? pieces.part2 : pieces.part1;
-    for (const RowPiece& piece : mine) own->push_back({s.row, s.y, piece.x0, piece.x1});
-    for (const RowPiece& piece : part2 ? pieces.part1 : pieces.part2) {
-      other->push_back({s.row, s.y, piece.x0, piece.x1});
-    }
-    return mine;
+    return splitAndRecord(s, lo + shift, hi + shift, spec, seed, part2, -1, *own, *other);
   };
   options.postProcess = [&](Runs) {
     const Point centre = *centreOf;
