@@ -7,6 +7,7 @@
 #include <numbers>
 #include <unordered_map>
 
+#include "fill/fill_underlay.h"
 #include "fill/internal/inside_join.h"
 #include "geometry/polyline.h"
 
@@ -348,6 +349,9 @@ std::optional<Polyline> ComponentFill::travel(Point at, std::size_t target, int 
     if (distance(fine.back(), p) > 1e-9) fine.push_back(p);
   }
   if (!(fine.back() == entry)) fine.push_back(entry);
+  // Thinned as the underlay is, with chords that cross no laid stitch.
+  fine = thinUnderlayRun(
+      fine, [this](Point a, Point b) { return inside(a, b) && !crossesDoneRows(a, b) && !m_grid.crosses(a, b); }, L);
   if (m_set.shortenTravel) fine = shortened(fine);
   fine.erase(fine.begin());
   return fine;
