@@ -39,7 +39,8 @@ struct Node {
 struct Candidate {
   double d;
   std::size_t s;
-  int pole, side;
+  int pole;
+  int side = -1;  // 0: the first row starts at its left end; -1: by the side rule
 };
 
 // One section stitched, with what is needed to take it back.
@@ -89,13 +90,21 @@ class ComponentFill {
   bool retryPrevious();
   bool placeByCorridor(const std::vector<Candidate>& candidates);
   std::optional<Polyline> travel(Point at, std::size_t target, int pole, int side);
+  std::optional<Polyline> travelOverRows(Point at, Node goal, Point entry);
+  Polyline finishTravel(Point at, const Polyline& path, Point entry);
+  bool crossesLaid(Point a, Point b) { return crossesDoneRows(a, b) || m_grid.crosses(a, b); }
   void stitchSection(Polyline& run, std::size_t s, int pole, int side);
   Polyline staircase(Point at, const std::vector<Node>& chain, Point entry) const;
+  std::size_t nodeId(const Node& n) const { return m_firstNode[n.section] + n.seg; }
   std::vector<bool> cutSections() const;
   bool freeNeighbourAt(std::size_t s, int pole) const;
   int rowOf(double y) const;
   Point entryPoint(std::size_t s, int pole, int side) const;
-  int startSide(const Candidate& c) const;
+  std::optional<Point> currentPoint() const;
+  Candidate resolved(const Candidate& c) const;
+  int sideByRule(std::size_t s, int pole) const;
+  int exitSide(std::size_t s, int side) const;
+  bool reservedSection(std::size_t s) const;
   bool reservedPole(const Candidate& c) const;
 
   // Travel shortening.
@@ -109,6 +118,11 @@ class ComponentFill {
   std::vector<std::vector<Link>> m_links;
   int m_comps = 0;
   std::unordered_map<int, std::vector<Node>> m_rows;  // row index → segments
+  // The travel search's rows: node id = first id of its section + its index.
+  std::vector<std::size_t> m_firstNode;
+  std::vector<std::size_t> m_towardsGoal;  // next node on the way to the search's goal
+  std::vector<std::size_t> m_seenIn;       // the search that reached the node last
+  std::size_t m_search = 0;
   std::shared_ptr<const SegmentIndex> m_index;
   FillSettings m_set;
   std::size_t m_visits = 0;
@@ -134,7 +148,10 @@ double overlapOf(const RowSegment& a, const RowSegment& b) {
 int ComponentFill::linkAndGroup() {
   m_links.assign(m_sections.size(), {});
   std::unordered_map<int, std::vector<std::size_t>> byFirstRow;
+  std::size_t nodes = 0;
   for (std::size_t s = 0; s < m_sections.size(); ++s) {
+    m_firstNode.push_back(nodes);
+    nodes += m_sections[s].segs.size();
     byFirstRow[m_sections[s].segs.front().row].push_back(s);
     for (std::size_t k = 0; k < m_sections[s].segs.size(); ++k) m_rows[m_sections[s].segs[k].row].push_back({s, k});
   }
@@ -156,6 +173,8 @@ int ComponentFill::linkAndGroup() {
       m_links[b].push_back({a, 0, 1});
     }
   }
+  m_towardsGoal.assign(nodes, 0);
+  m_seenIn.assign(nodes, 0);
   int comps = 0;
   for (std::size_t s = 0; s < m_sections.size(); ++s) {
     if (m_sections[s].comp >= 0) continue;
@@ -276,82 +295,97 @@ Polyline ComponentFill::staircase(Point at, const std::vector<Node>& chain, Poin
   return path;
 }
 
-// Travel from `at` to the entry, ends excluded at the start and included at
-// the entry; none when it would leave the shape or cross laid stitches.
+// Travel from `at` to the entry, `at` excluded and the entry included;
+// none when it would leave the shape or cross laid stitches.
 std::optional<Polyline> ComponentFill::travel(Point at, std::size_t target, int pole, int side) {
-  const Section& t = m_sections[target];
   const Point entry = entryPoint(target, pole, side);
-  const double L = m_set.L;
   const double direct = distance(at, entry);
-  if (direct <= 2 * L && inside(at, entry) && (direct < kCrossingSkipBelowMm || !m_grid.crosses(at, entry))) {
+  auto connector = [&]() {
     Polyline fine;
-    internal::appendSubdivided(fine, at, entry, L);
+    internal::appendSubdivided(fine, at, entry, m_set.L);
     fine.push_back(entry);
     return fine;
-  }
+  };
+  const bool clear = [&] { return direct < kCrossingSkipBelowMm || !crossesLaid(at, entry); }();
+  if (direct <= 2 * m_set.L && inside(at, entry) && clear) return connector();
+  const Node goal{target, pole == 0 ? 0 : m_sections[target].segs.size() - 1};
+  if (std::optional<Polyline> rows = travelOverRows(at, goal, entry)) return rows;
+  if (clear && inside(at, entry)) return connector();
+  return std::nullopt;
+}
+
+// Travel over rows not yet stitched: every row the goal row reaches through
+// such rows and links is a place to step onto; the nearest ones (by the
+// horizontal gap to the row plus the vertical distance) are tried in turn,
+// each by a straight step onto the row and the staircase from there.
+std::optional<Polyline> ComponentFill::travelOverRows(Point at, Node goal, Point entry) {
   if (m_visits > kMaxTravelVisits) return std::nullopt;
-  const int atRow = rowOf(at.y);
-  // Breadth-first over rows not yet stitched, from the rows beside `at`.
-  std::unordered_map<long long, long long> parent;
-  auto key = [](const Node& n) { return static_cast<long long>(n.section) * 1000003LL + static_cast<long long>(n.seg); };
-  std::deque<Node> queue;
-  for (int r : {atRow - 1, atRow + 1, atRow}) {
-    auto found = m_rows.find(r);
-    if (found == m_rows.end()) continue;
-    for (const Node& n : found->second) {
-      if (m_sections[n.section].done) continue;
-      const RowSegment& seg = m_sections[n.section].segs[n.seg];
-      if (at.x < seg.x0 - L || at.x > seg.x1 + L) continue;
-      if (parent.emplace(key(n), -1).second) queue.push_back(n);
-    }
-  }
-  const Node goal{target, pole == 0 ? 0 : t.segs.size() - 1};
-  std::unordered_map<long long, Node> nodeOf;
-  bool reached = false;
-  while (!queue.empty() && m_visits <= kMaxTravelVisits) {
-    const Node n = queue.front();
-    queue.pop_front();
+  const std::size_t search = ++m_search;
+  const std::size_t none = m_towardsGoal.size();
+  struct Reached {
+    double d;
+    Node node;
+  };
+  std::vector<Reached> reached;
+  std::vector<Node> queue{goal};
+  m_seenIn[nodeId(goal)] = search;
+  m_towardsGoal[nodeId(goal)] = none;
+  auto visit = [&](Node next, const Node& from) {
+    const std::size_t id = nodeId(next);
+    if (m_seenIn[id] == search) return;
+    m_seenIn[id] = search;
+    m_towardsGoal[id] = nodeId(from);
+    queue.push_back(next);
+  };
+  for (std::size_t head = 0; head < queue.size(); ++head) {
+    const Node n = queue[head];
     ++m_visits;
-    nodeOf.emplace(key(n), n);
-    if (n.section == goal.section && n.seg == goal.seg) {
-      reached = true;
-      break;
-    }
-    std::vector<Node> next;
     const Section& s = m_sections[n.section];
-    if (n.seg > 0) next.push_back({n.section, n.seg - 1});
-    if (n.seg + 1 < s.segs.size()) next.push_back({n.section, n.seg + 1});
+    const RowSegment& seg = s.segs[n.seg];
+    const double gap = std::max({0.0, seg.x0 - at.x, at.x - seg.x1});
+    reached.push_back({gap + std::abs(seg.y - at.y), n});
+    if (n.seg > 0) visit({n.section, n.seg - 1}, n);
+    if (n.seg + 1 < s.segs.size()) visit({n.section, n.seg + 1}, n);
     for (const Link& link : m_links[n.section]) {
-      if (m_sections[link.to].done) continue;
       const bool atPole = link.pole == 0 ? n.seg == 0 : n.seg + 1 == s.segs.size();
-      if (atPole) next.push_back({link.to, link.toPole == 0 ? 0 : m_sections[link.to].segs.size() - 1});
-    }
-    for (const Node& m : next) {
-      if (parent.emplace(key(m), key(n)).second) {
-        nodeOf.emplace(key(m), m);
-        queue.push_back(m);
-      }
+      if (!atPole || m_sections[link.to].done) continue;
+      visit({link.to, link.toPole == 0 ? 0 : m_sections[link.to].segs.size() - 1}, n);
     }
   }
-  if (!reached) return std::nullopt;
-  std::vector<Node> chain;
-  for (long long k = key(goal); k != -1; k = parent[k]) chain.push_back(nodeOf.at(k));
-  std::reverse(chain.begin(), chain.end());
-  Polyline path = staircase(at, chain, entry);
-  Point from = at;
-  for (Point p : path) {
-    if (!inside(from, p)) return std::nullopt;
-    from = p;
+  std::stable_sort(reached.begin(), reached.end(), [](const Reached& a, const Reached& b) { return a.d < b.d; });
+  const double reach = reached.front().d + kTravelRowReachMm;
+  for (std::size_t k = 0; k < std::min(reached.size(), kTravelCandidateRows) && reached[k].d <= reach; ++k) {
+    std::vector<Node> chain{reached[k].node};
+    std::vector<std::size_t> ids{nodeId(chain.back())};
+    while (m_towardsGoal[ids.back()] != none) {
+      ids.push_back(m_towardsGoal[ids.back()]);
+      const std::size_t id = ids.back();
+      const std::size_t section = static_cast<std::size_t>(
+          std::upper_bound(m_firstNode.begin(), m_firstNode.end(), id) - m_firstNode.begin() - 1);
+      chain.push_back({section, id - m_firstNode[section]});
+    }
+    m_visits += chain.size();
+    const Polyline path = staircase(at, chain, entry);
+    if (!inside(at, path.front()) || crossesLaid(at, path.front())) continue;
+    bool legsInside = true;
+    for (std::size_t p = 1; p < path.size() && legsInside; ++p) legsInside = inside(path[p - 1], path[p]);
+    if (legsInside) return finishTravel(at, path, entry);
   }
+  return std::nullopt;
+}
+
+// The travel's corners subdivided at the stitch length, thinned as the
+// underlay is (chords crossing no laid stitch) and, unless disabled,
+// shortened; `at` is dropped again at the end.
+Polyline ComponentFill::finishTravel(Point at, const Polyline& path, Point entry) {
+  const double L = m_set.L;
   Polyline fine{at};
   for (Point p : path) {
     internal::appendSubdivided(fine, fine.back(), p, L);
     if (distance(fine.back(), p) > 1e-9) fine.push_back(p);
   }
   if (!(fine.back() == entry)) fine.push_back(entry);
-  // Thinned as the underlay is, with chords that cross no laid stitch.
-  fine = thinUnderlayRun(
-      fine, [this](Point a, Point b) { return inside(a, b) && !crossesDoneRows(a, b) && !m_grid.crosses(a, b); }, L);
+  fine = thinUnderlayRun(fine, [this](Point a, Point b) { return inside(a, b) && !crossesLaid(a, b); }, L);
   if (m_set.shortenTravel) fine = shortened(fine);
   fine.erase(fine.begin());
   return fine;
@@ -531,19 +565,63 @@ std::optional<EndSpot> ComponentFill::endSpot(std::optional<Point> end) const {
   return spot;
 }
 
-// The side the reserved end section starts on so that its last row ends on
-// the end goal's side: rows alternate, so it depends on the row count.
-int ComponentFill::startSide(const Candidate& c) const {
-  if (!m_set.reserveEnd || !m_end || c.s != m_end->section) return c.side;
-  const bool odd = m_sections[c.s].segs.size() % 2 == 1;
-  return odd ? 1 - m_end->side : m_end->side;
+std::optional<Point> ComponentFill::currentPoint() const {
+  return m_run.empty() ? m_start : std::optional<Point>(m_run.back());
+}
+
+bool ComponentFill::reservedSection(std::size_t s) const {
+  return m_set.reserveEnd && m_end && s == m_end->section;
+}
+
+// The side the last row of the section ends on when its first row starts
+// on `side`: rows alternate, so it depends on the row count.
+int ComponentFill::exitSide(std::size_t s, int side) const {
+  return m_sections[s].segs.size() % 2 == 1 ? 1 - side : side;
+}
+
+// The side the section's first row starts on, entered at `pole`: the
+// reserved end section ends on the goal's side; the very first section
+// starts nearest the start goal; otherwise the last row leads out towards
+// the nearest linked section still to stitch at the other pole, and
+// without one the first row starts nearest the current point.
+int ComponentFill::sideByRule(std::size_t s, int pole) const {
+  if (reservedSection(s)) return exitSide(s, m_end->side);
+  auto nearerSide = [&](Point to) {
+    return distance(to, entryPoint(s, pole, 1)) < distance(to, entryPoint(s, pole, 0)) ? 1 : 0;
+  };
+  if (m_placed == 0 && m_start) return nearerSide(*m_start);
+  const Section& section = m_sections[s];
+  const RowSegment& last = pole == 0 ? section.segs.back() : section.segs.front();
+  double nearest = std::numeric_limits<double>::infinity();
+  int out = -1;
+  for (const Link& link : m_links[s]) {
+    if (link.pole == pole && section.segs.size() > 1) continue;
+    if (m_sections[link.to].done) continue;
+    const Section& ahead = m_sections[link.to];
+    const RowSegment& facing = link.toPole == 0 ? ahead.segs.front() : ahead.segs.back();
+    const Point middle{(facing.x0 + facing.x1) / 2, facing.y};
+    for (int side = 0; side < 2; ++side) {
+      const double d = distance(middle, {side == 0 ? last.x0 : last.x1, last.y});
+      if (d < nearest) nearest = d, out = side;
+    }
+  }
+  if (out >= 0) return exitSide(s, out);
+  if (const std::optional<Point> at = currentPoint()) return nearerSide(*at);
+  return 0;
+}
+
+// The candidate with its start side settled (the reserved end section's is
+// always the goal's).
+Candidate ComponentFill::resolved(const Candidate& c) const {
+  Candidate out = c;
+  if (out.side < 0 || reservedSection(c.s)) out.side = sideByRule(c.s, c.pole);
+  return out;
 }
 
 // Whether the entry is the goal's pole of the reserved end section, which
 // is entered at its other pole so that it ends at the goal.
 bool ComponentFill::reservedPole(const Candidate& c) const {
-  return m_set.reserveEnd && m_end && c.s == m_end->section && c.pole == m_end->pole &&
-         m_sections[c.s].segs.size() > 1;
+  return reservedSection(c.s) && c.pole == m_end->pole && m_sections[c.s].segs.size() > 1;
 }
 
 // The next component: among those not done (the end component only last;
@@ -583,7 +661,7 @@ int ComponentFill::chooseComponent(std::optional<Point> at) const {
 }
 
 std::vector<Candidate> ComponentFill::candidates() {
-  const std::optional<Point> at = m_run.empty() ? m_start : std::optional<Point>(m_run.back());
+  const std::optional<Point> at = currentPoint();
   bool compLeft = false;
   for (const Section& s : m_sections) compLeft = compLeft || (!s.done && s.comp == m_comp);
   const int comp = compLeft ? m_comp : chooseComponent(at);
@@ -597,15 +675,14 @@ std::vector<Candidate> ComponentFill::candidates() {
     if (s.done || s.comp != comp) continue;
     const bool reserved = m_set.reserveEnd && m_end && m_end->section == i;
     for (int pole = 0; pole < 2; ++pole) {
-      if (reservedPole({0, i, pole, 0})) continue;
-      for (int side = 0; side < 2; ++side) {
-        double d = at ? distance(*at, entryPoint(i, pole, side)) : static_cast<double>(i);
-        if (cut[i]) d += kCutSectionWeight;
-        if (reserved && left > 1) d += kReservedEndWeight;
-        if (left > 1 && !freeNeighbourAt(i, 1 - pole)) d += kNoFreeExitWeight;
-        if (freeNeighbourAt(i, pole)) d += kFreeEntryWeight;
-        out.push_back({d, i, pole, side});
-      }
+      if (reservedPole({0, i, pole})) continue;
+      const RowSegment& row = pole == 0 ? s.segs.front() : s.segs.back();
+      double d = at ? distance(*at, {(row.x0 + row.x1) / 2, row.y}) : static_cast<double>(i);
+      if (cut[i]) d += kCutSectionWeight;
+      if (reserved && left > 1) d += kReservedEndWeight;
+      if (left > 1 && !freeNeighbourAt(i, 1 - pole)) d += kNoFreeExitWeight;
+      if (freeNeighbourAt(i, pole)) d += kFreeEntryWeight;
+      out.push_back({d, i, pole});
     }
   }
   std::stable_sort(out.begin(), out.end(), [](const Candidate& a, const Candidate& b) { return a.d < b.d; });
@@ -614,19 +691,26 @@ std::vector<Candidate> ComponentFill::candidates() {
 
 void ComponentFill::stitchPlaced(const Placement& placement) {
   m_run.insert(m_run.end(), placement.travel.begin(), placement.travel.end());
-  Candidate c = placement.entry;
-  stitchSection(m_run, c.s, c.pole, startSide(c));
+  const Candidate& c = placement.entry;
+  stitchSection(m_run, c.s, c.pole, c.side);
   m_comp = m_sections[c.s].comp;
   ++m_placed;
   m_last = placement;
 }
 
-// The section entered through travel from the current run's end.
+// The section entered through travel from the current run's end: at its
+// first point, or else stitched backwards from its last point.
 bool ComponentFill::place(const Candidate& c) {
   if (m_run.empty()) return false;
-  auto path = travel(m_run.back(), c.s, c.pole, startSide(c));
+  Candidate entry = resolved(c);
+  auto path = travel(m_run.back(), entry.s, entry.pole, entry.side);
+  if (!path && !reservedSection(entry.s)) {
+    const Candidate backwards{entry.d, entry.s, 1 - entry.pole, exitSide(entry.s, entry.side)};
+    path = travel(m_run.back(), backwards.s, backwards.pole, backwards.side);
+    if (path) entry = backwards;
+  }
   if (!path) return false;
-  Placement placement{.entry = c, .runSize = m_run.size(), .comp = m_comp};
+  Placement placement{.entry = entry, .runSize = m_run.size(), .comp = m_comp};
   placement.travel.assign(path->begin(), path->end() - 1);
   stitchPlaced(placement);
   return true;
@@ -640,7 +724,7 @@ bool ComponentFill::placeByTravel(const std::vector<Candidate>& candidates) {
 }
 
 void ComponentFill::placeNewRun(const Candidate& c) {
-  Placement placement{.entry = c, .newRun = true, .pushed = m_run.size() >= 2, .comp = m_comp};
+  Placement placement{.entry = resolved(c), .newRun = true, .pushed = m_run.size() >= 2, .comp = m_comp};
   if (placement.pushed) m_runs.push_back(std::move(m_run));
   m_run.clear();
   m_grid.reset(&m_run);
@@ -677,7 +761,8 @@ bool ComponentFill::retryPrevious() {
   const Candidate others[] = {{was.d, was.s, was.pole, 1 - was.side},
                               {was.d, was.s, 1 - was.pole, 0},
                               {was.d, was.s, 1 - was.pole, 1}};
-  for (const Candidate& other : others) {
+  for (const Candidate& asked : others) {
+    const Candidate other = resolved(asked);
     if (other.pole == was.pole && other.side == was.side) continue;
     if (reservedPole(other)) continue;
     bool placed = false;
@@ -707,8 +792,8 @@ bool ComponentFill::placeByCorridor(const std::vector<Candidate>& candidates) {
   for (std::size_t k = 0; k < std::min(candidates.size(), kCorridorCandidates); ++k) {
     if (m_walks >= kMaxCorridorWalks) return false;
     ++m_walks;
-    const Candidate& c = candidates[k];
-    const Point entry = entryPoint(c.s, c.pole, startSide(c));
+    const Candidate c = resolved(candidates[k]);
+    const Point entry = entryPoint(c.s, c.pole, c.side);
     auto toDesign = [&](Point p) { return rotate(p, -m_set.theta, m_set.centre); };
     std::optional<Polyline> path = m_set.corridor(toDesign(m_run.back()), toDesign(entry));
     if (!path || path->size() < 2) continue;

@@ -21,6 +21,10 @@ namespace tsr::fill {
 
 inline constexpr std::size_t kMaxSections = 4000;
 inline constexpr double kInnerRowMarginMm = 0.5;
+// Rows the travel may step onto: those within this much of the nearest
+// reachable row, the nearest first.
+inline constexpr double kTravelRowReachMm = 20;
+inline constexpr std::size_t kTravelCandidateRows = 24;
 inline constexpr std::size_t kCandidateSections = 6;
 inline constexpr std::size_t kCorridorCandidates = 3;
 inline constexpr std::size_t kMaxCorridorWalks = 24;

@@ -197,6 +197,30 @@ TEST(ComponentRowFill, ReservedEndSectionEndsAtTheGoal) {
   expectInside(reserved.value(), kE, 0.06);
 }
 
+TEST(ComponentRowFill, SectionEndsOnTheSideOfTheLinkedSectionAhead) {
+  // A stair: a left arm, a bar across and a right arm above the bar's
+  // right end. Whatever the bar's row count, its last row must end on the
+  // right, under the right arm, and the run steps straight up into it.
+  for (double top : {14.0, 14.4}) {
+    SCOPED_TRACE(top);
+    const Rings stair = {{{0, 0}, {6, 0}, {6, 10}, {30, 10}, {30, top + 16}, {24, top + 16}, {24, top}, {0, top}}};
+    ComponentInfo info;
+    auto runs = componentRowFill(ringsOf(stair), 0, 0.4, 4, standardRowOffset(), 0, 0,
+                                 {.startNear = Point{0, 0}, .info = &info});
+    ASSERT_FALSE(runs.isError());
+    EXPECT_EQ(info.comps, 1);
+    ASSERT_EQ(runs.value().size(), 1u);
+    const Polyline& run = runs.value().front();
+    std::size_t up = 0;
+    while (up < run.size() && run[up].y < top) ++up;
+    ASSERT_GT(up, 0u);
+    ASSERT_LT(up, run.size());
+    EXPECT_GT(run[up - 1].x, 28) << run[up - 1].y;
+    EXPECT_LT(distance(run[up - 1], run[up]), 1);
+    expectInside(runs.value(), stair, 0.06);
+  }
+}
+
 TEST(ComponentRowFill, FillDriverWalksThroughCorridorsOnlyWhenAsked) {
   // Two squares joined by a bar thinner than the row spacing and lying
   // between two rows: one island, but its rows form two unlinked

@@ -2,7 +2,11 @@
 // runs through the WebAssembly facade in the interface's tests
 // (ui/engine/plan-parity.test.ts): both builds must give the same plans,
 // byte for byte, and the same failures.
+// TSR_UPDATE_PLAN_CASES=1 rewrites the expected plans from this build.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
 
 #include "common/js_json.h"
 #include "common/uuid.h"
@@ -24,11 +28,18 @@ Json loadCases() { return readCaseTable("plan_cases.json")["cases"]; }
 Result<Json> run(const char* name, const Json& args) { return runOperation(name, args); }
 
 TEST(PlanCases, EveryCaseGivesItsPlanOrItsFailure) {
-  const Json cases = loadCases();
-  ASSERT_GE(cases.size(), 10u);
-  for (const Json& c : cases) {
+  Json table = readCaseTable("plan_cases.json");
+  ASSERT_GE(table["cases"].size(), 10u);
+  const bool update = std::getenv("TSR_UPDATE_PLAN_CASES") != nullptr;
+  for (Json& c : table["cases"]) {
     SCOPED_TRACE(c["name"].get<std::string>());
     Result<Json> result = run(c["fn"].get<std::string>().c_str(), c["args"]);
+    if (update && !c.contains("error")) {
+      ASSERT_FALSE(result.isError()) << result.error().message;
+      // Through the interface's number form, so whole numbers stay whole.
+      c["expect"] = Json::parse(toJsonText(result.value()));
+      continue;
+    }
     if (c.contains("error")) {
       ASSERT_TRUE(result.isError()) << toJsonText(result.value());
       EXPECT_EQ(result.error().message, c["error"].get<std::string>());
@@ -39,6 +50,7 @@ TEST(PlanCases, EveryCaseGivesItsPlanOrItsFailure) {
       EXPECT_EQ(toJsonText(result.value()), toJsonText(c["expect"]));
     }
   }
+  if (update) std::ofstream(std::string(TSR_CORE_TEST_DATA) + "/plan_cases.json") << table.dump(1) << "\n";
 }
 
 // The packed road gives the same plan once unpacked.
