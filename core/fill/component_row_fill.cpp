@@ -29,11 +29,20 @@ struct Link {
   std::size_t to;
   int pole;    // 0: this section's first row, 1: its last
   int toPole;
+  double gap;  // how far the facing rows miss each other
 };
 
 struct Node {
   std::size_t section;
   std::size_t seg;
+};
+
+// A row the travel search reached: how far from the current point, in the
+// order of the search.
+struct Reached {
+  double d;
+  std::size_t order;
+  Node node;
 };
 
 struct Candidate {
@@ -62,6 +71,7 @@ struct EndSpot {
 
 struct FillSettings {
   double L = 0, spacing = 0, tol = 0;
+  double crossTol = 0;  // connectors may cross rows this near their start
   RowOffset offset;
   double theta = 0;  // work frame = design rotated by theta about centre
   Point centre;
@@ -72,7 +82,7 @@ struct FillSettings {
 class ComponentFill {
  public:
   ComponentFill(std::vector<Section> sections, std::shared_ptr<const SegmentIndex> index, FillSettings settings)
-      : m_sections(std::move(sections)), m_index(std::move(index)), m_set(std::move(settings)), m_grid(&m_run) {}
+      : m_sections(std::move(sections)), m_index(std::move(index)), m_set(std::move(settings)) {}
 
   int linkAndGroup();
   std::optional<EndSpot> endSpot(std::optional<Point> end) const;
@@ -92,7 +102,6 @@ class ComponentFill {
   std::optional<Polyline> travel(Point at, std::size_t target, int pole, int side);
   std::optional<Polyline> travelOverRows(Point at, Node goal, Point entry);
   Polyline finishTravel(Point at, const Polyline& path, Point entry);
-  bool crossesLaid(Point a, Point b) { return crossesDoneRows(a, b) || m_grid.crosses(a, b); }
   void stitchSection(Polyline& run, std::size_t s, int pole, int side);
   Polyline staircase(Point at, const std::vector<Node>& chain, Point entry) const;
   std::size_t nodeId(const Node& n) const { return m_firstNode[n.section] + n.seg; }
@@ -110,7 +119,7 @@ class ComponentFill {
   // Travel shortening.
   Polyline shortened(const Polyline& path);
   bool chordFits(const Polyline& path, std::size_t i, std::size_t j, double along);
-  bool crossesDoneRows(Point a, Point b) const;
+  bool crossesLaid(Point a, Point b, double nearStart = 0) const;
   double laidOverlap(Point a, Point b) const;
   double laidOverlap(const Polyline& path, std::size_t from, std::size_t to) const;
 
@@ -120,9 +129,12 @@ class ComponentFill {
   std::unordered_map<int, std::vector<Node>> m_rows;  // row index → segments
   // The travel search's rows: node id = first id of its section + its index.
   std::vector<std::size_t> m_firstNode;
+  std::vector<std::size_t> m_sectionOf;
   std::vector<std::size_t> m_towardsGoal;  // next node on the way to the search's goal
   std::vector<std::size_t> m_seenIn;       // the search that reached the node last
   std::size_t m_search = 0;
+  std::vector<Node> m_queue;
+  std::vector<Reached> m_reached;
   std::shared_ptr<const SegmentIndex> m_index;
   FillSettings m_set;
   std::size_t m_visits = 0;
@@ -132,7 +144,6 @@ class ComponentFill {
   // The stitching state.
   Runs m_runs;
   Polyline m_run;
-  CellGrid m_grid;
   int m_comp = -1;
   std::size_t m_placed = 0;
   std::optional<Point> m_start;
@@ -152,6 +163,7 @@ int ComponentFill::linkAndGroup() {
   for (std::size_t s = 0; s < m_sections.size(); ++s) {
     m_firstNode.push_back(nodes);
     nodes += m_sections[s].segs.size();
+    m_sectionOf.resize(nodes, s);
     byFirstRow[m_sections[s].segs.front().row].push_back(s);
     for (std::size_t k = 0; k < m_sections[s].segs.size(); ++k) m_rows[m_sections[s].segs[k].row].push_back({s, k});
   }
@@ -169,9 +181,12 @@ int ComponentFill::linkAndGroup() {
         const Point q = leftGap ? Point{first.x1, first.y} : Point{first.x0, first.y};
         if (!inside(p, q)) continue;
       }
-      m_links[a].push_back({b, 1, 0});
-      m_links[b].push_back({a, 0, 1});
+      m_links[a].push_back({b, 1, 0, gap});
+      m_links[b].push_back({a, 0, 1, gap});
     }
+  }
+  for (std::vector<Link>& links : m_links) {
+    std::stable_sort(links.begin(), links.end(), [](const Link& x, const Link& y) { return x.gap < y.gap; });
   }
   m_towardsGoal.assign(nodes, 0);
   m_seenIn.assign(nodes, 0);
@@ -306,7 +321,7 @@ std::optional<Polyline> ComponentFill::travel(Point at, std::size_t target, int 
     fine.push_back(entry);
     return fine;
   };
-  const bool clear = [&] { return direct < kCrossingSkipBelowMm || !crossesLaid(at, entry); }();
+  const bool clear = !crossesLaid(at, entry, m_set.crossTol);
   if (direct <= 2 * m_set.L && inside(at, entry) && clear) return connector();
   const Node goal{target, pole == 0 ? 0 : m_sections[target].segs.size() - 1};
   if (std::optional<Polyline> rows = travelOverRows(at, goal, entry)) return rows;
@@ -322,12 +337,10 @@ std::optional<Polyline> ComponentFill::travelOverRows(Point at, Node goal, Point
   if (m_visits > kMaxTravelVisits) return std::nullopt;
   const std::size_t search = ++m_search;
   const std::size_t none = m_towardsGoal.size();
-  struct Reached {
-    double d;
-    Node node;
-  };
-  std::vector<Reached> reached;
-  std::vector<Node> queue{goal};
+  std::vector<Node>& queue = m_queue;
+  std::vector<Reached>& reached = m_reached;
+  queue.assign(1, goal);
+  reached.clear();
   m_seenIn[nodeId(goal)] = search;
   m_towardsGoal[nodeId(goal)] = none;
   auto visit = [&](Node next, const Node& from) {
@@ -337,13 +350,16 @@ std::optional<Polyline> ComponentFill::travelOverRows(Point at, Node goal, Point
     m_towardsGoal[id] = nodeId(from);
     queue.push_back(next);
   };
+  double nearest = std::numeric_limits<double>::infinity();
   for (std::size_t head = 0; head < queue.size(); ++head) {
     const Node n = queue[head];
     ++m_visits;
     const Section& s = m_sections[n.section];
     const RowSegment& seg = s.segs[n.seg];
-    const double gap = std::max({0.0, seg.x0 - at.x, at.x - seg.x1});
-    reached.push_back({gap + std::abs(seg.y - at.y), n});
+    const double gap = std::max(0.0, std::max(seg.x0 - at.x, at.x - seg.x1));
+    const double d = gap + std::abs(seg.y - at.y);
+    nearest = std::min(nearest, d);
+    if (d <= nearest + kTravelRowReachMm) reached.push_back({d, head, n});
     if (n.seg > 0) visit({n.section, n.seg - 1}, n);
     if (n.seg + 1 < s.segs.size()) visit({n.section, n.seg + 1}, n);
     for (const Link& link : m_links[n.section]) {
@@ -352,21 +368,19 @@ std::optional<Polyline> ComponentFill::travelOverRows(Point at, Node goal, Point
       visit({link.to, link.toPole == 0 ? 0 : m_sections[link.to].segs.size() - 1}, n);
     }
   }
-  std::stable_sort(reached.begin(), reached.end(), [](const Reached& a, const Reached& b) { return a.d < b.d; });
-  const double reach = reached.front().d + kTravelRowReachMm;
-  for (std::size_t k = 0; k < std::min(reached.size(), kTravelCandidateRows) && reached[k].d <= reach; ++k) {
+  std::erase_if(reached, [&](const Reached& r) { return r.d > nearest + kTravelRowReachMm; });
+  const std::size_t tried = std::min(reached.size(), kTravelCandidateRows);
+  std::partial_sort(reached.begin(), reached.begin() + static_cast<std::ptrdiff_t>(tried), reached.end(),
+                    [](const Reached& a, const Reached& b) { return a.d < b.d || (a.d == b.d && a.order < b.order); });
+  for (std::size_t k = 0; k < tried; ++k) {
     std::vector<Node> chain{reached[k].node};
-    std::vector<std::size_t> ids{nodeId(chain.back())};
-    while (m_towardsGoal[ids.back()] != none) {
-      ids.push_back(m_towardsGoal[ids.back()]);
-      const std::size_t id = ids.back();
-      const std::size_t section = static_cast<std::size_t>(
-          std::upper_bound(m_firstNode.begin(), m_firstNode.end(), id) - m_firstNode.begin() - 1);
+    for (std::size_t id = m_towardsGoal[nodeId(chain.back())]; id != none; id = m_towardsGoal[id]) {
+      const std::size_t section = m_sectionOf[id];
       chain.push_back({section, id - m_firstNode[section]});
     }
     m_visits += chain.size();
     const Polyline path = staircase(at, chain, entry);
-    if (!inside(at, path.front()) || crossesLaid(at, path.front())) continue;
+    if (!inside(at, path.front()) || crossesLaid(at, path.front(), m_set.crossTol)) continue;
     bool legsInside = true;
     for (std::size_t p = 1; p < path.size() && legsInside; ++p) legsInside = inside(path[p - 1], path[p]);
     if (legsInside) return finishTravel(at, path, entry);
@@ -399,9 +413,12 @@ int rowAt(double y, double refY, int refRow, double spacing, bool& onRow) {
   return static_cast<int>(r) + refRow;
 }
 
-// Whether ab passes over a stitched row between its ends. Rows are the fill
-// stitches of every finished run too, so this covers them all.
-bool ComponentFill::crossesDoneRows(Point a, Point b) const {
+// Whether ab crosses a fill stitch laid before: a stitched row between its
+// ends, of the current run or a finished one. Travel and the short steps
+// between rows lie over rows or at the outline and do not count; nor does
+// a crossing nearer than `nearStart` to a, where a connector leaves the
+// row just stitched.
+bool ComponentFill::crossesLaid(Point a, Point b, double nearStart) const {
   const double y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
   if (y1 - y0 < 1e-9) return false;
   for (int r = rowOf(y0); r <= rowOf(y1); ++r) {
@@ -412,7 +429,7 @@ bool ComponentFill::crossesDoneRows(Point a, Point b) const {
       const RowSegment& seg = m_sections[n.section].segs[n.seg];
       if (seg.y <= y0 + 1e-9 || seg.y >= y1 - 1e-9) continue;
       const double x = a.x + (b.x - a.x) * (seg.y - a.y) / (b.y - a.y);
-      if (x > seg.x0 && x < seg.x1) return true;
+      if (x > seg.x0 && x < seg.x1 && distance(a, {x, seg.y}) >= nearStart) return true;
     }
   }
   return false;
@@ -485,7 +502,7 @@ bool ComponentFill::chordFits(const Polyline& path, std::size_t i, std::size_t j
   if (chord <= 2 * kShortenClearanceMm) return false;
   const Point step = scale(subtract(b, a), kShortenClearanceMm / chord);
   if (!m_index->clearSegment(add(a, step), subtract(b, step), kShortenClearanceMm)) return false;
-  if (crossesDoneRows(a, b) || m_grid.crosses(a, b)) return false;
+  if (crossesLaid(a, b)) return false;
   return laidOverlap(a, b) <= laidOverlap(path, i, j) + 1e-9;
 }
 
@@ -727,7 +744,6 @@ void ComponentFill::placeNewRun(const Candidate& c) {
   Placement placement{.entry = resolved(c), .newRun = true, .pushed = m_run.size() >= 2, .comp = m_comp};
   if (placement.pushed) m_runs.push_back(std::move(m_run));
   m_run.clear();
-  m_grid.reset(&m_run);
   stitchPlaced(placement);
 }
 
@@ -744,7 +760,6 @@ void ComponentFill::undo(const Placement& placement) {
   } else {
     m_run.resize(placement.runSize);
   }
-  m_grid.reset(&m_run);
   m_last.reset();
 }
 
@@ -876,7 +891,9 @@ Result<Runs> componentRowFill(const RingsRef& rings, double angleDeg, double spa
     if (!p) return std::nullopt;
     return rotate(*p, theta, frame->centre);
   };
-  FillSettings settings{.L = L, .spacing = spacing, .tol = tol, .offset = offset, .theta = theta,
+  FillSettings settings{.L = L, .spacing = spacing, .tol = tol,
+                        .crossTol = std::min(kComponentCrossingToleranceMm, never),
+                        .offset = offset, .theta = theta,
                         .centre = frame->centre, .corridor = options.corridor,
                         .coarseOrder = options.coarseOrder, .reserveEnd = options.reserveEnd,
                         .shortenTravel = options.shortenTravel};

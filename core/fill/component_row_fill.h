@@ -25,6 +25,9 @@ inline constexpr double kInnerRowMarginMm = 0.5;
 // reachable row, the nearest first.
 inline constexpr double kTravelRowReachMm = 20;
 inline constexpr std::size_t kTravelCandidateRows = 24;
+// A connector may cross stitched rows near its start: within twice the
+// spacing or 0.8 mm, whichever is more, but never farther than this.
+inline constexpr double kComponentCrossingToleranceMm = 1.2;
 inline constexpr std::size_t kCandidateSections = 6;
 inline constexpr std::size_t kCorridorCandidates = 3;
 inline constexpr std::size_t kMaxCorridorWalks = 24;

@@ -46,13 +46,18 @@ double totalLength(const Runs& runs) {
 
 // At 0° rows are horizontal: every other stitch is a connector or travel.
 // None may cross a row stitched before it (rows stitched later may cover
-// travel: that is where travel belongs).
+// travel: that is where travel belongs), except within the crossing
+// tolerance of where it leaves (0.8 mm at these spacings).
 bool travelCrossesEarlierRows(const Polyline& run) {
+  constexpr double kNearStart = 0.8 + 1e-6;
   for (std::size_t k = 1; k < run.size(); ++k) {
-    if (std::abs(run[k].y - run[k - 1].y) < 1e-6) continue;
+    const Point a = run[k - 1], b = run[k];
+    if (std::abs(b.y - a.y) < 1e-6) continue;
     for (std::size_t m = 1; m + 1 < k; ++m) {
       if (std::abs(run[m].y - run[m - 1].y) >= 1e-6) continue;
-      if (properlyCross(run[k - 1], run[k], run[m - 1], run[m])) return true;
+      if (!properlyCross(a, b, run[m - 1], run[m])) continue;
+      const double t = (run[m].y - a.y) / (b.y - a.y);
+      if (distance(a, lerp(a, b, t)) >= kNearStart) return true;
     }
   }
   return false;
@@ -195,6 +200,25 @@ TEST(ComponentRowFill, ReservedEndSectionEndsAtTheGoal) {
   EXPECT_GT(distance(free.value().back().back(), goal), 1);
   EXPECT_LT(distance(reserved.value().back().back(), goal), 0.5);
   expectInside(reserved.value(), kE, 0.06);
+}
+
+TEST(ComponentRowFill, StarFillsInOneRunByTravelOntoTheNearestReachableRows) {
+  // A thirteen-pointed star at 0°: after some points the rows beside the
+  // needle are all stitched, and the way on starts from rows a few
+  // millimetres off. Searching only from the neighbouring rows left a
+  // point for a second run.
+  const Rings star = {{{18.0, 0.0}, {6.1, 1.5}, {17.4, 9.1}, {3.6, 3.2}, {6.3, 9.1}, {1.8, 4.6}, {2.3, 19.0},
+                       {-1.0, 7.8}, {-3.8, 10.0}, {-1.9, 2.8}, {-11.6, 10.3}, {-3.8, 2.0}, {-18.7, 4.6},
+                       {-6.0, 0.0}, {-15.8, -3.9}, {-4.5, -2.4}, {-11.7, -10.3}, {-2.1, -3.0}, {-4.2, -11.0},
+                       {-0.8, -6.5}, {2.2, -18.0}, {2.2, -5.8}, {5.9, -8.6}, {5.0, -4.5}, {12.6, -6.6}, {4.4, -1.1}}};
+  ComponentInfo info;
+  auto runs = componentRowFill(ringsOf(star), 0, 0.4, 4, standardRowOffset(), 0.2, 0,
+                               {.startNear = Point{0, 0}, .info = &info});
+  ASSERT_FALSE(runs.isError());
+  EXPECT_EQ(info.comps, 1);
+  ASSERT_EQ(runs.value().size(), 1u);
+  expectInside(runs.value(), star, 0.3);
+  EXPECT_FALSE(travelCrossesEarlierRows(runs.value().front()));
 }
 
 TEST(ComponentRowFill, SectionEndsOnTheSideOfTheLinkedSectionAhead) {
