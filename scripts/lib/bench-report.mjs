@@ -30,6 +30,11 @@ function load(side, program) {
   const text = read('.json');
   const log = (read('.log') ?? '').trim().split('\n').slice(-3).join(' | ');
   if (exit !== 0) return { exit, error: `exit code ${exit}${log ? `: ${log}` : ''}` };
+  // A program none of whose benchmarks the table's filter picked writes
+  // nothing.
+  if (!text?.trim() && mode === 'table' && process.env.TSR_BENCH_FILTER) {
+    return { exit, report: { benchmarks: [] }, filteredOut: true };
+  }
   try {
     const report = JSON.parse(text.replace(/(?<=[:\[,]\s*)-?(NaN|Infinity)\b/g, 'null'));
     if (!Array.isArray(report.benchmarks)) return { exit, error: 'no benchmarks[] in the report' };
@@ -78,6 +83,7 @@ function runs(loaded) {
 
 function problems(side, loaded, native) {
   if (loaded.error) return [loaded.error];
+  if (loaded.filteredOut) return [];
   const found = [];
   const benchmarks = loaded.report.benchmarks;
   if (benchmarks.length === 0) found.push('ran no benchmark');
