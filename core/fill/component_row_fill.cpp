@@ -72,6 +72,7 @@ struct EndSpot {
 struct FillSettings {
   double L = 0, spacing = 0, tol = 0;
   double crossTol = 0;  // connectors may cross rows this near their start
+  double shortRow = 0;  // rows shorter than this are crossed freely
   RowOffset offset;
   double theta = 0;  // work frame = design rotated by theta about centre
   Point centre;
@@ -415,9 +416,9 @@ int rowAt(double y, double refY, int refRow, double spacing, bool& onRow) {
 
 // Whether ab crosses a fill stitch laid before: a stitched row between its
 // ends, of the current run or a finished one. Travel and the short steps
-// between rows lie over rows or at the outline and do not count; nor does
-// a crossing nearer than `nearStart` to a, where a connector leaves the
-// row just stitched.
+// between rows lie over rows or at the outline and do not count, nor do
+// rows as short as those steps or a crossing nearer than `nearStart` to a,
+// where a connector leaves the row just stitched.
 bool ComponentFill::crossesLaid(Point a, Point b, double nearStart) const {
   const double y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
   if (y1 - y0 < 1e-9) return false;
@@ -427,7 +428,7 @@ bool ComponentFill::crossesLaid(Point a, Point b, double nearStart) const {
     for (const Node& n : found->second) {
       if (!m_sections[n.section].done) continue;
       const RowSegment& seg = m_sections[n.section].segs[n.seg];
-      if (seg.y <= y0 + 1e-9 || seg.y >= y1 - 1e-9) continue;
+      if (seg.y <= y0 + 1e-9 || seg.y >= y1 - 1e-9 || seg.x1 - seg.x0 < m_set.shortRow) continue;
       const double x = a.x + (b.x - a.x) * (seg.y - a.y) / (b.y - a.y);
       if (x > seg.x0 && x < seg.x1 && distance(a, {x, seg.y}) >= nearStart) return true;
     }
@@ -892,7 +893,7 @@ Result<Runs> componentRowFill(const RingsRef& rings, double angleDeg, double spa
     return rotate(*p, theta, frame->centre);
   };
   FillSettings settings{.L = L, .spacing = spacing, .tol = tol,
-                        .crossTol = std::min(kComponentCrossingToleranceMm, never),
+                        .crossTol = std::min(kComponentCrossingToleranceMm, never), .shortRow = never,
                         .offset = offset, .theta = theta,
                         .centre = frame->centre, .corridor = options.corridor,
                         .coarseOrder = options.coarseOrder, .reserveEnd = options.reserveEnd,
