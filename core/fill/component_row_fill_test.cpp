@@ -63,6 +63,24 @@ bool travelCrossesEarlierRows(const Polyline& run) {
   return false;
 }
 
+// Fills the rows at 0° (0.4 mm apart) as one component and expects one
+// run, inside within `tolerance` and crossing no row laid before its
+// travel; the run, or none after a failed expectation.
+std::optional<Polyline> oneRunOf(const Rings& rings, double L, double pullComp, double tolerance,
+                                 ComponentOptions options = {}) {
+  ComponentInfo info;
+  options.info = &info;
+  auto runs = componentRowFill(ringsOf(rings), 0, 0.4, L, standardRowOffset(), pullComp, 0, options);
+  EXPECT_FALSE(runs.isError());
+  if (runs.isError()) return std::nullopt;
+  EXPECT_EQ(info.comps, 1);
+  EXPECT_EQ(runs.value().size(), 1u);
+  if (runs.value().size() != 1) return std::nullopt;
+  expectInside(runs.value(), rings, tolerance);
+  EXPECT_FALSE(travelCrossesEarlierRows(runs.value().front()));
+  return runs.value().front();
+}
+
 TEST(ComponentRowFill, EShapeTravelsInsideBetweenTheArmsInOneRun) {
   const Rings& e = kE;
   ComponentInfo info;
@@ -137,13 +155,7 @@ TEST(ComponentRowFill, SectionIsStitchedFromItsOtherEndWhenTheNextCannotBeReache
   const Rings arch = {{{0, 0}, {6, 0}, {6, 20}, {34, 20}, {20, 0}, {26, 0}, {40, 20}, {40, 26.4}, {0, 26.4}}};
   for (double L : {1.0, 4.0}) {
     SCOPED_TRACE(L);
-    ComponentInfo info;
-    auto runs = componentRowFill(ringsOf(arch), 0, 0.4, L, standardRowOffset(), 0, 0, {.info = &info});
-    ASSERT_FALSE(runs.isError());
-    EXPECT_EQ(info.comps, 1);
-    ASSERT_EQ(runs.value().size(), 1u);
-    expectInside(runs.value(), arch, 0.06);
-    EXPECT_FALSE(travelCrossesEarlierRows(runs.value().front()));
+    oneRunOf(arch, L, 0, 0.06);
   }
 }
 
@@ -211,14 +223,7 @@ TEST(ComponentRowFill, StarFillsInOneRunByTravelOntoTheNearestReachableRows) {
                        {-1.0, 7.8}, {-3.8, 10.0}, {-1.9, 2.8}, {-11.6, 10.3}, {-3.8, 2.0}, {-18.7, 4.6},
                        {-6.0, 0.0}, {-15.8, -3.9}, {-4.5, -2.4}, {-11.7, -10.3}, {-2.1, -3.0}, {-4.2, -11.0},
                        {-0.8, -6.5}, {2.2, -18.0}, {2.2, -5.8}, {5.9, -8.6}, {5.0, -4.5}, {12.6, -6.6}, {4.4, -1.1}}};
-  ComponentInfo info;
-  auto runs = componentRowFill(ringsOf(star), 0, 0.4, 4, standardRowOffset(), 0.2, 0,
-                               {.startNear = Point{0, 0}, .info = &info});
-  ASSERT_FALSE(runs.isError());
-  EXPECT_EQ(info.comps, 1);
-  ASSERT_EQ(runs.value().size(), 1u);
-  expectInside(runs.value(), star, 0.3);
-  EXPECT_FALSE(travelCrossesEarlierRows(runs.value().front()));
+  oneRunOf(star, 4, 0.2, 0.3, {.startNear = Point{0, 0}});
 }
 
 TEST(ComponentRowFill, SectionEndsOnTheSideOfTheLinkedSectionAhead) {
@@ -228,20 +233,14 @@ TEST(ComponentRowFill, SectionEndsOnTheSideOfTheLinkedSectionAhead) {
   for (double top : {14.0, 14.4}) {
     SCOPED_TRACE(top);
     const Rings stair = {{{0, 0}, {6, 0}, {6, 10}, {30, 10}, {30, top + 16}, {24, top + 16}, {24, top}, {0, top}}};
-    ComponentInfo info;
-    auto runs = componentRowFill(ringsOf(stair), 0, 0.4, 4, standardRowOffset(), 0, 0,
-                                 {.startNear = Point{0, 0}, .info = &info});
-    ASSERT_FALSE(runs.isError());
-    EXPECT_EQ(info.comps, 1);
-    ASSERT_EQ(runs.value().size(), 1u);
-    const Polyline& run = runs.value().front();
+    const std::optional<Polyline> run = oneRunOf(stair, 4, 0, 0.06, {.startNear = Point{0, 0}});
+    ASSERT_TRUE(run.has_value());
     std::size_t up = 0;
-    while (up < run.size() && run[up].y < top) ++up;
+    while (up < run->size() && (*run)[up].y < top) ++up;
     ASSERT_GT(up, 0u);
-    ASSERT_LT(up, run.size());
-    EXPECT_GT(run[up - 1].x, 28) << run[up - 1].y;
-    EXPECT_LT(distance(run[up - 1], run[up]), 1);
-    expectInside(runs.value(), stair, 0.06);
+    ASSERT_LT(up, run->size());
+    EXPECT_GT((*run)[up - 1].x, 28) << (*run)[up - 1].y;
+    EXPECT_LT(distance((*run)[up - 1], (*run)[up]), 1);
   }
 }
 
