@@ -505,13 +505,12 @@ Result<std::vector<Polyline>> angleLineFill(const std::vector<Polyline>& ringsIn
   }
   shape.centre = {(shape.box.minX + shape.box.maxX) / 2, (shape.box.minY + shape.box.maxY) / 2};
   shape.size = std::max(shape.box.maxX - shape.box.minX, shape.box.maxY - shape.box.minY);
-  const double s = std::isfinite(params.spacing) ? std::max(kMinFillSpacingMm, params.spacing) : kMinFillSpacingMm;
-  const double L = std::isfinite(params.stitchLength) ? std::max(kMinFillStitchMm, params.stitchLength)
-                                                      : kMinFillStitchMm;
+  const double s = atLeast(params.spacing, kMinFillSpacingMm);
+  const double L = atLeast(params.stitchLength, kMinFillStitchMm);
   const double split = std::isfinite(params.splitLength) && params.splitLength > 0
                            ? std::max(kMinFillStitchMm, params.splitLength) : L;
-  const double pullMm = std::isfinite(params.pullCompMm) ? std::max(0.0, params.pullCompMm) : 0;
-  const double pullPct = std::isfinite(params.pullCompPct) ? std::max(0.0, params.pullCompPct) : 0;
+  const double pullMm = atLeast(params.pullCompMm, 0.0);
+  const double pullPct = atLeast(params.pullCompPct, 0.0);
 
   const std::optional<fill_internal::AngleRegions> regions = fill_internal::angleRegions(shape.rings, lines);
   if (!regions) return std::vector<Polyline>{};

@@ -8,6 +8,8 @@
 //   const RowCoreHooks hooks = rowCoreHooks();  // fill/row_core_hooks.h
 //   Result<std::vector<Polyline>> runs = contourFill(rings, holes, 1.0, 3.0, hooks);
 #pragma once
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -25,6 +27,11 @@ inline constexpr double kMinFillSpacingMm = 0.05;
 inline constexpr double kMinFillStitchMm = 0.3;
 // Default inside tolerance of a straight connector.
 inline constexpr double kConnectorToleranceMm = 0.05;
+
+// A parameter raised to its floor; the floor where it is not a number.
+inline double atLeast(double value, double floor) {
+  return std::isfinite(value) ? std::max(floor, value) : floor;
+}
 
 // The phase of a row's stitch grid: (row index, split length) → offset in mm.
 // An empty function stands for the standard offset (row mod 4) / 4 × split.

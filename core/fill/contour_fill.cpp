@@ -160,9 +160,8 @@ Polyline resampleRingKeepingCorners(const Polyline& ring, double step, double co
 Result<std::vector<Polyline>> contourFill(const std::vector<Polyline>& rings,
                                           const std::vector<bool>& /*holeFlags*/, double spacing,
                                           double stitchLength, const RowCoreHooks& hooks) {
-  const double s = std::isfinite(spacing) ? std::max(kMinFillSpacingMm, spacing) : kMinFillSpacingMm;
-  const double L =
-      std::isfinite(stitchLength) ? std::max(kMinFillStitchMm, stitchLength) : kMinFillStitchMm;
+  const double s = atLeast(spacing, kMinFillSpacingMm);
+  const double L = atLeast(stitchLength, kMinFillStitchMm);
   const std::vector<Polyline> clean = cleanFillRings(rings);
   if (clean.empty()) return std::vector<Polyline>{};
   const std::optional<DistanceField> field = ringDistanceField(clean, kContourFieldPxPerMm);

@@ -147,8 +147,16 @@ struct CoverThinResult {
 // `islands` to end at the cover's first point). A compound path is filled
 // island by island, ordered by the island planner (the first kept first for
 // `startLocked`).
+// The later objects' cover regions (coverRegions at its two tolerances)
+// when the caller has them already; what is missing is worked out here.
+struct KnownCoverRegions {
+  const std::vector<std::vector<Polyline>>* corridors = nullptr;
+  const std::vector<std::vector<Polyline>>* underlayGuards = nullptr;
+};
+
 CoverThinResult coverThinFill(const Json& object, const std::vector<Json>& later,
-                              const CoverThinFillFn& fill, double stitchLength);
+                              const CoverThinFillFn& fill, double stitchLength,
+                              const KnownCoverRegions& known = {});
 
 // Moves a design object by an affine transform: path, params and the rest.
 // The symmetry transforms' transformObject is the default below.

@@ -127,14 +127,18 @@ bool spliceIsland(std::vector<Polyline>& base, const std::vector<Polyline>& isla
   return false;
 }
 
+struct CoverRegionsIn {
+  const std::vector<std::vector<Polyline>>& corridors;
+  const std::vector<std::vector<Polyline>>& guards;  // empty without underlay
+};
+
 CoverThinResult coverThinIsland(const Json& object, const std::shared_ptr<const Path>& own,
                                 const std::vector<Json>& later, const CoverThinFillFn& fill,
-                                double stitchLength) {
+                                double stitchLength, const CoverRegionsIn& regions) {
   CoverThinResult result;
-  const std::vector<std::vector<Polyline>> corridors = coverRegions(object, later);
+  const std::vector<std::vector<Polyline>>& corridors = regions.corridors;
+  const std::vector<std::vector<Polyline>>& guards = regions.guards;
   const bool underlay = hasUnderlay(object);
-  const std::vector<std::vector<Polyline>> guards =
-      underlay ? coverRegions(object, later, kUnderlayGuardFlattenMm) : std::vector<std::vector<Polyline>>{};
   auto plain = [&] {
     result.runs = fill({own.get(), &corridors, &guards, false, underlay});
     result.cover = result.runs;
@@ -203,20 +207,29 @@ CoverThinResult coverThinIsland(const Json& object, const std::shared_ptr<const 
 }  // namespace
 
 CoverThinResult coverThinFill(const Json& object, const std::vector<Json>& later,
-                              const CoverThinFillFn& fill, double stitchLength) {
+                              const CoverThinFillFn& fill, double stitchLength,
+                              const KnownCoverRegions& known) {
   if (!fill || !object.is_object() || !object.contains("path")) return {};
   Result<Path> parsed = pathFromJson(nlohmann::json::parse(object["path"].dump()));
   if (parsed.isError()) return {};
   const auto own = std::make_shared<const Path>(parsed.releaseValue());
+  // Every island reads the same regions: worked out once, if at all.
+  std::vector<std::vector<Polyline>> corridors, guards;
+  if (!known.corridors) corridors = coverRegions(object, later);
+  const bool underlay = hasUnderlay(object);
+  if (underlay && !known.underlayGuards) guards = coverRegions(object, later, kUnderlayGuardFlattenMm);
+  static const std::vector<std::vector<Polyline>> kNone;
+  const CoverRegionsIn regions{known.corridors ? *known.corridors : corridors,
+                               !underlay ? kNone : known.underlayGuards ? *known.underlayGuards : guards};
   const std::vector<Path> parts = splitIntoIslands(*own);
-  if (parts.size() < 2) return coverThinIsland(object, own, later, fill, stitchLength);
+  if (parts.size() < 2) return coverThinIsland(object, own, later, fill, stitchLength, regions);
   std::vector<FillIsland> islands;
   // The kept islands of each thinned part; a part filled plainly has its
   // underlay already and adds none.
   std::vector<std::pair<const Path*, std::vector<Path>>> thinned;
   for (const Path& part : parts) {
     const auto path = std::make_shared<const Path>(part);
-    CoverThinResult one = coverThinIsland(object, path, later, fill, stitchLength);
+    CoverThinResult one = coverThinIsland(object, path, later, fill, stitchLength, regions);
     if (!one.islands.empty()) thinned.push_back({path.get(), std::move(one.islands)});
     islands.push_back({path, std::move(one.runs), std::move(one.cover), {}});
   }

@@ -115,13 +115,10 @@ Result<std::vector<Polyline>> eulerRowFill(const std::vector<Polyline>& ringsIn,
   if (clean.empty() || !hooks.rowSegments || !hooks.splitRowStitches || !hooks.segmentInside) {
     return std::vector<Polyline>{};
   }
-  const double s = std::isfinite(params.spacing) ? std::max(kMinFillSpacingMm, params.spacing)
-                                                 : kMinFillSpacingMm;
-  const double L = std::isfinite(params.stitchLength)
-                       ? std::max(kMinFillStitchMm, params.stitchLength)
-                       : kMinFillStitchMm;
-  const double pullMm = std::isfinite(params.pullCompMm) ? std::max(0.0, params.pullCompMm) : 0;
-  const double pullPct = std::isfinite(params.pullCompPct) ? std::max(0.0, params.pullCompPct) : 0;
+  const double s = atLeast(params.spacing, kMinFillSpacingMm);
+  const double L = atLeast(params.stitchLength, kMinFillStitchMm);
+  const double pullMm = atLeast(params.pullCompMm, 0.0);
+  const double pullPct = atLeast(params.pullCompPct, 0.0);
   const double theta = (std::isfinite(params.angleDeg) ? params.angleDeg : 0) * std::numbers::pi / 180;
   Box box;
   for (const Polyline& ring : clean) {

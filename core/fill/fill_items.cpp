@@ -148,7 +148,11 @@ Result<Runs> coverThinRuns(const Json& object, const PathRef& path, const FillPa
     if (!failure) failure = runs.error();
     return {};
   };
-  const CoverThinResult thin = coverThinFill(object, context.laterObjects, fill, params.maxStitchLenMm);
+  // The plan items hand in the later objects' regions with them.
+  KnownCoverRegions known;
+  if (!context.corridors.empty() || context.laterObjects.empty()) known.corridors = &context.corridors;
+  if (!context.underlayGuards.empty()) known.underlayGuards = &context.underlayGuards;
+  const CoverThinResult thin = coverThinFill(object, context.laterObjects, fill, params.maxStitchLenMm, known);
   if (failure) return *failure;
   const bool part2 = params.gradient && params.gradient->part == 2;
   if (thin.islands.empty() || thin.runs.empty() || params.underlay == FillUnderlay::kNone || part2) return thin.runs;

@@ -527,38 +527,63 @@ std::vector<RowPiece> splitAndRecord(const RowSegment& s, double lo, double hi, 
   return mine;
 }
 
+// What both straight-row gradient roads share: the band's reach along the
+// gradient, the rows split between the parts as rowFill cuts them, and the
+// balance's frame once the band is placed.
+struct StraightGradient {
+  StraightGradient(const GradientSpec& gradient, const Rings& domain, double angleDeg)
+      : spec(gradient), extent(rowDirectionExtent(domain, angleDeg)), seed(gradientSeedOf(gradient)),
+        part2(gradient.part == 2) {}
+
+  // The row filter's split of a row whose frame is shifted by `shift`.
+  std::vector<RowPiece> split(const RowSegment& s, double shift, double shortest) {
+    return splitAndRecord(s, extent.lo + shift, extent.hi + shift, spec, seed, part2, shortest, *own, *other);
+  }
+  GradientBand band(double shift) const { return gradientBand(spec, extent.lo + shift, extent.hi + shift); }
+  // The part's own side of the band first, its seed and its overlap.
+  RowsContext context(const GradientBand& b) const {
+    RowsContext c;
+    c.atMin = (!part2) != spec.reversed;
+    c.seed = seed;
+    c.low = b.low;
+    c.high = b.high;
+    return c;
+  }
+  std::vector<OwnRow> balanced(const GradientBand& b, const RowsContext& c, const StraightRowsRoad& road) const {
+    const double bandLo = spec.reversed ? b.lo + b.hi - b.p : b.m;
+    const double bandHi = spec.reversed ? b.lo + b.hi - b.m : b.p;
+    return balancedRows(*own, bandLo, bandHi, b.lo, b.hi, c, road);
+  }
+
+  const GradientSpec& spec;
+  DirectionExtent extent;
+  double seed;
+  bool part2;
+  std::shared_ptr<std::vector<OwnRow>> own = std::make_shared<std::vector<OwnRow>>();
+  std::shared_ptr<std::vector<OwnRow>> other = std::make_shared<std::vector<OwnRow>>();
+};
+
 }  // namespace
 
 Result<Runs> gradientRowFill(const RingsRef& rings, const FillParams& params, const Rings& domain,
                              const RowOffset& offset) {
-  const GradientSpec& spec = *params.gradient;
-  const DirectionExtent extent = rowDirectionExtent(domain, params.angleDeg);
-  const Point dir = extent.dir;
-  const double lo = extent.lo, hi = extent.hi;
-  const double seed = gradientSeedOf(spec);
-  const bool part2 = spec.part == 2;
-  auto own = std::make_shared<std::vector<OwnRow>>();
-  auto other = std::make_shared<std::vector<OwnRow>>();
+  auto g = std::make_shared<StraightGradient>(*params.gradient, domain, params.angleDeg);
   auto shift = std::make_shared<double>(0);
   RowFillOptions options;
   options.offset = offset;
   options.pullCompMm = std::max(0.0, params.pullCompMm);
   options.pullCompPct = std::max(0.0, params.pullCompPct);
-  options.rowFilter = [=](const RowSegment& s, const Box&, Point centre) {
-    *shift = centre.x - dot(centre, dir);
-    return splitAndRecord(s, lo + *shift, hi + *shift, spec, seed, part2, kShortestRowSegmentMm, *own, *other);
+  options.rowFilter = [g, shift](const RowSegment& s, const Box&, Point centre) {
+    *shift = centre.x - dot(centre, g->extent.dir);
+    return g->split(s, *shift, kShortestRowSegmentMm);
   };
   const double L = std::max(kMinStitchLenMm, params.maxStitchLenMm);
   options.postProcess = [&](Runs) {
-    const GradientBand band = gradientBand(spec, lo + *shift, hi + *shift);
-    RowsContext c;
-    c.atMin = (!part2) != spec.reversed;
-    c.seed = seed;
+    const GradientBand band = g->band(*shift);
+    RowsContext c = g->context(band);
     c.l = L;
     c.splitLen = L;
     c.offset = offset;
-    c.low = band.low;
-    c.high = band.high;
     std::optional<RowFrame> frame = rowFrame(*rings, params.angleDeg);
     auto framed = std::make_shared<const Rings>(frame ? frame->workRings : Rings{});
     auto index = segmentIndexFor(framed);
@@ -566,11 +591,9 @@ Result<Runs> gradientRowFill(const RingsRef& rings, const FillParams& params, co
     c.travel = [index, tol](Point a, Point b) { return segmentInside(a, b, *index, tol); };
     RowsContext otherContext = c;
     otherContext.atMin = !c.atMin;
-    const double bandLo = spec.reversed ? band.lo + band.hi - band.p : band.m;
-    const double bandHi = spec.reversed ? band.lo + band.hi - band.m : band.p;
     const StraightRowsRoad road{.build = [&](const std::vector<OwnRow>& rows) { return gradientRows(rows, c); },
-                                .other = [&] { return gradientRows(*other, otherContext); }};
-    return gradientRows(balancedRows(*own, bandLo, bandHi, band.lo, band.hi, c, road), c);
+                                .other = [&] { return gradientRows(*g->other, otherContext); }};
+    return gradientRows(g->balanced(band, c, road), c);
   };
   return rowFill(rings, params.angleDeg, params.spacingMm, params.maxStitchLenMm, options);
 }
@@ -578,27 +601,19 @@ Result<Runs> gradientRowFill(const RingsRef& rings, const FillParams& params, co
 Result<Runs> gradientRowPieces(const RingsRef& rowRings, const FillParams& params, const Rings& domain,
                                double stitchLenMm, double pullCompMm, double pullCompPct,
                                const GradientRowsRoad& road) {
-  const GradientSpec& spec = *params.gradient;
-  const DirectionExtent extent = rowDirectionExtent(domain, params.angleDeg);
-  const Point dir = extent.dir;
-  const double lo = extent.lo, hi = extent.hi;
-  const double seed = gradientSeedOf(spec);
-  const bool part2 = spec.part == 2;
-  auto own = std::make_shared<std::vector<OwnRow>>();
-  auto other = std::make_shared<std::vector<OwnRow>>();
+  auto g = std::make_shared<StraightGradient>(*params.gradient, domain, params.angleDeg);
   auto centreOf = std::make_shared<Point>();
   RowFillOptions options;
   options.offset = constantRowOffset(0);
   options.pullCompMm = pullCompMm;
   options.pullCompPct = pullCompPct;
-  options.rowFilter = [=](const RowSegment& s, const Box&, Point centre) {
+  options.rowFilter = [g, centreOf](const RowSegment& s, const Box&, Point centre) {
     *centreOf = centre;
-    const double shift = centre.x - dot(centre, dir);
-    return splitAndRecord(s, lo + shift, hi + shift, spec, seed, part2, -1, *own, *other);
+    return g->split(s, centre.x - dot(centre, g->extent.dir), -1);
   };
   options.postProcess = [&](Runs) {
     const Point centre = *centreOf;
-    const double shift = centre.x - dot(centre, dir);
+    const double shift = centre.x - dot(centre, g->extent.dir);
     const double theta = params.angleDeg * std::numbers::pi / 180;
     // Rows back in design coordinates, as rowFill turns its runs back.
     auto design = [&](const std::vector<OwnRow>& rows) {
@@ -608,22 +623,15 @@ Result<Runs> gradientRowPieces(const RingsRef& rowRings, const FillParams& param
       }
       return out;
     };
-    const GradientBand band = gradientBand(spec, lo + shift, hi + shift);
-    RowsContext c;
-    c.atMin = (!part2) != spec.reversed;
-    c.seed = seed;
-    c.low = band.low;
-    c.high = band.high;
-    const GradientPart ownPart = part2 ? GradientPart::kPart2 : GradientPart::kPart1;
-    const GradientPart otherPart = part2 ? GradientPart::kPart1 : GradientPart::kPart2;
+    const GradientBand band = g->band(shift);
+    const RowsContext c = g->context(band);
+    const GradientPart ownPart = g->part2 ? GradientPart::kPart2 : GradientPart::kPart1;
+    const GradientPart otherPart = g->part2 ? GradientPart::kPart1 : GradientPart::kPart2;
     const StraightRowsRoad balance{
         .build = [&](const std::vector<OwnRow>& rows) { return road(design(rows), ownPart); },
-        .other = [&] { return road(design(*other), otherPart); }, .along = dir, .offset = shift};
-    const double bandLo = spec.reversed ? band.lo + band.hi - band.p : band.m;
-    const double bandHi = spec.reversed ? band.lo + band.hi - band.m : band.p;
-    const std::vector<OwnRow> rows = balancedRows(*own, bandLo, bandHi, band.lo, band.hi, c, balance);
+        .other = [&] { return road(design(*g->other), otherPart); }, .along = g->extent.dir, .offset = shift};
     Runs pieces;
-    for (const OwnRow& r : rows) pieces.push_back({{r.x0, r.y}, {r.x1, r.y}});
+    for (const OwnRow& r : g->balanced(band, c, balance)) pieces.push_back({{r.x0, r.y}, {r.x1, r.y}});
     return pieces;
   };
   return rowFill(rowRings, params.angleDeg, params.spacingMm, stitchLenMm, options);

@@ -280,13 +280,10 @@ Result<std::vector<Polyline>> computeGuideCurveFill(const std::vector<Polyline>&
   }
   const Polyline curve = usableCurve(curveIn);
   if (curve.size() < 2) return std::vector<Polyline>{};
-  const double s = std::isfinite(params.spacing) ? std::max(kMinFillSpacingMm, params.spacing)
-                                                 : kMinFillSpacingMm;
-  const double L = std::isfinite(params.stitchLength)
-                       ? std::max(kMinFillStitchMm, params.stitchLength)
-                       : kMinFillStitchMm;
-  const double pullMm = std::isfinite(params.pullCompMm) ? std::max(0.0, params.pullCompMm) : 0;
-  const double pullPct = std::isfinite(params.pullCompPct) ? std::max(0.0, params.pullCompPct) : 0;
+  const double s = atLeast(params.spacing, kMinFillSpacingMm);
+  const double L = atLeast(params.stitchLength, kMinFillStitchMm);
+  const double pullMm = atLeast(params.pullCompMm, 0.0);
+  const double pullPct = atLeast(params.pullCompPct, 0.0);
 
   std::optional<GuideField> built = TSR_TRY(buildField(shapeBox, curve));
   if (!built) return std::vector<Polyline>{};

@@ -210,10 +210,8 @@ std::optional<std::vector<Polyline>> skeletonZigzag(const std::vector<Polyline>&
   if (rings.empty() || !hooks.segmentInside || !hooks.rowSegments || !hooks.splitRowStitches) {
     return std::nullopt;
   }
-  const double L = std::isfinite(params.stitchLength) ? std::max(kMinFillStitchMm, params.stitchLength)
-                                                      : kMinFillStitchMm;
-  const double s = std::isfinite(params.spacing) ? std::max(kMinFillSpacingMm, params.spacing)
-                                                 : kMinFillSpacingMm;
+  const double L = atLeast(params.stitchLength, kMinFillStitchMm);
+  const double s = atLeast(params.spacing, kMinFillSpacingMm);
   SkeletonRef skeleton = params.skeleton;
   if (!skeleton) {
     SkeletonOptions options;
