@@ -3,6 +3,7 @@
 #include "common/uuid.h"
 #include "geometry/path_json.h"
 #include "model/design_object.h"
+#include "model/internal/symmetry_test_project.h"
 #include "model/project.h"
 #include "model/project_file.h"
 #include "model/shape.h"
@@ -21,18 +22,7 @@ Json disc(const std::string& id, double x, double y, double size) {
   return object;
 }
 
-Json projectOf(Json objects, int count) {
-  Json raw = {{"designName", "Sym"},
-              {"objects", std::move(objects)},
-              {"palette", Json::array({{{"id", "c1"}, {"name", "Rot"}, {"hex", "#cb3939"}},
-                                       {{"id", "c2"}, {"name", "Blau"}, {"hex", "#2871c5"}}})},
-              {"hoop", {{"name", "100 x 100"}, {"widthMm", 100}, {"heightMm", 100}}},
-              {"image", nullptr}};
-  Json project = normalizeProject(raw).value();
-  project["symmetryAxes"] = {{"ax", {{"id", "ax"}, {"name", "Achse"}, {"center", {{"x", 0}, {"y", 0}}},
-                                     {"angleDeg", 0}, {"count", count}, {"visible", true}, {"locked", false}}}};
-  return project;
-}
+Json projectOf(Json objects, int count) { return fixtures::projectWithAxis(count, std::move(objects)); }
 
 std::string errorOf(const Result<Json>& r) { return r.isError() ? r.error().message : "(no error)"; }
 

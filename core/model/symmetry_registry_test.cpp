@@ -4,6 +4,7 @@
 
 #include "common/uuid.h"
 #include "model/project.h"
+#include "model/internal/symmetry_test_project.h"
 #include "model/project_file.h"
 
 namespace tsr::model {
@@ -26,20 +27,7 @@ Json fillObject(const std::string& id, double x, double y) {
                       {"underlay", "none"}}}};
 }
 
-Json projectWithAxis(int count, Json objects, bool locked = false) {
-  Json raw = {{"designName", "Sym"},
-              {"objects", std::move(objects)},
-              {"palette", Json::array({{{"id", "c1"}, {"name", "Rot"}, {"hex", "#cb3939"}},
-                                       {{"id", "c2"}, {"name", "Blau"}, {"hex", "#2871c5"}}})},
-              {"hoop", {{"name", "100 x 100"}, {"widthMm", 100}, {"heightMm", 100}}},
-              {"image", nullptr}};
-  Result<Json> project = normalizeProject(raw);
-  EXPECT_FALSE(project.isError()) << project.error().message;
-  Json out = project.value();
-  out["symmetryAxes"] = {{"ax", {{"id", "ax"}, {"name", "Achse"}, {"center", {{"x", 0}, {"y", 0}}}, {"angleDeg", 0},
-                                 {"count", count}, {"visible", true}, {"locked", locked}}}};
-  return out;
-}
+using fixtures::projectWithAxis;
 
 const Json* find(const Json& project, const std::string& id) {
   for (const Json& object : project["objects"]) {
