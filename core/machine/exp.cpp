@@ -174,6 +174,9 @@ std::vector<InfRecord> readInfSidecar(const Bytes& bytes) {
   while (out.size() < count && at + 9 <= bytes.size()) {
     InfRecord record;
     const unsigned length = readU16be(bytes, at);
+    // A length shorter than the fixed fields would lay the next record over
+    // this one: the list is damaged from here on.
+    if (length > 0 && length < 9) break;
     record.colorNumber = static_cast<int>(readU16be(bytes, at + 2));
     record.r = bytes[at + 4];
     record.g = bytes[at + 5];

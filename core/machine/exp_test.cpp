@@ -96,6 +96,14 @@ TEST(InfSidecar, ReadsLatin1StringsAndStopsAtDamage) {
   const Bytes cut = bytesOf({0, 0, 0, 1, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 1, 0, 20, 0, 1, 9, 9, 9, 0, 0, 'x', 'y'});
   ASSERT_EQ(readInfSidecar(cut).size(), 1u);
   EXPECT_EQ(readInfSidecar(cut)[0].brand, "xy");
+  // A length below the nine fixed bytes would start the next record inside
+  // this one; the records read before it are kept.
+  const Bytes overlapping = bytesOf({0, 0, 0, 1, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 3,
+                                     0, 11, 0, 1, 1, 2, 3, 0, 5, 0, 0,
+                                     0, 2, 0, 2, 4, 5, 6, 0, 0, 'a', 0, 'b', 0});
+  const std::vector<InfRecord> kept = readInfSidecar(overlapping);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0], (InfRecord{1, 1, 2, 3, 5, "", ""}));
 }
 
 TEST(BmpPreview, QuantisesToTheSystemPalette) {
