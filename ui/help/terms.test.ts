@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { MemoryStorage, stubPage } from '../shell/testing';
+import { MemoryStorage, stubPage } from '../host/testing';
 
 afterEach(() => {
   vi.unstubAllGlobals();

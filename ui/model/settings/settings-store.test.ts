@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { MemoryStorage, stubPage } from '../../shell/testing';
+import { MemoryStorage, stubPage } from '../../host/testing';
 
 type Store = typeof import('./settings-store');
 const KEY = 'hemforge.settings.v1';

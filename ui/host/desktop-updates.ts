@@ -2,7 +2,8 @@
  * The update check on the interface side. The host fetches the maker's
  * update manifest (`desktop_update_check`) and passes it on unchanged; here
  * it is checked, its release compared with the running version, and each new
- * version announced at most once per local day.
+ * version announced at most once per local day; the notice's display time
+ * pauses while the notice cannot be seen.
  */
 import { create } from 'zustand';
 import { invoke } from './framework';
@@ -192,4 +193,51 @@ export async function openRelease(release: UpdateRelease): Promise<void> {
   const again = readUpdateManifest({ schema: 1, platforms: { [platform]: { version: release.version, path } } }, platform);
   if (!again || again.url !== release.url) throw new Error('updates.invalid');
   await invoke('plugin:opener|open_url', { url: release.url });
+}
+
+// The notice's display time runs only while it can be seen: not while the
+// page is hidden or a dialog lies over the window.
+export function isModalOpen(doc: Document = document): boolean {
+  return doc.querySelector('.modal-backdrop, [aria-modal="true"]') !== null;
+}
+
+export function isObscured(): boolean {
+  return document.visibilityState !== 'visible' || isModalOpen();
+}
+
+/**
+ * Display time that runs only while nothing pauses it. `pause` and `resume`
+ * may be called any number of times; `onExpired` fires once the unpaused time
+ * adds up to the whole span.
+ */
+export class PausableCountdown {
+  private remaining: number;
+  private startedAt: number | null = null;
+  private timer: ReturnType<typeof setTimeout> | undefined;
+
+  constructor(
+    span: number,
+    private readonly onExpired: () => void,
+    private readonly now: () => number = () => performance.now(),
+  ) {
+    this.remaining = span;
+  }
+
+  resume(): void {
+    if (this.startedAt !== null) return;
+    this.startedAt = this.now();
+    this.timer = setTimeout(this.onExpired, this.remaining);
+  }
+
+  pause(): void {
+    if (this.startedAt === null) return;
+    clearTimeout(this.timer);
+    this.remaining = Math.max(0, this.remaining - (this.now() - this.startedAt));
+    this.startedAt = null;
+  }
+
+  stop(): void {
+    clearTimeout(this.timer);
+    this.startedAt = null;
+  }
 }

@@ -1,5 +1,6 @@
 import { type ReactNode, useEffect } from 'react';
 import { translate } from '../messages/i18n';
+import './modal-shell.css';
 
 /** A dialog over the window: Escape and the Close button close it. */
 export function ModalShell({ title, onClose, children }: { title: string; onClose: () => void; children: ReactNode }) {

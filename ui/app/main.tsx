@@ -3,13 +3,13 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import '../messages/i18n';
-import './host-bridge';
-import { installTouchScrollReset, startAppearanceSync } from './appearance';
+import '../host/host-bridge';
+import { installTouchScrollReset, startAppearanceSync } from '../host/appearance';
 import { CrashBoundary } from './CrashBoundary';
-import { startHostLanguageSync } from './host-language';
-import { isTouchPrimary } from './platform';
+import { startHostLanguageSync } from '../host/host-language';
+import { isTouchPrimary } from '../host/platform';
 import { ShellRoot } from './ShellRoot';
-import './shell.css';
+import './app.css';
 
 startHostLanguageSync();
 startAppearanceSync();

@@ -1,4 +1,4 @@
-// Test doubles for the page globals that the shell reads at module load.
+// Test doubles for the page globals that modules read at load, and for the host.
 import { vi } from 'vitest';
 
 /** A web storage in memory; `failing` makes every access throw, as a locked-down storage does. */

@@ -5,7 +5,7 @@ const bridge = vi.hoisted(() => ({
   files: new Map<string, Uint8Array>(),
 }));
 
-vi.mock('../shell/host-bridge', () => ({
+vi.mock('../host/host-bridge', () => ({
   onOpenedFiles: vi.fn(async (handler: (paths: string[]) => unknown) => {
     bridge.handler = handler;
     return () => {};
@@ -18,7 +18,7 @@ vi.mock('../shell/host-bridge', () => ({
 }));
 
 const { openedFilesStore, startOpenedFiles, takeOpenedFiles } = await import('./opened-files');
-const { onOpenedFiles } = await import('../shell/host-bridge');
+const { onOpenedFiles } = await import('../host/host-bridge');
 
 describe('opened files', () => {
   beforeEach(() => {

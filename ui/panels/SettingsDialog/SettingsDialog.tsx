@@ -1,9 +1,10 @@
-import { translate } from '../messages/i18n';
-import { settingsStore } from '../model/settings/settings-store';
-import { type Appearance, applyStatusBarHidden, useAppearance } from '../shell/appearance';
-import { canCheckForUpdates } from '../shell/desktop-updates';
-import { isMobileDevice } from '../shell/platform';
-import { ModalShell } from './ModalShell';
+import { ModalShell } from '../../controls/ModalShell';
+import { type Appearance, applyStatusBarHidden, useAppearance } from '../../host/appearance';
+import { canCheckForUpdates } from '../../host/desktop-updates';
+import { isMobileDevice } from '../../host/platform';
+import { translate } from '../../messages/i18n';
+import './settings-dialog.css';
+import { settingsStore } from '../../model/settings/settings-store';
 
 const APPEARANCES: readonly Appearance[] = ['system', 'light', 'dark'];
 

@@ -1,66 +1,23 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { translate } from '../messages/i18n';
-import { settingsStore } from '../model/settings/settings-store';
+import { translate } from '../../messages/i18n';
+import { settingsStore } from '../../model/settings/settings-store';
 import {
   DesktopUpdateStore,
+  PausableCountdown,
   type UpdateRelease,
   canCheckForUpdates,
+  isObscured,
   maybeStartAutomaticCheck,
   openRelease,
   readAnnouncement,
   recordAnnouncement,
   shouldAnnounce,
   writeAnnouncement,
-} from './desktop-updates';
+} from '../../host/desktop-updates';
 
 const SHOW_MS = 12_000;
 const TRY_EVERY_MS = 1000;
 const OBSCURED_EVERY_MS = 250;
-
-export function isModalOpen(doc: Document = document): boolean {
-  return doc.querySelector('.modal-backdrop, [aria-modal="true"]') !== null;
-}
-
-function isObscured(): boolean {
-  return document.visibilityState !== 'visible' || isModalOpen();
-}
-
-/**
- * Display time that runs only while nothing pauses it. `pause` and `resume`
- * may be called any number of times; `onExpired` fires once the unpaused time
- * adds up to the whole span.
- */
-export class PausableCountdown {
-  private remaining: number;
-  private startedAt: number | null = null;
-  private timer: ReturnType<typeof setTimeout> | undefined;
-
-  constructor(
-    span: number,
-    private readonly onExpired: () => void,
-    private readonly now: () => number = () => performance.now(),
-  ) {
-    this.remaining = span;
-  }
-
-  resume(): void {
-    if (this.startedAt !== null) return;
-    this.startedAt = this.now();
-    this.timer = setTimeout(this.onExpired, this.remaining);
-  }
-
-  pause(): void {
-    if (this.startedAt === null) return;
-    clearTimeout(this.timer);
-    this.remaining = Math.max(0, this.remaining - (this.now() - this.startedAt));
-    this.startedAt = null;
-  }
-
-  stop(): void {
-    clearTimeout(this.timer);
-    this.startedAt = null;
-  }
-}
 
 /** Announces a newer release for twelve seconds of unpaused time, at most once a day per version. */
 export function DesktopUpdateNotice() {

@@ -230,7 +230,7 @@ describe('PausableCountdown', () => {
   it('expires after the whole span of unpaused time', async () => {
     vi.useFakeTimers();
     stubPage();
-    const { PausableCountdown } = await import('./DesktopUpdateNotice');
+    const { PausableCountdown } = await import('./desktop-updates');
     let now = 0;
     const expired = vi.fn();
     const countdown = new PausableCountdown(12_000, expired, () => now);

@@ -3,7 +3,7 @@
 // paths and says "open-files"; this takes the queue, reads each file and
 // keeps it until the editor's open road takes it.
 import { createStore } from 'zustand/vanilla';
-import { onOpenedFiles, readOpenedFile } from '../shell/host-bridge';
+import { onOpenedFiles, readOpenedFile } from '../host/host-bridge';
 
 export type OpenedFile =
   | { readonly path: string; readonly bytes: Uint8Array }

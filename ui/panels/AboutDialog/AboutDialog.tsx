@@ -1,7 +1,7 @@
-import { translate } from '../messages/i18n';
-import { DesktopUpdateDetails } from '../shell/DesktopUpdateNotice';
-import { RUNNING_VERSION } from '../shell/desktop-updates';
-import { ModalShell } from './ModalShell';
+import { ModalShell } from '../../controls/ModalShell';
+import { RUNNING_VERSION } from '../../host/desktop-updates';
+import { translate } from '../../messages/i18n';
+import { DesktopUpdateDetails } from '../DesktopUpdateNotice/DesktopUpdateNotice';
 
 export function AboutDialog({ onClose }: { onClose: () => void }) {
   return (

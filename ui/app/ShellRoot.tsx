@@ -1,14 +1,14 @@
 import { Suspense, lazy, useEffect, useState } from 'react';
-import { afterNextPaint } from './after-next-paint';
-import { hostLanguageSynced } from './host-language';
-import { isHelpView } from './page-helpers';
-import { isTouchPrimary } from './platform';
+import { afterNextPaint } from '../host/after-next-paint';
+import { hostLanguageSynced } from '../host/host-language';
+import { isHelpView } from '../host/page-helpers';
+import { isTouchPrimary } from '../host/platform';
 import { StartupScreen } from './StartupScreen';
 
 // Both views load on demand, with their style sheets and the settings store,
 // only after the translated start-up screen has been painted. A failed load
 // is thrown while rendering and reaches the crash boundary.
-const App = lazy(() => import('../panels/App'));
+const App = lazy(() => import('./App'));
 const HelpView = lazy(() => import('../help/HelpView').then((module) => ({ default: module.HelpView })));
 
 const helpView = isHelpView();
