@@ -7,7 +7,7 @@ import { termsAcceptanceNeeded } from '../help/terms';
 import { applyStatusBarHidden } from '../host/appearance';
 import { openHelpWindow } from '../host/help-window';
 import { isTouchPrimary } from '../host/platform';
-import { translate, useLocale } from '../messages/i18n';
+import { type MessageKey, translate, useLocale } from '../messages/i18n';
 import { settingsStore } from '../model/settings/settings-store';
 import { AboutDialog } from '../panels/AboutDialog/AboutDialog';
 import { DesktopUpdateNotice } from '../panels/DesktopUpdateNotice/DesktopUpdateNotice';
@@ -32,7 +32,7 @@ export default function App() {
   const locale = useLocale();
   const [termsNeeded, setTermsNeeded] = useState(termsAcceptanceNeeded);
   const [restore, setRestore] = useState<RestoreState>('running');
-  const [toast, setToast] = useState<{ key: string; kind: 'ok' | 'err' } | null>(null);
+  const [toast, setToast] = useState<{ key: MessageKey; kind: 'ok' | 'err' } | null>(null);
   const [inlineHelp, setInlineHelp] = useState(false);
   const [dialog, setDialog] = useState<DialogState>(null);
   const closeDialog = useCallback(() => setDialog(null), []);

@@ -2,7 +2,7 @@
 // documents addressed by a "tsr-document://" reference, and the font
 // commands of the iOS host's native plug-in. Every document failure reaches
 // the caller as an IosDocumentError; callers decide by its `code`.
-import { translate } from '../messages/i18n';
+import { translate, translateDynamic } from '../messages/i18n';
 import { invoke } from './framework';
 import {
   type NamedFile,
@@ -17,7 +17,7 @@ import { type FailedSystemFont, addFailedSystemFont, clearFailedSystemFonts } fr
 export class IosDocumentError extends Error {
   readonly code: string;
   constructor(code: string) {
-    super(translate(code.startsWith('iosDocuments.') ? code : 'iosDocuments.error.unavailable'));
+    super(code.startsWith('iosDocuments.') ? translateDynamic(code) : translate('iosDocuments.error.unavailable'));
     this.name = 'IosDocumentError';
     this.code = code;
   }

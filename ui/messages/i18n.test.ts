@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { MemoryStorage, stubPage } from '../host/testing';
+import type { Translation } from './message-keys';
 
 type I18n = typeof import('./i18n');
 
@@ -70,7 +71,7 @@ describe('translate', () => {
   it('looks up the real catalogue in the current locale and after a switch', async () => {
     const { i18n } = await loadI18n({}, { languages: ['de-DE'] });
     expect(i18n.translate('startup.starting')).toBe('App wird gestartet …');
-    expect(i18n.translate('no.such.key')).toBe('no.such.key');
+    expect(i18n.translateDynamic('no.such.key')).toBe('no.such.key');
     i18n.setLocale('en');
     expect(i18n.translate('startup.starting')).toBe('Starting the app …');
   });
@@ -86,9 +87,9 @@ describe('translate', () => {
   it('replaces a placeholder that occurs twice, and a value that brings a later placeholder', async () => {
     const { i18n } = await loadI18n({}, { languages: ['en'] });
     // A key that no table holds is its own text, which lets the substitution be seen on its own.
-    expect(i18n.translate('{w} × {h} mm, {w}', { w: 3, h: 2.5 })).toBe('3 × 2.5 mm, 3');
-    expect(i18n.translate('{w} × {h} mm', { w: 3 })).toBe('3 × {h} mm');
-    expect(i18n.translate('{a}', { a: '{b}', b: 'x' })).toBe('x');
+    expect(i18n.translateDynamic('{w} × {h} mm, {w}', { w: 3, h: 2.5 })).toBe('3 × 2.5 mm, 3');
+    expect(i18n.translateDynamic('{w} × {h} mm', { w: 3 })).toBe('3 × {h} mm');
+    expect(i18n.translateDynamic('{a}', { a: '{b}', b: 'x' })).toBe('x');
   });
 });
 
@@ -116,6 +117,30 @@ describe('mergeMessages and the catalogue', () => {
         expect(key).toMatch(/^[A-Za-z0-9:-]+(\.[A-Za-z0-9:-]+){1,3}$/);
       }
     }
+  });
+});
+
+describe('message keys', () => {
+  it('come from every module of the English catalogue', async () => {
+    const { englishNamespaces } = await import('./message-keys');
+    const files = Object.keys(import.meta.glob('./en/*.ts')).map((path) => /^\.\/en\/(.+)\.ts$/.exec(path)![1]);
+    expect(Object.keys(englishNamespaces).sort()).toEqual(files.sort());
+  });
+
+  it('fail the type check outside the English catalogue; keys as data go through translateDynamic', async () => {
+    const { i18n } = await loadI18n({}, { languages: ['en'] });
+    // @ts-expect-error no English module holds the key
+    expect(i18n.translate('no.such.key')).toBe('no.such.key');
+    const code: string = 'iosDocuments.error.busy';
+    expect(i18n.translateDynamic(code)).toBe('The document is in use. Try again in a moment.');
+
+    const english = { 'a.one': 'One', 'a.two': 'Two' };
+    const whole = { 'a.one': 'Eins', 'a.two': 'Zwei' } satisfies Translation<typeof english>;
+    // @ts-expect-error a key that the English module does not hold
+    const extra = { 'a.one': 'Eins', 'a.two': 'Zwei', 'a.three': 'Drei' } satisfies Translation<typeof english>;
+    // @ts-expect-error an English key left out
+    const short = { 'a.one': 'Eins' } satisfies Translation<typeof english>;
+    expect([whole, extra, short].map((module) => Object.keys(module).length)).toEqual([2, 3, 1]);
   });
 });
 

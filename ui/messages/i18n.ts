@@ -5,6 +5,8 @@
  * the current language, falling back to English, then German, then the key
  * itself. The five catalogues are part of the entry script, so the start-up
  * and crash screens already speak the user's language in their first frame.
+ * `translate` takes only keys of the English catalogue (`MessageKey`); a key
+ * that arrives as data goes through `translateDynamic`.
  *
  *   translate('updates.available', { version: '1.0.16' })  // "Version 1.0.16 available"
  *   formatNumber(1234.56)                                 // "1.234,6" in German
@@ -12,6 +14,9 @@
  * Views that must redraw after a switch subscribe to `locale` of `LocaleStore`.
  */
 import { createStore, useStore } from 'zustand';
+import type { MessageKey } from './message-keys';
+
+export type { MessageKey } from './message-keys';
 
 export const supportedLocales = ['de', 'en', 'es', 'fr', 'pl'] as const;
 export type Locale = (typeof supportedLocales)[number];
@@ -176,7 +181,16 @@ export function applyPlatformLocale(show: Locale, chosen: Locale | null): void {
   makeCurrent(show);
 }
 
-export function translate(key: string, params?: MessageParams): string {
+export function translate(key: MessageKey, params?: MessageParams): string {
+  return translateDynamic(key, params);
+}
+
+/**
+ * For a key that arrives as data (a host's failure code, the message key of
+ * an engine error), which no type check can vouch for: a key that no language
+ * holds shows as itself.
+ */
+export function translateDynamic(key: string, params?: MessageParams): string {
   let text = tables[currentLocale].get(key) ?? tables.en.get(key) ?? tables.de.get(key) ?? key;
   if (params) {
     for (const [name, value] of Object.entries(params)) {

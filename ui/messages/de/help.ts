@@ -1,4 +1,7 @@
-export const messages: Readonly<Record<string, string>> = {
+import type { messages as english } from '../en/help';
+import type { Translation } from '../message-keys';
+
+export const messages = {
   "help.windowTitle": "Tessaryn — Handbuch",
   "help.menu": "Handbuch",
   "help.placeholder": "Das Handbuch folgt in einer späteren Fassung.",
@@ -6,4 +9,4 @@ export const messages: Readonly<Record<string, string>> = {
   "eula.scrollHint": "Bitte lies die Bedingungen bis zum Ende.",
   "eula.accept": "Akzeptieren",
   "lang.aria": "Sprache",
-};
+} satisfies Translation<typeof english>;

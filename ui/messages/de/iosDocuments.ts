@@ -1,4 +1,7 @@
-export const messages: Readonly<Record<string, string>> = {
+import type { messages as english } from '../en/iosDocuments';
+import type { Translation } from '../message-keys';
+
+export const messages = {
   "iosDocuments.error.access": "Auf das Dokument kann nicht zugegriffen werden.",
   "iosDocuments.error.unavailable": "Dokumente sind hier nicht verfügbar.",
   "iosDocuments.error.changed": "Das Dokument wurde inzwischen verändert.",
@@ -8,4 +11,4 @@ export const messages: Readonly<Record<string, string>> = {
   "iosDocuments.error.collision": "Eine Datei mit diesem Namen gibt es dort schon.",
   "iosDocuments.replaceTitle": "Vorhandene Dateien ersetzen?",
   "iosDocuments.replaceAction": "Ersetzen",
-};
+} satisfies Translation<typeof english>;

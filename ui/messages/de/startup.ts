@@ -1,4 +1,7 @@
-export const messages: Readonly<Record<string, string>> = {
+import type { messages as english } from '../en/startup';
+import type { Translation } from '../message-keys';
+
+export const messages = {
   "startup.starting": "App wird gestartet …",
   "startup.restoring": "Geöffnete Projekte werden wiederhergestellt …",
   "startup.failed": "Die Projekte konnten noch nicht vollständig geladen werden. Versuche es erneut. Deine gespeicherte Sitzung bleibt erhalten.",
@@ -7,4 +10,4 @@ export const messages: Readonly<Record<string, string>> = {
   "crash.saved": "Deine Arbeit wurde vor dem Fehler gesichert und sollte nach dem Neuladen wieder da sein.",
   "crash.reload": "Neu laden",
   "crash.details": "Technische Angaben",
-};
+} satisfies Translation<typeof english>;

@@ -1,4 +1,7 @@
-export const messages: Readonly<Record<string, string>> = {
+import type { messages as english } from '../en/updates';
+import type { Translation } from '../message-keys';
+
+export const messages = {
   "updates.available": "Version {version} verfügbar",
   "updates.download": "Herunterladen",
   "updates.check": "Nach Updates suchen",
@@ -7,4 +10,4 @@ export const messages: Readonly<Record<string, string>> = {
   "updates.failed": "Die Suche nach Updates ist fehlgeschlagen. Versuche es später erneut.",
   "updates.heading": "Updates",
   "updates.automatic": "Beim Start nach Updates suchen",
-};
+} satisfies Translation<typeof english>;

@@ -1,6 +1,6 @@
-export const messages: Readonly<Record<string, string>> = {
+export const messages = {
   "settings.appearance": "Appearance",
   "settings.appearance.system": "System setting",
   "settings.appearance.light": "Light",
   "settings.appearance.dark": "Dark",
-};
+} satisfies Readonly<Record<string, string>>;

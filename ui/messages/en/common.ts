@@ -1,4 +1,4 @@
-export const messages: Readonly<Record<string, string>> = {
+export const messages = {
   "common.close": "Close",
   "common.cancel": "Cancel",
-};
+} satisfies Readonly<Record<string, string>>;

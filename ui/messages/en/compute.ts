@@ -1,3 +1,3 @@
-export const messages: Readonly<Record<string, string>> = {
+export const messages = {
   "compute.retry": "Try again",
-};
+} satisfies Readonly<Record<string, string>>;

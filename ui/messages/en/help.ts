@@ -1,4 +1,4 @@
-export const messages: Readonly<Record<string, string>> = {
+export const messages = {
   "help.windowTitle": "Tessaryn — Manual",
   "help.menu": "Manual",
   "help.placeholder": "The manual follows in a later version.",
@@ -6,4 +6,4 @@ export const messages: Readonly<Record<string, string>> = {
   "eula.scrollHint": "Please read the terms to the end.",
   "eula.accept": "Accept",
   "lang.aria": "Language",
-};
+} satisfies Readonly<Record<string, string>>;

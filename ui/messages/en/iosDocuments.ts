@@ -1,4 +1,4 @@
-export const messages: Readonly<Record<string, string>> = {
+export const messages = {
   "iosDocuments.error.access": "The document cannot be accessed.",
   "iosDocuments.error.unavailable": "Documents are not available here.",
   "iosDocuments.error.changed": "The document was changed in the meantime.",
@@ -8,4 +8,4 @@ export const messages: Readonly<Record<string, string>> = {
   "iosDocuments.error.collision": "A file with this name already exists there.",
   "iosDocuments.replaceTitle": "Replace existing files?",
   "iosDocuments.replaceAction": "Replace",
-};
+} satisfies Readonly<Record<string, string>>;

@@ -1,4 +1,4 @@
-export const messages: Readonly<Record<string, string>> = {
+export const messages = {
   "startup.starting": "Starting the app …",
   "startup.restoring": "Restoring open projects …",
   "startup.failed": "The projects could not finish loading. Try again. Your saved session is preserved.",
@@ -7,4 +7,4 @@ export const messages: Readonly<Record<string, string>> = {
   "crash.saved": "Your work was saved before the error and should be back after reloading.",
   "crash.reload": "Reload",
   "crash.details": "Technical details",
-};
+} satisfies Readonly<Record<string, string>>;

@@ -1,4 +1,4 @@
-export const messages: Readonly<Record<string, string>> = {
+export const messages = {
   "updates.available": "Version {version} available",
   "updates.download": "Download",
   "updates.check": "Check for updates",
@@ -7,4 +7,4 @@ export const messages: Readonly<Record<string, string>> = {
   "updates.failed": "Could not check for updates. Try again later.",
   "updates.heading": "Updates",
   "updates.automatic": "Check for updates at startup",
-};
+} satisfies Readonly<Record<string, string>>;

@@ -1,4 +1,7 @@
-export const messages: Readonly<Record<string, string>> = {
+import type { messages as english } from '../en/iosDocuments';
+import type { Translation } from '../message-keys';
+
+export const messages = {
   "iosDocuments.error.access": "No se puede acceder al documento.",
   "iosDocuments.error.unavailable": "Los documentos no están disponibles aquí.",
   "iosDocuments.error.changed": "El documento ha cambiado entretanto.",
@@ -8,4 +11,4 @@ export const messages: Readonly<Record<string, string>> = {
   "iosDocuments.error.collision": "Ya existe allí un archivo con ese nombre.",
   "iosDocuments.replaceTitle": "¿Reemplazar los archivos existentes?",
   "iosDocuments.replaceAction": "Reemplazar",
-};
+} satisfies Translation<typeof english>;

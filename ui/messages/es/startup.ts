@@ -1,4 +1,7 @@
-export const messages: Readonly<Record<string, string>> = {
+import type { messages as english } from '../en/startup';
+import type { Translation } from '../message-keys';
+
+export const messages = {
   "startup.starting": "Iniciando la aplicación …",
   "startup.restoring": "Restaurando los proyectos abiertos …",
   "startup.failed": "No se pudieron terminar de cargar los proyectos. Inténtalo de nuevo. Tu sesión guardada se conserva.",
@@ -7,4 +10,4 @@ export const messages: Readonly<Record<string, string>> = {
   "crash.saved": "Tu trabajo se guardó antes del error y debería volver tras recargar.",
   "crash.reload": "Recargar",
   "crash.details": "Detalles técnicos",
-};
+} satisfies Translation<typeof english>;

@@ -1,4 +1,7 @@
-export const messages: Readonly<Record<string, string>> = {
+import type { messages as english } from '../en/updates';
+import type { Translation } from '../message-keys';
+
+export const messages = {
   "updates.available": "Versión {version} disponible",
   "updates.download": "Descargar",
   "updates.check": "Buscar actualizaciones",
@@ -7,4 +10,4 @@ export const messages: Readonly<Record<string, string>> = {
   "updates.failed": "No se pudo buscar actualizaciones. Inténtalo más tarde.",
   "updates.heading": "Actualizaciones",
   "updates.automatic": "Buscar actualizaciones al iniciar",
-};
+} satisfies Translation<typeof english>;

@@ -1,4 +1,7 @@
-export const messages: Readonly<Record<string, string>> = {
+import type { messages as english } from '../en/help';
+import type { Translation } from '../message-keys';
+
+export const messages = {
   "help.windowTitle": "Tessaryn — Manuel",
   "help.menu": "Manuel",
   "help.placeholder": "Le manuel suivra dans une version ultérieure.",
@@ -6,4 +9,4 @@ export const messages: Readonly<Record<string, string>> = {
   "eula.scrollHint": "Merci de lire les conditions jusqu’au bout.",
   "eula.accept": "Accepter",
   "lang.aria": "Langue",
-};
+} satisfies Translation<typeof english>;

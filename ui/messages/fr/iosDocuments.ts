@@ -1,4 +1,7 @@
-export const messages: Readonly<Record<string, string>> = {
+import type { messages as english } from '../en/iosDocuments';
+import type { Translation } from '../message-keys';
+
+export const messages = {
   "iosDocuments.error.access": "Impossible d’accéder au document.",
   "iosDocuments.error.unavailable": "Les documents ne sont pas disponibles ici.",
   "iosDocuments.error.changed": "Le document a été modifié entre-temps.",
@@ -8,4 +11,4 @@ export const messages: Readonly<Record<string, string>> = {
   "iosDocuments.error.collision": "Un fichier portant ce nom existe déjà à cet endroit.",
   "iosDocuments.replaceTitle": "Remplacer les fichiers existants ?",
   "iosDocuments.replaceAction": "Remplacer",
-};
+} satisfies Translation<typeof english>;

@@ -1,4 +1,7 @@
-export const messages: Readonly<Record<string, string>> = {
+import type { messages as english } from '../en/startup';
+import type { Translation } from '../message-keys';
+
+export const messages = {
   "startup.starting": "Démarrage de l’application …",
   "startup.restoring": "Restauration des projets ouverts …",
   "startup.failed": "Les projets n’ont pas pu finir de se charger. Réessaie. Ta session enregistrée est conservée.",
@@ -7,4 +10,4 @@ export const messages: Readonly<Record<string, string>> = {
   "crash.saved": "Ton travail a été sauvegardé avant l’erreur et devrait revenir après le rechargement.",
   "crash.reload": "Recharger",
   "crash.details": "Détails techniques",
-};
+} satisfies Translation<typeof english>;

@@ -1,4 +1,7 @@
-export const messages: Readonly<Record<string, string>> = {
+import type { messages as english } from '../en/updates';
+import type { Translation } from '../message-keys';
+
+export const messages = {
   "updates.available": "Version {version} disponible",
   "updates.download": "Télécharger",
   "updates.check": "Rechercher des mises à jour",
@@ -7,4 +10,4 @@ export const messages: Readonly<Record<string, string>> = {
   "updates.failed": "Impossible de rechercher des mises à jour. Réessaie plus tard.",
   "updates.heading": "Mises à jour",
   "updates.automatic": "Rechercher des mises à jour au démarrage",
-};
+} satisfies Translation<typeof english>;

@@ -1,3 +1,6 @@
-export const messages: Readonly<Record<string, string>> = {
+import type { messages as english } from '../en/compute';
+import type { Translation } from '../message-keys';
+
+export const messages = {
   "compute.retry": "Spróbuj ponownie",
-};
+} satisfies Translation<typeof english>;

@@ -1,4 +1,7 @@
-export const messages: Readonly<Record<string, string>> = {
+import type { messages as english } from '../en/help';
+import type { Translation } from '../message-keys';
+
+export const messages = {
   "help.windowTitle": "Tessaryn — Podręcznik",
   "help.menu": "Podręcznik",
   "help.placeholder": "Podręcznik pojawi się w późniejszej wersji.",
@@ -6,4 +9,4 @@ export const messages: Readonly<Record<string, string>> = {
   "eula.scrollHint": "Przeczytaj warunki do końca.",
   "eula.accept": "Akceptuję",
   "lang.aria": "Język",
-};
+} satisfies Translation<typeof english>;

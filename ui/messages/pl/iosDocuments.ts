@@ -1,4 +1,7 @@
-export const messages: Readonly<Record<string, string>> = {
+import type { messages as english } from '../en/iosDocuments';
+import type { Translation } from '../message-keys';
+
+export const messages = {
   "iosDocuments.error.access": "Brak dostępu do dokumentu.",
   "iosDocuments.error.unavailable": "Dokumenty nie są tu dostępne.",
   "iosDocuments.error.changed": "Dokument został w międzyczasie zmieniony.",
@@ -8,4 +11,4 @@ export const messages: Readonly<Record<string, string>> = {
   "iosDocuments.error.collision": "Plik o tej nazwie już tam istnieje.",
   "iosDocuments.replaceTitle": "Zastąpić istniejące pliki?",
   "iosDocuments.replaceAction": "Zastąp",
-};
+} satisfies Translation<typeof english>;

@@ -1,4 +1,7 @@
-export const messages: Readonly<Record<string, string>> = {
+import type { messages as english } from '../en/startup';
+import type { Translation } from '../message-keys';
+
+export const messages = {
   "startup.starting": "Uruchamianie aplikacji …",
   "startup.restoring": "Przywracanie otwartych projektów …",
   "startup.failed": "Nie udało się w pełni wczytać projektów. Spróbuj ponownie. Zapisana sesja zostaje zachowana.",
@@ -7,4 +10,4 @@ export const messages: Readonly<Record<string, string>> = {
   "crash.saved": "Twoja praca została zapisana przed błędem i powinna wrócić po ponownym wczytaniu.",
   "crash.reload": "Wczytaj ponownie",
   "crash.details": "Szczegóły techniczne",
-};
+} satisfies Translation<typeof english>;

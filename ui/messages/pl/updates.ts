@@ -1,4 +1,7 @@
-export const messages: Readonly<Record<string, string>> = {
+import type { messages as english } from '../en/updates';
+import type { Translation } from '../message-keys';
+
+export const messages = {
   "updates.available": "Dostępna wersja {version}",
   "updates.download": "Pobierz",
   "updates.check": "Sprawdź aktualizacje",
@@ -7,4 +10,4 @@ export const messages: Readonly<Record<string, string>> = {
   "updates.failed": "Nie udało się sprawdzić aktualizacji. Spróbuj później.",
   "updates.heading": "Aktualizacje",
   "updates.automatic": "Sprawdzaj aktualizacje przy uruchomieniu",
-};
+} satisfies Translation<typeof english>;
