@@ -1,11 +1,11 @@
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
 import { startOpenedFiles } from '../documents/opened-files';
-import { installLeaveGuard, installShortcuts } from '../editor/editor-guards';
+import { type ActionContext, actionAbout, actionHelp, actionSettings, editorActions, installActionKeys } from '../editor/actions';
+import { installLeaveGuard } from '../editor/editor-guards';
 import { HelpView } from '../help/HelpView';
 import { TermsAcceptanceGate } from '../help/TermsAcceptanceGate';
 import { termsAcceptanceNeeded } from '../help/terms';
 import { applyStatusBarHidden } from '../host/appearance';
-import { openHelpWindow } from '../host/help-window';
 import { isTouchPrimary } from '../host/platform';
 import { type MessageKey, translate, useLocale } from '../messages/i18n';
 import { settingsStore } from '../model/settings/settings-store';
@@ -20,6 +20,8 @@ import './editor-root.css';
 
 type RestoreState = 'running' | 'failed' | 'done';
 type DialogState = 'settings' | 'about' | null;
+
+const MENU = [actionHelp, actionAbout, actionSettings];
 
 let engineCheckStarted = false;
 
@@ -36,6 +38,10 @@ export default function App() {
   const [inlineHelp, setInlineHelp] = useState(false);
   const [dialog, setDialog] = useState<DialogState>(null);
   const closeDialog = useCallback(() => setDialog(null), []);
+  const actionContext = useMemo<ActionContext>(
+    () => ({ openDialog: (kind) => (kind === 'help' ? setInlineHelp(true) : setDialog(kind)) }),
+    [],
+  );
 
   const runRestore = useCallback(() => {
     setRestore('running');
@@ -60,16 +66,16 @@ export default function App() {
     }
   }, [runRestore]);
 
-  // The editor's shortcuts join this table; the guard holds them back while
-  // a start-up screen, a dialog or a colour picker is up.
+  // The guard holds the actions' keys back while a start-up screen, a
+  // dialog or a colour picker is up.
   useEffect(() => {
-    const stopShortcuts = installShortcuts([]);
+    const stopActionKeys = installActionKeys(editorActions, actionContext);
     const stopLeaveGuard = installLeaveGuard();
     return () => {
-      stopShortcuts();
+      stopActionKeys();
       stopLeaveGuard();
     };
-  }, []);
+  }, [actionContext]);
 
   useEffect(() => {
     if (!toast) return;
@@ -96,15 +102,11 @@ export default function App() {
   return (
     <div key={locale} className="editor-root">
       <WindowFrame>
-        <button type="button" className="btn" onClick={() => void openHelpWindow(() => setInlineHelp(true))}>
-          {translate('help.menu')}
-        </button>
-        <button type="button" className="btn" onClick={() => setDialog('about')}>
-          {translate('about.menu')}
-        </button>
-        <button type="button" className="btn" onClick={() => setDialog('settings')}>
-          {translate('settings.title')}
-        </button>
+        {MENU.map((action) => (
+          <button key={action.name} type="button" className="btn" onClick={() => action.perform(actionContext)}>
+            {translate(action.label)}
+          </button>
+        ))}
       </WindowFrame>
       {dialog === 'settings' && <SettingsDialog onClose={closeDialog} />}
       {dialog === 'about' && <AboutDialog onClose={closeDialog} />}

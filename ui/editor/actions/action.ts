@@ -1,0 +1,30 @@
+/**
+ * An editor command, reached from a menu, a button or a key. Each lives in a
+ * file of its own and registers itself; the menus show `label` and the
+ * keyboard road runs the first action whose `keyTest` takes the key.
+ *
+ *   export const actionAbout = register({
+ *     name: 'about',
+ *     label: 'about.menu',
+ *     perform: (context) => context.openDialog('about'),
+ *   });
+ */
+import type { MessageKey } from '../../messages/i18n';
+
+/** The dialogs that the window's one dialog slot shows; "help" is the manual inside the window. */
+export type DialogKind = 'help' | 'about' | 'settings';
+
+/** What an action may do to the window around the editor. */
+export interface ActionContext {
+  /** Shows the dialog in the window's slot, in place of any other. */
+  openDialog(kind: DialogKind): void;
+}
+
+export interface Action {
+  /** Unique among the registered actions; the menus' item key. */
+  readonly name: string;
+  readonly label: MessageKey;
+  perform(context: ActionContext): void;
+  /** True for the key presses that run the action; absent for actions without a key. */
+  keyTest?(event: KeyboardEvent): boolean;
+}

@@ -1,0 +1,7 @@
+import { register } from './registry';
+
+export const actionAbout = register({
+  name: 'about',
+  label: 'about.menu',
+  perform: (context) => context.openDialog('about'),
+});

@@ -1,0 +1,8 @@
+// Importing an action's file registers it: the order here is the order in
+// which the keyboard road asks the actions' key tests.
+export { actionHelp } from './actionHelp';
+export { actionAbout } from './actionAbout';
+export { actionSettings } from './actionSettings';
+export type { Action, ActionContext, DialogKind } from './action';
+export { installActionKeys } from './keyboard';
+export { ActionRegistry, editorActions } from './registry';
