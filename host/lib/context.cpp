@@ -1,6 +1,6 @@
 #include "lib/context.h"
 
-#include "desktop_updates/desktop_updates.h"
+#include "updates/update_check.h"
 
 #include "lib/grants.h"
 
@@ -74,7 +74,7 @@ AppContext app_context(AssetTable assets) {
     config.installer.icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
                               "icons/icon.ico"};
     config.installer.terms_file = "eula.txt";
-    config.update_origin = built_in_update_settings().origin;
+    config.update_origin = updates::built_in_update_settings().origin;
 
     context.package = {kProductName, parse_semantic_version(kProductVersion), {"FernwaldStudio"},
                        "Stickdatei-Editor: Bild zu Stichen, DST/EXP-Export", "hemforge"};

@@ -5,8 +5,8 @@
 
 #include "framework/dialogs.h"
 #include "lib/commands/handlers.h"
-#include "lib/documents/chosen_paths.h"
-#include "lib/documents/known_files.h"
+#include "documents/chosen_paths.h"
+#include "documents/known_files.h"
 
 namespace tsr::commands::handlers {
 

@@ -1,6 +1,6 @@
 #include <nlohmann/json.hpp>
 
-#include "desktop_updates/desktop_updates.h"
+#include "updates/update_check.h"
 #include "lib/commands/handlers.h"
 #include "lib/opened_files.h"
 
@@ -16,15 +16,15 @@ void opened_files(Call& call) {
 // Network work runs on the blocking pool; every way the check can go wrong
 // answers the one failure the interface knows.
 void desktop_update_check(Call& call) {
-    UpdateCheckSettings settings = built_in_update_settings();
+    updates::UpdateCheckSettings settings = updates::built_in_update_settings();
     settings.origin = call.app().context().configuration.update_origin;
     call.on_blocking_pool([settings = std::move(settings)] {
         try {
-            UpdateCheckResult result = tsr::desktop_update_check(settings);
+            updates::UpdateCheckResult result = updates::desktop_update_check(settings);
             if (result.ok) return fw::InvokeReply::json(std::move(result.reply_json));
         } catch (...) {
         }
-        return fw::InvokeReply::error(kUpdateFailed);
+        return fw::InvokeReply::error(updates::kUpdateFailed);
     });
 }
 

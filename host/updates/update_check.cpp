@@ -1,4 +1,4 @@
-#include "desktop_updates/desktop_updates.h"
+#include "updates/update_check.h"
 
 #include <curl/curl.h>
 
@@ -10,7 +10,7 @@
 #error "TSR_UPDATE_ORIGIN must name the update server's origin"
 #endif
 
-namespace tsr {
+namespace tsr::updates {
 namespace {
 
 struct Download {
@@ -109,4 +109,4 @@ UpdateCheckResult desktop_update_check(const UpdateCheckSettings& settings) {
     return {true, std::move(*reply)};
 }
 
-}  // namespace tsr
+}  // namespace tsr::updates

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace tsr {
+namespace tsr::updates {
 
 inline constexpr const char* kUpdateManifestPath = "/tessaryn/desktop-updates.json";
 inline constexpr const char* kUpdateFailed = "updates.failed";
@@ -42,4 +42,4 @@ UpdateCheckResult desktop_update_check(const UpdateCheckSettings& settings);
 // kMaxManifestDepth levels; nothing when the text is not that.
 std::optional<std::string> manifest_reply(std::string_view body);
 
-}  // namespace tsr
+}  // namespace tsr::updates

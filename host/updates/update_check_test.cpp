@@ -1,4 +1,4 @@
-#include "desktop_updates/desktop_updates.h"
+#include "updates/update_check.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-namespace tsr {
+namespace tsr::updates {
 namespace {
 
 // An HTTPS server on 127.0.0.1 with a throwaway certificate that only these
@@ -227,4 +227,4 @@ TEST(DesktopUpdateCheck, UntrustedCertificatesUnreachableServersAndSilenceFail) 
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::updates

@@ -1,4 +1,4 @@
-#include "lib/documents/known_files.h"
+#include "documents/known_files.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -13,7 +13,7 @@
 #include <glib.h>
 #include <system_error>
 
-#include "lib/documents/chosen_paths.h"
+#include "documents/chosen_paths.h"
 
 namespace tsr::documents {
 namespace fs = std::filesystem;

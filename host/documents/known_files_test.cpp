@@ -1,4 +1,4 @@
-#include "lib/documents/known_files.h"
+#include "documents/known_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include "framework/dialogs.h"
 #include "lib/context.h"
 #include "lib/dispatcher.h"
-#include "lib/documents/chosen_paths.h"
+#include "documents/chosen_paths.h"
 #include "tests/fake_runtime.h"
 
 namespace tsr {
