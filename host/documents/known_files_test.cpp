@@ -185,7 +185,7 @@ protected:
             return dialogs;
         }));
         m_app = std::move(std::get<std::unique_ptr<fw::App>>(
-            builder.build(app_context(AssetTable{}), std::make_unique<testing::FakeRuntime>())));
+            builder.build(app_context(fw::AssetTable{}), std::make_unique<testing::FakeRuntime>())));
         ::setenv("XDG_DOCUMENTS_DIR", (m_dir / "Documents").c_str(), 1);
     }
     ~DocumentCommandsTest() override { ::unsetenv("XDG_DOCUMENTS_DIR"); }

@@ -16,14 +16,16 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <variant>
 #include <vector>
 
 #include "framework/access.h"
-#include "lib/context.h"
+#include "framework/context.h"
 
 namespace tsr::fw {
 
@@ -150,6 +152,24 @@ public:
     const AppContext& context() const { return m_context; }
     Runtime& runtime() { return *m_runtime; }
 
+    // What the program keeps for the application's lifetime beside the
+    // context, one value of each type: its own settings, its feature stores.
+    // The first value managed of a type stays (pointers that state handed
+    // out never dangle), so a later manage of the type is ignored; state
+    // answers nullptr for a type never managed. A value that changes after
+    // start guards itself: state may be read from any thread.
+    template <typename T>
+    void manage(T value) {
+        std::lock_guard lock(m_state_mutex);
+        m_state.try_emplace(std::type_index(typeid(T)), std::make_shared<T>(std::move(value)));
+    }
+    template <typename T>
+    T* state() const {
+        std::lock_guard lock(m_state_mutex);
+        auto it = m_state.find(std::type_index(typeid(T)));
+        return it == m_state.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+
     // Registers a plug-in on the running application.
     std::optional<std::string> register_plugin(std::unique_ptr<Plugin> plugin);
     const std::vector<std::unique_ptr<Plugin>>& plugins() const { return m_plugins; }
@@ -188,6 +208,8 @@ private:
     std::vector<std::unique_ptr<Plugin>> m_plugins;
     std::vector<std::string> m_page_scripts;
     std::function<bool(const std::string&)> m_link_handler;
+    mutable std::mutex m_state_mutex;
+    std::map<std::type_index, std::shared_ptr<void>> m_state;
 };
 
 class Builder {

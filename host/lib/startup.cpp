@@ -13,19 +13,22 @@
 #include "framework/opener.h"
 #include "framework/single_instance.h"
 #include "lib/dispatcher.h"
+#include "lib/embedded_assets.h"
 #include "lib/opened_files.h"
 
 namespace tsr {
 namespace {
 
 struct StartupJob {
-    const std::function<AppContext()>* fn;
-    std::optional<AppContext> context;
+    const std::function<fw::Result<ProgramContext>()>* fn;
+    std::optional<fw::Result<ProgramContext>> context;
     std::exception_ptr failure;
 };
 
 void* startup_thread_main(void* data) {
     auto* job = static_cast<StartupJob*>(data);
+    // A fault thrown on this thread would end the process without saying
+    // why; it is carried back to the caller instead.
     try {
         job->context.emplace((*job->fn)());
     } catch (...) {
@@ -57,7 +60,7 @@ public:
 
 }  // namespace
 
-AppContext build_context_on_startup_thread(const std::function<AppContext()>& fn) {
+ProgramContext build_context_on_startup_thread(const std::function<fw::Result<ProgramContext>()>& fn) {
     StartupJob job{&fn, std::nullopt, nullptr};
     pthread_attr_t attr;
     pthread_t thread;
@@ -67,7 +70,8 @@ AppContext build_context_on_startup_thread(const std::function<AppContext()>& fn
     pthread_attr_destroy(&attr);
     pthread_join(thread, nullptr);
     if (job.failure) fail_startup("building the application context failed: " + describe(job.failure));
-    return std::move(*job.context);
+    if (job.context->is_error()) fail_startup("building the application context failed: " + job.context->error().text());
+    return job.context->release_value();
 }
 
 std::vector<std::string> process_args() {
@@ -105,7 +109,7 @@ std::optional<std::string> setup_app(fw::App& app) {
 }
 
 StartupParts default_startup_parts() {
-    return {[] { return app_context(embedded_asset_table()); }, [] { return fw::make_gtk_runtime(); }};
+    return {[] { return program_context(embedded_asset_table()); }, [] { return fw::make_gtk_runtime(); }};
 }
 
 void run_with(StartupParts parts) {
@@ -116,10 +120,12 @@ void run_with(StartupParts parts) {
     builder.invoke_handler(invoke_handler);
     builder.setup(setup_app);
 
-    AppContext context = build_context_on_startup_thread(parts.build_context);
-    auto built = builder.build(std::move(context), parts.make_runtime());
+    ProgramContext context = build_context_on_startup_thread(parts.build_context);
+    auto built = builder.build(std::move(context.app), parts.make_runtime());
     if (auto* error = std::get_if<std::string>(&built)) fail_startup("building the application failed: " + *error);
-    std::get<std::unique_ptr<fw::App>>(built)->run();
+    auto& app = std::get<std::unique_ptr<fw::App>>(built);
+    app->manage(std::move(context.settings));
+    app->run();
 }
 
 void run() { run_with(default_startup_parts()); }

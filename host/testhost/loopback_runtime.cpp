@@ -193,7 +193,7 @@ public:
         return std::nullopt;
     }
 
-    std::optional<std::string> create_window(fw::App&, const WindowSettings&) override { return std::nullopt; }
+    std::optional<std::string> create_window(fw::App&, const fw::WindowSettings&) override { return std::nullopt; }
     fw::Window* window(std::string_view label) override { return label == "main" ? &m_window : nullptr; }
     std::vector<fw::Window*> windows() override { return {&m_window}; }
 
@@ -280,7 +280,7 @@ private:
                                     scripts))
                     return;
             } else {
-                ServedResponse response = serve_interface_request(
+                fw::ServedResponse response = fw::serve_interface_request(
                     m_app->context().assets, m_app->context().configuration.security.csp, {request.target, m_endpoint.origin});
                 std::string_view body(reinterpret_cast<const char*>(response.body.data()), response.body.size());
                 response.headers["Cache-Control"] = "no-store";

@@ -9,6 +9,7 @@
 
 #include "framework/opener.h"
 #include "lib/dispatcher.h"
+#include "lib/embedded_assets.h"
 #include "lib/startup.h"
 #include "testhost/loopback_runtime.h"
 
@@ -29,19 +30,21 @@ int main(int argc, char** argv) {
         log.to_stdout = false;
         return tsr::setup_app_with(app, args, log);
     });
-    tsr::AppContext context =
-        tsr::build_context_on_startup_thread([] { return tsr::app_context(tsr::embedded_asset_table()); });
+    tsr::ProgramContext context =
+        tsr::build_context_on_startup_thread([] { return tsr::program_context(tsr::embedded_asset_table()); });
     // Update checks from test pages stay on this machine: nothing listens on
     // the discard port, so they fail at once with "updates.failed".
-    context.configuration.update_origin = "https://127.0.0.1:9";
+    context.settings.update_origin = "https://127.0.0.1:9";
     auto runtime = tsr::testhost::make_loopback_runtime([](const tsr::testhost::LoopbackEndpoint& endpoint) {
         std::printf("%s\n", nlohmann::json{{"url", endpoint.origin + "/"}, {"token", endpoint.token}}.dump().c_str());
         std::fflush(stdout);
     });
-    auto built = builder.build(std::move(context), std::move(runtime));
+    auto built = builder.build(std::move(context.app), std::move(runtime));
     if (auto* error = std::get_if<std::string>(&built)) {
         std::fprintf(stderr, "building the test host failed: %s\n", error->c_str());
         return tsr::kStartupFailureExitCode;
     }
-    std::get<std::unique_ptr<tsr::fw::App>>(built)->run();
+    auto& app = std::get<std::unique_ptr<tsr::fw::App>>(built);
+    app->manage(std::move(context.settings));
+    app->run();
 }

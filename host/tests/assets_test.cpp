@@ -1,4 +1,4 @@
-#include "lib/assets.h"
+#include "framework/assets.h"
 
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
@@ -11,8 +11,9 @@
 #include <set>
 
 #include "lib/context.h"
+#include "lib/embedded_assets.h"
 
-namespace tsr {
+namespace tsr::fw {
 namespace {
 
 namespace fs = std::filesystem;
@@ -217,4 +218,4 @@ TEST(PageServing, FilesOtherThanPagesAreServedAsStoredWithTheirType) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::fw

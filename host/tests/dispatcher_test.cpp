@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "lib/commands/call.h"
+#include "lib/context.h"
 #include "lib/commands/task_runtime.h"
 #include "lib/opened_files.h"
 
@@ -31,7 +32,7 @@ public:
 class FakeRuntime final : public fw::Runtime {
 public:
     std::optional<std::string> initialize(fw::App&) override { return std::nullopt; }
-    std::optional<std::string> create_window(fw::App&, const WindowSettings&) override { return std::nullopt; }
+    std::optional<std::string> create_window(fw::App&, const fw::WindowSettings&) override { return std::nullopt; }
     fw::Window* window(std::string_view label) override { return label == "main" ? &m_window : nullptr; }
     std::vector<fw::Window*> windows() override { return {&m_window}; }
     void post(std::function<void()> fn) override { fn(); }
@@ -55,7 +56,7 @@ class DispatcherTest : public ::testing::Test {
 protected:
     DispatcherTest() {
         fw::Builder builder;
-        auto built = builder.build(app_context(AssetTable{}), std::make_unique<FakeRuntime>());
+        auto built = builder.build(app_context(fw::AssetTable{}), std::make_unique<FakeRuntime>());
         m_app = std::move(std::get<std::unique_ptr<fw::App>>(built));
         reset_opened_paths_for_test();
     }

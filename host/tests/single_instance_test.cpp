@@ -55,7 +55,7 @@ struct Copy {
         single = plugin.get();
         fw::Builder builder;
         builder.plugin(std::move(plugin));
-        app = std::move(std::get<std::unique_ptr<fw::App>>(builder.build(app_context(AssetTable{}), std::move(r))));
+        app = std::move(std::get<std::unique_ptr<fw::App>>(builder.build(app_context(fw::AssetTable{}), std::move(r))));
     }
     testing::FakeRuntime* runtime;
     fw::SingleInstancePlugin* single;
@@ -200,8 +200,8 @@ TEST(SecondInstance, FocusesMainAndQueuesPathsResolvedAgainstTheLaunchFolder) {
     auto r = std::make_unique<testing::FakeRuntime>();
     auto* runtime = r.get();
     fw::Builder builder;
-    auto app = std::move(std::get<std::unique_ptr<fw::App>>(builder.build(app_context(AssetTable{}), std::move(r))));
-    WindowSettings main;
+    auto app = std::move(std::get<std::unique_ptr<fw::App>>(builder.build(app_context(fw::AssetTable{}), std::move(r))));
+    fw::WindowSettings main;
     main.label = "main";
     runtime->create_window(*app, main);
 
@@ -224,7 +224,7 @@ TEST(SecondInstance, WithoutWindowMainThePathsAreStillQueued) {
     reset_opened_paths_for_test();
     fw::Builder builder;
     auto app = std::move(std::get<std::unique_ptr<fw::App>>(
-        builder.build(app_context(AssetTable{}), std::make_unique<testing::FakeRuntime>())));
+        builder.build(app_context(fw::AssetTable{}), std::make_unique<testing::FakeRuntime>())));
     on_second_instance(*app, {"tessaryn", "rose.tsr"}, "");
     EXPECT_EQ(take_opened_paths().paths, std::vector<std::string>{"rose.tsr"});
 }

@@ -35,16 +35,20 @@ struct PrivateRuntimeDir {
 TEST(StartupDeathTest, AFailingContextEndsWithExitCode101) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     PrivateRuntimeDir runtime_dir;
-    StartupParts parts{[]() -> AppContext { throw std::runtime_error("no memory for the context"); },
-                       [] { return fw::make_gtk_runtime(); }};
-    EXPECT_EXIT(run_with(parts), ::testing::ExitedWithCode(101),
+    // A context that answers its failure, and one whose building throws.
+    StartupParts answered{[]() -> fw::Result<ProgramContext> { return fw::Error::from_text("no version"); },
+                          [] { return fw::make_gtk_runtime(); }};
+    EXPECT_EXIT(run_with(answered), ::testing::ExitedWithCode(101), "building the application context failed: no version");
+    StartupParts thrown{[]() -> fw::Result<ProgramContext> { throw std::runtime_error("no memory for the context"); },
+                        [] { return fw::make_gtk_runtime(); }};
+    EXPECT_EXIT(run_with(thrown), ::testing::ExitedWithCode(101),
                 "building the application context failed: no memory for the context");
 }
 
 TEST(StartupDeathTest, AMissingDisplayEndsWithExitCode101AndSaysWhy) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     PrivateRuntimeDir runtime_dir;
-    StartupParts parts{[] { return app_context(AssetTable{}); },
+    StartupParts parts{[] { return program_context(fw::AssetTable{}); },
                        [] {
                            ::unsetenv("DISPLAY");
                            ::unsetenv("WAYLAND_DISPLAY");
@@ -63,7 +67,7 @@ TEST(Startup, TheContextIsBuiltOnAThreadWithAnEightMebibyteStack) {
         pthread_attr_getstacksize(&attr, &stack);
         pthread_attr_destroy(&attr);
         other_thread = !pthread_equal(caller, pthread_self());
-        return app_context(AssetTable{});
+        return program_context(fw::AssetTable{});
     });
     EXPECT_TRUE(other_thread);
     EXPECT_GE(stack, kStartupThreadStack);
@@ -73,7 +77,7 @@ TEST(Startup, TheContextIsBuiltOnAThreadWithAnEightMebibyteStack) {
 class NullRuntime final : public fw::Runtime {
 public:
     std::optional<std::string> initialize(fw::App&) override { return std::nullopt; }
-    std::optional<std::string> create_window(fw::App&, const WindowSettings&) override { return std::nullopt; }
+    std::optional<std::string> create_window(fw::App&, const fw::WindowSettings&) override { return std::nullopt; }
     fw::Window* window(std::string_view) override { return nullptr; }
     std::vector<fw::Window*> windows() override { return {}; }
     void post(std::function<void()> fn) override { fn(); }
@@ -89,7 +93,7 @@ TEST(Startup, SetupQueuesLaunchPathsThenStartsTheLog) {
     fs::remove_all(dir);
     reset_opened_paths_for_test();
     fw::Builder builder;
-    auto built = builder.build(app_context(AssetTable{}), std::make_unique<NullRuntime>());
+    auto built = builder.build(app_context(fw::AssetTable{}), std::make_unique<NullRuntime>());
     auto& app = *std::get<std::unique_ptr<fw::App>>(built);
 
     fw::LogSettings log;

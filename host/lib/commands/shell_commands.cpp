@@ -2,6 +2,7 @@
 
 #include "updates/update_check.h"
 #include "lib/commands/handlers.h"
+#include "lib/context.h"
 #include "lib/opened_files.h"
 
 namespace tsr::commands::handlers {
@@ -17,7 +18,7 @@ void opened_files(Call& call) {
 // answers the one failure the interface knows.
 void desktop_update_check(Call& call) {
     updates::UpdateCheckSettings settings = updates::built_in_update_settings();
-    settings.origin = call.app().context().configuration.update_origin;
+    if (const ProgramSettings* program = call.app().state<ProgramSettings>()) settings.origin = program->update_origin;
     call.on_blocking_pool([settings = std::move(settings)] {
         try {
             updates::UpdateCheckResult result = updates::desktop_update_check(settings);

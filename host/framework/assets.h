@@ -1,6 +1,7 @@
-// The embedded interface: every file of the interface's build output, stored
+// The embedded interface: the table of the page's files, stored
 // Brotli-compressed in the executable, and the serving of those files to the
-// program's windows with a per-load Content-Security-Policy.
+// application's windows with a per-load Content-Security-Policy. The program
+// supplies the table (generated from its interface build).
 //
 //   AssetTable table = embedded_asset_table();
 //   ServedResponse page = serve_interface_request(table, policy, {"/", "tsr://localhost"});
@@ -15,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tsr {
+namespace tsr::fw {
 
 // The build writes these words into the nonce attribute of inline elements;
 // every page load replaces each occurrence with a fresh nonce.
@@ -42,9 +43,6 @@ struct AssetTable {
     std::vector<CspHash> global_script_hashes;
     std::map<std::string, std::vector<CspHash>> page_hashes;
 };
-
-// The table generated from the interface's build output.
-AssetTable embedded_asset_table();
 
 struct FoundAsset {
     std::string key;
@@ -88,4 +86,4 @@ ServedResponse serve_interface_request(const AssetTable& table, std::string_view
 
 std::string content_type_for(std::string_view key);
 
-}  // namespace tsr
+}  // namespace tsr::fw

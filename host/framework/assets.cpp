@@ -1,4 +1,4 @@
-#include "lib/assets.h"
+#include "framework/assets.h"
 
 #include <brotli/decode.h>
 #include <sys/random.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <stdexcept>
 
-namespace tsr {
+namespace tsr::fw {
 namespace {
 
 constexpr std::size_t kDecodeBufferSize = 4096;
@@ -268,4 +268,4 @@ ServedResponse serve_interface_request(const AssetTable& table, std::string_view
     return response;
 }
 
-}  // namespace tsr
+}  // namespace tsr::fw
