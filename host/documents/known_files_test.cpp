@@ -184,8 +184,7 @@ protected:
             m_dialogs = dialogs.get();
             return dialogs;
         }));
-        m_app = std::move(std::get<std::unique_ptr<fw::App>>(
-            builder.build(app_context(fw::AssetTable{}), std::make_unique<testing::FakeRuntime>())));
+        m_app = builder.build(app_context(fw::AssetTable{}), std::make_unique<testing::FakeRuntime>()).release_value();
         ::setenv("XDG_DOCUMENTS_DIR", (m_dir / "Documents").c_str(), 1);
     }
     ~DocumentCommandsTest() override { ::unsetenv("XDG_DOCUMENTS_DIR"); }

@@ -6,7 +6,8 @@
 //   builder.plugin(std::make_unique<SomePlugin>())
 //          .invoke_handler(invoke_handler)
 //          .setup(setup_app);
-//   auto app = builder.build(std::move(context));   // error text on failure
+//   auto app = builder.build(std::move(context), make_gtk_runtime());
+//   if (!app) fail(app.error().text());
 //   app.value()->run();                               // does not come back
 //
 // Two runtimes carry it: GTK with WebKitGTK for the real window, and a
@@ -26,6 +27,7 @@
 
 #include "framework/access.h"
 #include "framework/context.h"
+#include "framework/result.h"
 
 namespace tsr::fw {
 
@@ -64,8 +66,7 @@ struct InvokeReply {
 // Delivers exactly one reply; may be called from any thread.
 using Responder = std::function<void(InvokeReply)>;
 using InvokeHandler = std::function<void(App&, InvokeRequest, Responder)>;
-// Answers an error text on failure.
-using SetupHook = std::function<std::optional<std::string>(App&)>;
+using SetupHook = std::function<Result<void>(App&)>;
 
 // A framework operation that passed the access check.
 struct FrameworkCall {
@@ -80,7 +81,7 @@ public:
     virtual ~Plugin() = default;
     virtual std::string name() const = 0;
     // Runs while the application is built, in registration order.
-    virtual std::optional<std::string> initialize(App&) { return std::nullopt; }
+    virtual Result<void> initialize(App&) { return {}; }
     // Whether the plug-in answers the framework operations of an area.
     virtual bool serves(std::string_view /*area*/) const { return false; }
     virtual void handle(App&, FrameworkCall, Responder responder) {
@@ -130,8 +131,8 @@ private:
 class Runtime {
 public:
     virtual ~Runtime() = default;
-    virtual std::optional<std::string> initialize(App& app) = 0;
-    virtual std::optional<std::string> create_window(App& app, const WindowSettings& settings) = 0;
+    virtual Result<void> initialize(App& app) = 0;
+    virtual Result<void> create_window(App& app, const WindowSettings& settings) = 0;
     virtual Window* window(std::string_view label) = 0;
     virtual std::vector<Window*> windows() = 0;
     // Runs fn on the main thread's loop.
@@ -140,9 +141,6 @@ public:
     virtual int run(std::function<void()> first_turn) = 0;
     virtual void exit(int code) = 0;
 };
-
-template <typename T>
-using Built = std::variant<T, std::string>;
 
 class App {
 public:
@@ -171,7 +169,7 @@ public:
     }
 
     // Registers a plug-in on the running application.
-    std::optional<std::string> register_plugin(std::unique_ptr<Plugin> plugin);
+    Result<void> register_plugin(std::unique_ptr<Plugin> plugin);
     const std::vector<std::unique_ptr<Plugin>>& plugins() const { return m_plugins; }
 
     // Admits or refuses the request, then hands it to the program's handler
@@ -217,8 +215,8 @@ public:
     Builder& plugin(std::unique_ptr<Plugin> plugin);
     Builder& invoke_handler(InvokeHandler handler);
     Builder& setup(SetupHook hook);
-    // Consumes the builder. Answers the application or the error text.
-    Built<std::unique_ptr<App>> build(AppContext context, std::unique_ptr<Runtime> runtime);
+    // Consumes the builder.
+    Result<std::unique_ptr<App>> build(AppContext context, std::unique_ptr<Runtime> runtime);
 
 private:
     std::vector<std::unique_ptr<Plugin>> m_plugins;

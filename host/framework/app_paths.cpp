@@ -33,13 +33,13 @@ std::filesystem::path roaming_data_dir(const std::string& identifier) {
 
 std::filesystem::path log_dir(const std::string& identifier) { return local_data_dir(identifier) / "logs"; }
 
-std::optional<std::string> ensure_private_dir(const std::filesystem::path& dir) {
+Result<void> ensure_private_dir(const std::filesystem::path& dir) {
     std::error_code ec;
     mode_t old_mask = ::umask(077);
     std::filesystem::create_directories(dir, ec);
     ::umask(old_mask);
-    if (ec) return "cannot create folder " + dir.string() + ": " + ec.message();
-    return std::nullopt;
+    if (ec) return Error::from_text("cannot create folder " + dir.string() + ": " + ec.message());
+    return {};
 }
 
 }  // namespace tsr::fw

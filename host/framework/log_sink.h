@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "framework/result.h"
+
 namespace tsr::fw {
 
 enum class LogLevel {
@@ -36,8 +38,8 @@ struct LogSettings {
 
 class LogSink {
 public:
-    // Fails with a message when the file cannot be opened.
-    static std::optional<std::string> open(const LogSettings& settings, std::unique_ptr<LogSink>& out);
+    // Fails when the file cannot be opened.
+    static Result<std::unique_ptr<LogSink>> open(const LogSettings& settings);
     ~LogSink();
 
     bool enabled(LogLevel level) const { return level <= m_settings.level; }
@@ -45,7 +47,7 @@ public:
 
 private:
     explicit LogSink(LogSettings settings) : m_settings(std::move(settings)) {}
-    std::optional<std::string> open_file(bool truncate);
+    Result<void> open_file(bool truncate);
     void rotate_if_needed(std::size_t next_record);
 
     LogSettings m_settings;
@@ -58,7 +60,7 @@ std::string format_log_record(LogLevel level, std::string_view target, std::stri
 
 // Process-wide sink. Installing routes GLib's structured log (GTK, WebKit)
 // into the sink as well.
-std::optional<std::string> install_log_sink(const LogSettings& settings);
+Result<void> install_log_sink(const LogSettings& settings);
 void uninstall_log_sink();
 void log_record(LogLevel level, std::string_view target, std::string_view message);
 

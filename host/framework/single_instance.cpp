@@ -85,14 +85,14 @@ std::optional<sockaddr_un> socket_address(const std::filesystem::path& path) {
 }
 
 // The folder must be ours and closed to everyone else before it holds the socket.
-std::optional<std::string> check_private_dir(const std::filesystem::path& dir) {
+Result<void> check_private_dir(const std::filesystem::path& dir) {
     struct stat st {};
-    if (::lstat(dir.c_str(), &st) != 0) return "cannot inspect " + dir.string() + ": " + std::strerror(errno);
-    if (!S_ISDIR(st.st_mode)) return dir.string() + " is not a folder";
-    if (st.st_uid != ::geteuid()) return dir.string() + " belongs to another user";
+    if (::lstat(dir.c_str(), &st) != 0) return Error::from_errno("lstat", errno).prefixed("cannot inspect " + dir.string());
+    if (!S_ISDIR(st.st_mode)) return Error::from_text(dir.string() + " is not a folder");
+    if (st.st_uid != ::geteuid()) return Error::from_text(dir.string() + " belongs to another user");
     if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0)
-        return "cannot make " + dir.string() + " private: " + std::strerror(errno);
-    return std::nullopt;
+        return Error::from_errno("chmod", errno).prefixed("cannot make " + dir.string() + " private");
+    return {};
 }
 
 }  // namespace
@@ -130,24 +130,24 @@ std::optional<unsigned> peer_uid(int fd) {
     return cred.uid;
 }
 
-Built<std::unique_ptr<HandoverServer>> HandoverServer::listen(std::filesystem::path path,
-                                                              std::function<void(Handover)> on_message) {
+Result<std::unique_ptr<HandoverServer>> HandoverServer::listen(std::filesystem::path path,
+                                                               std::function<void(Handover)> on_message) {
     auto address = socket_address(path);
-    if (!address) return "socket path too long: " + path.string();
+    if (!address) return Error::from_text("socket path too long: " + path.string());
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return std::string("cannot create a socket: ") + std::strerror(errno);
+    if (fd < 0) return Error::from_errno("socket", errno).prefixed("cannot create a socket");
     ::unlink(path.c_str());
     // The umask makes the socket private from the moment it exists.
     mode_t old_mask = ::umask(077);
     int bound = ::bind(fd, reinterpret_cast<sockaddr*>(&*address), sizeof *address);
     ::umask(old_mask);
     if (bound != 0 || ::chmod(path.c_str(), 0600) != 0 || ::listen(fd, 8) != 0) {
-        std::string error = "cannot listen on " + path.string() + ": " + std::strerror(errno);
+        Error error = Error::from_errno("listen", errno).prefixed("cannot listen on " + path.string());
         ::close(fd);
         return error;
     }
     auto server = std::unique_ptr<HandoverServer>(new HandoverServer(std::move(path), fd, std::move(on_message)));
-    if (server->m_wake[0] < 0) return std::string("cannot create a pipe: ") + std::strerror(errno);
+    if (server->m_wake[0] < 0) return Error::from_errno("pipe2", errno).prefixed("cannot create a pipe");
     server->m_thread = std::thread([s = server.get()] { s->serve(); });
     return server;
 }
@@ -233,7 +233,7 @@ HandoverResult hand_over(const std::filesystem::path& socket, const Handover& ha
     return result;
 }
 
-Built<std::filesystem::path> instance_dir(const std::string& identifier) {
+Result<std::filesystem::path> instance_dir(const std::string& identifier) {
     std::filesystem::path dir;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     struct stat st {};
@@ -241,8 +241,8 @@ Built<std::filesystem::path> instance_dir(const std::string& identifier) {
         dir = std::filesystem::path(runtime) / identifier;
     else
         dir = local_data_dir(identifier) / "instance";
-    if (auto error = ensure_private_dir(dir)) return *error;
-    if (auto error = check_private_dir(dir)) return *error;
+    TRY(ensure_private_dir(dir));
+    TRY(check_private_dir(dir));
     return dir;
 }
 
@@ -261,28 +261,28 @@ SingleInstancePlugin::~SingleInstancePlugin() {
     if (m_lock_fd >= 0) ::close(m_lock_fd);
 }
 
-std::optional<std::string> SingleInstancePlugin::initialize(App& app) {
+Result<void> SingleInstancePlugin::initialize(App& app) {
     // Without its folder the program still runs, only without the hand-over.
     auto dir = instance_dir(app.context().configuration.product.identifier);
-    if (auto* error = std::get_if<std::string>(&dir)) {
-        std::fprintf(stderr, "single-instance hand-over is off: %s\n", error->c_str());
-        return std::nullopt;
+    if (!dir) {
+        std::fprintf(stderr, "single-instance hand-over is off: %s\n", dir.error().text().c_str());
+        return {};
     }
-    const auto& folder = std::get<std::filesystem::path>(dir);
+    const auto& folder = *dir;
     m_lock_fd = ::open((folder / "instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (m_lock_fd < 0) {
         std::fprintf(stderr, "single-instance hand-over is off: cannot open its lock file: %s\n", std::strerror(errno));
-        return std::nullopt;
+        return {};
     }
     // The kernel drops the lock with its holder, so a crashed copy never keeps it.
     if (::flock(m_lock_fd, LOCK_EX | LOCK_NB) == 0) {
         become_primary(app, folder);
-        return std::nullopt;
+        return {};
     }
     ::close(m_lock_fd);
     m_lock_fd = -1;
     hand_over_or_continue(folder);
-    return std::nullopt;
+    return {};
 }
 
 void SingleInstancePlugin::become_primary(App& app, const std::filesystem::path& dir) {
@@ -291,11 +291,11 @@ void SingleInstancePlugin::become_primary(App& app, const std::filesystem::path&
             m_callback(app, std::move(handover.args), std::move(handover.cwd));
         });
     });
-    if (auto* error = std::get_if<std::string>(&server)) {
-        std::fprintf(stderr, "single-instance hand-over is off: %s\n", error->c_str());
+    if (!server) {
+        std::fprintf(stderr, "single-instance hand-over is off: %s\n", server.error().text().c_str());
         return;
     }
-    m_server = std::move(std::get<std::unique_ptr<HandoverServer>>(server));
+    m_server = server.release_value();
 }
 
 void SingleInstancePlugin::hand_over_or_continue(const std::filesystem::path& dir) {

@@ -45,8 +45,8 @@ public:
     // Removes whatever socket file stands at path (a copy that crashed leaves
     // one behind; the caller holds the lock, so no live copy owns it), listens,
     // and calls on_message on the server's own thread for each hand-over.
-    static Built<std::unique_ptr<HandoverServer>> listen(std::filesystem::path path,
-                                                         std::function<void(Handover)> on_message);
+    static Result<std::unique_ptr<HandoverServer>> listen(std::filesystem::path path,
+                                                          std::function<void(Handover)> on_message);
     ~HandoverServer();
 
 private:
@@ -73,7 +73,7 @@ HandoverResult hand_over(const std::filesystem::path& socket, const Handover& ha
 std::optional<unsigned> peer_uid(int fd);
 
 // The private folder of the lock and the socket; created 0700.
-Built<std::filesystem::path> instance_dir(const std::string& identifier);
+Result<std::filesystem::path> instance_dir(const std::string& identifier);
 
 class SingleInstancePlugin final : public Plugin {
 public:
@@ -86,7 +86,7 @@ public:
     ~SingleInstancePlugin() override;
 
     std::string name() const override { return "single-instance"; }
-    std::optional<std::string> initialize(App& app) override;
+    Result<void> initialize(App& app) override;
     bool is_primary() const { return m_server != nullptr; }
 
 private:

@@ -97,14 +97,13 @@ fw::LogSettings log_settings(const std::string& identifier) {
     return settings;
 }
 
-std::optional<std::string> setup_app_with(fw::App& app, const std::vector<std::string>& args,
-                                          const fw::LogSettings& log) {
+fw::Result<void> setup_app_with(fw::App& app, const std::vector<std::string>& args, const fw::LogSettings& log) {
     queue_opened_paths(&app, openable_args(args));
-    if (auto error = fw::install_log_sink(log)) return error;
+    TRY(fw::install_log_sink(log));
     return app.register_plugin(std::make_unique<LogPlugin>());
 }
 
-std::optional<std::string> setup_app(fw::App& app) {
+fw::Result<void> setup_app(fw::App& app) {
     return setup_app_with(app, process_args(), log_settings(app.context().configuration.product.identifier));
 }
 
@@ -122,8 +121,8 @@ void run_with(StartupParts parts) {
 
     ProgramContext context = build_context_on_startup_thread(parts.build_context);
     auto built = builder.build(std::move(context.app), parts.make_runtime());
-    if (auto* error = std::get_if<std::string>(&built)) fail_startup("building the application failed: " + *error);
-    auto& app = std::get<std::unique_ptr<fw::App>>(built);
+    if (!built) fail_startup("building the application failed: " + built.error().text());
+    std::unique_ptr<fw::App> app = built.release_value();
     app->manage(std::move(context.settings));
     app->run();
 }

@@ -34,9 +34,8 @@ StartupParts default_startup_parts();
 ProgramContext build_context_on_startup_thread(const std::function<fw::Result<ProgramContext>()>& fn);
 
 // The setup hook: queues the launch arguments, then starts the log.
-std::optional<std::string> setup_app(fw::App& app);
-std::optional<std::string> setup_app_with(fw::App& app, const std::vector<std::string>& args,
-                                          const fw::LogSettings& log);
+fw::Result<void> setup_app(fw::App& app);
+fw::Result<void> setup_app_with(fw::App& app, const std::vector<std::string>& args, const fw::LogSettings& log);
 
 fw::LogSettings log_settings(const std::string& identifier);
 

@@ -175,10 +175,10 @@ public:
         if (m_loop) g_main_loop_unref(m_loop);
     }
 
-    std::optional<std::string> initialize(fw::App& app) override {
+    fw::Result<void> initialize(fw::App& app) override {
         m_app = &app;
         unsigned char bytes[32];
-        if (RAND_bytes(bytes, sizeof bytes) != 1) return std::string("no random source for the session token");
+        if (RAND_bytes(bytes, sizeof bytes) != 1) return fw::Error::from_text("no random source for the session token");
         static constexpr char hex[] = "0123456789abcdef";
         for (unsigned char b : bytes) m_endpoint.token += {hex[b >> 4], hex[b & 15]};
         asio::error_code ec;
@@ -186,14 +186,14 @@ public:
         m_acceptor.open(local.protocol(), ec);
         if (!ec) m_acceptor.bind(local, ec);
         if (!ec) m_acceptor.listen(asio::socket_base::max_listen_connections, ec);
-        if (ec) return "cannot listen on 127.0.0.1: " + ec.message();
+        if (ec) return fw::Error::from_text("cannot listen on 127.0.0.1: " + ec.message());
         m_port = m_acceptor.local_endpoint().port();
         m_endpoint.origin = "http://127.0.0.1:" + std::to_string(m_port);
         m_loop = g_main_loop_new(nullptr, FALSE);
-        return std::nullopt;
+        return {};
     }
 
-    std::optional<std::string> create_window(fw::App&, const fw::WindowSettings&) override { return std::nullopt; }
+    fw::Result<void> create_window(fw::App&, const fw::WindowSettings&) override { return {}; }
     fw::Window* window(std::string_view label) override { return label == "main" ? &m_window : nullptr; }
     std::vector<fw::Window*> windows() override { return {&m_window}; }
 

@@ -20,8 +20,8 @@ int main(int argc, char** argv) {
     // ever handed to the desktop from a test run.
     builder.plugin(std::make_unique<tsr::fw::OpenerPlugin>(
         tsr::fw::LinkClicks::Handled,
-        tsr::fw::SystemOpener{[](const std::string&) { return std::optional<std::string>(); },
-                              [](const std::vector<std::string>&) { return std::optional<std::string>(); }}));
+        tsr::fw::SystemOpener{[](const std::string&) { return tsr::fw::Result<void>(); },
+                              [](const std::vector<std::string>&) { return tsr::fw::Result<void>(); }}));
     builder.invoke_handler(tsr::invoke_handler);
     builder.setup([args](tsr::fw::App& app) {
         // The test host keeps its log off the standard output, which carries
@@ -40,11 +40,11 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     });
     auto built = builder.build(std::move(context.app), std::move(runtime));
-    if (auto* error = std::get_if<std::string>(&built)) {
-        std::fprintf(stderr, "building the test host failed: %s\n", error->c_str());
+    if (!built) {
+        std::fprintf(stderr, "building the test host failed: %s\n", built.error().text().c_str());
         return tsr::kStartupFailureExitCode;
     }
-    auto& app = std::get<std::unique_ptr<tsr::fw::App>>(built);
+    std::unique_ptr<tsr::fw::App> app = built.release_value();
     app->manage(std::move(context.settings));
     app->run();
 }

@@ -31,8 +31,8 @@ public:
 // One window, "main"; posted work runs at once.
 class FakeRuntime final : public fw::Runtime {
 public:
-    std::optional<std::string> initialize(fw::App&) override { return std::nullopt; }
-    std::optional<std::string> create_window(fw::App&, const fw::WindowSettings&) override { return std::nullopt; }
+    fw::Result<void> initialize(fw::App&) override { return {}; }
+    fw::Result<void> create_window(fw::App&, const fw::WindowSettings&) override { return {}; }
     fw::Window* window(std::string_view label) override { return label == "main" ? &m_window : nullptr; }
     std::vector<fw::Window*> windows() override { return {&m_window}; }
     void post(std::function<void()> fn) override { fn(); }
@@ -57,7 +57,7 @@ protected:
     DispatcherTest() {
         fw::Builder builder;
         auto built = builder.build(app_context(fw::AssetTable{}), std::make_unique<FakeRuntime>());
-        m_app = std::move(std::get<std::unique_ptr<fw::App>>(built));
+        m_app = built.release_value();
         reset_opened_paths_for_test();
     }
     ~DispatcherTest() override { reset_opened_paths_for_test(); }

@@ -34,10 +34,10 @@ struct FakeWindow final : fw::Window {
 
 class FakeRuntime final : public fw::Runtime {
 public:
-    std::optional<std::string> initialize(fw::App&) override { return std::nullopt; }
-    std::optional<std::string> create_window(fw::App&, const fw::WindowSettings& settings) override {
+    fw::Result<void> initialize(fw::App&) override { return {}; }
+    fw::Result<void> create_window(fw::App&, const fw::WindowSettings& settings) override {
         windows_.push_back(std::make_unique<FakeWindow>(settings));
-        return std::nullopt;
+        return {};
     }
     fw::Window* window(std::string_view label) override { return find(label); }
     std::vector<fw::Window*> windows() override {

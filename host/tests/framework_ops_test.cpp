@@ -21,7 +21,7 @@ struct Fixture {
         builder.invoke_handler([](fw::App&, fw::InvokeRequest request, fw::Responder reply) {
             reply(InvokeReply::json("\"handled " + request.command + "\""));
         });
-        app = std::move(std::get<std::unique_ptr<fw::App>>(builder.build(app_context(fw::AssetTable{}), std::move(r))));
+        app = builder.build(app_context(fw::AssetTable{}), std::move(r)).release_value();
         fw::WindowSettings main;
         main.label = "main";
         main.title = "Tessaryn";

@@ -34,10 +34,11 @@ TEST(Opener, UrlScope) {
         {"https://example.com", "firefox", false},
     };
     for (const auto& c : cases) {
-        auto refusal = fw::check_opener_scope(table, {}, c.url, c.with);
-        EXPECT_EQ(!refusal, c.allowed) << c.url;
-        if (refusal)
-            EXPECT_EQ(*refusal, std::string("Not allowed to open url ") + c.url + (c.with ? " with " + *c.with : ""));
+        auto admitted = fw::check_opener_scope(table, {}, c.url, c.with);
+        EXPECT_EQ(bool(admitted), c.allowed) << c.url;
+        if (!admitted)
+            EXPECT_EQ(admitted.error().text(),
+                      std::string("Not allowed to open url ") + c.url + (c.with ? " with " + *c.with : ""));
     }
 }
 
@@ -47,22 +48,22 @@ TEST(Opener, DenyEntriesAndPerGrantScopes) {
     table.command_scopes[7].allow.push_back({{"url", "ssh://*"}});
     fw::CommandGrant grant;
     grant.scope_id = 7;
-    EXPECT_TRUE(fw::check_opener_scope(table, {}, "https://blocked.example/x", std::nullopt));
-    EXPECT_FALSE(fw::check_opener_scope(table, {&grant}, "ssh://host", std::nullopt));
-    EXPECT_TRUE(fw::check_opener_scope(table, {}, "ssh://host", std::nullopt));
+    EXPECT_FALSE(fw::check_opener_scope(table, {}, "https://blocked.example/x", std::nullopt));
+    EXPECT_TRUE(fw::check_opener_scope(table, {&grant}, "ssh://host", std::nullopt));
+    EXPECT_FALSE(fw::check_opener_scope(table, {}, "ssh://host", std::nullopt));
 }
 
 struct OpenerFixture {
     OpenerFixture() {
         fw::SystemOpener system{[this](const std::string& url) {
                                     opened.push_back(url);
-                                    return std::optional<std::string>();
+                                    return fw::Result<void>();
                                 },
-                                [](const std::vector<std::string>&) { return std::optional<std::string>(); }};
+                                [](const std::vector<std::string>&) { return fw::Result<void>(); }};
         auto r = std::make_unique<testing::FakeRuntime>();
         fw::Builder builder;
         builder.plugin(std::make_unique<fw::OpenerPlugin>(fw::LinkClicks::Handled, system));
-        app = std::move(std::get<std::unique_ptr<fw::App>>(builder.build(app_context(fw::AssetTable{}), std::move(r))));
+        app = builder.build(app_context(fw::AssetTable{}), std::move(r)).release_value();
     }
     std::vector<std::string> opened;
     std::unique_ptr<fw::App> app;

@@ -55,7 +55,7 @@ struct Copy {
         single = plugin.get();
         fw::Builder builder;
         builder.plugin(std::move(plugin));
-        app = std::move(std::get<std::unique_ptr<fw::App>>(builder.build(app_context(fw::AssetTable{}), std::move(r))));
+        app = builder.build(app_context(fw::AssetTable{}), std::move(r)).release_value();
     }
     testing::FakeRuntime* runtime;
     fw::SingleInstancePlugin* single;
@@ -132,10 +132,10 @@ TEST(Handover, WithoutARuntimeFolderTheLocalApplicationDataServes) {
     ::setenv("XDG_STATE_HOME", state.path.c_str(), 1);
     auto dir = fw::instance_dir(kAppIdentifier);
     ::unsetenv("XDG_STATE_HOME");
-    ASSERT_TRUE(std::holds_alternative<fs::path>(dir));
-    EXPECT_EQ(std::get<fs::path>(dir), state.path / kAppIdentifier / "instance");
+    ASSERT_TRUE(dir) << dir.error().text();
+    EXPECT_EQ(*dir, state.path / kAppIdentifier / "instance");
     struct stat st {};
-    ASSERT_EQ(::stat(std::get<fs::path>(dir).c_str(), &st), 0);
+    ASSERT_EQ(::stat(dir->c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
@@ -169,7 +169,7 @@ TEST(Handover, APeerOfAnotherUserIsRefused) {
         received.push_back(std::move(h));
         if (received.size() == 1) first_message.set_value();
     });
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<fw::HandoverServer>>(server));
+    ASSERT_TRUE(server) << server.error().text();
     // Opened up only so that the other user can reach the uid check at all.
     fs::permissions(socket, fs::perms::all);
 
@@ -200,7 +200,7 @@ TEST(SecondInstance, FocusesMainAndQueuesPathsResolvedAgainstTheLaunchFolder) {
     auto r = std::make_unique<testing::FakeRuntime>();
     auto* runtime = r.get();
     fw::Builder builder;
-    auto app = std::move(std::get<std::unique_ptr<fw::App>>(builder.build(app_context(fw::AssetTable{}), std::move(r))));
+    auto app = builder.build(app_context(fw::AssetTable{}), std::move(r)).release_value();
     fw::WindowSettings main;
     main.label = "main";
     runtime->create_window(*app, main);
@@ -223,8 +223,7 @@ TEST(SecondInstance, FocusesMainAndQueuesPathsResolvedAgainstTheLaunchFolder) {
 TEST(SecondInstance, WithoutWindowMainThePathsAreStillQueued) {
     reset_opened_paths_for_test();
     fw::Builder builder;
-    auto app = std::move(std::get<std::unique_ptr<fw::App>>(
-        builder.build(app_context(fw::AssetTable{}), std::make_unique<testing::FakeRuntime>())));
+    auto app = builder.build(app_context(fw::AssetTable{}), std::make_unique<testing::FakeRuntime>()).release_value();
     on_second_instance(*app, {"tessaryn", "rose.tsr"}, "");
     EXPECT_EQ(take_opened_paths().paths, std::vector<std::string>{"rose.tsr"});
 }

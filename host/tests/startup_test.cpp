@@ -76,8 +76,8 @@ TEST(Startup, TheContextIsBuiltOnAThreadWithAnEightMebibyteStack) {
 // A runtime without windows, so the setup hook can run in a plain test.
 class NullRuntime final : public fw::Runtime {
 public:
-    std::optional<std::string> initialize(fw::App&) override { return std::nullopt; }
-    std::optional<std::string> create_window(fw::App&, const fw::WindowSettings&) override { return std::nullopt; }
+    fw::Result<void> initialize(fw::App&) override { return {}; }
+    fw::Result<void> create_window(fw::App&, const fw::WindowSettings&) override { return {}; }
     fw::Window* window(std::string_view) override { return nullptr; }
     std::vector<fw::Window*> windows() override { return {}; }
     void post(std::function<void()> fn) override { fn(); }
@@ -94,12 +94,12 @@ TEST(Startup, SetupQueuesLaunchPathsThenStartsTheLog) {
     reset_opened_paths_for_test();
     fw::Builder builder;
     auto built = builder.build(app_context(fw::AssetTable{}), std::make_unique<NullRuntime>());
-    auto& app = *std::get<std::unique_ptr<fw::App>>(built);
+    auto& app = *built.value();
 
     fw::LogSettings log;
     log.file = dir / "logs" / "tessaryn.log";
     log.to_stdout = false;
-    ASSERT_FALSE(setup_app_with(app, {"tessaryn", "--flag", "rose.tsr", "readme.md"}, log));
+    ASSERT_TRUE(setup_app_with(app, {"tessaryn", "--flag", "rose.tsr", "readme.md"}, log));
     EXPECT_TRUE(fs::exists(dir / "logs" / "tessaryn.log"));
     ASSERT_EQ(app.plugins().size(), 1u);
     EXPECT_EQ(app.plugins()[0]->name(), "log");
