@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/result.h"
+
 namespace tsr::fw {
 
 // The build writes these words into the nonce attribute of inline elements;
@@ -73,14 +75,16 @@ struct ServedResponse {
 
 // Source of the 64-bit numbers that become nonces; the system's random
 // source unless a test supplies its own.
-using NonceSource = std::uint64_t (*)();
-std::uint64_t system_nonce();
+using NonceSource = Result<std::uint64_t> (*)();
+Result<std::uint64_t> system_nonce();
 
 // The policy text for one load of a page: the built-in policy with the
 // nonces made for this load and the page's hash sources added.
-std::string page_policy(std::string_view policy, std::string& page_text, const std::vector<CspHash>& sources,
-                        NonceSource nonce = system_nonce);
+Result<std::string> page_policy(std::string_view policy, std::string& page_text, const std::vector<CspHash>& sources,
+                                NonceSource nonce = system_nonce);
 
+// A page whose nonces cannot be made is not served (status 500): a guessable
+// nonce would defeat the policy.
 ServedResponse serve_interface_request(const AssetTable& table, std::string_view policy, const ServedRequest& request,
                                        NonceSource nonce = system_nonce);
 

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -16,6 +15,7 @@
 #include <string_view>
 
 #include "framework/result.h"
+#include "framework/system.h"
 
 namespace tsr::fw {
 
@@ -40,7 +40,6 @@ class LogSink {
 public:
     // Fails when the file cannot be opened.
     static Result<std::unique_ptr<LogSink>> open(const LogSettings& settings);
-    ~LogSink();
 
     bool enabled(LogLevel level) const { return level <= m_settings.level; }
     void write(LogLevel level, std::string_view target, std::string_view message);
@@ -48,11 +47,12 @@ public:
 private:
     explicit LogSink(LogSettings settings) : m_settings(std::move(settings)) {}
     Result<void> open_file(bool truncate);
+    void write_record(std::string_view record);
     void rotate_if_needed(std::size_t next_record);
 
     LogSettings m_settings;
     std::mutex m_mutex;
-    std::FILE* m_file = nullptr;
+    system::FileDescriptor m_file;
     std::size_t m_file_size = 0;
 };
 

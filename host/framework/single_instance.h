@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "framework/app.h"
+#include "framework/system.h"
 
 namespace tsr::fw {
 
@@ -37,8 +38,8 @@ inline constexpr std::size_t kMaxHandoverArgs = 4096;
 // count, then the working directory and each argument as length and bytes
 // (all lengths 4-byte big-endian).
 std::string encode_handover(const Handover& handover);
-// The body after the length prefix; none when malformed or over the limits.
-std::optional<Handover> decode_handover(std::string_view body);
+// The body after the length prefix; fails when malformed or over the limits.
+Result<Handover> decode_handover(std::string_view body);
 
 class HandoverServer {
 public:
@@ -50,13 +51,17 @@ public:
     ~HandoverServer();
 
 private:
-    HandoverServer(std::filesystem::path path, int fd, std::function<void(Handover)> on_message);
+    HandoverServer(std::filesystem::path path, system::FileDescriptor listener,
+                   std::pair<system::FileDescriptor, system::FileDescriptor> wake,
+                   std::function<void(Handover)> on_message);
     void serve();
-    void serve_client(int client);
+    void serve_client(const system::FileDescriptor& client);
 
     std::filesystem::path m_path;
-    int m_fd;
-    int m_wake[2] = {-1, -1};
+    system::FileDescriptor m_listener;
+    // A byte written here ends the serving thread's wait.
+    system::FileDescriptor m_wake_read;
+    system::FileDescriptor m_wake_write;
     std::function<void(Handover)> m_on_message;
     std::thread m_thread;
 };
@@ -68,9 +73,6 @@ enum class HandoverResult {
 };
 
 HandoverResult hand_over(const std::filesystem::path& socket, const Handover& handover);
-
-// Uid of the process at the other end of a connected Unix socket.
-std::optional<unsigned> peer_uid(int fd);
 
 // The private folder of the lock and the socket; created 0700.
 Result<std::filesystem::path> instance_dir(const std::string& identifier);
@@ -96,7 +98,7 @@ private:
     Callback m_callback;
     std::function<std::vector<std::string>()> m_own_args;
     std::function<void()> m_after_hand_over;
-    int m_lock_fd = -1;
+    system::FileDescriptor m_lock;
     std::unique_ptr<HandoverServer> m_server;
 };
 

@@ -25,7 +25,7 @@ struct Fixture {
         fw::WindowSettings main;
         main.label = "main";
         main.title = "Tessaryn";
-        runtime->create_window(*app, main);
+        (void)runtime->create_window(*app, main);
     }
     FakeRuntime* runtime;
     std::unique_ptr<fw::App> app;

@@ -203,7 +203,7 @@ TEST(SecondInstance, FocusesMainAndQueuesPathsResolvedAgainstTheLaunchFolder) {
     auto app = builder.build(app_context(fw::AssetTable{}), std::move(r)).release_value();
     fw::WindowSettings main;
     main.label = "main";
-    runtime->create_window(*app, main);
+    ASSERT_TRUE(runtime->create_window(*app, main));
 
     on_second_instance(*app, {"tessaryn", "rose.tsr", "-x.tsr", "/abs/b.dst", "notes.txt", "sub/c.pes"}, "/home/u/d");
     auto* window = runtime->find("main");
