@@ -1,19 +1,16 @@
 #include "documents/known_files.h"
 
 #include <fcntl.h>
-#include <stdio.h>
+#include <glib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <glib.h>
-#include <system_error>
 
 #include "documents/chosen_paths.h"
+#include "framework/system.h"
 
 namespace tsr::documents {
 namespace fs = std::filesystem;
@@ -22,8 +19,6 @@ namespace {
 constexpr std::array<std::string_view, 14> kOpenable = {"tsr", "hemforge", "tsrstitch", "hfstitch", "dst",
                                                         "exp", "pes",      "jef",       "tap",      "png",
                                                         "jpg", "jpeg",     "svg",       "dxf"};
-
-std::string system_text(int error) { return std::generic_category().message(error); }
 
 bool valid_utf8(std::string_view text) {
     return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr);
@@ -50,6 +45,17 @@ std::string rename_extension(const fs::path& path) {
     return valid_utf8(ext) ? ascii_lower(ext) : std::string();
 }
 
+// Whether the file at `target` is the source itself, reached under another
+// letter case (on a file system that ignores case); links never are.
+bool is_source_in_other_case(const fs::path& source, const fs::path& target, const struct stat& target_info) {
+    if (S_ISLNK(target_info.st_mode)) return false;
+    auto source_info = fw::system::lstat(source);
+    if (!source_info || S_ISLNK(source_info->st_mode)) return false;
+    auto source_real = fw::system::real_path(source);
+    auto target_real = fw::system::real_path(target);
+    return source_real && target_real && *source_real == *target_real;
+}
+
 std::uint64_t millis_since_epoch(const struct stat& info) {
     if (info.st_mtim.tv_sec < 0) return 0;
     return static_cast<std::uint64_t>(info.st_mtim.tv_sec) * 1000 +
@@ -71,103 +77,69 @@ std::optional<fs::path> documents_folder() {
     return std::nullopt;
 }
 
-FileOutcome<std::vector<DocumentEntry>> list_documents(const fs::path& folder) {
-    using Outcome = FileOutcome<std::vector<DocumentEntry>>;
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error) return Outcome::fail(error.message());
-    fs::directory_iterator listing(folder, error);
-    if (error) return Outcome::fail(error.message());
+fw::Result<std::vector<DocumentEntry>> list_documents(const fs::path& folder) {
+    TRY(fw::system::create_folders(folder, 0777));
     std::vector<DocumentEntry> entries;
-    for (fs::directory_iterator end; listing != end; listing.increment(error)) {
-        if (error) break;
-        const fs::path& path = listing->path();
+    for (const fs::path& path : TRY(fw::system::list_folder(folder))) {
         std::string ext = raw_extension(path);
         if (ext.empty() || !valid_utf8(ext)) continue;
         ext = ascii_lower(ext);
         if (ext != "tsr" && ext != "tsrstitch") continue;
-        struct stat info {};
-        if (::stat(path.c_str(), &info) != 0) continue;  // gone since the listing
+        auto info = fw::system::stat(path);
+        if (!info) continue;  // gone since the listing
         remember_chosen_path(path);
         entries.push_back({.name = path.filename().native(),
                            .path = path.native(),
-                           .size = static_cast<std::uint64_t>(info.st_size),
-                           .modified = millis_since_epoch(info)});
+                           .size = static_cast<std::uint64_t>(info->st_size),
+                           .modified = millis_since_epoch(*info)});
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const DocumentEntry& a, const DocumentEntry& b) { return a.modified > b.modified; });
-    return Outcome::ok(std::move(entries));
+    return entries;
 }
 
-FileOutcome<std::string> read_opened_file(const fs::path& path) {
-    using Outcome = FileOutcome<std::string>;
-    std::error_code error;
-    fs::path canonical = fs::canonical(path, error);
-    if (error) return Outcome::fail(error.message());
+fw::Result<std::string> read_opened_file(const fs::path& path) {
+    fs::path canonical = TRY(fw::system::real_path(path));
     std::string ext = raw_extension(canonical);
-    if (!valid_utf8(ext) ||
-        std::find(kOpenable.begin(), kOpenable.end(), ascii_lower(ext)) == kOpenable.end()) {
-        return Outcome::fail(kNotOpenable);
-    }
-    const int fd = ::open(canonical.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Outcome::fail(system_text(errno));
-    std::string bytes;
-    struct stat info {};
-    int failure = ::fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
-    if (!failure && S_ISREG(info.st_mode)) bytes.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[65536];
-    while (!failure) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) failure = errno;
-        if (got <= 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    if (failure) return Outcome::fail(system_text(failure));
+    if (!valid_utf8(ext) || std::find(kOpenable.begin(), kOpenable.end(), ascii_lower(ext)) == kOpenable.end())
+        return fw::Error::from_text(kNotOpenable);
+    fw::system::FileDescriptor fd = TRY(fw::system::open(canonical, O_RDONLY));
+    std::string bytes = TRY(fw::system::read_all(fd));
     remember_chosen_path(canonical);
-    return Outcome::ok(std::move(bytes));
+    return bytes;
 }
 
-FileOutcome<bool> delete_known_file(const fs::path& path) {
-    if (!is_chosen_path(path)) return FileOutcome<bool>::fail(kNotChosen);
+fw::Result<void> delete_known_file(const fs::path& path) {
+    if (!is_chosen_path(path)) return fw::Error::from_text(kNotChosen);
     // Files only: a chosen path that has become a folder is not emptied.
-    if (::unlink(path.c_str()) != 0) return FileOutcome<bool>::fail(system_text(errno));
-    return FileOutcome<bool>::ok(true);
+    return fw::system::unlink(path);
 }
 
-FileOutcome<std::string> rename_known_file(const fs::path& path, const std::string& new_name) {
-    using Outcome = FileOutcome<std::string>;
-    if (!is_chosen_path(path)) return Outcome::fail(kNotChosen);
-    if (new_name.find_first_of("/\\") != std::string::npos || new_name.find("..") != std::string::npos) {
-        return Outcome::fail(kInvalidName);
-    }
+fw::Result<std::string> rename_known_file(const fs::path& path, const std::string& new_name) {
+    if (!is_chosen_path(path)) return fw::Error::from_text(kNotChosen);
+    if (new_name.find_first_of("/\\") != std::string::npos || new_name.find("..") != std::string::npos)
+        return fw::Error::from_text(kInvalidName);
     const std::string old_ext = rename_extension(path);
     const std::string new_ext = rename_extension(fs::path(new_name));
     const bool allowed = old_ext == new_ext || (old_ext == "hfstitch" && new_ext == "tsrstitch") ||
                          (old_ext == "hemforge" && new_ext == "tsr");
     // An empty name and "." have no extension and end here.
-    if (!allowed || new_name.empty() || new_name == ".") return Outcome::fail(kExtensionChange);
+    if (!allowed || new_name.empty() || new_name == ".") return fw::Error::from_text(kExtensionChange);
 
     const fs::path target = path.parent_path() / new_name;
-    if (chosen_path_key(target) == chosen_path_key(path)) return Outcome::ok(path.native());
+    if (chosen_path_key(target) == chosen_path_key(path)) return path.native();
 
     bool same_file = false;
-    struct stat target_info {};
-    if (::lstat(target.c_str(), &target_info) == 0) {
-        // Only the source itself under another letter case may stand there.
-        struct stat source_info {};
-        std::error_code a, b;
-        same_file = ::lstat(path.c_str(), &source_info) == 0 && !S_ISLNK(source_info.st_mode) &&
-                    !S_ISLNK(target_info.st_mode) && fs::canonical(path, a) == fs::canonical(target, b) && !a && !b;
-        if (!same_file) return Outcome::fail(kNameTaken);
+    if (auto target_info = fw::system::lstat(target)) {
+        same_file = is_source_in_other_case(path, target, *target_info);
+        if (!same_file) return fw::Error::from_text(kNameTaken);
     }
     // Never replace another file, even one that appeared since the test above.
-    const int moved = same_file ? ::rename(path.c_str(), target.c_str())
-                                : ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
-    if (moved != 0) return Outcome::fail(errno == EEXIST ? std::string(kNameTaken) : system_text(errno));
+    auto moved = same_file ? fw::system::rename(path, target) : fw::system::rename_without_replacing(path, target);
+    if (!moved && moved.error().code() == EEXIST) return fw::Error::from_text(kNameTaken);
+    if (!moved) return moved.release_error();
     remember_chosen_path(target);
-    return Outcome::ok(target.native());
+    return target.native();
 }
 
 const std::vector<std::string>& pick_document_extensions() {

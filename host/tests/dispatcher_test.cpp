@@ -400,15 +400,21 @@ TEST_F(CustomTableTest, BlockingWorkAnswersItsReplyOrTheBackgroundCode) {
                                           4));
     EXPECT_NE(raw.thread, std::this_thread::get_id());
 
+    // Work that throws, and work that answers its failure, end alike.
     auto throwing = [](Call& call) {
         call.on_blocking_pool([]() -> fw::InvokeReply { throw std::runtime_error("disk gone"); });
     };
-    CommandSpec coded{"faulty_task_cmd", Runs::Task, "font-storage-write", throwing};
-    CommandSpec uncoded{"faulty_task_cmd", Runs::Task, "", throwing};
-    EXPECT_EQ(run(coded, request("faulty_task_cmd")).reply.body, "font-storage-write");
-    Answer described = run(uncoded, request("faulty_task_cmd"));
-    EXPECT_EQ(described.reply.body, "background task failed: disk gone");
-    EXPECT_EQ(described.replies, 1);
+    auto failing = [](Call& call) {
+        call.on_blocking_pool([]() -> fw::Result<fw::InvokeReply> { return fw::Error::from_text("disk gone"); });
+    };
+    for (commands::Handler faulty : {+throwing, +failing}) {
+        CommandSpec coded{"faulty_task_cmd", Runs::Task, "font-storage-write", faulty};
+        CommandSpec uncoded{"faulty_task_cmd", Runs::Task, "", faulty};
+        EXPECT_EQ(run(coded, request("faulty_task_cmd")).reply.body, "font-storage-write");
+        Answer described = run(uncoded, request("faulty_task_cmd"));
+        EXPECT_EQ(described.reply.body, "background task failed: disk gone");
+        EXPECT_EQ(described.replies, 1);
+    }
 }
 
 TEST_F(CustomTableTest, TheDispatcherNeverWaitsForATask) {

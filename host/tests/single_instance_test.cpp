@@ -209,7 +209,7 @@ TEST(SecondInstance, FocusesMainAndQueuesPathsResolvedAgainstTheLaunchFolder) {
     auto* window = runtime->find("main");
     EXPECT_EQ(window->requests, (std::vector<std::string>{"unminimize", "set_focus"}));
     std::vector<std::string> expected{"/home/u/d/rose.tsr", "/abs/b.dst", "/home/u/d/sub/c.pes"};
-    EXPECT_EQ(take_opened_paths().paths, expected);
+    EXPECT_EQ(take_opened_paths().value(), expected);
     ASSERT_EQ(window->events.size(), 1u);
     EXPECT_EQ(window->events[0], R"(open-files ["/home/u/d/rose.tsr","/abs/b.dst","/home/u/d/sub/c.pes"])");
 
@@ -217,7 +217,7 @@ TEST(SecondInstance, FocusesMainAndQueuesPathsResolvedAgainstTheLaunchFolder) {
     on_second_instance(*app, {"tessaryn", "--help"}, "/home/u");
     EXPECT_EQ(window->requests.size(), 4u);
     EXPECT_EQ(window->events.size(), 1u);
-    EXPECT_TRUE(take_opened_paths().paths.empty());
+    EXPECT_TRUE(take_opened_paths().value().empty());
 }
 
 TEST(SecondInstance, WithoutWindowMainThePathsAreStillQueued) {
@@ -225,7 +225,7 @@ TEST(SecondInstance, WithoutWindowMainThePathsAreStillQueued) {
     fw::Builder builder;
     auto app = builder.build(app_context(fw::AssetTable{}), std::make_unique<testing::FakeRuntime>()).release_value();
     on_second_instance(*app, {"tessaryn", "rose.tsr"}, "");
-    EXPECT_EQ(take_opened_paths().paths, std::vector<std::string>{"rose.tsr"});
+    EXPECT_EQ(take_opened_paths().value(), std::vector<std::string>{"rose.tsr"});
 }
 
 TEST(SecondInstance, ResolvingKeepsAbsolutePathsAndNeedsAnAbsoluteFolder) {

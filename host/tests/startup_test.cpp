@@ -103,7 +103,7 @@ TEST(Startup, SetupQueuesLaunchPathsThenStartsTheLog) {
     EXPECT_TRUE(fs::exists(dir / "logs" / "tessaryn.log"));
     ASSERT_EQ(app.plugins().size(), 1u);
     EXPECT_EQ(app.plugins()[0]->name(), "log");
-    EXPECT_EQ(take_opened_paths().paths, std::vector<std::string>{"rose.tsr"});
+    EXPECT_EQ(take_opened_paths().value(), std::vector<std::string>{"rose.tsr"});
 
     fw::uninstall_log_sink();
     fs::remove_all(dir);
