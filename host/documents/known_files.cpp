@@ -66,7 +66,7 @@ std::uint64_t millis_since_epoch(const struct stat& info) {
 
 std::string lower_extension(const fs::path& path) { return ascii_lower(raw_extension(path)); }
 
-std::optional<fs::path> documents_folder() {
+fw::Result<fs::path> documents_folder() {
     if (const char* own = std::getenv("XDG_DOCUMENTS_DIR"); own && *own == '/') return fs::path(own);
     if (const char* configured = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS)) {
         fs::path folder(configured);
@@ -74,7 +74,7 @@ std::optional<fs::path> documents_folder() {
         if (folder != fs::path(g_get_home_dir())) return folder;
     }
     if (const char* home = g_get_home_dir(); home && *home == '/') return fs::path(home) / "Documents";
-    return std::nullopt;
+    return fw::Error::from_text(kUnknownPath);
 }
 
 fw::Result<std::vector<DocumentEntry>> list_documents(const fs::path& folder) {

@@ -38,8 +38,9 @@ struct DocumentEntry {
 std::string lower_extension(const std::filesystem::path& path);
 
 // The user's Documents folder: $XDG_DOCUMENTS_DIR, the desktop's configured
-// folder, else ~/Documents; none when not even the home folder is known.
-std::optional<std::filesystem::path> documents_folder();
+// folder, else ~/Documents; fails with kUnknownPath when not even the home
+// folder is known.
+fw::Result<std::filesystem::path> documents_folder();
 
 // Project files (".tsr", ".tsrstitch") of the folder, newest first; the
 // folder is created when missing. Every listed path is remembered.

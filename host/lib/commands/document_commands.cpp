@@ -10,8 +10,8 @@
 namespace tsr::commands::handlers {
 
 void list_documents(Call& call) {
-    std::optional<std::filesystem::path> folder = documents::documents_folder();
-    if (!folder) return call.reply(fw::InvokeReply::error(documents::kUnknownPath));
+    auto folder = documents::documents_folder();
+    if (!folder) return call.reply(reply_error(folder.error()));
     auto listed = documents::list_documents(*folder);
     if (!listed) return call.reply(reply_error(listed.error()));
     nlohmann::ordered_json entries = nlohmann::ordered_json::array();
