@@ -1,17 +1,17 @@
 #include "lib/startup.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
-#include <iterator>
 
 #include "framework/app_paths.h"
 #include "framework/dialogs.h"
 #include "framework/opener.h"
 #include "framework/single_instance.h"
+#include "framework/system.h"
 #include "lib/dispatcher.h"
 #include "lib/embedded_assets.h"
 #include "lib/opened_files.h"
@@ -53,6 +53,12 @@ std::string describe(const std::exception_ptr& failure) {
     }
 }
 
+// The arguments, each ended by a zero byte.
+fw::Result<std::string> read_command_line() {
+    fw::system::FileDescriptor fd = TRY(fw::system::open("/proc/self/cmdline", O_RDONLY));
+    return fw::system::read_all(fd);
+}
+
 class LogPlugin final : public fw::Plugin {
 public:
     std::string name() const override { return "log"; }
@@ -75,8 +81,9 @@ ProgramContext build_context_on_startup_thread(const std::function<fw::Result<Pr
 }
 
 std::vector<std::string> process_args() {
-    std::ifstream in("/proc/self/cmdline", std::ios::binary);
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto cmdline = read_command_line();
+    // Without /proc the launch has no arguments to hand on.
+    std::string all = cmdline ? cmdline.release_value() : std::string();
     std::vector<std::string> args;
     std::size_t start = 0;
     while (start < all.size()) {

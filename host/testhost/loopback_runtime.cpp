@@ -1,7 +1,6 @@
 #include "testhost/loopback_runtime.h"
 
 #include <glib.h>
-#include <openssl/rand.h>
 
 #include <asio.hpp>
 #include <atomic>
@@ -14,6 +13,7 @@
 #include <thread>
 
 #include "framework/log_sink.h"
+#include "framework/system.h"
 
 namespace tsr::testhost {
 namespace {
@@ -177,8 +177,9 @@ public:
 
     fw::Result<void> initialize(fw::App& app) override {
         m_app = &app;
-        unsigned char bytes[32];
-        if (RAND_bytes(bytes, sizeof bytes) != 1) return fw::Error::from_text("no random source for the session token");
+        std::uint8_t bytes[32];
+        if (auto random = fw::system::random_bytes(bytes); !random)
+            return random.release_error().prefixed("no random source for the session token");
         static constexpr char hex[] = "0123456789abcdef";
         for (unsigned char b : bytes) m_endpoint.token += {hex[b >> 4], hex[b & 15]};
         asio::error_code ec;
