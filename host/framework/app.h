@@ -22,7 +22,6 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
-#include <variant>
 #include <vector>
 
 #include "framework/access.h"

@@ -64,8 +64,8 @@ Result<system::FileDescriptor> listening_socket(const std::filesystem::path& pat
     return fd;
 }
 
-// Our arguments go only to a copy of our own user, and only after it said it
-// took them.
+// Our arguments go only to a copy of our own user; the hand-over counts once
+// that copy acknowledges it.
 Result<void> deliver(const system::FileDescriptor& fd, const Handover& handover) {
     TRY(system::check_peer_is_own_user(fd));
     TRY(system::set_io_timeout(fd, kIoTimeout));
