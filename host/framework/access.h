@@ -3,18 +3,54 @@
 // to the program's handler; framework operations ("plugin:area|operation")
 // and requests from any other page need a matching grant.
 //
-//   RequestSource source{"main", "main", RequestOrigin::local()};
+//   RequestSource source{"main", "main", RequestOrigin::own_interface()};
 //   AccessDecision d = check_command_access(context.grants, "plugin:window|set_focus", source);
 //   if (!d.admitted) reply(refusal_text(key));
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "lib/context.h"
+#include <nlohmann/json.hpp>
 
 namespace tsr::fw {
+
+// Which framework operations ("plugin:" + area + "|" + operation) a page may
+// call, from which windows and from which origin. The program builds the
+// table once at start-up and the framework only reads it afterwards.
+struct GrantContext {
+    enum class Kind {
+        Local,   // the program's own interface as the host serves it
+        Remote,  // any other page, whose URL must match url_pattern
+    };
+    Kind kind = Kind::Local;
+    std::string url_pattern;
+};
+
+struct CommandGrant {
+    GrantContext context;
+    std::vector<std::string> windows;   // glob patterns over window labels
+    std::vector<std::string> webviews;  // glob patterns over web-view labels
+    std::optional<std::uint64_t> scope_id;
+};
+
+// Entries whose form the serving area defines, e.g. {"url": "https://*"}.
+struct GrantScope {
+    std::vector<nlohmann::json> allow;
+    std::vector<nlohmann::json> deny;
+};
+
+struct CommandGrantTable {
+    std::map<std::string, std::vector<CommandGrant>> allowed;  // keys compared byte by byte
+    std::map<std::string, std::vector<CommandGrant>> denied;
+    std::map<std::uint64_t, GrantScope> command_scopes;
+    std::map<std::string, GrantScope> global_scopes;  // by area name
+    bool own_commands_granted = false;  // false: bare command names skip the table
+};
 
 struct RequestOrigin {
     bool local = true;  // the program's own interface as the host serves it

@@ -14,10 +14,10 @@ App::App(AppContext context, std::unique_ptr<Runtime> runtime, InvokeHandler han
 
 App::~App() = default;
 
-std::optional<std::string> App::register_plugin(std::unique_ptr<Plugin> plugin) {
-    if (auto error = plugin->initialize(*this)) return error;
+Result<void> App::register_plugin(std::unique_ptr<Plugin> plugin) {
+    TRY(plugin->initialize(*this));
     m_plugins.push_back(std::move(plugin));
-    return std::nullopt;
+    return {};
 }
 
 void App::invoke(InvokeRequest request, Responder responder) {
@@ -85,14 +85,15 @@ void App::emit_to(std::string_view label, const std::string& event, const std::s
 void App::first_turn() {
     for (const auto& settings : m_context.configuration.windows) {
         if (!settings.create_at_start) continue;
-        if (auto error = m_runtime->create_window(*this, settings)) {
-            std::fprintf(stderr, "Failed to setup app: %s\n", error->c_str());
+        if (auto created = m_runtime->create_window(*this, settings); !created) {
+            std::fprintf(stderr, "Failed to setup app: %s\n", created.error().text().c_str());
             std::exit(1);
         }
     }
     if (m_setup) {
-        if (auto error = m_setup(*this)) {
-            std::fprintf(stderr, "Failed to setup app: error encountered during setup hook: %s\n", error->c_str());
+        if (auto set_up = m_setup(*this); !set_up) {
+            std::fprintf(stderr, "Failed to setup app: error encountered during setup hook: %s\n",
+                         set_up.error().text().c_str());
             std::exit(1);
         }
     }
@@ -123,16 +124,17 @@ Builder& Builder::setup(SetupHook hook) {
     return *this;
 }
 
-Built<std::unique_ptr<App>> Builder::build(AppContext context, std::unique_ptr<Runtime> runtime) {
+Result<std::unique_ptr<App>> Builder::build(AppContext context, std::unique_ptr<Runtime> runtime) {
     auto app = std::make_unique<App>(std::move(context), std::move(runtime), std::move(m_handler), std::move(m_setup));
     // Plug-ins come first: a second launch hands over to the running copy and
     // ends here, before the runtime opens a display or its web-view data.
     for (auto& plugin : m_plugins) {
         std::string name = plugin->name();
-        if (auto error = app->register_plugin(std::move(plugin))) return "plug-in " + name + ": " + *error;
+        if (auto registered = app->register_plugin(std::move(plugin)); !registered)
+            return registered.release_error().prefixed("plug-in " + name);
     }
     m_plugins.clear();
-    if (auto error = app->runtime().initialize(*app)) return *error;
+    TRY(app->runtime().initialize(*app));
     return app;
 }
 

@@ -6,7 +6,8 @@
 //   builder.plugin(std::make_unique<SomePlugin>())
 //          .invoke_handler(invoke_handler)
 //          .setup(setup_app);
-//   auto app = builder.build(std::move(context));   // error text on failure
+//   auto app = builder.build(std::move(context), make_gtk_runtime());
+//   if (!app) fail(app.error().text());
 //   app.value()->run();                               // does not come back
 //
 // Two runtimes carry it: GTK with WebKitGTK for the real window, and a
@@ -16,14 +17,16 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
+#include <typeindex>
 #include <vector>
 
 #include "framework/access.h"
-#include "lib/context.h"
+#include "framework/context.h"
+#include "framework/result.h"
 
 namespace tsr::fw {
 
@@ -62,8 +65,7 @@ struct InvokeReply {
 // Delivers exactly one reply; may be called from any thread.
 using Responder = std::function<void(InvokeReply)>;
 using InvokeHandler = std::function<void(App&, InvokeRequest, Responder)>;
-// Answers an error text on failure.
-using SetupHook = std::function<std::optional<std::string>(App&)>;
+using SetupHook = std::function<Result<void>(App&)>;
 
 // A framework operation that passed the access check.
 struct FrameworkCall {
@@ -78,7 +80,7 @@ public:
     virtual ~Plugin() = default;
     virtual std::string name() const = 0;
     // Runs while the application is built, in registration order.
-    virtual std::optional<std::string> initialize(App&) { return std::nullopt; }
+    virtual Result<void> initialize(App&) { return {}; }
     // Whether the plug-in answers the framework operations of an area.
     virtual bool serves(std::string_view /*area*/) const { return false; }
     virtual void handle(App&, FrameworkCall, Responder responder) {
@@ -128,8 +130,8 @@ private:
 class Runtime {
 public:
     virtual ~Runtime() = default;
-    virtual std::optional<std::string> initialize(App& app) = 0;
-    virtual std::optional<std::string> create_window(App& app, const WindowSettings& settings) = 0;
+    virtual Result<void> initialize(App& app) = 0;
+    virtual Result<void> create_window(App& app, const WindowSettings& settings) = 0;
     virtual Window* window(std::string_view label) = 0;
     virtual std::vector<Window*> windows() = 0;
     // Runs fn on the main thread's loop.
@@ -139,9 +141,6 @@ public:
     virtual void exit(int code) = 0;
 };
 
-template <typename T>
-using Built = std::variant<T, std::string>;
-
 class App {
 public:
     App(AppContext context, std::unique_ptr<Runtime> runtime, InvokeHandler handler, SetupHook setup);
@@ -150,8 +149,26 @@ public:
     const AppContext& context() const { return m_context; }
     Runtime& runtime() { return *m_runtime; }
 
+    // What the program keeps for the application's lifetime beside the
+    // context, one value of each type: its own settings, its feature stores.
+    // The first value managed of a type stays (pointers that state handed
+    // out never dangle), so a later manage of the type is ignored; state
+    // answers nullptr for a type never managed. A value that changes after
+    // start guards itself: state may be read from any thread.
+    template <typename T>
+    void manage(T value) {
+        std::lock_guard lock(m_state_mutex);
+        m_state.try_emplace(std::type_index(typeid(T)), std::make_shared<T>(std::move(value)));
+    }
+    template <typename T>
+    T* state() const {
+        std::lock_guard lock(m_state_mutex);
+        auto it = m_state.find(std::type_index(typeid(T)));
+        return it == m_state.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+
     // Registers a plug-in on the running application.
-    std::optional<std::string> register_plugin(std::unique_ptr<Plugin> plugin);
+    Result<void> register_plugin(std::unique_ptr<Plugin> plugin);
     const std::vector<std::unique_ptr<Plugin>>& plugins() const { return m_plugins; }
 
     // Admits or refuses the request, then hands it to the program's handler
@@ -188,6 +205,8 @@ private:
     std::vector<std::unique_ptr<Plugin>> m_plugins;
     std::vector<std::string> m_page_scripts;
     std::function<bool(const std::string&)> m_link_handler;
+    mutable std::mutex m_state_mutex;
+    std::map<std::type_index, std::shared_ptr<void>> m_state;
 };
 
 class Builder {
@@ -195,8 +214,8 @@ public:
     Builder& plugin(std::unique_ptr<Plugin> plugin);
     Builder& invoke_handler(InvokeHandler handler);
     Builder& setup(SetupHook hook);
-    // Consumes the builder. Answers the application or the error text.
-    Built<std::unique_ptr<App>> build(AppContext context, std::unique_ptr<Runtime> runtime);
+    // Consumes the builder.
+    Result<std::unique_ptr<App>> build(AppContext context, std::unique_ptr<Runtime> runtime);
 
 private:
     std::vector<std::unique_ptr<Plugin>> m_plugins;

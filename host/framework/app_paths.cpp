@@ -1,10 +1,11 @@
 #include "framework/app_paths.h"
 
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+
+#include "framework/system.h"
 
 namespace tsr::fw {
 namespace {
@@ -33,13 +34,10 @@ std::filesystem::path roaming_data_dir(const std::string& identifier) {
 
 std::filesystem::path log_dir(const std::string& identifier) { return local_data_dir(identifier) / "logs"; }
 
-std::optional<std::string> ensure_private_dir(const std::filesystem::path& dir) {
-    std::error_code ec;
-    mode_t old_mask = ::umask(077);
-    std::filesystem::create_directories(dir, ec);
-    ::umask(old_mask);
-    if (ec) return "cannot create folder " + dir.string() + ": " + ec.message();
-    return std::nullopt;
+Result<void> ensure_private_dir(const std::filesystem::path& dir) {
+    if (auto made = system::create_folders(dir, 0700); !made)
+        return made.release_error().prefixed("cannot create folder " + dir.string());
+    return {};
 }
 
 }  // namespace tsr::fw

@@ -3,8 +3,9 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <string>
+
+#include "framework/result.h"
 
 namespace tsr::fw {
 
@@ -15,8 +16,8 @@ std::filesystem::path roaming_data_dir(const std::string& identifier);
 // The folder "logs" in the local application data.
 std::filesystem::path log_dir(const std::string& identifier);
 
-// Creates the folder and its missing parents with mode 0700; the error text
-// on failure.
-std::optional<std::string> ensure_private_dir(const std::filesystem::path& dir);
+// Creates the folder and its missing parents with mode 0700; fails with
+// "cannot create folder DIR: " and the system's text.
+Result<void> ensure_private_dir(const std::filesystem::path& dir);
 
 }  // namespace tsr::fw

@@ -155,11 +155,11 @@ void webview_create_window(App& app, const FrameworkCall& call, const json& args
     if (options == args.end() || !options->is_object())
         return r(InvokeReply::error(invalid_args(call, "options", "expected an object")));
     auto settings = window_settings_from_options(*options);
-    if (auto* error = std::get_if<std::string>(&settings))
-        return r(InvokeReply::error(invalid_args(call, "options", *error)));
-    auto& s = std::get<WindowSettings>(settings);
+    if (!settings) return r(InvokeReply::error(invalid_args(call, "options", settings.error().text())));
+    const WindowSettings& s = *settings;
     if (app.get_window(s.label)) return r(InvokeReply::error("a window labelled " + s.label + " already exists"));
-    if (auto error = app.runtime().create_window(app, s)) return r(InvokeReply::error(*error));
+    if (auto created = app.runtime().create_window(app, s); !created)
+        return r(InvokeReply::error(created.error().text()));
     if (auto theme = options->find("theme"); theme != options->end() && (*theme == "light" || *theme == "dark"))
         if (Window* w = app.get_window(s.label)) w->set_theme(theme->get<std::string>());
     answer(r, nullptr);
@@ -224,7 +224,7 @@ void serve_core_operation(App& app, FrameworkCall call, Responder responder) {
     responder(InvokeReply::error(unsupported_text(call)));
 }
 
-Built<WindowSettings> window_settings_from_options(const nlohmann::json& options) {
+Result<WindowSettings> window_settings_from_options(const nlohmann::json& options) {
     WindowSettings s;
     auto text = [&](const char* name, std::string& out) -> bool {
         auto it = options.find(name);
@@ -243,11 +243,11 @@ Built<WindowSettings> window_settings_from_options(const nlohmann::json& options
     std::string url = "index.html";
     s.inner_size = {800, 600};
     if (!text("label", s.label) || !valid_event_name(s.label))
-        return std::string("a window needs a label of letters, digits and - / : _");
-    if (!text("url", url) || !text("title", s.title)) return std::string("url and title must be strings");
+        return Error::from_text("a window needs a label of letters, digits and - / : _");
+    if (!text("url", url) || !text("title", s.title)) return Error::from_text("url and title must be strings");
     if (!number("width", s.inner_size.width) || !number("height", s.inner_size.height) ||
         !number("minWidth", s.min_size.width) || !number("minHeight", s.min_size.height))
-        return std::string("sizes must be numbers from 1 to 100000");
+        return Error::from_text("sizes must be numbers from 1 to 100000");
     if (auto it = options.find("resizable"); it != options.end() && it->is_boolean()) s.resizable = it->get<bool>();
     // Windows show only the program's own pages: a relative address, or one
     // under the local page origin.
@@ -256,7 +256,7 @@ Built<WindowSettings> window_settings_from_options(const nlohmann::json& options
     while (url.starts_with("/")) url.erase(0, 1);
     std::size_t scheme_end = url.find(':');
     if (scheme_end != std::string::npos && scheme_end < url.find_first_of("/?#"))
-        return std::string("a window may only show the program's own pages");
+        return Error::from_text("a window may only show the program's own pages");
     s.page = url;
     return s;
 }

@@ -13,8 +13,8 @@ bool is_core_area(std::string_view area);
 void serve_core_operation(App& app, FrameworkCall call, Responder responder);
 
 // The settings of a window that the page asks for with
-// "plugin:webview|create_webview_window"; an error text for bad options.
-Built<WindowSettings> window_settings_from_options(const nlohmann::json& options);
+// "plugin:webview|create_webview_window"; fails with what is wrong with the options.
+Result<WindowSettings> window_settings_from_options(const nlohmann::json& options);
 
 // "plugin:x|y is not available on this platform"
 std::string unsupported_text(const FrameworkCall& call);

@@ -47,10 +47,10 @@ void ScriptedDialogs::message(MessageOptions options, ChoiceAnswer answer) {
 
 DialogPlugin::DialogPlugin(std::function<std::unique_ptr<Dialogs>(App&)> factory) : m_factory(std::move(factory)) {}
 
-std::optional<std::string> DialogPlugin::initialize(App& app) {
+Result<void> DialogPlugin::initialize(App& app) {
     m_dialogs = m_factory ? m_factory(app) : make_gtk_dialogs(app.runtime());
-    if (!m_dialogs) return std::string("no dialogs available");
-    return std::nullopt;
+    if (!m_dialogs) return Error::from_text("no dialogs available");
+    return {};
 }
 
 Dialogs* find_dialogs(App& app) {

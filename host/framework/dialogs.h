@@ -122,7 +122,7 @@ public:
     // Without a factory the plug-in builds GTK dialogs over the app's runtime.
     explicit DialogPlugin(std::function<std::unique_ptr<Dialogs>(App&)> factory = nullptr);
     std::string name() const override { return "dialog"; }
-    std::optional<std::string> initialize(App& app) override;
+    Result<void> initialize(App& app) override;
     Dialogs& dialogs() { return *m_dialogs; }
 
 private:

@@ -140,14 +140,14 @@ private:
 
 class GtkRuntime final : public Runtime {
 public:
-    std::optional<std::string> initialize(App& app) override {
+    Result<void> initialize(App& app) override {
         m_app = &app;
         if (!gtk_init_check(nullptr, nullptr))
-            return std::string("cannot open a display: no X11 or Wayland display is available (is DISPLAY set?)");
+            return Error::from_text("cannot open a display: no X11 or Wayland display is available (is DISPLAY set?)");
         const std::string& id = app.context().configuration.product.identifier;
         auto data_dir = local_data_dir(id) / "webview";
-        if (auto error = ensure_private_dir(data_dir)) return error;
-        if (auto error = ensure_private_dir(data_dir / "cache")) return error;
+        TRY(ensure_private_dir(data_dir));
+        TRY(ensure_private_dir(data_dir / "cache"));
         WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
             "base-data-directory", (data_dir / "data").c_str(), "base-cache-directory", (data_dir / "cache").c_str(),
             nullptr);
@@ -157,10 +157,10 @@ public:
         WebKitSecurityManager* security = webkit_web_context_get_security_manager(m_web_context);
         webkit_security_manager_register_uri_scheme_as_secure(security, kPageScheme);
         webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kPageScheme);
-        return std::nullopt;
+        return {};
     }
 
-    std::optional<std::string> create_window(App& app, const WindowSettings& settings) override {
+    Result<void> create_window(App& app, const WindowSettings& settings) override {
         GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         gtk_window_set_title(GTK_WINDOW(window), settings.title.c_str());
         gtk_window_set_default_size(GTK_WINDOW(window), settings.inner_size.width, settings.inner_size.height);
@@ -209,7 +209,7 @@ public:
         std::string uri = std::string(kPageOrigin) + "/" + settings.page;
         webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), uri.c_str());
         if (settings.visible) gtk_widget_show_all(window);
-        return std::nullopt;
+        return {};
     }
 
     Window* window(std::string_view label) override {

@@ -1,14 +1,14 @@
 #include "framework/log_sink.h"
 
-#include "framework/app_paths.h"
-
+#include <fcntl.h>
 #include <glib.h>
-#include <sys/stat.h>
 
 #include <atomic>
-#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
+
+#include "framework/app_paths.h"
 
 namespace tsr::fw {
 namespace {
@@ -72,54 +72,49 @@ std::string format_log_record(LogLevel level, std::string_view target, std::stri
     return record;
 }
 
-std::optional<std::string> LogSink::open(const LogSettings& settings, std::unique_ptr<LogSink>& out) {
+Result<std::unique_ptr<LogSink>> LogSink::open(const LogSettings& settings) {
     std::unique_ptr<LogSink> sink(new LogSink(settings));
     if (settings.file) {
-        if (auto error = ensure_private_dir(settings.file->parent_path())) return error;
-        if (auto error = sink->open_file(false)) return error;
+        TRY(ensure_private_dir(settings.file->parent_path()));
+        TRY(sink->open_file(false));
         // A file already at the limit is started afresh.
-        if (sink->m_file_size >= settings.max_file_size)
-            if (auto error = sink->open_file(true)) return error;
+        if (sink->m_file_size >= settings.max_file_size) TRY(sink->open_file(true));
     }
-    out = std::move(sink);
-    return std::nullopt;
+    return sink;
 }
 
-LogSink::~LogSink() {
-    if (m_file) std::fclose(m_file);
-}
-
-std::optional<std::string> LogSink::open_file(bool truncate) {
-    if (m_file) std::fclose(m_file);
-    m_file = nullptr;
+Result<void> LogSink::open_file(bool truncate) {
+    (void)m_file.close();
     const auto& path = *m_settings.file;
-    if (truncate) std::filesystem::remove(path);
-    mode_t old_mask = ::umask(077);
-    m_file = std::fopen(path.c_str(), "ab");
-    ::umask(old_mask);
-    if (!m_file) return "cannot open log file " + path.string() + ": " + std::strerror(errno);
-    std::error_code ec;
-    auto size = std::filesystem::file_size(path, ec);
-    m_file_size = ec ? 0 : static_cast<std::size_t>(size);
-    return std::nullopt;
+    if (truncate) (void)system::unlink(path);
+    auto opened = system::open(path, O_WRONLY | O_APPEND | O_CREAT, 0600);
+    if (!opened) return opened.release_error().prefixed("cannot open log file " + path.string());
+    m_file = opened.release_value();
+    auto info = system::fstat(m_file);
+    m_file_size = info ? static_cast<std::size_t>(info->st_size) : 0;
+    return {};
 }
 
 void LogSink::rotate_if_needed(std::size_t next_record) {
-    if (!m_file || m_file_size == 0) return;
-    if (m_file_size + next_record > m_settings.max_file_size) open_file(true);
+    if (!m_file.is_open() || m_file_size == 0) return;
+    // A file that cannot be started afresh stops taking records.
+    if (m_file_size + next_record > m_settings.max_file_size) (void)open_file(true);
+}
+
+// A record that cannot be written is lost; the program goes on without it.
+void LogSink::write_record(std::string_view record) {
+    if (!m_file.is_open()) return;
+    (void)system::write_all(m_file, record);
+    m_file_size += record.size();
 }
 
 void LogSink::write(LogLevel level, std::string_view target, std::string_view message) {
     if (!enabled(level)) return;
     std::string record = format_log_record(level, target, message);
     std::lock_guard lock(m_mutex);
-    if (m_file) {
+    if (m_file.is_open()) {
         rotate_if_needed(record.size());
-        if (m_file) {
-            std::fwrite(record.data(), 1, record.size(), m_file);
-            std::fflush(m_file);
-            m_file_size += record.size();
-        }
+        write_record(record);
     }
     if (m_settings.to_stdout) {
         std::fwrite(record.data(), 1, record.size(), stdout);
@@ -127,16 +122,15 @@ void LogSink::write(LogLevel level, std::string_view target, std::string_view me
     }
 }
 
-std::optional<std::string> install_log_sink(const LogSettings& settings) {
-    std::unique_ptr<LogSink> sink;
-    if (auto error = LogSink::open(settings, sink)) return error;
+Result<void> install_log_sink(const LogSettings& settings) {
+    std::unique_ptr<LogSink> sink = TRY(LogSink::open(settings));
     {
         std::lock_guard lock(g_sink_mutex);
         g_sink = std::move(sink);
     }
     static std::atomic<bool> writer_set{false};
     if (!writer_set.exchange(true)) g_log_set_writer_func(glib_writer, nullptr, nullptr);
-    return std::nullopt;
+    return {};
 }
 
 void uninstall_log_sink() {

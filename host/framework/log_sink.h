@@ -7,13 +7,15 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "framework/result.h"
+#include "framework/system.h"
 
 namespace tsr::fw {
 
@@ -36,21 +38,21 @@ struct LogSettings {
 
 class LogSink {
 public:
-    // Fails with a message when the file cannot be opened.
-    static std::optional<std::string> open(const LogSettings& settings, std::unique_ptr<LogSink>& out);
-    ~LogSink();
+    // Fails when the file cannot be opened.
+    static Result<std::unique_ptr<LogSink>> open(const LogSettings& settings);
 
     bool enabled(LogLevel level) const { return level <= m_settings.level; }
     void write(LogLevel level, std::string_view target, std::string_view message);
 
 private:
     explicit LogSink(LogSettings settings) : m_settings(std::move(settings)) {}
-    std::optional<std::string> open_file(bool truncate);
+    Result<void> open_file(bool truncate);
+    void write_record(std::string_view record);
     void rotate_if_needed(std::size_t next_record);
 
     LogSettings m_settings;
     std::mutex m_mutex;
-    std::FILE* m_file = nullptr;
+    system::FileDescriptor m_file;
     std::size_t m_file_size = 0;
 };
 
@@ -58,7 +60,7 @@ std::string format_log_record(LogLevel level, std::string_view target, std::stri
 
 // Process-wide sink. Installing routes GLib's structured log (GTK, WebKit)
 // into the sink as well.
-std::optional<std::string> install_log_sink(const LogSettings& settings);
+Result<void> install_log_sink(const LogSettings& settings);
 void uninstall_log_sink();
 void log_record(LogLevel level, std::string_view target, std::string_view message);
 

@@ -23,18 +23,18 @@ std::string invalid_args(const FrameworkCall& call, std::string_view arg, std::s
            "`: " + std::string(detail);
 }
 
-std::optional<std::string> gio_open_uri(const std::string& uri) {
+Result<void> gio_open_uri(const std::string& uri) {
     GError* error = nullptr;
-    if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) return std::nullopt;
+    if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) return {};
     std::string text = error ? error->message : "no handler for the address";
     g_clear_error(&error);
-    return text;
+    return Error::from_text(std::move(text));
 }
 
 // Asks the desktop's file manager to show the items selected; when none
 // answers on the session bus, opens the first item's folder instead.
-std::optional<std::string> gio_reveal(const std::vector<std::string>& paths) {
-    if (paths.empty()) return std::string("no paths to reveal");
+Result<void> gio_reveal(const std::vector<std::string>& paths) {
+    if (paths.empty()) return Error::from_text("no paths to reveal");
     GVariantBuilder uris;
     g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
     for (const auto& path : paths) {
@@ -53,7 +53,7 @@ std::optional<std::string> gio_reveal(const std::vector<std::string>& paths) {
         g_object_unref(bus);
         if (reply) {
             g_variant_unref(reply);
-            return std::nullopt;
+            return {};
         }
     } else {
         g_variant_builder_clear(&uris);
@@ -73,9 +73,8 @@ std::optional<std::string> gio_reveal(const std::vector<std::string>& paths) {
 
 SystemOpener gio_system_opener() { return {gio_open_uri, gio_reveal}; }
 
-std::optional<std::string> check_opener_scope(const CommandGrantTable& table,
-                                              const std::vector<const CommandGrant*>& grants, const std::string& url,
-                                              const std::optional<std::string>& with) {
+Result<void> check_opener_scope(const CommandGrantTable& table, const std::vector<const CommandGrant*>& grants,
+                                const std::string& url, const std::optional<std::string>& with) {
     std::vector<const GrantScope*> scopes;
     for (const CommandGrant* grant : grants)
         if (grant->scope_id)
@@ -91,8 +90,8 @@ std::optional<std::string> check_opener_scope(const CommandGrantTable& table,
         for (const auto& entry : scope->allow)
             allowed = allowed || (scope_entry_matches(entry, url) && !with && !entry.contains("app"));
     }
-    if (allowed && !denied) return std::nullopt;
-    return "Not allowed to open url " + url + (with ? " with " + *with : "");
+    if (allowed && !denied) return {};
+    return Error::from_text("Not allowed to open url " + url + (with ? " with " + *with : ""));
 }
 
 std::string link_click_script() {
@@ -118,7 +117,7 @@ std::string link_click_script() {
 
 OpenerPlugin::OpenerPlugin(LinkClicks clicks, SystemOpener opener) : m_clicks(clicks), m_opener(std::move(opener)) {}
 
-std::optional<std::string> OpenerPlugin::initialize(App& app) {
+Result<void> OpenerPlugin::initialize(App& app) {
     if (m_clicks == LinkClicks::Handled) {
         app.add_page_script(link_click_script());
         // The web view's own new-window requests pass the same scope as the
@@ -126,13 +125,14 @@ std::optional<std::string> OpenerPlugin::initialize(App& app) {
         app.set_external_link_handler([this, &app](const std::string& url) {
             const auto& table = app.context().grants;
             std::vector<const CommandGrant*> none;
-            if (check_opener_scope(table, none, url, std::nullopt)) return false;
-            if (auto error = m_opener.open_url(url))
-                log_record(LogLevel::Warn, "tsr_framework::opener", "a clicked link did not open: " + *error);
+            if (!check_opener_scope(table, none, url, std::nullopt)) return false;
+            if (auto opened = m_opener.open_url(url); !opened)
+                log_record(LogLevel::Warn, "tsr_framework::opener",
+                           "a clicked link did not open: " + opened.error().text());
             return true;
         });
     }
-    return std::nullopt;
+    return {};
 }
 
 void OpenerPlugin::handle(App& app, FrameworkCall call, Responder responder) {
@@ -153,9 +153,10 @@ void OpenerPlugin::open_url(App& app, const FrameworkCall& call, const json& arg
         if (!it->is_string()) return responder(InvokeReply::error(invalid_args(call, "with", "expected a string")));
         with = it->get<std::string>();
     }
-    if (auto refusal = check_opener_scope(app.context().grants, call.grants, url->get<std::string>(), with))
-        return responder(InvokeReply::error(*refusal));
-    if (auto error = m_opener.open_url(url->get<std::string>())) return responder(InvokeReply::error(*error));
+    if (auto admitted = check_opener_scope(app.context().grants, call.grants, url->get<std::string>(), with); !admitted)
+        return responder(InvokeReply::error(admitted.error().text()));
+    if (auto opened = m_opener.open_url(url->get<std::string>()); !opened)
+        return responder(InvokeReply::error(opened.error().text()));
     responder(InvokeReply::json("null"));
 }
 
@@ -171,7 +172,7 @@ void OpenerPlugin::reveal(const FrameworkCall& call, const json& args, const Res
     // The file manager may take a while to answer on the session bus; the
     // main loop keeps running meanwhile.
     std::thread([reveal = m_opener.reveal, list = std::move(list), responder] {
-        if (auto error = reveal(list)) return responder(InvokeReply::error(*error));
+        if (auto revealed = reveal(list); !revealed) return responder(InvokeReply::error(revealed.error().text()));
         responder(InvokeReply::json("null"));
     }).detach();
 }

@@ -24,21 +24,20 @@ enum class LinkClicks {
     Ignored,  // the opener answers only the page's explicit requests
 };
 
-// Opens a URL or a file-manager view; answers an error text on failure.
+// Opens a URL or a file-manager view.
 struct SystemOpener {
-    std::function<std::optional<std::string>(const std::string& url)> open_url;
-    std::function<std::optional<std::string>(const std::vector<std::string>& paths)> reveal;
+    std::function<Result<void>(const std::string& url)> open_url;
+    std::function<Result<void>(const std::vector<std::string>& paths)> reveal;
 };
 
 // GIO's default handlers; never a shell.
 SystemOpener gio_system_opener();
 
 // Checks a URL against the opener scopes of the grants that admitted the
-// request and the area's global scope; none when it may open, else the
-// refusal "Not allowed to open url <url>[ with <program>]".
-std::optional<std::string> check_opener_scope(const CommandGrantTable& table,
-                                              const std::vector<const CommandGrant*>& grants, const std::string& url,
-                                              const std::optional<std::string>& with);
+// request and the area's global scope; fails with the refusal
+// "Not allowed to open url <url>[ with <program>]".
+Result<void> check_opener_scope(const CommandGrantTable& table, const std::vector<const CommandGrant*>& grants,
+                                const std::string& url, const std::optional<std::string>& with);
 
 // The page script of link-click handling.
 std::string link_click_script();
@@ -48,7 +47,7 @@ public:
     explicit OpenerPlugin(LinkClicks clicks, SystemOpener opener = gio_system_opener());
 
     std::string name() const override { return "opener"; }
-    std::optional<std::string> initialize(App& app) override;
+    Result<void> initialize(App& app) override;
     bool serves(std::string_view area) const override { return area == "opener"; }
     void handle(App& app, FrameworkCall call, Responder responder) override;
 

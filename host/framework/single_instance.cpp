@@ -1,21 +1,17 @@
 #include "framework/single_instance.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "framework/app_paths.h"
 #include "framework/log_sink.h"
+#include "framework/system.h"
 
 namespace tsr::fw {
 namespace {
@@ -23,7 +19,7 @@ namespace {
 constexpr const char* kLogTarget = "tsr_framework::single_instance";
 constexpr char kAck = 1;
 // A peer that stalls mid-frame must not hold the running copy's listener.
-constexpr int kIoTimeoutSeconds = 5;
+constexpr auto kIoTimeout = std::chrono::seconds(5);
 // The running copy may hold the lock a moment before it listens.
 constexpr int kConnectAttempts = 50;
 constexpr auto kConnectPause = std::chrono::milliseconds(100);
@@ -48,51 +44,35 @@ bool take_text(std::string_view& in, std::string& out) {
     return true;
 }
 
-bool write_all(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-bool read_exact(int fd, char* out, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = ::recv(fd, out, size, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        out += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-void set_timeouts(int fd) {
-    timeval tv{kIoTimeoutSeconds, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-}
-
-std::optional<sockaddr_un> socket_address(const std::filesystem::path& path) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string& text = path.native();
-    if (text.size() >= sizeof address.sun_path) return std::nullopt;
-    std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
-    return address;
-}
-
 // The folder must be ours and closed to everyone else before it holds the socket.
-std::optional<std::string> check_private_dir(const std::filesystem::path& dir) {
-    struct stat st {};
-    if (::lstat(dir.c_str(), &st) != 0) return "cannot inspect " + dir.string() + ": " + std::strerror(errno);
-    if (!S_ISDIR(st.st_mode)) return dir.string() + " is not a folder";
-    if (st.st_uid != ::geteuid()) return dir.string() + " belongs to another user";
-    if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0)
-        return "cannot make " + dir.string() + " private: " + std::strerror(errno);
-    return std::nullopt;
+Result<void> check_private_dir(const std::filesystem::path& dir) {
+    auto info = system::lstat(dir);
+    if (!info) return info.release_error().prefixed("cannot inspect " + dir.string());
+    if (!S_ISDIR(info->st_mode)) return Error::from_text(dir.string() + " is not a folder");
+    if (info->st_uid != ::geteuid()) return Error::from_text(dir.string() + " belongs to another user");
+    if ((info->st_mode & 077) != 0)
+        if (auto closed = system::chmod(dir, 0700); !closed)
+            return closed.release_error().prefixed("cannot make " + dir.string() + " private");
+    return {};
+}
+
+Result<system::FileDescriptor> listening_socket(const std::filesystem::path& path) {
+    system::FileDescriptor fd = TRY(system::socket(AF_UNIX, SOCK_STREAM));
+    (void)system::unlink(path);
+    TRY(system::bind(fd, path));
+    TRY(system::listen(fd, 8));
+    return fd;
+}
+
+// Our arguments go only to a copy of our own user; the hand-over counts once
+// that copy acknowledges it.
+Result<void> deliver(const system::FileDescriptor& fd, const Handover& handover) {
+    TRY(system::check_peer_is_own_user(fd));
+    TRY(system::set_io_timeout(fd, kIoTimeout));
+    TRY(system::send_all(fd, encode_handover(handover)));
+    std::string ack = TRY(system::receive_exact(fd, 1));
+    if (ack[0] != kAck) return Error::from_text("the running copy did not acknowledge");
+    return {};
 }
 
 }  // namespace
@@ -111,138 +91,103 @@ std::string encode_handover(const Handover& handover) {
     return frame + body;
 }
 
-std::optional<Handover> decode_handover(std::string_view body) {
-    if (body.size() > kMaxHandoverBytes) return std::nullopt;
+Result<Handover> decode_handover(std::string_view body) {
+    const Error malformed = Error::from_text("a malformed hand-over");
+    if (body.size() > kMaxHandoverBytes) return malformed;
     std::size_t count = 0;
     Handover handover;
-    if (!take_u32(body, count) || count > kMaxHandoverArgs || !take_text(body, handover.cwd)) return std::nullopt;
+    if (!take_u32(body, count) || count > kMaxHandoverArgs || !take_text(body, handover.cwd)) return malformed;
     handover.args.resize(count);
     for (auto& arg : handover.args)
-        if (!take_text(body, arg)) return std::nullopt;
-    if (!body.empty()) return std::nullopt;
+        if (!take_text(body, arg)) return malformed;
+    if (!body.empty()) return malformed;
     return handover;
 }
 
-std::optional<unsigned> peer_uid(int fd) {
-    ucred cred{};
-    socklen_t size = sizeof cred;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0 || size != sizeof cred) return std::nullopt;
-    return cred.uid;
-}
-
-Built<std::unique_ptr<HandoverServer>> HandoverServer::listen(std::filesystem::path path,
-                                                              std::function<void(Handover)> on_message) {
-    auto address = socket_address(path);
-    if (!address) return "socket path too long: " + path.string();
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return std::string("cannot create a socket: ") + std::strerror(errno);
-    ::unlink(path.c_str());
-    // The umask makes the socket private from the moment it exists.
-    mode_t old_mask = ::umask(077);
-    int bound = ::bind(fd, reinterpret_cast<sockaddr*>(&*address), sizeof *address);
-    ::umask(old_mask);
-    if (bound != 0 || ::chmod(path.c_str(), 0600) != 0 || ::listen(fd, 8) != 0) {
-        std::string error = "cannot listen on " + path.string() + ": " + std::strerror(errno);
-        ::close(fd);
-        return error;
-    }
-    auto server = std::unique_ptr<HandoverServer>(new HandoverServer(std::move(path), fd, std::move(on_message)));
-    if (server->m_wake[0] < 0) return std::string("cannot create a pipe: ") + std::strerror(errno);
+Result<std::unique_ptr<HandoverServer>> HandoverServer::listen(std::filesystem::path path,
+                                                               std::function<void(Handover)> on_message) {
+    auto listener = listening_socket(path);
+    if (!listener) return listener.release_error().prefixed("cannot listen on " + path.string());
+    auto wake = system::pipe();
+    if (!wake) return wake.release_error().prefixed("cannot create a pipe");
+    auto server = std::unique_ptr<HandoverServer>(
+        new HandoverServer(std::move(path), listener.release_value(), wake.release_value(), std::move(on_message)));
     server->m_thread = std::thread([s = server.get()] { s->serve(); });
     return server;
 }
 
-HandoverServer::HandoverServer(std::filesystem::path path, int fd, std::function<void(Handover)> on_message)
-    : m_path(std::move(path)), m_fd(fd), m_on_message(std::move(on_message)) {
-    if (::pipe2(m_wake, O_CLOEXEC) != 0) m_wake[0] = m_wake[1] = -1;
-}
+HandoverServer::HandoverServer(std::filesystem::path path, system::FileDescriptor listener,
+                               std::pair<system::FileDescriptor, system::FileDescriptor> wake,
+                               std::function<void(Handover)> on_message)
+    : m_path(std::move(path)),
+      m_listener(std::move(listener)),
+      m_wake_read(std::move(wake.first)),
+      m_wake_write(std::move(wake.second)),
+      m_on_message(std::move(on_message)) {}
 
 HandoverServer::~HandoverServer() {
     if (m_thread.joinable()) {
-        char stop = 0;
-        (void)!::write(m_wake[1], &stop, 1);
+        (void)system::write_all(m_wake_write, std::string_view("\0", 1));
         m_thread.join();
     }
-    ::close(m_fd);
-    ::unlink(m_path.c_str());
-    for (int fd : m_wake)
-        if (fd >= 0) ::close(fd);
+    (void)m_listener.close();
+    (void)system::unlink(m_path);
 }
 
 void HandoverServer::serve() {
     for (;;) {
-        pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
+        pollfd fds[2] = {{m_listener.get(), POLLIN, 0}, {m_wake_read.get(), POLLIN, 0}};
+        if (!system::poll(fds, -1)) return;
         if (fds[1].revents) return;
         if (!(fds[0].revents & POLLIN)) continue;
-        int client = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0) continue;
-        serve_client(client);
-        ::close(client);
+        if (auto client = system::accept(m_listener)) serve_client(*client);
     }
 }
 
-void HandoverServer::serve_client(int client) {
-    auto uid = peer_uid(client);
-    if (!uid || *uid != ::geteuid()) {
+void HandoverServer::serve_client(const system::FileDescriptor& client) {
+    if (!system::check_peer_is_own_user(client)) {
         log_record(LogLevel::Warn, kLogTarget, "refused a hand-over from another user");
         return;
     }
-    set_timeouts(client);
-    char prefix[4];
-    if (!read_exact(client, prefix, sizeof prefix)) return;
-    std::string_view prefix_view(prefix, sizeof prefix);
+    if (!system::set_io_timeout(client, kIoTimeout)) return;
+    auto prefix = system::receive_exact(client, 4);
+    if (!prefix) return;
+    std::string_view prefix_view = *prefix;
     std::size_t size = 0;
     take_u32(prefix_view, size);
     if (size > kMaxHandoverBytes) {
         log_record(LogLevel::Warn, kLogTarget, "refused a hand-over larger than the limit");
         return;
     }
-    std::string body(size, '\0');
-    if (!read_exact(client, body.data(), size)) return;
-    auto handover = decode_handover(body);
+    auto body = system::receive_exact(client, size);
+    if (!body) return;
+    auto handover = decode_handover(*body);
     if (!handover) {
-        log_record(LogLevel::Warn, kLogTarget, "refused a malformed hand-over");
+        log_record(LogLevel::Warn, kLogTarget, "refused " + handover.error().text());
         return;
     }
-    write_all(client, std::string_view(&kAck, 1));
+    (void)system::send_all(client, std::string_view(&kAck, 1));
     log_record(LogLevel::Info, kLogTarget,
                "second launch handed over " + std::to_string(handover->args.size()) + " arguments");
-    m_on_message(std::move(*handover));
+    m_on_message(handover.release_value());
 }
 
 HandoverResult hand_over(const std::filesystem::path& socket, const Handover& handover) {
-    auto address = socket_address(socket);
-    if (!address) return HandoverResult::NoListener;
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return HandoverResult::NoListener;
-    HandoverResult result = HandoverResult::Refused;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&*address), sizeof *address) != 0) {
-        result = HandoverResult::NoListener;
-    } else if (auto uid = peer_uid(fd); uid && *uid == ::geteuid()) {
-        // Our arguments go only to a copy of our own user.
-        set_timeouts(fd);
-        char ack = 0;
-        if (write_all(fd, encode_handover(handover)) && read_exact(fd, &ack, 1) && ack == kAck)
-            result = HandoverResult::Delivered;
-    }
-    ::close(fd);
-    return result;
+    auto fd = system::socket(AF_UNIX, SOCK_STREAM);
+    if (!fd || !system::connect(*fd, socket)) return HandoverResult::NoListener;
+    return deliver(*fd, handover) ? HandoverResult::Delivered : HandoverResult::Refused;
 }
 
-Built<std::filesystem::path> instance_dir(const std::string& identifier) {
+Result<std::filesystem::path> instance_dir(const std::string& identifier) {
     std::filesystem::path dir;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    struct stat st {};
-    if (runtime && *runtime == '/' && ::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid())
+    auto info = runtime && *runtime == '/' ? system::stat(runtime) : Error::from_text("no runtime folder");
+    if (info && S_ISDIR(info->st_mode) && info->st_uid == ::geteuid())
         dir = std::filesystem::path(runtime) / identifier;
     else
         dir = local_data_dir(identifier) / "instance";
-    if (auto error = ensure_private_dir(dir)) return *error;
-    if (auto error = check_private_dir(dir)) return *error;
+    TRY(ensure_private_dir(dir));
+    TRY(check_private_dir(dir));
     return dir;
 }
 
@@ -256,33 +201,31 @@ SingleInstancePlugin::SingleInstancePlugin(Callback callback, std::function<std:
         };
 }
 
-SingleInstancePlugin::~SingleInstancePlugin() {
-    m_server.reset();
-    if (m_lock_fd >= 0) ::close(m_lock_fd);
-}
+SingleInstancePlugin::~SingleInstancePlugin() { m_server.reset(); }
 
-std::optional<std::string> SingleInstancePlugin::initialize(App& app) {
+Result<void> SingleInstancePlugin::initialize(App& app) {
     // Without its folder the program still runs, only without the hand-over.
     auto dir = instance_dir(app.context().configuration.product.identifier);
-    if (auto* error = std::get_if<std::string>(&dir)) {
-        std::fprintf(stderr, "single-instance hand-over is off: %s\n", error->c_str());
-        return std::nullopt;
+    if (!dir) {
+        std::fprintf(stderr, "single-instance hand-over is off: %s\n", dir.error().text().c_str());
+        return {};
     }
-    const auto& folder = std::get<std::filesystem::path>(dir);
-    m_lock_fd = ::open((folder / "instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (m_lock_fd < 0) {
-        std::fprintf(stderr, "single-instance hand-over is off: cannot open its lock file: %s\n", std::strerror(errno));
-        return std::nullopt;
+    const auto& folder = *dir;
+    auto lock = system::open(folder / "instance.lock", O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
+    if (!lock) {
+        std::fprintf(stderr, "single-instance hand-over is off: cannot open its lock file: %s\n",
+                     lock.error().text().c_str());
+        return {};
     }
     // The kernel drops the lock with its holder, so a crashed copy never keeps it.
-    if (::flock(m_lock_fd, LOCK_EX | LOCK_NB) == 0) {
+    if (system::flock(*lock, LOCK_EX | LOCK_NB)) {
+        m_lock = lock.release_value();
         become_primary(app, folder);
-        return std::nullopt;
+        return {};
     }
-    ::close(m_lock_fd);
-    m_lock_fd = -1;
+    (void)lock->close();
     hand_over_or_continue(folder);
-    return std::nullopt;
+    return {};
 }
 
 void SingleInstancePlugin::become_primary(App& app, const std::filesystem::path& dir) {
@@ -291,11 +234,11 @@ void SingleInstancePlugin::become_primary(App& app, const std::filesystem::path&
             m_callback(app, std::move(handover.args), std::move(handover.cwd));
         });
     });
-    if (auto* error = std::get_if<std::string>(&server)) {
-        std::fprintf(stderr, "single-instance hand-over is off: %s\n", error->c_str());
+    if (!server) {
+        std::fprintf(stderr, "single-instance hand-over is off: %s\n", server.error().text().c_str());
         return;
     }
-    m_server = std::move(std::get<std::unique_ptr<HandoverServer>>(server));
+    m_server = server.release_value();
 }
 
 void SingleInstancePlugin::hand_over_or_continue(const std::filesystem::path& dir) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "framework/app.h"
+#include "framework/system.h"
 
 namespace tsr::fw {
 
@@ -37,26 +38,30 @@ inline constexpr std::size_t kMaxHandoverArgs = 4096;
 // count, then the working directory and each argument as length and bytes
 // (all lengths 4-byte big-endian).
 std::string encode_handover(const Handover& handover);
-// The body after the length prefix; none when malformed or over the limits.
-std::optional<Handover> decode_handover(std::string_view body);
+// The body after the length prefix; fails when malformed or over the limits.
+Result<Handover> decode_handover(std::string_view body);
 
 class HandoverServer {
 public:
     // Removes whatever socket file stands at path (a copy that crashed leaves
     // one behind; the caller holds the lock, so no live copy owns it), listens,
     // and calls on_message on the server's own thread for each hand-over.
-    static Built<std::unique_ptr<HandoverServer>> listen(std::filesystem::path path,
-                                                         std::function<void(Handover)> on_message);
+    static Result<std::unique_ptr<HandoverServer>> listen(std::filesystem::path path,
+                                                          std::function<void(Handover)> on_message);
     ~HandoverServer();
 
 private:
-    HandoverServer(std::filesystem::path path, int fd, std::function<void(Handover)> on_message);
+    HandoverServer(std::filesystem::path path, system::FileDescriptor listener,
+                   std::pair<system::FileDescriptor, system::FileDescriptor> wake,
+                   std::function<void(Handover)> on_message);
     void serve();
-    void serve_client(int client);
+    void serve_client(const system::FileDescriptor& client);
 
     std::filesystem::path m_path;
-    int m_fd;
-    int m_wake[2] = {-1, -1};
+    system::FileDescriptor m_listener;
+    // A byte written here ends the serving thread's wait.
+    system::FileDescriptor m_wake_read;
+    system::FileDescriptor m_wake_write;
     std::function<void(Handover)> m_on_message;
     std::thread m_thread;
 };
@@ -69,11 +74,8 @@ enum class HandoverResult {
 
 HandoverResult hand_over(const std::filesystem::path& socket, const Handover& handover);
 
-// Uid of the process at the other end of a connected Unix socket.
-std::optional<unsigned> peer_uid(int fd);
-
 // The private folder of the lock and the socket; created 0700.
-Built<std::filesystem::path> instance_dir(const std::string& identifier);
+Result<std::filesystem::path> instance_dir(const std::string& identifier);
 
 class SingleInstancePlugin final : public Plugin {
 public:
@@ -86,7 +88,7 @@ public:
     ~SingleInstancePlugin() override;
 
     std::string name() const override { return "single-instance"; }
-    std::optional<std::string> initialize(App& app) override;
+    Result<void> initialize(App& app) override;
     bool is_primary() const { return m_server != nullptr; }
 
 private:
@@ -96,7 +98,7 @@ private:
     Callback m_callback;
     std::function<std::vector<std::string>()> m_own_args;
     std::function<void()> m_after_hand_over;
-    int m_lock_fd = -1;
+    system::FileDescriptor m_lock;
     std::unique_ptr<HandoverServer> m_server;
 };
 

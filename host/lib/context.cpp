@@ -1,15 +1,14 @@
 #include "lib/context.h"
 
-#include "desktop_updates/desktop_updates.h"
+#include <cmath>
 
 #include "lib/grants.h"
-
-#include <cmath>
-#include <stdexcept>
+#include "updates/update_check.h"
 
 namespace tsr {
 
-SemanticVersion parse_semantic_version(const std::string& text) {
+fw::Result<SemanticVersion> parse_semantic_version(const std::string& text) {
+    auto refused = [&] { return fw::Error::from_text("not a semantic version: " + text); };
     SemanticVersion version;
     std::string core = text;
     if (auto plus = core.find('+'); plus != std::string::npos) {
@@ -24,20 +23,20 @@ SemanticVersion parse_semantic_version(const std::string& text) {
     std::size_t at = 0;
     for (int i = 0; i < 3; ++i) {
         std::size_t end = core.find('.', at);
-        if ((i < 2) == (end == std::string::npos)) throw std::invalid_argument("not a semantic version: " + text);
+        if ((i < 2) == (end == std::string::npos)) return refused();
         std::string number = core.substr(at, end == std::string::npos ? std::string::npos : end - at);
         if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos ||
             (number.size() > 1 && number[0] == '0'))
-            throw std::invalid_argument("not a semantic version: " + text);
+            return refused();
         *parts[i] = std::stoi(number);
         at = end + 1;
     }
     return version;
 }
 
-WindowIcon default_window_icon() {
+fw::WindowIcon default_window_icon() {
     // A thread-coloured disc with a needle stroke across it.
-    WindowIcon icon;
+    fw::WindowIcon icon;
     icon.rgba.resize(static_cast<std::size_t>(icon.width * icon.height * 4));
     for (int y = 0; y < icon.height; ++y) {
         for (int x = 0; x < icon.width; ++x) {
@@ -57,12 +56,12 @@ WindowIcon default_window_icon() {
     return icon;
 }
 
-AppContext app_context(AssetTable assets) {
-    AppContext context;
-    Configuration& config = context.configuration;
+fw::AppContext app_context(fw::AssetTable assets) {
+    fw::AppContext context;
+    fw::Configuration& config = context.configuration;
     config.product = {kProductName, kProductVersion, kAppIdentifier};
 
-    WindowSettings main;
+    fw::WindowSettings main;
     main.label = "main";
     main.page = "index.html";
     main.title = kProductName;
@@ -71,16 +70,22 @@ AppContext app_context(AssetTable assets) {
     config.windows.push_back(main);
 
     config.security = {kContentSecurityPolicy, true};
-    config.installer.icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
-                              "icons/icon.ico"};
-    config.installer.terms_file = "eula.txt";
-    config.update_origin = built_in_update_settings().origin;
-
-    context.package = {kProductName, parse_semantic_version(kProductVersion), {"FernwaldStudio"},
-                       "Stickdatei-Editor: Bild zu Stichen, DST/EXP-Export", "hemforge"};
     context.assets = std::move(assets);
     context.window_icon = default_window_icon();
     context.grants = command_grant_table();
+    return context;
+}
+
+fw::Result<ProgramContext> program_context(fw::AssetTable assets) {
+    ProgramContext context{app_context(std::move(assets)), {}};
+    ProgramSettings& settings = context.settings;
+    SemanticVersion version = TRY(parse_semantic_version(kProductVersion));
+    settings.package = {kProductName, std::move(version), {"FernwaldStudio"},
+                        "Stickdatei-Editor: Bild zu Stichen, DST/EXP-Export", "hemforge"};
+    settings.installer.icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
+                                "icons/icon.ico"};
+    settings.installer.terms_file = "eula.txt";
+    settings.update_origin = updates::built_in_update_settings().origin;
     return context;
 }
 

@@ -42,17 +42,17 @@ const AreaGrants kGrantedOperations[] = {
 
 }  // namespace
 
-CommandGrantTable command_grant_table() {
-    CommandGrant grant;
-    grant.context.kind = GrantContext::Kind::Local;
+fw::CommandGrantTable command_grant_table() {
+    fw::CommandGrant grant;
+    grant.context.kind = fw::GrantContext::Kind::Local;
     grant.windows.assign(std::begin(kGrantedWindows), std::end(kGrantedWindows));
 
-    CommandGrantTable table;
+    fw::CommandGrantTable table;
     for (const auto& area : kGrantedOperations)
         for (std::string_view operation : area.operations)
             table.allowed["plugin:" + std::string(area.area) + "|" + std::string(operation)] = {grant};
 
-    GrantScope opener;
+    fw::GrantScope opener;
     for (const char* pattern : {"mailto:*", "tel:*", "http://*", "https://*"})
         opener.allow.push_back(nlohmann::json{{"url", pattern}});
     table.global_scopes["opener"] = std::move(opener);

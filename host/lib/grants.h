@@ -2,11 +2,11 @@
 // call. Every grant is for the program's own interface in the windows "main"
 // and "help"; everything else is refused by the framework's access check.
 //
-//   AppContext context;
+//   fw::AppContext context;
 //   context.grants = command_grant_table();
 #pragma once
 
-#include "lib/context.h"
+#include "framework/access.h"
 
 namespace tsr {
 
@@ -14,6 +14,6 @@ namespace tsr {
 inline constexpr const char* kGrantedWindows[] = {"help", "main"};
 
 // The 97 granted operation keys and the opener's URL scope.
-CommandGrantTable command_grant_table();
+fw::CommandGrantTable command_grant_table();
 
 }  // namespace tsr

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <mutex>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -108,13 +109,11 @@ void on_second_instance(fw::App& app, std::vector<std::string> args, std::string
     queue_opened_paths(&app, resolve_against(openable_args(args), cwd));
 }
 
-TakenPaths take_opened_paths() {
+fw::Result<std::vector<std::string>> take_opened_paths() {
     OpenedFilesQueue& q = queue();
     std::lock_guard lock(q.mutex);
-    if (q.broken) return {false, {}};
-    TakenPaths taken;
-    taken.paths.swap(q.paths);
-    return taken;
+    if (q.broken) return fw::Error::from_text("documents.io");
+    return std::exchange(q.paths, {});
 }
 
 void reset_opened_paths_for_test() {

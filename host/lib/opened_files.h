@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/result.h"
+
 namespace tsr {
 
 namespace fw {
@@ -31,14 +33,9 @@ void on_second_instance(fw::App& app, std::vector<std::string> args, std::string
 // an unusable cwd leave the paths as they are.
 std::vector<std::string> resolve_against(std::vector<std::string> paths, const std::string& cwd);
 
-struct TakenPaths {
-    bool ok = true;
-    std::vector<std::string> paths;
-};
-
 // Moves the whole queue out; fails ("documents.io") once the queue's lock
 // has been broken by a failing holder.
-TakenPaths take_opened_paths();
+fw::Result<std::vector<std::string>> take_opened_paths();
 
 // For tests: an empty queue with a sound lock, or a lock left broken.
 void reset_opened_paths_for_test();

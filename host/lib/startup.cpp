@@ -1,31 +1,34 @@
 #include "lib/startup.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
-#include <iterator>
 
 #include "framework/app_paths.h"
 #include "framework/dialogs.h"
 #include "framework/opener.h"
 #include "framework/single_instance.h"
+#include "framework/system.h"
 #include "lib/dispatcher.h"
+#include "lib/embedded_assets.h"
 #include "lib/opened_files.h"
 
 namespace tsr {
 namespace {
 
 struct StartupJob {
-    const std::function<AppContext()>* fn;
-    std::optional<AppContext> context;
+    const std::function<fw::Result<ProgramContext>()>* fn;
+    std::optional<fw::Result<ProgramContext>> context;
     std::exception_ptr failure;
 };
 
 void* startup_thread_main(void* data) {
     auto* job = static_cast<StartupJob*>(data);
+    // A fault thrown on this thread would end the process without saying
+    // why; it is carried back to the caller instead.
     try {
         job->context.emplace((*job->fn)());
     } catch (...) {
@@ -50,6 +53,12 @@ std::string describe(const std::exception_ptr& failure) {
     }
 }
 
+// The arguments, each ended by a zero byte.
+fw::Result<std::string> read_command_line() {
+    fw::system::FileDescriptor fd = TRY(fw::system::open("/proc/self/cmdline", O_RDONLY));
+    return fw::system::read_all(fd);
+}
+
 class LogPlugin final : public fw::Plugin {
 public:
     std::string name() const override { return "log"; }
@@ -57,7 +66,7 @@ public:
 
 }  // namespace
 
-AppContext build_context_on_startup_thread(const std::function<AppContext()>& fn) {
+ProgramContext build_context_on_startup_thread(const std::function<fw::Result<ProgramContext>()>& fn) {
     StartupJob job{&fn, std::nullopt, nullptr};
     pthread_attr_t attr;
     pthread_t thread;
@@ -67,12 +76,14 @@ AppContext build_context_on_startup_thread(const std::function<AppContext()>& fn
     pthread_attr_destroy(&attr);
     pthread_join(thread, nullptr);
     if (job.failure) fail_startup("building the application context failed: " + describe(job.failure));
-    return std::move(*job.context);
+    if (job.context->is_error()) fail_startup("building the application context failed: " + job.context->error().text());
+    return job.context->release_value();
 }
 
 std::vector<std::string> process_args() {
-    std::ifstream in("/proc/self/cmdline", std::ios::binary);
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto cmdline = read_command_line();
+    // Without /proc the launch has no arguments to hand on.
+    std::string all = cmdline ? cmdline.release_value() : std::string();
     std::vector<std::string> args;
     std::size_t start = 0;
     while (start < all.size()) {
@@ -93,19 +104,18 @@ fw::LogSettings log_settings(const std::string& identifier) {
     return settings;
 }
 
-std::optional<std::string> setup_app_with(fw::App& app, const std::vector<std::string>& args,
-                                          const fw::LogSettings& log) {
+fw::Result<void> setup_app_with(fw::App& app, const std::vector<std::string>& args, const fw::LogSettings& log) {
     queue_opened_paths(&app, openable_args(args));
-    if (auto error = fw::install_log_sink(log)) return error;
+    TRY(fw::install_log_sink(log));
     return app.register_plugin(std::make_unique<LogPlugin>());
 }
 
-std::optional<std::string> setup_app(fw::App& app) {
+fw::Result<void> setup_app(fw::App& app) {
     return setup_app_with(app, process_args(), log_settings(app.context().configuration.product.identifier));
 }
 
 StartupParts default_startup_parts() {
-    return {[] { return app_context(embedded_asset_table()); }, [] { return fw::make_gtk_runtime(); }};
+    return {[] { return program_context(embedded_asset_table()); }, [] { return fw::make_gtk_runtime(); }};
 }
 
 void run_with(StartupParts parts) {
@@ -116,10 +126,12 @@ void run_with(StartupParts parts) {
     builder.invoke_handler(invoke_handler);
     builder.setup(setup_app);
 
-    AppContext context = build_context_on_startup_thread(parts.build_context);
-    auto built = builder.build(std::move(context), parts.make_runtime());
-    if (auto* error = std::get_if<std::string>(&built)) fail_startup("building the application failed: " + *error);
-    std::get<std::unique_ptr<fw::App>>(built)->run();
+    ProgramContext context = build_context_on_startup_thread(parts.build_context);
+    auto built = builder.build(std::move(context.app), parts.make_runtime());
+    if (!built) fail_startup("building the application failed: " + built.error().text());
+    std::unique_ptr<fw::App> app = built.release_value();
+    app->manage(std::move(context.settings));
+    app->run();
 }
 
 void run() { run_with(default_startup_parts()); }

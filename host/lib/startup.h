@@ -21,7 +21,7 @@ inline constexpr std::size_t kStartupThreadStack = 8u * 1024 * 1024;
 [[noreturn]] void run();
 
 struct StartupParts {
-    std::function<AppContext()> build_context;
+    std::function<fw::Result<ProgramContext>()> build_context;
     std::function<std::unique_ptr<fw::Runtime>()> make_runtime;
 };
 
@@ -29,13 +29,13 @@ StartupParts default_startup_parts();
 [[noreturn]] void run_with(StartupParts parts);
 
 // Runs fn on a thread with an 8 MiB stack and waits for it. Ends the process
-// with exit code 101 when the thread cannot start or fn fails.
-AppContext build_context_on_startup_thread(const std::function<AppContext()>& fn);
+// with exit code 101 when the thread cannot start or fn fails (answers an
+// error or throws).
+ProgramContext build_context_on_startup_thread(const std::function<fw::Result<ProgramContext>()>& fn);
 
 // The setup hook: queues the launch arguments, then starts the log.
-std::optional<std::string> setup_app(fw::App& app);
-std::optional<std::string> setup_app_with(fw::App& app, const std::vector<std::string>& args,
-                                          const fw::LogSettings& log);
+fw::Result<void> setup_app(fw::App& app);
+fw::Result<void> setup_app_with(fw::App& app, const std::vector<std::string>& args, const fw::LogSettings& log);
 
 fw::LogSettings log_settings(const std::string& identifier);
 

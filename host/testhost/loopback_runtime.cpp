@@ -1,7 +1,6 @@
 #include "testhost/loopback_runtime.h"
 
 #include <glib.h>
-#include <openssl/rand.h>
 
 #include <asio.hpp>
 #include <atomic>
@@ -14,6 +13,7 @@
 #include <thread>
 
 #include "framework/log_sink.h"
+#include "framework/system.h"
 
 namespace tsr::testhost {
 namespace {
@@ -175,10 +175,11 @@ public:
         if (m_loop) g_main_loop_unref(m_loop);
     }
 
-    std::optional<std::string> initialize(fw::App& app) override {
+    fw::Result<void> initialize(fw::App& app) override {
         m_app = &app;
-        unsigned char bytes[32];
-        if (RAND_bytes(bytes, sizeof bytes) != 1) return std::string("no random source for the session token");
+        std::uint8_t bytes[32];
+        if (auto random = fw::system::random_bytes(bytes); !random)
+            return random.release_error().prefixed("no random source for the session token");
         static constexpr char hex[] = "0123456789abcdef";
         for (unsigned char b : bytes) m_endpoint.token += {hex[b >> 4], hex[b & 15]};
         asio::error_code ec;
@@ -186,14 +187,14 @@ public:
         m_acceptor.open(local.protocol(), ec);
         if (!ec) m_acceptor.bind(local, ec);
         if (!ec) m_acceptor.listen(asio::socket_base::max_listen_connections, ec);
-        if (ec) return "cannot listen on 127.0.0.1: " + ec.message();
+        if (ec) return fw::Error::from_text("cannot listen on 127.0.0.1: " + ec.message());
         m_port = m_acceptor.local_endpoint().port();
         m_endpoint.origin = "http://127.0.0.1:" + std::to_string(m_port);
         m_loop = g_main_loop_new(nullptr, FALSE);
-        return std::nullopt;
+        return {};
     }
 
-    std::optional<std::string> create_window(fw::App&, const WindowSettings&) override { return std::nullopt; }
+    fw::Result<void> create_window(fw::App&, const fw::WindowSettings&) override { return {}; }
     fw::Window* window(std::string_view label) override { return label == "main" ? &m_window : nullptr; }
     std::vector<fw::Window*> windows() override { return {&m_window}; }
 
@@ -280,7 +281,7 @@ private:
                                     scripts))
                     return;
             } else {
-                ServedResponse response = serve_interface_request(
+                fw::ServedResponse response = fw::serve_interface_request(
                     m_app->context().assets, m_app->context().configuration.security.csp, {request.target, m_endpoint.origin});
                 std::string_view body(reinterpret_cast<const char*>(response.body.data()), response.body.size());
                 response.headers["Cache-Control"] = "no-store";

@@ -9,6 +9,7 @@
 
 #include "framework/opener.h"
 #include "lib/dispatcher.h"
+#include "lib/embedded_assets.h"
 #include "lib/startup.h"
 #include "testhost/loopback_runtime.h"
 
@@ -19,8 +20,8 @@ int main(int argc, char** argv) {
     // ever handed to the desktop from a test run.
     builder.plugin(std::make_unique<tsr::fw::OpenerPlugin>(
         tsr::fw::LinkClicks::Handled,
-        tsr::fw::SystemOpener{[](const std::string&) { return std::optional<std::string>(); },
-                              [](const std::vector<std::string>&) { return std::optional<std::string>(); }}));
+        tsr::fw::SystemOpener{[](const std::string&) { return tsr::fw::Result<void>(); },
+                              [](const std::vector<std::string>&) { return tsr::fw::Result<void>(); }}));
     builder.invoke_handler(tsr::invoke_handler);
     builder.setup([args](tsr::fw::App& app) {
         // The test host keeps its log off the standard output, which carries
@@ -29,19 +30,21 @@ int main(int argc, char** argv) {
         log.to_stdout = false;
         return tsr::setup_app_with(app, args, log);
     });
-    tsr::AppContext context =
-        tsr::build_context_on_startup_thread([] { return tsr::app_context(tsr::embedded_asset_table()); });
+    tsr::ProgramContext context =
+        tsr::build_context_on_startup_thread([] { return tsr::program_context(tsr::embedded_asset_table()); });
     // Update checks from test pages stay on this machine: nothing listens on
     // the discard port, so they fail at once with "updates.failed".
-    context.configuration.update_origin = "https://127.0.0.1:9";
+    context.settings.update_origin = "https://127.0.0.1:9";
     auto runtime = tsr::testhost::make_loopback_runtime([](const tsr::testhost::LoopbackEndpoint& endpoint) {
         std::printf("%s\n", nlohmann::json{{"url", endpoint.origin + "/"}, {"token", endpoint.token}}.dump().c_str());
         std::fflush(stdout);
     });
-    auto built = builder.build(std::move(context), std::move(runtime));
-    if (auto* error = std::get_if<std::string>(&built)) {
-        std::fprintf(stderr, "building the test host failed: %s\n", error->c_str());
+    auto built = builder.build(std::move(context.app), std::move(runtime));
+    if (!built) {
+        std::fprintf(stderr, "building the test host failed: %s\n", built.error().text().c_str());
         return tsr::kStartupFailureExitCode;
     }
-    std::get<std::unique_ptr<tsr::fw::App>>(built)->run();
+    std::unique_ptr<tsr::fw::App> app = built.release_value();
+    app->manage(std::move(context.settings));
+    app->run();
 }

@@ -1,4 +1,4 @@
-#include "lib/assets.h"
+#include "framework/assets.h"
 
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
@@ -11,8 +11,9 @@
 #include <set>
 
 #include "lib/context.h"
+#include "lib/embedded_assets.h"
 
-namespace tsr {
+namespace tsr::fw {
 namespace {
 
 namespace fs = std::filesystem;
@@ -135,23 +136,38 @@ TEST(EmbeddedAssets, FindAssetFallbacks) {
     EXPECT_TRUE(failed.body.empty());
 }
 
-std::uint64_t counting_nonce() {
+Result<std::uint64_t> counting_nonce() {
     static std::uint64_t next = 41;
     return ++next;
 }
+
+Result<std::uint64_t> no_nonce() { return Error::from_errno("getrandom", ENOSYS); }
 
 TEST(PagePolicy, NoncesReplacePlaceholdersInOrderAndJoinTheirDirectives) {
     std::string page = "<style nonce=\"__TSR_STYLE_NONCE__\"></style><script nonce=\"__TSR_SCRIPT_NONCE__\"></script>"
                        "<script nonce=\"__TSR_SCRIPT_NONCE__\"></script>";
     std::vector<CspHash> sources = {{"'sha256-AAA='", CspHashKind::Script}, {"'sha256-BBB='", CspHashKind::Style}};
-    std::string policy = page_policy("default-src 'self';  img-src data: ", page, sources, counting_nonce);
+    std::string policy = page_policy("default-src 'self';  img-src data: ", page, sources, counting_nonce).release_value();
     EXPECT_EQ(page, "<style nonce=\"44\"></style><script nonce=\"42\"></script><script nonce=\"43\"></script>");
     EXPECT_EQ(policy,
               "default-src 'self'; img-src data:; script-src 'self' 'nonce-42' 'nonce-43' 'sha256-AAA='; "
               "style-src 'self' 'nonce-44' 'sha256-BBB='");
 
     std::string plain = "<p>no inline elements</p>";
-    EXPECT_EQ(page_policy("default-src 'self'", plain, {}, counting_nonce), "default-src 'self'");
+    EXPECT_EQ(*page_policy("default-src 'self'", plain, {}, counting_nonce), "default-src 'self'");
+}
+
+TEST(PagePolicy, APageWhoseNoncesCannotBeMadeIsNotServed) {
+    FixtureTable pages;
+    pages.add("/index.html", "<script nonce=\"__TSR_SCRIPT_NONCE__\"></script>");
+    pages.add("/plain.html", "<p>no inline elements</p>");
+    ServedResponse refused = serve_interface_request(pages.table(), kContentSecurityPolicy, {"/", "tsr://localhost"}, no_nonce);
+    EXPECT_EQ(refused.status, 500);
+    EXPECT_TRUE(refused.body.empty());
+    EXPECT_FALSE(refused.headers.count("Content-Security-Policy"));
+    // A page with nothing to admit by nonce needs no random source.
+    EXPECT_EQ(serve_interface_request(pages.table(), kContentSecurityPolicy, {"/plain", "tsr://localhost"}, no_nonce).status,
+              200);
 }
 
 std::map<std::string, std::vector<std::string>> directives(const std::string& policy) {
@@ -217,4 +233,4 @@ TEST(PageServing, FilesOtherThanPagesAreServedAsStoredWithTheirType) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::fw

@@ -6,13 +6,15 @@ namespace tsr {
 namespace {
 
 TEST(AppContext, BuiltInConfiguration) {
-    AppContext context = app_context(AssetTable{});
-    const Configuration& config = context.configuration;
+    auto built = program_context(fw::AssetTable{});
+    ASSERT_TRUE(built) << built.error().text();
+    const ProgramContext& context = *built;
+    const fw::Configuration& config = context.app.configuration;
     EXPECT_EQ(config.product.product_name, "Tessaryn");
     EXPECT_EQ(config.product.version, "1.0.15");
     EXPECT_EQ(config.product.identifier, "com.fernwaldstudio.tessaryn");
     ASSERT_EQ(config.windows.size(), 1u);
-    const WindowSettings& main = config.windows[0];
+    const fw::WindowSettings& main = config.windows[0];
     EXPECT_EQ(main.label, "main");
     EXPECT_EQ(main.page, "index.html");
     EXPECT_EQ(main.title, "Tessaryn");
@@ -25,23 +27,29 @@ TEST(AppContext, BuiltInConfiguration) {
     EXPECT_EQ(config.security.csp,
               "default-src 'self'; img-src 'self' data: blob:; style-src 'self' 'unsafe-inline'; worker-src 'self' "
               "blob:; font-src 'self' data:; script-src 'self' 'wasm-unsafe-eval'");
-    EXPECT_TRUE(config.update_origin.starts_with("https://")) << config.update_origin;
-    EXPECT_EQ(context.window_icon.rgba.size(), 4096u);
-    EXPECT_EQ(context.package.version.major, 1);
-    EXPECT_EQ(context.package.version.minor, 0);
-    EXPECT_EQ(context.package.version.patch, 15);
-    EXPECT_EQ(context.package.internal_name, "hemforge");
+    EXPECT_TRUE(context.settings.update_origin.starts_with("https://")) << context.settings.update_origin;
+    EXPECT_EQ(context.app.window_icon.rgba.size(), 4096u);
+    const PackageIdentity& package = context.settings.package;
+    EXPECT_EQ(package.version.major, 1);
+    EXPECT_EQ(package.version.minor, 0);
+    EXPECT_EQ(package.version.patch, 15);
+    EXPECT_EQ(package.internal_name, "hemforge");
 }
 
 TEST(AppContext, SemanticVersionParsing) {
-    SemanticVersion v = parse_semantic_version("2.10.3-beta.1+build7");
+    auto parsed = parse_semantic_version("2.10.3-beta.1+build7");
+    ASSERT_TRUE(parsed) << parsed.error().text();
+    const SemanticVersion& v = *parsed;
     EXPECT_EQ(v.major, 2);
     EXPECT_EQ(v.minor, 10);
     EXPECT_EQ(v.patch, 3);
     EXPECT_EQ(v.pre_release, "beta.1");
     EXPECT_EQ(v.build, "build7");
-    for (const char* bad : {"", "1", "1.0", "1.0.0.0", "01.0.0", "1.x.0", "1..0"})
-        EXPECT_THROW(parse_semantic_version(bad), std::invalid_argument) << bad;
+    for (const char* bad : {"", "1", "1.0", "1.0.0.0", "01.0.0", "1.x.0", "1..0"}) {
+        auto refused = parse_semantic_version(bad);
+        ASSERT_FALSE(refused) << bad;
+        EXPECT_EQ(refused.error().text(), std::string("not a semantic version: ") + bad);
+    }
 }
 
 }  // namespace

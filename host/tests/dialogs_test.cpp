@@ -44,8 +44,7 @@ TEST(Dialogs, TheNativeDialogsRunOnTheMainLoopNotOnTheCaller) {
 TEST(Dialogs, CommandsFindThePlugInsDialogs) {
     fw::Builder builder;
     builder.plugin(std::make_unique<fw::DialogPlugin>([](fw::App&) { return std::make_unique<fw::ScriptedDialogs>(); }));
-    auto app = std::move(std::get<std::unique_ptr<fw::App>>(
-        builder.build(app_context(AssetTable{}), std::make_unique<testing::FakeRuntime>())));
+    auto app = builder.build(app_context(fw::AssetTable{}), std::make_unique<testing::FakeRuntime>()).release_value();
     fw::Dialogs* dialogs = fw::find_dialogs(*app);
     ASSERT_NE(dialogs, nullptr);
     EXPECT_NE(dynamic_cast<fw::ScriptedDialogs*>(dialogs), nullptr);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "lib/commands/call.h"
+#include "lib/context.h"
 #include "lib/commands/task_runtime.h"
 #include "lib/opened_files.h"
 
@@ -30,8 +31,8 @@ public:
 // One window, "main"; posted work runs at once.
 class FakeRuntime final : public fw::Runtime {
 public:
-    std::optional<std::string> initialize(fw::App&) override { return std::nullopt; }
-    std::optional<std::string> create_window(fw::App&, const WindowSettings&) override { return std::nullopt; }
+    fw::Result<void> initialize(fw::App&) override { return {}; }
+    fw::Result<void> create_window(fw::App&, const fw::WindowSettings&) override { return {}; }
     fw::Window* window(std::string_view label) override { return label == "main" ? &m_window : nullptr; }
     std::vector<fw::Window*> windows() override { return {&m_window}; }
     void post(std::function<void()> fn) override { fn(); }
@@ -55,8 +56,8 @@ class DispatcherTest : public ::testing::Test {
 protected:
     DispatcherTest() {
         fw::Builder builder;
-        auto built = builder.build(app_context(AssetTable{}), std::make_unique<FakeRuntime>());
-        m_app = std::move(std::get<std::unique_ptr<fw::App>>(built));
+        auto built = builder.build(app_context(fw::AssetTable{}), std::make_unique<FakeRuntime>());
+        m_app = built.release_value();
         reset_opened_paths_for_test();
     }
     ~DispatcherTest() override { reset_opened_paths_for_test(); }
@@ -399,15 +400,21 @@ TEST_F(CustomTableTest, BlockingWorkAnswersItsReplyOrTheBackgroundCode) {
                                           4));
     EXPECT_NE(raw.thread, std::this_thread::get_id());
 
+    // Work that throws, and work that answers its failure, end alike.
     auto throwing = [](Call& call) {
         call.on_blocking_pool([]() -> fw::InvokeReply { throw std::runtime_error("disk gone"); });
     };
-    CommandSpec coded{"faulty_task_cmd", Runs::Task, "font-storage-write", throwing};
-    CommandSpec uncoded{"faulty_task_cmd", Runs::Task, "", throwing};
-    EXPECT_EQ(run(coded, request("faulty_task_cmd")).reply.body, "font-storage-write");
-    Answer described = run(uncoded, request("faulty_task_cmd"));
-    EXPECT_EQ(described.reply.body, "background task failed: disk gone");
-    EXPECT_EQ(described.replies, 1);
+    auto failing = [](Call& call) {
+        call.on_blocking_pool([]() -> fw::Result<fw::InvokeReply> { return fw::Error::from_text("disk gone"); });
+    };
+    for (commands::Handler faulty : {+throwing, +failing}) {
+        CommandSpec coded{"faulty_task_cmd", Runs::Task, "font-storage-write", faulty};
+        CommandSpec uncoded{"faulty_task_cmd", Runs::Task, "", faulty};
+        EXPECT_EQ(run(coded, request("faulty_task_cmd")).reply.body, "font-storage-write");
+        Answer described = run(uncoded, request("faulty_task_cmd"));
+        EXPECT_EQ(described.reply.body, "background task failed: disk gone");
+        EXPECT_EQ(described.replies, 1);
+    }
 }
 
 TEST_F(CustomTableTest, TheDispatcherNeverWaitsForATask) {

@@ -15,7 +15,7 @@
 namespace tsr::testing {
 
 struct FakeWindow final : fw::Window {
-    explicit FakeWindow(WindowSettings s) : settings(std::move(s)) {}
+    explicit FakeWindow(fw::WindowSettings s) : settings(std::move(s)) {}
     std::string label() const override { return settings.label; }
     void unminimize() override { requests.push_back("unminimize"); }
     void set_focus() override { requests.push_back("set_focus"); }
@@ -27,17 +27,17 @@ struct FakeWindow final : fw::Window {
         s.resizable = settings.resizable;
         return s;
     }
-    WindowSettings settings;
+    fw::WindowSettings settings;
     std::vector<std::string> requests;
     std::vector<std::string> events;
 };
 
 class FakeRuntime final : public fw::Runtime {
 public:
-    std::optional<std::string> initialize(fw::App&) override { return std::nullopt; }
-    std::optional<std::string> create_window(fw::App&, const WindowSettings& settings) override {
+    fw::Result<void> initialize(fw::App&) override { return {}; }
+    fw::Result<void> create_window(fw::App&, const fw::WindowSettings& settings) override {
         windows_.push_back(std::make_unique<FakeWindow>(settings));
-        return std::nullopt;
+        return {};
     }
     fw::Window* window(std::string_view label) override { return find(label); }
     std::vector<fw::Window*> windows() override {

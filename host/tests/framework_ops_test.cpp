@@ -21,11 +21,11 @@ struct Fixture {
         builder.invoke_handler([](fw::App&, fw::InvokeRequest request, fw::Responder reply) {
             reply(InvokeReply::json("\"handled " + request.command + "\""));
         });
-        app = std::move(std::get<std::unique_ptr<fw::App>>(builder.build(app_context(AssetTable{}), std::move(r))));
-        WindowSettings main;
+        app = builder.build(app_context(fw::AssetTable{}), std::move(r)).release_value();
+        fw::WindowSettings main;
         main.label = "main";
         main.title = "Tessaryn";
-        runtime->create_window(*app, main);
+        (void)runtime->create_window(*app, main);
     }
     FakeRuntime* runtime;
     std::unique_ptr<fw::App> app;
@@ -122,6 +122,23 @@ TEST(FrameworkOperations, EventsAndAppFacts) {
     InvokeReply tray = invoke(*f.app, "plugin:tray|new");
     EXPECT_EQ(tray.kind, InvokeReply::Kind::Error);
     EXPECT_EQ(tray.body, "plugin:tray|new is not available on this platform");
+}
+
+TEST(ManagedState, OneValueATypeThatStaysWhereItWasHandedOut) {
+    struct Settings {
+        std::string origin;
+    };
+    Fixture f;
+    EXPECT_EQ(f.app->state<Settings>(), nullptr);
+    f.app->manage(Settings{"https://first.example"});
+    Settings* first = f.app->state<Settings>();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->origin, "https://first.example");
+    // A second value of the type would leave the first pointer dangling.
+    f.app->manage(Settings{"https://second.example"});
+    EXPECT_EQ(f.app->state<Settings>(), first);
+    EXPECT_EQ(first->origin, "https://first.example");
+    EXPECT_EQ(f.app->state<std::string>(), nullptr) << "each type has its own value";
 }
 
 }  // namespace

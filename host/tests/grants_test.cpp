@@ -11,7 +11,7 @@ using fw::RequestOrigin;
 using fw::RequestSource;
 
 TEST(Grants, TheTableHoldsTheGrantedKeysWithOneLocalGrantEach) {
-    CommandGrantTable table = command_grant_table();
+    fw::CommandGrantTable table = command_grant_table();
     EXPECT_EQ(table.allowed.size(), 97u);
     EXPECT_TRUE(table.denied.empty());
     EXPECT_TRUE(table.command_scopes.empty());
@@ -21,7 +21,7 @@ TEST(Grants, TheTableHoldsTheGrantedKeysWithOneLocalGrantEach) {
         ASSERT_TRUE(key.starts_with("plugin:")) << key;
         ++per_area[key.substr(7, key.find('|') - 7)];
         ASSERT_EQ(grants.size(), 1u) << key;
-        EXPECT_EQ(grants[0].context.kind, GrantContext::Kind::Local);
+        EXPECT_EQ(grants[0].context.kind, fw::GrantContext::Kind::Local);
         EXPECT_EQ(grants[0].windows, (std::vector<std::string>{"help", "main"}));
         EXPECT_TRUE(grants[0].webviews.empty());
         EXPECT_FALSE(grants[0].scope_id);
@@ -30,14 +30,14 @@ TEST(Grants, TheTableHoldsTheGrantedKeysWithOneLocalGrantEach) {
                                                     {"opener", 2}, {"path", 8}, {"resources", 1}, {"tray", 12},
                                                     {"webview", 5}, {"window", 30}}));
     ASSERT_EQ(table.global_scopes.size(), 1u);
-    const GrantScope& opener = table.global_scopes.at("opener");
+    const fw::GrantScope& opener = table.global_scopes.at("opener");
     EXPECT_EQ(nlohmann::json(opener.allow).dump(),
               R"([{"url":"mailto:*"},{"url":"tel:*"},{"url":"http://*"},{"url":"https://*"}])");
     EXPECT_TRUE(opener.deny.empty());
 }
 
 TEST(Grants, AccessCheck) {
-    const CommandGrantTable table = command_grant_table();
+    const fw::CommandGrantTable table = command_grant_table();
     const RequestOrigin local = RequestOrigin::own_interface();
     const RequestOrigin remote = RequestOrigin::remote("https://example.com/page");
     struct Case {
@@ -91,11 +91,11 @@ TEST(Grants, AccessCheck) {
 }
 
 TEST(Grants, WebViewPatternsRemoteGrantsAndDeniedKeys) {
-    CommandGrantTable table;
-    CommandGrant by_view;
+    fw::CommandGrantTable table;
+    fw::CommandGrant by_view;
     by_view.webviews = {"panel-*"};
-    CommandGrant remote;
-    remote.context = {GrantContext::Kind::Remote, "https://docs.example.com/*"};
+    fw::CommandGrant remote;
+    remote.context = {fw::GrantContext::Kind::Remote, "https://docs.example.com/*"};
     remote.windows = {"*"};
     table.allowed["plugin:window|title"] = {by_view, remote};
     table.allowed["plugin:window|theme"] = {by_view};

@@ -42,7 +42,7 @@ protected:
 
 TEST_F(LogSinkTest, RecordsBeforeTheSinkStartsAreDroppedAndDebugNeverWritten) {
     log_record(LogLevel::Info, "test", "before the sink");
-    ASSERT_FALSE(install_log_sink(settings(kDefaultMaxLogFileSize)));
+    ASSERT_TRUE(install_log_sink(settings(kDefaultMaxLogFileSize)));
     log_record(LogLevel::Info, "test", "info record");
     log_record(LogLevel::Warn, "test", "warn record");
     log_record(LogLevel::Debug, "test", "debug record");
@@ -63,7 +63,7 @@ TEST_F(LogSinkTest, RecordsBeforeTheSinkStartsAreDroppedAndDebugNeverWritten) {
 
 TEST_F(LogSinkTest, ARecordThatWouldPassTheLimitStartsANewFile) {
     const std::size_t limit = 400;
-    ASSERT_FALSE(install_log_sink(settings(limit)));
+    ASSERT_TRUE(install_log_sink(settings(limit)));
     std::string last;
     for (int i = 0; i < 40; ++i) {
         last = "record number " + std::to_string(i);
@@ -90,7 +90,7 @@ TEST_F(LogSinkTest, AFileAlreadyAtTheLimitIsStartedAfreshAtStart) {
         std::ofstream old(m_dir / "logs" / "tessaryn.log", std::ios::binary);
         old << std::string(500, 'o');
     }
-    ASSERT_FALSE(install_log_sink(settings(500)));
+    ASSERT_TRUE(install_log_sink(settings(500)));
     log_record(LogLevel::Info, "test", "fresh");
     std::string log = contents();
     EXPECT_EQ(log.find('o' + std::string(10, 'o')), std::string::npos);
@@ -98,7 +98,7 @@ TEST_F(LogSinkTest, AFileAlreadyAtTheLimitIsStartedAfreshAtStart) {
 
     uninstall_log_sink();
     // Below the limit the old records stay.
-    ASSERT_FALSE(install_log_sink(settings(5000)));
+    ASSERT_TRUE(install_log_sink(settings(5000)));
     log_record(LogLevel::Info, "test", "appended");
     log = contents();
     EXPECT_NE(log.find("fresh"), std::string::npos);
@@ -108,9 +108,9 @@ TEST_F(LogSinkTest, AFileAlreadyAtTheLimitIsStartedAfreshAtStart) {
 TEST_F(LogSinkTest, AFolderThatCannotBeCreatedIsReported) {
     fs::create_directories(m_dir);
     std::ofstream(m_dir / "logs") << "a file where the folder should be";
-    auto error = install_log_sink(settings(1000));
-    ASSERT_TRUE(error);
-    EXPECT_NE(error->find("logs"), std::string::npos);
+    auto installed = install_log_sink(settings(1000));
+    ASSERT_FALSE(installed);
+    EXPECT_NE(installed.error().text().find("logs"), std::string::npos);
 }
 
 }  // namespace

@@ -33,20 +33,23 @@ TEST(OpenedFiles, QueueKeepsOneCopyOfEachPathAndEmptiesOnTake) {
     reset_opened_paths_for_test();
     queue_opened_paths(nullptr, {"a.tsr", "a.tsr", "b.dst"});
     queue_opened_paths(nullptr, {"b.dst", "A.tsr", "./a.tsr"});
-    TakenPaths taken = take_opened_paths();
-    ASSERT_TRUE(taken.ok);
-    EXPECT_EQ(taken.paths, (std::vector<std::string>{"a.tsr", "b.dst", "A.tsr", "./a.tsr"}));
-    TakenPaths again = take_opened_paths();
-    EXPECT_TRUE(again.ok);
-    EXPECT_TRUE(again.paths.empty());
+    auto taken = take_opened_paths();
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(*taken, (std::vector<std::string>{"a.tsr", "b.dst", "A.tsr", "./a.tsr"}));
+    auto again = take_opened_paths();
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->empty());
 }
 
 TEST(OpenedFiles, ABrokenLockRefusesEveryLaterTake) {
     reset_opened_paths_for_test();
     break_opened_paths_lock_for_test();
     queue_opened_paths(nullptr, {"a.tsr"});
-    EXPECT_FALSE(take_opened_paths().ok);
-    EXPECT_FALSE(take_opened_paths().ok);
+    for (int take = 0; take < 2; ++take) {
+        auto refused = take_opened_paths();
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().text(), "documents.io");
+    }
     reset_opened_paths_for_test();
 }
 

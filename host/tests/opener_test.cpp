@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/context.h"
 #include "lib/grants.h"
 #include "tests/fake_runtime.h"
 
@@ -11,7 +12,7 @@ namespace {
 using fw::InvokeReply;
 
 TEST(Opener, UrlScope) {
-    const CommandGrantTable table = command_grant_table();
+    const fw::CommandGrantTable table = command_grant_table();
     struct Case {
         const char* url;
         std::optional<std::string> with;
@@ -33,35 +34,36 @@ TEST(Opener, UrlScope) {
         {"https://example.com", "firefox", false},
     };
     for (const auto& c : cases) {
-        auto refusal = fw::check_opener_scope(table, {}, c.url, c.with);
-        EXPECT_EQ(!refusal, c.allowed) << c.url;
-        if (refusal)
-            EXPECT_EQ(*refusal, std::string("Not allowed to open url ") + c.url + (c.with ? " with " + *c.with : ""));
+        auto admitted = fw::check_opener_scope(table, {}, c.url, c.with);
+        EXPECT_EQ(bool(admitted), c.allowed) << c.url;
+        if (!admitted)
+            EXPECT_EQ(admitted.error().text(),
+                      std::string("Not allowed to open url ") + c.url + (c.with ? " with " + *c.with : ""));
     }
 }
 
 TEST(Opener, DenyEntriesAndPerGrantScopes) {
-    CommandGrantTable table = command_grant_table();
+    fw::CommandGrantTable table = command_grant_table();
     table.global_scopes["opener"].deny.push_back({{"url", "https://blocked.example/*"}});
     table.command_scopes[7].allow.push_back({{"url", "ssh://*"}});
-    CommandGrant grant;
+    fw::CommandGrant grant;
     grant.scope_id = 7;
-    EXPECT_TRUE(fw::check_opener_scope(table, {}, "https://blocked.example/x", std::nullopt));
-    EXPECT_FALSE(fw::check_opener_scope(table, {&grant}, "ssh://host", std::nullopt));
-    EXPECT_TRUE(fw::check_opener_scope(table, {}, "ssh://host", std::nullopt));
+    EXPECT_FALSE(fw::check_opener_scope(table, {}, "https://blocked.example/x", std::nullopt));
+    EXPECT_TRUE(fw::check_opener_scope(table, {&grant}, "ssh://host", std::nullopt));
+    EXPECT_FALSE(fw::check_opener_scope(table, {}, "ssh://host", std::nullopt));
 }
 
 struct OpenerFixture {
     OpenerFixture() {
         fw::SystemOpener system{[this](const std::string& url) {
                                     opened.push_back(url);
-                                    return std::optional<std::string>();
+                                    return fw::Result<void>();
                                 },
-                                [](const std::vector<std::string>&) { return std::optional<std::string>(); }};
+                                [](const std::vector<std::string>&) { return fw::Result<void>(); }};
         auto r = std::make_unique<testing::FakeRuntime>();
         fw::Builder builder;
         builder.plugin(std::make_unique<fw::OpenerPlugin>(fw::LinkClicks::Handled, system));
-        app = std::move(std::get<std::unique_ptr<fw::App>>(builder.build(app_context(AssetTable{}), std::move(r))));
+        app = builder.build(app_context(fw::AssetTable{}), std::move(r)).release_value();
     }
     std::vector<std::string> opened;
     std::unique_ptr<fw::App> app;

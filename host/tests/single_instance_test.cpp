@@ -55,7 +55,7 @@ struct Copy {
         single = plugin.get();
         fw::Builder builder;
         builder.plugin(std::move(plugin));
-        app = std::move(std::get<std::unique_ptr<fw::App>>(builder.build(app_context(AssetTable{}), std::move(r))));
+        app = builder.build(app_context(fw::AssetTable{}), std::move(r)).release_value();
     }
     testing::FakeRuntime* runtime;
     fw::SingleInstancePlugin* single;
@@ -132,10 +132,10 @@ TEST(Handover, WithoutARuntimeFolderTheLocalApplicationDataServes) {
     ::setenv("XDG_STATE_HOME", state.path.c_str(), 1);
     auto dir = fw::instance_dir(kAppIdentifier);
     ::unsetenv("XDG_STATE_HOME");
-    ASSERT_TRUE(std::holds_alternative<fs::path>(dir));
-    EXPECT_EQ(std::get<fs::path>(dir), state.path / kAppIdentifier / "instance");
+    ASSERT_TRUE(dir) << dir.error().text();
+    EXPECT_EQ(*dir, state.path / kAppIdentifier / "instance");
     struct stat st {};
-    ASSERT_EQ(::stat(std::get<fs::path>(dir).c_str(), &st), 0);
+    ASSERT_EQ(::stat(dir->c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
@@ -169,7 +169,7 @@ TEST(Handover, APeerOfAnotherUserIsRefused) {
         received.push_back(std::move(h));
         if (received.size() == 1) first_message.set_value();
     });
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<fw::HandoverServer>>(server));
+    ASSERT_TRUE(server) << server.error().text();
     // Opened up only so that the other user can reach the uid check at all.
     fs::permissions(socket, fs::perms::all);
 
@@ -200,16 +200,16 @@ TEST(SecondInstance, FocusesMainAndQueuesPathsResolvedAgainstTheLaunchFolder) {
     auto r = std::make_unique<testing::FakeRuntime>();
     auto* runtime = r.get();
     fw::Builder builder;
-    auto app = std::move(std::get<std::unique_ptr<fw::App>>(builder.build(app_context(AssetTable{}), std::move(r))));
-    WindowSettings main;
+    auto app = builder.build(app_context(fw::AssetTable{}), std::move(r)).release_value();
+    fw::WindowSettings main;
     main.label = "main";
-    runtime->create_window(*app, main);
+    ASSERT_TRUE(runtime->create_window(*app, main));
 
     on_second_instance(*app, {"tessaryn", "rose.tsr", "-x.tsr", "/abs/b.dst", "notes.txt", "sub/c.pes"}, "/home/u/d");
     auto* window = runtime->find("main");
     EXPECT_EQ(window->requests, (std::vector<std::string>{"unminimize", "set_focus"}));
     std::vector<std::string> expected{"/home/u/d/rose.tsr", "/abs/b.dst", "/home/u/d/sub/c.pes"};
-    EXPECT_EQ(take_opened_paths().paths, expected);
+    EXPECT_EQ(take_opened_paths().value(), expected);
     ASSERT_EQ(window->events.size(), 1u);
     EXPECT_EQ(window->events[0], R"(open-files ["/home/u/d/rose.tsr","/abs/b.dst","/home/u/d/sub/c.pes"])");
 
@@ -217,16 +217,15 @@ TEST(SecondInstance, FocusesMainAndQueuesPathsResolvedAgainstTheLaunchFolder) {
     on_second_instance(*app, {"tessaryn", "--help"}, "/home/u");
     EXPECT_EQ(window->requests.size(), 4u);
     EXPECT_EQ(window->events.size(), 1u);
-    EXPECT_TRUE(take_opened_paths().paths.empty());
+    EXPECT_TRUE(take_opened_paths().value().empty());
 }
 
 TEST(SecondInstance, WithoutWindowMainThePathsAreStillQueued) {
     reset_opened_paths_for_test();
     fw::Builder builder;
-    auto app = std::move(std::get<std::unique_ptr<fw::App>>(
-        builder.build(app_context(AssetTable{}), std::make_unique<testing::FakeRuntime>())));
+    auto app = builder.build(app_context(fw::AssetTable{}), std::make_unique<testing::FakeRuntime>()).release_value();
     on_second_instance(*app, {"tessaryn", "rose.tsr"}, "");
-    EXPECT_EQ(take_opened_paths().paths, std::vector<std::string>{"rose.tsr"});
+    EXPECT_EQ(take_opened_paths().value(), std::vector<std::string>{"rose.tsr"});
 }
 
 TEST(SecondInstance, ResolvingKeepsAbsolutePathsAndNeedsAnAbsoluteFolder) {

@@ -35,16 +35,20 @@ struct PrivateRuntimeDir {
 TEST(StartupDeathTest, AFailingContextEndsWithExitCode101) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     PrivateRuntimeDir runtime_dir;
-    StartupParts parts{[]() -> AppContext { throw std::runtime_error("no memory for the context"); },
-                       [] { return fw::make_gtk_runtime(); }};
-    EXPECT_EXIT(run_with(parts), ::testing::ExitedWithCode(101),
+    // A context that answers its failure, and one whose building throws.
+    StartupParts answered{[]() -> fw::Result<ProgramContext> { return fw::Error::from_text("no version"); },
+                          [] { return fw::make_gtk_runtime(); }};
+    EXPECT_EXIT(run_with(answered), ::testing::ExitedWithCode(101), "building the application context failed: no version");
+    StartupParts thrown{[]() -> fw::Result<ProgramContext> { throw std::runtime_error("no memory for the context"); },
+                        [] { return fw::make_gtk_runtime(); }};
+    EXPECT_EXIT(run_with(thrown), ::testing::ExitedWithCode(101),
                 "building the application context failed: no memory for the context");
 }
 
 TEST(StartupDeathTest, AMissingDisplayEndsWithExitCode101AndSaysWhy) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     PrivateRuntimeDir runtime_dir;
-    StartupParts parts{[] { return app_context(AssetTable{}); },
+    StartupParts parts{[] { return program_context(fw::AssetTable{}); },
                        [] {
                            ::unsetenv("DISPLAY");
                            ::unsetenv("WAYLAND_DISPLAY");
@@ -63,7 +67,7 @@ TEST(Startup, TheContextIsBuiltOnAThreadWithAnEightMebibyteStack) {
         pthread_attr_getstacksize(&attr, &stack);
         pthread_attr_destroy(&attr);
         other_thread = !pthread_equal(caller, pthread_self());
-        return app_context(AssetTable{});
+        return program_context(fw::AssetTable{});
     });
     EXPECT_TRUE(other_thread);
     EXPECT_GE(stack, kStartupThreadStack);
@@ -72,8 +76,8 @@ TEST(Startup, TheContextIsBuiltOnAThreadWithAnEightMebibyteStack) {
 // A runtime without windows, so the setup hook can run in a plain test.
 class NullRuntime final : public fw::Runtime {
 public:
-    std::optional<std::string> initialize(fw::App&) override { return std::nullopt; }
-    std::optional<std::string> create_window(fw::App&, const WindowSettings&) override { return std::nullopt; }
+    fw::Result<void> initialize(fw::App&) override { return {}; }
+    fw::Result<void> create_window(fw::App&, const fw::WindowSettings&) override { return {}; }
     fw::Window* window(std::string_view) override { return nullptr; }
     std::vector<fw::Window*> windows() override { return {}; }
     void post(std::function<void()> fn) override { fn(); }
@@ -89,17 +93,17 @@ TEST(Startup, SetupQueuesLaunchPathsThenStartsTheLog) {
     fs::remove_all(dir);
     reset_opened_paths_for_test();
     fw::Builder builder;
-    auto built = builder.build(app_context(AssetTable{}), std::make_unique<NullRuntime>());
-    auto& app = *std::get<std::unique_ptr<fw::App>>(built);
+    auto built = builder.build(app_context(fw::AssetTable{}), std::make_unique<NullRuntime>());
+    auto& app = *built.value();
 
     fw::LogSettings log;
     log.file = dir / "logs" / "tessaryn.log";
     log.to_stdout = false;
-    ASSERT_FALSE(setup_app_with(app, {"tessaryn", "--flag", "rose.tsr", "readme.md"}, log));
+    ASSERT_TRUE(setup_app_with(app, {"tessaryn", "--flag", "rose.tsr", "readme.md"}, log));
     EXPECT_TRUE(fs::exists(dir / "logs" / "tessaryn.log"));
     ASSERT_EQ(app.plugins().size(), 1u);
     EXPECT_EQ(app.plugins()[0]->name(), "log");
-    EXPECT_EQ(take_opened_paths().paths, std::vector<std::string>{"rose.tsr"});
+    EXPECT_EQ(take_opened_paths().value(), std::vector<std::string>{"rose.tsr"});
 
     fw::uninstall_log_sink();
     fs::remove_all(dir);

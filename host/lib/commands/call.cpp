@@ -50,12 +50,14 @@ void Call::reply(fw::InvokeReply reply) {
     if (responder) responder(std::move(reply));
 }
 
-void Call::on_blocking_pool(std::function<fw::InvokeReply()> job) {
+void Call::on_blocking_pool(std::function<fw::Result<fw::InvokeReply>()> job) {
     TaskRuntime& runtime = m_runtime ? *m_runtime : TaskRuntime::shared();
     runtime.blocking([self = shared_from_this(), job = std::move(job), &runtime] {
         std::optional<fw::InvokeReply> outcome;
         try {
-            outcome = job();
+            auto answered = job();
+            outcome = answered ? answered.release_value()
+                               : fw::InvokeReply::error(fault_text(self->m_background_failure, answered.error().text()));
         } catch (const std::exception& fault) {
             outcome = fw::InvokeReply::error(fault_text(self->m_background_failure, fault.what()));
         } catch (...) {
@@ -82,5 +84,7 @@ fw::InvokeReply reply_json(const nlohmann::ordered_json& value) {
 fw::InvokeReply reply_null() { return fw::InvokeReply::json("null"); }
 
 fw::InvokeReply reply_bytes(std::string bytes) { return fw::InvokeReply::raw(std::move(bytes)); }
+
+fw::InvokeReply reply_error(const fw::Error& error) { return fw::InvokeReply::error(error.text()); }
 
 }  // namespace tsr::commands

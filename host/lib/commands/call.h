@@ -10,8 +10,8 @@
 //   }
 //
 // Blocking work of an asynchronous command goes to the blocking pool with
-// `on_blocking_pool`; when that work fails without an answer the call
-// answers its command's background failure.
+// `on_blocking_pool`; when that work fails without an answer (answers an
+// error, or throws) the call answers its command's background failure.
 #pragma once
 
 #include <atomic>
@@ -57,9 +57,10 @@ public:
     void reply(fw::InvokeReply reply);
     bool replied() const { return m_replied.load(); }
 
-    // Runs `job` on the blocking pool and sends its reply from a worker.
-    // Only for calls that run as tasks.
-    void on_blocking_pool(std::function<fw::InvokeReply()> job);
+    // Runs `job` on the blocking pool and sends its reply from a worker; a
+    // job that fails is answered as the command's background failure. Only
+    // for calls that run as tasks.
+    void on_blocking_pool(std::function<fw::Result<fw::InvokeReply>()> job);
 
     // The reply of commands whose owner this build does not have yet.
     void not_available() { reply(fw::InvokeReply::error(std::string(kNotAvailable))); }
@@ -86,5 +87,7 @@ fw::InvokeReply reply_json(const nlohmann::json& value);
 fw::InvokeReply reply_json(const nlohmann::ordered_json& value);
 fw::InvokeReply reply_null();
 fw::InvokeReply reply_bytes(std::string bytes);
+// The failure's text, exactly: the command's code, sentence or the system's text.
+fw::InvokeReply reply_error(const fw::Error& error);
 
 }  // namespace tsr::commands

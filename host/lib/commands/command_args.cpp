@@ -11,9 +11,6 @@ namespace {
 
 using nlohmann::json;
 
-// Converters answer false and leave the detail when the value does not fit.
-using Detail = std::string;
-
 constexpr std::array<std::pair<DocumentKind, std::string_view>, 5> kDocumentKinds = {{
     {DocumentKind::Project, "project"},
     {DocumentKind::Stitch, "stitch"},
@@ -74,24 +71,25 @@ std::string quoted(const std::string& text) {
     return out + "\"";
 }
 
-Detail invalid_type(const json& found, std::string_view expected) {
-    return "invalid type: " + describe_json_value(found) + ", expected " + std::string(expected);
+template <typename T>
+using Converted = fw::Result<T>;
+
+fw::Error invalid_type(const json& found, std::string_view expected) {
+    return fw::Error::from_text("invalid type: " + describe_json_value(found) + ", expected " + std::string(expected));
 }
 
-Detail invalid_value(const json& found, std::string_view expected) {
-    return "invalid value: " + describe_json_value(found) + ", expected " + std::string(expected);
+fw::Error invalid_value(const json& found, std::string_view expected) {
+    return fw::Error::from_text("invalid value: " + describe_json_value(found) + ", expected " + std::string(expected));
 }
 
-bool to_text(const json& value, std::string& out, Detail& detail) {
-    if (!value.is_string()) return detail = invalid_type(value, "a string"), false;
-    out = value.get_ref<const std::string&>();
-    return true;
+Converted<std::string> to_text(const json& value) {
+    if (!value.is_string()) return invalid_type(value, "a string");
+    return value.get_ref<const std::string&>();
 }
 
-bool to_flag(const json& value, bool& out, Detail& detail) {
-    if (!value.is_boolean()) return detail = invalid_type(value, "a boolean"), false;
-    out = value.get<bool>();
-    return true;
+Converted<bool> to_flag(const json& value) {
+    if (!value.is_boolean()) return invalid_type(value, "a boolean");
+    return value.get<bool>();
 }
 
 // An integer that the reader holds as signed is negative, or is "-0".
@@ -101,84 +99,83 @@ std::optional<std::uint64_t> unsigned_value(const json& value) {
     return std::nullopt;
 }
 
-bool to_u64(const json& value, std::uint64_t& out, Detail& detail) {
-    if (auto number = unsigned_value(value)) return out = *number, true;
-    if (value.is_number_integer()) return detail = invalid_value(value, "u64"), false;
-    return detail = invalid_type(value, "u64"), false;
+Converted<std::uint64_t> to_u64(const json& value) {
+    if (auto number = unsigned_value(value)) return *number;
+    if (value.is_number_integer()) return invalid_value(value, "u64");
+    return invalid_type(value, "u64");
 }
 
-bool to_byte(const json& value, std::uint8_t& out, Detail& detail) {
+Converted<std::uint8_t> to_byte(const json& value) {
     auto number = unsigned_value(value);
-    if (number && *number <= 255) return out = static_cast<std::uint8_t>(*number), true;
-    if (value.is_number_integer()) return detail = invalid_value(value, "u8"), false;
-    return detail = invalid_type(value, "u8"), false;
+    if (number && *number <= 255) return static_cast<std::uint8_t>(*number);
+    if (value.is_number_integer()) return invalid_value(value, "u8");
+    return invalid_type(value, "u8");
 }
 
-template <typename T, typename Convert>
-bool to_list(const json& value, std::vector<T>& out, Detail& detail, Convert convert) {
-    if (!value.is_array()) return detail = invalid_type(value, "a sequence"), false;
-    out.clear();
+template <typename T>
+Converted<std::vector<T>> to_list(const json& value, Converted<T> (*convert)(const json&)) {
+    if (!value.is_array()) return invalid_type(value, "a sequence");
+    std::vector<T> out;
     out.reserve(value.size());
-    for (const json& element : value) {
-        T item{};
-        if (!convert(element, item, detail)) return false;
-        out.push_back(std::move(item));
-    }
-    return true;
+    for (const json& element : value) out.push_back(TRY(convert(element)));
+    return out;
 }
 
-bool to_bytes(const json& value, Bytes& out, Detail& detail) { return to_list(value, out, detail, to_byte); }
+Converted<Bytes> to_bytes(const json& value) { return to_list(value, to_byte); }
+Converted<std::vector<std::string>> to_texts(const json& value) { return to_list(value, to_text); }
 
-bool to_texts(const json& value, std::vector<std::string>& out, Detail& detail) {
-    return to_list(value, out, detail, to_text);
-}
+enum class Field {
+    Required,   // a missing field fails
+    Defaulted,  // a missing field keeps its default
+};
 
-// A member of a record: a missing required field fails, a missing
-// defaulted field keeps the default.
-template <typename T, typename Convert>
-bool field(const json& record, const char* name, T& out, Detail& detail, Convert convert, bool required = true) {
+template <typename T>
+fw::Result<void> field(const json& record, const char* name, T& out, Converted<T> (*convert)(const json&),
+                       Field presence = Field::Required) {
     auto it = record.find(name);
     if (it == record.end()) {
-        if (required) detail = std::string("missing field `") + name + "`";
-        return !required;
+        if (presence == Field::Required) return fw::Error::from_text(std::string("missing field `") + name + "`");
+        return {};
     }
-    return convert(*it, out, detail);
+    out = TRY(convert(*it));
+    return {};
 }
 
-bool to_sidecar(const json& value, Sidecar& out, Detail& detail) {
-    if (!value.is_object()) return detail = invalid_type(value, "struct Sidecar"), false;
-    return field(value, "ext", out.ext, detail, to_text) && field(value, "data", out.data, detail, to_bytes);
+Converted<Sidecar> to_sidecar(const json& value) {
+    if (!value.is_object()) return invalid_type(value, "struct Sidecar");
+    Sidecar out;
+    TRY(field(value, "ext", out.ext, to_text));
+    TRY(field(value, "data", out.data, to_bytes));
+    return out;
 }
 
-bool to_sidecars(const json& value, std::vector<Sidecar>& out, Detail& detail) {
-    return to_list(value, out, detail, to_sidecar);
+Converted<std::vector<Sidecar>> to_sidecars(const json& value) { return to_list(value, to_sidecar); }
+
+Converted<NamedFile> to_named_file(const json& value) {
+    if (!value.is_object()) return invalid_type(value, "struct NamedFile");
+    NamedFile out;
+    TRY(field(value, "name", out.name, to_text));
+    TRY(field(value, "data", out.data, to_bytes));
+    TRY(field(value, "sidecars", out.sidecars, to_sidecars, Field::Defaulted));
+    return out;
 }
 
-bool to_named_file(const json& value, NamedFile& out, Detail& detail) {
-    if (!value.is_object()) return detail = invalid_type(value, "struct NamedFile"), false;
-    return field(value, "name", out.name, detail, to_text) && field(value, "data", out.data, detail, to_bytes) &&
-           field(value, "sidecars", out.sidecars, detail, to_sidecars, false);
-}
+Converted<std::vector<NamedFile>> to_named_files(const json& value) { return to_list(value, to_named_file); }
 
-bool to_named_files(const json& value, std::vector<NamedFile>& out, Detail& detail) {
-    return to_list(value, out, detail, to_named_file);
-}
-
-bool to_document_kind(const json& value, DocumentKind& out, Detail& detail) {
-    if (!value.is_string()) return detail = invalid_type(value, "a document kind"), false;
+Converted<DocumentKind> to_document_kind(const json& value) {
+    if (!value.is_string()) return invalid_type(value, "a document kind");
     const std::string& text = value.get_ref<const std::string&>();
     for (const auto& [kind, name] : kDocumentKinds)
-        if (text == name) return out = kind, true;
-    detail = "unknown variant `" + text + "`, expected one of ";
+        if (text == name) return kind;
+    std::string detail = "unknown variant `" + text + "`, expected one of ";
     for (std::size_t i = 0; i < kDocumentKinds.size(); ++i)
         detail += (i ? ", `" : "`") + std::string(kDocumentKinds[i].second) + "`";
-    return false;
+    return fw::Error::from_text(std::move(detail));
 }
 
-bool to_value(const json& value, json& out, Detail& detail) {
-    if (value.is_null()) return detail = invalid_type(value, "a JSON value"), false;
-    out = value;
-    return true;
+Converted<json> to_value(const json& value) {
+    if (value.is_null()) return invalid_type(value, "a JSON value");
+    return value;
 }
 
 }  // namespace
@@ -254,28 +251,26 @@ const json* CommandArgs::member(std::string_view key, Presence presence) {
 
 template <typename T, typename Convert>
 T CommandArgs::read(std::string_view key, Convert convert) {
-    T out{};
     const json* found = member(key, Presence::Required);
-    if (!found) return out;
-    Detail detail;
-    if (!convert(*found, out, detail)) {
-        fail(key, detail);
+    if (!found) return T{};
+    auto converted = convert(*found);
+    if (!converted) {
+        fail(key, converted.error().text());
         return T{};
     }
-    return out;
+    return converted.release_value();
 }
 
 template <typename T, typename Convert>
 std::optional<T> CommandArgs::read_optional(std::string_view key, Convert convert) {
     const json* found = member(key, Presence::Optional);
     if (!found) return std::nullopt;
-    T out{};
-    Detail detail;
-    if (!convert(*found, out, detail)) {
-        fail(key, detail);
+    auto converted = convert(*found);
+    if (!converted) {
+        fail(key, converted.error().text());
         return std::nullopt;
     }
-    return out;
+    return converted.release_value();
 }
 
 std::string CommandArgs::text(std::string_view key) { return read<std::string>(key, to_text); }

@@ -1,22 +1,21 @@
 #include <filesystem>
 #include <future>
 #include <memory>
-#include <stdexcept>
 
 #include "framework/dialogs.h"
 #include "lib/commands/handlers.h"
-#include "lib/documents/chosen_paths.h"
-#include "lib/documents/known_files.h"
+#include "documents/chosen_paths.h"
+#include "documents/known_files.h"
 
 namespace tsr::commands::handlers {
 
 void list_documents(Call& call) {
-    std::optional<std::filesystem::path> folder = documents::documents_folder();
-    if (!folder) return call.reply(fw::InvokeReply::error(documents::kUnknownPath));
+    auto folder = documents::documents_folder();
+    if (!folder) return call.reply(reply_error(folder.error()));
     auto listed = documents::list_documents(*folder);
-    if (!listed) return call.reply(fw::InvokeReply::error(listed.error));
+    if (!listed) return call.reply(reply_error(listed.error()));
     nlohmann::ordered_json entries = nlohmann::ordered_json::array();
-    for (const documents::DocumentEntry& entry : *listed.value) {
+    for (const documents::DocumentEntry& entry : *listed) {
         entries.push_back(
             {{"name", entry.name}, {"path", entry.path}, {"size", entry.size}, {"modified", entry.modified}});
     }
@@ -27,7 +26,7 @@ void read_opened_file(Call& call) {
     std::string path = call.args().text("path");
     if (call.args_failed()) return;
     auto bytes = documents::read_opened_file(path);
-    call.reply(bytes ? reply_bytes(std::move(*bytes.value)) : fw::InvokeReply::error(bytes.error));
+    call.reply(bytes ? reply_bytes(bytes.release_value()) : reply_error(bytes.error()));
 }
 
 void read_document_preview(Call& call) { texts_then_not_available(call, {"path"}); }
@@ -37,21 +36,21 @@ void rename_known_file(Call& call) {
     std::string new_name = call.args().text("newName");
     if (call.args_failed()) return;
     auto renamed = documents::rename_known_file(path, new_name);
-    call.reply(renamed ? reply_json(nlohmann::json(*renamed.value)) : fw::InvokeReply::error(renamed.error));
+    call.reply(renamed ? reply_json(nlohmann::json(*renamed)) : reply_error(renamed.error()));
 }
 
 void delete_known_file(Call& call) {
     std::string path = call.args().text("path");
     if (call.args_failed()) return;
     auto deleted = documents::delete_known_file(path);
-    call.reply(deleted ? reply_null() : fw::InvokeReply::error(deleted.error));
+    call.reply(deleted ? reply_null() : reply_error(deleted.error()));
 }
 
 void pick_document(Call& call) {
     fw::Dialogs* dialogs = fw::find_dialogs(call.app());
-    call.on_blocking_pool([dialogs]() -> fw::InvokeReply {
+    call.on_blocking_pool([dialogs]() -> fw::Result<fw::InvokeReply> {
         // Without a dialog the task ends without an answer.
-        if (!dialogs) throw std::runtime_error("no dialogs in this host");
+        if (!dialogs) return fw::Error::from_text("no dialogs in this host");
         auto chosen = std::make_shared<std::promise<std::optional<std::vector<std::string>>>>();
         auto answer = chosen->get_future();
         dialogs->open_file({.filters = {{"Tessaryn", documents::pick_document_extensions()}}},

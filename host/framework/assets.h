@@ -1,6 +1,7 @@
-// The embedded interface: every file of the interface's build output, stored
+// The embedded interface: the table of the page's files, stored
 // Brotli-compressed in the executable, and the serving of those files to the
-// program's windows with a per-load Content-Security-Policy.
+// application's windows with a per-load Content-Security-Policy. The program
+// supplies the table (generated from its interface build).
 //
 //   AssetTable table = embedded_asset_table();
 //   ServedResponse page = serve_interface_request(table, policy, {"/", "tsr://localhost"});
@@ -15,7 +16,9 @@
 #include <string_view>
 #include <vector>
 
-namespace tsr {
+#include "framework/result.h"
+
+namespace tsr::fw {
 
 // The build writes these words into the nonce attribute of inline elements;
 // every page load replaces each occurrence with a fresh nonce.
@@ -42,9 +45,6 @@ struct AssetTable {
     std::vector<CspHash> global_script_hashes;
     std::map<std::string, std::vector<CspHash>> page_hashes;
 };
-
-// The table generated from the interface's build output.
-AssetTable embedded_asset_table();
 
 struct FoundAsset {
     std::string key;
@@ -75,17 +75,19 @@ struct ServedResponse {
 
 // Source of the 64-bit numbers that become nonces; the system's random
 // source unless a test supplies its own.
-using NonceSource = std::uint64_t (*)();
-std::uint64_t system_nonce();
+using NonceSource = Result<std::uint64_t> (*)();
+Result<std::uint64_t> system_nonce();
 
 // The policy text for one load of a page: the built-in policy with the
 // nonces made for this load and the page's hash sources added.
-std::string page_policy(std::string_view policy, std::string& page_text, const std::vector<CspHash>& sources,
-                        NonceSource nonce = system_nonce);
+Result<std::string> page_policy(std::string_view policy, std::string& page_text, const std::vector<CspHash>& sources,
+                                NonceSource nonce = system_nonce);
 
+// A page whose nonces cannot be made is not served (status 500): a guessable
+// nonce would defeat the policy.
 ServedResponse serve_interface_request(const AssetTable& table, std::string_view policy, const ServedRequest& request,
                                        NonceSource nonce = system_nonce);
 
 std::string content_type_for(std::string_view key);
 
-}  // namespace tsr
+}  // namespace tsr::fw

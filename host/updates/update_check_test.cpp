@@ -1,4 +1,4 @@
-#include "desktop_updates/desktop_updates.h"
+#include "updates/update_check.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-namespace tsr {
+namespace tsr::updates {
 namespace {
 
 // An HTTPS server on 127.0.0.1 with a throwaway certificate that only these
@@ -163,9 +163,9 @@ const std::string kManifest =
 TEST(DesktopUpdateCheck, FetchesTheManifestWithItsHeadersAndPassesItOnUnchanged) {
     LoopbackHttpsServer server;
     server.respond(200, " \r\n" + kManifest + "\t\n");
-    UpdateCheckResult result = desktop_update_check(server.settings());
-    ASSERT_TRUE(result.ok);
-    EXPECT_EQ(result.reply_json, R"({"manifest":)" + kManifest + R"(,"platform":"linux"})");
+    auto reply = desktop_update_check(server.settings());
+    ASSERT_TRUE(reply) << reply.error().text();
+    EXPECT_EQ(*reply, R"({"manifest":)" + kManifest + R"(,"platform":"linux"})");
     std::string request = server.last_request();
     EXPECT_TRUE(request.starts_with("GET /tessaryn/desktop-updates.json HTTP/1.1\r\n")) << request;
     EXPECT_NE(request.find("\r\nAccept: application/json\r\n"), std::string::npos) << request;
@@ -195,8 +195,9 @@ TEST(DesktopUpdateCheck, StatusesAndTheSizeLimit) {
     };
     for (const auto& c : cases) {
         server.respond(c.status, c.body, c.headers);
-        UpdateCheckResult result = desktop_update_check(server.settings());
-        EXPECT_EQ(result.ok, c.ok) << c.name;
+        auto reply = desktop_update_check(server.settings());
+        EXPECT_EQ(bool(reply), c.ok) << c.name;
+        if (!reply) EXPECT_EQ(reply.error().text(), "updates.failed") << c.name;
     }
 }
 
@@ -215,16 +216,16 @@ TEST(DesktopUpdateCheck, UntrustedCertificatesUnreachableServersAndSilenceFail) 
     server.respond(200, kManifest);
     UpdateCheckSettings untrusted = server.settings();
     untrusted.ca_file.reset();
-    EXPECT_FALSE(desktop_update_check(untrusted).ok) << "the system's authorities do not know the test certificate";
-    EXPECT_FALSE(desktop_update_check(server.settings("localhost")).ok) << "the certificate names 127.0.0.1 only";
+    EXPECT_FALSE(desktop_update_check(untrusted)) << "the system's authorities do not know the test certificate";
+    EXPECT_FALSE(desktop_update_check(server.settings("localhost"))) << "the certificate names 127.0.0.1 only";
 
     UpdateCheckSettings plain = server.settings();
     plain.origin = "http://127.0.0.1:1";
-    EXPECT_FALSE(desktop_update_check(plain).ok);
+    EXPECT_FALSE(desktop_update_check(plain));
 
     server.stay_silent();
-    EXPECT_FALSE(desktop_update_check(server.settings()).ok);
+    EXPECT_FALSE(desktop_update_check(server.settings()));
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::updates

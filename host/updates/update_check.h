@@ -3,8 +3,8 @@
 // whether the release is newer; the host downloads and installs nothing.
 //
 //   UpdateCheckSettings settings = built_in_update_settings();
-//   UpdateCheckResult result = desktop_update_check(settings);
-//   // result.ok ? result.reply_json : "updates.failed"
+//   fw::Result<std::string> reply = desktop_update_check(settings);
+//   // the reply's JSON text, or the failure "updates.failed"
 #pragma once
 
 #include <cstddef>
@@ -12,7 +12,9 @@
 #include <string>
 #include <string_view>
 
-namespace tsr {
+#include "framework/result.h"
+
+namespace tsr::updates {
 
 inline constexpr const char* kUpdateManifestPath = "/tessaryn/desktop-updates.json";
 inline constexpr const char* kUpdateFailed = "updates.failed";
@@ -31,15 +33,13 @@ struct UpdateCheckSettings {
 // The origin is a build setting shared with the interface.
 UpdateCheckSettings built_in_update_settings();
 
-struct UpdateCheckResult {
-    bool ok = false;
-    std::string reply_json;  // {"manifest": <as served>, "platform": "linux"}
-};
+// The reply {"manifest": <as served>, "platform": "linux"} as JSON text; every
+// way the check can go wrong fails with kUpdateFailed.
+fw::Result<std::string> desktop_update_check(const UpdateCheckSettings& settings);
 
-UpdateCheckResult desktop_update_check(const UpdateCheckSettings& settings);
+// The reply around a body of one JSON value with optional surrounding white
+// space, nested at most kMaxManifestDepth levels; fails with kUpdateFailed
+// when the body is not that.
+fw::Result<std::string> manifest_reply(std::string_view body);
 
-// One JSON value with optional surrounding white space, nested at most
-// kMaxManifestDepth levels; nothing when the text is not that.
-std::optional<std::string> manifest_reply(std::string_view body);
-
-}  // namespace tsr
+}  // namespace tsr::updates

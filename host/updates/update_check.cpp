@@ -1,4 +1,4 @@
-#include "desktop_updates/desktop_updates.h"
+#include "updates/update_check.h"
 
 #include <curl/curl.h>
 
@@ -10,7 +10,7 @@
 #error "TSR_UPDATE_ORIGIN must name the update server's origin"
 #endif
 
-namespace tsr {
+namespace tsr::updates {
 namespace {
 
 struct Download {
@@ -49,6 +49,8 @@ bool nesting_within_limit(std::string_view text) {
     return true;
 }
 
+fw::Error failed() { return fw::Error::from_text(kUpdateFailed); }
+
 void ensure_curl_initialised() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -62,22 +64,22 @@ UpdateCheckSettings built_in_update_settings() {
     return settings;
 }
 
-std::optional<std::string> manifest_reply(std::string_view body) {
+fw::Result<std::string> manifest_reply(std::string_view body) {
     // The parser would skip a byte-order mark; only JSON's own white space
     // may stand around the value.
-    if (body.starts_with("\xEF\xBB\xBF") || !nesting_within_limit(body)) return std::nullopt;
+    if (body.starts_with("\xEF\xBB\xBF") || !nesting_within_limit(body)) return failed();
     nlohmann::ordered_json manifest = nlohmann::ordered_json::parse(body.begin(), body.end(), nullptr, false);
-    if (manifest.is_discarded()) return std::nullopt;
+    if (manifest.is_discarded()) return failed();
     nlohmann::ordered_json reply;
     reply["manifest"] = std::move(manifest);
     reply["platform"] = kUpdatePlatform;
     return reply.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-UpdateCheckResult desktop_update_check(const UpdateCheckSettings& settings) {
+fw::Result<std::string> desktop_update_check(const UpdateCheckSettings& settings) {
     ensure_curl_initialised();
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
-    if (!curl) return {};
+    if (!curl) return failed();
     std::string url = settings.origin + kUpdateManifestPath;
     Download download;
     curl_slist* headers = nullptr;
@@ -100,13 +102,11 @@ UpdateCheckResult desktop_update_check(const UpdateCheckSettings& settings) {
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &collect);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &download);
 
-    if (curl_easy_perform(c) != CURLE_OK || download.too_large) return {};
+    if (curl_easy_perform(c) != CURLE_OK || download.too_large) return failed();
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-    if (status >= 400 && status <= 599) return {};
-    auto reply = manifest_reply(download.body);
-    if (!reply) return {};
-    return {true, std::move(*reply)};
+    if (status >= 400 && status <= 599) return failed();
+    return manifest_reply(download.body);
 }
 
-}  // namespace tsr
+}  // namespace tsr::updates

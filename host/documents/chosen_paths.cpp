@@ -1,4 +1,4 @@
-#include "lib/documents/chosen_paths.h"
+#include "documents/chosen_paths.h"
 
 #include <mutex>
 #include <unordered_set>

@@ -2,8 +2,8 @@
 // of the user's Documents folder, reading a file the user opened, and
 // deleting or renaming a file the user chose.
 //
-//   FileOutcome<std::string> bytes = read_opened_file("rose.dst");
-//   if (!bytes) show(bytes.error);     // "not an openable file type", or the system's text
+//   fw::Result<std::string> bytes = read_opened_file("rose.dst");
+//   if (!bytes) show(bytes.error().text());   // "not an openable file type", or the system's text
 //
 // Each failure is one English text: the system's own error text, or one of
 // the fixed texts below. A failed operation leaves the allow-list unchanged.
@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/result.h"
+
 namespace tsr::documents {
 
 inline constexpr const char* kNotOpenable = "not an openable file type";
@@ -23,16 +25,6 @@ inline constexpr const char* kInvalidName = "invalid file name";
 inline constexpr const char* kExtensionChange = "publication.invalid";
 inline constexpr const char* kNameTaken = "a file of that name already exists";
 inline constexpr const char* kUnknownPath = "unknown path";
-
-template <typename T>
-struct FileOutcome {
-    std::optional<T> value;
-    std::string error;
-
-    static FileOutcome ok(T v) { return {std::move(v), {}}; }
-    static FileOutcome fail(std::string text) { return {std::nullopt, std::move(text)}; }
-    explicit operator bool() const { return value.has_value(); }
-};
 
 struct DocumentEntry {
     std::string name;
@@ -46,21 +38,22 @@ struct DocumentEntry {
 std::string lower_extension(const std::filesystem::path& path);
 
 // The user's Documents folder: $XDG_DOCUMENTS_DIR, the desktop's configured
-// folder, else ~/Documents; none when not even the home folder is known.
-std::optional<std::filesystem::path> documents_folder();
+// folder, else ~/Documents; fails with kUnknownPath when not even the home
+// folder is known.
+fw::Result<std::filesystem::path> documents_folder();
 
 // Project files (".tsr", ".tsrstitch") of the folder, newest first; the
 // folder is created when missing. Every listed path is remembered.
-FileOutcome<std::vector<DocumentEntry>> list_documents(const std::filesystem::path& folder);
+fw::Result<std::vector<DocumentEntry>> list_documents(const std::filesystem::path& folder);
 
 // The whole file at the path's canonical form, whose extension must be one
 // the program opens; the canonical path is remembered.
-FileOutcome<std::string> read_opened_file(const std::filesystem::path& path);
+fw::Result<std::string> read_opened_file(const std::filesystem::path& path);
 
-FileOutcome<bool> delete_known_file(const std::filesystem::path& path);
+fw::Result<void> delete_known_file(const std::filesystem::path& path);
 
 // Renames within the same folder; the answer is the new path.
-FileOutcome<std::string> rename_known_file(const std::filesystem::path& path, const std::string& new_name);
+fw::Result<std::string> rename_known_file(const std::filesystem::path& path, const std::string& new_name);
 
 // The open dialog's single filter, "Tessaryn".
 const std::vector<std::string>& pick_document_extensions();

@@ -1,4 +1,4 @@
-#include "lib/documents/known_files.h"
+#include "documents/known_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include "framework/dialogs.h"
 #include "lib/context.h"
 #include "lib/dispatcher.h"
-#include "lib/documents/chosen_paths.h"
+#include "documents/chosen_paths.h"
 #include "tests/fake_runtime.h"
 
 namespace tsr {
@@ -72,8 +72,8 @@ TEST_F(KnownFilesTest, ReadingRemembersOnlyTheCanonicalPath) {
     fs::path file = write("sub/rose.DST", std::string("\x00\x01\xff", 3));
     fs::path roundabout = m_dir / "sub" / ".." / "sub" / "rose.DST";
     auto bytes = read_opened_file(roundabout);
-    ASSERT_TRUE(bytes) << bytes.error;
-    EXPECT_EQ(*bytes.value, std::string("\x00\x01\xff", 3));
+    ASSERT_TRUE(bytes) << bytes.error().text();
+    EXPECT_EQ(*bytes, std::string("\x00\x01\xff", 3));
     EXPECT_TRUE(is_chosen_path(fs::canonical(file)));
     EXPECT_FALSE(is_chosen_path(roundabout));
 
@@ -82,28 +82,28 @@ TEST_F(KnownFilesTest, ReadingRemembersOnlyTheCanonicalPath) {
     ASSERT_TRUE(read_opened_file(m_dir / "link.dst"));
     EXPECT_FALSE(is_chosen_path(m_dir / "link.dst"));
 
-    EXPECT_EQ(*read_opened_file(write("empty.tsr", "")).value, "");
+    EXPECT_EQ(*read_opened_file(write("empty.tsr", "")), "");
 }
 
 TEST_F(KnownFilesTest, ReadingRefusesOtherTypesAndMissingFiles) {
-    EXPECT_EQ(read_opened_file(write("design.inf")).error, kNotOpenable);
-    EXPECT_EQ(read_opened_file(write("design.vp3")).error, kNotOpenable);
-    EXPECT_EQ(read_opened_file(write("README")).error, kNotOpenable);
-    EXPECT_EQ(read_opened_file(m_dir / "missing.tsr").error, "No such file or directory");
+    EXPECT_EQ(read_opened_file(write("design.inf")).error().text(), kNotOpenable);
+    EXPECT_EQ(read_opened_file(write("design.vp3")).error().text(), kNotOpenable);
+    EXPECT_EQ(read_opened_file(write("README")).error().text(), kNotOpenable);
+    EXPECT_EQ(read_opened_file(m_dir / "missing.tsr").error().text(), "No such file or directory");
     // A folder named like a project is not read.
     fs::create_directory(m_dir / "folder.tsr");
-    EXPECT_EQ(read_opened_file(m_dir / "folder.tsr").error, "Is a directory");
+    EXPECT_EQ(read_opened_file(m_dir / "folder.tsr").error().text(), "Is a directory");
     EXPECT_FALSE(is_chosen_path(fs::canonical(m_dir / "design.inf")));
 }
 
 TEST_F(KnownFilesTest, DeletingNeedsAChosenPathAndTheSecondDeleteFindsNothing) {
     fs::path file = write("old.tsr");
-    EXPECT_EQ(delete_known_file(file).error, kNotChosen);
+    EXPECT_EQ(delete_known_file(file).error().text(), kNotChosen);
     EXPECT_TRUE(fs::exists(file));
     remember_chosen_path(file);
     EXPECT_TRUE(delete_known_file(file));
     EXPECT_FALSE(fs::exists(file));
-    EXPECT_EQ(delete_known_file(file).error, "No such file or directory");
+    EXPECT_EQ(delete_known_file(file).error().text(), "No such file or directory");
     EXPECT_TRUE(is_chosen_path(file));
 }
 
@@ -132,11 +132,11 @@ TEST_F(KnownFilesTest, RenamingFollowsTheNameAndExtensionRules) {
         remember_chosen_path(from);
         auto renamed = rename_known_file(from, c.name);
         if (*c.error) {
-            EXPECT_EQ(renamed.error, c.error) << c.from << " -> " << c.name;
+            EXPECT_EQ(renamed.error().text(), c.error) << c.from << " -> " << c.name;
             EXPECT_TRUE(fs::exists(from)) << c.from;
         } else {
-            ASSERT_TRUE(renamed) << c.from << ": " << renamed.error;
-            EXPECT_EQ(*renamed.value, (m_dir / c.name).native());
+            ASSERT_TRUE(renamed) << c.from << ": " << renamed.error().text();
+            EXPECT_EQ(*renamed, (m_dir / c.name).native());
             EXPECT_TRUE(fs::exists(m_dir / c.name));
             EXPECT_TRUE(is_chosen_path(m_dir / c.name));
         }
@@ -145,16 +145,16 @@ TEST_F(KnownFilesTest, RenamingFollowsTheNameAndExtensionRules) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(taken), {}), "keep");
 
     fs::path same = write("same.tsr");
-    EXPECT_EQ(rename_known_file(same, "same.tsr").error, kNotChosen);
+    EXPECT_EQ(rename_known_file(same, "same.tsr").error().text(), kNotChosen);
     remember_chosen_path(same);
-    EXPECT_EQ(*rename_known_file(same, "same.tsr").value, same.native());
+    EXPECT_EQ(*rename_known_file(same, "same.tsr"), same.native());
 }
 
 TEST_F(KnownFilesTest, ListingShowsProjectsNewestFirstAndCreatesTheFolder) {
     fs::path folder = m_dir / "Documents";
     auto empty = list_documents(folder);
-    ASSERT_TRUE(empty) << empty.error;
-    EXPECT_TRUE(empty.value->empty());
+    ASSERT_TRUE(empty) << empty.error().text();
+    EXPECT_TRUE(empty->empty());
     EXPECT_TRUE(fs::is_directory(folder));
 
     write("Documents/old.tsr", "12345", 1000);
@@ -163,13 +163,13 @@ TEST_F(KnownFilesTest, ListingShowsProjectsNewestFirstAndCreatesTheFolder) {
     write("Documents/picture.png", "1", 5000);
     write("Documents/.tsr", "1", 6000);
     auto listed = list_documents(folder);
-    ASSERT_TRUE(listed) << listed.error;
-    ASSERT_EQ(listed.value->size(), 2u);
-    EXPECT_EQ((*listed.value)[0].name, "new.TSRSTITCH");
-    EXPECT_EQ((*listed.value)[0].modified, 3000250u);
-    EXPECT_EQ((*listed.value)[1].name, "old.tsr");
-    EXPECT_EQ((*listed.value)[1].size, 5u);
-    EXPECT_EQ((*listed.value)[1].path, (folder / "old.tsr").native());
+    ASSERT_TRUE(listed) << listed.error().text();
+    ASSERT_EQ(listed->size(), 2u);
+    EXPECT_EQ((*listed)[0].name, "new.TSRSTITCH");
+    EXPECT_EQ((*listed)[0].modified, 3000250u);
+    EXPECT_EQ((*listed)[1].name, "old.tsr");
+    EXPECT_EQ((*listed)[1].size, 5u);
+    EXPECT_EQ((*listed)[1].path, (folder / "old.tsr").native());
     EXPECT_TRUE(is_chosen_path(folder / "old.tsr"));
     EXPECT_FALSE(is_chosen_path(folder / "legacy.hemforge"));
 }
@@ -184,8 +184,7 @@ protected:
             m_dialogs = dialogs.get();
             return dialogs;
         }));
-        m_app = std::move(std::get<std::unique_ptr<fw::App>>(
-            builder.build(app_context(AssetTable{}), std::make_unique<testing::FakeRuntime>())));
+        m_app = builder.build(app_context(fw::AssetTable{}), std::make_unique<testing::FakeRuntime>()).release_value();
         ::setenv("XDG_DOCUMENTS_DIR", (m_dir / "Documents").c_str(), 1);
     }
     ~DocumentCommandsTest() override { ::unsetenv("XDG_DOCUMENTS_DIR"); }

@@ -1,15 +1,14 @@
-#include "lib/assets.h"
+#include "framework/assets.h"
 
 #include <brotli/decode.h>
-#include <sys/random.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cerrno>
-#include <stdexcept>
 
-namespace tsr {
+#include "framework/system.h"
+
+namespace tsr::fw {
 namespace {
 
 constexpr std::size_t kDecodeBufferSize = 4096;
@@ -139,11 +138,11 @@ Directive& directive_named(std::vector<Directive>& directives, std::string_view 
 }
 
 // Replaces every placeholder with a nonce of its own, in page order.
-std::vector<std::string> fill_nonces(std::string& page, std::string_view placeholder, NonceSource nonce) {
+Result<std::vector<std::string>> fill_nonces(std::string& page, std::string_view placeholder, NonceSource nonce) {
     std::vector<std::string> made;
     std::size_t at = 0;
     while ((at = page.find(placeholder, at)) != std::string::npos) {
-        std::string value = std::to_string(nonce());
+        std::string value = std::to_string(TRY(nonce()));
         page.replace(at, placeholder.size(), value);
         at += value.size();
         made.push_back(std::move(value));
@@ -207,30 +206,20 @@ std::optional<FoundAsset> find_asset(const AssetTable& table, std::string_view r
     return std::nullopt;
 }
 
-std::uint64_t system_nonce() {
+Result<std::uint64_t> system_nonce() {
     std::uint64_t value = 0;
-    auto* bytes = reinterpret_cast<unsigned char*>(&value);
-    std::size_t filled = 0;
-    while (filled < sizeof value) {
-        ssize_t n = getrandom(bytes + filled, sizeof value - filled, 0);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            // Serving a page with a guessable nonce would defeat the policy.
-            throw std::runtime_error("system random source unavailable");
-        }
-        filled += static_cast<std::size_t>(n);
-    }
+    TRY(system::random_bytes({reinterpret_cast<std::uint8_t*>(&value), sizeof value}));
     return value;
 }
 
-std::string page_policy(std::string_view policy, std::string& page_text, const std::vector<CspHash>& sources,
-                        NonceSource nonce) {
+Result<std::string> page_policy(std::string_view policy, std::string& page_text, const std::vector<CspHash>& sources,
+                                NonceSource nonce) {
     std::vector<Directive> directives = parse_policy(policy);
     std::vector<std::string> script_hashes, style_hashes;
     for (const auto& source : sources)
         (source.kind == CspHashKind::Script ? script_hashes : style_hashes).push_back(source.source);
-    add_sources(directives, "script-src", fill_nonces(page_text, kScriptNoncePlaceholder, nonce), script_hashes);
-    add_sources(directives, "style-src", fill_nonces(page_text, kStyleNoncePlaceholder, nonce), style_hashes);
+    add_sources(directives, "script-src", TRY(fill_nonces(page_text, kScriptNoncePlaceholder, nonce)), script_hashes);
+    add_sources(directives, "style-src", TRY(fill_nonces(page_text, kStyleNoncePlaceholder, nonce)), style_hashes);
     return write_policy(directives);
 }
 
@@ -249,18 +238,17 @@ std::string content_type_for(std::string_view key) {
 
 ServedResponse serve_interface_request(const AssetTable& table, std::string_view policy, const ServedRequest& request,
                                        NonceSource nonce) {
+    const ServedResponse failed{500, {{"Content-Type", "text/plain"}}, {}};
     ServedResponse response;
     auto asset = find_asset(table, request.path);
-    if (!asset) {
-        response.status = 500;
-        response.headers["Content-Type"] = "text/plain";
-        return response;
-    }
+    if (!asset) return failed;
     response.headers["Content-Type"] = content_type_for(asset->key);
     response.headers["Access-Control-Allow-Origin"] = request.origin;
     if (ends_with(asset->key, ".html")) {
         std::string page(asset->bytes.begin(), asset->bytes.end());
-        response.headers["Content-Security-Policy"] = page_policy(policy, page, page_hashes(table, asset->key), nonce);
+        auto page_csp = page_policy(policy, page, page_hashes(table, asset->key), nonce);
+        if (!page_csp) return failed;
+        response.headers["Content-Security-Policy"] = page_csp.release_value();
         response.body.assign(page.begin(), page.end());
     } else {
         response.body = std::move(asset->bytes);
@@ -268,4 +256,4 @@ ServedResponse serve_interface_request(const AssetTable& table, std::string_view
     return response;
 }
 
-}  // namespace tsr
+}  // namespace tsr::fw
