@@ -46,12 +46,14 @@ const Json& arg(const Json& args, std::size_t i);
 // The i-th argument when it is text; empty otherwise.
 std::string textArg(const Json& args, std::size_t i);
 
-// Each part of core keeps its own table, in wasm/<part>_operations.cpp;
-// findOperation looks through them all, the model's first.
+// Each part of core keeps its own table, in wasm/<part>_operations.cpp
+// (geometry's symmetry and routing in files of their own); findOperation
+// looks through them all, the model's first.
 std::span<const Operation> modelOperations();
 std::span<const Operation> geometryOperations();
+std::span<const Operation> symmetryOperations();
 std::span<const Operation> routingOperations();
-std::span<const Operation> fileOperations();
+std::span<const Operation> ithOperations();
 std::span<const Operation> planOperations();
 std::span<const Operation> machineOperations();
 std::span<const Operation> fillOperations();

@@ -2,9 +2,12 @@
 list(APPEND TSR_CORE_SOURCES
   wasm/operations.cpp
   wasm/record_wire.cpp
+  wasm/internal/arguments.cpp
+  wasm/model_operations.cpp
   wasm/geometry_operations.cpp
+  wasm/symmetry_operations.cpp
   wasm/routing_operations.cpp
-  wasm/file_operations.cpp
+  wasm/ith_operations.cpp
   wasm/plan_operations.cpp
   wasm/machine_operations.cpp
   wasm/fill_operations.cpp
