@@ -22,6 +22,7 @@
 #include "plan/calculation_error.h"
 #include "wasm/internal/arguments.h"
 #include "wasm/operations.h"
+#include "wasm/record_wire.h"
 
 namespace tsr::wasm {
 namespace {
@@ -207,6 +208,19 @@ Result<Json> runSanitizeDiagnostic(const Json& a, OperationContext&) {
   return diagnostic ? diagnosticToJson(*diagnostic) : Json();
 }
 Result<Json> runRandomUuid(const Json&, OperationContext& c) { return Json(c.uuids.next()); }
+// Tests ask for the counting source so that new ids are known in advance;
+// "random" restores the system's source.
+Result<Json> runUseUuidSource(const Json& a, OperationContext& c) {
+  const std::string kind = textArg(a, 0);
+  if (kind != "sequence" && kind != "random") return argumentFault("unknown id source " + kind);
+  if (!c.table) return argumentFault("ids are chosen for a record table, and this call came through none");
+  if (kind == "sequence") {
+    c.table->setUuidSource(std::make_unique<SequenceUuidSource>());
+  } else {
+    c.table->setUuidSource(std::make_unique<RandomUuidSource>());
+  }
+  return Json(true);
+}
 
 // ---- project and stitch-document files ----
 
@@ -502,6 +516,7 @@ const std::array kOperations = {
     Operation{"makeGradientPartner", runMakeGradientPartner},
     Operation{"sanitizeDiagnostic", runSanitizeDiagnostic},
     Operation{"randomUuid", runRandomUuid},
+    Operation{"useUuidSource", runUseUuidSource},
     Operation{"parseProject", runParseProject, -1, kProjectObjects},
     Operation{"serializeProject", runSerializeProject},
     Operation{"projectFileVersion", runProjectFileVersion},

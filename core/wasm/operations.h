@@ -14,13 +14,20 @@
 #include "common/result.h"
 #include "common/uuid.h"
 #include "model/project.h"
+#include "wasm/buffers.h"
 
 namespace tsr::wasm {
+
+class RecordTable;
 
 struct OperationContext {
   UuidSource& uuids;
   // Objects the caller has seen normalised before (may be null).
   const model::KnownObjects* known = nullptr;
+  // The typed arrays of the call, both ways.
+  CallBuffers buffers{};
+  // The table the call came through (null when an operation runs on its own).
+  RecordTable* table = nullptr;
 };
 
 // What an answer says about its records.

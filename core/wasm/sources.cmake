@@ -1,6 +1,9 @@
 # Sources and native tests of this part of core (paths relative to core/).
+# The module's one export, wasm/facade.cpp, is built only into the
+# WebAssembly module (core/CMakeLists.txt).
 list(APPEND TSR_CORE_SOURCES
   wasm/operations.cpp
+  wasm/buffers.cpp
   wasm/record_wire.cpp
   wasm/internal/arguments.cpp
   wasm/model_operations.cpp
