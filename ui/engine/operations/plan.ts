@@ -91,10 +91,6 @@ export const PLAN_OPERATIONS: OperationTable<PlanOperations> = {
     answer: (value) => unpackStitchPlan(packedOf(value)),
   },
   compileProjectPlanPacked: { request: compileRequest, answer: packedOf },
-  compileProjectPlanRecords: {
-    core: 'compileProjectPlan',
-    request: compileRequest,
-    answer: (value) => value as { plan: StitchPlan; ownerRanges: OwnerRange[] },
-  },
+  compileProjectPlanRecords: { core: 'compileProjectPlan', request: compileRequest },
   settingsKey: {},
 };
