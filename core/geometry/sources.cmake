@@ -43,4 +43,3 @@ list(APPEND TSR_CORE_TESTS
 )
 list(APPEND TSR_CORE_BENCHES bench/geometry_bench.cpp)
 list(APPEND TSR_CORE_FUZZERS fuzz/boolean_fuzz.cpp)
-list(APPEND TSR_FACADE_SOURCES wasm/geometry_facade.cpp)

@@ -13,12 +13,9 @@
 #include "plan/packed_plan.h"
 #include "tests/case_table.h"
 #include "wasm/operations.h"
+#include "wasm/record_wire.h"
 
 namespace tsr {
-namespace wasm {
-std::optional<PackedPlan> takePackedPlanSlot();
-}
-
 namespace {
 
 using namespace testing;
@@ -53,29 +50,44 @@ TEST(PlanCases, EveryCaseGivesItsPlanOrItsFailure) {
   if (update) std::ofstream(std::string(TSR_CORE_TEST_DATA) + "/plan_cases.json") << table.dump(1) << "\n";
 }
 
-// The packed road gives the same plan once unpacked.
+// The attachment an answer's marker names.
+template <typename T>
+std::vector<T> attachment(const Json& marker, const std::vector<wasm::Buffer>& buffers) {
+  EXPECT_TRUE(wasm::isBufferMarker(marker));
+  if (!wasm::isBufferMarker(marker) || marker.get_binary().subtype() >= buffers.size()) return {};
+  return std::get<std::vector<T>>(buffers[marker.get_binary().subtype()]);
+}
+
+// The packed road gives the same plan once unpacked: its commands come in
+// the compile's own answer, as two attachments.
 TEST(PlanCases, PackedAnswersUnpackToTheSamePlans) {
   for (const Json& c : loadCases()) {
     if (c.contains("error")) continue;
     SCOPED_TRACE(c["name"].get<std::string>());
-    Result<Json> answer = run("compileProjectPlanPacked", c["args"]);
+    SequenceUuidSource uuids;
+    wasm::OperationContext context{uuids};
+    Result<Json> answer = wasm::findOperation("compileProjectPlanPacked")->run(c["args"], context);
     ASSERT_FALSE(answer.isError()) << answer.error().message;
-    std::optional<PackedPlan> packed = wasm::takePackedPlanSlot();
-    ASSERT_TRUE(packed.has_value());
-    EXPECT_FALSE(wasm::takePackedPlanSlot().has_value());
-    packed->meta = answer.value()["meta"];
-    packed->owners = ownerRangesFromJson(answer.value()["owners"], packed->commands.size()).value();
-    EXPECT_EQ(answer.value()["commandCount"], packed->commands.size());
-    auto plan = unpackStitchPlan(*packed).value();
+    const std::vector<wasm::Buffer> buffers = context.buffers.takeAnswer();
+    ASSERT_EQ(buffers.size(), 2u);
+    PackedPlan packed;
+    packed.xy = attachment<double>(answer.value()["xy"], buffers);
+    packed.commands = attachment<std::uint8_t>(answer.value()["commands"], buffers);
+    packed.meta = answer.value()["meta"];
+    packed.owners = ownerRangesFromJson(answer.value()["owners"], packed.commands.size()).value();
+    auto plan = unpackStitchPlan(packed).value();
     EXPECT_EQ(toJsonText(stitchPlanToJson(*plan)), toJsonText(c["expect"]["plan"]));
     EXPECT_EQ(toJsonText(ownerRangesToJson(ownerRanges(plan))), toJsonText(c["expect"]["ownerRanges"]));
   }
 }
 
-TEST(PlanCases, AFailedPackedCompileLeavesNoArrays) {
-  ASSERT_FALSE(run("compileProjectPlanPacked", loadCases()[0]["args"]).isError());
-  EXPECT_TRUE(run("compileProjectPlanPacked", Json::array({Json("not a project")})).isError());
-  EXPECT_FALSE(wasm::takePackedPlanSlot().has_value());
+TEST(PlanCases, AFailedPackedCompileAnswersNoAttachments) {
+  wasm::RecordTable table;
+  const std::string good = toJsonText(Json{{"args", loadCases()[0]["args"]}});
+  ASSERT_EQ(table.call("compileProjectPlanPacked", good).buffers.size(), 2u);
+  const wasm::CallAnswer failed = table.call("compileProjectPlanPacked", R"({"args":["not a project"]})");
+  EXPECT_FALSE(failed.ok);
+  EXPECT_TRUE(failed.buffers.empty());
 }
 
 }  // namespace

@@ -6,6 +6,15 @@
 // boolean operations give it (polygons of rings of [x, y] pairs, each ring
 // closed on its first pair). Everything here is outside input, so each
 // reader checks its types and sizes before any work starts.
+//
+// Bulk shapes cross as attachments instead (buffers.h): flattenPath answers
+// {closed: Uint8Array, counts: Uint32Array, coords: Float64Array}, one flag
+// and count per polyline and x0, y0, x1, y1, ... of them all; the packed
+// region operations take and answer a region as {rings, points, coords}:
+// rings[i] the number of rings of polygon i (outer ring first), points[j]
+// the number of points of ring j (each ring closed on its first point),
+// coords the x and y of every point in order. For 2,000 discs JSON cost
+// ten times the union itself.
 #include <array>
 #include <cmath>
 #include <limits>
@@ -17,6 +26,7 @@
 #include "geometry/miter_offset.h"
 #include "geometry/offset.h"
 #include "geometry/path_json.h"
+#include "geometry/path_key.h"
 #include "geometry/polygon_ops.h"
 #include "geometry/region.h"
 #include "wasm/operations.h"
@@ -438,7 +448,121 @@ Result<Json> runFitCubics(const Json& a, OperationContext&) {
   return out;
 }
 
+// ---- paths and packed regions ----
+
+Result<Json> runFlattenPath(const Json& a, OperationContext& c) {
+  const double tolerance = arg(a, 1).is_number() ? arg(a, 1).get<double>() : NAN;
+  // A tolerance of zero or below would subdivide every curve to the depth
+  // bound (65,536 points a segment); no caller means that.
+  if (!(std::isfinite(tolerance) && tolerance > 0)) {
+    return Error{.message = "tolerance must be a finite number greater than 0", .stage = "flattenPath"};
+  }
+  const Path path = TSR_TRY(pathFromJson(arg(a, 0)));
+  std::vector<std::uint8_t> closed;
+  std::vector<std::uint32_t> counts;
+  std::vector<double> coords;
+  for (const FlatPolyline& polyline : flattenPath(path, tolerance)) {
+    closed.push_back(polyline.closed ? 1 : 0);
+    counts.push_back(static_cast<std::uint32_t>(polyline.points.size()));
+    for (Point p : polyline.points) {
+      coords.push_back(p.x);
+      coords.push_back(p.y);
+    }
+  }
+  Json out = jsonRecord(3);
+  out["closed"] = c.buffers.attach(std::move(closed));
+  out["counts"] = c.buffers.attach(std::move(counts));
+  out["coords"] = c.buffers.attach(std::move(coords));
+  return out;
+}
+
+Result<Json> runPathKey(const Json& a, OperationContext&) { return Json(pathKey(TSR_TRY(pathFromJson(arg(a, 0))))); }
+
+Result<Region> packedRegionOf(const Json& packed, CallBuffers& buffers) {
+  if (!packed.is_object() || !packed.contains("rings") || !packed.contains("points") || !packed.contains("coords")) {
+    return failure("a packed region is {rings, points, coords}");
+  }
+  const auto rings = TSR_TRY(buffers.take<std::uint32_t>(packed["rings"], "rings"));
+  const auto points = TSR_TRY(buffers.take<std::uint32_t>(packed["points"], "points"));
+  std::uint64_t ringTotal = 0;
+  for (std::uint32_t count : rings) ringTotal += count;
+  std::uint64_t pointTotal = 0;
+  for (std::uint32_t count : points) pointTotal += count;
+  if (ringTotal != points.size()) return failure("packed region: ring counts do not match the rings");
+  if (pointTotal > kMaxBooleanPoints) return failure("too many points for polygon operations");
+  const auto coords = TSR_TRY(buffers.take<double>(packed["coords"], "coords"));
+  if (coords.size() != 2 * pointTotal) return failure("packed region: point counts do not match the coordinates");
+  Region region;
+  region.reserve(rings.size());
+  std::size_t ring = 0;
+  std::size_t at = 0;
+  for (std::uint32_t ringCount : rings) {
+    RegionPolygon& polygon = region.emplace_back();
+    for (std::uint32_t r = 0; r < ringCount; ++r, ++ring) {
+      Polyline& out = polygon.emplace_back();
+      out.reserve(points[ring]);
+      for (std::uint32_t k = 0; k < points[ring]; ++k, at += 2) {
+        if (!std::isfinite(coords[at]) || !std::isfinite(coords[at + 1])) {
+          return failure("coordinates must be finite numbers");
+        }
+        out.push_back({coords[at], coords[at + 1]});
+      }
+    }
+  }
+  return region;
+}
+
+Json packedRegionJson(const Region& region, CallBuffers& buffers) {
+  std::vector<std::uint32_t> rings;
+  std::vector<std::uint32_t> points;
+  std::vector<double> coords;
+  for (const RegionPolygon& polygon : region) {
+    rings.push_back(static_cast<std::uint32_t>(polygon.size()));
+    for (const Polyline& ring : polygon) {
+      points.push_back(static_cast<std::uint32_t>(ring.size()));
+      for (Point p : ring) {
+        coords.push_back(p.x);
+        coords.push_back(p.y);
+      }
+    }
+  }
+  Json out = jsonRecord(3);
+  out["rings"] = buffers.attach(std::move(rings));
+  out["points"] = buffers.attach(std::move(points));
+  out["coords"] = buffers.attach(std::move(coords));
+  return out;
+}
+
+// (region, batched)
+Result<Json> runUnionPackedRegion(const Json& a, OperationContext& c) {
+  Region region = TSR_TRY(packedRegionOf(arg(a, 0), c.buffers));
+  std::vector<Region> polygons;
+  polygons.reserve(region.size());
+  for (RegionPolygon& polygon : region) polygons.push_back({std::move(polygon)});
+  return packedRegionJson(flagArg(a, 1) ? batchedUnion(polygons) : robustUnion(polygons), c.buffers);
+}
+
+// (region, d, batched)
+Result<Json> runErodePackedRegion(const Json& a, OperationContext& c) {
+  const Region region = TSR_TRY(packedRegionOf(arg(a, 0), c.buffers));
+  TSR_TRY(takeBandPoints(region));
+  const double d = TSR_TRY(numberArg(a, 1, "d"));
+  return packedRegionJson(erodeRegion(region, d, balanceArg(a, 2)), c.buffers);
+}
+
+Result<Json> runClosePackedRegion(const Json& a, OperationContext& c) {
+  const Region region = TSR_TRY(packedRegionOf(arg(a, 0), c.buffers));
+  TSR_TRY(takeBandPoints(region));
+  const double d = TSR_TRY(numberArg(a, 1, "d"));
+  return packedRegionJson(TSR_TRY(closeRegion(region, d, balanceArg(a, 2))), c.buffers);
+}
+
 const std::array kOperations = {
+    Operation{"flattenPath", runFlattenPath},
+    Operation{"pathKey", runPathKey},
+    Operation{"unionPackedRegion", runUnionPackedRegion},
+    Operation{"erodePackedRegion", runErodePackedRegion},
+    Operation{"closePackedRegion", runClosePackedRegion},
     Operation{"booleanPathOp", runBooleanPathOp},
     Operation{"pathRegion", runPathRegion},
     Operation{"regionToPath", runRegionToPath},

@@ -1,12 +1,110 @@
-// The machine-file operations the interface calls by name. Files themselves
-// cross through the typed-array exports of wasm/machine_facade.cpp.
+// The machine-file operations the interface calls by name. Files cross as
+// Uint8Array attachments, not as JSON number lists, and plans in their
+// packed form: coords (Float64Array x0, y0, x1, y1, …) and cmds (Uint8Array,
+// 0 stitch, 1 jump, 2 trim, 3 colorChange, 4 stop, 5 end) beside the thread
+// order. A 40,000-stitch plan as JSON alone took longer to read than any
+// writer takes to run.
+//
+//   machineFileBytes(format, coords, cmds, threadOrder, requiresExplicitJumps, designName) → {bytes}
+//   writeInfSidecar(coords, cmds, threadOrder)     → {bytes}
+//   writeBmpPreview(rgba, width, height)           → {bytes}
+//   openStitchFile(name, bytes, inf | null, speed) → {coords, cmds, threadOrder, stats}
+#include <cmath>
+#include <string>
+
+#include "machine/exp.h"
+#include "machine/plan_json.h"
 #include "machine/stitch_file.h"
 #include "wasm/operations.h"
 
 namespace tsr::wasm {
 namespace {
 
-Result<Json> stitchFormatFromNameOp(const Json& args, OperationContext&) {
+// The picture of an EXP export is 100 × 100; anything far beyond is a mistake
+// that would otherwise allocate without bound.
+constexpr int kMaxBmpSide = 4096;
+
+// The plan of arguments first, first + 1 (coords, cmds) and first + 2 (thread order).
+Result<MachinePlanInput> planOf(const Json& a, std::size_t first, OperationContext& c, bool requiresExplicitJumps) {
+  const std::vector<double> coords = TSR_TRY(c.buffers.take<double>(arg(a, first), "coords"));
+  const Bytes cmds = TSR_TRY(c.buffers.take<std::uint8_t>(arg(a, first + 1), "cmds"));
+  return machinePlanFromPacked(coords, cmds, arg(a, first + 2), requiresExplicitJumps);
+}
+
+Json bytesAnswer(Bytes bytes, OperationContext& c) {
+  Json out = jsonRecord(1);
+  out["bytes"] = c.buffers.attach(std::move(bytes));
+  return out;
+}
+
+// (format, coords, cmds, threadOrder, requiresExplicitJumps, designName)
+Result<Json> runMachineFileBytes(const Json& a, OperationContext& c) {
+  const bool explicitJumps = arg(a, 4).is_boolean() && arg(a, 4).get<bool>();
+  const MachinePlanInput input = TSR_TRY(planOf(a, 1, c, explicitJumps));
+  return bytesAnswer(TSR_TRY(machineFileBytes(textArg(a, 0), input.plan, textArg(a, 5), input.flags)), c);
+}
+
+Result<Json> runWriteInfSidecar(const Json& a, OperationContext& c) {
+  const MachinePlanInput input = TSR_TRY(planOf(a, 0, c, false));
+  return bytesAnswer(writeInfSidecar(input.plan), c);
+}
+
+// Whole numbers as the interface's integers arrive; anything else is out of range.
+int sideArg(const Json& value) {
+  const double side = value.is_number() ? std::trunc(value.get<double>()) : -1;
+  return std::isfinite(side) && side >= 0 && side <= kMaxBmpSide ? static_cast<int>(side) : -1;
+}
+
+Result<Json> runWriteBmpPreview(const Json& a, OperationContext& c) {
+  const int width = sideArg(arg(a, 1));
+  const int height = sideArg(arg(a, 2));
+  if (width < 0 || height < 0) {
+    return Error{"BMP preview size out of range: at most 4096 pixels a side", "export"};
+  }
+  const Bytes rgba = TSR_TRY(c.buffers.take<std::uint8_t>(arg(a, 0), "rgba"));
+  return bytesAnswer(writeBmpPreview(rgba, width, height), c);
+}
+
+Json packedPlanAnswer(const StitchPlan& plan, OperationContext& c) {
+  std::vector<double> coords;
+  std::vector<std::uint8_t> cmds;
+  coords.reserve(2 * plan.stitches.size());
+  cmds.reserve(plan.stitches.size());
+  for (const StitchCommand& command : plan.stitches) {
+    coords.push_back(command.x);
+    coords.push_back(command.y);
+    cmds.push_back(static_cast<std::uint8_t>(command.cmd));
+  }
+  Json json = stitchPlanToJson(StitchPlan{{}, plan.threadOrder, {}, plan.stats, {}, {}});
+  Json out = jsonRecord(4);
+  out["coords"] = c.buffers.attach(std::move(coords));
+  out["cmds"] = c.buffers.attach(std::move(cmds));
+  out["threadOrder"] = std::move(json["threadOrder"]);
+  out["stats"] = std::move(json["stats"]);
+  return out;
+}
+
+// (name, bytes, inf | null, machineSpeedSpm)
+Result<Json> runOpenStitchFile(const Json& a, OperationContext& c) {
+  const std::string name = textArg(a, 0);
+  // Refused before the copy into the module's memory, which never shrinks.
+  if (TSR_TRY(c.buffers.length<std::uint8_t>(arg(a, 1), "bytes")) > kMaxStitchFileBytes) {
+    return Error{"Stitch file too large (more than 32 MiB): " + name, "open"};
+  }
+  std::optional<Bytes> companion;
+  if (const Json& inf = arg(a, 2); !inf.is_null()) {
+    // A companion beyond the bound is left out, as a missing one is.
+    if (TSR_TRY(c.buffers.length<std::uint8_t>(inf, "inf")) <= kMaxStitchFileBytes) {
+      companion = TSR_TRY(c.buffers.take<std::uint8_t>(inf, "inf"));
+    }
+  }
+  const double given = arg(a, 3).is_number() ? arg(a, 3).get<double>() : NAN;
+  const double speed = std::isfinite(given) && given > 0 ? given : kDefaultMachineSpeedSpm;
+  const Bytes bytes = TSR_TRY(c.buffers.take<std::uint8_t>(arg(a, 1), "bytes"));
+  return packedPlanAnswer(TSR_TRY(openStitchFile(name, bytes, companion, speed)), c);
+}
+
+Result<Json> runStitchFormatFromName(const Json& args, OperationContext&) {
   if (!args.is_array() || args.empty() || !args[0].is_string()) {
     return Error{"stitchFormatFromName needs a file name", "open"};
   }
@@ -15,7 +113,11 @@ Result<Json> stitchFormatFromNameOp(const Json& args, OperationContext&) {
 }
 
 constexpr Operation kMachineOperations[] = {
-    {"stitchFormatFromName", &stitchFormatFromNameOp},
+    {"machineFileBytes", &runMachineFileBytes},
+    {"writeInfSidecar", &runWriteInfSidecar},
+    {"writeBmpPreview", &runWriteBmpPreview},
+    {"openStitchFile", &runOpenStitchFile},
+    {"stitchFormatFromName", &runStitchFormatFromName},
 };
 
 }  // namespace

@@ -14,13 +14,20 @@
 #include "common/result.h"
 #include "common/uuid.h"
 #include "model/project.h"
+#include "wasm/buffers.h"
 
 namespace tsr::wasm {
+
+class RecordTable;
 
 struct OperationContext {
   UuidSource& uuids;
   // Objects the caller has seen normalised before (may be null).
   const model::KnownObjects* known = nullptr;
+  // The typed arrays of the call, both ways.
+  CallBuffers buffers{};
+  // The table the call came through (null when an operation runs on its own).
+  RecordTable* table = nullptr;
 };
 
 // What an answer says about its records.
@@ -46,12 +53,14 @@ const Json& arg(const Json& args, std::size_t i);
 // The i-th argument when it is text; empty otherwise.
 std::string textArg(const Json& args, std::size_t i);
 
-// Each part of core keeps its own table, in wasm/<part>_operations.cpp;
-// findOperation looks through them all, the model's first.
+// Each part of core keeps its own table, in wasm/<part>_operations.cpp
+// (geometry's symmetry and routing in files of their own); findOperation
+// looks through them all, the model's first.
 std::span<const Operation> modelOperations();
 std::span<const Operation> geometryOperations();
+std::span<const Operation> symmetryOperations();
 std::span<const Operation> routingOperations();
-std::span<const Operation> fileOperations();
+std::span<const Operation> ithOperations();
 std::span<const Operation> planOperations();
 std::span<const Operation> machineOperations();
 std::span<const Operation> fillOperations();

@@ -38,6 +38,11 @@ struct Session {
   std::unordered_map<const void*, RecordNumber> inputNumbers;
   std::unordered_map<const void*, RecordNumber> answerNumbers;
   RecordNumber nextNumber;
+  // Attachments the request brought, and the markers read and written so
+  // far: a record whose crossing met one is not numbered.
+  std::size_t bufferCount = 0;
+  std::size_t requestMarkers = 0;
+  std::size_t answerMarkers = 0;
 
   const Stored* find(RecordNumber n) const {
     if (auto found = added.find(n); found != added.end()) return &found->second;
@@ -71,7 +76,21 @@ Result<void> decodeInto(Json& target, const Json& wire, Session& session, int de
   return {};
 }
 
+Result<Json> decodeBufferMarker(const Json& index, std::size_t members, Session& session) {
+  auto n = numberIn(index);
+  if (!n || *n < 0 || members != 1) return wireError("invalid attachment marker " + index.dump());
+  if (static_cast<std::uint64_t>(*n) >= session.bufferCount) {
+    return wireError("attachment " + std::to_string(*n) + " is out of range: the request brought " +
+                     std::to_string(session.bufferCount));
+  }
+  ++session.requestMarkers;
+  return bufferMarker(static_cast<std::size_t>(*n));
+}
+
 Result<Json> decodeObject(const Json& wire, Session& session, int depth) {
+  if (auto marker = wire.find(kBufferKey); marker != wire.end()) {
+    return decodeBufferMarker(*marker, wire.size(), session);
+  }
   if (auto ref = wire.find(kRefKey); ref != wire.end()) {
     auto n = numberIn(*ref);
     const Stored* stored = n ? session.find(*n) : nullptr;
@@ -88,10 +107,12 @@ Result<Json> decodeObject(const Json& wire, Session& session, int depth) {
     if (!n || *n <= 0 || content == wire.end() || wire.size() != 2 || session.find(*n)) {
       return wireError("invalid new record " + number->dump());
     }
+    const std::size_t markersBefore = session.requestMarkers;
     Json value;
     if (Result<void> read = decodeInto(value, *content, session, depth + 1); read.isError()) {
       return read.releaseError();
     }
+    if (session.requestMarkers != markersBefore) return wireError("a numbered record cannot hold an attachment");
     if (value.is_object() || value.is_array()) session.added[*n] = Stored{collapse(*content)};
     return value;
   }
@@ -161,17 +182,24 @@ void registerNumbers(const Json& value, const Json& wire, Session& session, int 
   }
 }
 
+// An attachment of the answer as it stands in wire text.
+Json wireBufferMarker(const Json& marker, Session& session) {
+  ++session.answerMarkers;
+  return Json{{kBufferKey, marker.get_binary().subtype()}};
+}
+
 // A plain value in wire form: member keys that begin with U+0000 escaped.
-Json escapeKeys(const Json& value) {
+Json escapeKeys(const Json& value, Session& session) {
+  if (isBufferMarker(value)) return wireBufferMarker(value, session);
   if (value.is_array()) {
     Json out = Json::array();
-    for (const Json& item : value) out.push_back(escapeKeys(item));
+    for (const Json& item : value) out.push_back(escapeKeys(item, session));
     return out;
   }
   if (!value.is_object()) return value;
   Json out = jsonRecord(value.size());
   for (const auto& [key, item] : value.items()) {
-    out[isMarkerKey(key) ? std::string(1, '\0') + key : key] = escapeKeys(item);
+    out[isMarkerKey(key) ? std::string(1, '\0') + key : key] = escapeKeys(item, session);
   }
   return out;
 }
@@ -208,10 +236,12 @@ void registerSame(const Json& answer, const Json& input, int depth, Session& ses
 
 // The answer in wire form: a record equal to its counterpart in the
 // argument (same place) is that record's number, any other record down to
-// kNumberedDepth is new under a fresh number.
+// kNumberedDepth is new under a fresh number, unless it holds an
+// attachment.
 Json encode(const Json& answer, const Json* input, int depth, Session& session) {
+  if (isBufferMarker(answer)) return wireBufferMarker(answer, session);
   const void* node = nodeOf(answer);
-  if (!node || depth > kNumberedDepth) return escapeKeys(answer);
+  if (!node || depth > kNumberedDepth) return escapeKeys(answer, session);
   if (input) {
     auto known = session.inputNumbers.find(nodeOf(*input));
     if (known != session.inputNumbers.end() && *input == answer) {
@@ -219,6 +249,7 @@ Json encode(const Json& answer, const Json* input, int depth, Session& session) 
       return Json{{kRefKey, known->second}};
     }
   }
+  const std::size_t markersBefore = session.answerMarkers;
   Json content;
   if (answer.is_array()) {
     content = Json::array();
@@ -232,6 +263,7 @@ Json encode(const Json& answer, const Json* input, int depth, Session& session) 
       content[wireKey] = encode(item, counterpart(input, answer, &key, 0), depth + 1, session);
     }
   }
+  if (session.answerMarkers != markersBefore) return content;
   const RecordNumber n = session.nextNumber--;
   session.answerNumbers[node] = n;
   session.added[n] = Stored{collapse(content)};
@@ -299,9 +331,7 @@ std::optional<RecordNumber> sameWithoutWork(const Operation& op, const Json& wir
 
 RecordTable::RecordTable(std::unique_ptr<UuidSource> uuids) : m_uuids(std::move(uuids)) {}
 
-CallAnswer RecordTable::call(std::string_view requestText) { return call({}, requestText); }
-
-CallAnswer RecordTable::call(std::string_view opNameArg, std::string_view requestText) {
+CallAnswer RecordTable::call(std::string_view opName, std::string_view requestText, RequestBuffers* buffers) {
   CallAnswer answer;
   Result<Json> request = readJsonText(requestText);
   if (request.isError()) {
@@ -309,10 +339,7 @@ CallAnswer RecordTable::call(std::string_view opNameArg, std::string_view reques
     return answer;
   }
   const Json& req = request.value();
-  const Json* opName = req.is_object() && req.contains("op") ? &req["op"] : nullptr;
-  const Operation* op = !opNameArg.empty()                   ? findOperation(opNameArg)
-                        : opName && opName->is_string() ? findOperation(opName->get<std::string>())
-                                                        : nullptr;
+  const Operation* op = findOperation(opName);
   const Json* wireArgs = req.is_object() && req.contains("args") ? &req["args"] : nullptr;
   if (req.is_object() && req.contains("release") && req["release"].is_array()) {
     for (const Json& n : req["release"]) {
@@ -320,7 +347,7 @@ CallAnswer RecordTable::call(std::string_view opNameArg, std::string_view reques
     }
   }
   if (!op || !wireArgs || !wireArgs->is_array()) {
-    answer.error = wireError(op ? "arguments must be a list" : "unknown operation");
+    answer.error = wireError(op ? "arguments must be a list" : "unknown operation " + std::string(opName));
     return answer;
   }
   if (auto same = sameWithoutWork(*op, *wireArgs, m_records)) {
@@ -329,6 +356,7 @@ CallAnswer RecordTable::call(std::string_view opNameArg, std::string_view reques
     return answer;
   }
   Session session{m_records, {}, {}, {}, m_nextNumber};
+  session.bufferCount = buffers ? buffers->count() : 0;
   Json args = Json::array();
   for (const Json& wire : *wireArgs) {
     Result<Json> value = decode(wire, session, 0);
@@ -340,7 +368,7 @@ CallAnswer RecordTable::call(std::string_view opNameArg, std::string_view reques
   }
   for (std::size_t i = 0; i < args.size(); ++i) registerNumbers(args[i], (*wireArgs)[i], session, 0);
   SessionKnownObjects known(session);
-  OperationContext context{*m_uuids, &known};
+  OperationContext context{*m_uuids, &known, CallBuffers(buffers), this};
   Result<Json> result = op->run(args, context);
   if (result.isError()) {
     answer.error = result.releaseError();
@@ -352,6 +380,7 @@ CallAnswer RecordTable::call(std::string_view opNameArg, std::string_view reques
   const Json wire = encode(result.value(), mirrored, 0, session);
   markAnswerRecords(*op, result.value(), session);
   answer.text = toJsonText(wire);
+  answer.buffers = context.buffers.takeAnswer();
   // Only now, with nothing left that can fail, does the table change.
   for (auto& [number, stored] : session.added) m_records[number] = std::move(stored);
   m_nextNumber = session.nextNumber;

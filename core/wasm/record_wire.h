@@ -13,15 +13,19 @@
 // stand:
 //   {"\u0000r": n}                     the record numbered n, known to core
 //   {"\u0000n": n, "\u0000v": value}   a new record, numbered n from now on
+//   {"\u0000b": i}                     attachment i of the call (buffers.h)
 // An ordinary member key that begins with U+0000 is sent with one more
 // U+0000 in front, so no record of the design can pass for a marker. The
 // interface numbers its records with positive numbers, core with negative.
+// A value that holds an attachment is never numbered, on either side: it
+// crosses whole, so no record kept between calls names another call's
+// attachments.
 //
 // A call either succeeds and keeps every record it brought and made, or
 // fails and keeps nothing: the table is never left half-changed.
 //
 //   RecordTable table;
-//   CallAnswer answer = table.call(R"({"op":"normalizeProject","args":[...]})");
+//   CallAnswer answer = table.call("normalizeProject", R"({"args":[...]})");
 #pragma once
 
 #include <cstdint>
@@ -34,6 +38,7 @@
 #include "common/js_json.h"
 #include "common/result.h"
 #include "common/uuid.h"
+#include "wasm/buffers.h"
 
 namespace tsr::wasm {
 
@@ -45,19 +50,19 @@ inline constexpr int kNumberedDepth = 3;
 
 struct CallAnswer {
   bool ok = false;
-  std::string text;  // the answer in wire form, when ok
-  Error error;       // when not ok
+  std::string text;             // the answer in wire form, when ok
+  Error error;                  // when not ok
+  std::vector<Buffer> buffers;  // the attachments the answer names, when ok
 };
 
 class RecordTable {
  public:
   explicit RecordTable(std::unique_ptr<UuidSource> uuids = std::make_unique<RandomUuidSource>());
 
-  // request: {"op": name, "args": [wire values], "release": [numbers]?}.
-  // Released numbers are records the interface no longer holds.
-  CallAnswer call(std::string_view request);
-  // The same with the operation named apart: request {"args", "release"?}.
-  CallAnswer call(std::string_view op, std::string_view request);
+  // Runs operation op. request: {"args": [wire values], "release":
+  // [numbers]?}; released numbers are records the interface no longer
+  // holds. buffers are the request's attachments (none when null).
+  CallAnswer call(std::string_view op, std::string_view request, RequestBuffers* buffers = nullptr);
 
   void setUuidSource(std::unique_ptr<UuidSource> uuids) { m_uuids = std::move(uuids); }
 

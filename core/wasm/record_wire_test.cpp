@@ -110,7 +110,7 @@ TEST(RecordTable, WireFaultsAreErrors) {
       EXPECT_EQ(answer.error.message, message);
     }
   }
-  EXPECT_EQ(table.call("noSuchOperation", R"({"args":[]})").error.message, "unknown operation");
+  EXPECT_EQ(table.call("noSuchOperation", R"({"args":[]})").error.message, "unknown operation noSuchOperation");
 }
 
 TEST(RecordTable, KeysThatLookLikeMarkersRoundTrip) {
@@ -160,6 +160,120 @@ TEST(RecordTable, SharedRecordAnsweredAsTheSameInEveryPlace) {
   for (const char* key : {"palette", "hoop"}) again[key] = ref(again[key][kNew].get<RecordNumber>());
   const Json answer = answerOf(table, "normalizeProject", Json::array({Json{{kNew, 501}, {kValue, again}}}));
   EXPECT_EQ(answer, ref(501));
+}
+
+}  // namespace
+}  // namespace tsr::wasm
+
+namespace tsr::wasm {
+namespace {
+
+const std::string kBuffer("\0b", 2);
+
+Json marker(int index) { return Json{{kBuffer, index}}; }
+
+// A 2 × 2 square as a packed region: one polygon of one closed ring.
+std::vector<Buffer> squareBuffers() {
+  return {std::vector<std::uint32_t>{1}, std::vector<std::uint32_t>{5},
+          std::vector<double>{0, 0, 2, 0, 2, 2, 0, 2, 0, 0}};
+}
+
+std::string unionRequest(const Json& rings, const Json& points, const Json& coords) {
+  return toJsonText(request(Json::array({Json{{"rings", rings}, {"points", points}, {"coords", coords}}, false})));
+}
+
+TEST(RecordTableAttachments, CrossByIndexBothWays) {
+  RecordTable table;
+  HeldBuffers buffers(squareBuffers());
+  CallAnswer answer = table.call("unionPackedRegion", unionRequest(marker(0), marker(1), marker(2)), &buffers);
+  ASSERT_TRUE(answer.ok) << answer.error.message;
+  // A value that holds attachments crosses whole: no number, nothing kept.
+  EXPECT_EQ(Json::parse(answer.text), Json::parse(toJsonText(Json{{"rings", marker(0)}, {"points", marker(1)},
+                                                                   {"coords", marker(2)}})));
+  EXPECT_EQ(table.size(), 0u);
+  ASSERT_EQ(answer.buffers.size(), 3u);
+  EXPECT_EQ(std::get<std::vector<std::uint32_t>>(answer.buffers[0]), std::vector<std::uint32_t>{1});
+  EXPECT_EQ(std::get<std::vector<std::uint32_t>>(answer.buffers[1]), std::vector<std::uint32_t>{5});
+  EXPECT_EQ(std::get<std::vector<double>>(answer.buffers[2]).size(), 10u);
+}
+
+TEST(RecordTableAttachments, MarkerFaultsFailTheCall) {
+  const Json square = Json{{"rings", marker(0)}, {"points", marker(1)}, {"coords", marker(2)}};
+  const struct {
+    const char* name;
+    const char* op;
+    std::string request;
+    std::string message;
+  } cases[] = {
+      {"an index past the attachments", "unionPackedRegion", unionRequest(marker(0), marker(1), marker(3)),
+       "attachment 3 is out of range: the request brought 3"},
+      {"a negative index", "unionPackedRegion", unionRequest(marker(0), marker(1), marker(-1)),
+       "invalid attachment marker -1"},
+      {"an index that is text", "unionPackedRegion", unionRequest(marker(0), marker(1), Json{{kBuffer, "2"}}),
+       "invalid attachment marker \"2\""},
+      {"a marker with other members", "unionPackedRegion",
+       unionRequest(marker(0), marker(1), Json{{kBuffer, 2}, {"x", 1}}), "invalid attachment marker 2"},
+      {"a numbered record holding one", "unionPackedRegion",
+       toJsonText(request(Json::array({Json{{kNew, 1}, {kValue, square}}}))),
+       "a numbered record cannot hold an attachment"},
+      {"an attachment of another kind", "unionPackedRegion", unionRequest(marker(0), marker(1), marker(1)),
+       "coords must be a Float64Array"},
+      {"one attachment read twice", "unionPackedRegion", unionRequest(marker(0), marker(0), marker(2)),
+       "points names an attachment already read"},
+      {"a list where an attachment stands", "writeBmpPreview",
+       toJsonText(request(Json::array({Json::array({0, 0, 0, 0}), 1, 1}))), "rgba must be a Uint8Array"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordTable table;
+    HeldBuffers buffers(squareBuffers());
+    CallAnswer answer = table.call(c.op, c.request, &buffers);
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.error.message, c.message);
+    EXPECT_EQ(answer.error.stage, "facade");
+    EXPECT_TRUE(answer.buffers.empty());
+    EXPECT_EQ(table.size(), 0u);
+  }
+}
+
+// The interface escapes a member "\u0000b" of the design as "\u0000\u0000b":
+// data, never an attachment, and it comes back escaped the same way.
+TEST(RecordTableAttachments, EscapedMarkerKeyIsData) {
+  RecordTable table;
+  const Json args = Json::array({Json{{"mode", "fill"}, {std::string("\0\0b", 3), 0}}});
+  CallAnswer answer = table.call("withoutTurnStyle", toJsonText(request(args)));
+  ASSERT_TRUE(answer.ok) << answer.error.message;
+  EXPECT_TRUE(answer.buffers.empty());
+  EXPECT_EQ(Json::parse(answer.text)[kValue][std::string("\0\0b", 3)], 0);
+}
+
+// A file too large for the reader is refused before its bytes are copied
+// into the module's memory.
+TEST(RecordTableAttachments, OversizedFileIsRefusedUntaken) {
+  class Untakeable final : public RequestBuffers {
+   public:
+    std::size_t count() const override { return 1; }
+    std::size_t kind(std::size_t) const override { return 0; }
+    std::size_t length(std::size_t) const override { return (32u << 20) + 1; }
+    Buffer take(std::size_t) override {
+      ADD_FAILURE() << "the oversized file was copied";
+      return std::vector<std::uint8_t>{};
+    }
+  } buffers;
+  RecordTable table;
+  CallAnswer answer =
+      table.call("openStitchFile", toJsonText(request(Json::array({"rose.dst", marker(0), nullptr, 600}))), &buffers);
+  EXPECT_FALSE(answer.ok);
+  EXPECT_EQ(answer.error.message, "Stitch file too large (more than 32 MiB): rose.dst");
+}
+
+TEST(RecordTable, IdSourceIsChosenThroughTheTable) {
+  RecordTable table;
+  ASSERT_TRUE(table.call("useUuidSource", R"({"args":["sequence"]})").ok);
+  EXPECT_EQ(Json::parse(table.call("randomUuid", R"({"args":[]})").text), "00000000-0000-4000-8000-000000000001");
+  const CallAnswer unknown = table.call("useUuidSource", R"({"args":["dice"]})");
+  EXPECT_EQ(unknown.error.message, "unknown id source dice");
+  EXPECT_EQ(unknown.error.stage, "facade");
 }
 
 }  // namespace

@@ -1,10 +1,16 @@
 # Sources and native tests of this part of core (paths relative to core/).
+# The module's one export, wasm/facade.cpp, is built only into the
+# WebAssembly module (core/CMakeLists.txt).
 list(APPEND TSR_CORE_SOURCES
   wasm/operations.cpp
+  wasm/buffers.cpp
   wasm/record_wire.cpp
+  wasm/internal/arguments.cpp
+  wasm/model_operations.cpp
   wasm/geometry_operations.cpp
+  wasm/symmetry_operations.cpp
   wasm/routing_operations.cpp
-  wasm/file_operations.cpp
+  wasm/ith_operations.cpp
   wasm/plan_operations.cpp
   wasm/machine_operations.cpp
   wasm/fill_operations.cpp

@@ -19,7 +19,7 @@ async function realPair(): Promise<{ page: Core; worker: EngineWorker; close(): 
 }
 
 function fakeWorker(answer: () => Promise<Polyline[]>): EngineWorker {
-  return { request: answer as EngineWorker['request'], terminate: vi.fn() };
+  return { call: answer as EngineWorker['call'], terminate: vi.fn() };
 }
 
 describe('checkEngine', () => {

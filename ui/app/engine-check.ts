@@ -45,7 +45,7 @@ export async function checkEngine(
     worker = deps.startWorker();
     const [onPage, inWorker] = await Promise.all([
       deps.loadPageCore().then((core) => core.flattenPath(PROBE_PATH, PROBE_TOLERANCE)),
-      worker.request('flattenPath', { path: PROBE_PATH, tolerance: PROBE_TOLERANCE }),
+      worker.call('flattenPath', PROBE_PATH, PROBE_TOLERANCE),
     ]);
     if (onPage.length === 0) throw new Error('core flattened the probe path to nothing');
     if (!samePolylines(onPage, inWorker)) {

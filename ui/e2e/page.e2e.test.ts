@@ -112,7 +112,7 @@ describe('the embedded page', () => {
         __e2eEngine: {
           core: { loadCore(): Promise<{ flattenPath: Flatten; pathKey(path: unknown): string }> };
           client: {
-            startEngineWorker(): { request(op: string, args: unknown): Promise<unknown>; terminate(): void };
+            startEngineWorker(): { call(name: string, ...args: unknown[]): Promise<unknown>; terminate(): void };
           };
         };
       }).__e2eEngine;
@@ -122,7 +122,7 @@ describe('the embedded page', () => {
       for (const c of cases) {
         out.push({
           page: onPage.flattenPath(c.path, c.tolerance),
-          worker: await worker.request('flattenPath', { path: c.path, tolerance: c.tolerance }),
+          worker: await worker.call('flattenPath', c.path, c.tolerance),
           key: onPage.pathKey(c.path),
         });
       }

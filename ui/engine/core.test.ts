@@ -1,7 +1,7 @@
 import { readFileSync } from 'node:fs';
 import { beforeAll, describe, expect, it } from 'vitest';
 import type { Anchor, Path, Point } from '../model/path';
-import { type Core, CoreError, loadCoreFromBytes, loadCoreFromModule } from './core';
+import { type Core, CoreError, loadCoreDoor, loadCoreFromBytes, loadCoreFromModule } from './core';
 import { compileCoreWasm, readCoreWasm } from './testing';
 
 interface GoldenCase {
@@ -83,5 +83,40 @@ describe('loading', () => {
     const failure = loadCoreFromBytes(bytes);
     await expect(failure).rejects.toBeInstanceOf(CoreError);
     await expect(failure).rejects.toMatchObject({ stage: 'load' });
+  });
+});
+
+describe('the door', () => {
+  const square = '{"args":[{"rings":{"\\u0000b":0},"points":{"\\u0000b":1},"coords":{"\\u0000b":2}},false]}';
+  const squareBuffers = () => [
+    Uint32Array.of(1),
+    Uint32Array.of(5),
+    Float64Array.of(0, 0, 2, 0, 2, 2, 0, 2, 0, 0),
+  ];
+
+  it('answers attachments as copies of their own, never views of core\'s memory', async () => {
+    const door = await loadCoreDoor(await compileCoreWasm());
+    const answer = door.call('unionPackedRegion', square, squareBuffers());
+    expect(answer.ok).toBe(true);
+    expect(answer.buffers.map((b) => b.constructor.name)).toEqual(['Uint32Array', 'Uint32Array', 'Float64Array']);
+    // A view of the heap would stand on the whole memory, megabytes long.
+    expect(answer.buffers.map((b) => b.buffer.byteLength)).toEqual([4, 4, 80]);
+  });
+
+  it.each<[string, string, string, ArrayBufferView[], string]>([
+    ['an unknown operation', 'explode', '{"args":[]}', [], 'unknown operation explode'],
+    ['a request that is not JSON', 'unionPackedRegion', '{"args":[', [], ''],
+    ['an attachment index past the buffers', 'unionPackedRegion', square, squareBuffers().slice(0, 2),
+      'attachment 2 is out of range: the request brought 2'],
+    ['a typed array the door does not carry', 'unionPackedRegion', square, [...squareBuffers().slice(0, 2), new Int16Array(4)],
+      'attachment 2 is not a Uint8Array, Uint32Array or Float64Array'],
+  ])('fails %s with an error of stage "facade", and serves the next call', async (_, name, request, buffers, message) => {
+    const door = await loadCoreDoor(await compileCoreWasm());
+    const answer = door.call(name, request, buffers);
+    expect(answer).toMatchObject({ ok: false, buffers: [] });
+    const error = JSON.parse((answer as { error: string }).error) as { message: string; stage: string };
+    expect(error.stage).toBe('facade');
+    if (message) expect(error.message).toBe(message);
+    expect(door.call('unionPackedRegion', square, squareBuffers()).ok).toBe(true);
   });
 });

@@ -1,6 +1,6 @@
 // The one door to the WebAssembly core. Nothing else in the interface imports
-// the Emscripten loader: every call, every conversion between core's raw
-// values and the interface's records, and every error translation sits here.
+// the Emscripten loader: every call goes through the module's `call` here,
+// and every failure becomes one of the interface's error classes here.
 //
 // On the page:
 //   const core = await loadCore();
@@ -10,32 +10,28 @@
 // Under Node (tests), where the loader cannot fetch file URLs:
 //   const core = await loadCoreFromBytes(readFileSync(wasmFile));
 
-import createTessarynCore, {
-  type CoreFailure,
-  type RawFlattenResult,
-  type RecordOperation,
-  type TessarynCoreModule,
-} from '../../build/wasm/tessaryn-core.mjs';
+import createTessarynCore, { type CoreAnswer, type TessarynCoreModule } from '../../build/wasm/tessaryn-core.mjs';
 import coreWasmUrl from '../../build/wasm/tessaryn-core.wasm?url';
-import type { PaletteEntry } from '../model/palette';
-import type { Path, Point, Polyline } from '../model/path';
 import type { Diagnostic } from '../model/plan';
-import type { DesignObject, Hoop, PositionCompensation, Project } from '../model/project';
-import type { IthParams, StitchParams } from '../model/stitch-params';
-import type { CoreBridge } from './operations/bridge';
-import { createFileOperations, type FileOperations } from './operations/files';
-import { createFillOperations, type FillOperations } from './operations/fill';
-import { createGeometryOperations, type GeometryOperations } from './operations/geometry';
-import { createMachineOperations, type MachineOperations } from './operations/machine';
-import { createPlanOperations, type PlanOperations } from './operations/plan';
-import { createRoutingOperations, type RoutingOperations } from './operations/routing';
+import { AnswerShapeError, type Operation, type OperationTable, bindOperations } from './operations/bridge';
+import { FILE_OPERATIONS, type FileOperations } from './operations/files';
+import { FILL_OPERATIONS, type FillOperations } from './operations/fill';
+import { GEOMETRY_OPERATIONS, type GeometryOperations } from './operations/geometry';
+import { MACHINE_OPERATIONS, type MachineOperations } from './operations/machine';
+import { MODEL_OPERATIONS, type ModelOperations } from './operations/model';
+import { PLAN_OPERATIONS, type PlanOperations } from './operations/plan';
+import { ROUTING_OPERATIONS, type RoutingOperations } from './operations/routing';
 import { type EncodedCall, RecordWire, RecordWireError } from './records';
+
+export type { CoreAnswer, CoreBuffer } from '../../build/wasm/tessaryn-core.mjs';
+export type { ModelOperationName, ModelOperations } from './operations/model';
 
 /**
  * A failure reported by core, or met while loading or calling it.
  * Core names its own stages; the facade adds "load" (compiling or starting
  * the module), "abort" (the module trapped or threw) and "facade" (core
- * answered in a shape this facade does not know).
+ * answered in a shape this facade does not know, or a call that does not
+ * fit the operation).
  */
 export class CoreError extends Error {
   override readonly name = 'CoreError';
@@ -61,92 +57,51 @@ export class CalculationError extends Error {
   }
 }
 
-/**
- * The model's operations, computed by core. Records go in as they are and
- * come back normalised; a record core leaves unchanged comes back as the
- * very same object, at every level (project, objects, each object, …).
- * Validators throw a plain Error with their English message at the first
- * fault.
- */
-export interface ModelOperations {
-  validateStitchParams(raw: unknown, context: string): StitchParams;
-  validateThreadColor(raw: unknown, fallbackId?: string): PaletteEntry;
-  validateIthParams(raw: unknown): IthParams;
-  validateDesignObject(raw: unknown, index: number): DesignObject;
-  normalizeProject(raw: unknown, fallbackName?: string): Project;
-  newProject(settings?: { readonly defaultPalette?: readonly PaletteEntry[]; readonly defaultHoop?: Hoop }): Project;
-  normalizeRecentColors(list: readonly unknown[]): string[];
-  rememberRecentColors(before: Project, after: Project): Project;
-  designNameFor(storedName: unknown, fileBaseName: string): string;
-  fileBaseName(path: string): string;
-  objectDisplayColor(object: DesignObject, palette: readonly PaletteEntry[]): string;
-  colorIdentityKey(entry: PaletteEntry): string;
-  sameColor(a: PaletteEntry, b: PaletteEntry): boolean;
-  threadLabel(entry: PaletteEntry): string;
-  hasThreadIdentity(entry: PaletteEntry): boolean;
-  mergePalette(palette: readonly PaletteEntry[], additions: readonly unknown[]): PaletteEntry[];
-  usedColorIds(project: Project): string[];
-  replacePalette(project: Project, palette: readonly unknown[], replacements?: Readonly<Record<string, string>>): Project;
-  relativeLuminance(hex: string): number | null;
-  contrastVariant(hex: string, theme: 'light' | 'dark'): 'light' | 'dark';
-  reverseWidthProfile(params: StitchParams): StitchParams;
-  satinReach(params: StitchParams): number;
-  /** "M x y L … Z" per outline ring of a profiled satin, or null without a usable profile. */
-  satinOutlinePathText(path: Path, params: StitchParams): string | null;
-  clampSatinWidth(widthMm: number): number;
-  defaultStitchParams(mode: string): StitchParams;
-  isRetiredTurnStyle(turnStyle: unknown): boolean;
-  withoutTurnStyle(params: StitchParams): StitchParams;
-  validatePositionCompensation(raw: unknown): PositionCompensation;
-  pruneIthReferences(project: Project): Project;
-  removeIthReferences(project: Project, ids: readonly string[]): Project;
-  dropIthReferencesOfRemovedObjects(before: Project, after: Project): Project;
-  remapIthReferences(params: IthParams, idMap: Readonly<Record<string, string>>): IthParams;
-  expandIthMotifReferences(project: Project, split: Readonly<Record<string, readonly string[]>>): Project;
-  objectGradient(object: DesignObject): unknown;
-  isGradientPrimary(object: DesignObject): boolean;
-  isGradientPartner(object: DesignObject): boolean;
-  withoutGradient(object: DesignObject): DesignObject;
-  /** The partner object of a gradient fill (null without a gradient). */
-  makeGradientPartner(object: DesignObject, existing?: DesignObject | null): DesignObject | null;
-  sanitizeDiagnostic(raw: unknown): Diagnostic | null;
-  randomUuid(): string;
-}
-
-export type ModelOperationName = keyof ModelOperations;
-
-const MODEL_OPERATIONS: readonly ModelOperationName[] = [
-  'validateStitchParams', 'validateThreadColor', 'validateIthParams', 'validateDesignObject',
-  'normalizeProject', 'newProject', 'normalizeRecentColors', 'rememberRecentColors',
-  'designNameFor', 'fileBaseName', 'objectDisplayColor', 'colorIdentityKey', 'sameColor',
-  'threadLabel', 'hasThreadIdentity', 'mergePalette', 'usedColorIds', 'replacePalette',
-  'relativeLuminance', 'contrastVariant', 'reverseWidthProfile', 'satinReach', 'satinOutlinePathText',
-  'clampSatinWidth',
-  'defaultStitchParams', 'isRetiredTurnStyle', 'withoutTurnStyle', 'validatePositionCompensation',
-  'pruneIthReferences', 'removeIthReferences', 'dropIthReferencesOfRemovedObjects',
-  'remapIthReferences', 'expandIthMotifReferences', 'objectGradient', 'isGradientPrimary',
-  'isGradientPartner', 'withoutGradient', 'makeGradientPartner', 'sanitizeDiagnostic', 'randomUuid',
-];
-
-/** A loaded core instance. Its calls are synchronous and run on the caller's thread. */
-export interface Core
+/** Every operation of core, on the page and in a worker alike. */
+export interface CoreOperations
   extends ModelOperations,
     GeometryOperations,
     RoutingOperations,
     FileOperations,
     PlanOperations,
     MachineOperations,
-    FillOperations {
+    FillOperations {}
+
+export type CoreOperationName = keyof CoreOperations;
+
+export const CORE_OPERATIONS: OperationTable<CoreOperations> = {
+  ...MODEL_OPERATIONS,
+  ...GEOMETRY_OPERATIONS,
+  ...ROUTING_OPERATIONS,
+  ...FILE_OPERATIONS,
+  ...PLAN_OPERATIONS,
+  ...MACHINE_OPERATIONS,
+  ...FILL_OPERATIONS,
+};
+
+/** A loaded core instance. Its calls are synchronous and run on the caller's thread. */
+export interface Core extends CoreOperations {
   readonly version: string;
-  flattenPath(path: Path, tolerance: number): Polyline[];
-  pathKey(path: Path): string;
-  /**
-   * Tests only: "sequence" makes new ids count up from
-   * 00000000-0000-4000-8000-000000000001; "random" restores random ids.
-   */
-  useUuidSource(kind: 'sequence' | 'random'): void;
   /** The number core knows a record by, or undefined before it crossed. */
   recordNumber(record: object): number | undefined;
+}
+
+/**
+ * The module's `call` of one instance, as an engine worker hands requests
+ * to it. After a trap the instance is not called again: every later call
+ * throws the CoreError of stage "abort".
+ */
+export interface CoreDoor {
+  readonly version: string;
+  call(name: string, request: string, buffers: readonly ArrayBufferView[]): CoreAnswer;
+}
+
+/** The error of core's error shape {message, stage, objectIndex?, diagnostic?}. */
+export interface CoreErrorValue {
+  readonly message: string;
+  readonly stage: string;
+  readonly objectIndex?: number;
+  readonly diagnostic?: Diagnostic;
 }
 
 let pageModule: Promise<WebAssembly.Module> | undefined;
@@ -182,6 +137,11 @@ export function loadCore(): Promise<Core> {
 
 /** A new core instance of an already compiled module. */
 export async function loadCoreFromModule(module: WebAssembly.Module): Promise<Core> {
+  return coreOf(await loadCoreDoor(module));
+}
+
+/** A new instance's door alone: an engine worker hands requests straight to it. */
+export async function loadCoreDoor(module: WebAssembly.Module): Promise<CoreDoor> {
   // The loader's own promise never settles when instantiation fails inside
   // this hook, so that failure is raced against it.
   let failInstantiation: (error: unknown) => void = () => {};
@@ -200,7 +160,7 @@ export async function loadCoreFromModule(module: WebAssembly.Module): Promise<Co
       }),
       instantiationFailed,
     ]);
-    return wrapCore(raw);
+    return doorOf(raw);
   } catch (error) {
     throw asCoreError(error, 'load');
   }
@@ -235,11 +195,11 @@ function isWasmResponse(response: Response): boolean {
   return type.split(';')[0]!.trim().toLowerCase() === 'application/wasm';
 }
 
-function wrapCore(raw: TessarynCoreModule): Core {
+function doorOf(raw: TessarynCoreModule): CoreDoor {
   // After a trap or an escaped C++ exception the instance's memory may be
   // half-updated (an allocator in mid-operation), so it is not called again.
   let stopped: CoreError | undefined;
-  function call<T>(body: () => T): T {
+  function guard<T>(body: () => T): T {
     if (stopped) throw stopped;
     try {
       return body();
@@ -248,136 +208,71 @@ function wrapCore(raw: TessarynCoreModule): Core {
       throw stopped;
     }
   }
-
-  const wire = new RecordWire();
-  function callRecords(name: ModelOperationName, args: readonly unknown[]): unknown {
-    const request = wire.encodeCall(args);
-    const operation = raw[name] as RecordOperation;
-    const answerText = call(() => operation(request.text));
-    return answerOf(answerText, request, wire);
-  }
-  const model = Object.fromEntries(
-    MODEL_OPERATIONS.map((name) => [name, (...args: unknown[]) => callRecords(name, args)]),
-  ) as unknown as ModelOperations;
-  // The other parts' operations go through the one exported entry.
-  const bridge: CoreBridge = {
-    callRecords(name, args) {
-      const request = wire.encodeCall(args);
-      const answerText = call(() => raw.callOperation(name, request.text));
-      return answerOf(answerText, request, wire);
-    },
-    raw,
-    guard: call,
-  };
-
   return {
-    ...model,
-    ...createGeometryOperations(bridge),
-    ...createRoutingOperations(bridge),
-    ...createFileOperations(bridge),
-    ...createPlanOperations(bridge),
-    ...createMachineOperations(bridge),
-    ...createFillOperations(bridge),
-    useUuidSource(kind) {
-      if (!call(() => raw.useUuidSource(kind))) throw new CoreError(`unknown id source ${kind}`, 'facade');
-    },
-    recordNumber: (record) => wire.numberOf(record),
-    version: call(() => raw.coreVersion()),
-    flattenPath(path, tolerance) {
-      const result = call(() => raw.flattenPath(toCoreJson(path), tolerance));
-      return toPolylines(succeeded(result));
-    },
-    pathKey(path) {
-      return succeeded(call(() => raw.pathKey(toCoreJson(path)))).key;
-    },
+    version: guard(() => raw.coreVersion()),
+    call: (name, request, buffers) => guard(() => raw.call(name, request, buffers)),
   };
+}
+
+function coreOf(door: CoreDoor): Core {
+  const wire = new RecordWire();
+  const run = (name: string, operation: Operation, args: readonly unknown[]): unknown => {
+    const request = encodeOperation(wire, operation, args);
+    return resultOf(door.call(operation.core ?? name, request.text, request.buffers), request, wire, operation);
+  };
+  return {
+    ...bindOperations(CORE_OPERATIONS, run),
+    version: door.version,
+    recordNumber: (record) => wire.numberOf(record),
+  };
+}
+
+/** The request of one operation in `wire`'s form; the operation's own argument errors throw here. */
+export function encodeOperation(wire: RecordWire, operation: Operation, args: readonly unknown[]): EncodedCall {
+  const coreArgs = operation.request ? (operation.request as (...a: readonly unknown[]) => readonly unknown[])(...args) : args;
+  return wire.encodeCall(coreArgs);
 }
 
 /**
- * JSON text of a record for core. JSON.stringify writes -0 as "0", and core's
- * JSON reader takes a bare "-0" for the integer 0, yet keys and geometry keep
- * the sign of zero: negative zero goes out as "-0.0".
+ * The operation's result from core's answer to `request`, decoded with the
+ * wire that encoded it; a failure throws as its error class.
  */
-function toCoreJson(value: unknown): string {
-  return writeJson(value) ?? 'null';
-}
-
-function writeJson(value: unknown): string | undefined {
-  if (typeof value === 'number') return Object.is(value, -0) ? '-0.0' : JSON.stringify(value);
-  if (value === null || typeof value !== 'object') return JSON.stringify(value);
-  if (Array.isArray(value)) return `[${value.map((item) => writeJson(item) ?? 'null').join(',')}]`;
-  const members: string[] = [];
-  for (const [key, item] of Object.entries(value)) {
-    const text = writeJson(item);
-    if (text !== undefined) members.push(`${JSON.stringify(key)}:${text}`);
-  }
-  return `{${members.join(',')}}`;
-}
-
-interface RecordAnswerError {
-  readonly message: string;
-  readonly stage: string;
-  readonly objectIndex?: number;
-  readonly diagnostic?: Diagnostic;
-}
-
-type RecordAnswer = { readonly ok: true; readonly value: unknown } | { readonly ok: false; readonly error: RecordAnswerError };
-
-function answerOf(text: string, request: EncodedCall, wire: RecordWire): unknown {
-  let answer: RecordAnswer;
+export function resultOf(answer: CoreAnswer, request: EncodedCall, wire: RecordWire, operation: Operation): unknown {
+  if (!answer.ok) throw errorOfCore(parseAnswer(answer.error) as CoreErrorValue, operation);
   try {
-    answer = JSON.parse(text) as RecordAnswer;
+    const value = wire.decodeAnswer(parseAnswer(answer.value), request, answer.buffers);
+    return operation.answer ? operation.answer(value) : value;
   } catch (error) {
-    throw new CoreError(`core answered text that is not JSON: ${describe(error)}`, 'facade');
-  }
-  if (!answer.ok) throw errorOfAnswer(answer.error);
-  try {
-    return wire.decodeAnswer(answer.value, request);
-  } catch (error) {
-    if (error instanceof RecordWireError) throw new CoreError(error.message, 'facade');
+    if (error instanceof RecordWireError || error instanceof AnswerShapeError) {
+      throw new CoreError(error.message, 'facade');
+    }
     throw error;
   }
 }
 
+function parseAnswer(text: string): unknown {
+  try {
+    return JSON.parse(text);
+  } catch (error) {
+    throw new CoreError(`core answered text that is not JSON: ${describe(error)}`, 'facade');
+  }
+}
+
 /**
- * Validators fail with a plain Error carrying their English message;
- * engine failures with a diagnostic become CalculationError; faults of the
- * crossing itself are CoreError.
+ * The error class of a failure in core's error shape. Faults of the
+ * crossing itself (stage "facade", or any stage of an operation whose
+ * failures are all CoreErrors) are CoreError; engine failures with a
+ * diagnostic become CalculationError; validators fail with a plain Error
+ * carrying their English message, which the operation's part may re-class.
  */
-function errorOfAnswer(error: RecordAnswerError): Error {
-  if (error.stage === 'facade') return new CoreError(error.message, 'facade');
+export function errorOfCore(error: CoreErrorValue, operation: Operation = {}): Error {
+  if (error.stage === 'facade' || operation.failures === 'core-error') return new CoreError(error.message, error.stage);
   if (error.diagnostic) return new CalculationError(error.message, error.diagnostic);
-  return new Error(error.message);
+  const plain = new Error(error.message);
+  return operation.refine ? operation.refine(plain) : plain;
 }
 
-function succeeded<T extends { readonly ok: true }>(result: T | CoreFailure): T {
-  if (result.ok) return result;
-  const { message, stage } = result.error;
-  throw new CoreError(message, stage);
-}
-
-function toPolylines(result: Extract<RawFlattenResult, { ok: true }>): Polyline[] {
-  const { closed, counts, coords } = result;
-  const total = counts.reduce((sum, n) => sum + n, 0);
-  if (closed.length !== counts.length || coords.length !== total * 2) {
-    throw new CoreError(
-      `flattenPath answered ${counts.length} counts, ${closed.length} flags and ${coords.length} coordinates`,
-      'facade',
-    );
-  }
-  const polylines: Polyline[] = [];
-  let at = 0;
-  for (let i = 0; i < counts.length; i++) {
-    const points: Point[] = new Array(counts[i]!);
-    for (let k = 0; k < points.length; k++, at += 2) {
-      points[k] = { x: coords[at]!, y: coords[at + 1]! };
-    }
-    polylines.push({ closed: closed[i] !== 0, points });
-  }
-  return polylines;
-}
-
-function asCoreError(error: unknown, stage: string): CoreError {
+export function asCoreError(error: unknown, stage: string): CoreError {
   return error instanceof CoreError ? error : new CoreError(describe(error), stage);
 }
 

@@ -1,22 +1,48 @@
-// The page's side of an engine worker: posts the page's compiled core to it
-// and turns replies into settled promises.
+// The page's side of an engine worker: posts the page's compiled core to it,
+// then runs any operation of core there by name, answering as the page's
+// own Core would.
 //
 //   const engine = startEngineWorker();
-//   const polylines = await engine.request('flattenPath', { path, tolerance: 0.1 });
+//   const plan = await engine.call('compileProjectPlan', project);
+//
+// Each connection keeps the RecordWire that mirrors its worker's record
+// table: records cross once under their numbers and come back as the very
+// objects the page sent, and the numbers the page lets go reach that table
+// with the next request. A worker started again has an empty table, and its
+// connection a new, empty wire.
 
-import { CoreError, compileCoreModule } from './core';
 import {
-  type EngineOp,
-  type EngineOps,
+  CORE_OPERATIONS,
+  type CoreAnswer,
+  CoreError,
+  type CoreOperationName,
+  type CoreOperations,
+  compileCoreModule,
+  encodeOperation,
+  resultOf,
+} from './core';
+import {
   type EngineReply,
+  type EngineRequest,
   type MessageEndpoint,
   WORKER_STAGE,
+  transferList,
 } from './engine-protocol';
+import { type Operation, bindOperations } from './operations/bridge';
+import { RecordWire } from './records';
 
 export interface EngineWorker {
-  /** Rejects with a CoreError when core reports an error or the worker is gone. */
-  request<K extends EngineOp>(op: K, args: EngineOps[K]['args']): Promise<EngineOps[K]['result']>;
-  /** Stops the worker; requests still open reject. */
+  /**
+   * Runs the Core method `name` in the worker. Resolves with what the
+   * page's Core would answer; rejects with the same error classes
+   * (CalculationError with its diagnostic, plain Error, CoreError), or with
+   * a CoreError of stage "worker" or "load" when the worker is gone.
+   */
+  call<K extends CoreOperationName>(
+    name: K,
+    ...args: Parameters<CoreOperations[K]>
+  ): Promise<ReturnType<CoreOperations[K]>>;
+  /** Stops the worker; calls still open reject. */
   terminate(): void;
 }
 
@@ -36,7 +62,7 @@ export function startEngineWorker(): EngineWorker {
 }
 
 interface Pending {
-  resolve(result: unknown): void;
+  answer(answer: CoreAnswer): void;
   reject(error: CoreError): void;
 }
 
@@ -44,6 +70,7 @@ export function connectEngine(
   endpoint: EngineWorkerEndpoint,
   module: Promise<WebAssembly.Module>,
 ): EngineWorker {
+  const wire = new RecordWire();
   const pending = new Map<number, Pending>();
   let nextId = 1;
   let failure: CoreError | undefined;
@@ -64,13 +91,44 @@ export function connectEngine(
     },
   );
 
+  function run(name: string, operation: Operation, args: readonly unknown[]): Promise<unknown> {
+    if (failure) return Promise.reject(failure);
+    // Encoded now, in call order: the wire's numbers are this worker's
+    // table as it will be once the requests before this one have run.
+    let request: ReturnType<typeof encodeOperation>;
+    try {
+      request = encodeOperation(wire, operation, args);
+    } catch (error) {
+      return Promise.reject(error);
+    }
+    const id = nextId++;
+    return new Promise((resolve, reject) => {
+      pending.set(id, {
+        answer: (answer) => {
+          try {
+            resolve(resultOf(answer, request, wire, operation));
+          } catch (error) {
+            reject(error);
+          }
+        },
+        reject,
+      });
+      // Requests wait for the module to be posted, which keeps it the worker's first message.
+      void posted.then(() => {
+        if (!pending.has(id)) return;
+        const message: EngineRequest = { id, name: operation.core ?? name, request: request.text, buffers: request.buffers };
+        endpoint.postMessage(message, operation.attachments === 'moved' ? transferList(request.buffers) : []);
+      });
+    });
+  }
+
   endpoint.addEventListener('message', (event) => {
     const reply = event.data as EngineReply;
     const request = pending.get(reply.id);
     if (!request) return;
     pending.delete(reply.id);
-    if ('error' in reply) request.reject(new CoreError(reply.error.message, reply.error.stage));
-    else request.resolve(reply.result);
+    if ('failure' in reply) request.reject(new CoreError(reply.failure.message, reply.failure.stage));
+    else request.answer(reply.answer);
   });
   // The worker's script failed to load or threw outside a request: no reply
   // would ever come, so everything open fails now.
@@ -84,17 +142,12 @@ export function connectEngine(
     fail(new CoreError('a reply of the engine worker could not be read', WORKER_STAGE));
   });
 
+  const methods = bindOperations(CORE_OPERATIONS, run) as unknown as Record<string, (...args: unknown[]) => Promise<unknown>>;
   return {
-    request(op, args) {
-      if (failure) return Promise.reject(failure);
-      const id = nextId++;
-      return new Promise((resolve, reject) => {
-        pending.set(id, { resolve: resolve as (result: unknown) => void, reject });
-        // Requests wait for the module to be posted, which keeps it the worker's first message.
-        void posted.then(() => {
-          if (pending.has(id)) endpoint.postMessage({ id, op, ...args });
-        });
-      });
+    call(name, ...args) {
+      const method = Object.hasOwn(methods, name) ? methods[name] : undefined;
+      if (!method) return Promise.reject(new CoreError(`unknown operation ${String(name)}`, 'facade'));
+      return method(...args) as Promise<never>;
     },
     terminate() {
       endpoint.terminate?.();

@@ -3,43 +3,28 @@
 // because an ambient module cannot be named by a relative path.
 
 declare module '*/build/wasm/tessaryn-core.mjs' {
-  export interface CoreErrorValue {
-    readonly message: string;
-    readonly stage: string;
-  }
-
-  export type CoreFailure = { readonly ok: false; readonly error: CoreErrorValue };
-
-  export type RawFlattenResult =
-    | {
-        readonly ok: true;
-        /** One flag per polyline, 1 when closed. */
-        readonly closed: Uint8Array;
-        /** Number of points of each polyline. */
-        readonly counts: Uint32Array;
-        /** x0, y0, x1, y1, … of all polylines in order. */
-        readonly coords: Float64Array;
-      }
-    | CoreFailure;
-
-  export type RawPathKeyResult = { readonly ok: true; readonly key: string } | CoreFailure;
+  /** The typed arrays a call carries beside its text (Uint8ClampedArray passes as Uint8Array). */
+  export type CoreBuffer = Uint8Array | Uint32Array | Float64Array;
 
   /**
-   * The model's operations: each takes the request {"args", "release"?} in
-   * the record wire form of ui/engine/records.ts and answers the text
-   * {"ok": true, "value"} or {"ok": false, "error": {message, stage,
-   * objectIndex?, diagnostic?}}.
+   * What `call` answers. `value` is the answer in the record wire form of
+   * ui/engine/records.ts, as JSON text; `error` the JSON text of
+   * {message, stage, objectIndex?, diagnostic?}. The buffers are copies
+   * out of the module's memory, the answer's attachments by index.
    */
-  export type RecordOperation = (request: string) => string;
+  export type CoreAnswer =
+    | { readonly ok: true; readonly value: string; readonly buffers: CoreBuffer[] }
+    | { readonly ok: false; readonly error: string; readonly buffers: CoreBuffer[] };
 
   export interface TessarynCoreModule {
-    flattenPath(pathJson: string, tolerance: number): RawFlattenResult;
-    pathKey(pathJson: string): RawPathKeyResult;
+    /**
+     * Runs the operation `name` of core's tables. `request` is
+     * {"args": [...], "release": [...]?} in wire form; `buffers` are the
+     * typed arrays it names by index. Never throws for a failure of the
+     * operation; a trap of the module throws.
+     */
+    call(name: string, request: string, buffers: readonly ArrayBufferView[]): CoreAnswer;
     coreVersion(): string;
-    useUuidSource(kind: string): boolean;
-    /** Any operation of core's tables by name, as a RecordOperation. */
-    callOperation(name: string, request: string): string;
-    readonly [operation: string]: unknown;
   }
 
   export interface TessarynCoreOptions {

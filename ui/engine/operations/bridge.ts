@@ -1,19 +1,86 @@
-// What each part's operations get from the facade in core.ts: the call of a
-// named operation over the record wire, and the raw module for exports of
-// their own (bulk bytes and typed arrays). Only the files in this folder
-// and core.ts see the raw module.
+// How each part's operations reach core. A part declares a table: for every
+// method of its interface, the operation of core that runs it, how its
+// arguments go in and how its answer reads. core.ts binds the tables to the
+// page's own core instance (synchronous calls) and engine-client.ts to an
+// engine worker's (the same answers, as promises), so a method answers alike
+// on the page and in a worker. Nothing in this folder sees the module.
+//
+//   const FILL: OperationTable<FillOperations> = {
+//     fillObjectStitches: {
+//       request: (object, options) => [object, options ?? null],
+//       answer: (value) => toRuns((value as { runs: unknown }).runs),
+//     },
+//   };
 
-import type { TessarynCoreModule } from '../../../build/wasm/tessaryn-core.mjs';
+// What every method of a part's interface is.
+export type Method = (...args: never[]) => unknown;
 
-export interface CoreBridge {
+/** One method of a part, as core runs it. */
+export interface Operation<F extends Method = Method> {
+  /** The name of core's operation; by default the method's own. */
+  readonly core?: string;
   /**
-   * Calls an operation of core's tables by name. Arguments and answer cross
-   * in the record wire form; a failure throws Error (a validator's message),
-   * CalculationError (with its diagnostic) or CoreError.
+   * The arguments core receives, by default the method's own. Typed arrays
+   * among them cross as attachments beside the text; may throw the
+   * method's own argument errors before anything crosses.
    */
-  callRecords(name: string, args: readonly unknown[]): unknown;
-  /** The loaded module; call it only inside guard. */
-  readonly raw: TessarynCoreModule;
-  /** Runs body against the module; a trap stops this core instance for good. */
-  guard<T>(body: () => T): T;
+  readonly request?: (...args: Parameters<F>) => readonly unknown[];
+  /**
+   * The method's result from core's answer, by default the answer itself.
+   * Typed arrays stand in it where core attached them. An answer of the
+   * wrong shape throws AnswerShapeError.
+   */
+  readonly answer?: (value: unknown) => ReturnType<F>;
+  /**
+   * "core-error": every failure is a CoreError with core's stage (readers
+   * of paths, whose faults are faults of the crossing). By default
+   * validators' messages are plain Errors and engine failures
+   * CalculationErrors, see errorOfCore in core.ts.
+   */
+  readonly failures?: 'core-error';
+  /** A plain failure re-classed by the part (a symmetry key becomes SymmetryError). */
+  readonly refine?: (error: Error) => Error;
+  /**
+   * "moved": the typed arrays of the request are made for the call, so a
+   * worker receives them moved rather than copied. By default they are the
+   * caller's own and are copied.
+   */
+  readonly attachments?: 'moved';
+  /** "first-argument": the result is kept for as long as the first argument (a record) lives. */
+  readonly cache?: 'first-argument';
+}
+
+/** A part's methods, each as core runs it. */
+export type OperationTable<T> = { readonly [K in keyof T]: T[K] extends Method ? Operation<T[K]> : never };
+
+/** Runs one operation: the page's core answers at once, a worker with a promise. */
+export type OperationRunner = (name: string, operation: Operation, args: readonly unknown[]) => unknown;
+
+/** An answer of core that does not have the shape its operation reads. */
+export class AnswerShapeError extends Error {
+  override readonly name = 'AnswerShapeError';
+}
+
+/** The table's methods, each running through `run`. */
+export function bindOperations<T>(table: OperationTable<T>, run: OperationRunner): T {
+  const methods: Record<string, (...args: unknown[]) => unknown> = {};
+  for (const [name, operation] of Object.entries(table) as [string, Operation][]) {
+    const call = (...args: unknown[]) => run(name, operation, args);
+    methods[name] = operation.cache === 'first-argument' ? cachedByFirstArgument(call) : call;
+  }
+  return methods as T;
+}
+
+function cachedByFirstArgument(call: (...args: unknown[]) => unknown): (...args: unknown[]) => unknown {
+  const results = new WeakMap<object, unknown>();
+  return (...args) => {
+    const key = args[0];
+    if (key === null || typeof key !== 'object') return call(...args);
+    if (results.has(key)) return results.get(key);
+    const result = call(...args);
+    results.set(key, result);
+    // A worker that fails now may answer later: a failure is not kept.
+    if (result instanceof Promise) result.catch(() => results.delete(key));
+    return result;
+  };
 }

@@ -4,7 +4,7 @@ import type { PaletteEntry } from '../../model/palette';
 import type { Path, Point } from '../../model/path';
 import type { Affine, DesignObject, Project } from '../../model/project';
 import type { StitchParams } from '../../model/stitch-params';
-import type { CoreBridge } from './bridge';
+import type { OperationTable } from './bridge';
 
 /** A failure of a symmetry edit: the message is a "symmetry." message key. */
 export class SymmetryError extends Error {
@@ -258,97 +258,77 @@ export interface FileOperations {
   joinedPreviewObjects(object: DesignObject, axis: AxisGeometry, sector: number): DesignObject[];
 }
 
-const SYMMETRY_EDITS = new Set([
-  'linkSymmetry', 'regenerateCopyLink', 'unlinkSymmetry', 'retainSymmetrySelection', 'editSymmetryAxis',
-  'deleteSymmetryAxis', 'syncSymmetryOfGradientPartners', 'propagateSymmetry', 'createJoinedSymmetry',
-  'rebuildJoinedLink', 'editJoinedSource', 'joinedSymmetry', 'clipToSector',
-]);
+// The registry's edits (and the joined geometry they use) fail with a
+// "symmetry." message key.
+function symmetryFailure(error: Error): Error {
+  return error.constructor === Error && error.message.startsWith('symmetry.') ? new SymmetryError(error.message) : error;
+}
+const symmetryEdit = { refine: symmetryFailure } as const;
 
-export function createFileOperations(bridge: CoreBridge): FileOperations {
-  const glyphLists = new WeakMap<GlyphFontInfo, readonly GlyphListEntry[]>();
-  function call(name: string, args: readonly unknown[]): unknown {
-    try {
-      return bridge.callRecords(name, args);
-    } catch (error) {
-      if (
-        SYMMETRY_EDITS.has(name) && error instanceof Error && error.constructor === Error &&
-        error.message.startsWith('symmetry.')
-      ) {
-        throw new SymmetryError(error.message);
-      }
-      throw error;
-    }
-  }
-  const op = <A extends readonly unknown[], R>(name: string) => (...args: A): R => call(name, args) as R;
-  return {
-    parseProject: (text, fallbackName) => call('parseProject', [text, fallbackName ?? '']) as Project,
-    serializeProject: (project, preview) =>
-      call('serializeProject', preview === undefined ? [project] : [project, preview]) as string,
-    projectFileVersion: op('projectFileVersion'),
-    isProjectFileName: op('isProjectFileName'),
-    parseStitchDoc: op('parseStitchDoc'),
-    serializeStitchDoc: op('serializeStitchDoc'),
-    stitchDocFileVersion: op('stitchDocFileVersion'),
-    isStitchDocFileName: op('isStitchDocFileName'),
-    expandIthProject: op('expandIthProject'),
-    ithContainment: op('ithContainment'),
-    readGenerator: op('readGenerator'),
-    isPrivateGlyphCharacter: op('isPrivateGlyphCharacter'),
-    dissolveRetiredStitchBuilds: op('dissolveRetiredStitchBuilds'),
-    validateStitchGlyph: op('validateStitchGlyph'),
-    validateStitchFont: op('validateStitchFont'),
-    validateStitchSource: op('validateStitchSource'),
-    stitchSourceColors: op('stitchSourceColors'),
-    placeStitchGlyph: op('placeStitchGlyph'),
-    allocateGlyphAlias: op('allocateGlyphAlias'),
-    glyphIndexFor: op('glyphIndexFor'),
-    fontGlyphList: (font) => {
-      let list = glyphLists.get(font);
-      if (!list) {
-        list = call('fontGlyphList', [font]) as readonly GlyphListEntry[];
-        glyphLists.set(font, list);
-      }
-      return list;
-    },
-    readShapeSpec: op('readShapeSpec'),
-    buildShape: (shape, box, params) => call('buildShape', [shape, box, params ?? {}]) as Path,
-    shapePath: op('shapePath'),
-    shapeObject: (spec, generatorId, existing) =>
-      call('shapeObject', [spec, generatorId, existing ?? null]) as DesignObject,
-    pathTransform: op('pathTransform'),
-    shapeRatio: op('shapeRatio'),
-    trapezoidAngleBound: op('trapezoidAngleBound'),
-    usesNewerShapes: op('usesNewerShapes'),
-    symmetryTransforms: op('symmetryTransforms'),
-    transformStitchParams: op('transformStitchParams'),
-    transformObject: op('transformObject'),
-    sectorSides: op('sectorSides'),
-    inSector: op('inSector'),
-    clampToSector: (axis, sector, point, minDist) => call('clampToSector', [axis, sector, point, minDist ?? 0]) as Point,
-    onSameBoundary: op('onSameBoundary'),
-    symmetrySector: op('symmetrySector'),
-    linkSymmetry: op('linkSymmetry'),
-    regenerateCopyLink: op('regenerateCopyLink'),
-    unlinkSymmetry: op('unlinkSymmetry'),
-    retainSymmetrySelection: op('retainSymmetrySelection'),
-    editSymmetryAxis: op('editSymmetryAxis'),
-    deleteSymmetryAxis: op('deleteSymmetryAxis'),
-    syncSymmetryOfGradientPartners: op('syncSymmetryOfGradientPartners'),
-    symmetrySelection: op('symmetrySelection'),
-    propagateSymmetry: op('propagateSymmetry'),
-    clipToSector: op('clipToSector'),
-    joinedSymmetry: (path, axis, sector, widthProfile, defaultWidth) =>
-      call('joinedSymmetry', [path, axis, sector, widthProfile ?? null, defaultWidth ?? 2]) as JoinedResult,
-    createJoinedSymmetry: op('createJoinedSymmetry'),
-    rebuildJoinedLink: op('rebuildJoinedLink'),
-    editJoinedSource: op('editJoinedSource'),
-    joinedPreviewObjects: op('joinedPreviewObjects'),
-    clampStrokeToSector(points, axis, sector, minDist) {
-      const flat = points.flatMap((p) => [p.x, p.y]);
-      const out = call('clampStrokeToSector', [flat, axis, sector, minDist ?? 0]) as number[];
+export const FILE_OPERATIONS: OperationTable<FileOperations> = {
+  parseProject: { request: (text, fallbackName) => [text, fallbackName ?? ''] },
+  serializeProject: { request: (project, preview) => (preview === undefined ? [project] : [project, preview]) },
+  projectFileVersion: {},
+  isProjectFileName: {},
+  parseStitchDoc: {},
+  serializeStitchDoc: {},
+  stitchDocFileVersion: {},
+  isStitchDocFileName: {},
+  expandIthProject: {},
+  ithContainment: {},
+  readGenerator: {},
+  isPrivateGlyphCharacter: {},
+  dissolveRetiredStitchBuilds: {},
+  validateStitchGlyph: {},
+  validateStitchFont: {},
+  validateStitchSource: {},
+  stitchSourceColors: {},
+  placeStitchGlyph: {},
+  allocateGlyphAlias: {},
+  glyphIndexFor: {},
+  fontGlyphList: { cache: 'first-argument' },
+  readShapeSpec: {},
+  buildShape: { request: (shape, box, params) => [shape, box, params ?? {}] },
+  shapePath: {},
+  shapeObject: { request: (spec, generatorId, existing) => [spec, generatorId, existing ?? null] },
+  pathTransform: {},
+  shapeRatio: {},
+  trapezoidAngleBound: {},
+  usesNewerShapes: {},
+  symmetryTransforms: {},
+  transformStitchParams: {},
+  transformObject: {},
+  sectorSides: {},
+  inSector: {},
+  clampToSector: { request: (axis, sector, point, minDist) => [axis, sector, point, minDist ?? 0] },
+  onSameBoundary: {},
+  symmetrySector: {},
+  linkSymmetry: symmetryEdit,
+  regenerateCopyLink: symmetryEdit,
+  unlinkSymmetry: symmetryEdit,
+  retainSymmetrySelection: symmetryEdit,
+  editSymmetryAxis: symmetryEdit,
+  deleteSymmetryAxis: symmetryEdit,
+  syncSymmetryOfGradientPartners: symmetryEdit,
+  symmetrySelection: {},
+  propagateSymmetry: symmetryEdit,
+  clipToSector: symmetryEdit,
+  joinedSymmetry: {
+    ...symmetryEdit,
+    request: (path, axis, sector, widthProfile, defaultWidth) => [path, axis, sector, widthProfile ?? null, defaultWidth ?? 2],
+  },
+  createJoinedSymmetry: symmetryEdit,
+  rebuildJoinedLink: symmetryEdit,
+  editJoinedSource: symmetryEdit,
+  joinedPreviewObjects: {},
+  // A stroke crosses as [x0, y0, x1, y1, …].
+  clampStrokeToSector: {
+    request: (points, axis, sector, minDist) => [points.flatMap((p) => [p.x, p.y]), axis, sector, minDist ?? 0],
+    answer: (value) => {
+      const out = value as number[];
       const result: Point[] = [];
       for (let i = 0; i + 1 < out.length; i += 2) result.push({ x: out[i]!, y: out[i + 1]! });
       return result;
     },
-  };
-}
+  },
+};

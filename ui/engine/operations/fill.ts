@@ -5,7 +5,7 @@
 import type { Path, Point } from '../../model/path';
 import type { DesignObject } from '../../model/project';
 import type { FillParams } from '../../model/stitch-params';
-import type { CoreBridge } from './bridge';
+import type { OperationTable } from './bridge';
 
 export interface FillRequestOptions {
   /** Where the plan wants the object to begin and end. */
@@ -33,18 +33,16 @@ function toRuns(value: unknown): Float64Array[] {
   return (value as readonly (readonly number[])[]).map((run) => Float64Array.from(run));
 }
 
-export function createFillOperations(bridge: CoreBridge): FillOperations {
-  return {
-    fillPath(path, params, options) {
-      const answer = bridge.callRecords('fillPath', [path, params, options ?? null]) as {
-        underlay: unknown;
-        cover: unknown;
-      };
-      return { underlay: toRuns(answer.underlay), cover: toRuns(answer.cover) };
+export const FILL_OPERATIONS: OperationTable<FillOperations> = {
+  fillPath: {
+    request: (path, params, options) => [path, params, options ?? null],
+    answer: (value) => {
+      const { underlay, cover } = value as { underlay: unknown; cover: unknown };
+      return { underlay: toRuns(underlay), cover: toRuns(cover) };
     },
-    fillObjectStitches(object, options) {
-      const answer = bridge.callRecords('fillObjectStitches', [object, options ?? null]) as { runs: unknown };
-      return toRuns(answer.runs);
-    },
-  };
-}
+  },
+  fillObjectStitches: {
+    request: (object, options) => [object, options ?? null],
+    answer: (value) => toRuns((value as { runs: unknown }).runs),
+  },
+};

@@ -1,10 +1,10 @@
-// The polygon boolean, offset and curve-fitting operations of core, as the
-// interface calls them. Paths go in and come out in the model's form;
-// regions are polygons of rings of [x, y] pairs, each ring closed on its
-// first pair, outer rings of positive area first and their holes after.
+// The path, polygon boolean, offset and curve-fitting operations of core,
+// as the interface calls them. Paths go in and come out in the model's
+// form; regions are polygons of rings of [x, y] pairs, each ring closed on
+// its first pair, outer rings of positive area first and their holes after.
 
-import type { Path, Point, Subpath } from '../../model/path';
-import type { CoreBridge } from './bridge';
+import type { Path, Point, Polyline, Subpath } from '../../model/path';
+import { AnswerShapeError, type OperationTable } from './bridge';
 
 export type BooleanOp = 'union' | 'intersect' | 'exclude' | 'difference';
 export type RegionRing = readonly (readonly [number, number])[];
@@ -28,6 +28,8 @@ export interface CoveredPart {
 }
 
 export interface GeometryOperations {
+  flattenPath(path: Path, tolerance: number): Polyline[];
+  pathKey(path: Path): string;
   /**
    * The operation over the paths' even-odd regions (difference: the first
    * minus all others); `preserve` defaults to the paths themselves. Null
@@ -57,28 +59,11 @@ export interface GeometryOperations {
 
 export type GeometryOperationName = keyof GeometryOperations;
 
-export const GEOMETRY_OPERATIONS: readonly GeometryOperationName[] = [
-  'booleanPathOp', 'pathRegion', 'regionToPath', 'regionArea', 'robustUnion', 'batchedUnion',
-  'intersectRings', 'strokeRegion', 'closeRegion', 'erodeRegion', 'erodePathCached', 'coveredPart',
-  'miterOffsetRing', 'offsetRings', 'ringHoleFlags', 'fitSmoothPath', 'fitCubics',
-];
-
 /** A region as three typed arrays: rings per polygon, points per ring, x and y of every point. */
 interface PackedRegion {
   readonly rings: Uint32Array;
   readonly points: Uint32Array;
   readonly coords: Float64Array;
-}
-
-type PackedAnswer =
-  | ({ readonly ok: true } & PackedRegion)
-  | { readonly ok: false; readonly error: { readonly message: string; readonly stage: string } };
-
-/** The bulk exports of core/wasm/geometry_facade.cpp. */
-interface PackedGeometryExports {
-  unionPackedRegion(rings: Uint32Array, points: Uint32Array, coords: Float64Array, batched: boolean): PackedAnswer;
-  erodePackedRegion(rings: Uint32Array, points: Uint32Array, coords: Float64Array, d: number, batched: boolean): PackedAnswer;
-  closePackedRegion(rings: Uint32Array, points: Uint32Array, coords: Float64Array, d: number, batched: boolean): PackedAnswer;
 }
 
 const BAD_PAIRS = 'a region ring must be a list of [x, y] pairs';
@@ -113,9 +98,8 @@ function packRegion(polygons: unknown): PackedRegion {
   return { rings: Uint32Array.from(rings), points: Uint32Array.from(points), coords };
 }
 
-function unpackRegion(answer: PackedAnswer): Region {
-  if (!answer.ok) throw new Error(answer.error.message);
-  const { rings, points, coords } = answer;
+function unpackRegion(answer: unknown): Region {
+  const { rings, points, coords } = answer as PackedRegion;
   const region: [number, number][][][] = [];
   let ring = 0;
   let at = 0;
@@ -131,36 +115,69 @@ function unpackRegion(answer: PackedAnswer): Region {
   return region;
 }
 
-export function createGeometryOperations(bridge: CoreBridge): GeometryOperations {
-  // Optional arguments left out cross as null, which core reads as absent.
-  const call = (name: GeometryOperationName) => (...args: unknown[]) =>
-    bridge.callRecords(name, args.map((value) => (value === undefined ? null : value)));
-  const operations = Object.fromEntries(GEOMETRY_OPERATIONS.map((name) => [name, call(name)])) as unknown as GeometryOperations;
-  // Regions of many points cross as typed arrays rather than as records.
-  const packed = bridge.raw as unknown as PackedGeometryExports;
-  const checkedDistance = (d: unknown): number => {
-    if (typeof d !== 'number') throw new Error('d must be a number');
-    return d;
-  };
-  return {
-    ...operations,
-    robustUnion: (polygons) => {
-      const { rings, points, coords } = packRegion(polygons);
-      return unpackRegion(bridge.guard(() => packed.unionPackedRegion(rings, points, coords, false)));
-    },
-    batchedUnion: (polygons) => {
-      const { rings, points, coords } = packRegion(polygons);
-      return unpackRegion(bridge.guard(() => packed.unionPackedRegion(rings, points, coords, true)));
-    },
-    erodeRegion: (region, d, balanced) => {
-      const { rings, points, coords } = packRegion(region);
-      const distance = checkedDistance(d);
-      return unpackRegion(bridge.guard(() => packed.erodePackedRegion(rings, points, coords, distance, balanced === true)));
-    },
-    closeRegion: (region, d, balanced) => {
-      const { rings, points, coords } = packRegion(region);
-      const distance = checkedDistance(d);
-      return unpackRegion(bridge.guard(() => packed.closePackedRegion(rings, points, coords, distance, balanced === true)));
-    },
-  };
+function checkedDistance(d: unknown): number {
+  if (typeof d !== 'number') throw new Error('d must be a number');
+  return d;
 }
+
+interface FlatPolylines {
+  /** One flag per polyline, 1 when closed. */
+  readonly closed: Uint8Array;
+  /** Number of points of each polyline. */
+  readonly counts: Uint32Array;
+  /** x0, y0, x1, y1, … of all polylines in order. */
+  readonly coords: Float64Array;
+}
+
+function toPolylines(answer: unknown): Polyline[] {
+  const { closed, counts, coords } = answer as FlatPolylines;
+  const total = counts.reduce((sum, n) => sum + n, 0);
+  if (closed.length !== counts.length || coords.length !== total * 2) {
+    throw new AnswerShapeError(
+      `flattenPath answered ${counts.length} counts, ${closed.length} flags and ${coords.length} coordinates`,
+    );
+  }
+  const polylines: Polyline[] = [];
+  let at = 0;
+  for (let i = 0; i < counts.length; i++) {
+    const points: Point[] = new Array(counts[i]!);
+    for (let k = 0; k < points.length; k++, at += 2) {
+      points[k] = { x: coords[at]!, y: coords[at + 1]! };
+    }
+    polylines.push({ closed: closed[i] !== 0, points });
+  }
+  return polylines;
+}
+
+// Regions of many points cross as typed arrays rather than as records.
+const packedRegion = { answer: unpackRegion, attachments: 'moved' } as const;
+
+export const GEOMETRY_OPERATIONS: OperationTable<GeometryOperations> = {
+  flattenPath: { answer: toPolylines, failures: 'core-error' },
+  pathKey: { failures: 'core-error' },
+  booleanPathOp: {},
+  pathRegion: {},
+  regionToPath: {},
+  regionArea: {},
+  robustUnion: { ...packedRegion, core: 'unionPackedRegion', request: (polygons) => [packRegion(polygons), false] },
+  batchedUnion: { ...packedRegion, core: 'unionPackedRegion', request: (polygons) => [packRegion(polygons), true] },
+  intersectRings: {},
+  strokeRegion: {},
+  closeRegion: {
+    ...packedRegion,
+    core: 'closePackedRegion',
+    request: (region, d, balanced) => [packRegion(region), checkedDistance(d), balanced === true],
+  },
+  erodeRegion: {
+    ...packedRegion,
+    core: 'erodePackedRegion',
+    request: (region, d, balanced) => [packRegion(region), checkedDistance(d), balanced === true],
+  },
+  erodePathCached: {},
+  coveredPart: {},
+  miterOffsetRing: {},
+  offsetRings: {},
+  ringHoleFlags: {},
+  fitSmoothPath: {},
+  fitCubics: {},
+};

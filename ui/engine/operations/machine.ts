@@ -1,9 +1,9 @@
 // The machine-file writers and readers of core, as the interface calls them.
-// Files cross as Uint8Array through core's own exports, plans in their packed
-// form (coordinates and command codes as typed arrays, threads as JSON text).
+// Files cross as Uint8Array attachments, plans in their packed form
+// (coordinates and command codes as typed arrays beside the thread order).
 
 import type { StitchCommandName, StitchPlan } from '../../model/plan';
-import type { CoreBridge } from './bridge';
+import type { OperationTable } from './bridge';
 
 /** The seven formats in export order. */
 export const MACHINE_FORMATS = ['dst', 'exp', 'pes', 'jef', 'vp3', 'xxx', 'tap'] as const;
@@ -36,47 +36,11 @@ export interface MachineOperations {
   stitchFormatFromName(name: string): StitchFileFormat | null;
 }
 
-interface RawFailure {
-  readonly ok: false;
-  readonly error: { readonly message: string; readonly stage: string };
-}
-type RawBytes = { readonly ok: true; readonly bytes: Uint8Array } | RawFailure;
-type RawPlan =
-  | {
-      readonly ok: true;
-      readonly coords: Float64Array;
-      readonly cmds: Uint8Array;
-      readonly threadOrder: string;
-      readonly stats: string;
-    }
-  | RawFailure;
-
-// The exports of core/wasm/machine_facade.cpp.
-interface MachineExports {
-  machineFileBytes(
-    format: string,
-    coords: Float64Array,
-    cmds: Uint8Array,
-    threadsJson: string,
-    requiresExplicitJumps: boolean,
-    designName: string,
-  ): RawBytes;
-  writeInfSidecar(coords: Float64Array, cmds: Uint8Array, threadsJson: string): RawBytes;
-  writeBmpPreview(rgba: Uint8Array, width: number, height: number): RawBytes;
-  openStitchFile(name: string, bytes: Uint8Array, inf: Uint8Array | null, machineSpeedSpm: number): RawPlan;
-}
-
 // Core's command codes, in the order of its StitchCmd.
 const COMMAND_NAMES: readonly StitchCommandName[] = ['stitch', 'jump', 'trim', 'colorChange', 'stop', 'end'];
 const COMMAND_CODES = new Map(COMMAND_NAMES.map((name, code) => [name, code]));
 
-interface PackedPlan {
-  readonly coords: Float64Array;
-  readonly cmds: Uint8Array;
-  readonly threads: string;
-}
-
-function pack(plan: MachinePlan): PackedPlan {
+function pack(plan: MachinePlan): [Float64Array, Uint8Array, MachinePlan['threadOrder']] {
   const n = plan.stitches.length;
   const coords = new Float64Array(2 * n);
   const cmds = new Uint8Array(n);
@@ -87,49 +51,39 @@ function pack(plan: MachinePlan): PackedPlan {
     // An unknown name goes as 255, which core refuses with its message.
     cmds[k] = COMMAND_CODES.get(c.cmd) ?? 255;
   }
-  return { coords, cmds, threads: JSON.stringify(plan.threadOrder) };
+  return [coords, cmds, plan.threadOrder];
 }
 
-function unpack(answer: Extract<RawPlan, { ok: true }>): StitchPlan {
-  const { coords, cmds } = answer;
+interface OpenedPlan {
+  readonly coords: Float64Array;
+  readonly cmds: Uint8Array;
+  readonly threadOrder: StitchPlan['threadOrder'];
+  readonly stats: StitchPlan['stats'];
+}
+
+function unpack(answer: unknown): StitchPlan {
+  const { coords, cmds, threadOrder, stats } = answer as OpenedPlan;
   const stitches = new Array<StitchPlan['stitches'][number]>(cmds.length);
   for (let k = 0; k < cmds.length; k++) {
     stitches[k] = { x: coords[2 * k]!, y: coords[2 * k + 1]!, cmd: COMMAND_NAMES[cmds[k]!]! };
   }
-  return {
-    stitches,
-    threadOrder: JSON.parse(answer.threadOrder) as StitchPlan['threadOrder'],
-    stopHints: [],
-    stats: JSON.parse(answer.stats) as StitchPlan['stats'],
-  };
+  return { stitches, threadOrder, stopHints: [], stats };
 }
 
-function succeeded<T extends { readonly ok: true }>(answer: T | RawFailure): T {
-  if (answer.ok) return answer;
-  throw new Error(answer.error.message);
-}
+const bytesOf = (value: unknown) => (value as { bytes: Uint8Array }).bytes;
 
-export function createMachineOperations(bridge: CoreBridge): MachineOperations {
-  const raw = bridge.raw as unknown as MachineExports;
-  return {
-    machineFileBytes(format, plan, designName) {
-      const { coords, cmds, threads } = pack(plan);
-      const explicitJumps = plan.requiresExplicitJumps === true;
-      return succeeded(bridge.guard(() => raw.machineFileBytes(format, coords, cmds, threads, explicitJumps, designName)))
-        .bytes;
-    },
-    writeInfSidecar(plan) {
-      const { coords, cmds, threads } = pack(plan);
-      return succeeded(bridge.guard(() => raw.writeInfSidecar(coords, cmds, threads))).bytes;
-    },
-    writeBmpPreview(rgba, width, height) {
-      return succeeded(bridge.guard(() => raw.writeBmpPreview(rgba, width, height))).bytes;
-    },
-    openStitchFile(name, bytes, inf = null, machineSpeedSpm = 600) {
-      return unpack(succeeded(bridge.guard(() => raw.openStitchFile(name, bytes, inf ?? null, machineSpeedSpm))));
-    },
-    stitchFormatFromName(name) {
-      return bridge.callRecords('stitchFormatFromName', [name]) as StitchFileFormat | null;
-    },
-  };
-}
+export const MACHINE_OPERATIONS: OperationTable<MachineOperations> = {
+  machineFileBytes: {
+    request: (format, plan, designName) => [format, ...pack(plan), plan.requiresExplicitJumps === true, designName],
+    answer: bytesOf,
+    attachments: 'moved',
+  },
+  writeInfSidecar: { request: (plan) => pack(plan), answer: bytesOf, attachments: 'moved' },
+  // The pixels and the file bytes stay the caller's: a worker gets copies.
+  writeBmpPreview: { answer: bytesOf },
+  openStitchFile: {
+    request: (name, bytes, inf = null, machineSpeedSpm = 600) => [name, bytes, inf ?? null, machineSpeedSpm],
+    answer: unpack,
+  },
+  stitchFormatFromName: {},
+};

@@ -1,7 +1,7 @@
 // The stitch planner operations of core, as the interface calls them.
 //
 // A plan comes back packed: its fields and owner table as a record, its
-// commands as two typed arrays copied out of core's heap; unpacking here
+// commands as two typed arrays attached to the same answer; unpacking here
 // only rebuilds the command list. Owner ranges are bound to the identity of
 // the plan value they describe, so a copy of a plan has none until they are
 // attached again.
@@ -11,13 +11,12 @@ import type {
   CompileOptions,
   OwnerRange,
   PackedPlan,
-  PlanMeta,
   SettingsSnapshot,
   StitchCommand,
   StitchCommandName,
   StitchPlan,
 } from '../../model/plan';
-import type { CoreBridge } from './bridge';
+import type { OperationTable } from './bridge';
 
 export interface PlanOperations {
   /**
@@ -41,16 +40,6 @@ export interface PlanOperations {
   /** The five settings joined by "|", part of every cache and job key. */
   settingsKey(snap: Partial<SettingsSnapshot>): string;
 }
-
-interface PackedAnswer {
-  readonly meta: PlanMeta;
-  readonly owners: readonly OwnerRange[];
-  readonly commandCount: number;
-}
-
-type RawPackedArrays =
-  | { readonly ok: true; readonly xy: Float64Array; readonly commands: Uint8Array }
-  | { readonly ok: false; readonly error: { readonly message: string; readonly stage: string } };
 
 const COMMAND_NAMES: readonly StitchCommandName[] = ['stitch', 'jump', 'trim', 'colorChange', 'stop', 'end'];
 
@@ -83,35 +72,25 @@ export function unpackStitchPlan(packed: PackedPlan): StitchPlan {
   return plan;
 }
 
-export function createPlanOperations(bridge: CoreBridge): PlanOperations {
-  function compilePacked(project: Project, options: CompileOptions = {}, snap: Partial<SettingsSnapshot> = {}) {
-    // The compile's own failures (CalculationError, validator messages)
-    // leave through callRecords; only the raw export runs under the guard,
-    // whose failures mean the module itself broke.
-    const answer = bridge.callRecords('compileProjectPlanPacked', [project, options, snap]) as PackedAnswer;
-    const takePackedPlan = bridge.raw['takePackedPlan'] as () => RawPackedArrays;
-    const arrays = bridge.guard(() => takePackedPlan());
-    if (!arrays.ok) throw new Error(`core: ${arrays.error.message}`);
-    if (arrays.commands.length !== answer.commandCount) {
-      throw new Error(`core: ${arrays.commands.length} commands where ${answer.commandCount} were announced`);
-    }
-    const packed: PackedPlan = { xy: arrays.xy, commands: arrays.commands, meta: answer.meta, owners: answer.owners };
-    return packed;
-  }
-
-  return {
-    compileProjectPlan(project, options, snap) {
-      return unpackStitchPlan(compilePacked(project, options, snap));
-    },
-    compileProjectPlanPacked: compilePacked,
-    compileProjectPlanRecords(project, options = {}, snap = {}) {
-      return bridge.callRecords('compileProjectPlan', [project, options, snap]) as {
-        plan: StitchPlan;
-        ownerRanges: OwnerRange[];
-      };
-    },
-    settingsKey(snap) {
-      return bridge.callRecords('settingsKey', [snap]) as string;
-    },
-  };
+function packedOf(value: unknown): PackedPlan {
+  const { xy, commands, meta, owners: ranges } = value as PackedPlan;
+  return { xy, commands, meta, owners: ranges };
 }
+
+// Options left out cross as empty records, which core reads as defaults.
+const compileRequest = (project: Project, options: CompileOptions = {}, snap: Partial<SettingsSnapshot> = {}) => [
+  project,
+  options,
+  snap,
+];
+
+export const PLAN_OPERATIONS: OperationTable<PlanOperations> = {
+  compileProjectPlan: {
+    core: 'compileProjectPlanPacked',
+    request: compileRequest,
+    answer: (value) => unpackStitchPlan(packedOf(value)),
+  },
+  compileProjectPlanPacked: { request: compileRequest, answer: packedOf },
+  compileProjectPlanRecords: { core: 'compileProjectPlan', request: compileRequest },
+  settingsKey: {},
+};

@@ -1,7 +1,7 @@
 // The skeleton, centre-line, travel-routing and order-search operations of
 // core, as the interface calls them.
 
-import type { CoreBridge } from './bridge';
+import type { OperationTable } from './bridge';
 
 export interface RoutingPoint {
   readonly x: number;
@@ -96,27 +96,18 @@ export interface RoutingOperations {
 
 export type RoutingOperationName = keyof RoutingOperations;
 
-const ROUTING_OPERATIONS: readonly RoutingOperationName[] = [
-  'rasterSkeleton',
-  'centerlineRoutes',
-  'searchRunOrder',
-  'orderRunsAndSeams',
-  'travelCost',
-  'travelRoute',
-  'shapeWidth',
-  'chainPolylines',
-  'connectRunsInside',
-  'safeTravelKeep',
-  'joinUnderlayToCover',
-  'splitIntoIslands',
-  'orderIslandsByEnds',
-];
-
-export function createRoutingOperations(bridge: CoreBridge): RoutingOperations {
-  return Object.fromEntries(
-    ROUTING_OPERATIONS.map((name) => [
-      name,
-      (...args: unknown[]) => bridge.callRecords(name, args),
-    ]),
-  ) as unknown as RoutingOperations;
-}
+export const ROUTING_OPERATIONS: OperationTable<RoutingOperations> = {
+  rasterSkeleton: {},
+  centerlineRoutes: {},
+  searchRunOrder: {},
+  orderRunsAndSeams: {},
+  travelCost: {},
+  travelRoute: {},
+  shapeWidth: {},
+  chainPolylines: {},
+  connectRunsInside: {},
+  safeTravelKeep: {},
+  joinUnderlayToCover: {},
+  splitIntoIslands: {},
+  orderIslandsByEnds: {},
+};

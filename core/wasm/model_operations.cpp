@@ -1,86 +1,231 @@
-// The project files, stitch documents, in-the-hoop expansion, shapes, generators and symmetry operations the
-// interface calls by name.
+// The model's operations the interface calls by name: records, palette,
+// stitch parameters and in-the-hoop references; project files and stitch
+// documents; generators, stitch fonts and shapes; the symmetry registry.
 #include <array>
 #include <cmath>
+#include <map>
+#include <set>
 
-#include "geometry/joined_symmetry.h"
 #include "geometry/path_json.h"
-#include "geometry/symmetry.h"
-#include "ith/ith_containment.h"
-#include "ith/ith_expansion.h"
+#include "model/design_object.h"
 #include "model/generators.h"
 #include "model/glyph_alias.h"
+#include "model/ith_params.h"
+#include "model/palette.h"
 #include "model/project_file.h"
+#include "model/satin_outline.h"
 #include "model/shape.h"
 #include "model/stitch_doc.h"
 #include "model/stitch_font.h"
+#include "model/stitch_params.h"
 #include "model/symmetry_registry.h"
+#include "plan/calculation_error.h"
+#include "wasm/internal/arguments.h"
 #include "wasm/operations.h"
+#include "wasm/record_wire.h"
 
 namespace tsr::wasm {
 namespace {
 
-Error failure(std::string message) { return Error{.message = std::move(message), .stage = "facade"}; }
+using internal::affineJson;
+using internal::argumentFault;
+using internal::axisArg;
+using internal::idList;
+using internal::pathArg;
+using internal::sectorArg;
 
+Error failure(std::string message) { return Error{.message = std::move(message)}; }
 
-
-
-Result<std::vector<std::string>> idList(const Json& list) {
+Result<std::set<std::string>> idSet(const Json& list) {
   if (!list.is_array()) return failure("ids must be a list of strings");
-  std::vector<std::string> ids;
+  std::set<std::string> ids;
   for (const Json& id : list) {
     if (!id.is_string()) return failure("ids must be a list of strings");
-    ids.push_back(id.get<std::string>());
+    ids.insert(id.get<std::string>());
   }
   return ids;
 }
 
-Result<Affine> affineArg(const Json& raw) {
-  if (!raw.is_array() || raw.size() != 6) return failure("an affine is a list of six finite numbers");
-  Affine m{};
-  for (std::size_t i = 0; i < 6; ++i) {
-    if (!raw[i].is_number() || !std::isfinite(raw[i].get<double>())) {
-      return failure("an affine is a list of six finite numbers");
+Result<Json> runValidateStitchParams(const Json& a, OperationContext&) {
+  return model::validateStitchParams(arg(a, 0), textArg(a, 1));
+}
+Result<Json> runValidateThreadColor(const Json& a, OperationContext&) {
+  const Json& fallback = arg(a, 1);
+  return model::validateThreadColor(
+      arg(a, 0), fallback.is_string() ? std::optional(fallback.get<std::string>()) : std::nullopt);
+}
+Result<Json> runValidateIthParams(const Json& a, OperationContext&) {
+  return model::validateIthParams(arg(a, 0));
+}
+Result<Json> runValidateDesignObject(const Json& a, OperationContext&) {
+  const Json& index = arg(a, 1);
+  const double value = index.is_number() ? index.get<double>() : -1;
+  if (!(value >= 0 && value <= model::kMaxObjects && value == std::trunc(value))) {
+    return failure("object index must be a whole number from 0 to " + std::to_string(model::kMaxObjects));
+  }
+  return model::validateDesignObject(arg(a, 0), static_cast<std::size_t>(value));
+}
+Result<Json> runNormalizeProject(const Json& a, OperationContext& c) {
+  return model::normalizeProject(arg(a, 0), textArg(a, 1), c.known);
+}
+Result<Json> runNewProject(const Json& a, OperationContext&) {
+  model::ProjectDefaults defaults = model::ProjectDefaults::builtIn();
+  if (const Json& settings = arg(a, 0); settings.is_object()) {
+    if (auto palette = settings.find("defaultPalette"); palette != settings.end() && palette->is_array() &&
+                                                         !palette->empty()) {
+      defaults.palette = *palette;
     }
-    m[i] = raw[i].get<double>();
+    if (auto hoop = settings.find("defaultHoop"); hoop != settings.end() && hoop->is_object()) {
+      defaults.hoop = *hoop;
+    }
   }
-  return m;
+  return model::newProject(defaults);
 }
-
-Json affineJson(const Affine& m) {
-  Json out = Json::array();
-  for (double v : m) out.push_back(v + 0.0);
-  return out;
+Result<Json> runNormalizeRecentColors(const Json& a, OperationContext&) {
+  return model::normalizeRecentColors(arg(a, 0));
 }
-
-Result<Point> pointArg(const Json& raw) {
-  if (!raw.is_object() || !raw.contains("x") || !raw.contains("y") || !raw["x"].is_number() ||
-      !raw["y"].is_number()) {
-    return failure("a point is {x, y} with numbers");
+Result<Json> runRememberRecentColors(const Json& a, OperationContext&) {
+  return model::rememberRecentColors(arg(a, 0), arg(a, 1));
+}
+Result<Json> runDesignNameFor(const Json& a, OperationContext&) {
+  return Json(model::designNameFor(&arg(a, 0), textArg(a, 1)));
+}
+Result<Json> runFileBaseName(const Json& a, OperationContext&) {
+  return Json(model::fileBaseName(textArg(a, 0)));
+}
+Result<Json> runObjectDisplayColor(const Json& a, OperationContext&) {
+  return Json(model::objectDisplayColor(arg(a, 0), arg(a, 1)));
+}
+Result<Json> runColorIdentityKey(const Json& a, OperationContext&) {
+  return Json(model::colorIdentityKey(arg(a, 0)));
+}
+Result<Json> runSameColor(const Json& a, OperationContext&) {
+  return Json(model::sameColor(arg(a, 0), arg(a, 1)));
+}
+Result<Json> runThreadLabel(const Json& a, OperationContext&) {
+  return Json(model::threadLabel(arg(a, 0)));
+}
+Result<Json> runHasThreadIdentity(const Json& a, OperationContext&) {
+  return Json(model::hasThreadIdentity(arg(a, 0)));
+}
+Result<Json> runMergePalette(const Json& a, OperationContext& c) {
+  return model::mergePalette(arg(a, 0), arg(a, 1), c.uuids);
+}
+Result<Json> runUsedColorIds(const Json& a, OperationContext&) {
+  return Json(model::usedColorIds(arg(a, 0)));
+}
+Result<Json> runReplacePalette(const Json& a, OperationContext&) {
+  const Json& replacements = arg(a, 2);
+  return model::replacePalette(arg(a, 0), arg(a, 1),
+                               replacements.is_null() ? Json::object() : replacements);
+}
+Result<Json> runRelativeLuminance(const Json& a, OperationContext&) {
+  auto value = model::relativeLuminance(textArg(a, 0));
+  return value ? Json(*value) : Json();
+}
+Result<Json> runContrastVariant(const Json& a, OperationContext&) {
+  return Json(model::contrastVariant(textArg(a, 0), textArg(a, 1)));
+}
+Result<Json> runReverseWidthProfile(const Json& a, OperationContext&) {
+  return model::reverseWidthProfile(arg(a, 0));
+}
+Result<Json> runSatinReach(const Json& a, OperationContext&) {
+  return Json(model::satinReach(arg(a, 0)));
+}
+Result<Json> runSatinOutlinePathText(const Json& a, OperationContext&) {
+  auto text = model::satinOutlinePathText(arg(a, 0), arg(a, 1));
+  return text ? Json(*text) : Json();
+}
+Result<Json> runClampSatinWidth(const Json& a, OperationContext&) {
+  const Json& width = arg(a, 0);
+  return Json(model::clampSatinWidth(width.is_number() ? width.get<double>() : NAN));
+}
+Result<Json> runDefaultStitchParams(const Json& a, OperationContext&) {
+  auto params = model::defaultStitchParams(textArg(a, 0));
+  if (!params) return failure("no default stitch params for mode '" + textArg(a, 0) + "'");
+  return *params;
+}
+Result<Json> runIsRetiredTurnStyle(const Json& a, OperationContext&) {
+  const Json& value = arg(a, 0);
+  return Json(model::isRetiredTurnStyle(value.is_null() ? nullptr : &value));
+}
+Result<Json> runWithoutTurnStyle(const Json& a, OperationContext&) {
+  return model::withoutTurnStyle(arg(a, 0));
+}
+Result<Json> runValidatePositionCompensation(const Json& a, OperationContext&) {
+  return model::validatePositionCompensation(arg(a, 0));
+}
+Result<Json> runPruneIthReferences(const Json& a, OperationContext&) {
+  return model::pruneIthReferences(arg(a, 0));
+}
+Result<Json> runRemoveIthReferences(const Json& a, OperationContext&) {
+  return model::removeIthReferences(arg(a, 0), TSR_TRY(idSet(arg(a, 1))));
+}
+Result<Json> runDropIthReferencesOfRemovedObjects(const Json& a, OperationContext&) {
+  return model::dropIthReferencesOfRemovedObjects(arg(a, 0), arg(a, 1));
+}
+Result<Json> runRemapIthReferences(const Json& a, OperationContext&) {
+  const Json& map = arg(a, 1);
+  if (!map.is_object()) return failure("id map must be a record of strings");
+  std::map<std::string, std::string> ids;
+  for (const auto& [from, to] : map.items()) {
+    if (!to.is_string()) return failure("id map must be a record of strings");
+    ids.emplace(from, to.get<std::string>());
   }
-  return Point{raw["x"].get<double>(), raw["y"].get<double>()};
+  return model::remapIthReferences(arg(a, 0), ids);
 }
-
-Json pointJson(Point p) { return Json{{"x", p.x + 0.0}, {"y", p.y + 0.0}}; }
-
-Result<Path> pathArg(const Json& raw) { return pathFromJson(nlohmann::json::parse(toJsonText(raw))); }
-
-Result<int> sectorArg(const Json& raw) {
-  if (!raw.is_number() || std::trunc(raw.get<double>()) != raw.get<double>() || std::abs(raw.get<double>()) > 1e6) {
-    return failure("a sector is a whole number");
+Result<Json> runExpandIthMotifReferences(const Json& a, OperationContext&) {
+  const Json& map = arg(a, 1);
+  if (!map.is_object()) return failure("split map must be a record of id lists");
+  std::map<std::string, std::vector<std::string>> split;
+  for (const auto& [from, to] : map.items()) {
+    std::set<std::string> check = TSR_TRY(idSet(to));
+    (void)check;
+    std::vector<std::string> pieces;
+    for (const Json& id : to) pieces.push_back(id.get<std::string>());
+    split.emplace(from, std::move(pieces));
   }
-  return static_cast<int>(raw.get<double>());
+  return model::expandIthMotifReferences(arg(a, 0), split);
 }
-
-Result<SymmetryAxis> axisArg(const Json& raw) {
-  if (!raw.is_object()) return failure("an axis is {center, angleDeg, count}");
-  return model::symmetryAxisOf(raw);
+Result<Json> runObjectGradient(const Json& a, OperationContext&) {
+  return model::objectGradient(arg(a, 0)).value_or(Json());
+}
+Result<Json> runIsGradientPrimary(const Json& a, OperationContext&) {
+  return Json(model::isGradientPrimary(arg(a, 0)));
+}
+Result<Json> runIsGradientPartner(const Json& a, OperationContext&) {
+  return Json(model::isGradientPartner(arg(a, 0)));
+}
+Result<Json> runWithoutGradient(const Json& a, OperationContext&) {
+  return model::withoutGradient(arg(a, 0));
+}
+Result<Json> runMakeGradientPartner(const Json& a, OperationContext&) {
+  const Json& existing = arg(a, 1);
+  return model::makeGradientPartner(arg(a, 0), existing.is_object() ? &existing : nullptr).value_or(Json());
+}
+Result<Json> runSanitizeDiagnostic(const Json& a, OperationContext&) {
+  auto diagnostic = diagnosticFromJson(arg(a, 0));
+  return diagnostic ? diagnosticToJson(*diagnostic) : Json();
+}
+Result<Json> runRandomUuid(const Json&, OperationContext& c) { return Json(c.uuids.next()); }
+// Tests ask for the counting source so that new ids are known in advance;
+// "random" restores the system's source.
+Result<Json> runUseUuidSource(const Json& a, OperationContext& c) {
+  const std::string kind = textArg(a, 0);
+  if (kind != "sequence" && kind != "random") return argumentFault("unknown id source " + kind);
+  if (!c.table) return argumentFault("ids are chosen for a record table, and this call came through none");
+  if (kind == "sequence") {
+    c.table->setUuidSource(std::make_unique<SequenceUuidSource>());
+  } else {
+    c.table->setUuidSource(std::make_unique<RandomUuidSource>());
+  }
+  return Json(true);
 }
 
 // ---- project and stitch-document files ----
 
 Result<Json> runParseProject(const Json& a, OperationContext&) {
-  if (!arg(a, 0).is_string()) return failure("the project text must be a string");
+  if (!arg(a, 0).is_string()) return argumentFault("the project text must be a string");
   return model::parseProject(arg(a, 0).get_ref<const std::string&>(), textArg(a, 1));
 }
 Result<Json> runSerializeProject(const Json& a, OperationContext&) {
@@ -96,7 +241,7 @@ Result<Json> runIsProjectFileName(const Json& a, OperationContext&) {
   return Json(model::isProjectFileName(textArg(a, 0)));
 }
 Result<Json> runParseStitchDoc(const Json& a, OperationContext& c) {
-  if (!arg(a, 0).is_string()) return failure("the stitch document text must be a string");
+  if (!arg(a, 0).is_string()) return argumentFault("the stitch document text must be a string");
   return model::parseStitchDoc(arg(a, 0).get_ref<const std::string&>(), c.uuids);
 }
 Result<Json> runSerializeStitchDoc(const Json& a, OperationContext&) {
@@ -107,26 +252,6 @@ Result<Json> runStitchDocFileVersion(const Json& a, OperationContext&) {
 }
 Result<Json> runIsStitchDocFileName(const Json& a, OperationContext&) {
   return Json(model::isStitchDocFileName(textArg(a, 0)));
-}
-
-// ---- in-the-hoop projects ----
-
-Result<Json> runExpandIthProject(const Json& a, OperationContext&) {
-  ith::IthExpansion expansion = ith::expandIthProject(arg(a, 0));
-  Json owners = Json::object();
-  for (const auto& [id, owner] : expansion.owners) owners[id] = owner;
-  Json issues = Json::array();
-  for (const ith::IthIssue& issue : expansion.issues) issues.push_back(ith::ithIssueToJson(issue));
-  Json out = jsonRecord(3);
-  out["project"] = std::move(expansion.project);
-  out["owners"] = std::move(owners);
-  out["issues"] = std::move(issues);
-  return out;
-}
-Result<Json> runIthContainment(const Json& a, OperationContext&) {
-  const Path object = TSR_TRY(pathArg(arg(a, 0)));
-  const Path outline = TSR_TRY(pathArg(arg(a, 1)));
-  return Json(ith::containmentName(TSR_TRY(ith::ithContainment(object, outline))));
 }
 
 // ---- generators and stitch fonts ----
@@ -145,7 +270,7 @@ Result<Json> runValidateStitchGlyph(const Json& a, OperationContext&) { return m
 Result<Json> runValidateStitchFont(const Json& a, OperationContext&) { return model::validateStitchFont(arg(a, 0)); }
 Result<Json> runValidateStitchSource(const Json& a, OperationContext&) {
   const Json& count = arg(a, 1);
-  if (!count.is_number_unsigned()) return failure("the subpath count must be a whole number");
+  if (!count.is_number_unsigned()) return argumentFault("the subpath count must be a whole number");
   return model::validateStitchSource(arg(a, 0), count.get<std::size_t>());
 }
 Result<Json> runStitchSourceColors(const Json& a, OperationContext&) {
@@ -179,19 +304,19 @@ Result<Json> runBuildShape(const Json& a, OperationContext&) {
   };
   const model::ShapeBox b{num("x"), num("y"), num("w"), num("h")};
   if (!std::isfinite(b.x) || !std::isfinite(b.y) || !std::isfinite(b.w) || !std::isfinite(b.h)) {
-    return failure("a box is {x, y, w, h} with finite numbers");
+    return argumentFault("a box is {x, y, w, h} with finite numbers");
   }
-  if (!model::isShapeName(textArg(a, 0))) return failure("unknown shape '" + textArg(a, 0) + "'");
+  if (!model::isShapeName(textArg(a, 0))) return argumentFault("unknown shape '" + textArg(a, 0) + "'");
   return Json(pathToJson(model::buildShape(textArg(a, 0), b, arg(a, 2))));
 }
 Result<Json> runShapePath(const Json& a, OperationContext&) {
   std::optional<Json> spec = model::readShapeSpec(arg(a, 0));
-  if (!spec) return failure("not a shape spec");
+  if (!spec) return argumentFault("not a shape spec");
   return Json(pathToJson(model::shapePath(*spec)));
 }
 Result<Json> runShapeObject(const Json& a, OperationContext& c) {
   std::optional<Json> spec = model::readShapeSpec(arg(a, 0));
-  if (!spec) return failure("not a shape spec");
+  if (!spec) return argumentFault("not a shape spec");
   const Json& existing = arg(a, 2);
   return model::shapeObject(*spec, textArg(a, 1), existing.is_object() ? &existing : nullptr, c.uuids);
 }
@@ -211,86 +336,6 @@ Result<Json> runUsesNewerShapes(const Json& a, OperationContext&) {
   return Json(model::generatorUsesNewerShapes(arg(a, 0)));
 }
 
-// ---- symmetry transforms ----
-
-Result<Json> runSymmetryTransforms(const Json& a, OperationContext&) {
-  const std::vector<Affine> list = TSR_TRY(symmetryTransforms(TSR_TRY(axisArg(arg(a, 0)))));
-  Json out = Json::array();
-  for (const Affine& m : list) out.push_back(affineJson(m));
-  return out;
-}
-Result<Json> runTransformStitchParams(const Json& a, OperationContext&) {
-  return transformStitchParams(arg(a, 0), TSR_TRY(affineArg(arg(a, 1))));
-}
-Result<Json> runTransformObject(const Json& a, OperationContext&) {
-  return transformObject(arg(a, 0), TSR_TRY(affineArg(arg(a, 1))));
-}
-Result<Json> runSectorSides(const Json& a, OperationContext&) {
-  return Json(sectorSides(TSR_TRY(axisArg(arg(a, 0))), TSR_TRY(sectorArg(arg(a, 1))), TSR_TRY(pointArg(arg(a, 2)))));
-}
-Result<Json> runInSector(const Json& a, OperationContext&) {
-  return Json(inSector(TSR_TRY(axisArg(arg(a, 0))), TSR_TRY(sectorArg(arg(a, 1))), TSR_TRY(pointArg(arg(a, 2)))));
-}
-Result<Json> runClampToSector(const Json& a, OperationContext&) {
-  const Json& minDist = arg(a, 3);
-  return pointJson(clampToSector(TSR_TRY(axisArg(arg(a, 0))), TSR_TRY(sectorArg(arg(a, 1))),
-                                 TSR_TRY(pointArg(arg(a, 2))), minDist.is_number() ? minDist.get<double>() : 0));
-}
-Result<Json> runOnSameBoundary(const Json& a, OperationContext&) {
-  return Json(onSameBoundary(TSR_TRY(axisArg(arg(a, 0))), TSR_TRY(sectorArg(arg(a, 1))), TSR_TRY(pointArg(arg(a, 2))),
-                             TSR_TRY(pointArg(arg(a, 3)))));
-}
-Result<Json> runSymmetrySector(const Json& a, OperationContext&) {
-  return Json(symmetrySector(TSR_TRY(axisArg(arg(a, 0))), TSR_TRY(pointArg(arg(a, 1)))));
-}
-
-Result<std::optional<WidthProfile>> profileArg(const Json& raw) {
-  if (raw.is_null()) return std::optional<WidthProfile>();
-  if (!raw.is_array()) return failure("a width profile is a list of {position, widthMm}");
-  WidthProfile out;
-  for (const Json& p : raw) {
-    if (!p.is_object() || !p.contains("position") || !p.contains("widthMm") || !p["position"].is_number() ||
-        !p["widthMm"].is_number()) {
-      return failure("a width profile is a list of {position, widthMm}");
-    }
-    out.push_back({p["position"].get<double>(), p["widthMm"].get<double>()});
-  }
-  return std::optional<WidthProfile>(std::move(out));
-}
-
-Json profileJson(const WidthProfile& profile) {
-  Json out = Json::array();
-  for (const WidthProfilePoint& p : profile) out.push_back(Json{{"position", p.position + 0.0}, {"widthMm", p.widthMm + 0.0}});
-  return out;
-}
-
-Result<Json> runClipToSector(const Json& a, OperationContext&) {
-  const Path path = TSR_TRY(pathArg(arg(a, 0)));
-  return Json(pathToJson(TSR_TRY(clipToSector(path, TSR_TRY(axisArg(arg(a, 1))), TSR_TRY(sectorArg(arg(a, 2)))))));
-}
-Result<Json> runJoinedSymmetry(const Json& a, OperationContext&) {
-  const Path path = TSR_TRY(pathArg(arg(a, 0)));
-  const Json& width = arg(a, 4);
-  const JoinedResult joined =
-      TSR_TRY(joinedSymmetry(path, TSR_TRY(axisArg(arg(a, 1))), TSR_TRY(sectorArg(arg(a, 2))),
-                             TSR_TRY(profileArg(arg(a, 3))), width.is_number() ? width.get<double>() : 2));
-  Json components = Json::array();
-  for (const JoinedComponent& c : joined.components) {
-    Json out = jsonRecord(5);
-    out["key"] = c.key;
-    out["variants"] = Json(c.variants);
-    out["path"] = pathToJson(c.path);
-    out["centerline"] = c.centerline;
-    if (c.profiles) {
-      Json profiles = Json::array();
-      for (const WidthProfile& p : *c.profiles) profiles.push_back(profileJson(p));
-      out["profiles"] = std::move(profiles);
-    }
-    components.push_back(std::move(out));
-  }
-  return Json{{"source", pathToJson(joined.source)}, {"components", std::move(components)}};
-}
-
 // ---- the symmetry registry ----
 
 bool isText(const Json& record, const char* key) { return record.contains(key) && record[key].is_string(); }
@@ -301,30 +346,30 @@ bool isObjectAt(const Json& record, const char* key) { return record.contains(ke
 // record of another shape is refused here rather than read blindly.
 Result<Json> checkedProject(const Json& raw) {
   if (!raw.is_object() || !raw.contains("objects") || !raw["objects"].is_array()) {
-    return failure("a project with an objects list is needed");
+    return argumentFault("a project with an objects list is needed");
   }
   for (const Json& object : raw["objects"]) {
     if (!object.is_object() || !isText(object, "id") || !isObjectAt(object, "params") || !object.contains("path")) {
-      return failure("every object needs a string id, a path and params");
+      return argumentFault("every object needs a string id, a path and params");
     }
     if (object.contains("symmetry")) {
       const Json& s = object["symmetry"];
       if (!s.is_object() || !isText(s, "linkId") || !isText(s, "sourceId") || !isNumber(s, "variant")) {
-        return failure("an object's symmetry reference is {linkId, sourceId, variant}");
+        return argumentFault("an object's symmetry reference is {linkId, sourceId, variant}");
       }
     }
   }
   if (raw.contains("symmetryAxes")) {
-    if (!raw["symmetryAxes"].is_object()) return failure("symmetryAxes must be a record");
+    if (!raw["symmetryAxes"].is_object()) return argumentFault("symmetryAxes must be a record");
     for (const auto& [id, axis] : raw["symmetryAxes"].items()) {
       if (!axis.is_object() || !isObjectAt(axis, "center") || !isNumber(axis["center"], "x") ||
           !isNumber(axis["center"], "y") || !isNumber(axis, "angleDeg") || !isNumber(axis, "count")) {
-        return failure("an axis is {center, angleDeg, count}");
+        return argumentFault("an axis is {center, angleDeg, count}");
       }
     }
   }
   if (raw.contains("symmetryLinks")) {
-    if (!raw["symmetryLinks"].is_object()) return failure("symmetryLinks must be a record");
+    if (!raw["symmetryLinks"].is_object()) return argumentFault("symmetryLinks must be a record");
     for (const auto& [id, link] : raw["symmetryLinks"].items()) {
       bool valid = link.is_object() && isText(link, "id") && isText(link, "axisId") && link.contains("sourceIds") &&
                    link["sourceIds"].is_array();
@@ -336,10 +381,10 @@ Result<Json> checkedProject(const Json& raw) {
                 isNumber(joined, "sector") && isNumber(joined, "axisCount") &&
                 (!joined.contains("componentIds") || joined["componentIds"].is_object());
       }
-      if (!valid) return failure("a link is {id, axisId, sourceIds, joined?}");
+      if (!valid) return argumentFault("a link is {id, axisId, sourceIds, joined?}");
     }
   }
-  if (raw.contains("generators") && !raw["generators"].is_object()) return failure("generators must be a record");
+  if (raw.contains("generators") && !raw["generators"].is_object()) return argumentFault("generators must be a record");
   return raw;
 }
 
@@ -352,7 +397,7 @@ Result<Json> runRegenerateCopyLink(const Json& a, OperationContext& c) {
   const Json& link = arg(a, 1);
   if (!link.is_object() || !link.contains("id") || !link["id"].is_string() || !link.contains("sourceIds") ||
       !link["sourceIds"].is_array() || !link.contains("axisId") || !link["axisId"].is_string()) {
-    return failure("a link is {id, axisId, sourceIds}");
+    return argumentFault("a link is {id, axisId, sourceIds}");
   }
   return model::regenerateCopyLink(project, link, c.uuids);
 }
@@ -387,21 +432,21 @@ Result<Json> runRebuildJoinedLink(const Json& a, OperationContext& c) {
   const Json& link = arg(a, 1);
   if (!link.is_object() || !link.contains("joined") || !link["joined"].is_object() || !link.contains("id") ||
       !link["id"].is_string() || !link.contains("axisId") || !link["axisId"].is_string()) {
-    return failure("a joined link is {id, axisId, sourceIds, joined}");
+    return argumentFault("a joined link is {id, axisId, sourceIds, joined}");
   }
   const Json& joined = link["joined"];
   const Json* source = joined.contains("source") ? &joined["source"] : nullptr;
   if (!source || !source->is_object() || !source->contains("id") || !(*source)["id"].is_string() ||
       !source->contains("path") || !source->contains("params") || !(*source)["params"].is_object() ||
       !joined.contains("sector") || !joined["sector"].is_number()) {
-    return failure("a joined link is {id, axisId, sourceIds, joined}");
+    return argumentFault("a joined link is {id, axisId, sourceIds, joined}");
   }
   return model::rebuildJoinedLink(project, link, c.uuids);
 }
 Result<Json> runJoinedPreviewObjects(const Json& a, OperationContext&) {
   const Json& object = arg(a, 0);
   if (!object.is_object() || !object.contains("path") || !object.contains("params") || !object["params"].is_object()) {
-    return failure("a design object is needed");
+    return argumentFault("a design object is needed");
   }
   return model::joinedPreviewObjects(object, TSR_TRY(axisArg(arg(a, 1))), TSR_TRY(sectorArg(arg(a, 2))));
 }
@@ -411,10 +456,10 @@ Result<Json> runEditJoinedSource(const Json& a, OperationContext& c) {
 // A stroke crosses as [x0, y0, x1, y1, …].
 Result<Json> runClampStrokeToSector(const Json& a, OperationContext&) {
   const Json& flat = arg(a, 0);
-  if (!flat.is_array() || flat.size() % 2 != 0) return failure("a stroke is a flat list of coordinates");
+  if (!flat.is_array() || flat.size() % 2 != 0) return argumentFault("a stroke is a flat list of coordinates");
   std::vector<Point> points;
   for (std::size_t i = 0; i < flat.size(); i += 2) {
-    if (!flat[i].is_number() || !flat[i + 1].is_number()) return failure("a stroke is a flat list of coordinates");
+    if (!flat[i].is_number() || !flat[i + 1].is_number()) return argumentFault("a stroke is a flat list of coordinates");
     points.push_back({flat[i].get<double>(), flat[i + 1].get<double>()});
   }
   const Json& minDist = arg(a, 3);
@@ -431,6 +476,47 @@ constexpr auto kProjectObjects = AnswerRecords::kProjectObjects;
 constexpr auto kDesignObject = AnswerRecords::kDesignObject;
 
 const std::array kOperations = {
+    Operation{"validateStitchParams", runValidateStitchParams, 0},
+    Operation{"validateThreadColor", runValidateThreadColor, 0},
+    Operation{"validateIthParams", runValidateIthParams, 0},
+    Operation{"validateDesignObject", runValidateDesignObject, 0, kDesignObject},
+    Operation{"normalizeProject", runNormalizeProject, 0, kProjectObjects},
+    Operation{"newProject", runNewProject, -1, kProjectObjects},
+    Operation{"normalizeRecentColors", runNormalizeRecentColors, 0},
+    Operation{"rememberRecentColors", runRememberRecentColors, 1},
+    Operation{"designNameFor", runDesignNameFor},
+    Operation{"fileBaseName", runFileBaseName},
+    Operation{"objectDisplayColor", runObjectDisplayColor},
+    Operation{"colorIdentityKey", runColorIdentityKey},
+    Operation{"sameColor", runSameColor},
+    Operation{"threadLabel", runThreadLabel},
+    Operation{"hasThreadIdentity", runHasThreadIdentity},
+    Operation{"mergePalette", runMergePalette, 0},
+    Operation{"usedColorIds", runUsedColorIds},
+    Operation{"replacePalette", runReplacePalette, 0},
+    Operation{"relativeLuminance", runRelativeLuminance},
+    Operation{"contrastVariant", runContrastVariant},
+    Operation{"reverseWidthProfile", runReverseWidthProfile, 0},
+    Operation{"satinReach", runSatinReach},
+    Operation{"satinOutlinePathText", runSatinOutlinePathText},
+    Operation{"clampSatinWidth", runClampSatinWidth},
+    Operation{"defaultStitchParams", runDefaultStitchParams},
+    Operation{"isRetiredTurnStyle", runIsRetiredTurnStyle},
+    Operation{"withoutTurnStyle", runWithoutTurnStyle, 0},
+    Operation{"validatePositionCompensation", runValidatePositionCompensation, 0},
+    Operation{"pruneIthReferences", runPruneIthReferences, 0},
+    Operation{"removeIthReferences", runRemoveIthReferences, 0},
+    Operation{"dropIthReferencesOfRemovedObjects", runDropIthReferencesOfRemovedObjects, 1},
+    Operation{"remapIthReferences", runRemapIthReferences, 0},
+    Operation{"expandIthMotifReferences", runExpandIthMotifReferences, 0},
+    Operation{"objectGradient", runObjectGradient},
+    Operation{"isGradientPrimary", runIsGradientPrimary},
+    Operation{"isGradientPartner", runIsGradientPartner},
+    Operation{"withoutGradient", runWithoutGradient, 0},
+    Operation{"makeGradientPartner", runMakeGradientPartner},
+    Operation{"sanitizeDiagnostic", runSanitizeDiagnostic},
+    Operation{"randomUuid", runRandomUuid},
+    Operation{"useUuidSource", runUseUuidSource},
     Operation{"parseProject", runParseProject, -1, kProjectObjects},
     Operation{"serializeProject", runSerializeProject},
     Operation{"projectFileVersion", runProjectFileVersion},
@@ -439,8 +525,6 @@ const std::array kOperations = {
     Operation{"serializeStitchDoc", runSerializeStitchDoc},
     Operation{"stitchDocFileVersion", runStitchDocFileVersion},
     Operation{"isStitchDocFileName", runIsStitchDocFileName},
-    Operation{"expandIthProject", runExpandIthProject},
-    Operation{"ithContainment", runIthContainment},
     Operation{"readGenerator", runReadGenerator, 0},
     Operation{"isPrivateGlyphCharacter", runIsPrivateGlyphCharacter},
     Operation{"dissolveRetiredStitchBuilds", runDissolveRetiredStitchBuilds, 0},
@@ -460,14 +544,6 @@ const std::array kOperations = {
     Operation{"shapeRatio", runShapeRatio},
     Operation{"trapezoidAngleBound", runTrapezoidAngleBound},
     Operation{"usesNewerShapes", runUsesNewerShapes},
-    Operation{"symmetryTransforms", runSymmetryTransforms},
-    Operation{"transformStitchParams", runTransformStitchParams, 0},
-    Operation{"transformObject", runTransformObject, 0},
-    Operation{"sectorSides", runSectorSides},
-    Operation{"inSector", runInSector},
-    Operation{"clampToSector", runClampToSector},
-    Operation{"onSameBoundary", runOnSameBoundary},
-    Operation{"symmetrySector", runSymmetrySector},
     Operation{"linkSymmetry", runLinkSymmetry, 0, kProjectObjects},
     Operation{"regenerateCopyLink", runRegenerateCopyLink, 0, kProjectObjects},
     Operation{"unlinkSymmetry", runUnlinkSymmetry, 0, kProjectObjects},
@@ -478,8 +554,6 @@ const std::array kOperations = {
     Operation{"symmetrySelection", runSymmetrySelection},
     Operation{"propagateSymmetry", runPropagateSymmetry, 1, kProjectObjects},
     Operation{"clampStrokeToSector", runClampStrokeToSector},
-    Operation{"clipToSector", runClipToSector},
-    Operation{"joinedSymmetry", runJoinedSymmetry},
     Operation{"createJoinedSymmetry", runCreateJoinedSymmetry, 0, kProjectObjects},
     Operation{"rebuildJoinedLink", runRebuildJoinedLink, 0, kProjectObjects},
     Operation{"editJoinedSource", runEditJoinedSource, 0, kProjectObjects},
@@ -488,6 +562,6 @@ const std::array kOperations = {
 
 }  // namespace
 
-std::span<const Operation> fileOperations() { return kOperations; }
+std::span<const Operation> modelOperations() { return kOperations; }
 
 }  // namespace tsr::wasm

@@ -1,0 +1,64 @@
+#include "wasm/internal/arguments.h"
+
+#include <cmath>
+
+#include "geometry/path_json.h"
+#include "model/symmetry_registry.h"
+
+namespace tsr::wasm::internal {
+
+Error argumentFault(std::string message) { return Error{.message = std::move(message), .stage = "facade"}; }
+
+Result<std::vector<std::string>> idList(const Json& list) {
+  if (!list.is_array()) return argumentFault("ids must be a list of strings");
+  std::vector<std::string> ids;
+  for (const Json& id : list) {
+    if (!id.is_string()) return argumentFault("ids must be a list of strings");
+    ids.push_back(id.get<std::string>());
+  }
+  return ids;
+}
+
+Result<Affine> affineArg(const Json& raw) {
+  if (!raw.is_array() || raw.size() != 6) return argumentFault("an affine is a list of six finite numbers");
+  Affine m{};
+  for (std::size_t i = 0; i < 6; ++i) {
+    if (!raw[i].is_number() || !std::isfinite(raw[i].get<double>())) {
+      return argumentFault("an affine is a list of six finite numbers");
+    }
+    m[i] = raw[i].get<double>();
+  }
+  return m;
+}
+
+Json affineJson(const Affine& m) {
+  Json out = Json::array();
+  for (double v : m) out.push_back(v + 0.0);
+  return out;
+}
+
+Result<Point> pointArg(const Json& raw) {
+  if (!raw.is_object() || !raw.contains("x") || !raw.contains("y") || !raw["x"].is_number() ||
+      !raw["y"].is_number()) {
+    return argumentFault("a point is {x, y} with numbers");
+  }
+  return Point{raw["x"].get<double>(), raw["y"].get<double>()};
+}
+
+Json pointJson(Point p) { return Json{{"x", p.x + 0.0}, {"y", p.y + 0.0}}; }
+
+Result<Path> pathArg(const Json& raw) { return pathFromJson(nlohmann::json::parse(toJsonText(raw))); }
+
+Result<int> sectorArg(const Json& raw) {
+  if (!raw.is_number() || std::trunc(raw.get<double>()) != raw.get<double>() || std::abs(raw.get<double>()) > 1e6) {
+    return argumentFault("a sector is a whole number");
+  }
+  return static_cast<int>(raw.get<double>());
+}
+
+Result<SymmetryAxis> axisArg(const Json& raw) {
+  if (!raw.is_object()) return argumentFault("an axis is {center, angleDeg, count}");
+  return model::symmetryAxisOf(raw);
+}
+
+}  // namespace tsr::wasm::internal

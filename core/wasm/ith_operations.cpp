@@ -1,0 +1,41 @@
+// The in-the-hoop operations the interface calls by name: the expansion of
+// a project's in-the-hoop objects and the containment of one path in an
+// outline.
+#include "ith/ith_containment.h"
+#include "ith/ith_expansion.h"
+#include "wasm/internal/arguments.h"
+#include "wasm/operations.h"
+
+namespace tsr::wasm {
+namespace {
+
+using internal::pathArg;
+
+Result<Json> runExpandIthProject(const Json& a, OperationContext&) {
+  ith::IthExpansion expansion = ith::expandIthProject(arg(a, 0));
+  Json owners = Json::object();
+  for (const auto& [id, owner] : expansion.owners) owners[id] = owner;
+  Json issues = Json::array();
+  for (const ith::IthIssue& issue : expansion.issues) issues.push_back(ith::ithIssueToJson(issue));
+  Json out = jsonRecord(3);
+  out["project"] = std::move(expansion.project);
+  out["owners"] = std::move(owners);
+  out["issues"] = std::move(issues);
+  return out;
+}
+Result<Json> runIthContainment(const Json& a, OperationContext&) {
+  const Path object = TSR_TRY(pathArg(arg(a, 0)));
+  const Path outline = TSR_TRY(pathArg(arg(a, 1)));
+  return Json(ith::containmentName(TSR_TRY(ith::ithContainment(object, outline))));
+}
+
+constexpr Operation kIthOperations[] = {
+    {"expandIthProject", runExpandIthProject},
+    {"ithContainment", runIthContainment},
+};
+
+}  // namespace
+
+std::span<const Operation> ithOperations() { return kIthOperations; }
+
+}  // namespace tsr::wasm

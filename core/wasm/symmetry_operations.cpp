@@ -1,0 +1,119 @@
+// The symmetry transforms and joined symmetry of geometry that the
+// interface calls by name: the copies of an axis, the sectors of a point
+// and the clipping and joining of a path to a sector.
+#include <array>
+
+#include "geometry/joined_symmetry.h"
+#include "geometry/path_json.h"
+#include "geometry/symmetry.h"
+#include "wasm/internal/arguments.h"
+#include "wasm/operations.h"
+
+namespace tsr::wasm {
+namespace {
+
+using internal::affineArg;
+using internal::affineJson;
+using internal::argumentFault;
+using internal::axisArg;
+using internal::pathArg;
+using internal::pointArg;
+using internal::pointJson;
+using internal::sectorArg;
+
+Result<Json> runSymmetryTransforms(const Json& a, OperationContext&) {
+  const std::vector<Affine> list = TSR_TRY(symmetryTransforms(TSR_TRY(axisArg(arg(a, 0)))));
+  Json out = Json::array();
+  for (const Affine& m : list) out.push_back(affineJson(m));
+  return out;
+}
+Result<Json> runTransformStitchParams(const Json& a, OperationContext&) {
+  return transformStitchParams(arg(a, 0), TSR_TRY(affineArg(arg(a, 1))));
+}
+Result<Json> runTransformObject(const Json& a, OperationContext&) {
+  return transformObject(arg(a, 0), TSR_TRY(affineArg(arg(a, 1))));
+}
+Result<Json> runSectorSides(const Json& a, OperationContext&) {
+  return Json(sectorSides(TSR_TRY(axisArg(arg(a, 0))), TSR_TRY(sectorArg(arg(a, 1))), TSR_TRY(pointArg(arg(a, 2)))));
+}
+Result<Json> runInSector(const Json& a, OperationContext&) {
+  return Json(inSector(TSR_TRY(axisArg(arg(a, 0))), TSR_TRY(sectorArg(arg(a, 1))), TSR_TRY(pointArg(arg(a, 2)))));
+}
+Result<Json> runClampToSector(const Json& a, OperationContext&) {
+  const Json& minDist = arg(a, 3);
+  return pointJson(clampToSector(TSR_TRY(axisArg(arg(a, 0))), TSR_TRY(sectorArg(arg(a, 1))),
+                                 TSR_TRY(pointArg(arg(a, 2))), minDist.is_number() ? minDist.get<double>() : 0));
+}
+Result<Json> runOnSameBoundary(const Json& a, OperationContext&) {
+  return Json(onSameBoundary(TSR_TRY(axisArg(arg(a, 0))), TSR_TRY(sectorArg(arg(a, 1))), TSR_TRY(pointArg(arg(a, 2))),
+                             TSR_TRY(pointArg(arg(a, 3)))));
+}
+Result<Json> runSymmetrySector(const Json& a, OperationContext&) {
+  return Json(symmetrySector(TSR_TRY(axisArg(arg(a, 0))), TSR_TRY(pointArg(arg(a, 1)))));
+}
+
+Result<std::optional<WidthProfile>> profileArg(const Json& raw) {
+  if (raw.is_null()) return std::optional<WidthProfile>();
+  if (!raw.is_array()) return argumentFault("a width profile is a list of {position, widthMm}");
+  WidthProfile out;
+  for (const Json& p : raw) {
+    if (!p.is_object() || !p.contains("position") || !p.contains("widthMm") || !p["position"].is_number() ||
+        !p["widthMm"].is_number()) {
+      return argumentFault("a width profile is a list of {position, widthMm}");
+    }
+    out.push_back({p["position"].get<double>(), p["widthMm"].get<double>()});
+  }
+  return std::optional<WidthProfile>(std::move(out));
+}
+
+Json profileJson(const WidthProfile& profile) {
+  Json out = Json::array();
+  for (const WidthProfilePoint& p : profile) out.push_back(Json{{"position", p.position + 0.0}, {"widthMm", p.widthMm + 0.0}});
+  return out;
+}
+
+Result<Json> runClipToSector(const Json& a, OperationContext&) {
+  const Path path = TSR_TRY(pathArg(arg(a, 0)));
+  return Json(pathToJson(TSR_TRY(clipToSector(path, TSR_TRY(axisArg(arg(a, 1))), TSR_TRY(sectorArg(arg(a, 2)))))));
+}
+Result<Json> runJoinedSymmetry(const Json& a, OperationContext&) {
+  const Path path = TSR_TRY(pathArg(arg(a, 0)));
+  const Json& width = arg(a, 4);
+  const JoinedResult joined =
+      TSR_TRY(joinedSymmetry(path, TSR_TRY(axisArg(arg(a, 1))), TSR_TRY(sectorArg(arg(a, 2))),
+                             TSR_TRY(profileArg(arg(a, 3))), width.is_number() ? width.get<double>() : 2));
+  Json components = Json::array();
+  for (const JoinedComponent& c : joined.components) {
+    Json out = jsonRecord(5);
+    out["key"] = c.key;
+    out["variants"] = Json(c.variants);
+    out["path"] = pathToJson(c.path);
+    out["centerline"] = c.centerline;
+    if (c.profiles) {
+      Json profiles = Json::array();
+      for (const WidthProfile& p : *c.profiles) profiles.push_back(profileJson(p));
+      out["profiles"] = std::move(profiles);
+    }
+    components.push_back(std::move(out));
+  }
+  return Json{{"source", pathToJson(joined.source)}, {"components", std::move(components)}};
+}
+
+const std::array kOperations = {
+    Operation{"symmetryTransforms", runSymmetryTransforms},
+    Operation{"transformStitchParams", runTransformStitchParams, 0},
+    Operation{"transformObject", runTransformObject, 0},
+    Operation{"sectorSides", runSectorSides},
+    Operation{"inSector", runInSector},
+    Operation{"clampToSector", runClampToSector},
+    Operation{"onSameBoundary", runOnSameBoundary},
+    Operation{"symmetrySector", runSymmetrySector},
+    Operation{"clipToSector", runClipToSector},
+    Operation{"joinedSymmetry", runJoinedSymmetry},
+};
+
+}  // namespace
+
+std::span<const Operation> symmetryOperations() { return kOperations; }
+
+}  // namespace tsr::wasm

@@ -1,0 +1,115 @@
+// The model's operations of core, as the interface calls them: records and
+// their validators, palette and colour identity, stitch parameters,
+// gradients and in-the-hoop references.
+
+import type { PaletteEntry } from '../../model/palette';
+import type { Path } from '../../model/path';
+import type { Diagnostic } from '../../model/plan';
+import type { DesignObject, Hoop, PositionCompensation, Project } from '../../model/project';
+import type { IthParams, StitchParams } from '../../model/stitch-params';
+import type { OperationTable } from './bridge';
+
+/**
+ * The model's operations, computed by core. Records go in as they are and
+ * come back normalised; a record core leaves unchanged comes back as the
+ * very same object, at every level (project, objects, each object, …).
+ * Validators throw a plain Error with their English message at the first
+ * fault.
+ */
+export interface ModelOperations {
+  validateStitchParams(raw: unknown, context: string): StitchParams;
+  validateThreadColor(raw: unknown, fallbackId?: string): PaletteEntry;
+  validateIthParams(raw: unknown): IthParams;
+  validateDesignObject(raw: unknown, index: number): DesignObject;
+  normalizeProject(raw: unknown, fallbackName?: string): Project;
+  newProject(settings?: { readonly defaultPalette?: readonly PaletteEntry[]; readonly defaultHoop?: Hoop }): Project;
+  normalizeRecentColors(list: readonly unknown[]): string[];
+  rememberRecentColors(before: Project, after: Project): Project;
+  designNameFor(storedName: unknown, fileBaseName: string): string;
+  fileBaseName(path: string): string;
+  objectDisplayColor(object: DesignObject, palette: readonly PaletteEntry[]): string;
+  colorIdentityKey(entry: PaletteEntry): string;
+  sameColor(a: PaletteEntry, b: PaletteEntry): boolean;
+  threadLabel(entry: PaletteEntry): string;
+  hasThreadIdentity(entry: PaletteEntry): boolean;
+  mergePalette(palette: readonly PaletteEntry[], additions: readonly unknown[]): PaletteEntry[];
+  usedColorIds(project: Project): string[];
+  replacePalette(project: Project, palette: readonly unknown[], replacements?: Readonly<Record<string, string>>): Project;
+  relativeLuminance(hex: string): number | null;
+  contrastVariant(hex: string, theme: 'light' | 'dark'): 'light' | 'dark';
+  reverseWidthProfile(params: StitchParams): StitchParams;
+  satinReach(params: StitchParams): number;
+  /** "M x y L … Z" per outline ring of a profiled satin, or null without a usable profile. */
+  satinOutlinePathText(path: Path, params: StitchParams): string | null;
+  clampSatinWidth(widthMm: number): number;
+  defaultStitchParams(mode: string): StitchParams;
+  isRetiredTurnStyle(turnStyle: unknown): boolean;
+  withoutTurnStyle(params: StitchParams): StitchParams;
+  validatePositionCompensation(raw: unknown): PositionCompensation;
+  pruneIthReferences(project: Project): Project;
+  removeIthReferences(project: Project, ids: readonly string[]): Project;
+  dropIthReferencesOfRemovedObjects(before: Project, after: Project): Project;
+  remapIthReferences(params: IthParams, idMap: Readonly<Record<string, string>>): IthParams;
+  expandIthMotifReferences(project: Project, split: Readonly<Record<string, readonly string[]>>): Project;
+  objectGradient(object: DesignObject): unknown;
+  isGradientPrimary(object: DesignObject): boolean;
+  isGradientPartner(object: DesignObject): boolean;
+  withoutGradient(object: DesignObject): DesignObject;
+  /** The partner object of a gradient fill (null without a gradient). */
+  makeGradientPartner(object: DesignObject, existing?: DesignObject | null): DesignObject | null;
+  sanitizeDiagnostic(raw: unknown): Diagnostic | null;
+  randomUuid(): string;
+  /**
+   * Tests only: "sequence" makes new ids count up from
+   * 00000000-0000-4000-8000-000000000001; "random" restores random ids.
+   */
+  useUuidSource(kind: 'sequence' | 'random'): void;
+}
+
+export type ModelOperationName = keyof ModelOperations;
+
+// Each answers as core gives it; records core leaves unchanged come back
+// as the very objects sent.
+export const MODEL_OPERATIONS: OperationTable<ModelOperations> = {
+  validateStitchParams: {},
+  validateThreadColor: {},
+  validateIthParams: {},
+  validateDesignObject: {},
+  normalizeProject: {},
+  newProject: {},
+  normalizeRecentColors: {},
+  rememberRecentColors: {},
+  designNameFor: {},
+  fileBaseName: {},
+  objectDisplayColor: {},
+  colorIdentityKey: {},
+  sameColor: {},
+  threadLabel: {},
+  hasThreadIdentity: {},
+  mergePalette: {},
+  usedColorIds: {},
+  replacePalette: {},
+  relativeLuminance: {},
+  contrastVariant: {},
+  reverseWidthProfile: {},
+  satinReach: {},
+  satinOutlinePathText: {},
+  clampSatinWidth: {},
+  defaultStitchParams: {},
+  isRetiredTurnStyle: {},
+  withoutTurnStyle: {},
+  validatePositionCompensation: {},
+  pruneIthReferences: {},
+  removeIthReferences: {},
+  dropIthReferencesOfRemovedObjects: {},
+  remapIthReferences: {},
+  expandIthMotifReferences: {},
+  objectGradient: {},
+  isGradientPrimary: {},
+  isGradientPartner: {},
+  withoutGradient: {},
+  makeGradientPartner: {},
+  sanitizeDiagnostic: {},
+  randomUuid: {},
+  useUuidSource: { answer: () => undefined },
+};
