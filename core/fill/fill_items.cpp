@@ -3,9 +3,9 @@
 #include <cmath>
 #include <map>
 
+#include "common/calculation_error.h"
 #include "fill/cover_thin.h"
 #include "fill/fill_underlay.h"
-#include "plan/calculation_error.h"
 #include "plan/plan_items.h"
 
 namespace tsr::fill {

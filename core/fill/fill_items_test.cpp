@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/calculation_error.h"
 #include "geometry/path_json.h"
 #include "geometry/test_shapes.h"
-#include "plan/calculation_error.h"
 
 namespace tsr::fill {
 namespace {

@@ -5,13 +5,13 @@
 #include <numeric>
 #include <optional>
 
+#include "common/calculation_error.h"
 #include "common/lru_cache.h"
 #include "ith/internal/ith_fields.h"
 #include "ith/ith_containment.h"
 #include "model/design_object.h"
 #include "model/internal/json_fields.h"
 #include "model/satin_outline.h"
-#include "plan/calculation_error.h"
 #include "plan/plan_items.h"
 
 namespace tsr::ith {

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "common/calculation_error.h"
 #include "ith/internal/test_projects.h"
 #include "ith/ith_messages.h"
 #include "model/project_file.h"
-#include "plan/calculation_error.h"
 #include "plan/compile.h"
 #include "wasm/operations.h"
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <map>
 
-#include "ith/ith_expansion.h"
+#include "common/calculation_error.h"
 #include "ith/internal/ith_fields.h"
+#include "ith/ith_expansion.h"
 #include "model/internal/json_fields.h"
 #include "model/ith_params.h"
-#include "plan/calculation_error.h"
 #include "plan/plan_items.h"
 
 namespace tsr::ith {

@@ -4,9 +4,9 @@
 #include <map>
 #include <set>
 
+#include "common/calculation_error.h"
 #include "ith/ith_expansion.h"
 #include "model/project.h"
-#include "plan/calculation_error.h"
 #include "plan/color_groups.h"
 
 namespace tsr {

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
+#include "common/calculation_error.h"
 #include "common/js_round.h"
 #include "fill/cover_thin.h"
 #include "geometry/affine.h"
 #include "geometry/path_json.h"
 #include "geometry/run_order.h"
 #include "geometry/symmetry.h"
-#include "plan/calculation_error.h"
 #include "plan/glyph_placement.h"
 
 namespace tsr {

@@ -1,6 +1,5 @@
 # Sources and native tests of this part of core (paths relative to core/).
 list(APPEND TSR_CORE_SOURCES
-  plan/calculation_error.cpp
   plan/stitch_plan.cpp
   plan/glyph_placement.cpp
   plan/plan_items.cpp
@@ -12,7 +11,6 @@ list(APPEND TSR_CORE_SOURCES
   plan/plan_readers.cpp
 )
 list(APPEND TSR_CORE_TESTS
-  plan/calculation_error_test.cpp
   plan/stitch_plan_test.cpp
   plan/compile_test.cpp
   plan/plan_items_test.cpp

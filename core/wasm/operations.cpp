@@ -5,12 +5,12 @@
 #include <map>
 #include <set>
 
+#include "common/calculation_error.h"
 #include "model/design_object.h"
 #include "model/ith_params.h"
 #include "model/palette.h"
 #include "model/satin_outline.h"
 #include "model/stitch_params.h"
-#include "plan/calculation_error.h"
 
 namespace tsr::wasm {
 namespace {
