@@ -11,8 +11,8 @@
 #include "ith/ith_containment.h"
 #include "model/design_object.h"
 #include "model/internal/json_fields.h"
+#include "model/object_queries.h"
 #include "model/satin_outline.h"
-#include "plan/plan_items.h"
 
 namespace tsr::ith {
 namespace {

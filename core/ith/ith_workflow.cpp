@@ -8,7 +8,7 @@
 #include "ith/ith_expansion.h"
 #include "model/internal/json_fields.h"
 #include "model/ith_params.h"
-#include "plan/plan_items.h"
+#include "model/object_queries.h"
 
 namespace tsr::ith {
 namespace {

@@ -1,6 +1,7 @@
 # Sources and native tests of this part of core (paths relative to core/).
 list(APPEND TSR_CORE_SOURCES
   model/design_object.cpp
+  model/object_queries.cpp
   model/ith_params.cpp
   model/palette.cpp
   model/project.cpp
@@ -9,6 +10,7 @@ list(APPEND TSR_CORE_SOURCES
   model/stitch_params.cpp
 )
 list(APPEND TSR_CORE_TESTS
+  model/object_queries_test.cpp
   model/palette_test.cpp
   model/stitch_params_test.cpp
   model/ith_params_test.cpp

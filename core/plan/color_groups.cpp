@@ -9,6 +9,7 @@
 #include "fill/cover_thin.h"
 #include "fill/fill_params.h"
 #include "geometry/closest_points.h"
+#include "model/object_queries.h"
 #include "plan/glyph_color_parts.h"
 #include "plan/glyph_placement.h"
 #include "plan/plan_items.h"

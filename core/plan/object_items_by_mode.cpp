@@ -14,6 +14,7 @@
 #include "geometry/ring.h"
 #include "line/manual_stitch.h"
 #include "line/running_stitch.h"
+#include "model/object_queries.h"
 #include "plan/glyph_placement.h"
 #include "plan/plan_items.h"
 
