@@ -4,6 +4,7 @@ list(APPEND TSR_CORE_SOURCES
   plan/glyph_placement.cpp
   plan/plan_items.cpp
   plan/object_items_by_mode.cpp
+  plan/fill_items.cpp
   plan/glyph_color_parts.cpp
   plan/color_groups.cpp
   plan/compile.cpp
@@ -18,6 +19,7 @@ list(APPEND TSR_CORE_TESTS
   plan/packed_plan_test.cpp
   plan/plan_cases_test.cpp
   plan/plan_readers_test.cpp
+  plan/fill_items_test.cpp
   plan/fill_compile_test.cpp
   plan/cover_thin_items_test.cpp
 )

@@ -1,4 +1,4 @@
-#include "fill/fill_items.h"
+#include "plan/fill_items.h"
 
 #include <cmath>
 #include <map>
