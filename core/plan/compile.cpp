@@ -5,9 +5,10 @@
 #include <set>
 
 #include "common/calculation_error.h"
-#include "ith/ith_expansion.h"
+#include "model/ith_expansion.h"
 #include "model/project.h"
 #include "plan/color_groups.h"
+#include "plan/ith_workflow.h"
 
 namespace tsr {
 namespace {

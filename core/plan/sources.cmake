@@ -7,6 +7,7 @@ list(APPEND TSR_CORE_SOURCES
   plan/fill_items.cpp
   plan/glyph_color_parts.cpp
   plan/color_groups.cpp
+  plan/ith_workflow.cpp
   plan/compile.cpp
   plan/packed_plan.cpp
   plan/plan_readers.cpp
@@ -14,6 +15,7 @@ list(APPEND TSR_CORE_SOURCES
 list(APPEND TSR_CORE_TESTS
   plan/stitch_plan_test.cpp
   plan/compile_test.cpp
+  plan/ith_workflow_test.cpp
   plan/plan_items_test.cpp
   plan/glyph_test.cpp
   plan/packed_plan_test.cpp
