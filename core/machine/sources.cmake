@@ -39,6 +39,3 @@ list(APPEND TSR_CORE_FUZZERS
   fuzz/jef_reader_fuzz.cpp
   fuzz/pes_reader_fuzz.cpp
 )
-list(APPEND TSR_FACADE_SOURCES
-  wasm/machine_facade.cpp
-)

@@ -25,8 +25,4 @@ list(APPEND TSR_CORE_TESTS
   plan/fill_compile_test.cpp
   plan/cover_thin_items_test.cpp
 )
-# The packed plan's bulk arrays, an export of the WebAssembly module.
-list(APPEND TSR_FACADE_SOURCES
-  wasm/plan_facade.cpp
-)
 list(APPEND TSR_CORE_BENCHES bench/compile_bench.cpp)

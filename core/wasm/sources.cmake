@@ -11,4 +11,13 @@ list(APPEND TSR_CORE_SOURCES
 )
 list(APPEND TSR_CORE_TESTS
   wasm/record_wire_test.cpp
+  wasm/geometry_operations_test.cpp
+  wasm/routing_operations_test.cpp
+)
+# The exports beside the operations: the region-heavy geometry, machine
+# files as bytes and the packed plan's bulk arrays, as typed arrays.
+list(APPEND TSR_FACADE_SOURCES
+  wasm/geometry_facade.cpp
+  wasm/machine_facade.cpp
+  wasm/plan_facade.cpp
 )
