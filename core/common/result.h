@@ -21,7 +21,7 @@
 
 namespace tsr {
 
-struct Diagnostic;  // plan/calculation_error.h
+struct Diagnostic;  // common/calculation_error.h
 
 struct Error {
   // English technical text, or a message key the interface translates.

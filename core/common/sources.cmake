@@ -4,11 +4,13 @@ list(APPEND TSR_CORE_SOURCES
   common/js_json.cpp
   common/js_string.cpp
   common/uuid.cpp
+  common/calculation_error.cpp
 )
 list(APPEND TSR_CORE_TESTS
   common/identity_cache_test.cpp
   common/js_number_test.cpp
   common/lru_cache_test.cpp
   common/js_common_test.cpp
+  common/calculation_error_test.cpp
 )
 list(APPEND TSR_CORE_BENCHES bench/path_bench.cpp)

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "plan/calculation_error.h"
+#include "common/calculation_error.h"
 
 namespace tsr {
 

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/calculation_error.h"
 #include "fill/gradient_fill.h"
-#include "plan/calculation_error.h"
 #include "geometry/ring.h"
 #include "geometry/test_shapes.h"
 

@@ -3,8 +3,8 @@
 #pragma once
 #include <string>
 
+#include "common/calculation_error.h"
 #include "common/result.h"
-#include "plan/calculation_error.h"
 
 namespace tsr::fill {
 

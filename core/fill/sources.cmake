@@ -10,7 +10,6 @@ list(APPEND TSR_CORE_SOURCES
   fill/gradient_fill.cpp
   fill/component_row_fill.cpp
   fill/fill_driver.cpp
-  fill/fill_items.cpp
 )
 list(APPEND TSR_CORE_TESTS
   fill/row_fill_test.cpp
@@ -18,7 +17,6 @@ list(APPEND TSR_CORE_TESTS
   fill/fill_driver_test.cpp
   fill/gradient_fill_test.cpp
   fill/fill_underlay_test.cpp
-  fill/fill_items_test.cpp
   fill/component_row_fill_test.cpp
   fill/fill_cases_test.cpp
 )

@@ -20,7 +20,6 @@ list(APPEND TSR_CORE_TESTS
   geometry/travel_routers_test.cpp
   geometry/travel_chain_test.cpp
   geometry/safe_travel_test.cpp
-  wasm/routing_operations_test.cpp
 )
 list(APPEND TSR_CORE_BENCHES bench/routing_bench.cpp)
 list(APPEND TSR_CORE_FUZZERS fuzz/skeleton_fuzz.cpp)

@@ -39,7 +39,6 @@ list(APPEND TSR_CORE_TESTS
   geometry/curve_restore_test.cpp
   geometry/offset_test.cpp
   geometry/miter_offset_test.cpp
-  wasm/geometry_operations_test.cpp
 )
 list(APPEND TSR_CORE_BENCHES bench/geometry_bench.cpp)
 list(APPEND TSR_CORE_FUZZERS fuzz/boolean_fuzz.cpp)

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "common/calculation_error.h"
 #include "machine/byte_writer.h"
-#include "plan/calculation_error.h"
 
 namespace tsr {
 namespace {

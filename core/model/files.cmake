@@ -1,8 +1,5 @@
 # Sources and native tests of this part of core (paths relative to core/).
 list(APPEND TSR_CORE_SOURCES
-  geometry/symmetry.cpp
-  geometry/joined_symmetry.cpp
-  geometry/joined_lines.cpp
   model/stitch_font.cpp
   model/shape_spec.cpp
   model/shape_builder.cpp
@@ -20,8 +17,6 @@ list(APPEND TSR_CORE_SOURCES
   model/symmetry_joined.cpp
 )
 list(APPEND TSR_CORE_TESTS
-  geometry/symmetry_test.cpp
-  geometry/joined_symmetry_test.cpp
   model/shape_builder_test.cpp
   model/project_file_test.cpp
   model/symmetry_registry_test.cpp

@@ -6,11 +6,11 @@
 #include <set>
 
 #include "common/js_number.h"
-#include "ith/ith_expansion.h"
 #include "model/design_object.h"
 #include "model/generators.h"
 #include "model/internal/json_fields.h"
 #include "model/internal/params_walk.h"
+#include "model/ith_expansion.h"
 #include "model/project.h"
 #include "model/stitch_font.h"
 #include "model/symmetry_registry.h"

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "common/js_string.h"
-#include "ith/ith_expansion.h"
 #include "model/generators.h"
 #include "model/internal/json_fields.h"
 #include "model/internal/params_walk.h"
+#include "model/ith_expansion.h"
 #include "model/palette.h"
 #include "model/project.h"
 #include "model/project_file.h"

@@ -1,7 +1,10 @@
 # Sources and native tests of this part of core (paths relative to core/).
 list(APPEND TSR_CORE_SOURCES
   model/design_object.cpp
+  model/object_queries.cpp
   model/ith_params.cpp
+  model/ith_containment.cpp
+  model/ith_expansion.cpp
   model/palette.cpp
   model/project.cpp
   model/satin_outline.cpp
@@ -9,9 +12,12 @@ list(APPEND TSR_CORE_SOURCES
   model/stitch_params.cpp
 )
 list(APPEND TSR_CORE_TESTS
+  model/object_queries_test.cpp
   model/palette_test.cpp
   model/stitch_params_test.cpp
   model/ith_params_test.cpp
+  model/ith_containment_test.cpp
+  model/ith_expansion_test.cpp
   model/project_test.cpp
   model/model_cases_test.cpp
 )

@@ -5,10 +5,11 @@
 #include <span>
 #include <set>
 
+#include "common/calculation_error.h"
 #include "fill/cover_thin.h"
 #include "fill/fill_params.h"
 #include "geometry/closest_points.h"
-#include "plan/calculation_error.h"
+#include "model/object_queries.h"
 #include "plan/glyph_color_parts.h"
 #include "plan/glyph_placement.h"
 #include "plan/plan_items.h"

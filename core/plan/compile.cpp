@@ -4,10 +4,11 @@
 #include <map>
 #include <set>
 
-#include "ith/ith_expansion.h"
+#include "common/calculation_error.h"
+#include "model/ith_expansion.h"
 #include "model/project.h"
-#include "plan/calculation_error.h"
 #include "plan/color_groups.h"
+#include "plan/ith_workflow.h"
 
 namespace tsr {
 namespace {

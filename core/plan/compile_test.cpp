@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/calculation_error.h"
 #include "common/js_number.h"
-#include "plan/calculation_error.h"
 #include "plan/internal/test_designs.h"
 
 namespace tsr {

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/calculation_error.h"
 #include "geometry/affine.h"
 #include "geometry/ring.h"
-#include "plan/calculation_error.h"
 #include "plan/compile.h"
 #include "plan/internal/test_designs.h"
 

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "geometry/closest_points.h"
+#include "model/object_queries.h"
 #include "plan/glyph_placement.h"
 #include "plan/plan_items.h"
 

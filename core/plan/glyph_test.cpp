@@ -2,7 +2,7 @@
 // literal runs in a plan and the colour-part ordering of lettering.
 #include <gtest/gtest.h>
 
-#include "plan/calculation_error.h"
+#include "common/calculation_error.h"
 #include "plan/compile.h"
 #include "plan/glyph_color_parts.h"
 #include "plan/glyph_placement.h"

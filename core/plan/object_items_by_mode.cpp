@@ -10,10 +10,11 @@
 
 #include "fill/cover_thin.h"
 #include "fill/fill_driver.h"
-#include "fill/fill_items.h"
 #include "geometry/ring.h"
 #include "line/manual_stitch.h"
 #include "line/running_stitch.h"
+#include "model/object_queries.h"
+#include "plan/fill_items.h"
 #include "plan/glyph_placement.h"
 #include "plan/plan_items.h"
 

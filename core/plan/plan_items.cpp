@@ -2,13 +2,13 @@
 
 #include <cmath>
 
+#include "common/calculation_error.h"
 #include "common/js_round.h"
 #include "fill/cover_thin.h"
 #include "geometry/affine.h"
-#include "geometry/path_json.h"
 #include "geometry/run_order.h"
 #include "geometry/symmetry.h"
-#include "plan/calculation_error.h"
+#include "model/object_queries.h"
 #include "plan/glyph_placement.h"
 
 namespace tsr {
@@ -178,12 +178,6 @@ RunOrderOptions runOrderOptions(const PlanningHints& hints) {
 
 }  // namespace
 
-std::string objectId(const Json& object) { return textMember(object, "id"); }
-std::string objectColorId(const Json& object) { return textMember(object, "colorId"); }
-std::string objectMode(const Json& object) { return textMember(member(object, "params"), "mode"); }
-bool objectFlag(const Json& object, const char* key) { return member(object, key) == Json(true); }
-bool objectVisible(const Json& object) { return member(object, "visible") != Json(false); }
-
 std::optional<TrimAfter> objectTrimAfter(const Json& object) {
   const std::string value = textMember(object, "trimAfter");
   if (value == "trim") return TrimAfter::kTrim;
@@ -210,11 +204,6 @@ std::vector<Json> travelHidingObjects(const Json& fill, std::span<const Json* co
     if (of.satin || boxesNear(own, of.controlBox, kHidingBoxMarginMm)) out.push_back(*other);
   }
   return out;
-}
-
-PathRef objectPath(const Json& object) {
-  Result<Path> path = pathFromJson(member(object, "path"));
-  return std::make_shared<const Path>(path.isError() ? Path{} : path.releaseValue());
 }
 
 Polyline spreadMicroStitches(const Polyline& points) {

@@ -117,15 +117,7 @@ Polyline spreadMicroStitches(const Polyline& points);
 std::vector<Json> travelHidingObjects(const Json& fill, std::span<const Json* const> later,
                                       ObjectCoverFacts* facts = nullptr);
 
-// The object's path as a shared record; an unreadable path is empty.
-PathRef objectPath(const Json& object);
-
-// Small readers of design-object fields used across the planner.
-std::string objectId(const Json& object);
-std::string objectColorId(const Json& object);
-std::string objectMode(const Json& object);
-bool objectFlag(const Json& object, const char* key);  // true only when stored as true
-bool objectVisible(const Json& object);
+// The object's `trimAfter` when it is "trim" or "jump".
 std::optional<TrimAfter> objectTrimAfter(const Json& object);
 
 }  // namespace tsr

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "plan/calculation_error.h"
+#include "common/calculation_error.h"
 #include "plan/compile.h"
 #include "plan/internal/test_designs.h"
 

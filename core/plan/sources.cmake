@@ -1,25 +1,27 @@
 # Sources and native tests of this part of core (paths relative to core/).
 list(APPEND TSR_CORE_SOURCES
-  plan/calculation_error.cpp
   plan/stitch_plan.cpp
   plan/glyph_placement.cpp
   plan/plan_items.cpp
   plan/object_items_by_mode.cpp
+  plan/fill_items.cpp
   plan/glyph_color_parts.cpp
   plan/color_groups.cpp
+  plan/ith_workflow.cpp
   plan/compile.cpp
   plan/packed_plan.cpp
   plan/plan_readers.cpp
 )
 list(APPEND TSR_CORE_TESTS
-  plan/calculation_error_test.cpp
   plan/stitch_plan_test.cpp
   plan/compile_test.cpp
+  plan/ith_workflow_test.cpp
   plan/plan_items_test.cpp
   plan/glyph_test.cpp
   plan/packed_plan_test.cpp
   plan/plan_cases_test.cpp
   plan/plan_readers_test.cpp
+  plan/fill_items_test.cpp
   plan/fill_compile_test.cpp
   plan/cover_thin_items_test.cpp
 )

@@ -8,9 +8,9 @@
 #include <cmath>
 
 #include "fill/fill_driver.h"
-#include "fill/fill_items.h"
 #include "geometry/path_json.h"
 #include "model/stitch_params.h"
+#include "plan/fill_items.h"
 #include "wasm/operations.h"
 
 namespace tsr::wasm {

@@ -1,8 +1,8 @@
 // The in-the-hoop operations the interface calls by name: the expansion of
 // a project's in-the-hoop objects and the containment of one path in an
 // outline.
-#include "ith/ith_containment.h"
-#include "ith/ith_expansion.h"
+#include "model/ith_containment.h"
+#include "model/ith_expansion.h"
 #include "wasm/internal/arguments.h"
 #include "wasm/operations.h"
 

@@ -19,7 +19,7 @@
 #include "model/stitch_font.h"
 #include "model/stitch_params.h"
 #include "model/symmetry_registry.h"
-#include "plan/calculation_error.h"
+#include "common/calculation_error.h"
 #include "wasm/internal/arguments.h"
 #include "wasm/operations.h"
 #include "wasm/record_wire.h"

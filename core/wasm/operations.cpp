@@ -1,6 +1,6 @@
 #include "wasm/operations.h"
 
-#include "plan/calculation_error.h"
+#include "common/calculation_error.h"
 
 namespace tsr::wasm {
 

@@ -17,4 +17,6 @@ list(APPEND TSR_CORE_SOURCES
 )
 list(APPEND TSR_CORE_TESTS
   wasm/record_wire_test.cpp
+  wasm/geometry_operations_test.cpp
+  wasm/routing_operations_test.cpp
 )

@@ -44,6 +44,11 @@ inline double numberOf(const Json* value) { return value->get<double>(); }
 inline const std::string& textOf(const Json* value) {
   return value->get_ref<const std::string&>();
 }
+// The text under key, or empty when it is absent or not text.
+inline std::string textMember(const Json& record, std::string_view key) {
+  const Json* value = member(record, key);
+  return isString(value) ? textOf(value) : std::string();
+}
 
 inline bool isOneOf(const Json* value, std::initializer_list<std::string_view> allowed) {
   if (!isString(value)) return false;

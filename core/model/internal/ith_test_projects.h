@@ -58,6 +58,11 @@ inline Json ithObject(const std::string& id, Json path, Json params = turnFlatPa
   return objectOf(id, std::move(path), std::move(params));
 }
 
+// Step `step` of object `object`'s in-the-hoop record.
+inline Json& stepOf(Json& project, std::size_t object, std::size_t step) {
+  return project["objects"][object]["params"]["steps"][step];
+}
+
 inline Json projectOf(std::vector<Json> objects) {
   return Json{{"designName", "Test"},
               {"objects", objects},

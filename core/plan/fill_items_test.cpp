@@ -1,13 +1,13 @@
-#include "fill/fill_items.h"
+#include "plan/fill_items.h"
 
 #include <cmath>
 #include <numbers>
 
 #include <gtest/gtest.h>
 
+#include "common/calculation_error.h"
 #include "geometry/path_json.h"
 #include "geometry/test_shapes.h"
-#include "plan/calculation_error.h"
 
 namespace tsr::fill {
 namespace {

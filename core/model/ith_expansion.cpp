@@ -1,28 +1,28 @@
-#include "ith/ith_expansion.h"
+#include "model/ith_expansion.h"
 
 #include <algorithm>
 #include <memory>
 #include <numeric>
 #include <optional>
+#include <set>
 
+#include "common/calculation_error.h"
 #include "common/lru_cache.h"
-#include "ith/internal/ith_fields.h"
-#include "ith/ith_containment.h"
 #include "model/design_object.h"
 #include "model/internal/json_fields.h"
+#include "model/ith_containment.h"
+#include "model/object_queries.h"
 #include "model/satin_outline.h"
-#include "plan/calculation_error.h"
-#include "plan/plan_items.h"
 
 namespace tsr::ith {
 namespace {
 
-using internal::textMember;
 using model::isList;
 using model::isNonEmptyString;
 using model::isRecord;
 using model::member;
 using model::numberOf;
+using model::textMember;
 using model::textOf;
 
 constexpr std::size_t kExpansionCacheEntries = 16;

@@ -1,15 +1,13 @@
-#include "ith/ith_expansion.h"
+#include "model/ith_expansion.h"
 
 #include <fstream>
-#include <functional>
 
 #include <gtest/gtest.h>
 
-#include "ith/internal/test_projects.h"
-#include "ith/ith_messages.h"
+#include "common/calculation_error.h"
+#include "model/internal/ith_test_projects.h"
+#include "model/ith_messages.h"
 #include "model/project_file.h"
-#include "plan/calculation_error.h"
-#include "plan/compile.h"
 #include "wasm/operations.h"
 
 namespace tsr::ith {
@@ -21,10 +19,6 @@ std::vector<std::string> issueTexts(const IthExpansion& expansion) {
   std::vector<std::string> out;
   for (const IthIssue& issue : expansion.issues) out.push_back(issue.objectId + " " + issue.messageKey);
   return out;
-}
-
-Json& stepOf(Json& project, std::size_t object, std::size_t step) {
-  return project["objects"][object]["params"]["steps"][step];
 }
 
 Json motifIds(const IthExpansion& expansion, std::size_t object, std::size_t step = 3) {
@@ -166,105 +160,6 @@ TEST(IthMotifUnits, WhatJoinsObjects) {
   objects[6]["genId"] = "missing";                                // f: no such generator
   objects[7]["registration"] = true;
   EXPECT_EQ(ithMotifUnits(project), (std::vector<std::vector<std::size_t>>{{1, 3, 5}, {2}, {4}, {6}}));
-}
-
-TEST(IthAvailability, ZipPouchIsRefusedWhileVisible) {
-  Json params = turnFlatParams();
-  params["kind"] = "zip-pouch";
-  Json project = projectOf({ithObject("z", squarePath(0, 0, 10), params)});
-  Result<void> refused = ithProjectAvailability(project);
-  ASSERT_TRUE(refused.isError());
-  EXPECT_EQ(refused.error().message, "ith.error.unavailable");
-  EXPECT_EQ(refused.error().stage, "ith-validation");
-  EXPECT_EQ(refused.error().diagnostic->objectId, "z");
-  EXPECT_EQ(ithErrorCode(refused.error()), "unavailable");
-  EXPECT_TRUE(ithMotifObjectIds(project).isError());
-  // The compile stops at it before any stitch, keeping the rule's stage.
-  const auto compiled = compileProjectPlan(project, {}, {});
-  ASSERT_TRUE(compiled.isError());
-  EXPECT_EQ(compiled.error().message, "ith.error.unavailable");
-  EXPECT_EQ(compiled.error().stage, "ith-validation");
-  project["objects"][0]["visible"] = false;
-  EXPECT_FALSE(ithProjectAvailability(project).isError());
-  EXPECT_TRUE(ithAvailability(project["objects"][0]).isError());
-  EXPECT_FALSE(ithMotifObjectIds(project).isError());
-}
-
-std::string workflowFailure(const Json& project) {
-  Result<std::set<std::string>> ids = ithMotifObjectIds(project);
-  if (!ids.isError()) return "(passes)";
-  const Diagnostic* d = ids.error().diagnostic.get();
-  return ids.error().message + " " + (d && d->stage ? *d->stage : "") + " " +
-         (d && d->messageKey ? *d->messageKey : "");
-}
-
-TEST(IthWorkflow, RuleBreaks) {
-  const Json base = projectOf({ithObject("i", squarePath(0, 0, 10)), fillObject("a", squarePath(1, 1, 1)),
-                               fillObject("b", squarePath(20, 20, 1))});
-  ASSERT_EQ(ithMotifObjectIds(base).value(), std::set<std::string>{"a"});
-  const struct {
-    const char* name;
-    std::function<void(Json& params)> edit;
-    const char* expected;
-  } cases[] = {
-      {"placement after the front is laid",
-       [](Json& p) { p["steps"].insert(p["steps"].begin() + 2, Json{{"id", "p2"}, {"kind", "placement"}}); },
-       "ith.error.workflow ith-validation ith.error.workflow"},
-      {"fixing after the back is laid",
-       [](Json& p) { p["steps"].insert(p["steps"].begin() + 5, Json{{"id", "f2"}, {"kind", "fix"}}); },
-       "ith.error.workflow ith-validation ith.error.workflow"},
-      {"a step after the finish", [](Json& p) { p["steps"].push_back(Json{{"id", "s2"}, {"kind", "seam"}}); },
-       "ith.error.workflow ith-validation ith.error.workflow"},
-      {"custom action without a note",
-       [](Json& p) { p["steps"][1]["messageKey"] = "ith.action.custom"; },
-       "ith.error.workflow ith-validation ith.error.workflow"},
-      {"seam without openings on a turned item", [](Json& p) { p["steps"][5]["useOpenings"] = false; },
-       "ith.error.workflow ith-validation ith.error.workflow"},
-      {"no openings", [](Json& p) { p["openings"] = Json::array(); },
-       "ith.error.opening ith-validation ith.error.opening"},
-      {"front offset beyond the allowance",
-       [](Json& p) {
-         p["frontSeamOffsetMm"] = 5;
-         p["allowanceMm"] = 4;
-       },
-       "ith.error.frontOffset ith-front ith.error.frontOffset"},
-      {"objects named by a fixing step", [](Json& p) { p["steps"][2]["objectIds"] = {"b"}; },
-       "ith.error.references ith-validation ith.error.references"},
-      {"prepared parts never attached", [](Json& p) { p["preparedPartIds"] = {"b"}; },
-       "ith.error.workflow ith-validation ith.error.workflow"},
-      {"a prepared part that is no outline",
-       [](Json& p) {
-         p["preparedPartIds"] = {"b"};
-         p["steps"].insert(p["steps"].begin() + 4, Json::parse(R"({"id":"att","kind":"action",
-             "action":"attach-parts","messageKey":"ith.action.attachParts"})"));
-       },
-       "ith.error.references ith-validation ith.error.references"},
-      {"parameters out of range", [](Json& p) { p["openings"][0]["position"] = 1; },
-       "invalid ITH parameters ith-validation compute.invalidParameters"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Json project = base;
-    c.edit(project["objects"][0]["params"]);
-    EXPECT_EQ(workflowFailure(project), c.expected);
-  }
-}
-
-TEST(IthWorkflow, MotifReferencesAcrossOutlines) {
-  // Two outlines apart. Only motif steps name objects, and never an outline;
-  // the expansion rewrites motif steps, so the fault shows on another step.
-  Json project = projectOf({ithObject("i", squarePath(0, 0, 10)), ithObject("j", squarePath(20, 0, 10)),
-                            fillObject("a", squarePath(1, 1, 1))});
-  EXPECT_EQ(workflowFailure(project), "(passes)");
-  stepOf(project, 1, 3)["kind"] = "finish";
-  stepOf(project, 1, 3)["objectIds"] = {"i"};
-  EXPECT_EQ(workflowFailure(project), "ith.error.references ith-validation ith.error.references");
-  // A hidden outline is checked for its references only.
-  project["objects"][1]["visible"] = false;
-  EXPECT_EQ(workflowFailure(project), "ith.error.references ith-validation ith.error.references");
-  stepOf(project, 1, 3).erase("objectIds");
-  project["objects"][1]["params"]["openings"] = Json::array();
-  EXPECT_EQ(workflowFailure(project), "(passes)");
 }
 
 TEST(IthProjectFile, AMotifIsAssignedWhenWrittenAndRead) {

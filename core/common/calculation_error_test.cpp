@@ -1,4 +1,4 @@
-#include "plan/calculation_error.h"
+#include "common/calculation_error.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ith/ith_containment.h"
+#include "model/ith_containment.h"
 
 #include <string>
 

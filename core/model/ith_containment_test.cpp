@@ -1,11 +1,11 @@
-#include "ith/ith_containment.h"
+#include "model/ith_containment.h"
 
 #include <cmath>
 
 #include <gtest/gtest.h>
 
 #include "geometry/path_json.h"
-#include "ith/internal/test_projects.h"
+#include "model/internal/ith_test_projects.h"
 
 namespace tsr::ith {
 namespace {

@@ -16,7 +16,6 @@
 #pragma once
 
 #include <map>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,14 +78,6 @@ inline constexpr std::string_view kComputableIthKinds[] = {"turn-flat", "turn-fi
 Result<void> ithAvailability(const Json& object);
 // The same for the first visible object of the project that is refused.
 Result<void> ithProjectAvailability(const Json& project);
-
-// The ids of the objects assigned to motif steps, after checking every
-// in-the-hoop object against the workflow rules (parameters, references,
-// openings, the order of layers and steps, prepared parts). Fails on the
-// first object that breaks a rule. The geometric checks that need the step
-// runs (placement and fixing lines, seams, envelope, attachment points)
-// are not made here.
-Result<std::set<std::string>> ithMotifObjectIds(const Json& project);
 
 // The outline containment judges an object by: the frame outline of
 // imported stitches, the outline of a satin drawn along lines, else the

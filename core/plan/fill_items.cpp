@@ -1,11 +1,11 @@
-#include "fill/fill_items.h"
+#include "plan/fill_items.h"
 
 #include <cmath>
 #include <map>
 
+#include "common/calculation_error.h"
 #include "fill/cover_thin.h"
 #include "fill/fill_underlay.h"
-#include "plan/calculation_error.h"
 #include "plan/plan_items.h"
 
 namespace tsr::fill {

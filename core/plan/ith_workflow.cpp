@@ -1,23 +1,22 @@
-// The workflow rules every in-the-hoop object must keep before a compile:
-// its references, openings, layers and the order of its steps.
+#include "plan/ith_workflow.h"
+
 #include <algorithm>
 #include <map>
 
-#include "ith/ith_expansion.h"
-#include "ith/internal/ith_fields.h"
+#include "common/calculation_error.h"
 #include "model/internal/json_fields.h"
+#include "model/ith_expansion.h"
 #include "model/ith_params.h"
-#include "plan/calculation_error.h"
-#include "plan/plan_items.h"
+#include "model/object_queries.h"
 
 namespace tsr::ith {
 namespace {
 
-using internal::textMember;
 using model::isFalse;
 using model::isList;
 using model::member;
 using model::numberOf;
+using model::textMember;
 
 std::vector<std::string> textList(const Json& record, std::string_view key) {
   std::vector<std::string> out;
