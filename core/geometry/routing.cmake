@@ -22,5 +22,9 @@ list(APPEND TSR_CORE_TESTS
   geometry/safe_travel_test.cpp
   wasm/routing_operations_test.cpp
 )
-list(APPEND TSR_CORE_BENCHES bench/routing_bench.cpp)
+list(APPEND TSR_CORE_BENCHES
+  bench/routing_bench.cpp
+  bench/travel_routers_bench.cpp
+  bench/order_bench.cpp
+)
 list(APPEND TSR_CORE_FUZZERS fuzz/skeleton_fuzz.cpp)
