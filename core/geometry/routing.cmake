@@ -1,5 +1,6 @@
 # Sources and native tests of this part of core (paths relative to core/).
 list(APPEND TSR_CORE_SOURCES
+  geometry/graph.cpp
   geometry/order_search.cpp
   geometry/fill_islands.cpp
   geometry/skeleton.cpp
@@ -12,6 +13,7 @@ list(APPEND TSR_CORE_SOURCES
   geometry/safe_travel.cpp
 )
 list(APPEND TSR_CORE_TESTS
+  geometry/graph_test.cpp
   geometry/order_search_test.cpp
   geometry/fill_islands_test.cpp
   geometry/skeleton_test.cpp
