@@ -115,24 +115,18 @@ double shapeWidth(const std::vector<Polyline>& rings) {
 
 namespace {
 
-double ringDistance(Point p, const Polyline& ring) {
-  double best = std::numeric_limits<double>::infinity();
-  for (std::size_t i = 0; i < ring.size(); ++i) {
-    best = std::min(best, pointSegmentDistance(p, ring[i], ring[(i + 1) % ring.size()]));
-  }
-  return best;
+// The outline a path is held against: simplified at 0.8 mm when long, and
+// indexed, so that each sample's distance is a tree query.
+std::shared_ptr<const SegmentIndex> hugIndex(const Polyline& ring) {
+  return internal::indexOf({ring.size() > 180 ? simplifyRing(ring, 0.8) : ring});
 }
 
-}  // namespace
-
-bool hugsOutline(const Polyline& path, const Polyline& ring) {
-  if (path.size() < 2 || ring.size() < 3) return false;
-  const Polyline outline = ring.size() > 180 ? simplifyRing(ring, 0.8) : ring;
+bool hugsIndexedOutline(const Polyline& path, const SegmentIndex& outline) {
   const std::size_t step = std::max<std::size_t>(1, path.size() / 48);
   double sum = 0;
   std::optional<Point> previous;
   for (std::size_t k = 0; k < path.size(); k += step) {
-    if (ringDistance(path[k], outline) <= kHugNearMm) {
+    if (outline.distance(path[k]) <= kHugNearMm) {
       if (previous) sum += distance(*previous, path[k]);
       if (sum >= kHugLengthMm) return true;
       previous = path[k];
@@ -142,6 +136,13 @@ bool hugsOutline(const Polyline& path, const Polyline& ring) {
     }
   }
   return false;
+}
+
+}  // namespace
+
+bool hugsOutline(const Polyline& path, const Polyline& ring) {
+  if (path.size() < 2 || ring.size() < 3) return false;
+  return hugsIndexedOutline(path, *hugIndex(ring));
 }
 
 // ---- visibility ---------------------------------------------------------
@@ -460,6 +461,13 @@ TravelRouter innerTravelRouter(const std::vector<Polyline>& rings,
     }
   }
   auto index = internal::indexOf(rings);
+  // The outline is simplified and indexed once for all queries.
+  auto hugged = std::make_shared<std::shared_ptr<const SegmentIndex>>();
+  auto shows = [wide, outline, hugged](const Polyline& path) {
+    if (!wide || path.size() < 2 || outline.size() < 3) return false;
+    if (!*hugged) *hugged = hugIndex(outline);
+    return hugsIndexedOutline(path, **hugged);
+  };
   TravelRouter skeleton =
       lazyRouter([rings, width] { return skeletonRouter(rings, skeletonScaleFor(width)); });
   TravelRouter visibility = lazyRouter([rings] { return visibilityRouter(rings); });
@@ -469,7 +477,6 @@ TravelRouter innerTravelRouter(const std::vector<Polyline>& rings,
   }
   return [=](Point a, Point b) -> std::optional<Polyline> {
     if (segmentInsideIndex(a, b, *index, kInsideToleranceMm)) return Polyline{a, b};
-    auto shows = [&](const Polyline& path) { return wide && hugsOutline(path, outline); };
     const std::optional<Polyline> h = skeleton(a, b);
     const bool usable = h && !shows(*h);
     if (usable && routeLength(*h) <= std::max(30.0, 1.6 * distance(a, b))) return h;
