@@ -30,10 +30,13 @@ void BM_SearchRunOrderItems(benchmark::State& state) {
     return gap(from == kOrderEnds ? Point{0, 0} : scattered(from),
                to == kOrderEnds ? Point{300, 300} : scattered(to + 1));
   };
+  Cost total;
   for (auto _ : state) {
     std::vector<int> order = searchRunOrder(n, cost);
-    benchmark::DoNotOptimize(order);
+    total = orderTotal(order, cost);
   }
+  state.counters["travel_mm"] = total.distance;
+  state.counters["trims"] = total.trims;
 }
 BENCHMARK(BM_SearchRunOrderItems)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
@@ -58,10 +61,13 @@ void BM_OrderRunsAndSeamsRuns(benchmark::State& state) {
     runs.push_back(std::move(run));
   }
   const RunOrderOptions options{.startNear = Point{0, 0}, .endNear = Point{300, 300}};
+  double travel = 0;
   for (auto _ : state) {
     std::vector<Polyline> out = orderRunsAndSeams(runs, options);
-    benchmark::DoNotOptimize(out);
+    travel = 0;
+    for (std::size_t k = 1; k < out.size(); ++k) travel += distance(out[k - 1].back(), out[k].front());
   }
+  state.counters["travel_mm"] = travel;
 }
 BENCHMARK(BM_OrderRunsAndSeamsRuns)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 

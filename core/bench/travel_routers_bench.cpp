@@ -34,16 +34,24 @@ std::vector<Polyline> annulus(int points, double shift) {
   return {circle(50, points / 2, shift), circle(30, points - points / 2, shift)};
 }
 
+struct Answers {
+  int found = 0;
+  double length = 0;  // of the routes found, so that a changed route shows
+};
+
 // Pairs of points 40 mm from the centre on nearly opposite sides.
-std::size_t answerQueries(const TravelRouter& route, double shift) {
-  std::size_t found = 0;
+Answers answerQueries(const TravelRouter& route, double shift) {
+  Answers answers;
   for (int k = 0; k < kQueries; ++k) {
     const double a = 2 * std::numbers::pi * k / kQueries;
     const Point from{40 * std::cos(a) + shift, 40 * std::sin(a)};
     const Point to{-40 * std::cos(a + 0.2) + shift, -40 * std::sin(a + 0.2)};
-    found += route(from, to).has_value();
+    if (const std::optional<Polyline> path = route(from, to)) {
+      ++answers.found;
+      answers.length += routeLength(*path);
+    }
   }
-  return found;
+  return answers;
 }
 
 enum class Router { kInside, kVisibility, kInnerTravel };
@@ -60,14 +68,15 @@ TravelRouter build(Router kind, const std::vector<Polyline>& rings) {
 void runRouter(benchmark::State& state, Router kind,
                std::vector<Polyline> (*shape)(int points, double shift)) {
   const int points = static_cast<int>(state.range(0));
-  std::size_t found = 0;
+  Answers answers;
   int iteration = 0;
   for (auto _ : state) {
     const double shift = 1e-3 * ++iteration;
     const std::vector<Polyline> rings = shape(points, shift);
-    found = answerQueries(build(kind, rings), shift);
+    answers = answerQueries(build(kind, rings), shift);
   }
-  state.counters["found"] = static_cast<double>(found);
+  state.counters["found"] = answers.found;
+  state.counters["route_mm"] = answers.length;
 }
 
 void BM_InsideRouterDisc(benchmark::State& state) { runRouter(state, Router::kInside, disc); }
