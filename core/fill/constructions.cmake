@@ -8,7 +8,6 @@ list(APPEND TSR_CORE_SOURCES
   fill/internal/ring_chainer.cpp
   fill/contour_fill.cpp
   fill/guide_curve_fill.cpp
-  fill/internal/euler_graph.cpp
   fill/skeleton_fill.cpp
   fill/euler_row_fill.cpp
   fill/skeleton_zigzag.cpp

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <queue>
 
+#include "geometry/graph.h"
 #include "geometry/ring.h"
 #include "geometry/segment_index.h"
 
@@ -144,24 +144,13 @@ std::optional<std::vector<std::pair<int, int>>> searchCells(const CorridorGrid& 
   (void)a;
   (void)b;
   const double maxCost = limit / grid.cell * kCorridorCostFactor;
-  std::vector<double> cost(static_cast<std::size_t>(ww) * wh, std::numeric_limits<double>::infinity());
-  std::vector<int> came(cost.size(), -1);
-  auto index = [&](int i, int j) { return static_cast<std::size_t>(j - j0) * ww + (i - i0); };
-  auto heuristic = [&](int i, int j) {
-    const double di = i - to.first, dj = j - to.second;
+  auto index = [&](int i, int j) { return (j - j0) * ww + (i - i0); };
+  auto heuristic = [&](int p) {
+    const double di = p % ww + i0 - to.first, dj = p / ww + j0 - to.second;
     return std::sqrt(di * di + dj * dj);
   };
-  using Item = std::pair<double, std::size_t>;
-  std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
-  cost[index(from.first, from.second)] = 0;
-  open.push({heuristic(from.first, from.second), index(from.first, from.second)});
-  const std::size_t goal = index(to.first, to.second);
-  while (!open.empty()) {
-    const auto [f, p] = open.top();
-    open.pop();
-    const int i = static_cast<int>(p % ww) + i0, j = static_cast<int>(p / ww) + j0;
-    if (f - heuristic(i, j) > cost[p] + 1e-9) continue;
-    if (p == goal) break;
+  auto arcs = [&](int p, auto&& arc) {
+    const int i = p % ww + i0, j = p / ww + j0;
     for (int dj = -1; dj <= 1; ++dj) {
       for (int di = -1; di <= 1; ++di) {
         if (di == 0 && dj == 0) continue;
@@ -169,23 +158,16 @@ std::optional<std::vector<std::pair<int, int>>> searchCells(const CorridorGrid& 
         if (ni < i0 || nj < j0 || ni > i1 || nj > j1) continue;
         const double d = grid.at(ni, nj);
         if (d < kCorridorClearance) continue;
-        const double step = (di && dj ? 1.4142135623730951 : 1) * (1 + 1.5 / d);
-        const std::size_t q = index(ni, nj);
-        const double next = cost[p] + step;
-        if (next > maxCost || !(next < cost[q])) continue;
-        cost[q] = next;
-        came[q] = static_cast<int>(p);
-        open.push({next + heuristic(ni, nj), q});
+        arc(index(ni, nj), (di && dj ? 1.4142135623730951 : 1) * (1 + 1.5 / d));
       }
     }
-  }
-  if (!std::isfinite(cost[goal])) return std::nullopt;
+  };
+  const int goal = index(to.first, to.second);
+  const ShortestPaths tree = shortestPaths(ww * wh, index(from.first, from.second), arcs,
+                                           {.target = goal, .heuristic = heuristic, .maxCost = maxCost});
+  if (!tree.reached(goal)) return std::nullopt;
   std::vector<std::pair<int, int>> cells;
-  for (int p = static_cast<int>(goal); p >= 0; p = came[p]) {
-    cells.push_back({p % ww + i0, p / ww + j0});
-    if (static_cast<std::size_t>(p) == index(from.first, from.second)) break;
-  }
-  std::reverse(cells.begin(), cells.end());
+  for (int p : tree.nodePath(goal)) cells.push_back({p % ww + i0, p / ww + j0});
   return cells;
 }
 

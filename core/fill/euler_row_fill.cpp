@@ -6,16 +6,14 @@
 #include <map>
 #include <numbers>
 
-#include "fill/internal/euler_graph.h"
 #include "fill/skeleton_fill.h"
+#include "geometry/graph.h"
 #include "geometry/polyline.h"
 #include "geometry/ring.h"
 #include "geometry/segment_index.h"
 
 namespace tsr {
 namespace {
-
-using fill_internal::WalkEdge;
 
 // Nearest points of nodes to rings are searched pairwise; beyond this many
 // pairs the shape is refused.
@@ -228,7 +226,7 @@ Result<std::vector<Polyline>> eulerRowFill(const std::vector<Polyline>& ringsIn,
     walk.push_back({edges[e].u, edges[e].v, e});
     lengths.push_back(polylineLength(edges[e].points));
   }
-  fill_internal::DisjointSets sets(n);
+  DisjointSets sets(n);
   std::vector<int> degree(n, 0);
   for (const WalkEdge& e : walk) {
     sets.unite(e.u, e.v);
@@ -240,9 +238,13 @@ Result<std::vector<Polyline>> eulerRowFill(const std::vector<Polyline>& ringsIn,
     if (degree[v] % 2) oddByComponent[sets.find(v)].push_back(v);
   }
   const std::vector<WalkEdge> base = walk;
+  const std::vector<std::vector<int>> incident = incidentEdges(n, base);
+  auto links = [&](int v, auto&& arc) {
+    for (int c : incident[v]) arc(otherEnd(base[c], v), lengths[c], c);
+  };
   for (const auto& [component, odd] : oddByComponent) {
     for (std::size_t k = 0; k + 1 < odd.size(); k += 2) {
-      for (int c : fill_internal::shortestPath(n, base, lengths, odd[k], odd[k + 1])) {
+      for (int c : shortestPaths(n, odd[k], links, {.target = odd[k + 1]}).edgePath(odd[k + 1])) {
         walk.push_back(base[c]);
       }
     }
@@ -258,7 +260,7 @@ Result<std::vector<Polyline>> eulerRowFill(const std::vector<Polyline>& ringsIn,
       if (sets.find(e.u) == sets.find(v)) component.push_back(e);
     }
     Polyline run;
-    for (const fill_internal::WalkStep& step : fill_internal::walkEuler(n, component, v)) {
+    for (const WalkStep& step : walkEuler(n, component, v)) {
       const FillEdge& edge = edges[step.edge];
       Polyline piece;
       if (edge.kind == EdgeKind::kRow) {

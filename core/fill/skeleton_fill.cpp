@@ -8,13 +8,10 @@
 #include <numbers>
 #include <queue>
 
-#include "fill/internal/euler_graph.h"
+#include "geometry/graph.h"
 #include "geometry/ring.h"
 
 namespace tsr {
-
-using fill_internal::DisjointSets;
-using fill_internal::walkEuler;
 
 std::vector<RouteStep> eulerRoute(const std::vector<Point>& nodes,
                                   const std::vector<GraphEdge>& edgesIn, Point target) {
@@ -104,13 +101,13 @@ std::vector<RouteStep> eulerRoute(const std::vector<Point>& nodes,
     }
     for (int v = start; v != c.root; v = parent[v]) marked[parentEdge[v]] = !marked[parentEdge[v]];
 
-    std::vector<fill_internal::WalkEdge> copies;
+    std::vector<WalkEdge> copies;
     for (int e : valid) {
       if (sets.find(edgesIn[e].u) != sets.find(c.root)) continue;
       copies.push_back({edgesIn[e].u, edgesIn[e].v, e});
       if (marked[e]) copies.push_back({edgesIn[e].u, edgesIn[e].v, e});
     }
-    for (const fill_internal::WalkStep& step : walkEuler(n, copies, start)) {
+    for (const WalkStep& step : walkEuler(n, copies, start)) {
       route.push_back({step.edge, step.from, step.to});
     }
   }

@@ -6,8 +6,8 @@
 #include <numbers>
 #include <unordered_map>
 
-#include "fill/internal/euler_graph.h"
 #include "fill/skeleton_fill.h"
+#include "geometry/graph.h"
 #include "geometry/polyline.h"
 #include "geometry/skeleton.h"
 
@@ -292,7 +292,7 @@ std::optional<std::vector<Polyline>> skeletonZigzag(const std::vector<Polyline>&
   }
   const std::size_t branchEdges = edges.size();
   for (;;) {
-    fill_internal::DisjointSets sets(static_cast<int>(nodes.size()));
+    DisjointSets sets(static_cast<int>(nodes.size()));
     for (const GraphEdge& e : edges) sets.unite(e.u, e.v);
     double best = std::numeric_limits<double>::infinity();
     int bu = -1, bv = -1;

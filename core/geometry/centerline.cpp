@@ -4,8 +4,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <queue>
 
+#include "geometry/graph.h"
 #include "geometry/ring.h"
 #include "geometry/skeleton.h"
 
@@ -81,33 +81,11 @@ std::vector<int> components(const Graph& g) {
   return label;
 }
 
-struct ShortestPaths {
-  std::vector<double> dist;
-  std::vector<int> viaEdge;  // the edge that reached each node, −1 at the source
-};
-
-ShortestPaths dijkstra(const Graph& g, int source) {
-  ShortestPaths sp{std::vector<double>(g.nodes.size(), std::numeric_limits<double>::infinity()),
-                   std::vector<int>(g.nodes.size(), -1)};
-  using Item = std::pair<double, int>;
-  std::priority_queue<Item, std::vector<Item>, std::greater<Item>> queue;
-  sp.dist[source] = 0;
-  queue.push({0, source});
-  while (!queue.empty()) {
-    const auto [d, v] = queue.top();
-    queue.pop();
-    if (d > sp.dist[v]) continue;
-    for (int e : g.incident[v]) {
-      const int w = otherEnd(g.edges[e], v);
-      const double nd = d + g.edges[e].length;
-      if (nd < sp.dist[w]) {
-        sp.dist[w] = nd;
-        sp.viaEdge[w] = e;
-        queue.push({nd, w});
-      }
-    }
-  }
-  return sp;
+ShortestPaths shortestPathsFrom(const Graph& g, int source) {
+  auto arcs = [&](int v, auto&& arc) {
+    for (int e : g.incident[v]) arc(otherEnd(g.edges[e], v), g.edges[e].length, e);
+  };
+  return shortestPaths(static_cast<int>(g.nodes.size()), source, arcs);
 }
 
 // Counting every copy, a loop twice.
@@ -131,7 +109,7 @@ std::vector<int> oddNodes(const Graph& g, const std::vector<int>& label, int pie
 void pairOddNodes(Graph& g, const std::vector<int>& odd) {
   if (odd.size() <= 2) return;
   std::vector<ShortestPaths> from;
-  for (int v : odd) from.push_back(dijkstra(g, v));
+  for (int v : odd) from.push_back(shortestPathsFrom(g, v));
   struct Pair {
     double d;
     int i, j;
@@ -139,7 +117,7 @@ void pairOddNodes(Graph& g, const std::vector<int>& odd) {
   std::vector<Pair> pairs;
   for (std::size_t i = 0; i < odd.size(); ++i) {
     for (std::size_t j = i + 1; j < odd.size(); ++j) {
-      const double d = from[i].dist[odd[j]];
+      const double d = from[i].cost[odd[j]];
       if (std::isfinite(d)) pairs.push_back({d, static_cast<int>(i), static_cast<int>(j)});
     }
   }
@@ -151,11 +129,7 @@ void pairOddNodes(Graph& g, const std::vector<int>& odd) {
     if (paired[p.i] || paired[p.j]) continue;
     paired[p.i] = paired[p.j] = true;
     left -= 2;
-    for (int v = odd[p.j]; v != odd[p.i];) {
-      const int e = from[p.i].viaEdge[v];
-      ++g.edges[e].copies;
-      v = otherEnd(g.edges[e], v);
-    }
+    for (int e : from[p.i].edgePath(odd[p.j])) ++g.edges[e].copies;
   }
 }
 
@@ -163,42 +137,23 @@ void appendPoint(Polyline& out, Point p) {
   if (out.empty() || distance(out.back(), p) > kSamePointMm) out.push_back(p);
 }
 
-// Hierholzer's walk from start over every edge copy of its piece, always
-// leaving by the first edge (in edge order) with copies left.
-Polyline eulerWalk(Graph& g, int start) {
-  struct Step {
-    int node;
-    int edge;  // −1 for the start
-  };
-  std::vector<Step> stack{{start, -1}};
-  std::vector<Step> circuit;
-  std::vector<std::size_t> cursor(g.nodes.size(), 0);
-  while (!stack.empty()) {
-    const int v = stack.back().node;
-    std::vector<int>& edges = g.incident[v];
-    while (cursor[v] < edges.size() && g.edges[edges[cursor[v]]].copies == 0) ++cursor[v];
-    if (cursor[v] == edges.size()) {
-      circuit.push_back(stack.back());
-      stack.pop_back();
-      continue;
-    }
-    GraphEdge& e = g.edges[edges[cursor[v]]];
-    --e.copies;
-    stack.push_back({otherEnd(e, v), edges[cursor[v]]});
+// The walk from start over every edge copy of the piece labelled `piece`.
+Polyline eulerWalk(const Graph& g, const std::vector<int>& label, int piece, int start) {
+  std::vector<WalkEdge> copies;
+  for (std::size_t k = 0; k < g.edges.size(); ++k) {
+    const GraphEdge& e = g.edges[k];
+    if (label[e.a] != piece) continue;
+    for (int c = 0; c < e.copies; ++c) copies.push_back({e.a, e.b, static_cast<int>(k)});
   }
-  std::reverse(circuit.begin(), circuit.end());
   Polyline points;
-  int at = start;
-  for (const Step& step : circuit) {
-    if (step.edge < 0) continue;
+  for (const WalkStep& step : walkEuler(static_cast<int>(g.nodes.size()), copies, start)) {
     const GraphEdge& e = g.edges[step.edge];
     const Polyline& line = *e.points;
-    if (e.a == at) {
+    if (e.a == step.from) {
       for (Point p : line) appendPoint(points, p);
     } else {
       for (auto it = line.rbegin(); it != line.rend(); ++it) appendPoint(points, *it);
     }
-    at = step.node;
   }
   return points;
 }
@@ -220,7 +175,7 @@ std::vector<Polyline> eulerRoutes(const std::vector<Polyline>& lines, double mer
     pairOddNodes(g, oddNodes(g, label, piece));
     const std::vector<int> odd = oddNodes(g, label, piece);
     const int start = odd.empty() ? g.edges[firstEdge].a : odd.front();
-    Polyline walk = eulerWalk(g, start);
+    Polyline walk = eulerWalk(g, label, piece, start);
     if (walk.size() >= 2) routes.push_back(std::move(walk));
   }
   return routes;

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <map>
 #include <numbers>
-#include <numeric>
 #include <set>
 
 #include "common/js_number.h"
 #include "geometry/cubic.h"
+#include "geometry/graph.h"
 #include "geometry/path_key.h"
 #include "geometry/polygon_ops.h"
 #include "geometry/polyline.h"
@@ -251,13 +251,6 @@ void assignKeys(std::vector<JoinedComponent>& components) {
   }
 }
 
-struct Dsu {
-  std::vector<std::size_t> parent;
-  explicit Dsu(std::size_t n) : parent(n) { std::iota(parent.begin(), parent.end(), 0); }
-  std::size_t find(std::size_t i) { return parent[i] == i ? i : parent[i] = find(parent[i]); }
-  void join(std::size_t a, std::size_t b) { parent[find(a)] = find(b); }
-};
-
 double pointSegmentDistance(Point p, Point a, Point b) {
   const Point ab = subtract(b, a);
   const double len2 = dot(ab, ab);
@@ -321,19 +314,19 @@ Result<std::vector<JoinedComponent>> closedComponents(const Path& clipped, const
       items.push_back({static_cast<int>(v), std::move(piece), source, std::move(flat), pathBox(*path, 0.02)});
     }
   }
-  Dsu groups(items.size());
+  DisjointSets groups(static_cast<int>(items.size()));
   for (std::size_t i = 0; i < items.size(); ++i) {
     for (std::size_t j = i + 1; j < items.size(); ++j) {
       if (groups.find(i) == groups.find(j) || !boxesNear(items[i].box, items[j].box)) continue;
       if (touches(items[i].flat, items[j].box, items[j].flat) || touches(items[j].flat, items[i].box, items[i].flat)) {
-        groups.join(i, j);
+        groups.unite(i, j);
       }
     }
   }
   std::vector<JoinedComponent> out;
   std::vector<bool> done(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
-    const std::size_t root = groups.find(i);
+    const int root = groups.find(i);
     if (done[root]) continue;
     done[root] = true;
     std::vector<Region> operands;

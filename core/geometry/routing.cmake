@@ -1,5 +1,6 @@
 # Sources and native tests of this part of core (paths relative to core/).
 list(APPEND TSR_CORE_SOURCES
+  geometry/graph.cpp
   geometry/order_search.cpp
   geometry/fill_islands.cpp
   geometry/skeleton.cpp
@@ -12,6 +13,7 @@ list(APPEND TSR_CORE_SOURCES
   geometry/safe_travel.cpp
 )
 list(APPEND TSR_CORE_TESTS
+  geometry/graph_test.cpp
   geometry/order_search_test.cpp
   geometry/fill_islands_test.cpp
   geometry/skeleton_test.cpp
@@ -21,5 +23,9 @@ list(APPEND TSR_CORE_TESTS
   geometry/travel_chain_test.cpp
   geometry/safe_travel_test.cpp
 )
-list(APPEND TSR_CORE_BENCHES bench/routing_bench.cpp)
+list(APPEND TSR_CORE_BENCHES
+  bench/routing_bench.cpp
+  bench/travel_routers_bench.cpp
+  bench/order_bench.cpp
+)
 list(APPEND TSR_CORE_FUZZERS fuzz/skeleton_fuzz.cpp)

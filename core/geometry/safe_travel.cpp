@@ -8,6 +8,7 @@
 #include "common/js_number.h"
 #include "common/js_round.h"
 #include "common/lru_cache.h"
+#include "geometry/graph.h"
 #include "geometry/internal/travel_graph.h"
 #include "geometry/travel_chain.h"
 #include "geometry/miter_offset.h"
@@ -287,12 +288,13 @@ std::optional<Polyline> SafeTravelRouter::local(Point a, Point b) const {
   if (pool.size() + 2 > kSafeLocalMaxNodes) return std::nullopt;
   std::vector<Point> nodes{a, b};
   nodes.insert(nodes.end(), pool.begin(), pool.end());
-  const std::vector<int> path = internal::shortestPath(
-      static_cast<int>(nodes.size()), 0, 1, [&](int v, std::vector<std::pair<int, double>>& out) {
-        for (int w = 0; w < static_cast<int>(nodes.size()); ++w) {
-          if (w != v && safeSegment(nodes[v], nodes[w])) out.push_back({w, distance(nodes[v], nodes[w])});
-        }
-      });
+  const int count = static_cast<int>(nodes.size());
+  auto arcs = [&](int v, auto&& arc) {
+    for (int w = 0; w < count; ++w) {
+      if (w != v && safeSegment(nodes[v], nodes[w])) arc(w, distance(nodes[v], nodes[w]));
+    }
+  };
+  const std::vector<int> path = shortestPaths(count, 0, arcs, {.target = 1}).nodePath(1);
   if (path.empty()) return std::nullopt;
   Polyline points;
   for (int v : path) points.push_back(nodes[v]);

@@ -1,6 +1,7 @@
 #include "geometry/segment_index.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -121,12 +122,41 @@ double SegmentIndex::epsilonFor(Point p) const {
 }
 
 bool SegmentIndex::contains(Point p) const {
-  if (m_bins.empty() || !isValidPoint(p)) return pointInRings(p, m_rings);
+  if (m_tree.empty() || !isValidPoint(p)) return pointInRings(p, m_rings);
+  if (m_bins.empty()) return rayCrossingsOdd(p);
   const auto band = m_bins.find(bandOf(p.y));
   if (band == m_bins.end()) return false;
+  if (band->second.size() > kIndexMaxBandScan) return rayCrossingsOdd(p);
   bool inside = false;
   for (int i : band->second) {
     if (crossesRay(p, m_edges[i].a, m_edges[i].b)) inside = !inside;
+  }
+  return inside;
+}
+
+// The crossing rule of pointInRing over the edges whose boxes span p.y and
+// reach p.x. The slack on the left keeps an edge whose computed crossing
+// lies a rounding error right of its box.
+bool SegmentIndex::rayCrossingsOdd(Point p) const {
+  const double left = p.x - epsilonFor(p);
+  // The tree halves its items at every level, so it is at most about
+  // log2(edges) deep and a depth-first stack never holds more than that.
+  std::array<int, 64> stack;
+  int size = 0;
+  stack[size++] = 0;
+  bool inside = false;
+  while (size > 0) {
+    const BoxTree::Node& node = m_tree.node(stack[--size]);
+    if (node.box.maxX < left || node.box.minY > p.y || node.box.maxY < p.y) continue;
+    if (node.isLeaf()) {
+      for (int k = node.begin; k < node.end; ++k) {
+        const RingEdge& edge = m_edges[m_tree.order()[k]];
+        if (crossesRay(p, edge.a, edge.b)) inside = !inside;
+      }
+      continue;
+    }
+    stack[size++] = node.left;
+    stack[size++] = node.right;
   }
   return inside;
 }

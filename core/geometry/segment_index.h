@@ -1,8 +1,10 @@
 // SegmentIndex: fast inside, distance and crossing queries over the edges
 // of a set of rings, read as one even-odd region.
 //
-// Inside tests read only the edges spanning the point's 2 mm row band;
-// distances and crossings prune by a box tree of the edges. Ring lists of
+// Inside tests read only the edges spanning the point's 2 mm row band, or
+// ask the box tree for the edges beside the point's ray where that band is
+// crowded (a finely sampled outline running along it) or there are no
+// bands; distances and crossings prune by the box tree too. Ring lists of
 // fewer than 32 points, and lists with a point that is not finite or lies
 // beyond 10⁹ mm, are answered by plain loops over the rings instead.
 //
@@ -23,6 +25,9 @@ namespace tsr {
 inline constexpr std::size_t kIndexMinPoints = 32;
 inline constexpr double kIndexBandMm = 2;
 inline constexpr std::size_t kIndexMaxBinEntries = 65536;
+// Bands of more edges than this are not scanned: the box tree finds the few
+// edges that reach the point's ray in fewer steps.
+inline constexpr std::size_t kIndexMaxBandScan = 64;
 inline constexpr double kIndexMaxCoordinate = 1e9;
 
 struct RingEdge {
@@ -59,6 +64,7 @@ class SegmentIndex {
   template <typename Visit>
   void forCandidateEdges(const Box& query, Visit&& visit) const;
   double epsilonFor(Point p) const;
+  bool rayCrossingsOdd(Point p) const;
   void buildBins();
 
   std::vector<Polyline> m_rings;

@@ -58,6 +58,46 @@ TEST(SegmentIndex, IndexedAndBruteForceAgree) {
   }
 }
 
+// Where a band holds too many edges to scan, or the index has no bands at
+// all, the inside test asks the box tree for the edges beside the point's
+// ray; its answers must be the plain test's, on vertices and edges too.
+TEST(SegmentIndex, CrowdedBandsAndBandlessIndexesAnswerLikeThePlainTest) {
+  Polyline comb;  // 400 teeth 0.1 mm apart, every band crowded by them
+  for (int k = 0; k < 400; ++k) {
+    comb.insert(comb.end(), {{k * 0.1, 0}, {k * 0.1, 5.0 + k % 7}, {k * 0.1 + 0.05, 5.0 + k % 7}, {k * 0.1 + 0.05, 0.5}});
+  }
+  comb.insert(comb.end(), {{40, -1}, {0, -1}});
+  Polyline stairs;  // risers of 0.005 mm: 400 of them in every band
+  for (int k = 0; k < 4000; ++k) stairs.insert(stairs.end(), {{k * 0.01, k * 0.005}, {k * 0.01 + 0.01, k * 0.005}});
+  stairs.insert(stairs.end(), {{40, 30}, {0, 30}});
+  struct Case {
+    const char* name;
+    std::vector<Polyline> rings;
+    bool bins;
+  } cases[] = {
+      {"a circle of 80,000 points has too many band entries for bands", {circleRing({0, 0}, 50, 80000)}, false},
+      {"a comb", {comb}, true},
+      {"stairs", {stairs}, true},
+      {"a circle with a hole, both finely sampled", {circleRing({0, 0}, 20, 30000), circleRing({1, 0}, 10, 30000)}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SegmentIndex index(c.rings);
+    ASSERT_EQ(index.hasBins(), c.bins);
+    const Polyline& ring = c.rings.front();
+    Box box;
+    for (Point p : ring) extendBox(box, p);
+    for (std::size_t k = 0; k < 1000; ++k) {
+      const Point vertex = ring[(k * 7919) % ring.size()];
+      const Point next = ring[((k * 7919) + 1) % ring.size()];
+      const Point probes[] = {vertex, lerp(vertex, next, 0.5), {box.minX - 1, vertex.y},
+                              {box.minX + (box.maxX - box.minX) * (k % 101) / 100.0,
+                               box.minY + (box.maxY - box.minY) * (k % 97) / 96.0}};
+      for (Point p : probes) ASSERT_EQ(index.contains(p), pointInRings(p, c.rings)) << p.x << " " << p.y;
+    }
+  }
+}
+
 TEST(SegmentIndex, ThirtyOnePointsAnswerLikeTheIndexedForm) {
   // The same square outline once with 31 points and once with 32 (one edge
   // split at its middle): every answer must agree.

@@ -5,8 +5,9 @@
 #include <cmath>
 #include <limits>
 #include <map>
-#include <queue>
 #include <unordered_map>
+
+#include "geometry/graph.h"
 
 namespace tsr {
 namespace {
@@ -137,39 +138,15 @@ std::vector<Polyline> chainPolylines(const std::vector<Polyline>& lines, double 
       int e = nextEdge(at);
       if (e < 0) {
         // Travel back over the lines to the nearest node with work left.
-        std::vector<double> dist(nodes, std::numeric_limits<double>::infinity());
-        std::vector<int> via(nodes, -1);
-        using Item = std::pair<double, int>;
-        std::priority_queue<Item, std::vector<Item>, std::greater<Item>> queue;
-        dist[at] = 0;
-        queue.push({0, at});
-        int target = -1;
-        while (!queue.empty()) {
-          const auto [d, v] = queue.top();
-          queue.pop();
-          if (d > dist[v]) continue;
-          if (nextEdge(v) >= 0) {
-            target = v;
-            break;
-          }
-          for (int edge : g.incident[v]) {
-            const int w = other(edge, v);
-            if (d + g.length[edge] < dist[w]) {
-              dist[w] = d + g.length[edge];
-              via[w] = edge;
-              queue.push({dist[w], w});
-            }
-          }
-        }
-        if (target < 0) break;
-        std::vector<int> back;
-        for (int v = target; v != at;) {
-          back.push_back(via[v]);
-          v = other(via[v], v);
-        }
-        for (auto it = back.rbegin(); it != back.rend(); ++it) {
-          appendOriented(walk, *chainable[*it], g.from[*it] == at);
-          at = other(*it, at);
+        auto arcs = [&](int v, auto&& arc) {
+          for (int edge : g.incident[v]) arc(other(edge, v), g.length[edge], edge);
+        };
+        const ShortestPaths back =
+            shortestPaths(nodes, at, arcs, {.isGoal = [&](int v) { return nextEdge(v) >= 0; }});
+        if (back.goal == kNoNode) break;
+        for (int edge : back.edgePath(back.goal)) {
+          appendOriented(walk, *chainable[edge], g.from[edge] == at);
+          at = other(edge, at);
         }
         continue;
       }

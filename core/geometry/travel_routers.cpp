@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <queue>
 #include <unordered_map>
 
 #include "common/js_round.h"
 #include "geometry/curve_fit.h"
+#include "geometry/graph.h"
 #include "geometry/internal/travel_graph.h"
 #include "geometry/miter_offset.h"
 #include "geometry/ring.h"
@@ -83,38 +83,6 @@ std::shared_ptr<const SegmentIndex> indexOf(const std::vector<Polyline>& rings) 
   return segmentIndexFor(std::make_shared<const std::vector<Polyline>>(rings));
 }
 
-std::vector<int> shortestPath(int count, int source, int target,
-                              const std::function<void(int, std::vector<std::pair<int, double>>&)>& edges) {
-  std::vector<double> dist(count, std::numeric_limits<double>::infinity());
-  std::vector<int> via(count, -1);
-  using Item = std::pair<double, int>;
-  std::priority_queue<Item, std::vector<Item>, std::greater<Item>> queue;
-  dist[source] = 0;
-  queue.push({0, source});
-  std::vector<std::pair<int, double>> out;
-  while (!queue.empty()) {
-    const auto [d, v] = queue.top();
-    queue.pop();
-    if (d > dist[v]) continue;
-    if (v == target) break;
-    out.clear();
-    edges(v, out);
-    for (const auto& [w, weight] : out) {
-      const double nd = d + weight;
-      if (nd < dist[w]) {
-        dist[w] = nd;
-        via[w] = v;
-        queue.push({nd, w});
-      }
-    }
-  }
-  if (!std::isfinite(dist[target])) return {};
-  std::vector<int> path{target};
-  while (path.back() != source) path.push_back(via[path.back()]);
-  std::reverse(path.begin(), path.end());
-  return path;
-}
-
 }  // namespace internal
 
 bool internal::segmentInside(Point a, Point b, const std::vector<Polyline>& rings, double tolerance) {
@@ -147,24 +115,18 @@ double shapeWidth(const std::vector<Polyline>& rings) {
 
 namespace {
 
-double ringDistance(Point p, const Polyline& ring) {
-  double best = std::numeric_limits<double>::infinity();
-  for (std::size_t i = 0; i < ring.size(); ++i) {
-    best = std::min(best, pointSegmentDistance(p, ring[i], ring[(i + 1) % ring.size()]));
-  }
-  return best;
+// The outline a path is held against: simplified at 0.8 mm when long, and
+// indexed, so that each sample's distance is a tree query.
+std::shared_ptr<const SegmentIndex> hugIndex(const Polyline& ring) {
+  return internal::indexOf({ring.size() > 180 ? simplifyRing(ring, 0.8) : ring});
 }
 
-}  // namespace
-
-bool hugsOutline(const Polyline& path, const Polyline& ring) {
-  if (path.size() < 2 || ring.size() < 3) return false;
-  const Polyline outline = ring.size() > 180 ? simplifyRing(ring, 0.8) : ring;
+bool hugsIndexedOutline(const Polyline& path, const SegmentIndex& outline) {
   const std::size_t step = std::max<std::size_t>(1, path.size() / 48);
   double sum = 0;
   std::optional<Point> previous;
   for (std::size_t k = 0; k < path.size(); k += step) {
-    if (ringDistance(path[k], outline) <= kHugNearMm) {
+    if (outline.distance(path[k]) <= kHugNearMm) {
       if (previous) sum += distance(*previous, path[k]);
       if (sum >= kHugLengthMm) return true;
       previous = path[k];
@@ -174,6 +136,13 @@ bool hugsOutline(const Polyline& path, const Polyline& ring) {
     }
   }
   return false;
+}
+
+}  // namespace
+
+bool hugsOutline(const Polyline& path, const Polyline& ring) {
+  if (path.size() < 2 || ring.size() < 3) return false;
+  return hugsIndexedOutline(path, *hugIndex(ring));
 }
 
 // ---- visibility ---------------------------------------------------------
@@ -209,19 +178,19 @@ struct Visibility {
                  : -1;
     };
     // Nodes: 0 is a, 1 is b, 2 + k the vertices.
-    const std::vector<int> path = internal::shortestPath(
-        v + 2, 0, 1, [&](int node, std::vector<std::pair<int, double>>& out) {
-          if (node == 0) {
-            for (int k = 0; k < v; ++k) {
-              if (fromA[k] >= 0) out.push_back({k + 2, fromA[k]});
-            }
-            return;
-          }
-          if (node == 1) return;
-          const int k = node - 2;
-          if (const double d = seesB(k); d >= 0) out.push_back({1, d});
-          for (const auto& [other, d] : sees[k]) out.push_back({other + 2, d});
-        });
+    auto arcs = [&](int node, auto&& arc) {
+      if (node == 0) {
+        for (int k = 0; k < v; ++k) {
+          if (fromA[k] >= 0) arc(k + 2, fromA[k]);
+        }
+        return;
+      }
+      if (node == 1) return;
+      const int k = node - 2;
+      if (const double d = seesB(k); d >= 0) arc(1, d);
+      for (const auto& [other, d] : sees[k]) arc(other + 2, d);
+    };
+    const std::vector<int> path = shortestPaths(v + 2, 0, arcs, {.target = 1}).nodePath(1);
     if (path.empty()) return std::nullopt;
     Polyline points;
     for (int node : path) points.push_back(node == 0 ? a : node == 1 ? b : vertices[node - 2]);
@@ -315,12 +284,11 @@ class SkeletonGraph {
     const long long key = static_cast<long long>(na) * static_cast<long long>(m_nodes.size()) + nb;
     auto found = m_paths.find(key);
     if (found == m_paths.end()) {
-      found = m_paths.emplace(key, internal::shortestPath(
-                                       static_cast<int>(m_nodes.size()), na, nb,
-                                       [&](int v, std::vector<std::pair<int, double>>& out) {
-                                         out = m_edges[v];
-                                       }))
-                  .first;
+      auto arcs = [&](int v, auto&& arc) {
+        for (const auto& [w, d] : m_edges[v]) arc(w, d);
+      };
+      const int count = static_cast<int>(m_nodes.size());
+      found = m_paths.emplace(key, shortestPaths(count, na, arcs, {.target = nb}).nodePath(nb)).first;
     }
     if (found->second.empty()) return std::nullopt;
     Polyline points{a};
@@ -493,6 +461,13 @@ TravelRouter innerTravelRouter(const std::vector<Polyline>& rings,
     }
   }
   auto index = internal::indexOf(rings);
+  // The outline is simplified and indexed once for all queries.
+  auto hugged = std::make_shared<std::shared_ptr<const SegmentIndex>>();
+  auto shows = [wide, outline, hugged](const Polyline& path) {
+    if (!wide || path.size() < 2 || outline.size() < 3) return false;
+    if (!*hugged) *hugged = hugIndex(outline);
+    return hugsIndexedOutline(path, **hugged);
+  };
   TravelRouter skeleton =
       lazyRouter([rings, width] { return skeletonRouter(rings, skeletonScaleFor(width)); });
   TravelRouter visibility = lazyRouter([rings] { return visibilityRouter(rings); });
@@ -502,7 +477,6 @@ TravelRouter innerTravelRouter(const std::vector<Polyline>& rings,
   }
   return [=](Point a, Point b) -> std::optional<Polyline> {
     if (segmentInsideIndex(a, b, *index, kInsideToleranceMm)) return Polyline{a, b};
-    auto shows = [&](const Polyline& path) { return wide && hugsOutline(path, outline); };
     const std::optional<Polyline> h = skeleton(a, b);
     const bool usable = h && !shows(*h);
     if (usable && routeLength(*h) <= std::max(30.0, 1.6 * distance(a, b))) return h;

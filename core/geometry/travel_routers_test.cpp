@@ -74,6 +74,26 @@ TEST(HugsOutline, NeedsFifteenMillimetresNearTheRing) {
   EXPECT_FALSE(hugsOutline(along, {{0, 0}, {1, 1}}));
 }
 
+// An outline of more than 180 points is held against its simplification
+// at 0.8 mm: here a sawtooth bottom that survives it (so the outline keeps
+// enough points for a box tree) and a straight top, sampled every 0.05 mm.
+TEST(HugsOutline, AFinelySampledOutlineIsHeldAgainstItsSimplification) {
+  Polyline corners;
+  for (int k = 0; k < 20; ++k) corners.insert(corners.end(), {{2.0 * k, 0}, {2.0 * k + 1, -2}});
+  corners.insert(corners.end(), {{40, 0}, {40, 20}, {0, 20}});
+  Polyline ring;
+  for (std::size_t k = 0; k < corners.size(); ++k) {
+    const Point a = corners[k], b = corners[(k + 1) % corners.size()];
+    const int parts = static_cast<int>(std::ceil(distance(a, b) / 0.05));
+    for (int i = 0; i < parts; ++i) ring.push_back(lerp(a, b, static_cast<double>(i) / parts));
+  }
+  ASSERT_GT(ring.size(), 180u);
+  EXPECT_TRUE(hugsOutline({{1, 19.5}, {10, 19.5}, {17, 19.5}}, ring));
+  EXPECT_FALSE(hugsOutline({{1, 19.5}, {10, 19.5}}, ring));
+  EXPECT_FALSE(hugsOutline({{1, 19.5}, {10, 10}, {20, 19.5}}, ring));
+  EXPECT_FALSE(hugsOutline({{5, 10}, {30, 10}}, ring));
+}
+
 TEST(VisibilityRouter, RoundsTheInnerCornerThroughASimplifiedVertex) {
   const std::vector<Polyline> rings{lRing()};
   const TravelRouter route = visibilityRouter(rings);

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <memory>
-#include <numeric>
 #include <optional>
 #include <set>
 
 #include "common/calculation_error.h"
 #include "common/lru_cache.h"
+#include "geometry/graph.h"
 #include "model/design_object.h"
 #include "model/internal/json_fields.h"
 #include "model/ith_containment.h"
@@ -46,23 +46,6 @@ bool isStitchable(const Json& object) {
   return mode != "ith" && mode != "none" && !objectFlag(object, "registration") &&
          !objectFlag(object, "bastingFrame");
 }
-
-// Disjoint sets over object indexes, for joining units.
-class Units {
- public:
-  explicit Units(std::size_t size) : m_parent(size) { std::iota(m_parent.begin(), m_parent.end(), 0); }
-  std::size_t root(std::size_t i) {
-    while (m_parent[i] != i) i = m_parent[i] = m_parent[m_parent[i]];
-    return i;
-  }
-  void join(std::size_t a, std::size_t b) {
-    a = root(a), b = root(b);
-    if (a != b) m_parent[std::max(a, b)] = std::min(a, b);
-  }
-
- private:
-  std::vector<std::size_t> m_parent;
-};
 
 class IssueList {
  public:
@@ -350,28 +333,28 @@ std::vector<std::vector<std::size_t>> ithMotifUnits(const Json& project) {
     if (const Json* group = member(objects[i], "groupId"); isNonEmptyString(group)) ithGroups.insert(textOf(group));
     if (const Json* gen = member(objects[i], "genId"); isNonEmptyString(gen)) ithGenerators.insert(textOf(gen));
   }
-  Units units(objects.size());
+  DisjointSets units(static_cast<int>(objects.size()));
   std::map<std::string, std::size_t> firstOfGroup, firstOfGenerator;
   for (std::size_t i = 0; i < objects.size(); ++i) {
     const Json& object = objects[i];
     if (!isStitchable(object)) continue;
     const std::string group = textMember(object, "groupId");
     if (!group.empty() && !ithGroups.contains(group)) {
-      units.join(firstOfGroup.try_emplace(group, i).first->second, i);
+      units.unite(firstOfGroup.try_emplace(group, i).first->second, i);
     }
     const std::string gen = textMember(object, "genId");
     if (gen.empty()) continue;
     if (model::isGradientPartner(object)) {
       if (auto source = indexOfId.find(gen); source != indexOfId.end() && isStitchable(objects[source->second])) {
-        units.join(source->second, i);
+        units.unite(source->second, i);
       }
     } else if (isRecord(generators) && member(*generators, gen) && !ithGenerators.contains(gen)) {
-      units.join(firstOfGenerator.try_emplace(gen, i).first->second, i);
+      units.unite(firstOfGenerator.try_emplace(gen, i).first->second, i);
     }
   }
   std::map<std::size_t, std::vector<std::size_t>> byRoot;
   for (std::size_t i = 0; i < objects.size(); ++i) {
-    if (isStitchable(objects[i])) byRoot[units.root(i)].push_back(i);
+    if (isStitchable(objects[i])) byRoot[units.find(i)].push_back(i);
   }
   std::vector<std::vector<std::size_t>> out;
   for (auto& [root, members] : byRoot) out.push_back(std::move(members));

@@ -1,8 +1,6 @@
 // Helpers shared by the travel routers.
 #pragma once
-#include <functional>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "geometry/path.h"
@@ -19,12 +17,6 @@ bool segmentInside(Point a, Point b, const std::vector<Polyline>& rings, double 
 
 // The shared index of a copy of the rings.
 std::shared_ptr<const SegmentIndex> indexOf(const std::vector<Polyline>& rings);
-
-// Dijkstra from source to target over count nodes whose edges (neighbour,
-// weight) the callback appends; the node path, or empty when unreachable.
-std::vector<int> shortestPath(
-    int count, int source, int target,
-    const std::function<void(int, std::vector<std::pair<int, double>>&)>& edges);
 
 }  // namespace internal
 }  // namespace tsr

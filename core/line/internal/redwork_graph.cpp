@@ -4,11 +4,11 @@
 #include <cmath>
 #include <map>
 #include <numbers>
-#include <numeric>
 #include <optional>
 #include <unordered_map>
 
 #include "geometry/box_tree.h"
+#include "geometry/graph.h"
 #include "geometry/segment_index.h"
 
 namespace tsr::line::internal {
@@ -86,19 +86,6 @@ bool turnsSharply(const RedworkGraphData& g, int node) {
   return dot(in, out) < std::cos(kRedworkCornerDeg * std::numbers::pi / 180);
 }
 
-class Groups {
- public:
-  explicit Groups(std::size_t n) : m_parent(n) { std::iota(m_parent.begin(), m_parent.end(), 0); }
-  int find(int x) {
-    while (m_parent[x] != x) x = m_parent[x] = m_parent[m_parent[x]];
-    return x;
-  }
-  void merge(int a, int b) { m_parent[find(a)] = find(b); }
-
- private:
-  std::vector<int> m_parent;
-};
-
 struct GapCandidate {
   double dist;
   int node;
@@ -110,7 +97,7 @@ struct GapCandidate {
 bool isLooseEnd(const RedworkGraphData& g, int node) { return g.adjacent[node].size() == 1; }
 
 std::optional<GapCandidate> nearestTarget(const RedworkGraphData& g, const BoxTree& tree,
-                                          Groups& groups, int node, double gap) {
+                                          DisjointSets& groups, int node, double gap) {
   const Point p = g.nodes[node];
   const double reach = gap + kSamePointMm;
   std::optional<GapCandidate> best;
@@ -190,8 +177,8 @@ RedworkGraphData buildGraph(const std::vector<Piece>& pieces, const Polyline& st
 RedworkGraphData withGapConnectors(RedworkGraphData g, double gap, const Polyline& starts,
                                    const Polyline& cornerAnchors) {
   if (!(gap > 0)) return g;
-  Groups groups(g.nodes.size());
-  for (const GraphEdge& e : g.edges) groups.merge(e.a, e.b);
+  DisjointSets groups(static_cast<int>(g.nodes.size()));
+  for (const GraphEdge& e : g.edges) groups.unite(e.a, e.b);
   std::vector<Box> boxes;
   for (const GraphEdge& e : g.edges) boxes.push_back(segmentBox(g.nodes[e.a], g.nodes[e.b]));
   const BoxTree tree = BoxTree::build(boxes, 12);
@@ -215,7 +202,7 @@ RedworkGraphData withGapConnectors(RedworkGraphData g, double gap, const Polylin
     if (!linksGroups && !reachesFreeEnd) continue;
     connected[c.node] = true;
     if (c.targetEnd) connected[*c.targetEnd] = true;
-    groups.merge(c.node, targetNode);
+    groups.unite(c.node, targetNode);
     Piece piece;
     piece.a = g.nodes[c.node];
     piece.b = c.target;
