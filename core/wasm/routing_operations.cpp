@@ -144,32 +144,58 @@ Result<Json> runCenterlineRoutes(const Json& a, OperationContext&) {
 
 // ---- order search ----------------------------------------------------------
 
+// JSON numbers are finite; the packed table's cells are held to the same.
+Result<Cost> costOf(double trims, double distance) {
+  if (!std::isfinite(trims) || !std::isfinite(distance)) return failure("a cost must be [trims, distance]");
+  return Cost{static_cast<int>(std::clamp(trims, -1e9, 1e9)), distance};
+}
+
 Result<Cost> readCost(const Json& value) {
   if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number()) {
     return failure("a cost must be [trims, distance]");
   }
-  return Cost{static_cast<int>(std::clamp(value[0].get<double>(), -1e9, 1e9)), value[1].get<double>()};
+  return costOf(value[0].get<double>(), value[1].get<double>());
 }
 
 // costs[from + 1][to + 1], index 0 standing for the start (as from) and the
-// end (as to).
-Result<Json> runSearchRunOrder(const Json& a, OperationContext&) {
-  const Json& table = arg(a, 0);
-  if (!table.is_array()) return failure("costs must be a square table of [trims, distance]");
-  const std::size_t size = table.size();
+// end (as to): either a JSON table of [trims, distance] pairs or, for long
+// orders, {size, cells} with cells a Float64Array of size * size pairs in
+// the same order (a 2,000-item table is four million pairs, which as JSON
+// takes seconds to read against the search's milliseconds).
+Result<std::vector<Cost>> costTable(const Json& table, OperationContext& c, std::size_t& size) {
+  const std::string shape = "costs must be a square table of [trims, distance]";
+  if (table.is_object() && table.contains("cells")) {
+    const Json& count = table["size"];
+    if (!count.is_number_unsigned() || count.get<std::size_t>() > kMaxOrderItems + 1) {
+      return failure("too many items to order: at most " + std::to_string(kMaxOrderItems));
+    }
+    size = count.get<std::size_t>();
+    if (TSR_TRY(c.buffers.length<double>(table["cells"], "cost cells")) != 2 * size * size) return failure(shape);
+    const std::vector<double> cells = TSR_TRY(c.buffers.take<double>(table["cells"], "cost cells"));
+    std::vector<Cost> costs;
+    costs.reserve(size * size);
+    for (std::size_t i = 0; i < cells.size(); i += 2) {
+      costs.push_back(TSR_TRY(costOf(cells[i], cells[i + 1])));
+    }
+    return costs;
+  }
+  if (!table.is_array()) return failure(shape);
+  size = table.size();
   if (size > kMaxOrderItems + 1) {
     return failure("too many items to order: at most " + std::to_string(kMaxOrderItems));
   }
   std::vector<Cost> costs;
   costs.reserve(size * size);
   for (const Json& row : table) {
-    if (!row.is_array() || row.size() != size) return failure("costs must be a square table of [trims, distance]");
-    for (const Json& cell : row) {
-      Result<Cost> c = readCost(cell);
-      if (c.isError()) return c.releaseError();
-      costs.push_back(c.value());
-    }
+    if (!row.is_array() || row.size() != size) return failure(shape);
+    for (const Json& cell : row) costs.push_back(TSR_TRY(readCost(cell)));
   }
+  return costs;
+}
+
+Result<Json> runSearchRunOrder(const Json& a, OperationContext& c) {
+  std::size_t size = 0;
+  const std::vector<Cost> costs = TSR_TRY(costTable(arg(a, 0), c, size));
   const int n = size == 0 ? 0 : static_cast<int>(size) - 1;
   const OrderCost cost = [&](int from, int to) { return costs[(from + 1) * size + (to + 1)]; };
   const LockFirst lock = arg(a, 1).is_boolean() && arg(a, 1).get<bool>() ? LockFirst::kYes : LockFirst::kNo;

@@ -2,11 +2,14 @@
 // same file runs through the WebAssembly facade in the interface's tests
 // (ui/engine/routing-parity.test.ts), so both builds must give byte-equal
 // JSON and the same error messages.
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/case_table.h"
+#include "wasm/buffers.h"
 
 namespace tsr {
 namespace {
@@ -75,6 +78,46 @@ TEST(RoutingOperations, OutsideInputFailsWithAClearMessage) {
   Result<Json> tooMany = run("searchRunOrder", Json::array({big}));
   ASSERT_TRUE(tooMany.isError());
   EXPECT_EQ(tooMany.error().message, "too many items to order: at most 2000");
+}
+
+// A long order's table crosses packed; it must order exactly as the JSON
+// table does, and a packed table of the wrong length is refused.
+TEST(RoutingOperations, PackedCostTableOrdersAsTheJsonTable) {
+  constexpr std::size_t kSize = 7;  // the start and six items
+  Json table = Json::array();
+  std::vector<double> cells;
+  for (std::size_t from = 0; from < kSize; ++from) {
+    Json row = Json::array();
+    for (std::size_t to = 0; to < kSize; ++to) {
+      const double trims = (from * 3 + to) % 4 == 0 ? 1 : 0;
+      const double distance = static_cast<double>((from * 7 + to * 13) % 11) + 0.5;
+      row.push_back(Json::array({trims, distance}));
+      cells.push_back(trims);
+      cells.push_back(distance);
+    }
+    table.push_back(row);
+  }
+  const Result<Json> fromJson = run("searchRunOrder", Json::array({table}));
+  ASSERT_FALSE(fromJson.isError()) << fromJson.error().message;
+
+  auto packed = [&](std::size_t size, std::vector<double> data) {
+    SequenceUuidSource uuids;
+    wasm::HeldBuffers buffers({wasm::Buffer(std::move(data))});
+    wasm::OperationContext context{uuids, nullptr, wasm::CallBuffers(&buffers)};
+    const Json request = Json::array({Json{{"size", size}, {"cells", wasm::bufferMarker(0)}}});
+    return wasm::findOperation("searchRunOrder")->run(request, context);
+  };
+  const Result<Json> fromCells = packed(kSize, cells);
+  ASSERT_FALSE(fromCells.isError()) << fromCells.error().message;
+  EXPECT_EQ(toJsonText(fromCells.value()), toJsonText(fromJson.value()));
+
+  const Result<Json> short_ = packed(kSize + 1, cells);
+  ASSERT_TRUE(short_.isError());
+  EXPECT_EQ(short_.error().message, "costs must be a square table of [trims, distance]");
+  cells[3] = std::nan("");
+  const Result<Json> notFinite = packed(kSize, cells);
+  ASSERT_TRUE(notFinite.isError());
+  EXPECT_EQ(notFinite.error().message, "a cost must be [trims, distance]");
 }
 
 // Every operation answers missing, empty and wrongly typed arguments with

@@ -96,10 +96,34 @@ export interface RoutingOperations {
 
 export type RoutingOperationName = keyof RoutingOperations;
 
+/**
+ * A square table of [trims, distance] pairs as one Float64Array of pairs:
+ * a 2,000-item order is four million pairs, which as JSON take seconds to
+ * read. Anything else crosses as it is, for core to refuse with its own
+ * message.
+ */
+function packedCosts(costs: readonly (readonly RoutingCost[])[]): unknown {
+  const size = costs.length;
+  const cells = new Float64Array(2 * size * size);
+  for (let from = 0; from < size; from++) {
+    const row = costs[from];
+    if (!Array.isArray(row) || row.length !== size) return costs;
+    for (let to = 0; to < size; to++) {
+      const cell: unknown = row[to];
+      if (!Array.isArray(cell) || cell.length !== 2) return costs;
+      const [trims, distance] = cell as unknown[];
+      if (!Number.isFinite(trims) || !Number.isFinite(distance)) return costs;
+      cells[2 * (from * size + to)] = trims as number;
+      cells[2 * (from * size + to) + 1] = distance as number;
+    }
+  }
+  return { size, cells };
+}
+
 export const ROUTING_OPERATIONS: OperationTable<RoutingOperations> = {
   rasterSkeleton: {},
   centerlineRoutes: {},
-  searchRunOrder: {},
+  searchRunOrder: { request: (costs, lockFirst) => [packedCosts(costs), lockFirst ?? null] },
   orderRunsAndSeams: {},
   travelCost: {},
   travelRoute: {},
