@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <numbers>
 
+#include "common/js_math.h"
 #include "common/js_number.h"
 #include "fill/angle_line_fill.h"
 #include "fill/guide_curve_fill.h"
@@ -498,7 +499,7 @@ struct DirectionExtent {
 // empty domain).
 DirectionExtent rowDirectionExtent(const Rings& domain, double angleDeg) {
   const double theta = angleDeg * std::numbers::pi / 180;
-  const Point dir{std::cos(theta), -std::sin(theta)};
+  const Point dir{jsCos(theta), -jsSin(theta)};
   double lo = std::numeric_limits<double>::infinity(), hi = -lo;
   for (const Polyline& ring : domain) {
     for (Point p : ring) {
