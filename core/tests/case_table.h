@@ -7,7 +7,6 @@
 //     expectCaseAnswer(c, runOperation(c["fn"].get<std::string>(), c["args"]));
 //   }
 #pragma once
-#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -58,27 +57,6 @@ inline void expectCaseAnswer(const Json& c, const Result<Json>& result) {
     ASSERT_FALSE(result.isError()) << result.error().message;
     EXPECT_EQ(toJsonText(result.value()), toJsonText(c["expect"]));
   }
-}
-
-// Numbers closer than tolerance, records with the same keys in the same
-// order, lists item by item.
-inline bool nearlyEqual(const Json& a, const Json& b, double tolerance) {
-  if (a.is_number() && b.is_number()) return std::abs(a.get<double>() - b.get<double>()) <= tolerance;
-  if (a.is_object() && b.is_object()) {
-    if (a.size() != b.size()) return false;
-    for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j) {
-      if (i.key() != j.key() || !nearlyEqual(*i, *j, tolerance)) return false;
-    }
-    return true;
-  }
-  if (a.is_array() && b.is_array()) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t k = 0; k < a.size(); ++k) {
-      if (!nearlyEqual(a[k], b[k], tolerance)) return false;
-    }
-    return true;
-  }
-  return a == b;
 }
 
 }  // namespace tsr::testing
