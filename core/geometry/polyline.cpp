@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "common/js_math.h"
-#include "geometry/internal/js_round.h"
+#include "common/js_round.h"
 
 namespace tsr {
 namespace {
@@ -65,7 +65,7 @@ Polyline resamplePolyline(const Polyline& points, double step, Closure closure,
   if (total == 0 || !(step > 0)) return {line.front()};
   const double ratio = total / step;
   const double count =
-      std::max(1.0, rounding == StepRounding::kUp ? std::ceil(ratio) : internal::jsRound(ratio));
+      std::max(1.0, rounding == StepRounding::kUp ? std::ceil(ratio) : jsRound(ratio));
   const double spacing = total / count;
   // A line of infinite length, or a step too small for the count to be a
   // number, has no even spacing: the walk below would never advance.
