@@ -8,6 +8,7 @@ list(APPEND TSR_CORE_SOURCES
   common/internal/js_math_rem_pio2.cpp
   common/internal/js_math_tables.cpp
   common/js_string.cpp
+  common/utf8.cpp
   common/uuid.cpp
 )
 list(APPEND TSR_CORE_TESTS
@@ -15,6 +16,7 @@ list(APPEND TSR_CORE_TESTS
   common/js_math_test.cpp
   common/js_number_test.cpp
   common/lru_cache_test.cpp
+  common/utf8_test.cpp
   common/js_common_test.cpp
 )
 list(APPEND TSR_CORE_BENCHES bench/path_bench.cpp)
