@@ -7,6 +7,7 @@ list(APPEND TSR_CORE_SOURCES
   common/js_math_trig.cpp
   common/internal/js_math_rem_pio2.cpp
   common/internal/js_math_tables.cpp
+  common/internal/lone_surrogates.cpp
   common/js_string.cpp
   common/utf8.cpp
   common/uuid.cpp

@@ -41,7 +41,7 @@ TEST(FileCases, EveryCaseGivesItsAnswer) {
   }
   if (update) {
     std::ofstream out(std::string(TSR_CORE_TEST_DATA) + "/file_cases.json");
-    out << table.dump(1) << "\n";
+    out << caseTableText(table);
   }
 }
 

@@ -59,4 +59,42 @@ inline void expectCaseAnswer(const Json& c, const Result<Json>& result) {
   }
 }
 
+// The table as nlohmann's dump(1) lays it out, but with strings written as
+// toJsonText writes them: dump() refuses the lone surrogates that core's
+// text may hold.
+inline void appendCaseTableText(std::string& out, const Json& value, int depth) {
+  const std::string inner(depth + 1, ' ');
+  if (value.is_object() && !value.empty()) {
+    out += "{\n";
+    bool first = true;
+    for (const auto& [key, item] : value.items()) {
+      out += first ? "" : ",\n";
+      first = false;
+      out += inner;
+      appendJsonString(out, key);
+      out += ": ";
+      appendCaseTableText(out, item, depth + 1);
+    }
+    out += "\n" + std::string(depth, ' ') + "}";
+  } else if (value.is_array() && !value.empty()) {
+    out += "[\n";
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      out += i == 0 ? "" : ",\n";
+      out += inner;
+      appendCaseTableText(out, value[i], depth + 1);
+    }
+    out += "\n" + std::string(depth, ' ') + "]";
+  } else if (value.is_string()) {
+    appendJsonString(out, value.get_ref<const std::string&>());
+  } else {
+    out += value.dump();
+  }
+}
+
+inline std::string caseTableText(const Json& table) {
+  std::string out;
+  appendCaseTableText(out, table, 0);
+  return out + "\n";
+}
+
 }  // namespace tsr::testing
