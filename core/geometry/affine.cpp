@@ -35,7 +35,11 @@ Result<Affine> invertAffine(const Affine& m) {
 }
 
 double transformAngle(const Affine& m, double degrees) {
-  const double theta = degrees * std::numbers::pi / 180;
+  // Beyond about 5.7e307 degrees, degrees·π overflows: such an angle first
+  // drops its whole turns (fmod is exact). Smaller ones keep the direct
+  // product, whose last bits the answers have always had.
+  const double turned = std::isfinite(degrees * std::numbers::pi) ? degrees : std::fmod(degrees, 360);
+  const double theta = turned * std::numbers::pi / 180;
   const double cosTheta = jsCos(theta);
   const double sinTheta = jsSin(theta);
   const double mapped =

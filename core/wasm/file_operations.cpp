@@ -72,6 +72,15 @@ Result<int> sectorArg(const Json& raw) {
   return static_cast<int>(raw.get<double>());
 }
 
+// The sector of a joined symmetry: anything but a whole number is the key the
+// editor shows for a working region out of range.
+Result<int> joinedSectorArg(const Json& raw) {
+  if (!raw.is_number() || std::trunc(raw.get<double>()) != raw.get<double>() || std::abs(raw.get<double>()) > 1e6) {
+    return Error{.message = "symmetry.joined.invalidRegion", .stage = "symmetry"};
+  }
+  return static_cast<int>(raw.get<double>());
+}
+
 Result<SymmetryAxis> axisArg(const Json& raw) {
   if (!raw.is_object()) return failure("an axis is {center, angleDeg, count}");
   return model::symmetryAxisOf(raw);
@@ -266,13 +275,13 @@ Json profileJson(const WidthProfile& profile) {
 
 Result<Json> runClipToSector(const Json& a, OperationContext&) {
   const Path path = TSR_TRY(pathArg(arg(a, 0)));
-  return Json(pathToJson(TSR_TRY(clipToSector(path, TSR_TRY(axisArg(arg(a, 1))), TSR_TRY(sectorArg(arg(a, 2)))))));
+  return Json(pathToJson(TSR_TRY(clipToSector(path, TSR_TRY(axisArg(arg(a, 1))), TSR_TRY(joinedSectorArg(arg(a, 2)))))));
 }
 Result<Json> runJoinedSymmetry(const Json& a, OperationContext&) {
   const Path path = TSR_TRY(pathArg(arg(a, 0)));
   const Json& width = arg(a, 4);
   const JoinedResult joined =
-      TSR_TRY(joinedSymmetry(path, TSR_TRY(axisArg(arg(a, 1))), TSR_TRY(sectorArg(arg(a, 2))),
+      TSR_TRY(joinedSymmetry(path, TSR_TRY(axisArg(arg(a, 1))), TSR_TRY(joinedSectorArg(arg(a, 2))),
                              TSR_TRY(profileArg(arg(a, 3))), width.is_number() ? width.get<double>() : 2));
   Json components = Json::array();
   for (const JoinedComponent& c : joined.components) {
@@ -380,7 +389,7 @@ Result<Json> runPropagateSymmetry(const Json& a, OperationContext& c) {
 }
 Result<Json> runCreateJoinedSymmetry(const Json& a, OperationContext& c) {
   return model::createJoinedSymmetry(TSR_TRY(checkedProject(arg(a, 0))), textArg(a, 1), TSR_TRY(idList(arg(a, 2))),
-                                     TSR_TRY(sectorArg(arg(a, 3))), c.uuids);
+                                     TSR_TRY(joinedSectorArg(arg(a, 3))), c.uuids);
 }
 Result<Json> runRebuildJoinedLink(const Json& a, OperationContext& c) {
   const Json project = TSR_TRY(checkedProject(arg(a, 0)));
@@ -403,7 +412,7 @@ Result<Json> runJoinedPreviewObjects(const Json& a, OperationContext&) {
   if (!object.is_object() || !object.contains("path") || !object.contains("params") || !object["params"].is_object()) {
     return failure("a design object is needed");
   }
-  return model::joinedPreviewObjects(object, TSR_TRY(axisArg(arg(a, 1))), TSR_TRY(sectorArg(arg(a, 2))));
+  return model::joinedPreviewObjects(object, TSR_TRY(axisArg(arg(a, 1))), TSR_TRY(joinedSectorArg(arg(a, 2))));
 }
 Result<Json> runEditJoinedSource(const Json& a, OperationContext& c) {
   return model::editJoinedSource(TSR_TRY(checkedProject(arg(a, 0))), textArg(a, 1), arg(a, 2), c.uuids);
