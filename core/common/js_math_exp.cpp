@@ -164,31 +164,13 @@ double powOfSpecialX(std::uint64_t ix, std::uint64_t iy, double x) {
 }  // namespace
 
 double jsExp(double x) {
-  std::uint32_t abstop = top12(x) & 0x7ff;
-  if (abstop - top12(0x1p-54) >= top12(512.0) - top12(0x1p-54)) {
-    if (abstop - top12(0x1p-54) >= 0x80000000) return 1.0 + x;  // tiny x
-    if (abstop >= top12(1024.0)) {
-      if (bitsOf(x) == bitsOf(-std::numeric_limits<double>::infinity())) return 0.0;
-      if (abstop >= top12(std::numeric_limits<double>::infinity())) return 1.0 + x;
-      return (bitsOf(x) >> 63) ? underflow(0) : overflow(0);
-    }
-    abstop = 0;
+  // Arm's exp is expInline with these cases of |x| >= 1024 in front.
+  if ((top12(x) & 0x7ff) >= top12(1024.0)) {
+    if (bitsOf(x) == bitsOf(-std::numeric_limits<double>::infinity())) return 0.0;
+    if ((top12(x) & 0x7ff) >= top12(std::numeric_limits<double>::infinity())) return 1.0 + x;
+    return (bitsOf(x) >> 63) ? underflow(0) : overflow(0);
   }
-  const double z = kExpData.invln2N * x;
-  double kd = z + kExpData.shift;
-  const std::uint64_t ki = bitsOf(kd);
-  kd -= kExpData.shift;
-  const double r = x + kd * kExpData.negln2hiN + kd * kExpData.negln2loN;
-  const std::uint64_t idx = 2 * (ki % kExpN);
-  const std::uint64_t top = ki << (52 - internal::kExpTableBits);
-  const double tail = fromBits(kExpData.tab[idx]);
-  const std::uint64_t sbits = kExpData.tab[idx + 1] + top;
-  const double* c = kExpData.poly;
-  const double r2 = r * r;
-  const double tmp = tail + r + r2 * (c[0] + r * c[1]) + r2 * r2 * (c[2] + r * c[3]);
-  if (abstop == 0) return scaleSpecialCase(tmp, sbits, ki);
-  const double scale = fromBits(sbits);
-  return scale + scale * tmp;
+  return expInline(x, 0.0, 0);
 }
 
 double jsPow(double x, double y) {

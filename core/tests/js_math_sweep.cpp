@@ -27,26 +27,19 @@
 namespace {
 
 #ifdef TSR_SWEEP_LIBC
-double sinOf(double x) { return std::sin(x); }
-double cosOf(double x) { return std::cos(x); }
-double tanOf(double x) { return std::tan(x); }
-double atanOf(double x) { return std::atan(x); }
-double acosOf(double x) { return std::acos(x); }
-double expOf(double x) { return std::exp(x); }
-double atan2Of(double y, double x) { return std::atan2(y, x); }
-double powOf(double x, double y) { return std::pow(x, y); }
-double hypotOf(double x, double y) { return std::hypot(x, y); }
+#define TSR_SWEPT(libc, ours) libc
 #else
-double sinOf(double x) { return tsr::jsSin(x); }
-double cosOf(double x) { return tsr::jsCos(x); }
-double tanOf(double x) { return tsr::jsTan(x); }
-double atanOf(double x) { return tsr::jsAtan(x); }
-double acosOf(double x) { return tsr::jsAcos(x); }
-double expOf(double x) { return tsr::jsExp(x); }
-double atan2Of(double y, double x) { return tsr::jsAtan2(y, x); }
-double powOf(double x, double y) { return tsr::jsPow(x, y); }
-double hypotOf(double x, double y) { return tsr::jsHypot(x, y); }
+#define TSR_SWEPT(libc, ours) ours
 #endif
+double sinOf(double x) { return TSR_SWEPT(std::sin, tsr::jsSin)(x); }
+double cosOf(double x) { return TSR_SWEPT(std::cos, tsr::jsCos)(x); }
+double tanOf(double x) { return TSR_SWEPT(std::tan, tsr::jsTan)(x); }
+double atanOf(double x) { return TSR_SWEPT(std::atan, tsr::jsAtan)(x); }
+double acosOf(double x) { return TSR_SWEPT(std::acos, tsr::jsAcos)(x); }
+double expOf(double x) { return TSR_SWEPT(std::exp, tsr::jsExp)(x); }
+double atan2Of(double y, double x) { return TSR_SWEPT(std::atan2, tsr::jsAtan2)(y, x); }
+double powOf(double x, double y) { return TSR_SWEPT(std::pow, tsr::jsPow)(x, y); }
+double hypotOf(double x, double y) { return TSR_SWEPT(std::hypot, tsr::jsHypot)(x, y); }
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kInf = std::numeric_limits<double>::infinity();
