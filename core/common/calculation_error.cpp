@@ -3,6 +3,7 @@
 #include <array>
 
 #include "common/js_string.h"
+#include "common/utf8.h"
 
 namespace tsr {
 namespace {
@@ -52,12 +53,11 @@ std::string cutToUnits(const std::string& text, std::size_t maxUnits) {
   std::size_t units = 0;
   std::size_t at = 0;
   while (at < text.size()) {
-    std::size_t next = at + 1;
-    while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
-    const std::size_t width = utf16Length(std::string_view(text).substr(at, next - at));
+    const Utf8Char c = decodeUtf8At(text, at);
+    const std::size_t width = utf16UnitsOf(c.codePoint);
     if (units + width > maxUnits) break;
     units += width;
-    at = next;
+    at += c.length;
   }
   return text.substr(0, at);
 }

@@ -57,6 +57,38 @@ TEST(JsJson, ReaderNamesTheBoundItHits) {
   EXPECT_TRUE(readJsonText("{\"a\":").error().message.starts_with("invalid JSON: "));
 }
 
+// What JSON.stringify(JSON.parse(text)) gives in the interface.
+TEST(JsonText, ReadsAndWritesLoneSurrogatesAsJavaScriptDoes) {
+  struct Case {
+    const char* text;
+    const char* written;
+  };
+  const Case cases[] = {
+      {R"("\ud800")", R"("\ud800")"},
+      {R"({"\udc00a":"x\uD83D"})", R"({"\udc00a":"x\ud83d"})"},
+      {R"("\ud800\ud83d\ude00")", "\"\\ud800\xF0\x9F\x98\x80\""},
+      {R"("\uDBFF\uDBFF\uDFFF")", "\"\\udbff\xF4\x8F\xBF\xBF\""},
+      // The reader's own mark, U+FDD0, escaped and as it is.
+      {R"(["\ufdd0\ud800", "\ufdd0\ufdd0"])", "[\"\xEF\xB7\x90\\ud800\",\"\xEF\xB7\x90\xEF\xB7\x90\"]"},
+      {"[\"\xEF\xB7\x90\", \"\\udfff\"]", "[\"\xEF\xB7\x90\",\"\\udfff\"]"},
+      {R"("\\ud800")", R"("\\ud800")"},
+  };
+  for (const Case& c : cases) {
+    Result<Json> read = readJsonText(c.text);
+    ASSERT_FALSE(read.isError()) << c.text << ": " << read.error().message;
+    EXPECT_EQ(toJsonText(read.value()), c.written) << c.text;
+    EXPECT_EQ(toJsonText(readJsonText(toJsonText(read.value())).value()), c.written) << c.text;
+  }
+  EXPECT_EQ(utf16Length(readJsonText(R"("a\ud800")").value().get<std::string>()), 2u);
+  // A high and a low surrogate joined from two texts are one character.
+  EXPECT_EQ(toJsonText(Json(std::string("\xED\xA0\xBD") + "\xED\xB8\x80")), "\"\xF0\x9F\x98\x80\"");
+  EXPECT_TRUE(readJsonText(R"(["\ud800", tru])").error().message.starts_with("invalid JSON: "));
+  EXPECT_TRUE(readJsonText("\"\xED\xA0\x80\"").isError());  // raw surrogate bytes are no UTF-8
+  const nlohmann::json plain = parsePlainJson(R"({"b":"\ud800","a":1})");
+  EXPECT_EQ(plain.begin().key(), "a");
+  EXPECT_EQ(plain["b"].get<std::string>(), "\xED\xA0\x80");
+}
+
 TEST(JsString, MeasuresAsJavaScript) {
   EXPECT_EQ(utf16Length("a😀é"), 4u);
   EXPECT_EQ(codePointCount("a😀é"), 3u);

@@ -5,7 +5,9 @@
 #include <optional>
 #include <vector>
 
+#include "common/internal/lone_surrogates.h"
 #include "common/js_number.h"
+#include "common/utf8.h"
 
 namespace tsr {
 
@@ -90,7 +92,42 @@ void appendObject(std::string& out, const Json& value) {
   out += '}';
 }
 
+// Parses as JsonType::parse does, and takes the escapes of lone surrogates
+// too; throws what JsonType::parse throws.
+template <typename JsonType>
+JsonType parseAsJavaScriptDoes(std::string_view text) {
+  try {
+    return JsonType::parse(text);
+  } catch (const nlohmann::json::parse_error&) {
+    std::optional<std::string> marked = internal::markLoneSurrogates(text);
+    if (!marked) throw;
+    JsonType value = JsonType::parse(*marked);
+    internal::unmarkLoneSurrogates(value);
+    return value;
+  }
+}
+
+// A lone surrogate as JSON.stringify writes it; a high and a low one in a
+// row (two texts joined) are the character they make. Answers the bytes taken.
+std::size_t appendSurrogate(std::string& out, std::string_view text, std::size_t at, char32_t unit) {
+  if (unit <= 0xDBFF && at + 3 < text.size()) {
+    const Utf8Char next = decodeUtf8At(text, at + 3);
+    if (next.valid && next.codePoint >= 0xDC00 && next.codePoint <= 0xDFFF) {
+      appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (next.codePoint - 0xDC00));
+      return 6;
+    }
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
+  return 3;
+}
+
 }  // namespace
+
+nlohmann::json parsePlainJson(std::string_view text) { return parseAsJavaScriptDoes<nlohmann::json>(text); }
+
+nlohmann::json toPlainJson(const Json& value) { return parsePlainJson(toJsonText(value)); }
 
 Result<Json> readJsonText(std::string_view text, const JsonTextLimits& limits) {
   if (text.size() > limits.maxBytes) {
@@ -101,7 +138,7 @@ Result<Json> readJsonText(std::string_view text, const JsonTextLimits& limits) {
                             " levels"};
   }
   try {
-    return Json::parse(text);
+    return parseAsJavaScriptDoes<Json>(text);
   } catch (const Json::exception& error) {
     return Error{.message = "invalid JSON: " + jsonFailureMessage(error.what())};
   }
@@ -110,8 +147,16 @@ Result<Json> readJsonText(std::string_view text, const JsonTextLimits& limits) {
 void appendJsonString(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
-  for (char c : text) {
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
     const auto byte = static_cast<unsigned char>(c);
+    if (byte == 0xED) {  // the lead byte of U+D000 to U+DFFF
+      const Utf8Char character = decodeUtf8At(text, at);
+      if (character.valid && isSurrogate(character.codePoint)) {
+        at += appendSurrogate(out, text, at, character.codePoint) - 1;
+        continue;
+      }
+    }
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;

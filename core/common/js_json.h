@@ -41,7 +41,18 @@ bool jsonNestingExceeds(std::string_view text, int limit);
 std::string jsonFailureMessage(std::string_view what);
 
 // Fails with "invalid JSON: ..." or names the bound that was exceeded.
+// Reads what JSON.parse reads, the escapes of lone surrogates ("\ud800",
+// which the interface's JSON.stringify writes) included: core keeps them as
+// the three-byte forms of their code points, and toJsonText writes them
+// back as the same escapes.
 Result<Json> readJsonText(std::string_view text, const JsonTextLimits& limits = {});
+
+// The same reading into a plain nlohmann::json (members sorted by name) for
+// the readers that take that type; throws nlohmann's exceptions.
+nlohmann::json parsePlainJson(std::string_view text);
+
+// value read back from its text as a plain nlohmann::json.
+nlohmann::json toPlainJson(const Json& value);
 
 // An empty object with room for capacity members. Members of an ordered
 // object are pairs with a const key, which std::vector copies (deeply)

@@ -1,28 +1,9 @@
 #include "common/js_string.h"
 
-#include <cstdint>
+#include "common/utf8.h"
 
 namespace tsr {
 namespace {
-
-struct Decoded {
-  char32_t codePoint;
-  std::size_t length;
-};
-
-Decoded decodeAt(std::string_view text, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                                        : (lead >> 3) == 0x1E ? 4 : 0;
-  if (length == 0 || at + length > text.size()) return {lead, 1};
-  char32_t value = length == 1 ? lead : lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[at + i]);
-    if ((next & 0xC0) != 0x80) return {lead, 1};
-    value = (value << 6) | (next & 0x3F);
-  }
-  return {value, length};
-}
 
 bool isJsWhiteSpace(char32_t c) {
   switch (c) {
@@ -40,8 +21,8 @@ bool isJsWhiteSpace(char32_t c) {
 std::size_t utf16Length(std::string_view text) {
   std::size_t units = 0;
   for (std::size_t at = 0; at < text.size();) {
-    const Decoded d = decodeAt(text, at);
-    units += d.codePoint > 0xFFFF ? 2 : 1;
+    const Utf8Char d = decodeUtf8At(text, at);
+    units += utf16UnitsOf(d.codePoint);
     at += d.length;
   }
   return units;
@@ -49,13 +30,13 @@ std::size_t utf16Length(std::string_view text) {
 
 std::size_t codePointCount(std::string_view text) {
   std::size_t count = 0;
-  for (std::size_t at = 0; at < text.size(); at += decodeAt(text, at).length) ++count;
+  for (std::size_t at = 0; at < text.size(); at += decodeUtf8At(text, at).length) ++count;
   return count;
 }
 
 bool hasControlCharacter(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
-    const Decoded d = decodeAt(text, at);
+    const Utf8Char d = decodeUtf8At(text, at);
     if (d.codePoint <= 0x1F || (d.codePoint >= 0x7F && d.codePoint <= 0x9F)) return true;
     at += d.length;
   }
@@ -65,13 +46,13 @@ bool hasControlCharacter(std::string_view text) {
 std::string jsTrim(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size()) {
-    const Decoded d = decodeAt(text, begin);
+    const Utf8Char d = decodeUtf8At(text, begin);
     if (!isJsWhiteSpace(d.codePoint)) break;
     begin += d.length;
   }
   std::size_t end = begin;
   for (std::size_t at = begin; at < text.size();) {
-    const Decoded d = decodeAt(text, at);
+    const Utf8Char d = decodeUtf8At(text, at);
     at += d.length;
     if (!isJsWhiteSpace(d.codePoint)) end = at;
   }

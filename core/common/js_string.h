@@ -14,8 +14,8 @@
 
 namespace tsr {
 
-// Invalid UTF-8 bytes count as one unit each (the JSON reader rejects such
-// text before it reaches core's records).
+// An ill-formed part of the UTF-8 counts as the one U+FFFD that the
+// interface's TextDecoder makes of it; a lone surrogate as one unit.
 std::size_t utf16Length(std::string_view text);
 std::size_t codePointCount(std::string_view text);
 

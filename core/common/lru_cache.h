@@ -19,21 +19,12 @@
 #include <unordered_map>
 #include <utility>
 
+#include "common/js_string.h"
+
 namespace tsr {
 
 inline constexpr std::size_t kLruDefaultMaxEntries = 128;
 inline constexpr std::size_t kLruDefaultMaxWeight = 8 * 1024 * 1024;
-
-// The length of a UTF-8 text in UTF-16 code units: every character takes
-// one unit except those outside the Basic Multilingual Plane, which take two.
-inline std::size_t utf16Length(std::string_view text) {
-  std::size_t units = 0;
-  for (unsigned char c : text) {
-    const bool continuation = (c & 0xC0) == 0x80;
-    if (!continuation) units += c >= 0xF0 ? 2 : 1;
-  }
-  return units;
-}
 
 template <typename Value>
 class LruCache {

@@ -2,14 +2,23 @@
 list(APPEND TSR_CORE_SOURCES
   common/js_number.cpp
   common/js_json.cpp
+  common/js_math_exp.cpp
+  common/js_math_inverse.cpp
+  common/js_math_trig.cpp
+  common/internal/js_math_rem_pio2.cpp
+  common/internal/js_math_tables.cpp
+  common/internal/lone_surrogates.cpp
   common/js_string.cpp
+  common/utf8.cpp
   common/uuid.cpp
   common/calculation_error.cpp
 )
 list(APPEND TSR_CORE_TESTS
   common/identity_cache_test.cpp
+  common/js_math_test.cpp
   common/js_number_test.cpp
   common/lru_cache_test.cpp
+  common/utf8_test.cpp
   common/js_common_test.cpp
   common/calculation_error_test.cpp
 )

@@ -9,6 +9,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "common/js_math.h"
 #include "fill/internal/angle_regions.h"
 #include "geometry/ring.h"
 #include "geometry/segment_index.h"
@@ -129,7 +130,7 @@ void fanSystem(Point pivot, double a0, double a1, double step, int system, int p
   const std::size_t first = rows.size();
   for (int k = 0; k <= count; ++k) {
     const double a = a0 + k * step;
-    AngleRow row{pivot, {std::cos(a), std::sin(a)}, k, 0, system, pair, RowKind::kFan, pivot, 0};
+    AngleRow row{pivot, {jsCos(a), jsSin(a)}, k, 0, system, pair, RowKind::kFan, pivot, 0};
     rows.push_back(anchored(row, shape));
   }
   if (density == FanDensity::kOff || !hooks.rowHash) return;
@@ -207,9 +208,9 @@ void fanForPair(const AngleLine& A, const AngleLine& B, Point pivot, int system,
   double far = 0;
   for (Point q : shape.points) far = std::max(far, distance(q, pivot));
   if (!(far > 0)) return;
-  const double phiA = std::atan2(lineDir(A).y, lineDir(A).x);
-  const double d = wrapPi(std::atan2(lineDir(B).y, lineDir(B).x) - phiA);
-  const double cr = wrapPi(std::atan2(shape.centre.y - pivot.y, shape.centre.x - pivot.x) - phiA);
+  const double phiA = jsAtan2(lineDir(A).y, lineDir(A).x);
+  const double d = wrapPi(jsAtan2(lineDir(B).y, lineDir(B).x) - phiA);
+  const double cr = wrapPi(jsAtan2(shape.centre.y - pivot.y, shape.centre.x - pivot.x) - phiA);
   double lo = 0, hi = d;
   if (cr > d) lo = d, hi = std::numbers::pi;
   double step = s / far;
@@ -217,7 +218,7 @@ void fanForPair(const AngleLine& A, const AngleLine& B, Point pivot, int system,
   if (single) {
     std::vector<double> rel;
     for (Point q : shape.points) {
-      if (distance(q, pivot) > 1e-9) rel.push_back(wrapPi(std::atan2(q.y - pivot.y, q.x - pivot.x) - phiA));
+      if (distance(q, pivot) > 1e-9) rel.push_back(wrapPi(jsAtan2(q.y - pivot.y, q.x - pivot.x) - phiA));
     }
     std::sort(rel.begin(), rel.end());
     if (!rel.empty()) {
@@ -237,7 +238,7 @@ void fanForPair(const AngleLine& A, const AngleLine& B, Point pivot, int system,
     double below = 0, above = 0;
     for (Point q : shape.points) {
       if (distance(q, pivot) <= 1e-9) continue;
-      const double rel = wrapPi(std::atan2(q.y - pivot.y, q.x - pivot.x) - phiA);
+      const double rel = wrapPi(jsAtan2(q.y - pivot.y, q.x - pivot.x) - phiA);
       if (rel >= lo && rel <= hi) continue;
       const double down = wrapPi(lo - rel), up = wrapPi(rel - hi);
       if (down <= up) below = std::max(below, down);

@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 
+#include "common/js_math.h"
 #include "fill/internal/marching_squares.h"
 #include "fill/internal/ring_chainer.h"
 #include "geometry/curve_fit.h"
@@ -23,7 +24,7 @@ double turnDegrees(Point before, Point at, Point after) {
   const double l1 = length(d1), l2 = length(d2);
   if (l1 == 0 || l2 == 0) return 0;
   const double c = std::clamp(dot(d1, d2) / (l1 * l2), -1.0, 1.0);
-  return std::acos(c) * 180 / std::numbers::pi;
+  return jsAcos(c) * 180 / std::numbers::pi;
 }
 
 Point toMm(const DistanceField& field, Point pixel) {

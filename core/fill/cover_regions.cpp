@@ -57,7 +57,9 @@ bool isRegistration(const Json& object) {
 
 std::optional<Path> objectPath(const Json& object) {
   if (!object.is_object() || !object.contains("path")) return std::nullopt;
-  Result<Path> path = pathFromJson(nlohmann::json::parse(object["path"].dump()));
+  // dump() would throw on a lone surrogate (common/utf8.h) in some string.
+  const std::string pathText = object["path"].dump(-1, ' ', false, Json::error_handler_t::replace);
+  Result<Path> path = pathFromJson(nlohmann::json::parse(pathText));
   if (path.isError()) return std::nullopt;
   return path.releaseValue();
 }

@@ -210,7 +210,9 @@ CoverThinResult coverThinFill(const Json& object, const std::vector<Json>& later
                               const CoverThinFillFn& fill, double stitchLength,
                               const KnownCoverRegions& known) {
   if (!fill || !object.is_object() || !object.contains("path")) return {};
-  Result<Path> parsed = pathFromJson(nlohmann::json::parse(object["path"].dump()));
+  // dump() would throw on a lone surrogate (common/utf8.h) in some string.
+  const std::string pathText = object["path"].dump(-1, ' ', false, Json::error_handler_t::replace);
+  Result<Path> parsed = pathFromJson(nlohmann::json::parse(pathText));
   if (parsed.isError()) return {};
   const auto own = std::make_shared<const Path>(parsed.releaseValue());
   // Every island reads the same regions: worked out once, if at all.

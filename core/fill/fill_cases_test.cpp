@@ -1,7 +1,6 @@
 // The shared case table of the fill operations. The same file runs through
 // the WebAssembly facade in the interface's tests (ui/engine/fill-parity.test.ts).
-// Coordinates pass through sine and cosine, whose last bit may differ between
-// the two C libraries, so numbers compare within each case's tolerance.
+// Numbers compare exactly unless a case gives a "tolerance".
 //
 // TSR_UPDATE_FILL_CASES=1 rewrites the expected answers from this build.
 #include <cmath>
@@ -83,7 +82,7 @@ TEST(FillCases, EveryCaseGivesItsAnswer) {
     } else {
       ASSERT_FALSE(result.isError()) << result.error().message;
       std::string where;
-      EXPECT_TRUE(nearlyEqual(result.value(), c["expect"], c.value("tolerance", 1e-9), where)) << where;
+      EXPECT_TRUE(nearlyEqual(result.value(), c["expect"], c.value("tolerance", 0.0), where)) << where;
     }
   }
   if (update) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "common/js_math.h"
+
 namespace tsr::fill {
 namespace {
 
@@ -146,7 +148,7 @@ double fillAngle(const FillParams& params) {
       auto a = pointAtFraction(params.guideCurve, 0.45, total);
       auto b = pointAtFraction(params.guideCurve, 0.55, total);
       if (a && b && !(*a == *b)) {
-        const double angle = -std::atan2(b->y - a->y, b->x - a->x) * 180 / std::numbers::pi;
+        const double angle = -jsAtan2(b->y - a->y, b->x - a->x) * 180 / std::numbers::pi;
         return params.guideAcross ? angle + 90 : angle;
       }
     }
@@ -157,12 +159,12 @@ double fillAngle(const FillParams& params) {
     for (const AngleLine& line : params.fillAngleLines) {
       // The row direction of an angle θ is (cos θ, −sin θ), so a line
       // pointing (dx, dy) on screen stands for −atan2(dy, dx).
-      const double a = -std::atan2(line.end.y - line.start.y, line.end.x - line.start.x);
-      sumCos += std::cos(2 * a);
-      sumSin += std::sin(2 * a);
+      const double a = -jsAtan2(line.end.y - line.start.y, line.end.x - line.start.x);
+      sumCos += jsCos(2 * a);
+      sumSin += jsSin(2 * a);
     }
     if (std::abs(sumCos) < 1e-12 && std::abs(sumSin) < 1e-12) return params.angleDeg;
-    return std::atan2(sumSin, sumCos) / 2 * 180 / std::numbers::pi;
+    return jsAtan2(sumSin, sumCos) / 2 * 180 / std::numbers::pi;
   }
   return params.angleDeg;
 }

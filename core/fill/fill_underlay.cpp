@@ -6,6 +6,7 @@
 #include <numbers>
 #include <unordered_map>
 
+#include "common/js_math.h"
 #include "fill/constructions.h"
 #include "fill/internal/inside_join.h"
 #include "geometry/miter_offset.h"
@@ -641,7 +642,7 @@ Runs underlayLeadIn(Point startNear, Runs runs, const SegmentIndex& index,
       double bestD = std::numeric_limits<double>::infinity();
       for (int k = 0; k < 24; ++k) {
         const double a = 2 * std::numbers::pi * k / 24;
-        const Point q{nearest.x + r * std::cos(a), nearest.y + r * std::sin(a)};
+        const Point q{nearest.x + r * jsCos(a), nearest.y + r * jsSin(a)};
         if (index.contains(q) && distance(q, startNear) < bestD) bestD = distance(q, startNear), start = q;
       }
       if (start) break;

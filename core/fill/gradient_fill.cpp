@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <numbers>
 
+#include "common/js_math.h"
 #include "common/js_number.h"
+#include "common/utf8.h"
 #include "fill/angle_line_fill.h"
 #include "fill/guide_curve_fill.h"
 #include "fill/internal/inside_join.h"
@@ -24,16 +26,9 @@ double frac(double v) { return v - std::floor(v); }
 std::vector<std::uint16_t> utf16Units(const std::string& text) {
   std::vector<std::uint16_t> out;
   for (std::size_t i = 0; i < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    std::uint32_t cp = c;
-    std::size_t extra = 0;
-    if (c >= 0xF0) cp = c & 0x07, extra = 3;
-    else if (c >= 0xE0) cp = c & 0x0F, extra = 2;
-    else if (c >= 0xC0) cp = c & 0x1F, extra = 1;
-    for (std::size_t k = 1; k <= extra && i + k < text.size(); ++k) {
-      cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    }
-    i += extra + 1;
+    const Utf8Char c = decodeUtf8At(text, i);
+    std::uint32_t cp = c.codePoint;
+    i += c.length;
     if (cp >= 0x10000) {
       cp -= 0x10000;
       out.push_back(static_cast<std::uint16_t>(0xD800 + (cp >> 10)));
@@ -498,7 +493,7 @@ struct DirectionExtent {
 // empty domain).
 DirectionExtent rowDirectionExtent(const Rings& domain, double angleDeg) {
   const double theta = angleDeg * std::numbers::pi / 180;
-  const Point dir{std::cos(theta), -std::sin(theta)};
+  const Point dir{jsCos(theta), -jsSin(theta)};
   double lo = std::numeric_limits<double>::infinity(), hi = -lo;
   for (const Polyline& ring : domain) {
     for (Point p : ring) {

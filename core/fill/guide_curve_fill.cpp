@@ -6,6 +6,7 @@
 #include <numbers>
 #include <optional>
 
+#include "common/js_math.h"
 #include "common/js_number.h"
 #include "common/lru_cache.h"
 #include "fill/internal/marching_squares.h"
@@ -447,7 +448,7 @@ Result<std::vector<AngleLine>> guideAcrossLines(const Polyline& curveIn,
   }
   std::vector<double> turn(n, 0);
   for (int i = 1; i < n; ++i) {
-    turn[i] = std::atan2(cross(tangents[i - 1], tangents[i]), dot(tangents[i - 1], tangents[i])) *
+    turn[i] = jsAtan2(cross(tangents[i - 1], tangents[i]), dot(tangents[i - 1], tangents[i])) *
               180 / std::numbers::pi;
   }
   const int window = std::max(2, static_cast<int>(std::lround(kAcrossSmoothingMm / kAcrossSamplingMm)));

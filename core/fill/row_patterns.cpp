@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "common/js_math.h"
 #include "common/js_round.h"
 #include "fill/component_row_fill.h"
 #include "fill/gradient_fill.h"
@@ -28,7 +29,7 @@ double stitchOf(const FillParams& p) { return std::max(kMinStitchLenMm, p.maxSti
 // Slant offset per row for a slant angle in degrees, clamped to 8 … 172.
 double slantStep(double spacing, double angle) {
   const double clamped = std::clamp(angle, 8.0, 172.0);
-  return spacing / std::tan(rad(clamped));
+  return spacing / jsTan(rad(clamped));
 }
 
 RowOffset randomOffset(double jitter) {
@@ -44,7 +45,7 @@ RowOffset rowOffsetPattern(const FillParams& params) {
     case FillPattern::kBrick:
       return {[](int row, double L) { return row % 2 == 0 ? 0.0 : L / 2; }, 0};
     case FillPattern::kDiagonal: {
-      const double a = deg(std::atan(6 * s / S));
+      const double a = deg(jsAtan(6 * s / S));
       const double d = (a >= 8 && a <= 172) ? S / 6 : slantStep(s, a);
       return {[d](int row, double L) { return positiveMod(row * d, L); }, 0};
     }
@@ -57,7 +58,7 @@ RowOffset rowOffsetPattern(const FillParams& params) {
     }
     case FillPattern::kWave:
       return {[s](int row, double L) {
-                return (0.5 + 0.5 * std::sin(row * 2 * kPi * s / std::max(0.1, 3.5))) * L;
+                return (0.5 + 0.5 * jsSin(row * 2 * kPi * s / std::max(0.1, 3.5))) * L;
               },
               0};
     case FillPattern::kTile: {
@@ -194,7 +195,7 @@ Runs splitLongStitches(const Runs& runs, double Ls) {
 namespace {
 
 double hashH(double i, double j) {
-  const double v = std::sin(i * 127.1 + j * 311.7) * 43758.5453;
+  const double v = jsSin(i * 127.1 + j * 311.7) * 43758.5453;
   return v - std::floor(v);
 }
 
@@ -362,7 +363,7 @@ Runs meanderShaping(const Runs& runs, const RingsRef& clip, double angleDeg, dou
                     FillPattern pattern, double Lm) {
   if (std::abs(s) < 1e-6) return runs;
   const double theta = rad(angleDeg);
-  const double a = std::cos(theta), b = -std::sin(theta);
+  const double a = jsCos(theta), b = -jsSin(theta);
   const bool chevron = pattern == FillPattern::kChevron;
   const double as = std::abs(s);
   const bool irregular = !chevron && 2.4 * as < 4;
@@ -385,7 +386,7 @@ Runs meanderShaping(const Runs& runs, const RingsRef& clip, double angleDeg, dou
         const double f = v - std::floor(v);
         I = A * (f < 0.5 ? 4 * f - 1 : 3 - 4 * f);
       } else {
-        I = A * std::sin(2 * kPi * v);
+        I = A * jsSin(2 * kPi * v);
       }
       g = {g.x - b * I, g.y + a * I};
     }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/js_math.h"
 #include "geometry/ring.h"
 #include "geometry/test_shapes.h"
 
@@ -56,7 +57,7 @@ TEST(RowOffsetPattern, GivesEachPatternItsPhase) {
   EXPECT_DOUBLE_EQ(rowOffsetPattern(p).phase(3, 4), rowHash(3, 0) * 4);
   p.pattern = FillPattern::kLanes;
   p.patternAngleDeg = 210;  // reduced to 30
-  EXPECT_NEAR(rowOffsetPattern(p).phase(1, 4), 0.4 / std::tan(30 * std::numbers::pi / 180), 1e-12);
+  EXPECT_NEAR(rowOffsetPattern(p).phase(1, 4), 0.4 / jsTan(30 * std::numbers::pi / 180), 1e-12);
   for (FillPattern pattern : {FillPattern::kWave, FillPattern::kTile, FillPattern::kLanes}) {
     p.pattern = pattern;
     for (int row = 0; row < 40; ++row) {

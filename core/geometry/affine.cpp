@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "common/js_math.h"
+
 namespace tsr {
 
 Point applyAffine(const Affine& m, Point p) {
@@ -33,11 +35,15 @@ Result<Affine> invertAffine(const Affine& m) {
 }
 
 double transformAngle(const Affine& m, double degrees) {
-  const double theta = degrees * std::numbers::pi / 180;
-  const double cosTheta = std::cos(theta);
-  const double sinTheta = std::sin(theta);
+  // Beyond about 5.7e307 degrees, degrees·π overflows: such an angle first
+  // drops its whole turns (fmod is exact). Smaller ones keep the direct
+  // product, whose last bits the answers have always had.
+  const double turned = std::isfinite(degrees * std::numbers::pi) ? degrees : std::fmod(degrees, 360);
+  const double theta = turned * std::numbers::pi / 180;
+  const double cosTheta = jsCos(theta);
+  const double sinTheta = jsSin(theta);
   const double mapped =
-      std::atan2(m[1] * cosTheta + m[3] * sinTheta, m[0] * cosTheta + m[2] * sinTheta) * 180 /
+      jsAtan2(m[1] * cosTheta + m[3] * sinTheta, m[0] * cosTheta + m[2] * sinTheta) * 180 /
       std::numbers::pi;
   // Two steps, as ((x % 360) + 360) % 360: a tiny negative angle must come
   // out as 0, not 360.

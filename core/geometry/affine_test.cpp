@@ -81,6 +81,10 @@ TEST(TransformAngle, MapsDirectionsThroughTheLinearPart) {
       {"quarter turn", {0, 1, -1, 0, 5, 5}, 10, 100},
       {"translation has no effect", {1, 0, 0, 1, 100, -100}, 123, 123},
       {"non-uniform scale skews the angle", {1, 0, 0, 2, 0, 0}, 45, 63.43494882292201},
+      // degrees·π overflows here: 1e308 is 296 degrees past whole turns.
+      {"an angle of 1e308 degrees", kIdentityAffine, 1e308, 296},
+      {"an angle of -1e308 degrees mirrored", {-1, 0, 0, 1, 0, 0}, -1e308, 116},
+      {"the largest double", kIdentityAffine, 1.7976931348623157e308, 128},
   };
   for (const Case& c : cases) {
     const double angle = transformAngle(c.m, c.degrees);

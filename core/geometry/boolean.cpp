@@ -4,6 +4,8 @@
 #include <iterator>
 #include <optional>
 
+#include "common/js_math.h"
+
 namespace tsr {
 namespace {
 
@@ -66,7 +68,7 @@ struct UnionSplitter {
     }
     if (index) {
       const double angle = static_cast<double>(*index);
-      const Region nudged = shifted(right, {kNudgeMm * std::cos(angle), kNudgeMm * std::sin(angle)});
+      const Region nudged = shifted(right, {kNudgeMm * jsCos(angle), kNudgeMm * jsSin(angle)});
       if (Result<Region> merged = combineRegions(BooleanOp::kUnion, {left, nudged}); !merged.isError()) {
         return merged.releaseValue();
       }

@@ -7,6 +7,7 @@
 #include <limits>
 #include <numbers>
 
+#include "common/js_math.h"
 #include "geometry/boolean.h"
 #include "geometry/curve_fit.h"
 #include "geometry/curve_restore.h"
@@ -112,7 +113,7 @@ TEST(AwkwardInputs, BoundsNameTheLimit) {
   const int n = 1501;
   for (int k = 0; k < n; ++k) {
     const double angle = 2 * std::numbers::pi * ((k * 750) % n) / n;
-    star.push_back({50 * std::cos(angle), 50 * std::sin(angle)});
+    star.push_back({50 * jsCos(angle), 50 * jsSin(angle)});
   }
   const Result<Region> crossed = evenOddRegion({star});
   ASSERT_TRUE(crossed.isError());

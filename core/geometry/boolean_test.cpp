@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "common/js_math.h"
 #include "geometry/ring.h"
 #include "geometry/test_shapes.h"
 
@@ -70,7 +71,7 @@ TEST(BooleanPathOp, UnionOfBezierCirclesKeepsTheSourceCubics) {
   EXPECT_GE(straightAtTop, 1);
   EXPECT_GE(straightAtBottom, 1);
   // Two discs of radius 10 whose centres lie 12 apart, less their lens.
-  const double expected = 2 * std::numbers::pi * 100 - (2 * 100 * std::acos(0.6) - 6 * 16);
+  const double expected = 2 * std::numbers::pi * 100 - (2 * 100 * jsAcos(0.6) - 6 * 16);
   EXPECT_NEAR(pathArea(path), expected, 0.5);
 }
 
@@ -137,7 +138,7 @@ TEST(BooleanPathOp, SmoothOptionFitsCurvesWhenNothingIsPreserved) {
   EXPECT_LT(ring.anchors.size(), 20u);
   for (const Anchor& anchor : ring.anchors) EXPECT_TRUE(anchor.smooth);
   // Within the fit tolerance (0.1 mm) of the sampled circle all round.
-  EXPECT_NEAR(pathArea(*result.value()), 100 * std::sin(2 * std::numbers::pi / 200) * 100, 0.1 * 63);
+  EXPECT_NEAR(pathArea(*result.value()), 100 * jsSin(2 * std::numbers::pi / 200) * 100, 0.1 * 63);
 }
 
 Region discRegion(Point centre, double r) {

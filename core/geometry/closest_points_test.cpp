@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "common/js_math.h"
+
 namespace tsr {
 namespace {
 
@@ -12,7 +14,7 @@ PathRef circlePath(Point centre, double radius, int count = 48) {
   Polyline ring;
   for (int i = 0; i < count; ++i) {
     const double angle = 2 * std::numbers::pi * i / count;
-    ring.push_back({centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle)});
+    ring.push_back({centre.x + radius * jsCos(angle), centre.y + radius * jsSin(angle)});
   }
   return std::make_shared<const Path>(ringsPath({ring}));
 }

@@ -5,6 +5,8 @@
 #include <numbers>
 #include <tuple>
 
+#include "common/js_math.h"
+
 namespace tsr {
 namespace {
 
@@ -141,7 +143,7 @@ class CubicFitter {
 double turnDegrees(Point previous, Point here, Point next) {
   const Point in = normalize(subtract(here, previous));
   const Point out = normalize(subtract(next, here));
-  return std::acos(std::clamp(dot(in, out), -1.0, 1.0)) * 180 / std::numbers::pi;
+  return jsAcos(std::clamp(dot(in, out), -1.0, 1.0)) * 180 / std::numbers::pi;
 }
 
 Subpath cornerSubpath(const Polyline& points, bool closed) {

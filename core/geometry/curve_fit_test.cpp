@@ -6,6 +6,7 @@
 #include <numbers>
 #include <random>
 
+#include "common/js_math.h"
 #include "geometry/segment_index.h"
 #include "geometry/test_shapes.h"
 
@@ -70,7 +71,7 @@ TEST(FitCubics, LinesArcsAndDegenerateInput) {
   Polyline quarter;
   for (int i = 0; i <= 30; ++i) {
     const double a = std::numbers::pi / 2 * i / 30;
-    quarter.push_back({10 * std::cos(a), 10 * std::sin(a)});
+    quarter.push_back({10 * jsCos(a), 10 * jsSin(a)});
   }
   const auto arc = fitCubics(quarter, 0.05);
   EXPECT_LE(arc.size(), 2u);

@@ -8,6 +8,7 @@
 #include <numbers>
 #include <set>
 
+#include "common/js_math.h"
 #include "common/js_number.h"
 #include "geometry/cubic.h"
 #include "geometry/joined_symmetry.h"
@@ -116,7 +117,7 @@ std::vector<Edge> mergeMirrorLines(std::vector<Edge> edges, const SymmetryAxis& 
   std::vector<Edge> out;
   for (int m = 0; m < count; ++m) {
     const double angle = (axis.angleDeg + 180.0 * m / count) * kPi / 180;
-    const Point d{std::cos(angle), std::sin(angle)};
+    const Point d{jsCos(angle), jsSin(angle)};
     auto onLine = [&](Point p) { return std::abs(cross(d, subtract(p, axis.center))) <= kOnLine; };
     auto along = [&](Point p) { return dot(subtract(p, axis.center), d); };
     struct Member {

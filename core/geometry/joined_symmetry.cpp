@@ -6,6 +6,7 @@
 #include <numbers>
 #include <set>
 
+#include "common/js_math.h"
 #include "common/js_number.h"
 #include "geometry/cubic.h"
 #include "geometry/graph.h"
@@ -170,8 +171,8 @@ Region snapRegion(const Region& region) {
 Region sectorRegion(const SymmetryAxis& axis, int k, const Path& source) {
   const double step = 180.0 / axis.count;
   const double alpha = (axis.angleDeg + step * k) * kPi / 180;
-  const Point dA{std::cos(alpha), std::sin(alpha)};
-  const Point dB{std::cos(alpha + step * kPi / 180), std::sin(alpha + step * kPi / 180)};
+  const Point dA{jsCos(alpha), jsSin(alpha)};
+  const Point dB{jsCos(alpha + step * kPi / 180), jsSin(alpha + step * kPi / 180)};
   const Box box = pathBox(source);
   double h = 1;
   for (Point corner : {Point{box.minX, box.minY}, Point{box.maxX, box.maxY}, Point{box.minX, box.maxY},

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "common/js_math.h"
 #include "common/js_number.h"
 #include "common/lru_cache.h"
 #include "geometry/boolean.h"
@@ -47,14 +48,14 @@ Region unionOf(const std::vector<Region>& pieces, UnionBalance balance) {
 }
 
 void appendArc(Polyline& out, Point centre, Point from, Point to, double d) {
-  const double start = std::atan2(from.y, from.x);
-  double delta = std::atan2(to.y, to.x) - start;
+  const double start = jsAtan2(from.y, from.x);
+  double delta = jsAtan2(to.y, to.x) - start;
   while (delta <= -kPi) delta += 2 * kPi;
   while (delta > kPi) delta -= 2 * kPi;
   const int steps = std::max(1, static_cast<int>(std::ceil(std::abs(delta) / (kArcStepDegrees * kPi / 180))));
   for (int k = 1; k < steps; ++k) {
     const double angle = start + delta * k / steps;
-    out.push_back({centre.x + d * std::cos(angle), centre.y + d * std::sin(angle)});
+    out.push_back({centre.x + d * jsCos(angle), centre.y + d * jsSin(angle)});
   }
 }
 
@@ -103,7 +104,7 @@ Polyline discPolygon(Point centre, double r) {
   Polyline disc;
   for (int k = 0; k < kDiscVertices; ++k) {
     const double angle = 2 * kPi * k / kDiscVertices;
-    disc.push_back({centre.x + r * std::cos(angle), centre.y + r * std::sin(angle)});
+    disc.push_back({centre.x + r * jsCos(angle), centre.y + r * jsSin(angle)});
   }
   return disc;
 }

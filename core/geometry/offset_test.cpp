@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "common/js_math.h"
 #include "geometry/boolean.h"
 #include "geometry/ring.h"
 #include "geometry/segment_index.h"
@@ -44,7 +45,7 @@ TEST(StrokeRegion, LinesRingsAndNoWidth) {
   const auto line = strokeRegion({}, {{{0, 0}, {10, 0}}}, 1);
   ASSERT_TRUE(line);
   // A band 2 × 10 with a 24-gon disc at each end.
-  const double disc = 24 * std::sin(2 * std::numbers::pi / 24) / 2;
+  const double disc = 24 * jsSin(2 * std::numbers::pi / 24) / 2;
   EXPECT_NEAR(pathArea(*line), 20 + disc, 1e-3);
   const auto dot = strokeRegion({}, {{{0, 0}}}, 1, UnionBalance::kBatched);
   ASSERT_TRUE(dot);

@@ -118,7 +118,7 @@ Result<Path> readPathJson(std::string_view text, const PathJsonLimits& limits) {
   }
   json document;
   try {
-    document = json::parse(text);
+    document = parsePlainJson(text);
   } catch (const json::exception& error) {
     // Both syntax errors and numbers beyond the double range land here.
     return readError("invalid JSON: " + jsonFailureMessage(error.what()));

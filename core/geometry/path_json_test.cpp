@@ -105,6 +105,13 @@ TEST(ReadPathJson, BracketsInsideStringsDoNotCountAsNesting) {
   EXPECT_FALSE(path.isError()) << path.error().message;
 }
 
+// JSON.stringify writes a lone surrogate in some member as an escape.
+TEST(ReadPathJson, ReadsTextWithALoneSurrogate) {
+  const Result<Path> path = readPathJson(R"({"note \ud800": "\udfff", "subpaths": [{"anchors": []}]})");
+  ASSERT_FALSE(path.isError()) << path.error().message;
+  EXPECT_EQ(path.value().subpaths.size(), 1u);
+}
+
 TEST(ReadPathJson, EnforcesItsLimits) {
   const std::string anchor = R"({"p":{"x":0,"y":0}})";
   const std::string text = R"({"subpaths":[{"anchors":[)" + anchor + "," + anchor +

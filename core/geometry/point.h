@@ -13,6 +13,8 @@
 #include <cmath>
 #include <limits>
 
+#include "common/js_math.h"
+
 namespace tsr {
 
 struct Point {
@@ -50,8 +52,8 @@ inline Point perpendicular(Point a) { return {-a.y, a.x}; }
 
 // point turned by radians about centre, from +x towards +y.
 inline Point rotate(Point point, double radians, Point centre = {0, 0}) {
-  const double c = std::cos(radians);
-  const double s = std::sin(radians);
+  const double c = jsCos(radians);
+  const double s = jsSin(radians);
   const double dx = point.x - centre.x;
   const double dy = point.y - centre.y;
   return {centre.x + dx * c - dy * s, centre.y + dx * s + dy * c};

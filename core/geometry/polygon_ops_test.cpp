@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "common/js_math.h"
 #include "geometry/ring.h"
 #include "geometry/test_shapes.h"
 
@@ -69,7 +70,7 @@ TEST(CombineRegions, ManyOperandsAndHoles) {
 TEST(CombineRegions, EnginesAgreeOnOverlappingDiscs) {
   std::vector<Region> discs;
   for (int i = 0; i < 40; ++i) {
-    discs.push_back(regionOfRing(sampledCircle({i * 0.7, std::sin(i) * 2}, 1.5, 24)));
+    discs.push_back(regionOfRing(sampledCircle({i * 0.7, jsSin(i) * 2}, 1.5, 24)));
   }
   const Result<Region> lattice = combineRegions(BooleanOp::kUnion, discs, PolygonEngine::kLattice);
   const Result<Region> floating = combineRegions(BooleanOp::kUnion, discs, PolygonEngine::kGeometry);
@@ -93,14 +94,14 @@ TEST(CombineRegions, InvalidOperandsGoToTheLattice) {
   Polyline star;
   for (int k = 0; k < 5; ++k) {
     const double angle = 2 * std::numbers::pi * (2 * k) / 5;
-    star.push_back({10 * std::cos(angle), 10 * std::sin(angle)});
+    star.push_back({10 * jsCos(angle), 10 * jsSin(angle)});
   }
   const Region pentagram = regionOfRing(star);
   EXPECT_TRUE(combineRegions(BooleanOp::kUnion, {pentagram, square}, PolygonEngine::kGeometry).isError());
   const Result<Region> whole = combineRegions(BooleanOp::kUnion, {pentagram, square});
   ASSERT_FALSE(whole.isError());
-  const double inner = 10 * std::cos(2 * std::numbers::pi / 5) / std::cos(std::numbers::pi / 5);
-  EXPECT_NEAR(regionArea(whole.value()), 10 * 0.5 * 10 * inner * std::sin(std::numbers::pi / 5) + 1, 1e-3);
+  const double inner = 10 * jsCos(2 * std::numbers::pi / 5) / jsCos(std::numbers::pi / 5);
+  EXPECT_NEAR(regionArea(whole.value()), 10 * 0.5 * 10 * inner * jsSin(std::numbers::pi / 5) + 1, 1e-3);
 }
 
 TEST(CombineRegions, OutOfRangeCoordinatesFail) {
@@ -144,11 +145,11 @@ TEST(EvenOddRegion, SelfCrossingRings) {
   Polyline pentagram;
   for (int k = 0; k < 5; ++k) {
     const double angle = 2 * std::numbers::pi * (2 * k) / 5;
-    pentagram.push_back({10 * std::cos(angle), 10 * std::sin(angle)});
+    pentagram.push_back({10 * jsCos(angle), 10 * jsSin(angle)});
   }
-  const double inner = 10 * std::cos(2 * std::numbers::pi / 5) / std::cos(std::numbers::pi / 5);
-  const double star = 10 * 0.5 * 10 * inner * std::sin(std::numbers::pi / 5);
-  const double pentagon = 2.5 * inner * inner * std::sin(2 * std::numbers::pi / 5);
+  const double inner = 10 * jsCos(2 * std::numbers::pi / 5) / jsCos(std::numbers::pi / 5);
+  const double star = 10 * 0.5 * 10 * inner * jsSin(std::numbers::pi / 5);
+  const double pentagon = 2.5 * inner * inner * jsSin(2 * std::numbers::pi / 5);
   const Case cases[] = {
       {"pentagram", {pentagram}, star - pentagon},
       {"bow tie", {{{0, 0}, {10, 10}, {10, 0}, {0, 10}}}, 50},

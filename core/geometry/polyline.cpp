@@ -4,7 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "geometry/internal/js_round.h"
+#include "common/js_math.h"
+#include "common/js_round.h"
 
 namespace tsr {
 namespace {
@@ -64,7 +65,7 @@ Polyline resamplePolyline(const Polyline& points, double step, Closure closure,
   if (total == 0 || !(step > 0)) return {line.front()};
   const double ratio = total / step;
   const double count =
-      std::max(1.0, rounding == StepRounding::kUp ? std::ceil(ratio) : internal::jsRound(ratio));
+      std::max(1.0, rounding == StepRounding::kUp ? std::ceil(ratio) : jsRound(ratio));
   const double spacing = total / count;
   // A line of infinite length, or a step too small for the count to be a
   // number, has no even spacing: the walk below would never advance.
@@ -147,7 +148,7 @@ Polyline cornerAnchors(const Subpath& subpath, double cornerDeg) {
   const std::vector<Anchor>& anchors = subpath.anchors;
   const std::size_t n = anchors.size();
   if (n < 3) return {};
-  const double limit = std::cos(cornerDeg * kDegree);
+  const double limit = jsCos(cornerDeg * kDegree);
   Polyline corners;
   for (std::size_t i = 0; i < n; ++i) {
     if (!subpath.closed && (i == 0 || i == n - 1)) continue;
@@ -185,7 +186,7 @@ Polyline beanStitch(const Polyline& points) {
 }
 
 Polyline removeSpikes(const Polyline& points, Closure closure, double angleDeg, double minLen) {
-  const double limit = std::cos(angleDeg * kDegree);
+  const double limit = jsCos(angleDeg * kDegree);
   auto isSpike = [&](Point before, Point here, Point after) {
     const Point in = subtract(here, before);
     const Point out = subtract(after, here);
@@ -259,7 +260,7 @@ std::vector<SharpCorner> sharpCorners(const Polyline& points, Closure closure,
     const auto d1 = unitDirection(points[(i + n - 1) % n], points[i]);
     const auto d2 = unitDirection(points[i], points[(i + 1) % n]);
     if (!d1 || !d2) continue;
-    const double turn = std::acos(std::clamp(dot(*d1, *d2), -1.0, 1.0));
+    const double turn = jsAcos(std::clamp(dot(*d1, *d2), -1.0, 1.0));
     if (turn < minTurnDeg * kDegree) continue;
     corners.push_back({static_cast<int>(i), turn, cross(*d1, *d2) >= 0 ? 1 : -1, *d1, *d2});
   }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "common/js_math.h"
+
 namespace tsr {
 namespace {
 
@@ -12,7 +14,7 @@ Polyline circlePoints(double radius, int count) {
   Polyline points;
   for (int i = 0; i < count; ++i) {
     const double angle = 2 * std::numbers::pi * i / count;
-    points.push_back({radius * std::cos(angle), radius * std::sin(angle)});
+    points.push_back({radius * jsCos(angle), radius * jsSin(angle)});
   }
   return points;
 }

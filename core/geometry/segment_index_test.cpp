@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "common/js_math.h"
 #include "geometry/ring.h"
 
 namespace tsr {
@@ -14,7 +15,7 @@ Polyline circleRing(Point centre, double radius, int count) {
   Polyline ring;
   for (int i = 0; i < count; ++i) {
     const double angle = 2 * std::numbers::pi * i / count;
-    ring.push_back({centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle)});
+    ring.push_back({centre.x + radius * jsCos(angle), centre.y + radius * jsSin(angle)});
   }
   return ring;
 }
@@ -26,7 +27,7 @@ std::vector<Polyline> starWithHole(int holePoints) {
   for (int i = 0; i < 16; ++i) {
     const double angle = 2 * std::numbers::pi * i / 16;
     const double r = i % 2 == 0 ? 10 : 6;
-    star.push_back({r * std::cos(angle), r * std::sin(angle)});
+    star.push_back({r * jsCos(angle), r * jsSin(angle)});
   }
   return {star, circleRing({0, 0}, 3, holePoints)};
 }

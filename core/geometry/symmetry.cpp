@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "common/js_math.h"
+
 namespace tsr {
 namespace {
 
@@ -72,7 +74,7 @@ SectorFrame sectorFrame(const SymmetryAxis& axis, int k) {
   const double step = 180.0 / axis.count;
   const double alpha = (axis.angleDeg + step * k) * kPi / 180;
   const double beta = alpha + step * kPi / 180;
-  return {{std::cos(alpha), std::sin(alpha)}, {std::cos(beta), std::sin(beta)}, axis.count == 1};
+  return {{jsCos(alpha), jsSin(alpha)}, {jsCos(beta), jsSin(beta)}, axis.count == 1};
 }
 
 }  // namespace
@@ -96,11 +98,11 @@ Result<std::vector<Affine>> symmetryTransforms(const SymmetryAxis& axis) {
   out.push_back(kIdentityAffine);
   for (int s = 1; s < count; ++s) {
     const double phi = 2 * kPi * s / count;
-    out.push_back(aboutCentre(std::cos(phi), std::sin(phi), -std::sin(phi), std::cos(phi), axis.center));
+    out.push_back(aboutCentre(jsCos(phi), jsSin(phi), -jsSin(phi), jsCos(phi), axis.center));
   }
   for (int s = 0; s < count; ++s) {
     const double theta = 2 * (positiveMod(axis.angleDeg, 180) * kPi / 180 + kPi * s / count);
-    out.push_back(aboutCentre(std::cos(theta), std::sin(theta), std::sin(theta), -std::cos(theta), axis.center));
+    out.push_back(aboutCentre(jsCos(theta), jsSin(theta), jsSin(theta), -jsCos(theta), axis.center));
   }
   return out;
 }
@@ -223,7 +225,7 @@ bool onSameBoundary(const SymmetryAxis& axis, int k, Point a, Point b) {
 
 int symmetrySector(const SymmetryAxis& axis, Point p) {
   const double count = std::max(1.0, axis.count);
-  const double angle = std::atan2(p.y - axis.center.y, p.x - axis.center.x) - axis.angleDeg * kPi / 180;
+  const double angle = jsAtan2(p.y - axis.center.y, p.x - axis.center.x) - axis.angleDeg * kPi / 180;
   const double sector = std::floor(positiveMod(angle, 2 * kPi) / (kPi / count));
   return static_cast<int>(std::clamp(sector, 0.0, 2 * count - 1));
 }

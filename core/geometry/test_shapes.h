@@ -4,6 +4,7 @@
 #include <memory>
 #include <numbers>
 
+#include "common/js_math.h"
 #include "geometry/path.h"
 
 namespace tsr::testing {
@@ -34,7 +35,7 @@ inline Polyline sampledCircle(Point centre, double r, int count) {
   Polyline ring;
   for (int i = 0; i < count; ++i) {
     const double angle = 2 * std::numbers::pi * i / count;
-    ring.push_back({centre.x + r * std::cos(angle), centre.y + r * std::sin(angle)});
+    ring.push_back({centre.x + r * jsCos(angle), centre.y + r * jsSin(angle)});
   }
   return ring;
 }

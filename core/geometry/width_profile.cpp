@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "common/js_math.h"
 #include "geometry/polyline.h"
 
 namespace tsr {
@@ -217,7 +218,7 @@ Cap capShape(double half, double slope) {
 }
 
 Point capPoint(Point centre, Point outward, Point normal, const Cap& cap, double theta, int side) {
-  const double r = std::cos(theta);
+  const double r = jsCos(theta);
   const double spread = cap.half * std::sqrt(std::max(0.0, (1 - r) * (1 + cap.bend * r)));
   return add(add(centre, scale(outward, cap.length * r)), scale(normal, side * spread));
 }

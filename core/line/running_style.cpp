@@ -5,6 +5,7 @@
 #include <numbers>
 #include <optional>
 
+#include "common/js_math.h"
 #include "common/js_round.h"
 #include "geometry/polyline.h"
 
@@ -34,7 +35,7 @@ Polyline atLeastTwo(Polyline styled, const Polyline& points) {
 }  // namespace
 
 double hashNoise(double a, double b) {
-  const double x = std::sin(12.9898 * a + 78.233 * b) * 43758.5453;
+  const double x = jsSin(12.9898 * a + 78.233 * b) * 43758.5453;
   return (x - std::floor(x)) * 2 - 1;
 }
 
@@ -67,7 +68,7 @@ Polyline turnPoints(const Polyline& points, double minDeg) {
     const Point outDir = subtract(points[k + 1], points[k]);
     if (length(in) <= kCoincident || length(outDir) <= kCoincident) continue;
     const double c = std::clamp(dot(normalize(in), normalize(outDir)), -1.0, 1.0);
-    if (std::acos(c) >= limit) out.push_back(points[k]);
+    if (jsAcos(c) >= limit) out.push_back(points[k]);
   }
   return out;
 }

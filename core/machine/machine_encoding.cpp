@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "common/js_math.h"
 #include "common/js_round.h"
 #include "machine/dst.h"
 #include "machine/exp.h"
@@ -23,7 +24,7 @@ int pieceCount(StitchCmd cmd, int dx, int dy, int limit) {
   int n = std::max({1, ceilDiv(dx, limit), ceilDiv(dy, limit)});
   // hypot(dx, dy) never exceeds |dx| + |dy|: short stitches skip it.
   if (cmd == StitchCmd::kStitch && std::abs(dx) + std::abs(dy) > kMaxStitchPiece) {
-    n = std::max(n, static_cast<int>(std::ceil(std::hypot(dx, dy) / kMaxStitchPiece)));
+    n = std::max(n, static_cast<int>(std::ceil(jsHypot(dx, dy) / kMaxStitchPiece)));
   }
   return n;
 }

@@ -18,6 +18,7 @@
 #include <optional>
 #include <sstream>
 
+#include "common/js_math.h"
 #include "machine/internal/test_decoders.h"
 #include "machine/stitch_file.h"
 
@@ -98,7 +99,7 @@ int matchedInOrder(const std::vector<Point>& reference, const std::vector<Point>
   std::size_t at = 0;
   for (const Point& r : reference) {
     for (std::size_t k = at; k < file.size(); ++k) {
-      if (std::hypot(file[k].x + shift.x - r.x, file[k].y + shift.y - r.y) <= 2.0) {
+      if (jsHypot(file[k].x + shift.x - r.x, file[k].y + shift.y - r.y) <= 2.0) {
         ++matched;
         at = k + 1;
         break;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "common/js_math.h"
 #include "machine/dst.h"
 #include "machine/exp.h"
 #include "machine/internal/test_decoders.h"
@@ -102,7 +103,7 @@ TEST_P(ReadableFormat, KeepsNeedlesTrimsAndColourBlocks) {
   for (std::size_t k = 1; k < read.stitches.size(); ++k) {
     if (read.stitches[k].cmd != StitchCmd::kStitch) continue;
     const double dx = read.stitches[k].x - read.stitches[k - 1].x, dy = read.stitches[k].y - read.stitches[k - 1].y;
-    EXPECT_LE(std::hypot(dx, dy), 9.0 + 1e-9) << format << " command " << k;
+    EXPECT_LE(jsHypot(dx, dy), 9.0 + 1e-9) << format << " command " << k;
   }
 }
 

@@ -16,6 +16,7 @@ list(APPEND TSR_CORE_SOURCES
   machine/xxx.cpp
 )
 list(APPEND TSR_CORE_TESTS
+  machine/internal/utf8_test.cpp
   machine/machine_encoding_test.cpp
   machine/dst_test.cpp
   machine/exp_test.cpp

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/js_math.h"
 #include "common/js_string.h"
 #include "machine/dst.h"
 #include "machine/exp.h"
@@ -92,7 +93,7 @@ StitchPlan recordsToPlan(const std::vector<MachineRecord>& records, const std::o
     const StitchCommand command{x / 10.0, y / 10.0, record.cmd};
     if (record.cmd == StitchCmd::kStitch) {
       if (!plan.stitches.empty() && plan.stitches.back().cmd == StitchCmd::kStitch) {
-        length += std::hypot(command.x - plan.stitches.back().x, command.y - plan.stitches.back().y);
+        length += jsHypot(command.x - plan.stitches.back().x, command.y - plan.stitches.back().y);
       }
       if (!boxStarted) {
         stats.minX = stats.maxX = command.x;

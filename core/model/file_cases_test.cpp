@@ -1,9 +1,8 @@
 // The shared case table of the file, shape, generator and symmetry
 // operations. The same file runs through the WebAssembly facade in the
 // interface's tests (ui/engine/files-parity.test.ts). An argument
-// {"fixture": name} stands for the text of that project fixture. Cases with
-// a "tolerance" compare numbers within it (trigonometry may differ in the
-// last bits between the two C libraries); all others compare JSON text.
+// {"fixture": name} stands for the text of that project fixture. Answers
+// compare as JSON text: both builds compute with the same functions.
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -38,17 +37,11 @@ TEST(FileCases, EveryCaseGivesItsAnswer) {
     SCOPED_TRACE(c["name"].get<std::string>());
     Result<Json> result = runOperation(c["fn"].get<std::string>(), resolveFixtures(c["args"]));
     if (update && !c.contains("error") && !result.isError()) c["expect"] = result.value();
-    if (c.contains("tolerance") && !c.contains("error")) {
-      ASSERT_FALSE(result.isError()) << result.error().message;
-      EXPECT_TRUE(nearlyEqual(result.value(), c["expect"], c["tolerance"].get<double>()))
-          << toJsonText(result.value());
-    } else {
-      expectCaseAnswer(c, result);
-    }
+    expectCaseAnswer(c, result);
   }
   if (update) {
     std::ofstream out(std::string(TSR_CORE_TEST_DATA) + "/file_cases.json");
-    out << table.dump(1) << "\n";
+    out << caseTableText(table);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/js_string.h"
+#include "common/utf8.h"
 #include "model/design_object.h"
 #include "model/internal/json_fields.h"
 #include "model/shape.h"
@@ -19,18 +20,9 @@ constexpr std::size_t kMaxAliasNameUnits = 512;
 constexpr double kMaxRadialCount = 500;
 
 char32_t singleCodePoint(std::string_view text) {
-  if (codePointCount(text) != 1 || text.empty()) return 0;
-  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  if (b(0) < 0x80) return b(0);
-  if ((b(0) & 0xE0) == 0xC0 && text.size() == 2) return (char32_t(b(0) & 0x1F) << 6) | (b(1) & 0x3F);
-  if ((b(0) & 0xF0) == 0xE0 && text.size() == 3) {
-    return (char32_t(b(0) & 0x0F) << 12) | (char32_t(b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-  }
-  if ((b(0) & 0xF8) == 0xF0 && text.size() == 4) {
-    return (char32_t(b(0) & 0x07) << 18) | (char32_t(b(1) & 0x3F) << 12) | (char32_t(b(2) & 0x3F) << 6) |
-           (b(3) & 0x3F);
-  }
-  return 0;
+  if (text.empty()) return 0;
+  const Utf8Char c = decodeUtf8At(text, 0);
+  return c.valid && c.length == text.size() ? c.codePoint : 0;
 }
 
 void copyTrue(Json& out, const Json& raw, std::initializer_list<const char*> keys) {

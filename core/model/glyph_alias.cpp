@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/js_string.h"
+#include "common/utf8.h"
 #include "model/generators.h"
 #include "model/internal/json_fields.h"
 
@@ -15,21 +16,7 @@ namespace {
 
 std::string utf8(char32_t c) {
   std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  appendUtf8(out, c);
   return out;
 }
 
@@ -154,16 +141,7 @@ int glyphIndexFor(const Json& font, const std::string& character, const Json* al
   if (!alias || alias->is_null()) {
     const Json* cmap = cmapOf(font);
     if (!cmap || codePointCount(character) != 1) return 0;
-    // The code point of the one character.
-    const unsigned char lead = static_cast<unsigned char>(character[0]);
-    char32_t c = lead;
-    if (lead >= 0xF0) {
-      c = ((lead & 0x07) << 18) | ((character[1] & 0x3F) << 12) | ((character[2] & 0x3F) << 6) | (character[3] & 0x3F);
-    } else if (lead >= 0xE0) {
-      c = ((lead & 0x0F) << 12) | ((character[1] & 0x3F) << 6) | (character[2] & 0x3F);
-    } else if (lead >= 0xC0) {
-      c = ((lead & 0x1F) << 6) | (character[1] & 0x3F);
-    }
+    const char32_t c = decodeUtf8At(character, 0).codePoint;
     const Json* index = member(*cmap, std::to_string(static_cast<unsigned long>(c)));
     return isInteger(index) ? static_cast<int>(numberOf(index)) : 0;
   }

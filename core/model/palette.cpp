@@ -5,6 +5,7 @@
 #include <set>
 #include <unordered_set>
 
+#include "common/js_math.h"
 #include "common/js_string.h"
 #include "model/internal/json_fields.h"
 
@@ -115,7 +116,7 @@ std::unordered_set<std::string> idsOf(const Json& palette) {
 
 double linearChannel(int value) {
   const double c = value / 255.0;
-  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  return c <= 0.04045 ? c / 12.92 : jsPow((c + 0.055) / 1.055, 2.4);
 }
 
 double contrastRatio(double a, double b) {

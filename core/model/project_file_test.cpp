@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/js_string.h"
+
 namespace tsr::model {
 namespace {
 
@@ -62,6 +64,20 @@ TEST(ProjectFile, EveryStoredVersionOpensAndWritesBackStably) {
       EXPECT_EQ(again, project);
     }
   }
+}
+
+// The interface's JSON.stringify writes a lone surrogate (a name cut inside
+// a pair) as an escape, which the file keeps through a read and a write.
+TEST(ProjectFile, LoneSurrogatesOpenAndWriteBackAsWritten) {
+  const Json project = parsed(readFixture("v01-lone-surrogates.tsr"));
+  EXPECT_EQ(project["designName"], "Rose \xED\xA0\xBC");
+  EXPECT_EQ(utf16Length(project["objects"][0]["name"].get<std::string>()), 10u);
+  const std::string text = written(project);
+  for (const char* escaped : {R"("designName":"Rose \ud83c")", R"("name":"Objekt \udc00 a")",
+                              "\"name\":\"Rot \\ud800\xF0\x9F\x8C\xB9\""}) {
+    EXPECT_NE(text.find(escaped), std::string::npos) << escaped;
+  }
+  EXPECT_EQ(written(parsed(text)), text);
 }
 
 TEST(ProjectFile, MigrationsOfOlderFiles) {

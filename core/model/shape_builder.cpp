@@ -6,6 +6,7 @@
 #include <numbers>
 #include <string>
 
+#include "common/js_math.h"
 #include "geometry/path_json.h"
 #include "geometry/symmetry.h"
 #include "model/design_object.h"
@@ -36,7 +37,7 @@ struct Frame {
   double x, y, w, h, cx, cy, rx, ry;
   explicit Frame(const ShapeBox& b)
       : x(b.x), y(b.y), w(b.w), h(b.h), cx(b.x + b.w / 2), cy(b.y + b.h / 2), rx(b.w / 2), ry(b.h / 2) {}
-  Point e(double a, double sx, double sy) const { return {cx + sx * std::cos(a), cy + sy * std::sin(a)}; }
+  Point e(double a, double sx, double sy) const { return {cx + sx * jsCos(a), cy + sy * jsSin(a)}; }
 };
 
 // Parameter value: stored and finite, else the default; then clamped.
@@ -106,7 +107,7 @@ Path trapezoidShape(const Frame& f, const Params& p) {
   const double bound = trapezoidAngleBound(f.w, f.h);
   const double left = radians(p.get("leftAngle", 70, bound, 90));
   const double right = radians(p.get("rightAngle", 70, bound, 90));
-  auto inset = [&](double a) { return f.h / std::tan(a); };
+  auto inset = [&](double a) { return f.h / jsTan(a); };
   return closedPath({corner({f.x + inset(left), f.y}), corner({f.x + f.w - inset(right), f.y}),
                      corner({f.x + f.w, f.y + f.h}), corner({f.x, f.y + f.h})});
 }
@@ -115,15 +116,15 @@ Path pieShape(const Frame& f, const Params& p) {
   const double s = radians(p.get("sweep", 270, 1, 359));
   const int n = static_cast<int>(std::ceil(s / (kPi / 2)));
   const double step = s / n;
-  const double t = 4.0 / 3.0 * std::tan(step / 4);
+  const double t = 4.0 / 3.0 * jsTan(step / 4);
   std::vector<Anchor> anchors{corner({f.cx, f.cy}), corner(f.e(-kPi / 2, f.rx, f.ry))};
   double a0 = -kPi / 2;
   for (int i = 0; i < n; ++i) {
     const double a1 = a0 + step;
     Anchor& previous = anchors.back();
-    previous.hOut = add(previous.p, {-f.rx * std::sin(a0) * t, f.ry * std::cos(a0) * t});
+    previous.hOut = add(previous.p, {-f.rx * jsSin(a0) * t, f.ry * jsCos(a0) * t});
     const Point end = f.e(a1, f.rx, f.ry);
-    anchors.push_back(Anchor{.p = end, .hIn = add(end, {f.rx * std::sin(a1) * t, -f.ry * std::cos(a1) * t}),
+    anchors.push_back(Anchor{.p = end, .hIn = add(end, {f.rx * jsSin(a1) * t, -f.ry * jsCos(a1) * t}),
                              .smooth = i + 1 < n});
     a0 = a1;
   }
@@ -215,7 +216,7 @@ double shapeRatio(std::string_view shape) {
 }
 
 double trapezoidAngleBound(double w, double h) {
-  const double bound = std::ceil(std::atan2(std::max(h, 1e-6), 0.49 * std::max(w, 1e-6)) * 180 / kPi);
+  const double bound = std::ceil(jsAtan2(std::max(h, 1e-6), 0.49 * std::max(w, 1e-6)) * 180 / kPi);
   return std::min(90.0, std::max(1.0, bound));
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/js_math.h"
 #include "common/uuid.h"
 #include "geometry/path.h"
 #include "model/shape.h"
@@ -157,7 +158,7 @@ TEST(PathTransform, FindsTheRigidMapOrNone) {
   ASSERT_TRUE(moved);
   EXPECT_EQ(*moved, (Affine{1, 0, 0, 1, 5, 0}));
   const Point c{5, 5};
-  const Path turned = mapPath(square, [&](Point p) { return rotate(p, std::acos(-1) / 2, c); });
+  const Path turned = mapPath(square, [&](Point p) { return rotate(p, jsAcos(-1) / 2, c); });
   auto rotation = pathTransform(square, turned);
   ASSERT_TRUE(rotation);
   EXPECT_EQ(*rotation, (Affine{0, 1, -1, 0, 10, 0}));

@@ -7,6 +7,7 @@
 #include <numbers>
 #include <vector>
 
+#include "common/js_math.h"
 #include "model/shape.h"
 
 namespace tsr::model {
@@ -37,9 +38,9 @@ Point clampInto(Point p, const ShapeBox& box) {
 
 // ---- drop -----------------------------------------------------------------
 
-Point circleAt(double a) { return {0.5 + 0.5 * std::cos(a), 1 + 0.5 * std::sin(a)}; }
-Point tangentAt(double a) { return {-std::sin(a), std::cos(a)}; }
-double arcHandle(double arc) { return 2.0 / 3.0 * std::tan(arc / 4); }
+Point circleAt(double a) { return {0.5 + 0.5 * jsCos(a), 1 + 0.5 * jsSin(a)}; }
+Point tangentAt(double a) { return {-jsSin(a), jsCos(a)}; }
+double arcHandle(double arc) { return 2.0 / 3.0 * jsTan(arc / 4); }
 
 // The unit-frame outline: tip, R, round end, L.
 std::vector<Anchor> unitDrop(double curve, double tip) {
@@ -48,8 +49,8 @@ std::vector<Anchor> unitDrop(double curve, double tip) {
   const Point m{0.5 + 0.25 * q / i + s, 1 - 0.25 / i + s * q};
   const Point a{0.5 + 0.25 * q / i - s, 1 - 0.25 / i - s * q};
   const double e = std::min(1.0, curve / 0.3), n = std::max(0.0, (curve - 0.3) / 0.7);
-  const double aR = std::atan2(m.y - 1, m.x - 0.5) * e;
-  const double aL = kPi + (std::atan2(a.y - 1, a.x - 0.5) + kPi) * e;
+  const double aR = jsAtan2(m.y - 1, m.x - 0.5) * e;
+  const double aL = kPi + (jsAtan2(a.y - 1, a.x - 0.5) + kPi) * e;
   const Point r = circleAt(aR), l = circleAt(aL);
 
   auto tipHandle = [&](Point p) {
@@ -93,7 +94,7 @@ struct Bend {
     const double rel = (p.y - box.y) / (2 * box.h / 3);
     if (!(rel > 0 && rel < 1)) return 0;
     const double t = (p.x - box.x) / box.w;
-    const double s = std::sin(kPi * rel);
+    const double s = jsSin(kPi * rel);
     return 0.2 * amount * s * s * 4 * t * (1 - t) * box.w;
   }
   // d shift / dx and d shift / dy at p.
@@ -101,7 +102,7 @@ struct Bend {
     const double rel = (p.y - box.y) / (2 * box.h / 3);
     if (!(rel > 0 && rel < 1)) return {0, 0};
     const double t = (p.x - box.x) / box.w;
-    const double s = std::sin(kPi * rel), c = std::cos(kPi * rel);
+    const double s = jsSin(kPi * rel), c = jsCos(kPi * rel);
     const double k = 0.2 * amount * box.w;
     const double dx = k * s * s * 4 * (1 - 2 * t) / box.w;
     const double dy = k * 2 * s * c * kPi / (2 * box.h / 3) * 4 * t * (1 - t);
@@ -203,7 +204,7 @@ std::vector<Point> cloudEdge() {
   std::vector<Point> edge;
   for (int i = 0; i < kRays; ++i) {
     const double a = -kPi / 2 + 2 * kPi * i / kRays;
-    const Point dir{std::cos(a), std::sin(a)};
+    const Point dir{jsCos(a), jsSin(a)};
     double inside = 0, outside = kSteps * kStep;
     for (int s = 1; s <= kSteps; ++s) {
       if (cloudDistance(add(centre, scale(dir, s * kStep))) > 0) {

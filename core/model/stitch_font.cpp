@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "common/js_math.h"
 #include "common/js_string.h"
 #include "model/internal/json_fields.h"
 
@@ -246,7 +247,7 @@ Result<GlyphPose> placeStitchGlyph(const Json& object) {
   if (!(dx > 0) || !(dy > 0)) return failure("Stitch font pose invalid");
   const double ux = (x(p[1]) - x(p[0])) / dx, uy = (y(p[1]) - y(p[0])) / dx;
   const double vx = (x(p[2]) - x(p[0])) / dy, vy = (y(p[2]) - y(p[0])) / dy;
-  if (std::fabs(std::hypot(ux, uy) - 1) > kPoseTolerance || std::fabs(std::hypot(vx, vy) - 1) > kPoseTolerance ||
+  if (std::fabs(jsHypot(ux, uy) - 1) > kPoseTolerance || std::fabs(jsHypot(vx, vy) - 1) > kPoseTolerance ||
       std::fabs(ux * vx + uy * vy) > kPoseTolerance) {
     return Error{.message = "fonts.originalSize", .stage = "lettering"};
   }

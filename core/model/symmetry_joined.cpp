@@ -5,6 +5,7 @@
 #include <numbers>
 #include <set>
 
+#include "common/js_math.h"
 #include "geometry/joined_symmetry.h"
 #include "geometry/path_json.h"
 #include "geometry/segment_index.h"
@@ -20,7 +21,7 @@ using namespace internal;
 
 namespace {
 
-Result<Path> pathOfJson(const Json& raw) { return pathFromJson(nlohmann::json::parse(toJsonText(raw))); }
+Result<Path> pathOfJson(const Json& raw) { return pathFromJson(toPlainJson(raw)); }
 
 std::optional<WidthProfile> profileOf(const Json* raw) {
   if (!isList(raw)) return std::nullopt;
@@ -386,7 +387,7 @@ Result<Json> reconcileJoinedLink(const Json& before, const Json& after, const Js
         const SymmetryAxis a = symmetryAxisOf(*oldAxis);
         const double mid = (a.angleDeg + 180.0 / a.count * (numberOf(member(link["joined"], "sector")) + 0.5)) *
                            std::numbers::pi / 180;
-        const Point probe = applyAffine(*common, add(a.center, Point{10 * std::cos(mid), 10 * std::sin(mid)}));
+        const Point probe = applyAffine(*common, add(a.center, Point{10 * jsCos(mid), 10 * jsSin(mid)}));
         updated["joined"]["sector"] = symmetrySector(symmetryAxisOf(*axis), probe);
       }
     }

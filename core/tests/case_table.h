@@ -7,7 +7,6 @@
 //     expectCaseAnswer(c, runOperation(c["fn"].get<std::string>(), c["args"]));
 //   }
 #pragma once
-#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -60,25 +59,42 @@ inline void expectCaseAnswer(const Json& c, const Result<Json>& result) {
   }
 }
 
-// Numbers closer than tolerance, records with the same keys in the same
-// order, lists item by item.
-inline bool nearlyEqual(const Json& a, const Json& b, double tolerance) {
-  if (a.is_number() && b.is_number()) return std::abs(a.get<double>() - b.get<double>()) <= tolerance;
-  if (a.is_object() && b.is_object()) {
-    if (a.size() != b.size()) return false;
-    for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j) {
-      if (i.key() != j.key() || !nearlyEqual(*i, *j, tolerance)) return false;
+// The table as nlohmann's dump(1) lays it out, but with strings written as
+// toJsonText writes them: dump() refuses the lone surrogates that core's
+// text may hold.
+inline void appendCaseTableText(std::string& out, const Json& value, int depth) {
+  const std::string inner(depth + 1, ' ');
+  if (value.is_object() && !value.empty()) {
+    out += "{\n";
+    bool first = true;
+    for (const auto& [key, item] : value.items()) {
+      out += first ? "" : ",\n";
+      first = false;
+      out += inner;
+      appendJsonString(out, key);
+      out += ": ";
+      appendCaseTableText(out, item, depth + 1);
     }
-    return true;
-  }
-  if (a.is_array() && b.is_array()) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t k = 0; k < a.size(); ++k) {
-      if (!nearlyEqual(a[k], b[k], tolerance)) return false;
+    out += "\n" + std::string(depth, ' ') + "}";
+  } else if (value.is_array() && !value.empty()) {
+    out += "[\n";
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      out += i == 0 ? "" : ",\n";
+      out += inner;
+      appendCaseTableText(out, value[i], depth + 1);
     }
-    return true;
+    out += "\n" + std::string(depth, ' ') + "]";
+  } else if (value.is_string()) {
+    appendJsonString(out, value.get_ref<const std::string&>());
+  } else {
+    out += value.dump();
   }
-  return a == b;
+}
+
+inline std::string caseTableText(const Json& table) {
+  std::string out;
+  appendCaseTableText(out, table, 0);
+  return out + "\n";
 }
 
 }  // namespace tsr::testing

@@ -80,6 +80,25 @@ Result<double> toleranceArg(const Json& args, std::size_t i, double fallback) {
   return tolerance;
 }
 
+// The fits take any tolerance, fitting at max(1e-4, tolerance).
+Result<double> fitToleranceArg(const Json& args, std::size_t i) {
+  const double tolerance = TSR_TRY(optionalNumber(args, i, "tolerance", 0.25));
+  if (!std::isfinite(tolerance)) return failure("tolerance must be a finite number");
+  return tolerance;
+}
+
+// Beyond the booleans' bound the products of the fits and of areas overflow
+// to infinity and NaN: such coordinates are refused as the booleans refuse
+// them.
+Result<void> checkInBooleanRange(const Polyline& points) {
+  for (Point p : points) {
+    if (!(std::abs(p.x) <= kMaxBooleanCoordinateMm && std::abs(p.y) <= kMaxBooleanCoordinateMm)) {
+      return failure("polygon coordinates out of range");
+    }
+  }
+  return {};
+}
+
 bool flagArg(const Json& args, std::size_t i) { return arg(args, i).is_boolean() && arg(args, i).get<bool>(); }
 
 // Flattening walks every segment and keeps none of them, so a path with
@@ -273,7 +292,9 @@ Result<Json> runRegionToPath(const Json& a, OperationContext&) {
 
 Result<Json> runRegionArea(const Json& a, OperationContext&) {
   PointBudget budget(kMaxCallPoints);
-  return Json(regionArea(TSR_TRY(regionOf(arg(a, 0), budget))));
+  const Region region = TSR_TRY(regionOf(arg(a, 0), budget));
+  if (!regionInRange(region)) return failure("polygon coordinates out of range");
+  return Json(regionArea(region));
 }
 
 Result<std::vector<Region>> polygonsOf(const Json& value, PointBudget& budget) {
@@ -417,13 +438,15 @@ Result<Json> runRingHoleFlags(const Json& a, OperationContext&) {
 
 Result<Polyline> fitPointsOf(const Json& value) {
   PointBudget budget(kMaxFitPoints, "too many points to fit curves to (at most 200000)");
-  return pointsOf(value, budget);
+  Polyline points = TSR_TRY(pointsOf(value, budget));
+  TSR_TRY(checkInBooleanRange(points));
+  return points;
 }
 
 Result<Json> runFitSmoothPath(const Json& a, OperationContext&) {
   const Polyline points = TSR_TRY(fitPointsOf(arg(a, 0)));
   const Closure closure = flagArg(a, 1) ? Closure::kClosed : Closure::kOpen;
-  const double tolerance = TSR_TRY(toleranceArg(a, 2, 0.25));
+  const double tolerance = TSR_TRY(fitToleranceArg(a, 2));
   const double cornerDeg = TSR_TRY(optionalNumber(a, 3, "cornerDeg", 42));
   const CutTangents tangents = flagArg(a, 4) ? CutTangents::kFixed : CutTangents::kFitted;
   return subpathJson(fitSmoothPath(points, closure, tolerance, cornerDeg, tangents));
@@ -431,13 +454,14 @@ Result<Json> runFitSmoothPath(const Json& a, OperationContext&) {
 
 Result<Json> runFitCubics(const Json& a, OperationContext&) {
   const Polyline points = TSR_TRY(fitPointsOf(arg(a, 0)));
-  const double tolerance = TSR_TRY(toleranceArg(a, 1, 0.25));
+  const double tolerance = TSR_TRY(fitToleranceArg(a, 1));
   std::optional<FitTangents> tangents;
   if (const Json& given = arg(a, 2); !given.is_null()) {
     if (!given.is_object() || !given.contains("start") || !given.contains("end")) {
       return failure("tangents must be a record {start, end} of directions");
     }
     tangents = FitTangents{TSR_TRY(pointOf(given["start"])), TSR_TRY(pointOf(given["end"]))};
+    TSR_TRY(checkInBooleanRange({tangents->start, tangents->end}));
   }
   Json out = Json::array();
   for (const CubicPoints& cubic : fitCubics(points, tolerance, tangents)) {

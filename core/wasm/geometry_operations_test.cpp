@@ -1,8 +1,7 @@
 // The shared case table of the boolean, offset and curve-fitting
 // operations. The interface runs the same file through the WebAssembly
 // facade (ui/engine/geometry-parity.test.ts), so both builds must give the
-// same answers; numbers agree within each case's tolerance (default 1e-9),
-// since libm may differ between the builds in the last digits.
+// same answers, number for number (a case may give a "tolerance").
 //
 // The expected answers come from this build: after a deliberate change,
 // run this test once with TSR_WRITE_GEOMETRY_CASES=1 in the environment
@@ -23,7 +22,7 @@
 namespace tsr {
 namespace {
 
-constexpr double kDefaultTolerance = 1e-9;
+constexpr double kDefaultTolerance = 0;
 
 std::string casesFile() { return std::string(TSR_CORE_TEST_DATA) + "/geometry_cases.json"; }
 

@@ -32,6 +32,7 @@ using internal::argumentFault;
 using internal::axisArg;
 using internal::idList;
 using internal::pathArg;
+using internal::joinedSectorArg;
 using internal::sectorArg;
 
 Error failure(std::string message) { return Error{.message = std::move(message)}; }
@@ -425,7 +426,7 @@ Result<Json> runPropagateSymmetry(const Json& a, OperationContext& c) {
 }
 Result<Json> runCreateJoinedSymmetry(const Json& a, OperationContext& c) {
   return model::createJoinedSymmetry(TSR_TRY(checkedProject(arg(a, 0))), textArg(a, 1), TSR_TRY(idList(arg(a, 2))),
-                                     TSR_TRY(sectorArg(arg(a, 3))), c.uuids);
+                                     TSR_TRY(joinedSectorArg(arg(a, 3))), c.uuids);
 }
 Result<Json> runRebuildJoinedLink(const Json& a, OperationContext& c) {
   const Json project = TSR_TRY(checkedProject(arg(a, 0)));
@@ -448,7 +449,7 @@ Result<Json> runJoinedPreviewObjects(const Json& a, OperationContext&) {
   if (!object.is_object() || !object.contains("path") || !object.contains("params") || !object["params"].is_object()) {
     return argumentFault("a design object is needed");
   }
-  return model::joinedPreviewObjects(object, TSR_TRY(axisArg(arg(a, 1))), TSR_TRY(sectorArg(arg(a, 2))));
+  return model::joinedPreviewObjects(object, TSR_TRY(axisArg(arg(a, 1))), TSR_TRY(joinedSectorArg(arg(a, 2))));
 }
 Result<Json> runEditJoinedSource(const Json& a, OperationContext& c) {
   return model::editJoinedSource(TSR_TRY(checkedProject(arg(a, 0))), textArg(a, 1), arg(a, 2), c.uuids);

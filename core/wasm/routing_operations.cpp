@@ -10,6 +10,7 @@
 #include "geometry/fill_islands.h"
 #include "geometry/order_search.h"
 #include "geometry/path_json.h"
+#include "geometry/polygon_ops.h"
 #include "geometry/run_order.h"
 #include "geometry/safe_travel.h"
 #include "geometry/skeleton.h"
@@ -29,9 +30,18 @@ Error failure(std::string message) { return Error{.message = std::move(message),
 
 
 
+// Whether a reader refuses coordinates beyond the booleans' bound.
+enum class CoordinateBound {
+  kNone,      // any finite coordinates
+  kBooleans,  // |x|, |y| at most kMaxBooleanCoordinateMm: beyond it distances
+              // overflow and the routers' grids outgrow the memory
+};
+
 // Reads geometry out of the arguments, counting points against the bound.
 class Reader {
  public:
+  explicit Reader(CoordinateBound bound = CoordinateBound::kNone) : m_bound(bound) {}
+
   Result<Point> point(const Json& value, const char* what) {
     if (!value.is_object()) return failure(std::string(what) + ": every point must be {x, y} with numbers");
     auto x = value.find("x"), y = value.find("y");
@@ -39,7 +49,12 @@ class Reader {
       return failure(std::string(what) + ": every point must be {x, y} with numbers");
     }
     if (++m_points > kMaxCallPoints) return tooMany();
-    return Point{x->get<double>(), y->get<double>()};
+    const Point p{x->get<double>(), y->get<double>()};
+    if (m_bound == CoordinateBound::kBooleans &&
+        !(std::abs(p.x) <= kMaxBooleanCoordinateMm && std::abs(p.y) <= kMaxBooleanCoordinateMm)) {
+      return failure("polygon coordinates out of range");
+    }
+    return p;
   }
 
   Result<std::optional<Point>> optionalPoint(const Json& value, const char* what) {
@@ -88,6 +103,7 @@ class Reader {
     return failure("too many points: at most " + std::to_string(kMaxCallPoints) + " in one call");
   }
   std::size_t m_points = 0;
+  CoordinateBound m_bound;
 };
 
 double numberOr(const Json& value, double fallback) {
@@ -258,7 +274,7 @@ Result<Json> runOrderRunsAndSeams(const Json& a, OperationContext&) {
 }
 
 Result<Json> runTravelCost(const Json& a, OperationContext&) {
-  Reader read;
+  Reader read(CoordinateBound::kBooleans);
   Result<Point> from = read.point(arg(a, 0), "from");
   if (from.isError()) return from.releaseError();
   Result<Point> to = read.point(arg(a, 1), "to");
@@ -282,7 +298,7 @@ Result<Json> runTravelCost(const Json& a, OperationContext&) {
 // ---- routers ---------------------------------------------------------------
 
 Result<Json> runTravelRoute(const Json& a, OperationContext&) {
-  Reader read;
+  Reader read(CoordinateBound::kBooleans);
   const Json& kind = arg(a, 0);
   Result<std::vector<Polyline>> rings = read.polylines(arg(a, 1), "rings");
   if (rings.isError()) return rings.releaseError();
@@ -318,7 +334,7 @@ Result<Json> runTravelRoute(const Json& a, OperationContext&) {
 }
 
 Result<Json> runShapeWidth(const Json& a, OperationContext&) {
-  Reader read;
+  Reader read(CoordinateBound::kBooleans);
   Result<std::vector<Polyline>> rings = read.polylines(arg(a, 0), "rings");
   if (rings.isError()) return rings.releaseError();
   const double w = shapeWidth(rings.value());
@@ -354,7 +370,7 @@ Result<Json> runSafeTravelKeep(const Json& a, OperationContext&) {
 }
 
 Result<Json> runJoinUnderlayToCover(const Json& a, OperationContext&) {
-  Reader read;
+  Reader read(CoordinateBound::kBooleans);
   Result<std::vector<Polyline>> underlay = read.polylines(arg(a, 0), "underlay runs");
   if (underlay.isError()) return underlay.releaseError();
   Result<std::vector<Polyline>> cover = read.polylines(arg(a, 1), "cover runs");

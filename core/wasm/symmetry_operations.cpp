@@ -19,6 +19,7 @@ using internal::axisArg;
 using internal::pathArg;
 using internal::pointArg;
 using internal::pointJson;
+using internal::joinedSectorArg;
 using internal::sectorArg;
 
 Result<Json> runSymmetryTransforms(const Json& a, OperationContext&) {
@@ -74,13 +75,13 @@ Json profileJson(const WidthProfile& profile) {
 
 Result<Json> runClipToSector(const Json& a, OperationContext&) {
   const Path path = TSR_TRY(pathArg(arg(a, 0)));
-  return Json(pathToJson(TSR_TRY(clipToSector(path, TSR_TRY(axisArg(arg(a, 1))), TSR_TRY(sectorArg(arg(a, 2)))))));
+  return Json(pathToJson(TSR_TRY(clipToSector(path, TSR_TRY(axisArg(arg(a, 1))), TSR_TRY(joinedSectorArg(arg(a, 2)))))));
 }
 Result<Json> runJoinedSymmetry(const Json& a, OperationContext&) {
   const Path path = TSR_TRY(pathArg(arg(a, 0)));
   const Json& width = arg(a, 4);
   const JoinedResult joined =
-      TSR_TRY(joinedSymmetry(path, TSR_TRY(axisArg(arg(a, 1))), TSR_TRY(sectorArg(arg(a, 2))),
+      TSR_TRY(joinedSymmetry(path, TSR_TRY(axisArg(arg(a, 1))), TSR_TRY(joinedSectorArg(arg(a, 2))),
                              TSR_TRY(profileArg(arg(a, 3))), width.is_number() ? width.get<double>() : 2));
   Json components = Json::array();
   for (const JoinedComponent& c : joined.components) {

@@ -27,22 +27,6 @@ function resolve(value: unknown): unknown {
   return value;
 }
 
-function nearlyEqual(a: unknown, b: unknown, tolerance: number): boolean {
-  if (typeof a === 'number' && typeof b === 'number') return Math.abs(a - b) <= tolerance;
-  if (Array.isArray(a) && Array.isArray(b)) {
-    return a.length === b.length && a.every((item, i) => nearlyEqual(item, b[i], tolerance));
-  }
-  if (a !== null && b !== null && typeof a === 'object' && typeof b === 'object') {
-    const ka = Object.keys(a);
-    const kb = Object.keys(b);
-    return (
-      ka.length === kb.length &&
-      ka.every((key, i) => key === kb[i] && nearlyEqual((a as never)[key], (b as never)[key], tolerance))
-    );
-  }
-  return a === b;
-}
-
 let core: Core;
 beforeAll(async () => {
   core = await loadCoreFromBytes(readCoreWasm());
@@ -69,14 +53,7 @@ describe('the WebAssembly core answers the file cases as the native build does',
     expect(cases.length).toBeGreaterThan(100);
   });
 
-  itAnswersCases(cases, run, (answer, c) => {
-    if (c.tolerance !== undefined) {
-      expect(nearlyEqual(answer, c.expect, c.tolerance)).toBe(true);
-    } else {
-      // Key order, number texts and absent fields all count.
-      expect(JSON.stringify(answer)).toBe(JSON.stringify(c.expect));
-    }
-  });
+  itAnswersCases(cases, run);
 });
 
 describe('project fixtures through the facade', () => {

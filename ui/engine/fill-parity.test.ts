@@ -25,8 +25,7 @@ function run(c: FillCase): Record<string, Float64Array[]> {
   return { runs: core.fillObjectStitches(object, options ?? undefined) };
 }
 
-// Coordinates pass through sine and cosine, whose last bit may differ
-// between the native and the WebAssembly C library.
+// Numbers compare exactly unless a case gives a tolerance.
 function expectRunsNear(got: Float64Array[], want: readonly (readonly number[])[], tolerance: number) {
   expect(got.length).toBe(want.length);
   got.forEach((run, i) => {
@@ -39,6 +38,6 @@ describe('the WebAssembly core answers the fill cases as the native build does',
   itAnswersCases(cases, run, (answer, c) => {
     const got = answer as Record<string, Float64Array[]>;
     expect(Object.keys(got)).toEqual(Object.keys(c.expect!));
-    for (const key of Object.keys(c.expect!)) expectRunsNear(got[key]!, c.expect![key]!, c.tolerance ?? 1e-9);
+    for (const key of Object.keys(c.expect!)) expectRunsNear(got[key]!, c.expect![key]!, c.tolerance ?? 0);
   });
 });

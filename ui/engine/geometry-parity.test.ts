@@ -66,7 +66,7 @@ describe('the WebAssembly core answers the geometry cases as the native build do
   });
 
   itAnswersCases(cases, run, (answer, c) =>
-    expect(difference(answer, c.expect, c.tolerance ?? 1e-9, 'answer')).toBeUndefined(),
+    expect(difference(answer, c.expect, c.tolerance ?? 0, 'answer')).toBeUndefined(),
   );
 
   it('checks regions that cross as typed arrays as the JSON operations do', () => {

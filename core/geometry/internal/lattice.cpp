@@ -5,8 +5,8 @@
 #include <map>
 #include <utility>
 
+#include "common/js_round.h"
 #include "geometry/box_tree.h"
-#include "geometry/internal/js_round.h"
 #include "geometry/polygon_ops.h"
 
 namespace tsr::internal {

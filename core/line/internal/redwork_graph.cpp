@@ -7,6 +7,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "common/js_math.h"
 #include "geometry/box_tree.h"
 #include "geometry/graph.h"
 #include "geometry/segment_index.h"
@@ -83,7 +84,7 @@ bool turnsSharply(const RedworkGraphData& g, int node) {
   const Point here = g.nodes[node];
   const Point in = normalize(subtract(here, g.nodes[otherEnd(g.edges[adj[0]], node)]));
   const Point out = normalize(subtract(g.nodes[otherEnd(g.edges[adj[1]], node)], here));
-  return dot(in, out) < std::cos(kRedworkCornerDeg * std::numbers::pi / 180);
+  return dot(in, out) < jsCos(kRedworkCornerDeg * std::numbers::pi / 180);
 }
 
 struct GapCandidate {

@@ -47,11 +47,20 @@ Result<Point> pointArg(const Json& raw) {
 
 Json pointJson(Point p) { return Json{{"x", p.x + 0.0}, {"y", p.y + 0.0}}; }
 
-Result<Path> pathArg(const Json& raw) { return pathFromJson(nlohmann::json::parse(toJsonText(raw))); }
+Result<Path> pathArg(const Json& raw) { return pathFromJson(toPlainJson(raw)); }
 
 Result<int> sectorArg(const Json& raw) {
   if (!raw.is_number() || std::trunc(raw.get<double>()) != raw.get<double>() || std::abs(raw.get<double>()) > 1e6) {
     return argumentFault("a sector is a whole number");
+  }
+  return static_cast<int>(raw.get<double>());
+}
+
+// The sector of a joined symmetry: anything but a whole number is the key the
+// editor shows for a working region out of range.
+Result<int> joinedSectorArg(const Json& raw) {
+  if (!raw.is_number() || std::trunc(raw.get<double>()) != raw.get<double>() || std::abs(raw.get<double>()) > 1e6) {
+    return Error{.message = "symmetry.joined.invalidRegion", .stage = "symmetry"};
   }
   return static_cast<int>(raw.get<double>());
 }

@@ -22,6 +22,8 @@ Result<Affine> affineArg(const Json& raw);
 Result<Point> pointArg(const Json& raw);
 Result<Path> pathArg(const Json& raw);
 Result<int> sectorArg(const Json& raw);
+// The same for a joined symmetry, failing with "symmetry.joined.invalidRegion".
+Result<int> joinedSectorArg(const Json& raw);
 Result<SymmetryAxis> axisArg(const Json& raw);
 
 // Negative zero is written as 0, as JavaScript's JSON.stringify would.
