@@ -5,8 +5,10 @@ list(APPEND TSR_CORE_SOURCES
   common/js_string.cpp
   common/uuid.cpp
   common/calculation_error.cpp
+  common/cache_registry.cpp
 )
 list(APPEND TSR_CORE_TESTS
+  common/cache_registry_test.cpp
   common/identity_cache_test.cpp
   common/js_number_test.cpp
   common/lru_cache_test.cpp
