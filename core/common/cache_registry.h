@@ -111,8 +111,10 @@ class CacheRegistry {
     return table<T>(CacheName::of(name, typeid(T)), weigher);
   }
 
-  // Takes over an account under a name of its own kind; answers it.
+  // Takes over an account under a name of its own kind; answers it. The
+  // account reports its uses and weight to ledger() through a CacheUse.
   CacheAccount& adopt(const CacheName& name, std::unique_ptr<CacheAccount> account);
+  CacheLedger& ledger() { return m_ledger; }
   // The account of that name, or null when this registry has none.
   CacheAccount* find(const CacheName& name) const;
 

@@ -178,6 +178,52 @@ TEST(CacheRegistry, TablesAreWeighedCountedAndCleared) {
   EXPECT_EQ(registry.weight(), cacheWeight(Table{})) << "an empty table weighs itself";
 }
 
+// An account of another kind: one block of bytes, taken whole.
+class Block final : public CacheAccount {
+ public:
+  Block(CacheLedger& ledger, std::size_t bytes) : m_bytes(bytes) {
+    m_use.attach(ledger, Retention::kMemo);
+    m_stamp = m_use.tick();
+    m_use.weighs(0, bytes);
+  }
+  void refresh() override {}
+  CacheCounters counters() const override {
+    CacheCounters out = m_use.counters();
+    out.entries = m_bytes ? 1 : 0;
+    out.weight = m_bytes;
+    return out;
+  }
+  void resetCounters() override { m_use.resetCounters(); }
+  std::optional<std::uint64_t> oldestUse() const override {
+    if (!m_bytes) return std::nullopt;
+    return m_stamp;
+  }
+  void evictOldest() override { clear(); }
+  void clear() override {
+    m_use.weighs(m_bytes, 0);
+    m_bytes = 0;
+  }
+
+ private:
+  CacheUse m_use;
+  std::size_t m_bytes;
+  std::uint64_t m_stamp = 0;
+};
+
+TEST(CacheRegistry, AnAdoptedAccountSharesTheBudget) {
+  CacheRegistry registry;
+  const CacheName name = CacheName::of("test.adopted.block", typeid(Block));
+  CacheAccount& block = registry.adopt(name, std::make_unique<Block>(registry.ledger(), 5000));
+  EXPECT_EQ(registry.find(name), &block);
+  EXPECT_EQ(registry.weight(), 5000u);
+
+  LruCache<int>& lru = registry.lru<int>("test.adopted.lru");
+  registry.setBudget(6000);
+  lru.set("a", 1, 2000);  // the block is older, so it goes
+  EXPECT_EQ(registry.counters("test.adopted.block").weight, 0u);
+  EXPECT_EQ(lru.get("a"), 1);
+}
+
 TEST(CacheRegistry, ClearAllDropsEveryMemoAndKeepsTheCounters) {
   CacheRegistry registry;
   LruCache<int>& lru = registry.lru<int>("test.clear.lru");
