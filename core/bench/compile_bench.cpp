@@ -8,6 +8,7 @@
 #include <numbers>
 #include <string>
 
+#include "bench/support/cache_counters.h"
 #include "bench/support/peak_memory.h"
 #include "plan/color_groups.h"
 #include "plan/compile.h"
@@ -104,12 +105,14 @@ Json fillDesign(int objects, int colours) {
               {"image", nullptr}};
 }
 
-// Whole compiles of the design with tie stitches, with the command count
-// and the heap peak.
-void compileEachIteration(benchmark::State& state, const Json& design) {
+// Whole compiles of the design with tie stitches, with the command count,
+// the heap peak and the counters of the caches named.
+void compileEachIteration(benchmark::State& state, const Json& design,
+                          std::initializer_list<std::string_view> caches = {}) {
   const CompileOptions options{.tieStitches = true};
   std::size_t commands = 0;
   bench::resetPeakBytes();
+  bench::resetCacheCounters();
   for (auto _ : state) {
     auto plan = compileProjectPlan(design, options, {});
     if (plan.isError()) state.SkipWithError(plan.error().message.c_str());
@@ -118,6 +121,7 @@ void compileEachIteration(benchmark::State& state, const Json& design) {
   }
   state.counters["commands"] = static_cast<double>(commands);
   state.counters["peak_bytes"] = static_cast<double>(bench::peakBytes());
+  bench::reportCacheCounters(state, caches);
 }
 
 void BM_CompileProjectPlan(benchmark::State& state) {
@@ -126,9 +130,10 @@ void BM_CompileProjectPlan(benchmark::State& state) {
 BENCHMARK(BM_CompileProjectPlan)->Arg(200)->Unit(benchmark::kMillisecond);
 
 // Each compile reads the paths afresh, so the fill outlines and rows, kept
-// per path record, are computed in every iteration.
+// per path record, are computed in every iteration: their counters show a
+// miss an object.
 void BM_CompileFillDesign(benchmark::State& state) {
-  compileEachIteration(state, fillDesign(static_cast<int>(state.range(0)), 5));
+  compileEachIteration(state, fillDesign(static_cast<int>(state.range(0)), 5), {"fill.outline", "fill.rowTable"});
 }
 BENCHMARK(BM_CompileFillDesign)->Arg(50)->Unit(benchmark::kMillisecond);
 

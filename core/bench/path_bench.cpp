@@ -1,11 +1,13 @@
 // Flattening and keys of a large curved path: the first call for a record
-// (cold) against the cached call every later consumer of that record makes.
+// (cold) against the cached call every later consumer of that record makes,
+// which reports its cache's counters (one hit an iteration, no miss).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
 #include <numbers>
 
+#include "bench/support/cache_counters.h"
 #include "geometry/path.h"
 #include "geometry/path_key.h"
 
@@ -42,7 +44,9 @@ BENCHMARK(BM_PathPolylinesCold)->Arg(64)->Arg(1024)->Arg(16384);
 void BM_PathPolylinesCached(benchmark::State& state) {
   const auto path = std::make_shared<const Path>(flowerPath(static_cast<int>(state.range(0))));
   benchmark::DoNotOptimize(pathPolylines(path, 0.05));
+  bench::resetCacheCounters();
   for (auto _ : state) benchmark::DoNotOptimize(pathPolylines(path, 0.05));
+  bench::reportCacheCounters(state, {"geometry.flatten"});
 }
 BENCHMARK(BM_PathPolylinesCached)->Arg(64)->Arg(1024)->Arg(16384);
 
@@ -56,7 +60,9 @@ BENCHMARK(BM_PathKeyCold)->Arg(64)->Arg(1024)->Arg(16384);
 void BM_PathKeyCached(benchmark::State& state) {
   const auto path = std::make_shared<const Path>(flowerPath(static_cast<int>(state.range(0))));
   benchmark::DoNotOptimize(pathKey(path));
+  bench::resetCacheCounters();
   for (auto _ : state) benchmark::DoNotOptimize(pathKey(path));
+  bench::reportCacheCounters(state, {"geometry.pathKey"});
 }
 BENCHMARK(BM_PathKeyCached)->Arg(64)->Arg(1024)->Arg(16384);
 

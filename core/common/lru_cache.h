@@ -6,6 +6,10 @@
 // estimate of its size in bytes. Store large values as shared_ptr<const T>,
 // since get returns a copy.
 //
+// Caches of the engine are made through the registry (cache_registry.h),
+// which orders the entries of all its caches by one clock and takes the
+// least recently used of them when their total is over its budget.
+//
 //   auto regions = createLruCache<std::shared_ptr<const Region>>(64);
 //   if (auto hit = regions.get(key)) return *hit;
 //   regions.set(key, region, region->points.size() * 16);
@@ -19,6 +23,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "common/cache_use.h"
 #include "common/js_string.h"
 
 namespace tsr {
@@ -33,6 +38,7 @@ class LruCache {
     std::string key;
     Value value;
     std::size_t weight;  // key length × 2 plus the weight given to set
+    std::uint64_t lastUse = 0;
   };
 
   explicit LruCache(std::size_t maxEntries = kLruDefaultMaxEntries,
@@ -42,7 +48,12 @@ class LruCache {
   // Returns a copy of the value under key and makes it the most recent.
   std::optional<Value> get(const std::string& key) {
     auto found = m_index.find(key);
-    if (found == m_index.end()) return std::nullopt;
+    if (found == m_index.end()) {
+      m_use.miss();
+      return std::nullopt;
+    }
+    m_use.hit();
+    found->second->lastUse = m_use.tick();
     m_entries.splice(m_entries.end(), m_entries, found->second);
     return found->second->value;
   }
@@ -53,20 +64,37 @@ class LruCache {
     // Too heavy to keep: storing it would evict everything else and then
     // itself, so it is dropped along with the value it replaced.
     if (entryWeight > m_maxWeight) return;
-    m_entries.push_back(Entry{key, std::move(value), entryWeight});
+    m_entries.push_back(Entry{key, std::move(value), entryWeight, m_use.tick()});
     m_index.emplace(key, std::prev(m_entries.end()));
+    m_use.weighs(m_weight, m_weight + entryWeight);
     m_weight += entryWeight;
     while (!m_entries.empty() &&
            (m_entries.size() > m_maxEntries || m_weight > m_maxWeight)) {
-      eraseEntry(m_index.find(m_entries.front().key));
+      evictOldest();
     }
+    m_use.inserted();
   }
 
   void clear() {
+    m_use.weighs(m_weight, 0);
     m_index.clear();
     m_entries.clear();
     m_weight = 0;
   }
+
+  // The use stamp of the least recently used entry.
+  std::optional<std::uint64_t> oldestUse() const {
+    if (m_entries.empty()) return std::nullopt;
+    return m_entries.front().lastUse;
+  }
+  void evictOldest() {
+    if (m_entries.empty()) return;
+    eraseEntry(m_index.find(m_entries.front().key));
+    m_use.evicted();
+  }
+
+  CacheUse& use() { return m_use; }
+  const CacheUse& use() const { return m_use; }
 
   // The entries from least to most recently used.
   const std::list<Entry>& entries() const { return m_entries; }
@@ -83,6 +111,7 @@ class LruCache {
   }
 
   void eraseEntry(typename Index::iterator found) {
+    m_use.weighs(m_weight, m_weight - found->second->weight);
     m_weight -= found->second->weight;
     auto entry = found->second;
     m_index.erase(found);
@@ -94,6 +123,7 @@ class LruCache {
   std::size_t m_weight = 0;
   std::size_t m_maxEntries;
   std::size_t m_maxWeight;
+  CacheUse m_use;
 };
 
 template <typename Value>

@@ -12,8 +12,10 @@ list(APPEND TSR_CORE_SOURCES
   common/utf8.cpp
   common/uuid.cpp
   common/calculation_error.cpp
+  common/cache_registry.cpp
 )
 list(APPEND TSR_CORE_TESTS
+  common/cache_registry_test.cpp
   common/identity_cache_test.cpp
   common/js_math_test.cpp
   common/js_number_test.cpp

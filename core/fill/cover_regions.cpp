@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "common/js_number.h"
-#include "common/lru_cache.h"
+#include "common/cache_registry.h"
 #include "fill/construction_support.h"
 #include "fill/cover_thin.h"
 #include "geometry/curve_fit.h"
@@ -196,7 +196,8 @@ std::shared_ptr<const HiddenTravel> hiddenTravelFor(const Json& object, const st
   if (!own) return nullptr;
   const std::string key = stringField(object, "id") + "\n" + pathKey(*own) + "\n" +
                           hiddenTravelSignature(object, later);
-  thread_local LruCache<std::shared_ptr<const HiddenTravel>> cache(64, 8 * 1024 * 1024);
+  static const NamedLruCache<std::shared_ptr<const HiddenTravel>> cache("fill.hiddenTravel", 64,
+                                                                        8 * 1024 * 1024);
   if (auto hit = cache.get(key)) return *hit;
   auto travel = std::make_shared<HiddenTravel>();
   travel->regions = hidingRegions(object, *own, later);
@@ -316,7 +317,8 @@ std::optional<Path> coverRegionPath(const Json& object, const ProfiledBand& prof
   std::size_t anchors = 0;
   for (const Subpath& subpath : path->subpaths) anchors += subpath.anchors.size();
   const std::string key = formatNumber(half * 2) + "|" + pathKey(*path);
-  thread_local LruCache<std::shared_ptr<const std::optional<Path>>> bands(kLruDefaultMaxEntries, kLruDefaultMaxWeight);
+  static const NamedLruCache<std::shared_ptr<const std::optional<Path>>> bands(
+      "fill.satinBand", kLruDefaultMaxEntries, kLruDefaultMaxWeight);
   if (auto hit = bands.get(key)) return **hit;
   std::vector<Polyline> rings, lines;
   for (const Subpath& subpath : path->subpaths) {

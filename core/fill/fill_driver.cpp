@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/identity_cache.h"
+#include "common/cache_registry.h"
 #include "fill/component_row_fill.h"
 #include "fill/constructions.h"
 #include "fill/fill_error.h"
@@ -386,7 +386,10 @@ Runs joined(const ShapeFill& fill) {
 }  // namespace
 
 Result<FillOutlineRef> fillOutline(const PathRef& path) {
-  thread_local IdentityCache<Path, FillOutlineRef> cache;
+  static const NamedIdentityCache<Path, FillOutlineRef> cache(
+      "fill.outline", [](const FillOutlineRef& outline) {
+        return outline ? sizeof(FillOutline) + cacheWeight(outline->rings) + outline->holes.size() / 8 : 0;
+      });
   if (path) {
     if (FillOutlineRef* hit = cache.find(path)) return *hit;
   }

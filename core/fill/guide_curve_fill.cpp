@@ -8,7 +8,7 @@
 
 #include "common/js_math.h"
 #include "common/js_number.h"
-#include "common/lru_cache.h"
+#include "common/cache_registry.h"
 #include "fill/internal/marching_squares.h"
 #include "geometry/path_key.h"
 #include "geometry/curve_fit.h"
@@ -421,7 +421,7 @@ Result<std::vector<Polyline>> guideCurveFill(const std::vector<Polyline>& rings,
     key += "|" + formatNumber(v);
   }
   using Stored = std::shared_ptr<const std::vector<Polyline>>;
-  thread_local LruCache<Stored> cache(kLruDefaultMaxEntries, kLruDefaultMaxWeight);
+  static const NamedLruCache<Stored> cache("fill.guideCurve", kLruDefaultMaxEntries, kLruDefaultMaxWeight);
   if (std::optional<Stored> hit = cache.get(key)) return **hit;
   Result<std::vector<Polyline>> runs = computeGuideCurveFill(rings, curve, params, hooks);
   if (runs.isError()) return runs;

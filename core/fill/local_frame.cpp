@@ -3,7 +3,7 @@
 #include <deque>
 
 #include "common/js_round.h"
-#include "common/lru_cache.h"
+#include "common/cache_registry.h"
 #include "fill/cover_thin.h"
 #include "geometry/affine.h"
 
@@ -49,7 +49,8 @@ Json localFrameObject(const Json& object, const TransformObjectFn& transform) {
   const std::optional<Affine> placement = placementOf(object);
   if (!placement || !transform) return object;
   const std::string key = toJsonText(object);
-  thread_local LruCache<std::shared_ptr<const Json>> cache(kLruDefaultMaxEntries, kLruDefaultMaxWeight);
+  static const NamedLruCache<std::shared_ptr<const Json>> cache("fill.localFrame", kLruDefaultMaxEntries,
+                                                                kLruDefaultMaxWeight);
   if (auto hit = cache.get(key)) return **hit;
   Result<Affine> inverse = invertAffine(*placement);
   if (inverse.isError()) return object;
@@ -79,7 +80,8 @@ std::optional<std::vector<Json>> localFrameLater(const Json& object, const std::
   struct Forms {
     std::deque<std::pair<std::string, Json>> byPlacement;
   };
-  thread_local LruCache<std::shared_ptr<Forms>> cache(kLruDefaultMaxEntries * 4, kLruDefaultMaxWeight);
+  static const NamedLruCache<std::shared_ptr<Forms>> cache("fill.localFrameLater", kLruDefaultMaxEntries * 4,
+                                                           kLruDefaultMaxWeight);
   const std::string pk = placementKey(*placement);
   std::vector<Json> out;
   out.reserve(later.size());

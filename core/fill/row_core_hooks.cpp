@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 
+#include "common/cache_registry.h"
 #include "fill/fill_driver.h"
 #include "fill/fill_underlay.h"
 #include "fill/row_fill.h"
@@ -24,8 +25,16 @@ const SegmentIndex& indexFor(const std::vector<Polyline>& rings) {
     std::shared_ptr<const SegmentIndex> index;
   };
   constexpr std::size_t kEntries = 4;
-  thread_local std::array<Entry, kEntries> entries;
-  thread_local std::size_t next = 0;
+  struct Entries {
+    std::array<Entry, kEntries> entries;
+    std::size_t next = 0;
+  };
+  static const NamedTable<Entries> indexes("fill.connectorIndex", [](const Entries& all) {
+    std::size_t weight = sizeof(Entries);
+    for (const Entry& e : all.entries) weight += cacheWeight(e.rings) + (e.index ? e.index->dataBytes() : 0);
+    return weight;
+  });
+  auto& [entries, next] = indexes.instance();
   for (const Entry& e : entries) {
     if (e.index && e.rings == rings) return *e.index;
   }
@@ -95,7 +104,8 @@ bool crossesGrowingRun(const Polyline& run, Point a, Point b) {
     Point last{};
     fill::CellGrid grid{nullptr};
   };
-  thread_local Tracked tracked;
+  static const NamedTable<Tracked> growing("fill.growingRunGrid");
+  Tracked& tracked = growing.instance();
   const bool same = tracked.run == &run && tracked.data == run.data() && run.size() >= tracked.size &&
                     tracked.size > 0 && run.front() == tracked.first &&
                     run[tracked.size - 1] == tracked.last;

@@ -7,7 +7,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "common/identity_cache.h"
+#include "common/cache_registry.h"
 #include "common/js_number.h"
 #include "fill/fill_error.h"
 #include "geometry/miter_offset.h"
@@ -31,7 +31,14 @@ double radians(double degrees) { return degrees * std::numbers::pi / 180; }
 
 Result<RowTableRef> rowTableFor(const RingsRef& rings, double angleDeg, double spacing,
                                 double pullMm, double pullPct) {
-  thread_local IdentityCache<Rings, std::unordered_map<std::string, RowTableRef>> cache;
+  using Tables = std::unordered_map<std::string, RowTableRef>;
+  static const NamedIdentityCache<Rings, Tables> cache("fill.rowTable", [](const Tables& tables) {
+    std::size_t weight = cacheWeight(tables);
+    for (const auto& [key, table] : tables) {
+      weight += cacheWeight(table->rowsRaw) + cacheWeight(table->frame.workRings);
+    }
+    return weight;
+  });
   const std::string key = formatNumber(angleDeg) + "|" + formatNumber(spacing) + "|" +
                           formatNumber(pullMm) + "|" + formatNumber(pullPct);
   auto* entries = rings ? cache.find(rings) : nullptr;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "common/identity_cache.h"
+#include "common/cache_registry.h"
 #include "geometry/segment_index.h"
 
 namespace tsr {
@@ -104,8 +104,8 @@ struct PairResult {
 };
 
 IdentityCache<Path, std::vector<PairResult>>& pairCache() {
-  thread_local IdentityCache<Path, std::vector<PairResult>> cache;
-  return cache;
+  static const NamedIdentityCache<Path, std::vector<PairResult>> cache("geometry.closestPairs");
+  return cache.instance();
 }
 
 bool isSame(const std::weak_ptr<const Path>& stored, const PathRef& path) {
@@ -150,7 +150,10 @@ OutlineTreeRef pathOutlineTree(const Path& path) {
 
 OutlineTreeRef pathOutlineTree(const PathRef& path) {
   if (!path) return nullptr;
-  thread_local IdentityCache<Path, std::optional<OutlineTreeRef>> cache;
+  static const NamedIdentityCache<Path, std::optional<OutlineTreeRef>> cache(
+      "geometry.outlineTree", [](const std::optional<OutlineTreeRef>& tree) {
+        return tree && *tree ? cacheWeight((*tree)->segments) + (*tree)->segments.size() * sizeof(Box) : 0;
+      });
   std::optional<OutlineTreeRef>& slot = cache.emplace(path);
   if (!slot) slot = pathOutlineTree(*path);
   return *slot;

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <set>
 
+#include "common/cache_registry.h"
 #include "common/js_math.h"
 #include "common/js_number.h"
 #include "geometry/cubic.h"
@@ -384,7 +385,8 @@ std::string joinedKey(const SymmetryAxis& axis, int k, const std::optional<Width
 
 Result<JoinedResult> joinedSymmetry(const Path& path, const SymmetryAxis& axis, int k,
                                     const std::optional<WidthProfile>& widthProfile, double defaultWidth) {
-  thread_local JoinedCache cache;
+  static const NamedTable<JoinedCache> table("geometry.joinedSymmetry");
+  JoinedCache& cache = table.instance();
   const std::string source = pathKey(path);
   const std::string key = joinedKey(axis, k, widthProfile, defaultWidth);
   auto& entries = cache.byPath[source];

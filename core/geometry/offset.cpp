@@ -6,7 +6,7 @@
 
 #include "common/js_math.h"
 #include "common/js_number.h"
-#include "common/lru_cache.h"
+#include "common/cache_registry.h"
 #include "geometry/boolean.h"
 #include "geometry/path_key.h"
 #include "geometry/ring.h"
@@ -60,9 +60,9 @@ void appendArc(Polyline& out, Point centre, Point from, Point to, double d) {
 }
 
 LruCache<std::shared_ptr<const Region>>& erosionCache() {
-  thread_local LruCache<std::shared_ptr<const Region>> cache(kErosionCacheEntries,
-                                                              kLruDefaultMaxWeight);
-  return cache;
+  static const NamedLruCache<std::shared_ptr<const Region>> cache("geometry.erosion", kErosionCacheEntries,
+                                                                  kLruDefaultMaxWeight);
+  return cache.instance();
 }
 
 std::size_t pointCount(const Region& region) {

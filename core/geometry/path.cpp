@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "common/identity_cache.h"
+#include "common/cache_registry.h"
 #include "geometry/cubic.h"
 
 namespace tsr {
@@ -25,13 +25,18 @@ struct TolerancePolylines {
 using PolylinesByTolerance = std::vector<TolerancePolylines>;
 
 IdentityCache<Path, PolylinesByTolerance>& polylinesCache() {
-  thread_local IdentityCache<Path, PolylinesByTolerance> cache;
-  return cache;
+  static const NamedIdentityCache<Path, PolylinesByTolerance> cache(
+      "geometry.flatten", [](const PolylinesByTolerance& slots) {
+        std::size_t weight = cacheWeight(slots);
+        for (const TolerancePolylines& slot : slots) weight += cacheWeight(slot.polylines);
+        return weight;
+      });
+  return cache.instance();
 }
 
 IdentityCache<Path, Box>& boxCache() {
-  thread_local IdentityCache<Path, Box> cache;
-  return cache;
+  static const NamedIdentityCache<Path, Box> cache("geometry.pathBox");
+  return cache.instance();
 }
 
 bool isStraight(const Anchor& start, const Anchor& end) { return !start.hOut && !end.hIn; }

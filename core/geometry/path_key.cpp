@@ -1,6 +1,6 @@
 #include "geometry/path_key.h"
 
-#include "common/identity_cache.h"
+#include "common/cache_registry.h"
 #include "common/js_number.h"
 
 namespace tsr {
@@ -55,7 +55,7 @@ std::string pathKey(const Path& path) {
 
 std::string pathKey(const PathRef& path) {
   if (!path) return {};
-  thread_local IdentityCache<Path, std::string> cache;
+  static const NamedIdentityCache<Path, std::string> cache("geometry.pathKey");
   if (const std::string* cached = cache.find(path)) return *cached;
   return cache.emplace(path) = pathKey(*path);
 }
@@ -71,7 +71,7 @@ std::string polylineKey(const std::vector<Polyline>& polylines) {
 
 std::string polylineKey(const PolylinesRef& polylines) {
   if (!polylines) return {};
-  thread_local IdentityCache<std::vector<Polyline>, std::string> cache;
+  static const NamedIdentityCache<std::vector<Polyline>, std::string> cache("geometry.polylineKey");
   if (const std::string* cached = cache.find(polylines)) return *cached;
   return cache.emplace(polylines) = polylineKey(*polylines);
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "common/cache_registry.h"
 #include "geometry/cubic.h"
 #include "geometry/path_json.h"
 #include "geometry/path_key.h"
@@ -134,6 +135,22 @@ TEST(PathPolylines, CachesPerRecordAndTolerance) {
   const auto twin = std::make_shared<const Path>(*path);
   EXPECT_NE(pathPolylines(twin, 0.1), coarse);
   EXPECT_EQ(*pathPolylines(twin, 0.1), *coarse);
+}
+
+TEST(PathPolylines, FlatteningOneRecordTwiceIsOneMissAndOneHit) {
+  const auto path = std::make_shared<const Path>(polylinePath({{0, 0}, {3, 4}}));
+  CacheCounters counters;
+  // A thread of its own starts with an empty registry.
+  std::thread engine([&] {
+    pathPolylines(path, 0.1);
+    pathPolylines(path, 0.1);
+    counters = CacheRegistry::current().counters("geometry.flatten");
+  });
+  engine.join();
+  EXPECT_EQ(counters.misses, 1u);
+  EXPECT_EQ(counters.hits, 1u);
+  EXPECT_EQ(counters.entries, 1u);
+  EXPECT_GE(counters.weight, 2 * sizeof(Point)) << "the two points are weighed";
 }
 
 TEST(PathPolylines, EachThreadKeepsItsOwnCache) {

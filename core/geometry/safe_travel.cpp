@@ -7,7 +7,7 @@
 
 #include "common/js_number.h"
 #include "common/js_round.h"
-#include "common/lru_cache.h"
+#include "common/cache_registry.h"
 #include "geometry/graph.h"
 #include "geometry/internal/travel_graph.h"
 #include "geometry/travel_chain.h"
@@ -45,7 +45,8 @@ double segmentDistance(Point a, Point b, Point c, Point d) {
 }
 
 Result<Region> cachedSetRegion(const std::vector<Polyline>& rings) {
-  thread_local LruCache<Region> cache(kRegionCacheEntries, kLruDefaultMaxWeight);
+  static const NamedLruCache<Region> cache("geometry.travelSetRegion", kRegionCacheEntries,
+                                           kLruDefaultMaxWeight);
   const std::string key = polylineKey(rings);
   if (std::optional<Region> hit = cache.get(key)) return *hit;
   Result<Region> region = evenOddRegion(rings);
@@ -408,8 +409,9 @@ std::shared_ptr<const SafeTravelRouter> safeRouterFor(
     first = false;
     kept.push_back(set);
   }
-  thread_local LruCache<std::shared_ptr<const SafeTravelRouter>> cache(kLruDefaultMaxEntries,
-                                                                       kLruDefaultMaxWeight);
+  static const NamedLruCache<std::shared_ptr<const SafeTravelRouter>> cache("geometry.safeRouter",
+                                                                            kLruDefaultMaxEntries,
+                                                                            kLruDefaultMaxWeight);
   if (auto hit = cache.get(key)) return *hit;
   auto router = std::make_shared<const SafeTravelRouter>(kept);
   cache.set(key, router, router->dataBytes());

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "common/identity_cache.h"
+#include "common/cache_registry.h"
 #include "common/lru_cache.h"
 #include "geometry/path_key.h"
 #include "geometry/ring.h"
@@ -218,9 +218,12 @@ bool SegmentIndex::clearSegment(Point a, Point b, double clearance) const {
 
 std::shared_ptr<const SegmentIndex> segmentIndexFor(const PolylinesRef& rings) {
   if (!rings) return std::make_shared<const SegmentIndex>(std::vector<Polyline>{});
-  thread_local IdentityCache<std::vector<Polyline>, std::shared_ptr<const SegmentIndex>> byRecord;
-  thread_local LruCache<std::shared_ptr<const SegmentIndex>> byContent(kLruDefaultMaxEntries,
-                                                                       kLruDefaultMaxWeight);
+  static const NamedIdentityCache<std::vector<Polyline>, std::shared_ptr<const SegmentIndex>> byRecord(
+      "geometry.segmentIndex.record", [](const std::shared_ptr<const SegmentIndex>& index) {
+        return sizeof(index) + (index ? index->dataBytes() : 0);
+      });
+  static const NamedLruCache<std::shared_ptr<const SegmentIndex>> byContent(
+      "geometry.segmentIndex.content", kLruDefaultMaxEntries, kLruDefaultMaxWeight);
   std::shared_ptr<const SegmentIndex>& slot = byRecord.emplace(rings);
   if (slot) return slot;
   std::size_t points = 0;

@@ -5,7 +5,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "common/identity_cache.h"
+#include "common/cache_registry.h"
 #include "common/js_number.h"
 #include "common/js_round.h"
 #include "common/lru_cache.h"
@@ -339,9 +339,10 @@ std::vector<SkeletonBranch> computeRasterSkeleton(const std::vector<Polyline>& r
 SkeletonRef rasterSkeleton(const PolylinesRef& rings, const SkeletonOptions& options) {
   static const SkeletonRef kEmpty = std::make_shared<const std::vector<SkeletonBranch>>();
   if (!rings || usableRings(*rings).empty()) return kEmpty;
-  thread_local IdentityCache<std::vector<Polyline>, std::unordered_map<std::string, SkeletonRef>>
-      byRecord;
-  thread_local LruCache<SkeletonRef> byContent(kLruDefaultMaxEntries, kLruDefaultMaxWeight);
+  using ByPrefix = std::unordered_map<std::string, SkeletonRef>;
+  static const NamedIdentityCache<std::vector<Polyline>, ByPrefix> byRecord("geometry.skeleton.record");
+  static const NamedLruCache<SkeletonRef> byContent("geometry.skeleton.content", kLruDefaultMaxEntries,
+                                                    kLruDefaultMaxWeight);
   const std::string prefix = cacheKeyPrefix(options);
   std::unordered_map<std::string, SkeletonRef>& perRecord = byRecord.emplace(rings);
   if (auto found = perRecord.find(prefix); found != perRecord.end()) return found->second;

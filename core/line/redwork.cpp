@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "common/identity_cache.h"
+#include "common/cache_registry.h"
 #include "geometry/polyline.h"
 #include "line/internal/redwork_graph.h"
 
@@ -192,7 +192,13 @@ std::shared_ptr<const RedworkGraph> redworkGraph(const PathRef& path, double gap
   if (!path) return std::make_shared<const RedworkGraph>();
   gap = clampGap(gap);
   using Entries = std::vector<std::pair<double, std::shared_ptr<const RedworkGraph>>>;
-  thread_local IdentityCache<Path, Entries> cache;
+  static const NamedIdentityCache<Path, Entries> cache("line.redworkGraph", [](const Entries& entries) {
+    std::size_t weight = cacheWeight(entries);
+    for (const auto& [gap, graph] : entries) {
+      weight += cacheWeight(graph->routes) + cacheWeight(graph->connectors);
+    }
+    return weight;
+  });
   Entries* entries = cache.find(path);
   if (!entries) entries = &cache.emplace(path);
   for (const auto& [cachedGap, graph] : *entries) {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "common/js_round.h"
-#include "common/lru_cache.h"
+#include "common/cache_registry.h"
 #include "geometry/path_key.h"
 #include "geometry/polygon_ops.h"
 
@@ -141,7 +141,8 @@ const char* containmentName(Containment containment) {
 }
 
 Result<IthRegionRef> ithRegion(const Path& path) {
-  thread_local LruCache<IthRegionRef> cache(kRegionCacheEntries, kLruDefaultMaxWeight);
+  static const NamedLruCache<IthRegionRef> cache("model.ithRegion", kRegionCacheEntries,
+                                                 kLruDefaultMaxWeight);
   const std::string key = pathKey(path);
   if (auto hit = cache.get(key)) return *hit;
   IthRegionRef region = TSR_TRY(buildRegion(path));
@@ -150,7 +151,8 @@ Result<IthRegionRef> ithRegion(const Path& path) {
 }
 
 Result<Containment> ithContainment(const Path& objectPath, const Path& ithPath) {
-  thread_local LruCache<Containment> cache(kContainmentCacheEntries, kLruDefaultMaxWeight);
+  static const NamedLruCache<Containment> cache("model.ithContainment", kContainmentCacheEntries,
+                                                kLruDefaultMaxWeight);
   const std::string key = pathKey(objectPath) + '\n' + pathKey(ithPath);
   if (auto hit = cache.get(key)) return *hit;
   // Apart by their boxes, no region is needed: objects far off stay outside

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "common/calculation_error.h"
-#include "common/lru_cache.h"
+#include "common/cache_registry.h"
 #include "geometry/graph.h"
 #include "model/design_object.h"
 #include "model/internal/json_fields.h"
@@ -366,8 +366,9 @@ bool holdsIthObjects(const Json& project) { return holdsIthObject(objectsOf(proj
 IthExpansion expandIthProject(const Json& project) {
   const Json& objects = objectsOf(project);
   if (!holdsIthObject(objects)) return IthExpansion{.project = project};
-  thread_local LruCache<std::shared_ptr<const CachedExpansion>> cache(kExpansionCacheEntries,
-                                                                       kExpansionCacheWeight);
+  static const NamedLruCache<std::shared_ptr<const CachedExpansion>> cache("model.ithExpansion",
+                                                                           kExpansionCacheEntries,
+                                                                           kExpansionCacheWeight);
   const Json* generators = member(project, "generators");
   const std::string key = toJsonText(objects) + '\n' + (generators ? toJsonText(*generators) : "");
   std::shared_ptr<const CachedExpansion> expansion;

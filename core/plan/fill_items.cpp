@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 
+#include "common/cache_registry.h"
 #include "common/calculation_error.h"
 #include "fill/cover_thin.h"
 #include "fill/fill_underlay.h"
@@ -70,7 +71,17 @@ std::optional<Result<Runs>> rigidPatternStitches(const Json& object, const PathR
   const std::string revision = textOf(*pose, "sourceRevision");
   const std::string key = genId + std::string(1, '\0') + part;
 
-  thread_local std::map<std::string, RigidSource> sources;
+  using Sources = std::map<std::string, RigidSource>;
+  static const NamedTable<Sources> rigidSources("plan.rigidSources", [](const Sources& all) {
+    std::size_t weight = cacheWeight(all);
+    for (const auto& [key, source] : all) {
+      for (const auto& [purpose, runs] : source.results) {
+        if (!runs.isError()) weight += cacheWeight(runs.value());
+      }
+    }
+    return weight;
+  });
+  std::map<std::string, RigidSource>& sources = rigidSources.instance();
   auto found = sources.find(key);
   if (found == sources.end() || found->second.revision != revision) {
     if (sources.size() >= kMaxRigidSources) sources.clear();

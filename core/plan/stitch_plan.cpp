@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "common/identity_cache.h"
+#include "common/cache_registry.h"
 #include "common/js_number.h"
 
 namespace tsr {
@@ -10,11 +10,13 @@ namespace {
 
 constexpr const char* kCmdNames[] = {"stitch", "jump", "trim", "colorChange", "stop", "end"};
 
-// One table per thread, as plans are built and read on the thread that
-// owns them (the page or one worker).
+// One table per engine copy, as plans are built and read on the thread that
+// owns them (the page or one worker). The ranges are part of the plan, not a
+// result to compute again: pinned.
 IdentityCache<StitchPlan, std::vector<OwnerRange>>& ownerTables() {
-  thread_local IdentityCache<StitchPlan, std::vector<OwnerRange>> tables;
-  return tables;
+  static const NamedIdentityCache<StitchPlan, std::vector<OwnerRange>> tables("plan.ownerRanges",
+                                                                               Retention::kPinned);
+  return tables.instance();
 }
 
 Json statsToJson(const PlanStats& s) {

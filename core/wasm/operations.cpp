@@ -16,7 +16,8 @@ std::string textArg(const Json& args, std::size_t i) {
 
 const Operation* findOperation(std::string_view name) {
   for (auto table : {modelOperations(), geometryOperations(), symmetryOperations(), routingOperations(),
-                     ithOperations(), planOperations(), machineOperations(), fillOperations()}) {
+                     ithOperations(), planOperations(), machineOperations(), fillOperations(),
+                     cacheOperations()}) {
     for (const Operation& op : table) {
       if (op.name == name) return &op;
     }

@@ -14,6 +14,7 @@ import createTessarynCore, { type CoreAnswer, type TessarynCoreModule } from '..
 import coreWasmUrl from '../../build/wasm/tessaryn-core.wasm?url';
 import type { Diagnostic } from '../model/plan';
 import { AnswerShapeError, type Operation, type OperationTable, bindOperations } from './operations/bridge';
+import { CACHE_OPERATIONS, type CacheOperations } from './operations/caches';
 import { FILE_OPERATIONS, type FileOperations } from './operations/files';
 import { FILL_OPERATIONS, type FillOperations } from './operations/fill';
 import { GEOMETRY_OPERATIONS, type GeometryOperations } from './operations/geometry';
@@ -65,7 +66,8 @@ export interface CoreOperations
     FileOperations,
     PlanOperations,
     MachineOperations,
-    FillOperations {}
+    FillOperations,
+    CacheOperations {}
 
 export type CoreOperationName = keyof CoreOperations;
 
@@ -77,6 +79,7 @@ export const CORE_OPERATIONS: OperationTable<CoreOperations> = {
   ...PLAN_OPERATIONS,
   ...MACHINE_OPERATIONS,
   ...FILL_OPERATIONS,
+  ...CACHE_OPERATIONS,
 };
 
 /** A loaded core instance. Its calls are synchronous and run on the caller's thread. */

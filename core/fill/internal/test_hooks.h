@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/cache_registry.h"
 #include "fill/construction_support.h"
 #include "geometry/ring.h"
 #include "geometry/segment_index.h"
@@ -38,9 +39,13 @@ inline bool sampledInside(Point a, Point b, const std::vector<Polyline>& rings, 
 inline bool indexedInside(Point a, Point b, const std::vector<Polyline>& rings, double tol) {
   // A construction passes the same ring list to every query of one call;
   // a list at the same address with the same first points is taken as it.
-  thread_local const std::vector<Polyline>* last = nullptr;
-  thread_local std::vector<Point> signature;
-  thread_local std::unique_ptr<SegmentIndex> index;
+  struct Remembered {
+    const std::vector<Polyline>* last = nullptr;
+    std::vector<Point> signature;
+    std::unique_ptr<SegmentIndex> index;
+  };
+  static const NamedTable<Remembered> remembered("fill.testing.insideIndex");
+  auto& [last, signature, index] = remembered.instance();
   std::vector<Point> now;
   for (const Polyline& ring : rings) {
     now.push_back({static_cast<double>(ring.size()), 0});
