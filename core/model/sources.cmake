@@ -1,6 +1,8 @@
 # Sources and native tests of this part of core (paths relative to core/).
 list(APPEND TSR_CORE_SOURCES
   model/design_object.cpp
+  model/fill_params.cpp
+  model/line_params.cpp
   model/object_queries.cpp
   model/ith_params.cpp
   model/ith_containment.cpp
