@@ -490,4 +490,121 @@ Json expandIthMotifReferences(const Json& project,
   });
 }
 
+// ---- typed reading ----
+
+namespace {
+
+double finiteOr(const Json& record, const char* key, double fallback) {
+  const Json* value = member(record, key);
+  return isFinite(value) ? numberOf(value) : fallback;
+}
+
+Point pointIn(const Json& record, const char* key) {
+  const Json* point = member(record, key);
+  return isRecord(point) ? Point{finiteOr(*point, "x", 0), finiteOr(*point, "y", 0)} : Point{};
+}
+
+std::vector<std::string> textsIn(const Json& record, const char* key) {
+  std::vector<std::string> out;
+  if (const Json* list = member(record, key); isList(list)) {
+    for (const Json& item : *list) {
+      if (item.is_string()) out.push_back(item.get<std::string>());
+    }
+  }
+  return out;
+}
+
+template <typename Item, typename Read>
+std::vector<Item> itemsIn(const Json& record, const char* key, Read&& read) {
+  std::vector<Item> out;
+  if (const Json* list = member(record, key); isList(list)) {
+    for (const Json& item : *list) {
+      if (item.is_object()) out.push_back(read(item));
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> optionalText(const Json& record, const char* key) {
+  const Json* value = member(record, key);
+  return isString(value) ? std::optional(textOf(value)) : std::nullopt;
+}
+
+IthKind ithKindNamed(const std::string& name) {
+  if (name == "turn-filled") return IthKind::kTurnFilled;
+  if (name == "raw-edge") return IthKind::kRawEdge;
+  if (name == "envelope") return IthKind::kEnvelope;
+  if (name == "zip-pouch") return IthKind::kZipPouch;
+  return IthKind::kTurnFlat;
+}
+
+IthStepKind stepKindNamed(const std::string& name) {
+  if (name == "fix") return IthStepKind::kFix;
+  if (name == "motif") return IthStepKind::kMotif;
+  if (name == "seam") return IthStepKind::kSeam;
+  if (name == "action") return IthStepKind::kAction;
+  if (name == "finish") return IthStepKind::kFinish;
+  return IthStepKind::kPlacement;
+}
+
+IthStep stepFrom(const Json& raw) {
+  IthStep step;
+  step.id = textMember(raw, "id");
+  step.kind = stepKindNamed(textMember(raw, "kind"));
+  step.construction = textMember(raw, "construction");
+  step.seamRole = textMember(raw, "seamRole");
+  step.action = textMember(raw, "action");
+  step.messageKey = optionalText(raw, "messageKey");
+  step.note = optionalText(raw, "note");
+  if (const Json* use = member(raw, "useOpenings"); isBoolean(use)) step.useOpenings = use->get<bool>();
+  step.layerIds = textsIn(raw, "layerIds");
+  step.objectIds = textsIn(raw, "objectIds");
+  return step;
+}
+
+IthZip zipFrom(const Json& raw) {
+  IthZip zip{.start = pointIn(raw, "start"), .end = pointIn(raw, "end")};
+  zip.teethWidthMm = finiteOr(raw, "teethWidthMm", 0);
+  zip.stitchOffsetMm = finiteOr(raw, "stitchOffsetMm", 0);
+  zip.foldMm = finiteOr(raw, "foldMm", 0);
+  zip.sliderPosition = finiteOr(raw, "sliderPosition", 0);
+  zip.clearanceMm = finiteOr(raw, "clearanceMm", 0);
+  zip.hardware = itemsIn<IthHardware>(raw, "hardware", [](const Json& item) {
+    return IthHardware{pointIn(item, "center"), finiteOr(item, "radiusMm", 0)};
+  });
+  return zip;
+}
+
+}  // namespace
+
+IthParams ithParamsFrom(const Json& raw) {
+  IthParams out;
+  if (!raw.is_object()) return out;
+  out.kindName = textMember(raw, "kind");
+  out.kind = ithKindNamed(out.kindName);
+  out.stitchLenMm = finiteOr(raw, "stitchLenMm", 0);
+  out.passes = finiteOr(raw, "passes", 1) == 2 ? 2 : 1;
+  out.frontSeamOffsetMm = finiteOr(raw, "frontSeamOffsetMm", 0);
+  out.allowanceMm = finiteOr(raw, "allowanceMm", 0);
+  out.openings = itemsIn<IthOpening>(raw, "openings", [](const Json& item) {
+    return IthOpening{static_cast<int>(finiteOr(item, "ring", 0)), finiteOr(item, "position", 0),
+                      finiteOr(item, "lengthMm", 0), textMember(item, "purpose")};
+  });
+  out.layers = itemsIn<IthLayer>(raw, "layers", [](const Json& item) {
+    return IthLayer{textMember(item, "id"), textMember(item, "name"), textMember(item, "location"),
+                    textMember(item, "face")};
+  });
+  out.steps = itemsIn<IthStep>(raw, "steps", stepFrom);
+  out.preparedPartIds = textsIn(raw, "preparedPartIds");
+  if (const Json* envelope = member(raw, "envelope"); isRecord(envelope)) {
+    out.envelope = IthEnvelope{pointIn(*envelope, "start"), pointIn(*envelope, "end"),
+                               finiteOr(*envelope, "overlapMm", 0), finiteOr(*envelope, "hemMm", 0)};
+  }
+  if (const Json* zip = member(raw, "zip"); isRecord(zip)) out.zip = zipFrom(*zip);
+  out.attachments = itemsIn<IthAttachment>(raw, "attachments", [](const Json& item) {
+    return IthAttachment{textMember(item, "partId"), pointIn(item, "position"), finiteOr(item, "angleDeg", 0)};
+  });
+  return out;
+}
+
 }  // namespace tsr::model

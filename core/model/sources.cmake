@@ -12,11 +12,13 @@ list(APPEND TSR_CORE_SOURCES
   model/satin_outline.cpp
   model/satin_params.cpp
   model/stitch_params.cpp
+  model/stitch_modes.cpp
 )
 list(APPEND TSR_CORE_TESTS
   model/object_queries_test.cpp
   model/palette_test.cpp
   model/stitch_params_test.cpp
+  model/stitch_modes_test.cpp
   model/ith_params_test.cpp
   model/ith_containment_test.cpp
   model/ith_expansion_test.cpp
