@@ -57,7 +57,7 @@ bool isRegistration(const Json& object) {
 
 std::optional<Path> objectPath(const Json& object) {
   if (!object.is_object() || !object.contains("path")) return std::nullopt;
-  Result<Path> path = pathFromJson(nlohmann::json::parse(object["path"].dump()));
+  Result<Path> path = pathFromJson(object["path"]);
   if (path.isError()) return std::nullopt;
   return path.releaseValue();
 }

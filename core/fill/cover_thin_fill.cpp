@@ -210,7 +210,7 @@ CoverThinResult coverThinFill(const Json& object, const std::vector<Json>& later
                               const CoverThinFillFn& fill, double stitchLength,
                               const KnownCoverRegions& known) {
   if (!fill || !object.is_object() || !object.contains("path")) return {};
-  Result<Path> parsed = pathFromJson(nlohmann::json::parse(object["path"].dump()));
+  Result<Path> parsed = pathFromJson(object["path"]);
   if (parsed.isError()) return {};
   const auto own = std::make_shared<const Path>(parsed.releaseValue());
   // Every island reads the same regions: worked out once, if at all.

@@ -357,8 +357,8 @@ TEST(LocalFrame, MirroredCopyComesBackAsItsSourceWithTheSymmetryTransform) {
   // Row angles repeat every 180°.
   const double angle = local["params"]["angleDeg"].get<double>();
   EXPECT_NEAR(std::remainder(angle - 30, 180), 0, 1e-9) << angle;
-  Result<Path> back = pathFromJson(nlohmann::json::parse(local["path"].dump()));
-  Result<Path> original = pathFromJson(nlohmann::json::parse(source["path"].dump()));
+  Result<Path> back = pathFromJson(local["path"]);
+  Result<Path> original = pathFromJson(source["path"]);
   ASSERT_FALSE(back.isError());
   ASSERT_FALSE(original.isError());
   EXPECT_EQ(pathPolylines(back.value()), pathPolylines(original.value()));

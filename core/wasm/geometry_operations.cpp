@@ -104,7 +104,7 @@ Result<void> takeFlattenedPoints(const Path& path, double tolerance, PointBudget
 
 Result<PathRef> pathOf(const Json& value, PointBudget& budget, double tolerance = kRegionTolerance) {
   if (!value.is_object()) return failure("a path must be a record with subpaths");
-  Path path = TSR_TRY(readPathJson(toJsonText(value)));
+  Path path = TSR_TRY(pathFromJson(value));
   TSR_TRY(takeFlattenedPoints(path, tolerance, budget));
   return std::make_shared<const Path>(std::move(path));
 }
