@@ -4,6 +4,8 @@ list(APPEND TSR_CORE_SOURCES
   model/fill_params.cpp
   model/line_params.cpp
   model/object_queries.cpp
+  model/object_view.cpp
+  model/project_view.cpp
   model/ith_params.cpp
   model/ith_containment.cpp
   model/ith_expansion.cpp
@@ -16,6 +18,7 @@ list(APPEND TSR_CORE_SOURCES
 )
 list(APPEND TSR_CORE_TESTS
   model/object_queries_test.cpp
+  model/object_view_test.cpp
   model/palette_test.cpp
   model/stitch_params_test.cpp
   model/stitch_modes_test.cpp
