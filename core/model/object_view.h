@@ -55,7 +55,7 @@ class ObjectView;
 using ObjectViewRef = std::shared_ptr<const ObjectView>;
 using ObjectViews = std::span<const ObjectViewRef>;
 
-class ObjectView {
+class ObjectView : public std::enable_shared_from_this<ObjectView> {
  public:
   // The view of a shared record. path, when given, is the record's path
   // read before (a record table keeps the paths it read); otherwise the

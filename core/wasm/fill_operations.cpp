@@ -98,6 +98,7 @@ Result<Json> runFillObjectStitches(const Json& a, OperationContext&) {
   if (!params.is_object() || params.value("mode", "") != "fill") {
     return failure("fill object must have fill params");
   }
+  // The fill refuses a path it cannot read rather than filling nothing.
   Path path = TSR_TRY(pathFromJson(object.value("path", Json())));
   fill::FillOptions options = TSR_TRY(fillOptionsArg(arg(a, 1)));
   fill::FillItemContext context;
@@ -105,8 +106,8 @@ Result<Json> runFillObjectStitches(const Json& a, OperationContext&) {
   if (options.startNear || options.endNear) {
     context.hints = PlanningHints{options.startNear, options.endNear, options.trimMm, std::nullopt};
   }
-  auto ref = std::make_shared<const Path>(std::move(path));
-  std::vector<PlanItem> items = TSR_TRY(fill::fillObjectItems(object, ref, context));
+  const model::ObjectViewRef view = model::ObjectView::borrow(object, std::make_shared<const Path>(std::move(path)));
+  std::vector<PlanItem> items = TSR_TRY(fill::fillObjectItems(*view, context));
   fill::Runs runs;
   for (const PlanItem& item : items) runs.push_back(item.run.points);
   Json out = jsonRecord(1);
