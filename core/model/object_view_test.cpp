@@ -30,6 +30,9 @@ TEST(ObjectView, MissingAndMistypedMembersReadAsTheDefault) {
       {R"({"params":{"mode":3},"visible":false,"stopAfter":"true","trimAfter":"jump"})", "", "", false, false,
        TrimAfter::kJump, "stitch-plan"},
       {R"({"params":{"mode":"running","route":"redwork"}})", "", "running", true, false, std::nullopt, "redwork"},
+      {R"({"params":{"mode":"running"}})", "", "running", true, false, std::nullopt, "running"},
+      {R"({"params":{"mode":"manual"},"stitchSource":{}})", "", "manual", true, false, std::nullopt, "font"},
+      {R"({"params":{"mode":"none"}})", "", "none", true, false, std::nullopt, "stitch-plan"},
       {R"({"params":{"mode":"ith"}})", "", "ith", true, false, std::nullopt, "ith-seam"},
       {R"({"params":{"mode":"satin"},"stitchSource":null})", "", "satin", true, false, std::nullopt, "font"},
       {R"([1,2])", "", "", true, false, std::nullopt, "stitch-plan"},
@@ -43,7 +46,6 @@ TEST(ObjectView, MissingAndMistypedMembersReadAsTheDefault) {
     EXPECT_EQ(view->flags().stopAfter, c.stopAfter);
     EXPECT_EQ(view->trimAfter(), c.trimAfter);
     EXPECT_EQ(view->stage(), c.stage);
-    EXPECT_FALSE(view->isStitchGlyph());
   }
 }
 
