@@ -357,24 +357,10 @@ bool isIthAt(const Json& holder, const char* key) {
 bool holdsAnyIth(const Json& project) {
   if (const Json* objects = member(project, "objects"); isList(objects)) {
     for (const Json& object : *objects) {
-      if (isIthAt(object, "params")) return true;
-      if (const Json* byMode = member(object, "paramsByMode"); isRecord(byMode) && isIthAt(*byMode, "ith")) {
-        return true;
-      }
+      if (objectHoldsIthRecord(member(object, "params"), member(object, "paramsByMode"))) return true;
     }
   }
-  if (const Json* generators = member(project, "generators"); isRecord(generators)) {
-    for (const auto& [id, generator] : generators->items()) {
-      if (!isOneOf(member(generator, "kind"), {"pattern"})) continue;
-      if (isIthAt(generator, "params")) return true;
-      if (const Json* parts = member(generator, "parts"); isList(parts)) {
-        for (const Json& part : *parts) {
-          if (isIthAt(part, "params")) return true;
-        }
-      }
-    }
-  }
-  return false;
+  return generatorsHoldIthRecord(member(project, "generators"));
 }
 
 std::set<std::string> objectIds(const Json& project) {
@@ -393,6 +379,24 @@ Result<Json> validateIthParams(const Json& raw) {
   Reader read = readIth(raw);
   if (!read) return failure("invalid ITH parameters");
   return std::move(*read);
+}
+
+bool objectHoldsIthRecord(const Json* params, const Json* paramsByMode) {
+  return isIth(params) || (isRecord(paramsByMode) && isIthAt(*paramsByMode, "ith"));
+}
+
+bool generatorsHoldIthRecord(const Json* generators) {
+  if (!isRecord(generators)) return false;
+  for (const auto& [id, generator] : generators->items()) {
+    if (!isOneOf(member(generator, "kind"), {"pattern"})) continue;
+    if (isIthAt(generator, "params")) return true;
+    if (const Json* parts = member(generator, "parts"); isList(parts)) {
+      for (const Json& part : *parts) {
+        if (isIthAt(part, "params")) return true;
+      }
+    }
+  }
+  return false;
 }
 
 bool holdsIthRecord(const Json& project) { return holdsAnyIth(project); }

@@ -133,5 +133,9 @@ Json expandIthMotifReferences(const Json& project,
 // True when any object's params or remembered "ith" params, or any pattern
 // generator's params or parts, are in-the-hoop.
 bool holdsIthRecord(const Json& project);
+// The same for one object's params and remembered params, and for the
+// generators of a project.
+bool objectHoldsIthRecord(const Json* params, const Json* paramsByMode);
+bool generatorsHoldIthRecord(const Json* generators);
 
 }  // namespace tsr::model
