@@ -112,7 +112,7 @@ Json costJson(Cost c) { return Json::array({c.trims, c.distance}); }
 
 // ---- skeleton and centre lines -------------------------------------------
 
-Result<Json> runRasterSkeleton(const Json& a, OperationContext&) {
+Result<Json> runRasterSkeleton(const CallArgs& a, OperationContext&) {
   Reader read;
   Result<std::vector<Polyline>> rings = read.polylines(arg(a, 0), "rings");
   if (rings.isError()) return rings.releaseError();
@@ -130,7 +130,7 @@ Result<Json> runRasterSkeleton(const Json& a, OperationContext&) {
   return out;
 }
 
-Result<Json> runCenterlineRoutes(const Json& a, OperationContext&) {
+Result<Json> runCenterlineRoutes(const CallArgs& a, OperationContext&) {
   Result<Path> path = pathFromJson(arg(a, 0));
   if (path.isError()) return path.releaseError();
   Result<std::vector<FlatPolyline>> routes = centerlineRoutes(path.value());
@@ -153,7 +153,7 @@ Result<Cost> readCost(const Json& value) {
 
 // costs[from + 1][to + 1], index 0 standing for the start (as from) and the
 // end (as to).
-Result<Json> runSearchRunOrder(const Json& a, OperationContext&) {
+Result<Json> runSearchRunOrder(const CallArgs& a, OperationContext&) {
   const Json& table = arg(a, 0);
   if (!table.is_array()) return failure("costs must be a square table of [trims, distance]");
   const std::size_t size = table.size();
@@ -217,7 +217,7 @@ Result<OrderRun> readRun(Reader& read, const Json& value) {
   return run;
 }
 
-Result<Json> runOrderRunsAndSeams(const Json& a, OperationContext&) {
+Result<Json> runOrderRunsAndSeams(const CallArgs& a, OperationContext&) {
   Reader read;
   if (!arg(a, 0).is_array()) return failure("runs must be a list of runs");
   std::vector<OrderRun> runs;
@@ -231,7 +231,7 @@ Result<Json> runOrderRunsAndSeams(const Json& a, OperationContext&) {
   return polylinesJson(orderRunsAndSeams(runs, options.value()));
 }
 
-Result<Json> runTravelCost(const Json& a, OperationContext&) {
+Result<Json> runTravelCost(const CallArgs& a, OperationContext&) {
   Reader read;
   Result<Point> from = read.point(arg(a, 0), "from");
   if (from.isError()) return from.releaseError();
@@ -255,7 +255,7 @@ Result<Json> runTravelCost(const Json& a, OperationContext&) {
 
 // ---- routers ---------------------------------------------------------------
 
-Result<Json> runTravelRoute(const Json& a, OperationContext&) {
+Result<Json> runTravelRoute(const CallArgs& a, OperationContext&) {
   Reader read;
   const Json& kind = arg(a, 0);
   Result<std::vector<Polyline>> rings = read.polylines(arg(a, 1), "rings");
@@ -291,7 +291,7 @@ Result<Json> runTravelRoute(const Json& a, OperationContext&) {
   return path ? polylineJson(*path) : Json();
 }
 
-Result<Json> runShapeWidth(const Json& a, OperationContext&) {
+Result<Json> runShapeWidth(const CallArgs& a, OperationContext&) {
   Reader read;
   Result<std::vector<Polyline>> rings = read.polylines(arg(a, 0), "rings");
   if (rings.isError()) return rings.releaseError();
@@ -299,14 +299,14 @@ Result<Json> runShapeWidth(const Json& a, OperationContext&) {
   return std::isfinite(w) ? Json(w) : Json();
 }
 
-Result<Json> runChainPolylines(const Json& a, OperationContext&) {
+Result<Json> runChainPolylines(const CallArgs& a, OperationContext&) {
   Reader read;
   Result<std::vector<Polyline>> lines = read.polylines(arg(a, 0), "lines");
   if (lines.isError()) return lines.releaseError();
   return polylinesJson(chainPolylines(lines.value(), numberOr(arg(a, 1), kChainToleranceMm)));
 }
 
-Result<Json> runConnectRunsInside(const Json& a, OperationContext&) {
+Result<Json> runConnectRunsInside(const CallArgs& a, OperationContext&) {
   Reader read;
   Result<std::vector<Polyline>> runs = read.polylines(arg(a, 0), "runs");
   if (runs.isError()) return runs.releaseError();
@@ -317,7 +317,7 @@ Result<Json> runConnectRunsInside(const Json& a, OperationContext&) {
                                          numberOr(arg(a, 3), 0), std::nullopt, keep));
 }
 
-Result<Json> runSafeTravelKeep(const Json& a, OperationContext&) {
+Result<Json> runSafeTravelKeep(const CallArgs& a, OperationContext&) {
   Reader read;
   Result<std::vector<std::vector<Polyline>>> sets = read.ringSets(arg(a, 0), "ring sets");
   if (sets.isError()) return sets.releaseError();
@@ -327,7 +327,7 @@ Result<Json> runSafeTravelKeep(const Json& a, OperationContext&) {
   return polylinesJson(router.keep(runs.value(), numberOr(arg(a, 2), 4)));
 }
 
-Result<Json> runJoinUnderlayToCover(const Json& a, OperationContext&) {
+Result<Json> runJoinUnderlayToCover(const CallArgs& a, OperationContext&) {
   Reader read;
   Result<std::vector<Polyline>> underlay = read.polylines(arg(a, 0), "underlay runs");
   if (underlay.isError()) return underlay.releaseError();
@@ -342,7 +342,7 @@ Result<Json> runJoinUnderlayToCover(const Json& a, OperationContext&) {
 
 // ---- islands ---------------------------------------------------------------
 
-Result<Json> runSplitIntoIslands(const Json& a, OperationContext&) {
+Result<Json> runSplitIntoIslands(const CallArgs& a, OperationContext&) {
   Result<Path> path = pathFromJson(arg(a, 0));
   if (path.isError()) return path.releaseError();
   Json out = Json::array();
@@ -351,7 +351,7 @@ Result<Json> runSplitIntoIslands(const Json& a, OperationContext&) {
 }
 
 // islands: [{path, runs}]; answers the indexes of the islands in order.
-Result<Json> runOrderIslandsByEnds(const Json& a, OperationContext&) {
+Result<Json> runOrderIslandsByEnds(const CallArgs& a, OperationContext&) {
   Reader read;
   if (!arg(a, 0).is_array()) return failure("islands must be a list of {path, runs}");
   std::vector<FillIsland> islands;
