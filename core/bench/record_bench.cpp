@@ -14,6 +14,7 @@
 #include "geometry/path_json.h"
 #include "model/project.h"
 #include "plan/compile.h"
+#include "wasm/internal/test_wire.h"
 #include "wasm/record_wire.h"
 
 namespace tsr {
@@ -22,9 +23,11 @@ namespace {
 using wasm::RecordNumber;
 using wasm::RecordTable;
 
-const std::string kRef("\0r", 2);
-const std::string kNew("\0n", 2);
-const std::string kValue("\0v", 2);
+using wasm::testing::kNew;
+using wasm::testing::kRef;
+using wasm::testing::kValue;
+using wasm::testing::known;
+using wasm::testing::numbered;
 
 Json designObject(int i) {
   Json anchors = Json::array();
@@ -45,18 +48,6 @@ Json design() {
   Json project = model::newProject(model::ProjectDefaults::builtIn());
   for (int i = 0; i < 300; ++i) project["objects"].push_back(designObject(i));
   return model::normalizeProject(project).releaseValue();
-}
-
-Json numbered(const Json& value, RecordNumber& next, int depth = 0) {
-  if (!(value.is_object() || value.is_array()) || depth > wasm::kNumberedDepth) return value;
-  const RecordNumber n = next++;
-  Json content = value.is_array() ? Json::array() : Json::object();
-  if (value.is_array()) {
-    for (const Json& item : value) content.push_back(numbered(item, next, depth + 1));
-  } else {
-    for (const auto& [key, item] : value.items()) content[key] = numbered(item, next, depth + 1);
-  }
-  return {{kNew, n}, {kValue, std::move(content)}};
 }
 
 void BM_NormalizeProjectAlone(benchmark::State& state) {
@@ -147,8 +138,6 @@ Json ringDesign() {
   for (int i = 0; i < 300; ++i) project["objects"].push_back(ringObject(i));
   return model::normalizeProject(project).releaseValue();
 }
-
-Json known(const Json& wire) { return wire.is_object() && wire.contains(kNew) ? Json{{kRef, wire[kNew]}} : wire; }
 
 // The compile of the whole design from its JSON record, as native callers
 // make it: every path is read for every compile.

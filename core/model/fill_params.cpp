@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "model/internal/json_fields.h"
+
 namespace tsr::model {
 namespace {
 
@@ -24,24 +26,12 @@ constexpr std::array<std::pair<std::string_view, FillUnderlay>, 5> kUnderlays = 
     {"centerZigzag", FillUnderlay::kCenterZigzag},
 }};
 
-std::optional<double> finiteMember(const Json& record, const char* key) {
-  auto found = record.find(key);
-  if (found == record.end() || !found->is_number()) return std::nullopt;
-  const double value = found->get<double>();
-  return std::isfinite(value) ? std::optional(value) : std::nullopt;
-}
-
-std::optional<Point> pointOf(const Json& value) {
+std::optional<Point> pointValue(const Json& value) {
   if (!value.is_object()) return std::nullopt;
   auto x = finiteMember(value, "x");
   auto y = finiteMember(value, "y");
   if (!x || !y) return std::nullopt;
   return Point{*x, *y};
-}
-
-std::string textMember(const Json& record, const char* key) {
-  auto found = record.find(key);
-  return found != record.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
 std::optional<GradientSpec> gradientOf(const Json& raw) {
@@ -89,15 +79,15 @@ FillParams fillParamsFrom(const Json& params) {
   if (auto g = params.find("gradient"); g != params.end()) out.gradient = gradientOf(*g);
   if (auto curve = params.find("guideCurve"); curve != params.end() && curve->is_array()) {
     for (const Json& p : *curve) {
-      if (auto point = pointOf(p)) out.guideCurve.push_back(*point);
+      if (auto point = pointValue(p)) out.guideCurve.push_back(*point);
     }
   }
   out.guideAcross = textMember(params, "guideMode") == "across";
   if (auto lines = params.find("fillAngleLines"); lines != params.end() && lines->is_array()) {
     for (const Json& line : *lines) {
       if (!line.is_object()) continue;
-      auto a = pointOf(line.value("start", Json()));
-      auto b = pointOf(line.value("end", Json()));
+      auto a = pointValue(line.value("start", Json()));
+      auto b = pointValue(line.value("end", Json()));
       if (a && b) out.fillAngleLines.push_back({*a, *b});
     }
   }

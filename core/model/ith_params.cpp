@@ -498,11 +498,6 @@ Json expandIthMotifReferences(const Json& project,
 
 namespace {
 
-double finiteOr(const Json& record, const char* key, double fallback) {
-  const Json* value = member(record, key);
-  return isFinite(value) ? numberOf(value) : fallback;
-}
-
 Point pointIn(const Json& record, const char* key) {
   const Json* point = member(record, key);
   return isRecord(point) ? Point{finiteOr(*point, "x", 0), finiteOr(*point, "y", 0)} : Point{};
@@ -534,27 +529,21 @@ std::optional<std::string> optionalText(const Json& record, const char* key) {
   return isString(value) ? std::optional(textOf(value)) : std::nullopt;
 }
 
-IthKind ithKindNamed(const std::string& name) {
-  if (name == "turn-filled") return IthKind::kTurnFilled;
-  if (name == "raw-edge") return IthKind::kRawEdge;
-  if (name == "envelope") return IthKind::kEnvelope;
-  if (name == "zip-pouch") return IthKind::kZipPouch;
-  return IthKind::kTurnFlat;
-}
+constexpr std::pair<std::string_view, IthKind> kIthKinds[] = {
+    {"turn-flat", IthKind::kTurnFlat}, {"turn-filled", IthKind::kTurnFilled}, {"raw-edge", IthKind::kRawEdge},
+    {"envelope", IthKind::kEnvelope},  {"zip-pouch", IthKind::kZipPouch},
+};
 
-IthStepKind stepKindNamed(const std::string& name) {
-  if (name == "fix") return IthStepKind::kFix;
-  if (name == "motif") return IthStepKind::kMotif;
-  if (name == "seam") return IthStepKind::kSeam;
-  if (name == "action") return IthStepKind::kAction;
-  if (name == "finish") return IthStepKind::kFinish;
-  return IthStepKind::kPlacement;
-}
+constexpr std::pair<std::string_view, IthStepKind> kStepKinds[] = {
+    {"placement", IthStepKind::kPlacement}, {"fix", IthStepKind::kFix},       {"motif", IthStepKind::kMotif},
+    {"seam", IthStepKind::kSeam},           {"action", IthStepKind::kAction}, {"finish", IthStepKind::kFinish},
+};
+
 
 IthStep stepFrom(const Json& raw) {
   IthStep step;
   step.id = textMember(raw, "id");
-  step.kind = stepKindNamed(textMember(raw, "kind"));
+  step.kind = valueNamed(textMember(raw, "kind"), kStepKinds).value_or(IthStepKind::kPlacement);
   step.construction = textMember(raw, "construction");
   step.seamRole = textMember(raw, "seamRole");
   step.action = textMember(raw, "action");
@@ -585,7 +574,7 @@ IthParams ithParamsFrom(const Json& raw) {
   IthParams out;
   if (!raw.is_object()) return out;
   out.kindName = textMember(raw, "kind");
-  out.kind = ithKindNamed(out.kindName);
+  out.kind = valueNamed(out.kindName, kIthKinds).value_or(IthKind::kTurnFlat);
   out.stitchLenMm = finiteOr(raw, "stitchLenMm", 0);
   out.passes = finiteOr(raw, "passes", 1) == 2 ? 2 : 1;
   out.frontSeamOffsetMm = finiteOr(raw, "frontSeamOffsetMm", 0);

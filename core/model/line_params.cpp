@@ -7,41 +7,30 @@
 namespace tsr::model {
 namespace {
 
-std::optional<double> finiteNumber(const Json& params, const char* key) {
-  const Json* value = member(params, key);
-  if (!isFinite(value)) return std::nullopt;
-  return numberOf(value);
-}
-
-std::optional<RunningStyle> styleNamed(const std::string& name) {
-  if (name == "plain") return RunningStyle::kPlain;
-  if (name == "bean") return RunningStyle::kBean;
-  if (name == "hand") return RunningStyle::kHand;
-  if (name == "cross") return RunningStyle::kCross;
-  if (name == "rope") return RunningStyle::kRope;
-  if (name == "chain") return RunningStyle::kChain;
-  return std::nullopt;
-}
+constexpr std::pair<std::string_view, RunningStyle> kStyles[] = {
+    {"plain", RunningStyle::kPlain}, {"bean", RunningStyle::kBean}, {"hand", RunningStyle::kHand},
+    {"cross", RunningStyle::kCross}, {"rope", RunningStyle::kRope}, {"chain", RunningStyle::kChain},
+};
 
 }  // namespace
 
 RunningParams runningParamsFrom(const Json& params) {
   RunningParams out;
   if (!params.is_object()) return out;
-  if (const auto len = finiteNumber(params, "stitchLenMm")) out.stitchLenMm = *len;
+  if (const auto len = finiteMember(params, "stitchLenMm")) out.stitchLenMm = *len;
   const bool legacyBean = isTrue(member(params, "bean"));
-  const std::optional<RunningStyle> style = styleNamed(textMember(params, "style"));
+  const std::optional<RunningStyle> style = valueNamed(textMember(params, "style"), kStyles);
   out.style = style.value_or(legacyBean ? RunningStyle::kBean : RunningStyle::kPlain);
   out.styleGiven = style.has_value();
-  out.styleWidthMm = finiteNumber(params, "styleWidthMm");
-  out.stylePitchMm = finiteNumber(params, "stylePitchMm");
-  out.handStrength = finiteNumber(params, "handStrength").value_or(0.5);
+  out.styleWidthMm = finiteMember(params, "styleWidthMm");
+  out.stylePitchMm = finiteMember(params, "stylePitchMm");
+  out.handStrength = finiteMember(params, "handStrength").value_or(0.5);
   const std::string route = textMember(params, "route");
   if (route == "centerline") out.route = RunningRoute::kCenterline;
   if (route == "redwork") out.route = RunningRoute::kRedwork;
   out.basting = isTrue(member(params, "basting")) && out.route != RunningRoute::kRedwork;
-  out.redworkGapMm = finiteNumber(params, "redworkGapMm").value_or(0);
-  out.dynamicStrength = finiteNumber(params, "dynamicStrength");
+  out.redworkGapMm = finiteMember(params, "redworkGapMm").value_or(0);
+  out.dynamicStrength = finiteMember(params, "dynamicStrength");
   return out;
 }
 

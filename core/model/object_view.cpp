@@ -6,11 +6,6 @@
 namespace tsr::model {
 namespace {
 
-double finiteOr(const Json& record, const char* key, double fallback) {
-  const Json* value = member(record, key);
-  return isFinite(value) ? numberOf(value) : fallback;
-}
-
 std::optional<Affine> placementOf(const Json* raw) {
   if (!isList(raw) || raw->size() != 6) return std::nullopt;
   Affine m{};
@@ -50,18 +45,6 @@ PathRef readPath(const Json& record) {
   return std::make_shared<const Path>(path.isError() ? Path{} : path.releaseValue());
 }
 
-Box controlBoxOf(const Path& path) {
-  Box box;
-  for (const Subpath& subpath : path.subpaths) {
-    for (const Anchor& anchor : subpath.anchors) {
-      extendBox(box, anchor.p);
-      if (anchor.hIn) extendBox(box, *anchor.hIn);
-      if (anchor.hOut) extendBox(box, *anchor.hOut);
-    }
-  }
-  return box;
-}
-
 }  // namespace
 
 ObjectView::ObjectView(std::shared_ptr<const Json> record, PathRef path) : m_record(std::move(record)) {
@@ -84,7 +67,7 @@ ObjectView::ObjectView(std::shared_ptr<const Json> record, PathRef path) : m_rec
   m_patternPose = poseOf(member(raw, "patternPose"));
   m_params = stitchParamsFrom(paramsRecord());
   m_path = path ? std::move(path) : readPath(raw);
-  m_controlBox = controlBoxOf(*m_path);
+  m_controlBox = controlPointBox(*m_path);
 }
 
 ObjectViewRef ObjectView::of(std::shared_ptr<const Json> record, PathRef path) {

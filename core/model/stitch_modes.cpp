@@ -5,11 +5,6 @@
 namespace tsr::model {
 namespace {
 
-double finiteOr(const Json& record, const char* key, double fallback) {
-  const Json* value = member(record, key);
-  return isFinite(value) ? numberOf(value) : fallback;
-}
-
 QuiltParams quiltParamsFrom(const Json& raw) {
   QuiltParams out;
   out.pattern = textMember(raw, "pattern");
@@ -48,15 +43,12 @@ AppliqueParams appliqueParamsFrom(const Json& raw) {
 }  // namespace
 
 StitchMode stitchModeNamed(std::string_view name) {
-  if (name == "none") return StitchMode::kNone;
-  if (name == "fill") return StitchMode::kFill;
-  if (name == "satin") return StitchMode::kSatin;
-  if (name == "running") return StitchMode::kRunning;
-  if (name == "quilt") return StitchMode::kQuilt;
-  if (name == "applique") return StitchMode::kApplique;
-  if (name == "ith") return StitchMode::kIth;
-  if (name == "manual") return StitchMode::kManual;
-  return StitchMode::kUnknown;
+  static constexpr std::pair<std::string_view, StitchMode> kModes[] = {
+      {"none", StitchMode::kNone},         {"fill", StitchMode::kFill},   {"satin", StitchMode::kSatin},
+      {"running", StitchMode::kRunning},   {"quilt", StitchMode::kQuilt}, {"applique", StitchMode::kApplique},
+      {"ith", StitchMode::kIth},           {"manual", StitchMode::kManual},
+  };
+  return valueNamed(name, kModes).value_or(StitchMode::kUnknown);
 }
 
 StitchParams stitchParamsFrom(const Json& params) {

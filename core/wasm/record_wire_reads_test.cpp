@@ -7,37 +7,19 @@
 #include "model/project.h"
 #include "plan/compile.h"
 #include "plan/packed_plan.h"
+#include "wasm/internal/test_wire.h"
 #include "wasm/record_wire.h"
 
 namespace tsr::wasm {
 namespace {
 
-const std::string kRef("\0r", 2);
-const std::string kNew("\0n", 2);
-const std::string kValue("\0v", 2);
+using testing::kNew;
+using testing::kValue;
+using testing::known;
+using testing::numbered;
+using testing::ref;
 
-Json ref(RecordNumber n) { return Json{{kRef, n}}; }
 RecordNumber numberOf(const Json& wire) { return wire[kNew].get<RecordNumber>(); }
-
-// Numbers records as the interface does: every object and list down to
-// kNumberedDepth below the root at `depth`.
-Json numbered(const Json& value, RecordNumber& next, int depth = 0) {
-  if (!(value.is_object() || value.is_array()) || depth > kNumberedDepth) return value;
-  const RecordNumber number = next++;
-  Json content = value.is_array() ? Json::array() : Json::object();
-  if (value.is_array()) {
-    for (const Json& item : value) content.push_back(numbered(item, next, depth + 1));
-  } else {
-    for (const auto& [key, item] : value.items()) content[key] = numbered(item, next, depth + 1);
-  }
-  return Json{{kNew, number}, {kValue, std::move(content)}};
-}
-
-// The wire form of a record sent before: every numbered part by number.
-Json known(const Json& wire) {
-  if (wire.is_object() && wire.contains(kNew)) return ref(numberOf(wire));
-  return wire;
-}
 
 // An answer's value with its new-record markers taken away.
 Json unwired(const Json& wire) {
