@@ -27,9 +27,9 @@ class Emitter {
         m_trimMm(settings.trimThresholdMm),
         m_tieMm(std::max(kMinTieMm, settings.tieStitchMm)),
         m_speed(settings.machineSpeedSpm) {
+    // Runs without an owner name none, so objects without an id are left out.
     for (const model::ObjectViewRef& object : project.objects) {
-      const Json* id = object->raw().is_object() ? &object->raw() : nullptr;
-      if (id && id->contains("id") && (*id)["id"].is_string()) m_names[object->id()] = object->name();
+      if (!object->id().empty()) m_names[object->id()] = object->name();
     }
   }
 
