@@ -144,7 +144,13 @@ Json ringDesign() {
 void BM_CompileFromJson(benchmark::State& state) {
   const Json project = ringDesign();
   const std::uint64_t before = pathJsonReads();
-  for (auto _ : state) benchmark::DoNotOptimize(compileProjectPlan(project, {}, {}));
+  std::size_t commands = 0;
+  for (auto _ : state) {
+    auto plan = compileProjectPlan(project, {}, {});
+    if (!plan.isError()) commands = plan.value()->stitches.size();
+    benchmark::DoNotOptimize(plan);
+  }
+  state.counters["commands"] = static_cast<double>(commands);
   state.counters["paths_parsed"] =
       benchmark::Counter(static_cast<double>(pathJsonReads() - before), benchmark::Counter::kAvgIterations);
 }
