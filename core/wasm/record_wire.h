@@ -78,6 +78,7 @@ class RecordTable {
   // The path the table read of record n, or null while it has read none.
   PathRef keptPath(RecordNumber number) const;
 
+  // One record as the table keeps it (wasm/internal/record_session.h).
   struct Entry;
 
  private:

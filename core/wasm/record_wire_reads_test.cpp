@@ -153,5 +153,32 @@ TEST(RecordTableReads, ReleasedRecordsFreeWhatWasReadOfThem) {
   EXPECT_TRUE(read.expired());
 }
 
+// A commit whose new object the normaliser changes: the answer is a new
+// project and list holding the changed object anew and every known object
+// by its number, which the table answers without reading it again.
+TEST(RecordTableReads, KnownObjectsStayTheirRecordsBesideAChangedOne) {
+  Editor editor(design(3));
+  Json raw = runningLine(1, 0.25);
+  raw.erase("visible");
+  raw.erase("locked");
+  Json objects = Json::array();
+  for (std::size_t i = 0; i < 3; ++i) objects.push_back(known(editor.objectWire(i)));
+  RecordNumber next = editor.lastNumber() + 1;
+  objects[1] = numbered(raw, next, 2);
+  Json root = model::newProject(model::ProjectDefaults::builtIn());
+  root["objects"] = Json{{kNew, next++}, {kValue, objects}};
+  root["palette"] = Json{{kNew, next++}, {kValue, root["palette"]}};
+  const std::uint64_t before = pathJsonReads();
+  const Json answer = editor.call("normalizeProject", Json::array({Json{{kNew, next++}, {kValue, root}}}));
+  ASSERT_TRUE(answer.contains(kNew));
+  const Json& list = answer[kValue]["objects"];
+  ASSERT_TRUE(list.contains(kNew));
+  EXPECT_EQ(list[kValue][0], known(editor.objectWire(0)));
+  EXPECT_EQ(list[kValue][2], known(editor.objectWire(2)));
+  ASSERT_TRUE(list[kValue][1].contains(kNew));
+  EXPECT_EQ(list[kValue][1][kValue]["visible"], true);
+  EXPECT_EQ(pathJsonReads(), before);
+}
+
 }  // namespace
 }  // namespace tsr::wasm
