@@ -137,16 +137,19 @@ void BM_CompileFillDesign(benchmark::State& state) {
 }
 BENCHMARK(BM_CompileFillDesign)->Arg(50)->Unit(benchmark::kMillisecond);
 
+// The emission over the typed project the compile made, as the compile
+// hands it over.
 void BM_EmitStitchPlan(benchmark::State& state) {
   const Json design = benchDesign(static_cast<int>(state.range(0)), 20);
+  const model::ProjectView project = model::ProjectView::borrow(design);
   const CompileOptions options{.tieStitches = true};
   std::vector<PlanNotice> notices;
-  auto groups = buildColorGroups(design, ColorGroupOptions{}, notices);
+  auto groups = buildColorGroups(project, ColorGroupOptions{}, notices);
   if (groups.isError()) {
     state.SkipWithError(groups.error().message.c_str());
     return;
   }
-  for (auto _ : state) benchmark::DoNotOptimize(emitStitchPlan(groups.value(), design, options, {}));
+  for (auto _ : state) benchmark::DoNotOptimize(emitStitchPlan(groups.value(), project, options, {}));
 }
 BENCHMARK(BM_EmitStitchPlan)->Arg(200)->Unit(benchmark::kMillisecond);
 

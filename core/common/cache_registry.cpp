@@ -170,4 +170,33 @@ void CacheRegistry::trim() {
   }
 }
 
+namespace {
+
+// Counts and nothing else: no entries, no weight, nothing to drop.
+class CounterAccount final : public CacheAccount {
+ public:
+  void refresh() override {}
+  CacheCounters counters() const override { return use.counters(); }
+  void resetCounters() override { use.resetCounters(); }
+  std::optional<std::uint64_t> oldestUse() const override { return std::nullopt; }
+  void evictOldest() override {}
+  void clear() override {}
+
+  CacheUse use;
+};
+
+CounterAccount& counterAccount(const CacheName& name) {
+  CacheRegistry& registry = CacheRegistry::current();
+  // The name belongs to counters alone (CacheName fixes its kind), so the
+  // account under it is a counter's.
+  if (CacheAccount* found = registry.find(name)) return static_cast<CounterAccount&>(*found);
+  return static_cast<CounterAccount&>(registry.adopt(name, std::make_unique<CounterAccount>()));
+}
+
+}  // namespace
+
+void NamedCounter::count() const { counterAccount(m_name).use.miss(); }
+
+std::uint64_t NamedCounter::value() const { return counterAccount(m_name).counters().misses; }
+
 }  // namespace tsr

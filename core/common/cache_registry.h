@@ -224,6 +224,24 @@ class NamedTable {
   Weigher m_weigher;
 };
 
+// A count of work the caches exist to spare (paths read from their JSON,
+// say), kept per engine copy among the caches and reported in counters()
+// as that name's misses, so a test or benchmark reads it beside them.
+//
+//   static const NamedCounter reads("geometry.pathReads");
+//   reads.count();
+class NamedCounter {
+ public:
+  explicit NamedCounter(std::string_view name) : m_name(CacheName::of(name, typeid(NamedCounter))) {}
+
+  void count() const;
+  // Counted since the registry's counters were last reset.
+  std::uint64_t value() const;
+
+ private:
+  CacheName m_name;
+};
+
 }  // namespace tsr
 
 #include "common/internal/cache_accounts.h"

@@ -238,5 +238,24 @@ TEST(CacheRegistry, ClearAllDropsEveryMemoAndKeepsTheCounters) {
   EXPECT_EQ(registry.counters("test.clear.lru").misses, 1u);
 }
 
+// A counter lives in this engine copy's registry, among the caches: it
+// survives clearAll (it spares work, it holds none) and starts again with
+// the counters.
+TEST(CacheRegistry, ACounterCountsBesideTheCaches) {
+  static const NamedCounter reads("test.counter.reads");
+  const std::uint64_t before = reads.value();
+  reads.count();
+  reads.count();
+  EXPECT_EQ(reads.value(), before + 2);
+  CacheRegistry& registry = CacheRegistry::current();
+  EXPECT_EQ(registry.counters("test.counter.reads").misses, before + 2);
+  EXPECT_EQ(registry.counters("test.counter.reads").weight, 0u);
+  registry.clearAll();
+  EXPECT_EQ(reads.value(), before + 2);
+  registry.resetCounters();
+  EXPECT_EQ(reads.value(), 0u);
+  std::thread([] { EXPECT_EQ(reads.value(), 0u); }).join();
+}
+
 }  // namespace
 }  // namespace tsr

@@ -177,17 +177,4 @@ Error ithError(std::string_view code, std::string objectId) {
   return error;
 }
 
-std::string stageOfObject(const Json& object) {
-  if (object.is_object() && object.contains("stitchSource")) return "font";
-  auto params = object.is_object() ? object.find("params") : object.end();
-  if (!object.is_object() || params == object.end() || !params->is_object()) return "stitch-plan";
-  const std::string mode = params->value("mode", "");
-  if (mode == "running" && params->value("route", "") == "redwork") return "redwork";
-  if (mode == "fill" || mode == "satin" || mode == "running" || mode == "quilt" || mode == "applique") {
-    return mode;
-  }
-  if (mode == "ith") return "ith-seam";
-  return "stitch-plan";
-}
-
 }  // namespace tsr

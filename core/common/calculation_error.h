@@ -67,9 +67,6 @@ Error wrapCalculationError(const Error& error, std::string_view stage,
 // "ith.error.<code>", naming the in-the-hoop object when there is one.
 Error ithError(std::string_view code, std::string objectId = {});
 
-// The stage a failure of this design object belongs to.
-std::string stageOfObject(const Json& object);
-
 template <typename Action>
 auto withStage(std::string_view stage, const std::optional<ObjectRef>& object, Action&& action)
     -> decltype(action()) {

@@ -67,16 +67,5 @@ TEST(WithObjectIndex, FailureGetsStitchPlanStageAndIndex) {
   EXPECT_EQ(passed.value(), 3);
 }
 
-TEST(StageOfObject, ByMode) {
-  const std::pair<const char*, const char*> cases[] = {
-      {R"({"params":{"mode":"running","route":"redwork"}})", "redwork"},
-      {R"({"params":{"mode":"running"}})", "running"},
-      {R"({"params":{"mode":"ith"}})", "ith-seam"},
-      {R"({"params":{"mode":"manual"},"stitchSource":{}})", "font"},
-      {R"({"params":{"mode":"none"}})", "stitch-plan"},
-  };
-  for (const auto& [object, stage] : cases) EXPECT_EQ(stageOfObject(Json::parse(object)), stage);
-}
-
 }  // namespace
 }  // namespace tsr

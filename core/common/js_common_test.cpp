@@ -84,9 +84,9 @@ TEST(JsonText, ReadsAndWritesLoneSurrogatesAsJavaScriptDoes) {
   EXPECT_EQ(toJsonText(Json(std::string("\xED\xA0\xBD") + "\xED\xB8\x80")), "\"\xF0\x9F\x98\x80\"");
   EXPECT_TRUE(readJsonText(R"(["\ud800", tru])").error().message.starts_with("invalid JSON: "));
   EXPECT_TRUE(readJsonText("\"\xED\xA0\x80\"").isError());  // raw surrogate bytes are no UTF-8
-  const nlohmann::json plain = parsePlainJson(R"({"b":"\ud800","a":1})");
-  EXPECT_EQ(plain.begin().key(), "a");
-  EXPECT_EQ(plain["b"].get<std::string>(), "\xED\xA0\x80");
+  const Json parsed = parseJson(R"({"b":"\ud800","a":1})");
+  EXPECT_EQ(parsed.begin().key(), "b");
+  EXPECT_EQ(parsed["b"].get<std::string>(), "\xED\xA0\x80");
 }
 
 TEST(JsString, MeasuresAsJavaScript) {

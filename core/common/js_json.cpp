@@ -125,9 +125,7 @@ std::size_t appendSurrogate(std::string& out, std::string_view text, std::size_t
 
 }  // namespace
 
-nlohmann::json parsePlainJson(std::string_view text) { return parseAsJavaScriptDoes<nlohmann::json>(text); }
-
-nlohmann::json toPlainJson(const Json& value) { return parsePlainJson(toJsonText(value)); }
+Json parseJson(std::string_view text) { return parseAsJavaScriptDoes<Json>(text); }
 
 Result<Json> readJsonText(std::string_view text, const JsonTextLimits& limits) {
   if (text.size() > limits.maxBytes) {

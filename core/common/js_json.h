@@ -47,12 +47,9 @@ std::string jsonFailureMessage(std::string_view what);
 // back as the same escapes.
 Result<Json> readJsonText(std::string_view text, const JsonTextLimits& limits = {});
 
-// The same reading into a plain nlohmann::json (members sorted by name) for
-// the readers that take that type; throws nlohmann's exceptions.
-nlohmann::json parsePlainJson(std::string_view text);
-
-// value read back from its text as a plain nlohmann::json.
-nlohmann::json toPlainJson(const Json& value);
+// The same reading without the bounds, for readers that check their own;
+// throws what Json::parse throws.
+Json parseJson(std::string_view text);
 
 // An empty object with room for capacity members. Members of an ordered
 // object are pairs with a const key, which std::vector copies (deeply)

@@ -10,97 +10,66 @@
 #include "fill/cover_thin.h"
 #include "geometry/curve_fit.h"
 #include "geometry/offset.h"
-#include "geometry/path_json.h"
 #include "geometry/path_key.h"
 #include "geometry/ring.h"
 #include "geometry/segment_index.h"
-#include "model/design_object.h"
 
 namespace tsr {
 namespace {
 
-const Json* paramsOf(const Json& object) {
-  if (!object.is_object()) return nullptr;
-  const auto it = object.find("params");
-  return it != object.end() && it->is_object() ? &*it : nullptr;
+using model::ObjectView;
+using model::ObjectViews;
+using model::StitchMode;
+
+const model::SatinParams* satinOf(const ObjectView& object) { return object.params().as<model::SatinParams>(); }
+const model::FillParams* fillOf(const ObjectView& object) { return object.params().as<model::FillParams>(); }
+
+double satinWidthOf(const ObjectView& object) {
+  const model::SatinParams* satin = satinOf(object);
+  return satin ? satin->profile.widthMm : 0;
 }
 
-std::string modeOf(const Json& object) {
-  const Json* params = paramsOf(object);
-  if (!params) return "";
-  const auto it = params->find("mode");
-  return it != params->end() && it->is_string() ? it->get<std::string>() : "";
+double fillSpacingOf(const ObjectView& object) {
+  const model::FillParams* fill = fillOf(object);
+  return fill ? fill->spacingMm : 0;
 }
 
-double numberParam(const Json& object, const char* key, double fallback) {
-  const Json* params = paramsOf(object);
-  if (!params) return fallback;
-  const auto it = params->find(key);
-  return it != params->end() && it->is_number() ? it->get<double>() : fallback;
+bool hasProfile(const ObjectView& object) {
+  const model::SatinParams* satin = satinOf(object);
+  return satin && satin->profile.widthProfile.has_value();
 }
 
-std::string stringField(const Json& object, const char* key) {
-  if (!object.is_object()) return "";
-  const auto it = object.find(key);
-  return it != object.end() && it->is_string() ? it->get<std::string>() : "";
+double widestPoint(double widest, const WidthProfile& profile) {
+  for (const WidthProfilePoint& point : profile) widest = std::max(widest, point.widthMm);
+  return widest;
 }
 
-bool isVisible(const Json& object) {
-  const auto it = object.find("visible");
-  return it == object.end() || !it->is_boolean() || it->get<bool>();
-}
-
-bool isRegistration(const Json& object) {
-  const auto it = object.find("registration");
-  return it != object.end() && it->is_boolean() && it->get<bool>();
-}
-
-std::optional<Path> objectPath(const Json& object) {
-  if (!object.is_object() || !object.contains("path")) return std::nullopt;
-  // dump() would throw on a lone surrogate (common/utf8.h) in some string.
-  const std::string pathText = object["path"].dump(-1, ' ', false, Json::error_handler_t::replace);
-  Result<Path> path = pathFromJson(nlohmann::json::parse(pathText));
-  if (path.isError()) return std::nullopt;
-  return path.releaseValue();
-}
-
-bool hasProfile(const Json& object) {
-  const Json* params = paramsOf(object);
-  return params && params->contains("widthProfile") && (*params)["widthProfile"].is_array();
-}
-
-double satinLargestWidth(const Json& object) {
-  double widest = numberParam(object, "widthMm", 0);
-  const Json* params = paramsOf(object);
-  if (params) {
-    for (const char* key : {"widthProfile"}) {
-      if (!params->contains(key) || !(*params)[key].is_array()) continue;
-      for (const Json& point : (*params)[key]) {
-        if (point.is_object() && point.contains("widthMm") && point["widthMm"].is_number()) {
-          widest = std::max(widest, point["widthMm"].get<double>());
-        }
-      }
-    }
-    if (params->contains("subpathWidthProfiles") && (*params)["subpathWidthProfiles"].is_array()) {
-      for (const Json& profile : (*params)["subpathWidthProfiles"]) {
-        if (!profile.is_array()) continue;
-        for (const Json& point : profile) {
-          if (point.is_object() && point.contains("widthMm") && point["widthMm"].is_number()) {
-            widest = std::max(widest, point["widthMm"].get<double>());
-          }
-        }
-      }
+double satinLargestWidth(const ObjectView& object) {
+  double widest = satinWidthOf(object);
+  if (const model::SatinParams* satin = satinOf(object)) {
+    if (satin->profile.widthProfile) widest = widestPoint(widest, *satin->profile.widthProfile);
+    if (satin->profile.subpathWidthProfiles) {
+      for (const WidthProfile& profile : *satin->profile.subpathWidthProfiles) widest = widestPoint(widest, profile);
     }
   }
   return widest > 0 ? widest : 0.5;
 }
 
-bool countsAsHiding(const Json& object, const Json& other) {
+// The profile, cap and tilt of a profiled satin in a signature.
+std::string profileSignature(const model::SatinParams& satin) {
+  std::string out;
+  for (const WidthProfilePoint& point : *satin.profile.widthProfile) {
+    out += formatNumber(point.position) + "," + formatNumber(point.widthMm) + ";";
+  }
+  out += ":" + satin.profile.cap + ":";
+  if (satin.profile.tiltDeg) out += formatNumber(*satin.profile.tiltDeg);
+  return out;
+}
+
+bool countsAsHiding(const ObjectView& object, const ObjectView& other) {
   return coversArea(other) && !sameGradientGroup(object, other) && !sameGradientGroup(other, object) &&
          !isSparseFill(other);
 }
-
-Box boxOf(const Path& path) { return pathBox(path); }
 
 bool boxesTouch(const Box& a, const Box& b, double margin) {
   return !(a.maxX + margin < b.minX || b.maxX + margin < a.minX || a.maxY + margin < b.minY ||
@@ -108,19 +77,18 @@ bool boxesTouch(const Box& a, const Box& b, double margin) {
 }
 
 // The hiding region rings of the later objects near the object's box.
-std::vector<std::vector<Polyline>> hidingRegions(const Json& object, const Path& own,
-                                                 const std::vector<Json>& later) {
+std::vector<std::vector<Polyline>> hidingRegions(const ObjectView& object, ObjectViews later) {
   std::vector<std::vector<Polyline>> out;
-  const Box box = boxOf(own);
-  for (const Json& other : later) {
-    if (!countsAsHiding(object, other)) continue;
-    std::optional<Path> region = coverRegionPath(other);
+  const Box box = pathBox(object.path());
+  for (const model::ObjectViewRef& other : later) {
+    if (!countsAsHiding(object, *other)) continue;
+    const PathRef region = coverRegionPath(*other);
     if (!region) continue;
-    const double margin = modeOf(other) == "satin" ? satinLargestWidth(other) : 0.5;
-    if (!boxesTouch(box, boxOf(*region), margin)) continue;
+    const double margin = other->mode() == StitchMode::kSatin ? satinLargestWidth(*other) : 0.5;
+    if (!boxesTouch(box, pathBox(region), margin)) continue;
     std::vector<Polyline> rings;
-    for (Polyline& ring : pathPolylines(*region, kCoverRegionMm)) {
-      if (ring.size() >= 3) rings.push_back(std::move(ring));
+    for (const Polyline& ring : *pathPolylines(region, kCoverRegionMm)) {
+      if (ring.size() >= 3) rings.push_back(ring);
     }
     if (!rings.empty()) out.push_back(std::move(rings));
   }
@@ -190,17 +158,15 @@ struct HiddenTravel {
   std::shared_ptr<CorridorWalk> walk;
 };
 
-std::shared_ptr<const HiddenTravel> hiddenTravelFor(const Json& object, const std::vector<Json>& later) {
-  if (modeOf(object) != "fill") return nullptr;
-  const std::optional<Path> own = objectPath(object);
-  if (!own) return nullptr;
-  const std::string key = stringField(object, "id") + "\n" + pathKey(*own) + "\n" +
-                          hiddenTravelSignature(object, later);
+std::shared_ptr<const HiddenTravel> hiddenTravelFor(const ObjectView& object, ObjectViews later) {
+  if (object.mode() != StitchMode::kFill) return nullptr;
+  const PathRef& own = object.path();
+  const std::string key = object.id() + "\n" + pathKey(own) + "\n" + hiddenTravelSignature(object, later);
   static const NamedLruCache<std::shared_ptr<const HiddenTravel>> cache("fill.hiddenTravel", 64,
                                                                         8 * 1024 * 1024);
   if (auto hit = cache.get(key)) return *hit;
   auto travel = std::make_shared<HiddenTravel>();
-  travel->regions = hidingRegions(object, *own, later);
+  travel->regions = hidingRegions(object, later);
   std::vector<Polyline> outline;
   for (Polyline& ring : pathPolylines(*own, kHiddenTravelOutlineMm)) {
     if (ring.size() >= 3) outline.push_back(std::move(ring));
@@ -277,49 +243,41 @@ std::optional<Polyline> travelBetween(const HiddenTravel& travel, Point a, Point
 
 }  // namespace
 
-bool coversArea(const Json& object) {
-  if (!object.is_object() || !isVisible(object) || isRegistration(object)) return false;
-  const std::string mode = modeOf(object);
-  if (mode == "fill" || mode == "applique") return true;
-  if (mode != "satin" || !(numberParam(object, "widthMm", 0) > 0.1)) return false;
-  const auto path = object.find("path");
-  if (path == object.end() || !path->is_object() || !path->contains("subpaths")) return false;
-  for (const Json& subpath : (*path)["subpaths"]) {
-    if (subpath.is_object() && subpath.contains("anchors") && subpath["anchors"].is_array() &&
-        subpath["anchors"].size() >= 2) {
-      return true;
-    }
+bool coversArea(const ObjectView& object) {
+  if (!object.visible() || object.flags().registration) return false;
+  if (object.mode() == StitchMode::kFill || object.mode() == StitchMode::kApplique) return true;
+  if (object.mode() != StitchMode::kSatin || !(satinWidthOf(object) > 0.1)) return false;
+  const std::vector<Subpath>& subpaths = object.path()->subpaths;
+  return std::any_of(subpaths.begin(), subpaths.end(), [](const Subpath& s) { return s.anchors.size() >= 2; });
+}
+
+bool sameGradientGroup(const ObjectView& first, const ObjectView& second) {
+  const model::FillParams* fill = fillOf(first);
+  if (!fill || second.mode() != StitchMode::kFill) return false;
+  return fill->gradient.has_value() && !first.genId().empty() && second.genId() == first.genId();
+}
+
+bool isSparseFill(const ObjectView& object) {
+  return object.mode() == StitchMode::kFill && fillSpacingOf(object) > kSparseFillSpacingMm;
+}
+
+PathRef coverRegionPath(const ObjectView& object, const ProfiledBand& profiledBand) {
+  if (!object.visible() || object.flags().registration) return nullptr;
+  if (object.mode() == StitchMode::kFill || object.mode() == StitchMode::kApplique) return object.path();
+  if (object.mode() != StitchMode::kSatin) return nullptr;
+  if (hasProfile(object) && profiledBand) {
+    std::optional<Path> band = profiledBand(object);
+    return band ? std::make_shared<const Path>(std::move(*band)) : nullptr;
   }
-  return false;
-}
-
-bool sameGradientGroup(const Json& first, const Json& second) {
-  if (modeOf(first) != "fill" || modeOf(second) != "fill") return false;
-  const std::string genId = stringField(first, "genId");
-  return model::objectGradient(first).has_value() && !genId.empty() && stringField(second, "genId") == genId;
-}
-
-bool isSparseFill(const Json& object) {
-  return modeOf(object) == "fill" && numberParam(object, "spacingMm", 0) > kSparseFillSpacingMm;
-}
-
-std::optional<Path> coverRegionPath(const Json& object, const ProfiledBand& profiledBand) {
-  if (!object.is_object() || !isVisible(object) || isRegistration(object)) return std::nullopt;
-  const std::string mode = modeOf(object);
-  if (mode == "fill" || mode == "applique") return objectPath(object);
-  if (mode != "satin") return std::nullopt;
-  if (hasProfile(object) && profiledBand) return profiledBand(object);
-  const double half = numberParam(object, "widthMm", 0) / 2;
-  if (!(half > 0.05)) return std::nullopt;
-  const std::optional<Path> path = objectPath(object);
-  if (!path) return std::nullopt;
+  const double half = satinWidthOf(object) / 2;
+  if (!(half > 0.05)) return nullptr;
+  const PathRef& path = object.path();
   // Bands are shared by width and path key, weighted by the anchors.
   std::size_t anchors = 0;
   for (const Subpath& subpath : path->subpaths) anchors += subpath.anchors.size();
-  const std::string key = formatNumber(half * 2) + "|" + pathKey(*path);
-  static const NamedLruCache<std::shared_ptr<const std::optional<Path>>> bands(
-      "fill.satinBand", kLruDefaultMaxEntries, kLruDefaultMaxWeight);
-  if (auto hit = bands.get(key)) return **hit;
+  const std::string key = formatNumber(half * 2) + "|" + pathKey(path);
+  static const NamedLruCache<PathRef> bands("fill.satinBand", kLruDefaultMaxEntries, kLruDefaultMaxWeight);
+  if (auto hit = bands.get(key)) return *hit;
   std::vector<Polyline> rings, lines;
   for (const Subpath& subpath : path->subpaths) {
     Polyline points = subpathPolyline(subpath, kSatinBandFlattenMm);
@@ -333,70 +291,58 @@ std::optional<Path> coverRegionPath(const Json& object, const ProfiledBand& prof
     closedAsLines.push_back(std::move(loop));
   }
   closedAsLines.insert(closedAsLines.end(), lines.begin(), lines.end());
-  auto band = std::make_shared<const std::optional<Path>>(strokeRegion({}, closedAsLines, half));
+  std::optional<Path> stroked = strokeRegion({}, closedAsLines, half);
+  PathRef band = stroked ? std::make_shared<const Path>(std::move(*stroked)) : nullptr;
   bands.set(key, band, anchors * 96);
-  return *band;
+  return band;
 }
 
-std::vector<std::vector<Polyline>> coverRegions(const Json& object, const std::vector<Json>& later,
-                                                double tolerance, const ProfiledBand& profiledBand) {
+std::vector<std::vector<Polyline>> coverRegions(const ObjectView& object, ObjectViews later, double tolerance,
+                                                const ProfiledBand& profiledBand) {
   std::vector<std::vector<Polyline>> out;
-  for (const Json& other : later) {
-    if (!coversArea(other) || sameGradientGroup(object, other) || sameGradientGroup(other, object) ||
-        isSparseFill(other)) {
-      continue;
-    }
-    std::optional<Path> region = coverRegionPath(other, profiledBand);
+  for (const model::ObjectViewRef& other : later) {
+    if (!countsAsHiding(object, *other)) continue;
+    const PathRef region = coverRegionPath(*other, profiledBand);
     if (!region) continue;
     std::vector<Polyline> rings;
-    for (Polyline& ring : pathPolylines(*region, tolerance)) {
-      if (ring.size() >= 3) rings.push_back(std::move(ring));
+    for (const Polyline& ring : *pathPolylines(region, tolerance)) {
+      if (ring.size() >= 3) rings.push_back(ring);
     }
     if (!rings.empty()) out.push_back(std::move(rings));
   }
   return out;
 }
 
-std::string coverSignature(const std::vector<Json>& objects) {
+std::string coverSignature(ObjectViews objects) {
   std::string out;
-  for (const Json& object : objects) {
-    if (!coversArea(object)) continue;
-    const std::string mode = modeOf(object);
-    const std::string genId = stringField(object, "genId");
-    out += stringField(object, "id") + ":" + (genId.empty() ? "-" : genId) + ":" + mode;
-    if (mode == "fill") out += "@" + formatNumber(numberParam(object, "spacingMm", 0));
-    if (mode == "satin") {
-      out += "w" + formatNumber(numberParam(object, "widthMm", 0));
-      if (hasProfile(object)) {
-        const Json& params = *paramsOf(object);
-        out += toJsonText(params["widthProfile"]) + ":" + (params.contains("cap") ? toJsonText(params["cap"]) : "") +
-               ":" + (params.contains("tiltDeg") ? toJsonText(params["tiltDeg"]) : "");
-      }
+  for (const model::ObjectViewRef& object : objects) {
+    if (!coversArea(*object)) continue;
+    const std::string& genId = object->genId();
+    out += object->id() + ":" + (genId.empty() ? "-" : genId) + ":" + object->modeName();
+    if (object->mode() == StitchMode::kFill) out += "@" + formatNumber(fillSpacingOf(*object));
+    if (const model::SatinParams* satin = satinOf(*object)) {
+      out += "w" + formatNumber(satin->profile.widthMm);
+      if (satin->profile.widthProfile) out += profileSignature(*satin);
     }
-    const std::optional<Path> path = objectPath(object);
-    out += ":" + (path ? pathKey(*path) : std::string()) + "|";
+    out += ":" + pathKey(object->path()) + "|";
   }
   return out.empty() ? "-" : out;
 }
 
-std::string hiddenTravelSignature(const Json& object, const std::vector<Json>& later) {
-  if (modeOf(object) != "fill") return "-";
-  const std::optional<Path> own = objectPath(object);
-  if (!own) return "-";
-  const Box box = boxOf(*own);
-  std::vector<Json> hiding;
-  for (const Json& other : later) {
-    if (!countsAsHiding(object, other)) continue;
-    const std::optional<Path> path = objectPath(other);
-    if (!path) continue;
-    const double margin = modeOf(other) == "satin" ? satinLargestWidth(other) : 0.5;
-    if (boxesTouch(box, boxOf(*path), margin)) hiding.push_back(other);
+std::string hiddenTravelSignature(const ObjectView& object, ObjectViews later) {
+  if (object.mode() != StitchMode::kFill) return "-";
+  const Box box = pathBox(object.path());
+  std::vector<model::ObjectViewRef> hiding;
+  for (const model::ObjectViewRef& other : later) {
+    if (!countsAsHiding(object, *other)) continue;
+    const double margin = other->mode() == StitchMode::kSatin ? satinLargestWidth(*other) : 0.5;
+    if (boxesTouch(box, pathBox(other->path()), margin)) hiding.push_back(other);
   }
   return hiding.empty() ? "-" : coverSignature(hiding);
 }
 
-std::vector<Polyline> hiddenTravelJoin(const std::vector<Polyline>& runs, const Json& object,
-                                       const std::vector<Json>& later, double stitchLength,
+std::vector<Polyline> hiddenTravelJoin(const std::vector<Polyline>& runs, const ObjectView& object,
+                                       ObjectViews later, double stitchLength,
                                        const HiddenTravelRouters& routers) {
   if (runs.size() < 2) return runs;
   const std::shared_ptr<const HiddenTravel> travel = hiddenTravelFor(object, later);
@@ -427,8 +373,8 @@ std::vector<Polyline> hiddenTravelJoin(const std::vector<Polyline>& runs, const 
   return joined ? out : runs;
 }
 
-std::optional<Polyline> hiddenTravelBetween(Point a, Point b, const Json& object,
-                                            const std::vector<Json>& later, double stitchLength,
+std::optional<Polyline> hiddenTravelBetween(Point a, Point b, const ObjectView& object, ObjectViews later,
+                                            double stitchLength,
                                             const HiddenTravelRouters& routers) {
   const double d = distance(a, b);
   if (!(d >= 0.05) || d > kHiddenTravelLongestMm) return std::nullopt;

@@ -18,6 +18,7 @@
 #include "common/js_json.h"
 #include "geometry/path.h"
 #include "geometry/symmetry.h"
+#include "model/object_view.h"
 
 namespace tsr {
 
@@ -51,35 +52,36 @@ inline constexpr double kHiddenTravelOutlineMm = 0.25;
 inline constexpr double kCoverRegionMm = 0.2;
 inline constexpr double kSatinBandFlattenMm = 0.15;
 
-// Cover regions and signatures read design objects as their validated
-// JSON records.
+// Cover regions and signatures read design objects through their views;
+// `later` lists the objects stitched after the object, in order.
 
 // Whether the object covers area when stitched later: visible, not a
 // registration mark, and a fill, an appliqué or a satin wider than 0.1 mm
 // with a subpath of two anchors.
-bool coversArea(const Json& object);
+bool coversArea(const model::ObjectView& object);
 // Both fills, the first with a gradient and a generator id that the second
 // shares.
-bool sameGradientGroup(const Json& first, const Json& second);
-bool isSparseFill(const Json& object);
+bool sameGradientGroup(const model::ObjectView& first, const model::ObjectView& second);
+bool isSparseFill(const model::ObjectView& object);
 
 // The band of an active satin width profile; the satin part of the program
 // supplies it. Without one a profiled satin counts with its plain band.
-using ProfiledBand = std::function<std::optional<Path>(const Json& object)>;
+using ProfiledBand = std::function<std::optional<Path>(const model::ObjectView& object)>;
 
 // The area an object covers: the path of a fill or appliqué, the band of
-// a satin; none for other objects, invisible ones and registration marks.
-std::optional<Path> coverRegionPath(const Json& object, const ProfiledBand& profiledBand = {});
+// a satin; none (null) for other objects, invisible ones and registration
+// marks. A fill's region is its very path record, so the path caches answer.
+PathRef coverRegionPath(const model::ObjectView& object, const ProfiledBand& profiledBand = {});
 
 // The flattened cover regions of the later objects that count as cover for
 // the object (not its gradient partner, not sparse fills).
-std::vector<std::vector<Polyline>> coverRegions(const Json& object, const std::vector<Json>& later,
+std::vector<std::vector<Polyline>> coverRegions(const model::ObjectView& object, model::ObjectViews later,
                                                 double tolerance = kCoverRegionMm,
                                                 const ProfiledBand& profiledBand = {});
 
 // Texts that change whenever a later cover that matters changes.
-std::string coverSignature(const std::vector<Json>& objects);
-std::string hiddenTravelSignature(const Json& object, const std::vector<Json>& later);
+std::string coverSignature(model::ObjectViews objects);
+std::string hiddenTravelSignature(const model::ObjectView& object, model::ObjectViews later);
 
 // A route from a to b through one hiding region, its ends snapped to inside
 // points within 1 mm and its points pushed inside (the travel routers of
@@ -98,13 +100,13 @@ struct HiddenTravelRouters {
 // walk over all of them); runs that cannot be joined stay apart. Without
 // routers only the straight line and the corridor walk are tried. The input comes back
 // unchanged when nothing is joined.
-std::vector<Polyline> hiddenTravelJoin(const std::vector<Polyline>& runs, const Json& object,
-                                       const std::vector<Json>& later, double stitchLength,
+std::vector<Polyline> hiddenTravelJoin(const std::vector<Polyline>& runs, const model::ObjectView& object,
+                                       model::ObjectViews later, double stitchLength,
                                        const HiddenTravelRouters& routers = {});
 
 // A hidden path from a to b (both included), or none.
-std::optional<Polyline> hiddenTravelBetween(Point a, Point b, const Json& object,
-                                            const std::vector<Json>& later, double stitchLength,
+std::optional<Polyline> hiddenTravelBetween(Point a, Point b, const model::ObjectView& object,
+                                            model::ObjectViews later, double stitchLength,
                                             const HiddenTravelRouters& routers = {});
 
 inline constexpr double kCoverThinMinMarginMm = 0.75;
@@ -154,7 +156,7 @@ struct KnownCoverRegions {
   const std::vector<std::vector<Polyline>>* underlayGuards = nullptr;
 };
 
-CoverThinResult coverThinFill(const Json& object, const std::vector<Json>& later,
+CoverThinResult coverThinFill(const model::ObjectView& object, model::ObjectViews later,
                               const CoverThinFillFn& fill, double stitchLength,
                               const KnownCoverRegions& known = {});
 
@@ -174,5 +176,10 @@ Json localFrameObject(const Json& object, const TransformObjectFn& transform = t
 // way (rounded alike); for other modes or objects without a placement none.
 std::optional<std::vector<Json>> localFrameLater(const Json& object, const std::vector<Json>& later,
                                                  const TransformObjectFn& transform = transformObject);
+// The same over views: each later record's moved view is made once per
+// placement and kept while the record lives.
+std::optional<std::vector<model::ObjectViewRef>> localFrameLater(const model::ObjectView& object,
+                                                                 model::ObjectViews later,
+                                                                 const TransformObjectFn& transform = transformObject);
 
 }  // namespace tsr

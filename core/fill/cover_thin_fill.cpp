@@ -7,39 +7,26 @@
 #include "fill/cover_thin.h"
 #include "geometry/fill_islands.h"
 #include "geometry/offset.h"
-#include "geometry/path_json.h"
 #include "geometry/polyline.h"
 #include "geometry/ring.h"
 
 namespace tsr {
 namespace {
 
-double spacingOf(const Json& object) {
-  const auto params = object.find("params");
-  if (params == object.end() || !params->is_object()) return 0;
-  const auto it = params->find("spacingMm");
-  return it != params->end() && it->is_number() ? it->get<double>() : 0;
+using model::ObjectView;
+using model::ObjectViews;
+using model::StitchMode;
+
+const model::FillParams* fillOf(const ObjectView& object) { return object.params().as<model::FillParams>(); }
+
+double spacingOf(const ObjectView& object) {
+  const model::FillParams* fill = fillOf(object);
+  return fill ? fill->spacingMm : 0;
 }
 
-bool paramTrue(const Json& object, const char* key) {
-  const auto params = object.find("params");
-  if (params == object.end() || !params->is_object()) return false;
-  const auto it = params->find(key);
-  return it != params->end() && it->is_boolean() && it->get<bool>();
-}
-
-bool hasUnderlay(const Json& object) {
-  const auto params = object.find("params");
-  if (params == object.end() || !params->is_object()) return false;
-  const auto it = params->find("underlay");
-  return it != params->end() && it->is_string() && it->get<std::string>() != "none";
-}
-
-std::string modeOf(const Json& object) {
-  const auto params = object.find("params");
-  if (params == object.end() || !params->is_object()) return "";
-  const auto it = params->find("mode");
-  return it != params->end() && it->is_string() ? it->get<std::string>() : "";
+bool hasUnderlay(const ObjectView& object) {
+  const model::FillParams* fill = fillOf(object);
+  return fill && fill->underlay != model::FillUnderlay::kNone;
 }
 
 std::vector<Polyline> ringsOf(const Path& path, double tolerance) {
@@ -132,8 +119,8 @@ struct CoverRegionsIn {
   const std::vector<std::vector<Polyline>>& guards;  // empty without underlay
 };
 
-CoverThinResult coverThinIsland(const Json& object, const std::shared_ptr<const Path>& own,
-                                const std::vector<Json>& later, const CoverThinFillFn& fill,
+CoverThinResult coverThinIsland(const ObjectView& object, const std::shared_ptr<const Path>& own,
+                                ObjectViews later, const CoverThinFillFn& fill,
                                 double stitchLength, const CoverRegionsIn& regions) {
   CoverThinResult result;
   const std::vector<std::vector<Polyline>>& corridors = regions.corridors;
@@ -144,21 +131,21 @@ CoverThinResult coverThinIsland(const Json& object, const std::shared_ptr<const 
     result.cover = result.runs;
     return result;
   };
-  if (!paramTrue(object, "coverThin")) return plain();
+  if (!fillOf(object) || !fillOf(object)->coverThin) return plain();
 
   const double spacing = spacingOf(object);
   std::vector<PathRef> covers;
   std::vector<double> margins;
-  for (const Json& other : later) {
-    if (sameGradientGroup(object, other) || sameGradientGroup(other, object) || modeOf(other) == "satin" ||
-        isSparseFill(other) || !coversArea(other)) {
+  for (const model::ObjectViewRef& other : later) {
+    if (sameGradientGroup(object, *other) || sameGradientGroup(*other, object) ||
+        other->mode() == StitchMode::kSatin || isSparseFill(*other) || !coversArea(*other)) {
       continue;
     }
-    std::optional<Path> region = coverRegionPath(other);
+    PathRef region = coverRegionPath(*other);
     if (!region) continue;
     double margin = std::max(kCoverThinMinMarginMm, kCoverThinMarginSpacings * spacing);
-    if (modeOf(other) == "fill") margin = std::max(margin, kCoverThinMarginSpacings * spacingOf(other));
-    covers.push_back(std::make_shared<const Path>(std::move(*region)));
+    if (other->mode() == StitchMode::kFill) margin = std::max(margin, kCoverThinMarginSpacings * spacingOf(*other));
+    covers.push_back(std::move(region));
     margins.push_back(margin);
   }
   if (covers.empty()) return plain();
@@ -206,15 +193,10 @@ CoverThinResult coverThinIsland(const Json& object, const std::shared_ptr<const 
 
 }  // namespace
 
-CoverThinResult coverThinFill(const Json& object, const std::vector<Json>& later,
-                              const CoverThinFillFn& fill, double stitchLength,
-                              const KnownCoverRegions& known) {
-  if (!fill || !object.is_object() || !object.contains("path")) return {};
-  // dump() would throw on a lone surrogate (common/utf8.h) in some string.
-  const std::string pathText = object["path"].dump(-1, ' ', false, Json::error_handler_t::replace);
-  Result<Path> parsed = pathFromJson(nlohmann::json::parse(pathText));
-  if (parsed.isError()) return {};
-  const auto own = std::make_shared<const Path>(parsed.releaseValue());
+CoverThinResult coverThinFill(const ObjectView& object, ObjectViews later, const CoverThinFillFn& fill,
+                              double stitchLength, const KnownCoverRegions& known) {
+  if (!fill || !object.raw().contains("path")) return {};
+  const PathRef& own = object.path();
   // Every island reads the same regions: worked out once, if at all.
   std::vector<std::vector<Polyline>> corridors, guards;
   if (!known.corridors) corridors = coverRegions(object, later);
@@ -236,8 +218,7 @@ CoverThinResult coverThinFill(const Json& object, const std::vector<Json>& later
     islands.push_back({path, std::move(one.runs), std::move(one.cover), {}});
   }
   IslandOrderOptions options;
-  const auto locked = object.find("startLocked");
-  if (locked != object.end() && locked->is_boolean() && locked->get<bool>()) options.lockFirst = LockFirst::kYes;
+  if (object.flags().startLocked) options.lockFirst = LockFirst::kYes;
   // The cover-thin road has no start and end goals to re-plan towards.
   const ReplanIsland keep = [](const FillIsland& island, const IslandOrderOptions&) { return island; };
   CoverThinResult result;

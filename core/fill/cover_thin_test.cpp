@@ -14,6 +14,14 @@ namespace {
 
 using fill_testing::rect;
 
+model::ObjectViewRef viewOf(const Json& object) { return model::ObjectView::of(std::make_shared<const Json>(object)); }
+
+std::vector<model::ObjectViewRef> viewsOf(const std::vector<Json>& objects) {
+  std::vector<model::ObjectViewRef> out;
+  for (const Json& object : objects) out.push_back(viewOf(object));
+  return out;
+}
+
 bool insideAny(Point p, const std::vector<std::vector<Polyline>>& corridors) {
   for (const auto& rings : corridors) {
     if (pointInRings(p, rings) || fill_testing::ringsDistance(p, rings) < 1e-6) return true;
@@ -127,8 +135,8 @@ TEST(CoverRegions, WhatCountsAsCover) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(coversArea(c.object), c.covers);
-    EXPECT_EQ(isSparseFill(c.object), c.sparse);
+    EXPECT_EQ(coversArea(*viewOf(c.object)), c.covers);
+    EXPECT_EQ(isSparseFill(*viewOf(c.object)), c.sparse);
   }
 }
 
@@ -141,7 +149,7 @@ TEST(CoverRegions, LaterCoversWithoutGradientPartnersOrSparseFills) {
   const std::vector<Json> later{partner, fillObject("dense", rectPath(5, 5, 10, 10)),
                                 fillObject("sparse", rectPath(12, 12, 18, 18), 1.5),
                                 object("satin", "satin", linePath({0, 30}, {20, 30}), {{"widthMm", 2}})};
-  const std::vector<std::vector<Polyline>> regions = coverRegions(own, later);
+  const std::vector<std::vector<Polyline>> regions = coverRegions(*viewOf(own), viewsOf(later));
   ASSERT_EQ(regions.size(), 2u);
   EXPECT_NEAR(std::fabs(ringArea(regions[0][0])), 25, 1e-9);
   // The satin's band: 20 mm long, 2 mm wide, with round ends.
@@ -155,15 +163,15 @@ TEST(CoverRegions, SignaturesNameTheCoversThatMatter) {
   const Json near = fillObject("near", rectPath(15, 0, 30, 5));
   const Json far = fillObject("far", rectPath(100, 100, 110, 110));
   EXPECT_EQ(coverSignature({}), "-");
-  const std::string signature = coverSignature({near});
+  const std::string signature = coverSignature(viewsOf({near}));
   EXPECT_EQ(signature.rfind("near:-:fill@0.4:", 0), 0u) << signature;
   EXPECT_EQ(signature.back(), '|');
-  EXPECT_EQ(hiddenTravelSignature(own, {near, far}), signature);
-  EXPECT_EQ(hiddenTravelSignature(own, {far}), "-");
-  EXPECT_EQ(hiddenTravelSignature(object("s", "satin", linePath({0, 0}, {5, 0}), {{"widthMm", 2}}), {near}), "-");
+  EXPECT_EQ(hiddenTravelSignature(*viewOf(own), viewsOf({near, far})), signature);
+  EXPECT_EQ(hiddenTravelSignature(*viewOf(own), viewsOf({far})), "-");
+  EXPECT_EQ(hiddenTravelSignature(*viewOf(object("s", "satin", linePath({0, 0}, {5, 0}), {{"widthMm", 2}})), viewsOf({near})), "-");
   Json denser = near;
   denser["params"]["spacingMm"] = 0.3;
-  EXPECT_NE(hiddenTravelSignature(own, {denser}), signature);
+  EXPECT_NE(hiddenTravelSignature(*viewOf(own), viewsOf({denser})), signature);
 }
 
 TEST(HiddenTravel, IslandsSeparatedByALaterCoverAreJoinedThroughIt) {
@@ -172,7 +180,7 @@ TEST(HiddenTravel, IslandsSeparatedByALaterCoverAreJoinedThroughIt) {
   const Json cover = fillObject("cover", rectPath(8, -2, 22, 12));
   // The runs end 0.3 mm before the cover: ends may lie outside for 0.6 mm.
   const std::vector<Polyline> runs{{{2, 5}, {7.7, 5}}, {{22.3, 5}, {28, 5}}};
-  const std::vector<Polyline> joined = hiddenTravelJoin(runs, own, {cover}, 3);
+  const std::vector<Polyline> joined = hiddenTravelJoin(runs, *viewOf(own), viewsOf({cover}), 3);
   ASSERT_EQ(joined.size(), 1u);
   EXPECT_EQ(joined[0].front(), (Point{2, 5}));
   EXPECT_EQ(joined[0].back(), (Point{28, 5}));
@@ -181,13 +189,13 @@ TEST(HiddenTravel, IslandsSeparatedByALaterCoverAreJoinedThroughIt) {
     EXPECT_LE(distance(joined[0][k - 1], joined[0][k]), 3 + 1e-9);
   }
   // Without the cover, or with a sparse one, nothing is joined.
-  EXPECT_EQ(hiddenTravelJoin(runs, own, {}, 3), runs);
-  EXPECT_EQ(hiddenTravelJoin(runs, own, {fillObject("sparse", rectPath(8, -2, 22, 12), 2)}, 3), runs);
-  const std::optional<Polyline> between = hiddenTravelBetween({7.7, 5}, {22.3, 5}, own, {cover}, 3);
+  EXPECT_EQ(hiddenTravelJoin(runs, *viewOf(own), {}, 3), runs);
+  EXPECT_EQ(hiddenTravelJoin(runs, *viewOf(own), viewsOf({fillObject("sparse", rectPath(8, -2, 22, 12), 2)}), 3), runs);
+  const std::optional<Polyline> between = hiddenTravelBetween({7.7, 5}, {22.3, 5}, *viewOf(own), viewsOf({cover}), 3);
   ASSERT_TRUE(between.has_value());
   EXPECT_EQ(between->front(), (Point{7.7, 5}));
   EXPECT_EQ(between->back(), (Point{22.3, 5}));
-  EXPECT_FALSE(hiddenTravelBetween({7, 5}, {7.01, 5}, own, {cover}, 3).has_value());
+  EXPECT_FALSE(hiddenTravelBetween({7, 5}, {7.01, 5}, *viewOf(own), viewsOf({cover}), 3).has_value());
 }
 
 }  // namespace
@@ -230,7 +238,7 @@ TEST(CoverThinFill, DenseLaterFillLeavesItsShrunkAreaUnfilled) {
   const Json own = thinFill(rectPath(0, 0, 30, 10));
   const Json cover = fillObject("cover", rectPath(10, -2, 20, 12), 0.4);
   std::vector<FillCall> calls;
-  const CoverThinResult result = coverThinFill(own, {cover}, recordingFill(calls), 3);
+  const CoverThinResult result = coverThinFill(*viewOf(own), viewsOf({cover}), recordingFill(calls), 3);
   // The hidden part is the cover shrunk by 0.75 mm: x from 10.75 to 19.25.
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_NEAR(calls[0].area + calls[1].area, 300 - 8.5 * 10, 0.5);
@@ -263,7 +271,7 @@ TEST(CoverThinFill, OtherCasesUseThePlainFill) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<FillCall> calls;
-    const CoverThinResult result = coverThinFill(c.object, c.later, recordingFill(calls), 3);
+    const CoverThinResult result = coverThinFill(*viewOf(c.object), viewsOf(c.later), recordingFill(calls), 3);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_NEAR(calls[0].area, 300, 1e-6);
     EXPECT_TRUE(calls[0].underlay);
@@ -278,7 +286,7 @@ TEST(CoverThinFill, CompoundPathFillsEachIslandOnItsOwn) {
   const Json own = thinFill(path);
   std::vector<FillCall> calls;
   const CoverThinResult result =
-      coverThinFill(own, {fillObject("cover", rectPath(-5, -5, 5, 15))}, recordingFill(calls), 3);
+      coverThinFill(*viewOf(own), viewsOf({fillObject("cover", rectPath(-5, -5, 5, 15))}), recordingFill(calls), 3);
   // The left island is partly hidden (the cover shrunk by 0.75 mm ends at
   // x = 4.25, leaving 5.75 mm of it visible), the
   // right one has no cover and gets the plain fill with underlay.
@@ -298,7 +306,7 @@ TEST(CoverThinFill, FullyHiddenFillHasNoStitches) {
   const Json own = thinFill(rectPath(0, 0, 10, 10));
   std::vector<FillCall> calls;
   const CoverThinResult result =
-      coverThinFill(own, {fillObject("cover", rectPath(-5, -5, 15, 15))}, recordingFill(calls), 3);
+      coverThinFill(*viewOf(own), viewsOf({fillObject("cover", rectPath(-5, -5, 15, 15))}), recordingFill(calls), 3);
   EXPECT_TRUE(calls.empty());
   EXPECT_TRUE(result.runs.empty());
 }
@@ -377,7 +385,7 @@ TEST(HiddenTravel, RouterPathsThroughOneRegionAreCheckedBeforeUse) {
     ++asked;
     return Polyline{from, {27, 3}, to};
   };
-  const std::optional<Polyline> routed = hiddenTravelBetween(a, b, own, {cover}, 3, routers);
+  const std::optional<Polyline> routed = hiddenTravelBetween(a, b, *viewOf(own), viewsOf({cover}), 3, routers);
   ASSERT_TRUE(routed.has_value());
   EXPECT_GE(asked, 1);
   EXPECT_NE(std::find(routed->begin(), routed->end(), Point{27, 3}), routed->end());
@@ -393,7 +401,7 @@ TEST(HiddenTravel, RouterPathsThroughOneRegionAreCheckedBeforeUse) {
     EXPECT_LE(region[0].size(), kHiddenRegionMaxPoints);
     return Polyline{from, {27, 3}, to};
   };
-  EXPECT_TRUE(hiddenTravelBetween(a, b, own, {cover}, 3, leaving).has_value());
+  EXPECT_TRUE(hiddenTravelBetween(a, b, *viewOf(own), viewsOf({cover}), 3, leaving).has_value());
   EXPECT_EQ(insideAsked, 1);
 }
 

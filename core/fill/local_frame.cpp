@@ -1,5 +1,6 @@
 // Local-frame forms of symmetric copies, from cover_thin.h.
 #include <cmath>
+#include <algorithm>
 #include <deque>
 
 #include "common/js_round.h"
@@ -105,6 +106,35 @@ std::optional<std::vector<Json>> localFrameLater(const Json& object, const std::
     Json moved = movedAndRounded(other, inverse.value(), transform);
     forms->byPlacement.push_back({pk, moved});
     if (forms->byPlacement.size() > kLocalFramePlacementsPerObject) forms->byPlacement.pop_front();
+    out.push_back(std::move(moved));
+  }
+  return out;
+}
+
+std::optional<std::vector<model::ObjectViewRef>> localFrameLater(const model::ObjectView& object,
+                                                                 model::ObjectViews later,
+                                                                 const TransformObjectFn& transform) {
+  const std::optional<Affine>& placement = object.placement();
+  if (!placement || object.mode() != model::StitchMode::kFill || !transform) return std::nullopt;
+  Result<Affine> inverse = invertAffine(*placement);
+  if (inverse.isError()) return std::nullopt;
+  // Per later record its moved views by placement, the oldest dropped past
+  // 32 placements: a moved record is read (and its path parsed) once.
+  using Forms = std::deque<std::pair<std::string, model::ObjectViewRef>>;
+  static const NamedIdentityCache<model::ObjectView, Forms> cache("fill.movedViews");
+  const std::string pk = placementKey(*placement);
+  std::vector<model::ObjectViewRef> out;
+  out.reserve(later.size());
+  for (const model::ObjectViewRef& other : later) {
+    Forms& forms = cache.emplace(other);
+    auto found = std::find_if(forms.begin(), forms.end(), [&](const auto& form) { return form.first == pk; });
+    if (found != forms.end()) {
+      out.push_back(found->second);
+      continue;
+    }
+    auto moved = model::ObjectView::of(std::make_shared<const Json>(movedAndRounded(other->raw(), inverse.value(), transform)));
+    forms.push_back({pk, moved});
+    if (forms.size() > kLocalFramePlacementsPerObject) forms.pop_front();
     out.push_back(std::move(moved));
   }
   return out;

@@ -321,7 +321,7 @@ TEST(RowCoreHooks, CoverThinLeavesTheHiddenPartUnfilledWithTheDriverFill) {
   Json own = fillObject("own", rectPathJson(0, 0, 30, 10), 0.4);
   own["params"]["coverThin"] = true;
   const Json cover = fillObject("cover", rectPathJson(10, -2, 20, 12), 0.4);
-  const CoverThinResult thin = coverThinFill(own, {cover}, driverFill(own), 3);
+  const CoverThinResult thin = coverThinFill(*model::ObjectView::borrow(own), std::vector{model::ObjectView::borrow(cover)}, driverFill(own), 3);
   ASSERT_FALSE(thin.runs.empty());
   expectInside(thin.runs, {rect(0, 0, 30, 10)});
   std::size_t hidden = 0;
@@ -333,7 +333,7 @@ TEST(RowCoreHooks, CoverThinLeavesTheHiddenPartUnfilledWithTheDriverFill) {
   EXPECT_LE(hidden, 2u * (7 / 0.4 + 2));
   Json plain = own;
   plain["params"].erase("coverThin");
-  const CoverThinResult full = coverThinFill(plain, {cover}, driverFill(plain), 3);
+  const CoverThinResult full = coverThinFill(*model::ObjectView::borrow(plain), std::vector{model::ObjectView::borrow(cover)}, driverFill(plain), 3);
   std::size_t plainHidden = 0;
   for (const Polyline& run : full.runs) {
     plainHidden += std::count_if(run.begin(), run.end(), [](Point p) { return p.x > 11.5 && p.x < 18.5; });
@@ -357,8 +357,8 @@ TEST(LocalFrame, MirroredCopyComesBackAsItsSourceWithTheSymmetryTransform) {
   // Row angles repeat every 180°.
   const double angle = local["params"]["angleDeg"].get<double>();
   EXPECT_NEAR(std::remainder(angle - 30, 180), 0, 1e-9) << angle;
-  Result<Path> back = pathFromJson(nlohmann::json::parse(local["path"].dump()));
-  Result<Path> original = pathFromJson(nlohmann::json::parse(source["path"].dump()));
+  Result<Path> back = pathFromJson(local["path"]);
+  Result<Path> original = pathFromJson(source["path"]);
   ASSERT_FALSE(back.isError());
   ASSERT_FALSE(original.isError());
   EXPECT_EQ(pathPolylines(back.value()), pathPolylines(original.value()));

@@ -135,6 +135,18 @@ Box pathBox(const Path& path, double tolerance) {
   return polylinesBox(pathPolylines(path, tolerance));
 }
 
+Box controlPointBox(const Path& path) {
+  Box box;
+  for (const Subpath& subpath : path.subpaths) {
+    for (const Anchor& anchor : subpath.anchors) {
+      extendBox(box, anchor.p);
+      if (anchor.hIn) extendBox(box, *anchor.hIn);
+      if (anchor.hOut) extendBox(box, *anchor.hOut);
+    }
+  }
+  return box;
+}
+
 Box pathBox(const PathRef& path, double tolerance) {
   if (!path) return Box{};
   if (tolerance != kPathBoxTolerance) return polylinesBox(*pathPolylines(path, tolerance));

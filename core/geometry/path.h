@@ -94,6 +94,10 @@ Box pathBox(const Path& path, double tolerance = kPathBoxTolerance);
 // a null PathRef gives the empty box.
 Box pathBox(const PathRef& path, double tolerance = kPathBoxTolerance);
 
+// The box of every anchor and handle: it holds the curves without
+// flattening them.
+Box controlPointBox(const Path& path);
+
 // The path with f applied to every anchor point and every present handle.
 template <std::invocable<Point> F>
 Path mapPath(const Path& path, F&& f) {

@@ -3,14 +3,17 @@
 #include <cmath>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
-#include "common/js_json.h"
+#include "common/cache_registry.h"
 
 namespace tsr {
 namespace {
 
-using nlohmann::json;
+// Every read of a path from its JSON: the work the path caches and the
+// record table keep from being done again.
+const NamedCounter& pathReads() {
+  static const NamedCounter reads("geometry.pathReads");
+  return reads;
+}
 
 Error readError(std::string message) {
   return Error{.message = std::move(message), .stage = std::string(kPathJsonStage)};
@@ -37,7 +40,7 @@ struct Location {
   }
 };
 
-Result<double> readCoordinate(const json& point, const char* name, const Location& at,
+Result<double> readCoordinate(const Json& point, const char* name, const Location& at,
                               std::string_view field) {
   auto fail = [&](std::string_view problem) {
     return readError(at.describe(std::string(field) + "." + name) + " " + std::string(problem));
@@ -50,25 +53,25 @@ Result<double> readCoordinate(const json& point, const char* name, const Locatio
   return value;
 }
 
-Result<Point> readPoint(const json& value, const Location& at, std::string_view field) {
+Result<Point> readPoint(const Json& value, const Location& at, std::string_view field) {
   if (!value.is_object()) return readError(at.describe(field) + " is not a point object");
   const double x = TSR_TRY(readCoordinate(value, "x", at, field));
   const double y = TSR_TRY(readCoordinate(value, "y", at, field));
   return Point{x, y};
 }
 
-Result<std::optional<Point>> readHandle(const json& anchor, const char* name, const Location& at) {
+Result<std::optional<Point>> readHandle(const Json& anchor, const char* name, const Location& at) {
   auto found = anchor.find(name);
   if (found == anchor.end() || found->is_null()) return std::optional<Point>();
   return std::optional<Point>(TSR_TRY(readPoint(*found, at, name)));
 }
 
-bool isTrue(const json& object, const char* name) {
+bool isTrue(const Json& object, const char* name) {
   auto found = object.find(name);
   return found != object.end() && found->is_boolean() && found->get<bool>();
 }
 
-Result<Anchor> readAnchor(const json& value, const Location& at) {
+Result<Anchor> readAnchor(const Json& value, const Location& at) {
   if (!value.is_object()) return readError(at.describe("") + " is not an anchor object");
   auto p = value.find("p");
   if (p == value.end()) return readError(at.describe("p") + " is missing");
@@ -80,7 +83,7 @@ Result<Anchor> readAnchor(const json& value, const Location& at) {
   return anchor;
 }
 
-Result<Subpath> readSubpath(const json& value, std::size_t index, const PathJsonLimits& limits,
+Result<Subpath> readSubpath(const Json& value, std::size_t index, const PathJsonLimits& limits,
                             std::size_t& anchorsLeft) {
   const std::string where = "subpaths[" + std::to_string(index) + "]";
   if (!value.is_object()) return readError(where + " is not a subpath object");
@@ -101,10 +104,10 @@ Result<Subpath> readSubpath(const json& value, std::size_t index, const PathJson
   return subpath;
 }
 
-nlohmann::ordered_json pointJson(Point p) { return {{"x", p.x}, {"y", p.y}}; }
+Json pointJson(Point p) { return {{"x", p.x}, {"y", p.y}}; }
 
-nlohmann::ordered_json handleJson(const std::optional<Point>& handle) {
-  return handle ? pointJson(*handle) : nlohmann::ordered_json(nullptr);
+Json handleJson(const std::optional<Point>& handle) {
+  return handle ? pointJson(*handle) : Json(nullptr);
 }
 
 }  // namespace
@@ -116,17 +119,18 @@ Result<Path> readPathJson(std::string_view text, const PathJsonLimits& limits) {
   if (jsonNestingExceeds(text, limits.maxDepth)) {
     return readError("path JSON nests deeper than " + std::to_string(limits.maxDepth) + " levels");
   }
-  json document;
+  Json document;
   try {
-    document = parsePlainJson(text);
-  } catch (const json::exception& error) {
+    document = parseJson(text);
+  } catch (const Json::exception& error) {
     // Both syntax errors and numbers beyond the double range land here.
     return readError("invalid JSON: " + jsonFailureMessage(error.what()));
   }
   return pathFromJson(document, limits);
 }
 
-Result<Path> pathFromJson(const json& value, const PathJsonLimits& limits) {
+Result<Path> pathFromJson(const Json& value, const PathJsonLimits& limits) {
+  pathReads().count();
   if (!value.is_object()) return readError("path is not a JSON object");
   auto subpaths = value.find("subpaths");
   if (subpaths == value.end() || !subpaths->is_array()) {
@@ -144,10 +148,10 @@ Result<Path> pathFromJson(const json& value, const PathJsonLimits& limits) {
   return path;
 }
 
-nlohmann::ordered_json pathToJson(const Path& path) {
-  nlohmann::ordered_json subpaths = nlohmann::ordered_json::array();
+Json pathToJson(const Path& path) {
+  Json subpaths = Json::array();
   for (const Subpath& subpath : path.subpaths) {
-    nlohmann::ordered_json anchors = nlohmann::ordered_json::array();
+    Json anchors = Json::array();
     for (const Anchor& anchor : subpath.anchors) {
       anchors.push_back({{"p", pointJson(anchor.p)},
                          {"hIn", handleJson(anchor.hIn)},
@@ -158,5 +162,7 @@ nlohmann::ordered_json pathToJson(const Path& path) {
   }
   return {{"subpaths", std::move(subpaths)}};
 }
+
+std::uint64_t pathJsonReads() { return pathReads().value(); }
 
 }  // namespace tsr

@@ -13,10 +13,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
-#include <nlohmann/json_fwd.hpp>
-
+#include "common/js_json.h"
 #include "common/result.h"
 #include "geometry/path.h"
 
@@ -38,9 +38,15 @@ struct PathJsonLimits {
 inline constexpr std::string_view kPathJsonStage = "pathJson";
 
 Result<Path> readPathJson(std::string_view text, const PathJsonLimits& limits = {});
-Result<Path> pathFromJson(const nlohmann::json& value, const PathJsonLimits& limits = {});
+Result<Path> pathFromJson(const Json& value, const PathJsonLimits& limits = {});
 
 // Members in the order shown above; absent handles are written as null.
-nlohmann::ordered_json pathToJson(const Path& path);
+Json pathToJson(const Path& path);
+
+// How many paths this engine copy has read from their JSON since the cache
+// counters were last reset (the registry's "geometry.pathReads"). Records
+// keep their parsed path, so a caller can check that a record sent once is
+// read once.
+std::uint64_t pathJsonReads();
 
 }  // namespace tsr

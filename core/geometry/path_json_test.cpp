@@ -4,7 +4,6 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 namespace tsr {
 namespace {
@@ -90,7 +89,7 @@ TEST(ReadPathJson, RejectsMalformedInputNamingTheProblem) {
 TEST(PathFromJson, RejectsNonFiniteCoordinates) {
   // Text cannot carry them, but a tree built in code can.
   for (double bad : {INFINITY, -INFINITY, NAN}) {
-    const nlohmann::json document = {
+    const Json document = {
         {"subpaths", {{{"anchors", {{{"p", {{"x", 0}, {"y", 0}}}, {"hOut", {{"x", bad}, {"y", 1}}}}}}}}}};
     const Result<Path> path = pathFromJson(document);
     ASSERT_TRUE(path.isError()) << bad;

@@ -9,7 +9,6 @@
 #include <thread>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "common/cache_registry.h"
 #include "geometry/cubic.h"
@@ -34,20 +33,20 @@ bool sameBits(double a, double b) {
 TEST(FlattenPath, MatchesGoldenCases) {
   std::ifstream file(TSR_CORE_TEST_DATA "/flatten_cases.json");
   ASSERT_TRUE(file) << "cannot open flatten_cases.json";
-  const nlohmann::json golden = nlohmann::json::parse(file);
+  const Json golden = Json::parse(file);
   ASSERT_FALSE(golden.at("cases").empty());
-  for (const nlohmann::json& c : golden.at("cases")) {
+  for (const Json& c : golden.at("cases")) {
     const std::string name = c.at("name");
     SCOPED_TRACE(name);
     Result<Path> path = pathFromJson(c.at("path"));
     ASSERT_FALSE(path.isError()) << path.error().message;
     EXPECT_EQ(pathKey(path.value()), c.at("pathKey").get<std::string>());
     const auto flat = flattenPath(path.value(), c.at("tolerance").get<double>());
-    const nlohmann::json& expected = c.at("flatten");
+    const Json& expected = c.at("flatten");
     ASSERT_EQ(flat.size(), expected.size());
     for (std::size_t i = 0; i < flat.size(); ++i) {
       EXPECT_EQ(flat[i].closed, expected[i].at("closed").get<bool>()) << "polyline " << i;
-      const nlohmann::json& points = expected[i].at("points");
+      const Json& points = expected[i].at("points");
       ASSERT_EQ(flat[i].points.size(), points.size()) << "polyline " << i;
       for (std::size_t j = 0; j < points.size(); ++j) {
         const Point p = flat[i].points[j];

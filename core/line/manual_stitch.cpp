@@ -5,11 +5,6 @@
 namespace tsr::line {
 namespace {
 
-bool isFalse(const Json& params, const char* key) {
-  const auto found = params.find(key);
-  return found != params.end() && found->is_boolean() && !found->get<bool>();
-}
-
 // Appends the points that cut the stitch from `from` to `to` into equal
 // pieces no longer than maxLen. A gap that is not finite (a node at
 // infinity) has no equal pieces and is left whole rather than looping.
@@ -36,14 +31,6 @@ Polyline subpathNodes(const Subpath& subpath, bool split, double maxLen) {
 }
 
 }  // namespace
-
-ManualParams manualParamsFrom(const Json& params) {
-  ManualParams out;
-  if (!params.is_object()) return out;
-  out.tie = !isFalse(params, "tie");
-  out.splitLong = !isFalse(params, "splitLong");
-  return out;
-}
 
 std::vector<Polyline> manualStitchRuns(const Path& path, const ManualParams& params,
                                        double splitLengthMm) {

@@ -9,21 +9,16 @@
 
 #include <vector>
 
-#include "common/js_json.h"
 #include "geometry/path.h"
+#include "model/line_params.h"
 
 namespace tsr::line {
 
 // Nodes closer than this to the previous kept node are one penetration.
 inline constexpr double kManualDuplicateMm = 0.01;
 
-struct ManualParams {
-  bool tie = true;        // false: the object is stitched without tie stitches
-  bool splitLong = true;  // false: over-long stitches stay whole
-};
-
-// The manual record of a validated object; absent keys keep their defaults.
-ManualParams manualParamsFrom(const Json& params);
+using model::ManualParams;
+using model::manualParamsFrom;
 
 // One run per subpath with at least two kept nodes. A closed subpath ends
 // on its first node again. With splitting on and a finite split length

@@ -12,29 +12,6 @@
 namespace tsr::line {
 namespace {
 
-std::optional<double> finiteNumber(const Json& params, const char* key) {
-  const auto found = params.find(key);
-  if (found == params.end() || !found->is_number()) return std::nullopt;
-  const double value = found->get<double>();
-  if (!std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
-std::string textOf(const Json& params, const char* key) {
-  const auto found = params.find(key);
-  return found != params.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
-std::optional<RunningStyle> styleNamed(const std::string& name) {
-  if (name == "plain") return RunningStyle::kPlain;
-  if (name == "bean") return RunningStyle::kBean;
-  if (name == "hand") return RunningStyle::kHand;
-  if (name == "cross") return RunningStyle::kCross;
-  if (name == "rope") return RunningStyle::kRope;
-  if (name == "chain") return RunningStyle::kChain;
-  return std::nullopt;
-}
-
 double stitchLength(const RunningParams& params) {
   return std::isnan(params.stitchLenMm) ? kMinStitchLenMm : std::max(kMinStitchLenMm, params.stitchLenMm);
 }
@@ -54,24 +31,6 @@ double resampleStep(const RunningStyleParams& style, double stitchLen) {
 }
 
 }  // namespace
-
-RunningParams runningParamsFrom(const Json& params) {
-  RunningParams out;
-  if (!params.is_object()) return out;
-  if (const auto len = finiteNumber(params, "stitchLenMm")) out.stitchLenMm = *len;
-  const auto bean = params.find("bean");
-  const bool legacyBean = bean != params.end() && bean->is_boolean() && bean->get<bool>();
-  out.style = styleNamed(textOf(params, "style")).value_or(legacyBean ? RunningStyle::kBean : RunningStyle::kPlain);
-  out.styleWidthMm = finiteNumber(params, "styleWidthMm");
-  out.stylePitchMm = finiteNumber(params, "stylePitchMm");
-  out.handStrength = finiteNumber(params, "handStrength").value_or(0.5);
-  const std::string route = textOf(params, "route");
-  if (route == "centerline") out.route = RunningRoute::kCenterline;
-  if (route == "redwork") out.route = RunningRoute::kRedwork;
-  out.redworkGapMm = finiteNumber(params, "redworkGapMm").value_or(0);
-  out.dynamicStrength = finiteNumber(params, "dynamicStrength");
-  return out;
-}
 
 RunningStyleParams resolveRunningStyle(const RunningParams& params) {
   RunningStyleParams out;

@@ -13,10 +13,10 @@
 #include <optional>
 #include <vector>
 
-#include "common/js_json.h"
 #include "common/result.h"
 #include "geometry/path.h"
 #include "line/running_style.h"
+#include "model/line_params.h"
 
 namespace tsr::line {
 
@@ -24,26 +24,9 @@ inline constexpr double kRunningFlattenMm = 0.1;
 inline constexpr double kRunningCornerDeg = 30;
 inline constexpr double kMinStitchLenMm = 0.1;
 
-enum class RunningRoute {
-  kOutline,     // along the path itself
-  kCenterline,  // along the centre lines of closed shapes
-  kRedwork,     // the whole drawing as doubled continuous routes
-};
-
-struct RunningParams {
-  double stitchLenMm = 2.5;
-  RunningStyle style = RunningStyle::kPlain;
-  std::optional<double> styleWidthMm{};
-  std::optional<double> stylePitchMm{};
-  double handStrength = 0.5;
-  RunningRoute route = RunningRoute::kOutline;
-  double redworkGapMm = 0;
-  std::optional<double> dynamicStrength{};  // the object's own, over the setting
-};
-
-// The running record of a validated object. A legacy record with `bean`
-// true and no `style` is stitched as bean.
-RunningParams runningParamsFrom(const Json& params);
+using model::RunningParams;
+using model::RunningRoute;
+using model::runningParamsFrom;
 
 // The style with its width and pitch defaults filled in.
 RunningStyleParams resolveRunningStyle(const RunningParams& params);

@@ -12,17 +12,12 @@
 #include <vector>
 
 #include "geometry/path.h"
+#include "model/line_params.h"
 
 namespace tsr::line {
 
-enum class RunningStyle {
-  kPlain,  // the points as they are
-  kBean,   // each stitch forward, back and forward again
-  kHand,   // interior points nudged along and across the line
-  kCross,  // an X across the line at every station
-  kRope,   // slanted stitches reaching back to one side
-  kChain,  // loops of a chain along the line
-};
+// The styles are the model's: a running record names one.
+using model::RunningStyle;
 
 // A style with its width, pitch and hand strength resolved.
 struct RunningStyleParams {

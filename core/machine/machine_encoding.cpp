@@ -36,12 +36,6 @@ int hexDigit(char c) {
   return -1;
 }
 
-std::string textMember(const Json& object, const char* key) {
-  if (!object.is_object()) return "";
-  auto it = object.find(key);
-  return it != object.end() && it->is_string() ? it->get<std::string>() : "";
-}
-
 }  // namespace
 
 int toMachineUnits(double mm) {
@@ -104,22 +98,6 @@ Result<Bytes> machineFileBytes(std::string_view format, const StitchPlan& plan,
   if (format == "xxx") return writeXxx(plan);
   if (format == "tap") return writeTap(plan);
   return writePes(plan, designName);
-}
-
-ThreadFields threadFields(const Json& entry) {
-  ThreadFields out;
-  out.hex = textMember(entry, "hex");
-  out.name = textMember(entry, "name");
-  if (entry.is_object()) {
-    auto thread = entry.find("thread");
-    if (thread != entry.end() && thread->is_object()) {
-      out.hasThread = true;
-      out.manufacturer = textMember(*thread, "manufacturer");
-      out.series = textMember(*thread, "series");
-      out.code = textMember(*thread, "code");
-    }
-  }
-  return out;
 }
 
 Rgb parseHexColour(std::string_view hex) {

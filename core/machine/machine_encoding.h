@@ -17,6 +17,7 @@
 
 #include "common/js_json.h"
 #include "common/result.h"
+#include "model/palette.h"
 #include "plan/stitch_plan.h"
 
 namespace tsr {
@@ -70,13 +71,9 @@ struct MachinePlanFlags {
 Result<Bytes> machineFileBytes(std::string_view format, const StitchPlan& plan,
                                std::string_view designName, const MachinePlanFlags& flags = {});
 
-// Thread fields of a palette entry as the writers read them; a missing or
-// non-text member reads as "".
-struct ThreadFields {
-  std::string hex, name, manufacturer, series, code;
-  bool hasThread = false;  // the entry carries a thread identity object
-};
-ThreadFields threadFields(const Json& entry);
+// Palette entries as the writers read them: the model's typed entry.
+using model::ThreadFields;
+using model::threadFields;
 
 struct Rgb {
   int r = 0, g = 0, b = 0;

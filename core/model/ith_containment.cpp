@@ -23,18 +23,6 @@ constexpr std::size_t kContainmentCacheEntries = 1024;
 double onGrid(double value) { return jsRound(value * kGridPerMm) / kGridPerMm; }
 Point onGrid(Point p) { return Point{onGrid(p.x), onGrid(p.y)}; }
 
-Box handleBox(const Path& path) {
-  Box box;
-  for (const Subpath& subpath : path.subpaths) {
-    for (const Anchor& anchor : subpath.anchors) {
-      extendBox(box, anchor.p);
-      if (anchor.hIn) extendBox(box, *anchor.hIn);
-      if (anchor.hOut) extendBox(box, *anchor.hOut);
-    }
-  }
-  return box;
-}
-
 // Region rings repeat their first point at the end; the index wants them open.
 std::vector<Polyline> openRings(const Region& region) {
   std::vector<Polyline> rings;
@@ -68,7 +56,7 @@ Result<IthRegionRef> buildRegion(const Path& path) {
   if (!rings.empty()) region->area = TSR_TRY(evenOddRegion(rings));
   region->areaMm2 = regionArea(region->area);
   region->index = std::make_shared<const SegmentIndex>(openRings(region->area));
-  region->box = handleBox(path);
+  region->box = controlPointBox(path);
   return IthRegionRef(std::move(region));
 }
 
@@ -157,7 +145,7 @@ Result<Containment> ithContainment(const Path& objectPath, const Path& ithPath) 
   if (auto hit = cache.get(key)) return *hit;
   // Apart by their boxes, no region is needed: objects far off stay outside
   // even where their coordinates are beyond what the polygon operations take.
-  if (ithBoxesApart(handleBox(objectPath), handleBox(ithPath))) return Containment::kOutside;
+  if (ithBoxesApart(controlPointBox(objectPath), controlPointBox(ithPath))) return Containment::kOutside;
   const IthRegionRef object = TSR_TRY(ithRegion(objectPath));
   const IthRegionRef ith = TSR_TRY(ithRegion(ithPath));
   const Containment answer = TSR_TRY(computeContainment(*object, *ith));

@@ -13,7 +13,7 @@ namespace {
 using namespace fixtures;
 
 Path toPath(const Json& json) {
-  Result<Path> path = pathFromJson(nlohmann::json::parse(toJsonText(json)));
+  Result<Path> path = pathFromJson(json);
   EXPECT_FALSE(path.isError());
   return path.isError() ? Path{} : path.value();
 }

@@ -357,24 +357,10 @@ bool isIthAt(const Json& holder, const char* key) {
 bool holdsAnyIth(const Json& project) {
   if (const Json* objects = member(project, "objects"); isList(objects)) {
     for (const Json& object : *objects) {
-      if (isIthAt(object, "params")) return true;
-      if (const Json* byMode = member(object, "paramsByMode"); isRecord(byMode) && isIthAt(*byMode, "ith")) {
-        return true;
-      }
+      if (objectHoldsIthRecord(member(object, "params"), member(object, "paramsByMode"))) return true;
     }
   }
-  if (const Json* generators = member(project, "generators"); isRecord(generators)) {
-    for (const auto& [id, generator] : generators->items()) {
-      if (!isOneOf(member(generator, "kind"), {"pattern"})) continue;
-      if (isIthAt(generator, "params")) return true;
-      if (const Json* parts = member(generator, "parts"); isList(parts)) {
-        for (const Json& part : *parts) {
-          if (isIthAt(part, "params")) return true;
-        }
-      }
-    }
-  }
-  return false;
+  return generatorsHoldIthRecord(member(project, "generators"));
 }
 
 std::set<std::string> objectIds(const Json& project) {
@@ -393,6 +379,24 @@ Result<Json> validateIthParams(const Json& raw) {
   Reader read = readIth(raw);
   if (!read) return failure("invalid ITH parameters");
   return std::move(*read);
+}
+
+bool objectHoldsIthRecord(const Json* params, const Json* paramsByMode) {
+  return isIth(params) || (isRecord(paramsByMode) && isIthAt(*paramsByMode, "ith"));
+}
+
+bool generatorsHoldIthRecord(const Json* generators) {
+  if (!isRecord(generators)) return false;
+  for (const auto& [id, generator] : generators->items()) {
+    if (!isOneOf(member(generator, "kind"), {"pattern"})) continue;
+    if (isIthAt(generator, "params")) return true;
+    if (const Json* parts = member(generator, "parts"); isList(parts)) {
+      for (const Json& part : *parts) {
+        if (isIthAt(part, "params")) return true;
+      }
+    }
+  }
+  return false;
 }
 
 bool holdsIthRecord(const Json& project) { return holdsAnyIth(project); }
@@ -488,6 +492,112 @@ Json expandIthMotifReferences(const Json& project,
     if (!changed) return std::nullopt;
     return out;
   });
+}
+
+// ---- typed reading ----
+
+namespace {
+
+Point pointIn(const Json& record, const char* key) {
+  const Json* point = member(record, key);
+  return isRecord(point) ? Point{finiteOr(*point, "x", 0), finiteOr(*point, "y", 0)} : Point{};
+}
+
+std::vector<std::string> textsIn(const Json& record, const char* key) {
+  std::vector<std::string> out;
+  if (const Json* list = member(record, key); isList(list)) {
+    for (const Json& item : *list) {
+      if (item.is_string()) out.push_back(item.get<std::string>());
+    }
+  }
+  return out;
+}
+
+template <typename Item, typename Read>
+std::vector<Item> itemsIn(const Json& record, const char* key, Read&& read) {
+  std::vector<Item> out;
+  if (const Json* list = member(record, key); isList(list)) {
+    for (const Json& item : *list) {
+      if (item.is_object()) out.push_back(read(item));
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> optionalText(const Json& record, const char* key) {
+  const Json* value = member(record, key);
+  return isString(value) ? std::optional(textOf(value)) : std::nullopt;
+}
+
+constexpr std::pair<std::string_view, IthKind> kIthKinds[] = {
+    {"turn-flat", IthKind::kTurnFlat}, {"turn-filled", IthKind::kTurnFilled}, {"raw-edge", IthKind::kRawEdge},
+    {"envelope", IthKind::kEnvelope},  {"zip-pouch", IthKind::kZipPouch},
+};
+
+constexpr std::pair<std::string_view, IthStepKind> kStepKinds[] = {
+    {"placement", IthStepKind::kPlacement}, {"fix", IthStepKind::kFix},       {"motif", IthStepKind::kMotif},
+    {"seam", IthStepKind::kSeam},           {"action", IthStepKind::kAction}, {"finish", IthStepKind::kFinish},
+};
+
+
+IthStep stepFrom(const Json& raw) {
+  IthStep step;
+  step.id = textMember(raw, "id");
+  step.kind = valueNamed(textMember(raw, "kind"), kStepKinds).value_or(IthStepKind::kPlacement);
+  step.construction = textMember(raw, "construction");
+  step.seamRole = textMember(raw, "seamRole");
+  step.action = textMember(raw, "action");
+  step.messageKey = optionalText(raw, "messageKey");
+  step.note = optionalText(raw, "note");
+  if (const Json* use = member(raw, "useOpenings"); isBoolean(use)) step.useOpenings = use->get<bool>();
+  step.layerIds = textsIn(raw, "layerIds");
+  step.objectIds = textsIn(raw, "objectIds");
+  return step;
+}
+
+IthZip zipFrom(const Json& raw) {
+  IthZip zip{.start = pointIn(raw, "start"), .end = pointIn(raw, "end")};
+  zip.teethWidthMm = finiteOr(raw, "teethWidthMm", 0);
+  zip.stitchOffsetMm = finiteOr(raw, "stitchOffsetMm", 0);
+  zip.foldMm = finiteOr(raw, "foldMm", 0);
+  zip.sliderPosition = finiteOr(raw, "sliderPosition", 0);
+  zip.clearanceMm = finiteOr(raw, "clearanceMm", 0);
+  zip.hardware = itemsIn<IthHardware>(raw, "hardware", [](const Json& item) {
+    return IthHardware{pointIn(item, "center"), finiteOr(item, "radiusMm", 0)};
+  });
+  return zip;
+}
+
+}  // namespace
+
+IthParams ithParamsFrom(const Json& raw) {
+  IthParams out;
+  if (!raw.is_object()) return out;
+  out.kindName = textMember(raw, "kind");
+  out.kind = valueNamed(out.kindName, kIthKinds).value_or(IthKind::kTurnFlat);
+  out.stitchLenMm = finiteOr(raw, "stitchLenMm", 0);
+  out.passes = finiteOr(raw, "passes", 1) == 2 ? 2 : 1;
+  out.frontSeamOffsetMm = finiteOr(raw, "frontSeamOffsetMm", 0);
+  out.allowanceMm = finiteOr(raw, "allowanceMm", 0);
+  out.openings = itemsIn<IthOpening>(raw, "openings", [](const Json& item) {
+    return IthOpening{static_cast<int>(finiteOr(item, "ring", 0)), finiteOr(item, "position", 0),
+                      finiteOr(item, "lengthMm", 0), textMember(item, "purpose")};
+  });
+  out.layers = itemsIn<IthLayer>(raw, "layers", [](const Json& item) {
+    return IthLayer{textMember(item, "id"), textMember(item, "name"), textMember(item, "location"),
+                    textMember(item, "face")};
+  });
+  out.steps = itemsIn<IthStep>(raw, "steps", stepFrom);
+  out.preparedPartIds = textsIn(raw, "preparedPartIds");
+  if (const Json* envelope = member(raw, "envelope"); isRecord(envelope)) {
+    out.envelope = IthEnvelope{pointIn(*envelope, "start"), pointIn(*envelope, "end"),
+                               finiteOr(*envelope, "overlapMm", 0), finiteOr(*envelope, "hemMm", 0)};
+  }
+  if (const Json* zip = member(raw, "zip"); isRecord(zip)) out.zip = zipFrom(*zip);
+  out.attachments = itemsIn<IthAttachment>(raw, "attachments", [](const Json& item) {
+    return IthAttachment{textMember(item, "partId"), pointIn(item, "position"), finiteOr(item, "angleDeg", 0)};
+  });
+  return out;
 }
 
 }  // namespace tsr::model

@@ -12,6 +12,11 @@
 namespace tsr::model {
 namespace {
 
+std::string threadText(const Json& object, const char* key) {
+  const Json* value = member(object, key);
+  return isString(value) ? textOf(value) : std::string();
+}
+
 // Ids, names and thread parts arrive from files and catalogues; control
 // characters in them would break labels and keys.
 bool isIdText(const Json* value, std::size_t maxLength) {
@@ -303,6 +308,22 @@ std::string contrastVariant(std::string_view hex, std::string_view theme) {
     return own == "light" ? "dark" : "light";
   }
   return own;
+}
+
+ThreadFields threadFields(const Json& entry) {
+  ThreadFields out;
+  out.hex = threadText(entry, "hex");
+  out.name = threadText(entry, "name");
+  if (entry.is_object()) {
+    auto thread = entry.find("thread");
+    if (thread != entry.end() && thread->is_object()) {
+      out.hasThread = true;
+      out.manufacturer = threadText(*thread, "manufacturer");
+      out.series = threadText(*thread, "series");
+      out.code = threadText(*thread, "code");
+    }
+  }
+  return out;
 }
 
 }  // namespace tsr::model

@@ -22,6 +22,14 @@
 
 namespace tsr::model {
 
+// A palette entry as plain values, as the machine-file writers put it in
+// their thread tables; a missing or non-text member reads as "".
+struct ThreadFields {
+  std::string hex, name, manufacturer, series, code;
+  bool hasThread = false;  // the entry carries a thread identity object
+};
+ThreadFields threadFields(const Json& entry);
+
 // Fails with "invalid thread colour", "invalid thread identity" or
 // "invalid thread catalog reference". The fallback id stands in for a
 // missing `id`.

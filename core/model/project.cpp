@@ -35,33 +35,71 @@ Result<Json> readPalette(const Json& raw) {
   return palette;
 }
 
-Result<Json> readObjects(const Json& raw, const KnownObjects* known) {
-  if (raw.size() > kMaxObjects) {
+// A whole JSON project as a source; the known objects are the caller's.
+class JsonProjectSource final : public ProjectSource {
+ public:
+  JsonProjectSource(const Json& raw, const KnownObjects* known) : m_raw(raw), m_known(known) {
+    if (const Json* objects = model::member(raw, "objects"); isList(objects)) m_objects = objects;
+  }
+  bool isRecord() const override { return m_raw.is_object(); }
+  const Json* member(std::string_view key) const override { return model::member(m_raw, key); }
+  std::optional<std::size_t> objectCount() const override {
+    return m_objects ? std::optional(m_objects->size()) : std::nullopt;
+  }
+  const Json& object(std::size_t i) const override { return (*m_objects)[i]; }
+  const Json* objectMember(std::size_t i, std::string_view key) const override {
+    return model::member((*m_objects)[i], key);
+  }
+  bool isNormalizedObject(std::size_t i) const override {
+    return m_known && m_known->isNormalizedObject((*m_objects)[i]);
+  }
+  Json keptObject(std::size_t i) const override { return (*m_objects)[i]; }
+
+ private:
+  const Json& m_raw;
+  const KnownObjects* m_known;
+  const Json* m_objects = nullptr;
+};
+
+// The objects checked, or kept when known; `whole` copies kept ones rather
+// than asking the source for their stand-in.
+Result<Json> readObjects(const ProjectSource& source, std::size_t count, bool whole) {
+  if (count > kMaxObjects) {
     return failure("too many objects (at most " + std::to_string(kMaxObjects) + ")");
   }
   Json objects = Json::array();
-  objects.get_ptr<Json::array_t*>()->reserve(raw.size());
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    if (known && known->isNormalizedObject(raw[i])) {
-      objects.push_back(raw[i]);
+  objects.get_ptr<Json::array_t*>()->reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (source.isNormalizedObject(i)) {
+      objects.push_back(whole ? source.object(i) : source.keptObject(i));
     } else {
-      objects.push_back(TSR_TRY(validateDesignObject(raw[i], i)));
+      objects.push_back(TSR_TRY(validateDesignObject(source.object(i), i)));
     }
   }
   return objects;
 }
 
-std::set<std::string> stringsOf(const Json& objects, const char* key) {
+// The texts under key of the answer's objects: a kept object's from the
+// source, a checked one's from the answer.
+std::set<std::string> stringsOf(const ProjectSource& source, const Json& objects, const char* key) {
   std::set<std::string> values;
-  for (const Json& object : objects) {
-    if (const Json* value = member(object, key); isString(value)) values.insert(textOf(value));
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    const Json* value = objects[i].is_object() ? member(objects[i], key) : source.objectMember(i, key);
+    if (isString(value)) values.insert(textOf(value));
   }
   return values;
 }
 
-std::optional<Json> readGroupNames(const Json* raw, const Json& objects) {
+bool holdsIth(const ProjectSource& source, std::size_t count) {
+  if (generatorsHoldIthRecord(source.member("generators"))) return true;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (objectHoldsIthRecord(source.objectMember(i, "params"), source.objectMember(i, "paramsByMode"))) return true;
+  }
+  return false;
+}
+
+std::optional<Json> readGroupNames(const Json* raw, const std::set<std::string>& used) {
   if (!isRecord(raw)) return std::nullopt;
-  const std::set<std::string> used = stringsOf(objects, "groupId");
   Json out = Json::object();
   for (const auto& [id, name] : raw->items()) {
     if (used.count(id) != 0 && name.is_string() && !jsTrim(name.get<std::string>()).empty()) {
@@ -74,9 +112,8 @@ std::optional<Json> readGroupNames(const Json* raw, const Json& objects) {
 
 // Generators are read by their own reader; here only those that own an
 // object are kept, so a generator whose objects are all gone goes with them.
-std::optional<Json> readGenerators(const Json* raw, const Json& objects) {
+std::optional<Json> readGenerators(const Json* raw, const std::set<std::string>& owners) {
   if (!isRecord(raw)) return std::nullopt;
-  const std::set<std::string> owners = stringsOf(objects, "genId");
   Json out = Json::object();
   for (const auto& [id, generator] : raw->items()) {
     if (owners.count(id) != 0 && generator.is_object()) out[id] = generator;
@@ -102,19 +139,19 @@ std::optional<Json> readManualHoops(const Json* raw) {
   return out;
 }
 
-void copyLayoutFields(Json& out, const Json& raw) {
-  if (auto hoops = readManualHoops(member(raw, "manualHoops"))) out["manualHoops"] = std::move(*hoops);
-  if (isOneOf(member(raw, "multiHoopMode"), {"manual"})) out["multiHoopMode"] = "manual";
-  if (const Json* offset = member(raw, "multiHoopOffsetMm"); isPoint(offset)) {
+void copyLayoutFields(Json& out, const ProjectSource& raw) {
+  if (auto hoops = readManualHoops(raw.member("manualHoops"))) out["manualHoops"] = std::move(*hoops);
+  if (isOneOf(raw.member("multiHoopMode"), {"manual"})) out["multiHoopMode"] = "manual";
+  if (const Json* offset = raw.member("multiHoopOffsetMm"); isPoint(offset)) {
     if (numberOf(member(*offset, "x")) != 0 || numberOf(member(*offset, "y")) != 0) {
       out["multiHoopOffsetMm"] = pointOf(offset);
     }
   }
-  if (isTrue(member(raw, "bundlePatches"))) out["bundlePatches"] = true;
-  if (isOneOf(member(raw, "patchTackStops"), {"once"})) out["patchTackStops"] = "once";
+  if (isTrue(raw.member("bundlePatches"))) out["bundlePatches"] = true;
+  if (isOneOf(raw.member("patchTackStops"), {"once"})) out["patchTackStops"] = "once";
   // The symmetry registry is checked by its own reader against the objects.
   for (const char* key : {"symmetryAxes", "symmetryLinks"}) {
-    if (const Json* registry = member(raw, key); isRecord(registry) && !registry->empty()) {
+    if (const Json* registry = raw.member(key); isRecord(registry) && !registry->empty()) {
       out[key] = *registry;
     }
   }
@@ -223,37 +260,44 @@ Json normalizeBackgroundImage(const Json* raw) {
 
 Result<Json> normalizeProject(const Json& raw, std::string_view fallbackName,
                               const KnownObjects* known) {
-  if (!raw.is_object()) return failure("missing project data");
-  const Json* rawObjects = member(raw, "objects");
-  const Json* rawPalette = member(raw, "palette");
-  if (!isList(rawObjects) || !isList(rawPalette)) return failure("missing objects/palette");
-  Json hoop = TSR_TRY(validateHoop(raw.contains("hoop") ? raw["hoop"] : Json()));
-  Json image = normalizeBackgroundImage(member(raw, "image"));
-  Json objects = TSR_TRY(readObjects(*rawObjects, known));
+  return normalizeProject(JsonProjectSource(raw, known), fallbackName);
+}
+
+Result<Json> normalizeProject(const ProjectSource& raw, std::string_view fallbackName) {
+  if (!raw.isRecord()) return failure("missing project data");
+  const std::optional<std::size_t> count = raw.objectCount();
+  const Json* rawPalette = raw.member("palette");
+  if (!count || !isList(rawPalette)) return failure("missing objects/palette");
+  static const Json kNoHoop;
+  const Json* rawHoop = raw.member("hoop");
+  Json hoop = TSR_TRY(validateHoop(rawHoop ? *rawHoop : kNoHoop));
+  Json image = normalizeBackgroundImage(raw.member("image"));
+  const bool ith = holdsIth(raw, *count);
+  Json objects = TSR_TRY(readObjects(raw, *count, ith));
   Json palette = TSR_TRY(readPalette(*rawPalette));
   std::optional<Json> compensation;
-  if (const Json* pc = member(raw, "positionCompensation")) {
+  if (const Json* pc = raw.member("positionCompensation")) {
     compensation = TSR_TRY(validatePositionCompensation(*pc));
   }
   Json out = jsonRecord(17);
   if (compensation) out["positionCompensation"] = std::move(*compensation);
-  out["designName"] = designNameFor(member(raw, "designName"), fallbackName);
+  out["designName"] = designNameFor(raw.member("designName"), fallbackName);
+  const std::set<std::string> groups = stringsOf(raw, objects, "groupId");
+  const std::set<std::string> owners = stringsOf(raw, objects, "genId");
   out["objects"] = std::move(objects);
   out["palette"] = std::move(palette);
-  if (const Json* recent = member(raw, "recentColors"); isList(recent)) {
+  if (const Json* recent = raw.member("recentColors"); isList(recent)) {
     Json colors = normalizeRecentColors(*recent);
     if (!colors.empty()) out["recentColors"] = std::move(colors);
   }
   out["hoop"] = std::move(hoop);
   out["image"] = std::move(image);
-  if (auto names = readGroupNames(member(raw, "groupNames"), out["objects"])) {
-    out["groupNames"] = std::move(*names);
-  }
-  if (auto generators = readGenerators(member(raw, "generators"), out["objects"])) {
+  if (auto names = readGroupNames(raw.member("groupNames"), groups)) out["groupNames"] = std::move(*names);
+  if (auto generators = readGenerators(raw.member("generators"), owners)) {
     out["generators"] = std::move(*generators);
   }
   copyLayoutFields(out, raw);
-  pruneIthReferencesInPlace(out);
+  if (ith) pruneIthReferencesInPlace(out);
   return out;
 }
 

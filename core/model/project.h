@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,11 +42,37 @@ class KnownObjects {
   virtual bool isNormalizedObject(const Json& raw) const = 0;
 };
 
+// A project record read member by member, so that a caller holding its
+// parts apart (the facade's record table) need not assemble it: the
+// normaliser reads what it checks and keeps the objects known to be
+// normalised as they are.
+class ProjectSource {
+ public:
+  virtual ~ProjectSource() = default;
+  // Whether the project is a record at all.
+  virtual bool isRecord() const = 0;
+  // The project's member key (never "objects"), or null.
+  virtual const Json* member(std::string_view key) const = 0;
+  // The number of objects; none when `objects` is not a list.
+  virtual std::optional<std::size_t> objectCount() const = 0;
+  // Object i whole, for checking it.
+  virtual const Json& object(std::size_t i) const = 0;
+  // One member of object i, or null; read of known objects instead of the whole.
+  virtual const Json* objectMember(std::size_t i, std::string_view key) const = 0;
+  virtual bool isNormalizedObject(std::size_t i) const = 0;
+  // What stands for object i in the answer when it is kept as it is.
+  virtual Json keptObject(std::size_t i) const = 0;
+};
+
 // The project's own fields, every object and every palette entry checked,
 // the design name rule applied with the fallback name (a file's base name),
 // and in-the-hoop references to missing objects removed.
 Result<Json> normalizeProject(const Json& raw, std::string_view fallbackName = {},
                               const KnownObjects* known = nullptr);
+// The same over a project held in parts. While the project holds an
+// in-the-hoop record, kept objects are copied whole (their references may
+// need pruning) rather than stood in for.
+Result<Json> normalizeProject(const ProjectSource& source, std::string_view fallbackName = {});
 
 // Fails with "position.error.settings".
 Result<Json> validatePositionCompensation(const Json& raw);

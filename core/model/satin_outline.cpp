@@ -42,7 +42,7 @@ SatinProfileParams satinProfileParams(const Json& params) {
 
 std::optional<std::string> satinOutlinePathText(const Json& pathJson, const Json& params) {
   if (!isOneOf(member(params, "mode"), {"satin"})) return std::nullopt;
-  Result<Path> path = pathFromJson(toPlainJson(pathJson));
+  Result<Path> path = pathFromJson(pathJson);
   if (path.isError()) return std::nullopt;
   std::optional<std::vector<Polyline>> rings = widthProfileOutline(path.value(), satinProfileParams(params));
   if (!rings || rings->empty()) return std::nullopt;

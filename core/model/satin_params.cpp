@@ -2,6 +2,8 @@
 #include <string>
 
 #include "model/internal/json_fields.h"
+#include "model/satin_outline.h"
+#include "model/satin_params.h"
 #include "model/stitch_params.h"
 
 namespace tsr::model {
@@ -176,6 +178,23 @@ double satinReach(const Json& params) {
   const bool tilted = isFinite(tilt) && numberOf(tilt) != 0;
   if (validProfile && isString(cap) && textOf(cap) != "none" && !foam && !tilted) reach *= 1.3;
   return reach;
+}
+
+SatinParams satinParamsFrom(const Json& params) {
+  SatinParams out;
+  out.profile = satinProfileParams(params);
+  if (const Json* spacing = member(params, "spacingMm"); isFinite(spacing)) out.spacingMm = numberOf(spacing);
+  const std::string underlay = textMember(params, "underlay");
+  if (underlay == "centerWalk") out.underlay = SatinUnderlay::kCenterWalk;
+  if (underlay == "zigzag") out.underlay = SatinUnderlay::kZigzag;
+  if (underlay == "centerZigzag") out.underlay = SatinUnderlay::kCenterZigzag;
+  const std::string style = textMember(params, "style");
+  if (style == "auto") out.style = SatinStyle::kAuto;
+  if (style == "centerline") out.style = SatinStyle::kCenterline;
+  if (style == "contour") out.style = SatinStyle::kContour;
+  out.autoDensity = isTrue(member(params, "autoDensity"));
+  if (const Json* len = member(params, "maxStitchLenMm"); isFinite(len)) out.maxStitchLenMm = numberOf(len);
+  return out;
 }
 
 }  // namespace tsr::model

@@ -1,7 +1,11 @@
 # Sources and native tests of this part of core (paths relative to core/).
 list(APPEND TSR_CORE_SOURCES
   model/design_object.cpp
+  model/fill_params.cpp
+  model/line_params.cpp
   model/object_queries.cpp
+  model/object_view.cpp
+  model/project_view.cpp
   model/ith_params.cpp
   model/ith_containment.cpp
   model/ith_expansion.cpp
@@ -10,11 +14,14 @@ list(APPEND TSR_CORE_SOURCES
   model/satin_outline.cpp
   model/satin_params.cpp
   model/stitch_params.cpp
+  model/stitch_modes.cpp
 )
 list(APPEND TSR_CORE_TESTS
   model/object_queries_test.cpp
+  model/object_view_test.cpp
   model/palette_test.cpp
   model/stitch_params_test.cpp
+  model/stitch_modes_test.cpp
   model/ith_params_test.cpp
   model/ith_containment_test.cpp
   model/ith_expansion_test.cpp

@@ -21,7 +21,7 @@ using namespace internal;
 
 namespace {
 
-Result<Path> pathOfJson(const Json& raw) { return pathFromJson(toPlainJson(raw)); }
+Result<Path> pathOfJson(const Json& raw) { return pathFromJson(raw); }
 
 std::optional<WidthProfile> profileOf(const Json* raw) {
   if (!isList(raw)) return std::nullopt;

@@ -9,13 +9,16 @@
 #include "fill/cover_thin.h"
 #include "fill/fill_params.h"
 #include "geometry/closest_points.h"
-#include "model/object_queries.h"
 #include "plan/glyph_color_parts.h"
 #include "plan/glyph_placement.h"
 #include "plan/plan_items.h"
 
 namespace tsr {
 namespace {
+
+using model::ObjectView;
+using model::ObjectViewRef;
+using model::StitchMode;
 
 constexpr double kCostTolerance = 1e-7;
 // Travel stitches of a join between two fills are never longer than this.
@@ -58,11 +61,11 @@ const PlanRun* lastRun(const std::vector<PlanItem>& items) {
   return nullptr;
 }
 
-void followPen(Pen& pen, const Json& object, const std::vector<PlanItem>& items) {
+void followPen(Pen& pen, const ObjectView& object, const std::vector<PlanItem>& items) {
   const PlanRun* run = lastRun(items);
   if (!run) return;
   pen.point = lastPointOf(*run);
-  pen.colorId = run->literalThreadIds.empty() ? objectColorId(object) : run->literalThreadIds.back();
+  pen.colorId = run->literalThreadIds.empty() ? object.colorId() : run->literalThreadIds.back();
   pen.trimAfter = run->trimAfter;
 }
 
@@ -103,15 +106,11 @@ class GroupCollector {
 
 class Sequencer {
  public:
-  Sequencer(const Json& project, const ColorGroupOptions& options, std::vector<PlanNotice>& notices)
-      : m_options(options), m_notices(notices), m_trimMm(options.settings.trimThresholdMm) {
-    if (project.contains("objects") && project["objects"].is_array()) {
-      for (const Json& object : project["objects"]) m_objects.push_back(&object);
-    }
+  Sequencer(const model::ProjectView& project, const ColorGroupOptions& options, std::vector<PlanNotice>& notices)
+      : m_options(options), m_notices(notices), m_trimMm(options.settings.trimThresholdMm),
+        m_objects(project.objects) {
     m_context.settings = options.settings;
-    m_context.paths = std::make_shared<ObjectPaths>();
     m_context.items = std::make_shared<ObjectItemsMemo>();
-    m_context.coverFacts = std::make_shared<ObjectCoverFacts>();
   }
 
   Result<std::vector<ColorGroup>> run() {
@@ -130,26 +129,17 @@ class Sequencer {
   // In-the-hoop objects name their motifs and prepared parts; those are
   // stitched by their in-the-hoop object, not on their own.
   Result<void> prepare() {
-    for (const Json* object : m_objects) {
-      if (objectMode(*object) != "ith") continue;
-      const Json& params = (*object)["params"];
-      if (params.contains("steps") && params["steps"].is_array()) {
-        for (const Json& step : params["steps"]) {
-          if (!step.is_object() || step.value("kind", "") != "motif" || !step.contains("objectIds")) continue;
-          for (const Json& id : step["objectIds"]) {
-            if (id.is_string()) m_motifs.insert(id.get<std::string>());
-          }
-        }
+    for (const ObjectViewRef& object : m_objects) {
+      const model::IthParams* ith = object->params().as<model::IthParams>();
+      if (!ith) continue;
+      for (const model::IthStep& step : ith->steps) {
+        if (step.kind == model::IthStepKind::kMotif) m_motifs.insert(step.objectIds.begin(), step.objectIds.end());
       }
-      if (params.contains("preparedPartIds") && params["preparedPartIds"].is_array()) {
-        for (const Json& id : params["preparedPartIds"]) {
-          if (id.is_string()) m_preparedParts.insert(id.get<std::string>());
-        }
-      }
+      m_preparedParts.insert(ith->preparedPartIds.begin(), ith->preparedPartIds.end());
     }
     if (m_options.ithFrameRootId) {
-      const bool found = std::any_of(m_objects.begin(), m_objects.end(), [&](const Json* o) {
-        return objectId(*o) == *m_options.ithFrameRootId && objectMode(*o) == "ith";
+      const bool found = std::any_of(m_objects.begin(), m_objects.end(), [&](const ObjectViewRef& o) {
+        return o->id() == *m_options.ithFrameRootId && o->mode() == StitchMode::kIth;
       });
       if (!found) return ithError("references");
     } else if (!m_preparedParts.empty()) {
@@ -158,18 +148,18 @@ class Sequencer {
     return {};
   }
 
-  bool admitted(const Json& object) const {
-    if (m_options.ithFrameRootId) return objectId(object) == *m_options.ithFrameRootId;
-    return !m_preparedParts.count(objectId(object));
+  bool admitted(const ObjectView& object) const {
+    if (m_options.ithFrameRootId) return object.id() == *m_options.ithFrameRootId;
+    return !m_preparedParts.count(object.id());
   }
-  bool isMotif(const Json& object) const { return m_motifs.count(objectId(object)) > 0; }
-  bool stitched(const Json& object) const {
-    return admitted(object) && objectVisible(object) && objectMode(object) != "none" && !isMotif(object);
+  bool isMotif(const ObjectView& object) const { return m_motifs.count(object.id()) > 0; }
+  bool stitched(const ObjectView& object) const {
+    return admitted(object) && object.visible() && object.mode() != StitchMode::kNone && !isMotif(object);
   }
 
-  PlanningHints hintsFor(const Json& object) const {
+  PlanningHints hintsFor(const ObjectView& object) const {
     PlanningHints hints{.trimMm = m_trimMm};
-    if (m_pen.point && m_pen.colorId == objectColorId(object)) hints.startNear = m_pen.point;
+    if (m_pen.point && m_pen.colorId == object.colorId()) hints.startNear = m_pen.point;
     return hints;
   }
 
@@ -179,27 +169,23 @@ class Sequencer {
     return planObjectItems(*m_objects[index], context, hints);
   }
 
-  PathRef pathOf(std::size_t index) {
-    PathRef& kept = (*m_context.paths)[m_objects[index]];
-    if (!kept) kept = objectPath(*m_objects[index]);
-    return kept;
-  }
+  const PathRef& pathOf(std::size_t index) const { return m_objects[index]->path(); }
 
-  void report(const Json& object, const std::vector<PlanItem>& items) {
+  void report(const ObjectView& object, const std::vector<PlanItem>& items) {
     if (m_options.onObjectRuns) m_options.onObjectRuns(object, runsOfItems(items));
   }
 
   Result<void> appendObject(std::size_t index, std::vector<PlanItem> items) {
-    const Json& object = *m_objects[index];
+    const ObjectView& object = *m_objects[index];
     report(object, items);
     followPen(m_pen, object, items);
-    return m_groups.append(objectColorId(object), objectId(object), std::move(items));
+    return m_groups.append(object.colorId(), object.id(), std::move(items));
   }
 
   Result<void> bastingFrames() {
     for (std::size_t i = 0; i < m_objects.size(); ++i) {
-      const Json& object = *m_objects[i];
-      if (!stitched(object) || !objectFlag(object, "bastingFrame")) continue;
+      const ObjectView& object = *m_objects[i];
+      if (!stitched(object) || !object.flags().bastingFrame) continue;
       TSR_TRY(appendObject(i, TSR_TRY(plan(i, hintsFor(object)))));
       m_handled.insert(i);
     }
@@ -208,8 +194,8 @@ class Sequencer {
 
   void collectRegular() {
     for (std::size_t i = 0; i < m_objects.size(); ++i) {
-      const Json& object = *m_objects[i];
-      if (!stitched(object) || objectFlag(object, "registration") || objectFlag(object, "bastingFrame")) continue;
+      const ObjectView& object = *m_objects[i];
+      if (!stitched(object) || object.flags().registration || object.flags().bastingFrame) continue;
       m_regular.push_back(i);
     }
     for (std::size_t index : m_regular) m_regularObjects.push_back(m_objects[index]);
@@ -219,12 +205,12 @@ class Sequencer {
     for (std::size_t k = m_regular.size(); k-- > 0;) {
       m_nextRegular[m_regular[k]] = k + 1 < m_regular.size() ? std::optional(m_regular[k + 1]) : std::nullopt;
       m_laterOf[m_regular[k]] = {k + 1, end - (k + 1)};
-      if (objectMode(*m_regularObjects[k]) == "ith") end = k;
+      if (m_regularObjects[k]->mode() == StitchMode::kIth) end = k;
     }
   }
 
   bool followsInColour(std::size_t w, std::size_t l) const {
-    return objectColorId(*m_objects[w]) == objectColorId(*m_objects[l]) && objectMode(*m_objects[l]) != "ith";
+    return m_objects[w]->colorId() == m_objects[l]->colorId() && m_objects[l]->mode() != StitchMode::kIth;
   }
 
   // Where each object will begin when entered from the object before it;
@@ -233,8 +219,8 @@ class Sequencer {
     for (std::size_t k = 0; k + 1 < m_regular.size(); ++k) {
       const std::size_t w = m_regular[k], l = m_regular[k + 1];
       if (!followsInColour(w, l)) continue;
-      const PathRef pathW = pathOf(w);
-      const PathRef pathL = pathOf(l);
+      const PathRef& pathW = pathOf(w);
+      const PathRef& pathL = pathOf(l);
       std::optional<Point> near;
       if (auto gap = pathsClosestPoints(pathL, pathW)) {
         near = gap->a;
@@ -308,40 +294,41 @@ class Sequencer {
   // when that saves colour changes. Returns false when the letters are to
   // be planned one by one.
   Result<bool> colourOrderRun(std::size_t first) {
-    const std::string group = colorOrderGroupOf(*m_objects[first]);
+    const std::string group = colorOrderGroupOf(m_objects[first]->raw());
     std::vector<std::size_t> members{first};
     for (std::size_t j = first + 1; j < m_objects.size(); ++j) {
-      const Json& o = *m_objects[j];
-      if (!isColorOrderEligible(o) || colorOrderGroupOf(o) != group || !admitted(o) ||
-          objectFlag(o, "registration") || objectFlag(o, "bastingFrame") || isMotif(o)) {
+      const ObjectView& o = *m_objects[j];
+      if (!isColorOrderEligible(o.raw()) || colorOrderGroupOf(o.raw()) != group || !admitted(o) ||
+          o.flags().registration || o.flags().bastingFrame || isMotif(o)) {
         break;
       }
       members.push_back(j);
     }
+    // The glyph parts name their objects by record; each leads back to its view.
     std::vector<const Json*> objects;
+    std::map<const Json*, const ObjectView*> viewOf;
     for (std::size_t j : members) {
-      const Json& o = *m_objects[j];
-      if (Result<std::vector<StitchCommand>> placed = glyphCommands(o); placed.isError()) {
-        return wrapCalculationError(placed.error(), stageOfObject(o), ObjectRef{objectId(o), o.value("name", "")},
-                                    /*forceObject=*/true);
+      const ObjectView& o = *m_objects[j];
+      if (Result<std::vector<StitchCommand>> placed = glyphCommands(o.raw()); placed.isError()) {
+        return wrapCalculationError(placed.error(), o.stage(), ObjectRef{o.id(), o.name()}, /*forceObject=*/true);
       }
-      objects.push_back(&o);
+      objects.push_back(&o.raw());
+      viewOf[&o.raw()] = &o;
     }
     GlyphPartEnds ends{m_pen.point, m_pen.point ? std::optional(m_pen.colorId) : std::nullopt, std::nullopt};
     const std::size_t after = members.back() + 1;
-    if (after < m_objects.size() && objectVisible(*m_objects[after])) {
-      const std::vector<std::string> threads = glyphThreadIds(*m_objects[after]);
+    if (after < m_objects.size() && m_objects[after]->visible()) {
+      const std::vector<std::string> threads = glyphThreadIds(m_objects[after]->raw());
       if (!threads.empty()) ends.endColorId = threads.front();
     }
     Result<GlyphPartOrder> ordered = optimizeGlyphColorParts(objects, ends);
     if (ordered.isError()) {
-      const Json& o = *m_objects[first];
-      return wrapCalculationError(ordered.error(), stageOfObject(o), ObjectRef{objectId(o), o.value("name", "")},
-                                  /*forceObject=*/true);
+      const ObjectView& o = *m_objects[first];
+      return wrapCalculationError(ordered.error(), o.stage(), ObjectRef{o.id(), o.name()}, /*forceObject=*/true);
     }
     const GlyphPartOrder order = ordered.releaseValue();
     if (!order.optimized || order.colorChanges >= order.originalChanges) return false;
-    std::map<const Json*, std::vector<PlanItem>> reported;
+    std::map<const ObjectView*, std::vector<PlanItem>> reported;
     for (const GlyphColorPart& part : order.parts) {
       PlanItem item;
       std::vector<StitchCommand> commands = part.commands;
@@ -358,32 +345,33 @@ class Sequencer {
       item.run.literalThreadIds = {part.colorId};
       item.run.literalColorPart = true;
       item.run.noTie = true;
-      item.run.trimAfter = part.last ? objectTrimAfter(*part.object).value_or(TrimAfter::kAuto) : TrimAfter::kAuto;
+      const ObjectView& owner = *viewOf.at(part.object);
+      item.run.trimAfter = part.last ? owner.trimAfter().value_or(TrimAfter::kAuto) : TrimAfter::kAuto;
       std::vector<PlanItem> batch{item};
-      followPen(m_pen, *part.object, batch);
+      followPen(m_pen, owner, batch);
       m_pen.colorId = part.colorId;
-      reported[part.object].push_back(item);
-      TSR_TRY(m_groups.append(part.colorId, objectId(*part.object), std::move(batch)));
+      reported[&owner].push_back(item);
+      TSR_TRY(m_groups.append(part.colorId, owner.id(), std::move(batch)));
     }
     for (std::size_t j : members) {
       m_handled.insert(j);
-      report(*m_objects[j], reported[m_objects[j]]);
+      report(*m_objects[j], reported[m_objects[j].get()]);
     }
     return true;
   }
 
   Result<void> mainPass() {
     for (std::size_t i = 0; i < m_objects.size(); ++i) {
-      const Json& object = *m_objects[i];
-      if (m_handled.count(i) || !stitched(object) || objectFlag(object, "bastingFrame")) continue;
-      if (isColorOrderEligible(object) && !objectFlag(object, "registration")) {
+      const ObjectView& object = *m_objects[i];
+      if (m_handled.count(i) || !stitched(object) || object.flags().bastingFrame) continue;
+      if (isColorOrderEligible(object.raw()) && !object.flags().registration) {
         if (TSR_TRY(colourOrderRun(i))) continue;
       }
-      if (objectFlag(object, "registration")) {
+      if (object.flags().registration) {
         std::vector<PlanItem> items = TSR_TRY(plan(i, std::nullopt));
         for (PlanItem& item : items) {
           item.run.noTie = true;
-          item.ownerId = objectId(object);
+          item.ownerId = object.id();
         }
         report(object, items);
         if (!m_firstMark) m_firstMark = i;
@@ -418,10 +406,10 @@ class Sequencer {
     joinFillToFill(w, l, itemsL, lastPointOf(*run), run->trimAfter);
   }
 
-  std::span<const Json* const> laterObjectsOf(std::size_t index) const {
+  model::ObjectViews laterObjectsOf(std::size_t index) const {
     const auto later = m_laterOf.find(index);
     if (later == m_laterOf.end()) return {};
-    return std::span<const Json* const>(m_regularObjects).subspan(later->second.first, later->second.second);
+    return model::ObjectViews(m_regularObjects).subspan(later->second.first, later->second.second);
   }
 
   // Fill O starts where the pen stands after fill P, along travel through
@@ -429,20 +417,20 @@ class Sequencer {
   // the stitching instead of a jump (and maybe a trim).
   void joinFillToFill(std::size_t previous, std::size_t index, std::vector<PlanItem>& items,
                       std::optional<Point> pen, std::optional<TrimAfter> previousTrimAfter) {
-    const Json& p = *m_objects[previous];
-    const Json& o = *m_objects[index];
-    if (!pen || objectMode(p) != "fill" || objectMode(o) != "fill" || objectColorId(p) != objectColorId(o) ||
-        objectFlag(p, "stopAfter") || objectFlag(o, "startLocked") || isStitchGlyph(p) || isStitchGlyph(o) ||
-        objectTrimAfter(p) || previousTrimAfter.value_or(TrimAfter::kAuto) != TrimAfter::kAuto) {
+    const ObjectView& p = *m_objects[previous];
+    const ObjectView& o = *m_objects[index];
+    if (!pen || p.mode() != StitchMode::kFill || o.mode() != StitchMode::kFill || p.colorId() != o.colorId() ||
+        p.flags().stopAfter || o.flags().startLocked || p.isStitchGlyph() || o.isStitchGlyph() || p.trimAfter() ||
+        previousTrimAfter.value_or(TrimAfter::kAuto) != TrimAfter::kAuto) {
       return;
     }
     if (items.empty() || !isRun(items.front())) return;
     PlanRun& first = items.front().run;
     if (first.literalCommands || first.trimBefore || first.forceTrimBefore || first.points.empty()) return;
-    const std::vector<Json> later = travelHidingObjects(o, laterObjectsOf(index), m_context.coverFacts.get());
+    const std::vector<ObjectViewRef> later = travelHidingObjects(o, laterObjectsOf(index));
     if (later.empty()) return;
-    const double step = std::min({kJoinStitchMm, fill::fillParamsFrom(p["params"]).maxStitchLenMm,
-                                  fill::fillParamsFrom(o["params"]).maxStitchLenMm});
+    const double step = std::min({kJoinStitchMm, p.params().as<model::FillParams>()->maxStitchLenMm,
+                                  o.params().as<model::FillParams>()->maxStitchLenMm});
     std::optional<Polyline> travel = hiddenTravelBetween(*pen, first.points.front(), o, later, step);
     if (!travel) return;
     first.continueFromPrevious = true;
@@ -455,13 +443,13 @@ class Sequencer {
 
   void placeRegistrationMarks() {
     if (!m_firstMark) return;
-    const Json& mark = *m_objects[*m_firstMark];
+    const ObjectView& mark = *m_objects[*m_firstMark];
     std::vector<ColorGroup>& groups = m_groups.groups();
     std::vector<PlanItem> head = std::move(m_marks);
     if (m_options.stopAfterRegistration) {
       PlanItem stop{.type = PlanItem::Type::kStop};
-      stop.stop = PlanStop{"multihoop.stopAlign", std::nullopt, objectId(mark)};
-      stop.ownerId = objectId(mark);
+      stop.stop = PlanStop{"multihoop.stopAlign", std::nullopt, mark.id()};
+      stop.ownerId = mark.id();
       head.push_back(std::move(stop));
     }
     const bool anyRuns = std::any_of(groups.begin(), groups.end(), [](const ColorGroup& g) {
@@ -474,7 +462,7 @@ class Sequencer {
       first->items.insert(first->items.begin(), std::make_move_iterator(head.begin()),
                           std::make_move_iterator(head.end()));
     } else {
-      groups.insert(groups.begin(), ColorGroup{objectColorId(mark), std::move(head)});
+      groups.insert(groups.begin(), ColorGroup{mark.colorId(), std::move(head)});
     }
   }
 
@@ -482,12 +470,12 @@ class Sequencer {
   std::vector<PlanNotice>& m_notices;
   double m_trimMm;
   ObjectPlanContext m_context;
-  std::vector<const Json*> m_objects;
+  std::vector<ObjectViewRef> m_objects;
   std::set<std::string> m_motifs, m_preparedParts;
   std::set<std::size_t> m_handled;
   std::vector<std::size_t> m_regular;
   std::map<std::size_t, std::optional<std::size_t>> m_nextRegular;
-  std::vector<const Json*> m_regularObjects;
+  std::vector<ObjectViewRef> m_regularObjects;
   std::map<std::size_t, std::pair<std::size_t, std::size_t>> m_laterOf;  // offset and count in m_regularObjects
   std::map<std::size_t, Point> m_endNear;
   std::map<std::size_t, std::vector<PlanItem>> m_pairedPlans;
@@ -529,9 +517,14 @@ bool planCostLess(const PlanCost& a, const PlanCost& b) {
   return a.travel < b.travel - kCostTolerance;
 }
 
-Result<std::vector<ColorGroup>> buildColorGroups(const Json& project, const ColorGroupOptions& options,
+Result<std::vector<ColorGroup>> buildColorGroups(const model::ProjectView& project, const ColorGroupOptions& options,
                                                  std::vector<PlanNotice>& notices) {
   return Sequencer(project, options, notices).run();
+}
+
+Result<std::vector<ColorGroup>> buildColorGroups(const Json& project, const ColorGroupOptions& options,
+                                                 std::vector<PlanNotice>& notices) {
+  return buildColorGroups(model::ProjectView::borrow(project), options, notices);
 }
 
 }  // namespace tsr

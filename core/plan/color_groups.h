@@ -6,7 +6,7 @@
 // of the first group. Runs are collected into groups of one thread each.
 //
 //   std::vector<PlanNotice> notices;
-//   std::vector<ColorGroup> groups = TSR_TRY(buildColorGroups(project, options, notices));
+//   std::vector<ColorGroup> groups = TSR_TRY(buildColorGroups(project, options, notices));  // a ProjectView
 #pragma once
 
 #include <functional>
@@ -17,6 +17,7 @@
 #include "common/js_json.h"
 #include "common/result.h"
 #include "geometry/path.h"
+#include "model/project_view.h"
 #include "plan/stitch_plan.h"
 
 namespace tsr {
@@ -26,11 +27,13 @@ struct ColorGroupOptions {
   bool stopAfterRegistration = false;
   std::optional<std::string> ithFrameRootId{};
   // Called with each planned object and the point lists it contributed.
-  std::function<void(const Json& object, const std::vector<Polyline>& runs)> onObjectRuns{};
+  std::function<void(const model::ObjectView& object, const std::vector<Polyline>& runs)> onObjectRuns{};
 };
 
 // Groups in stitching order, only those holding at least one run. Every
 // item carries its owner's id.
+Result<std::vector<ColorGroup>> buildColorGroups(const model::ProjectView& project, const ColorGroupOptions& options,
+                                                 std::vector<PlanNotice>& notices);
 Result<std::vector<ColorGroup>> buildColorGroups(const Json& project, const ColorGroupOptions& options,
                                                  std::vector<PlanNotice>& notices);
 

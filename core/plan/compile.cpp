@@ -21,18 +21,15 @@ bool isRun(const PlanItem& item) { return item.type == PlanItem::Type::kRun; }
 
 class Emitter {
  public:
-  Emitter(const Json& project, const CompileOptions& options, const SettingsSnapshot& settings)
-      : m_palette(project.contains("palette") ? project["palette"] : Json::array()),
+  Emitter(const model::ProjectView& project, const CompileOptions& options, const SettingsSnapshot& settings)
+      : m_palette(project.member("palette") ? *project.member("palette") : Json::array()),
         m_tiesOn(options.tieStitches),
         m_trimMm(settings.trimThresholdMm),
         m_tieMm(std::max(kMinTieMm, settings.tieStitchMm)),
         m_speed(settings.machineSpeedSpm) {
-    if (project.contains("objects") && project["objects"].is_array()) {
-      for (const Json& object : project["objects"]) {
-        if (object.is_object() && object.contains("id") && object["id"].is_string()) {
-          m_names[object["id"].get<std::string>()] = object.value("name", "");
-        }
-      }
+    // Runs without an owner name none, so objects without an id are left out.
+    for (const model::ObjectViewRef& object : project.objects) {
+      if (!object->id().empty()) m_names[object->id()] = object->name();
     }
   }
 
@@ -290,10 +287,11 @@ class Emitter {
   Box m_box;
 };
 
-bool positionCompensationOn(const Json& project) {
-  if (!project.contains("positionCompensation")) return false;
-  const Json& record = project["positionCompensation"];
-  return record.is_object() && record.value("enabled", false) == true;
+const Json* positionCompensationOn(const model::ProjectView& project) {
+  const Json* record = project.member("positionCompensation");
+  if (!record || !record->is_object()) return nullptr;
+  auto enabled = record->find("enabled");
+  return enabled != record->end() && *enabled == true ? record : nullptr;
 }
 
 Error atStage(Error error, const char* stage) { return wrapCalculationError(error, stage); }
@@ -346,7 +344,8 @@ CompileOptions compileOptionsFromJson(const Json& raw) {
   return out;
 }
 
-Result<std::shared_ptr<const StitchPlan>> emitStitchPlan(const std::vector<ColorGroup>& groups, const Json& project,
+Result<std::shared_ptr<const StitchPlan>> emitStitchPlan(const std::vector<ColorGroup>& groups,
+                                                         const model::ProjectView& project,
                                                          const CompileOptions& options,
                                                          const SettingsSnapshot& settings,
                                                          std::vector<PlanNotice> notices) {
@@ -355,10 +354,18 @@ Result<std::shared_ptr<const StitchPlan>> emitStitchPlan(const std::vector<Color
   return emitter.finish(std::move(notices));
 }
 
-Result<std::shared_ptr<const StitchPlan>> compileStitchPlan(const Json& project, const CompileOptions& options,
+Result<std::shared_ptr<const StitchPlan>> emitStitchPlan(const std::vector<ColorGroup>& groups, const Json& project,
+                                                         const CompileOptions& options,
+                                                         const SettingsSnapshot& settings,
+                                                         std::vector<PlanNotice> notices) {
+  return emitStitchPlan(groups, model::ProjectView::borrow(project), options, settings, std::move(notices));
+}
+
+Result<std::shared_ptr<const StitchPlan>> compileStitchPlan(const model::ProjectView& project,
+                                                            const CompileOptions& options,
                                                             const SettingsSnapshot& settings) {
-  if (positionCompensationOn(project)) {
-    Result<Json> valid = model::validatePositionCompensation(project["positionCompensation"]);
+  if (const Json* compensation = positionCompensationOn(project)) {
+    Result<Json> valid = model::validatePositionCompensation(*compensation);
     if (valid.isError()) return atStage(valid.releaseError(), "position-compensation");
     if (options.multiHoop) return atStage(Error{.message = "position.error.multihoop"}, "position-compensation");
     return atStage(Error{.message = "position compensation is not available in this build"},
@@ -368,6 +375,11 @@ Result<std::shared_ptr<const StitchPlan>> compileStitchPlan(const Json& project,
   std::vector<PlanNotice> notices;
   const std::vector<ColorGroup> groups = TSR_TRY(buildColorGroups(project, grouping, notices));
   return emitStitchPlan(groups, project, options, settings, std::move(notices));
+}
+
+Result<std::shared_ptr<const StitchPlan>> compileStitchPlan(const Json& project, const CompileOptions& options,
+                                                            const SettingsSnapshot& settings) {
+  return compileStitchPlan(model::ProjectView::borrow(project), options, settings);
 }
 
 namespace {
@@ -407,21 +419,60 @@ Result<Polyline> objectStitchPoints(const Json& object, const SettingsSnapshot& 
   return out;
 }
 
-Result<std::shared_ptr<const StitchPlan>> compileProjectPlan(const Json& project, const CompileOptions& options,
+namespace {
+
+bool holdsIthObjects(const model::ProjectView& project) {
+  return std::any_of(project.objects.begin(), project.objects.end(),
+                     [](const model::ObjectViewRef& object) { return object->mode() == model::StitchMode::kIth; });
+}
+
+// The project with its in-the-hoop motif steps written afresh: the records
+// the expansion left as they were keep their views (and parsed paths); a
+// rewritten one keeps its path when that did not change.
+model::ProjectView expandedView(const model::ProjectView& project, const Json& expanded) {
+  model::ProjectView out;
+  out.fields = std::make_shared<const Json>(expanded);
+  const Json* objects = out.member("objects");
+  if (!objects || !objects->is_array()) return out;
+  out.objects.reserve(objects->size());
+  for (std::size_t i = 0; i < objects->size(); ++i) {
+    const Json& record = (*objects)[i];
+    const model::ObjectViewRef* before = i < project.objects.size() ? &project.objects[i] : nullptr;
+    if (before && (*before)->raw() == record) {
+      out.objects.push_back(*before);
+      continue;
+    }
+    const bool samePath = before && record.is_object() && (*before)->raw().is_object() &&
+                          record.value("path", Json()) == (*before)->raw().value("path", Json());
+    out.objects.push_back(model::ObjectView::borrow(record, samePath ? (*before)->path() : nullptr));
+  }
+  return out;
+}
+
+}  // namespace
+
+Result<std::shared_ptr<const StitchPlan>> compileProjectPlan(const model::ProjectView& project,
+                                                             const CompileOptions& options,
                                                              const SettingsSnapshot& settings) {
   // In-the-hoop objects take their motifs from where the objects lie; an
   // object that breaks their rules stops the compile before any stitch.
-  Json expanded;
-  const bool ith = ith::holdsIthObjects(project);
-  if (ith) {
-    expanded = ith::expandIthProject(project).project;
-    if (Result<std::set<std::string>> motifs = ith::ithMotifObjectIds(expanded); motifs.isError()) {
-      return atStage(motifs.releaseError(), "stitch-plan");
-    }
+  if (!holdsIthObjects(project)) {
+    Result<std::shared_ptr<const StitchPlan>> plan = compileStitchPlan(project, options, settings);
+    if (plan.isError()) return atStage(plan.releaseError(), "stitch-plan");
+    return plan;
   }
-  Result<std::shared_ptr<const StitchPlan>> plan = compileStitchPlan(ith ? expanded : project, options, settings);
+  const Json expanded = ith::expandIthProject(project.toJson()).project;
+  if (Result<std::set<std::string>> motifs = ith::ithMotifObjectIds(expanded); motifs.isError()) {
+    return atStage(motifs.releaseError(), "stitch-plan");
+  }
+  Result<std::shared_ptr<const StitchPlan>> plan = compileStitchPlan(expandedView(project, expanded), options, settings);
   if (plan.isError()) return atStage(plan.releaseError(), "stitch-plan");
   return plan;
+}
+
+Result<std::shared_ptr<const StitchPlan>> compileProjectPlan(const Json& project, const CompileOptions& options,
+                                                             const SettingsSnapshot& settings) {
+  return compileProjectPlan(model::ProjectView::borrow(project), options, settings);
 }
 
 }  // namespace tsr

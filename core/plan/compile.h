@@ -6,6 +6,9 @@
 //
 //   SettingsSnapshot settings = settingsSnapshotFromJson(snap);
 //   std::shared_ptr<const StitchPlan> plan = TSR_TRY(compileProjectPlan(project, {}, settings));
+//
+// The planner reads the project through its typed view (model/project_view.h);
+// the JSON forms below make that view once and compile it.
 //   for (const OwnerRange& range : ownerRanges(plan)) ...
 #pragma once
 
@@ -15,6 +18,7 @@
 #include "common/js_json.h"
 #include "common/result.h"
 #include "geometry/path.h"
+#include "model/project_view.h"
 #include "plan/stitch_plan.h"
 
 namespace tsr {
@@ -26,16 +30,26 @@ inline constexpr double kThreadFactor = 1.25 * 1.15;
 
 // The plan of a project; any failure is a calculation error of stage
 // "stitch-plan" (or the inner stage) naming the failing object.
+Result<std::shared_ptr<const StitchPlan>> compileProjectPlan(const model::ProjectView& project,
+                                                             const CompileOptions& options,
+                                                             const SettingsSnapshot& settings);
 Result<std::shared_ptr<const StitchPlan>> compileProjectPlan(const Json& project, const CompileOptions& options,
                                                              const SettingsSnapshot& settings);
 
 // The plan of a project whose in-the-hoop objects are already expanded.
+Result<std::shared_ptr<const StitchPlan>> compileStitchPlan(const model::ProjectView& project,
+                                                            const CompileOptions& options,
+                                                            const SettingsSnapshot& settings);
 Result<std::shared_ptr<const StitchPlan>> compileStitchPlan(const Json& project, const CompileOptions& options,
                                                             const SettingsSnapshot& settings);
 
-// Writes the machine commands of the colour groups.
 // Writes the machine commands of the colour groups; the project gives the
 // palette and the objects' names.
+Result<std::shared_ptr<const StitchPlan>> emitStitchPlan(const std::vector<ColorGroup>& groups,
+                                                         const model::ProjectView& project,
+                                                         const CompileOptions& options,
+                                                         const SettingsSnapshot& settings,
+                                                         std::vector<PlanNotice> notices = {});
 Result<std::shared_ptr<const StitchPlan>> emitStitchPlan(const std::vector<ColorGroup>& groups, const Json& project,
                                                          const CompileOptions& options,
                                                          const SettingsSnapshot& settings,

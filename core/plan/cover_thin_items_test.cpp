@@ -44,9 +44,9 @@ Json withoutCoverThin(Json object) {
 }
 
 std::vector<Polyline> itemRuns(const Json& object, const std::vector<Json>& later) {
-  std::vector<const Json*> refs;
-  for (const Json& other : later) refs.push_back(&other);
-  auto items = planObjectItems(object, ObjectPlanContext{.laterObjects = refs});
+  std::vector<model::ObjectViewRef> views;
+  for (const Json& other : later) views.push_back(model::ObjectView::borrow(other));
+  auto items = planObjectItems(object, ObjectPlanContext{.laterObjects = views});
   EXPECT_FALSE(items.isError()) << (items.isError() ? items.error().message : "");
   return items.isError() ? std::vector<Polyline>{} : runsOfItems(items.value());
 }

@@ -12,24 +12,6 @@
 namespace tsr::fill {
 namespace {
 
-const Json* member(const Json& record, const char* key) {
-  if (!record.is_object()) return nullptr;
-  auto found = record.find(key);
-  return found == record.end() ? nullptr : &*found;
-}
-
-std::string textOf(const Json& record, const char* key) {
-  const Json* v = member(record, key);
-  return v && v->is_string() ? v->get<std::string>() : std::string();
-}
-
-double numberOf(const Json& record, const char* key, double fallback) {
-  const Json* v = member(record, key);
-  if (!v || !v->is_number()) return fallback;
-  const double value = v->get<double>();
-  return std::isfinite(value) ? value : fallback;
-}
-
 int gapsOver(const Runs& runs, double trimMm) {
   int gaps = 0;
   for (std::size_t i = 1; i < runs.size(); ++i) {
@@ -58,17 +40,16 @@ struct RigidSource {
 
 }  // namespace
 
-std::optional<Result<Runs>> rigidPatternStitches(const Json& object, const PathRef& path,
-                                                 const FillFunction& fill, const std::string& purpose) {
-  const Json* pose = member(object, "patternPose");
-  const std::string genId = textOf(object, "genId");
-  if (!pose || !pose->is_object() || genId.empty() || !path) return std::nullopt;
-  const Json* rigid = member(*pose, "rigid");
-  if (!rigid || !rigid->is_boolean() || !rigid->get<bool>()) return std::nullopt;
-  const double angle = numberOf(*pose, "angle", 0);
-  const double x = numberOf(*pose, "x", 0), y = numberOf(*pose, "y", 0);
-  const std::string part = std::to_string(static_cast<long long>(numberOf(*pose, "part", 0)));
-  const std::string revision = textOf(*pose, "sourceRevision");
+std::optional<Result<Runs>> rigidPatternStitches(const model::ObjectView& object, const FillFunction& fill,
+                                                 const std::string& purpose) {
+  const std::optional<model::PatternPose>& pose = object.patternPose();
+  const std::string& genId = object.genId();
+  const PathRef& path = object.path();
+  if (!pose || genId.empty() || !path || !pose->rigid) return std::nullopt;
+  const double angle = pose->angle;
+  const double x = pose->x, y = pose->y;
+  const std::string part = std::to_string(static_cast<long long>(pose->part));
+  const std::string& revision = pose->sourceRevision;
   const std::string key = genId + std::string(1, '\0') + part;
 
   using Sources = std::map<std::string, RigidSource>;
@@ -89,10 +70,9 @@ std::optional<Result<Runs>> rigidPatternStitches(const Json& object, const PathR
     source.revision = revision;
     source.path = std::make_shared<const Path>(
         mapPath(*path, [&](Point p) { return unmapPoint(p, angle, x, y); }));
-    source.params = fillParamsFrom(object.value("params", Json::object()));
-    if (const Json* sourceAngle = member(*pose, "sourceAngleDeg"); sourceAngle && sourceAngle->is_number()) {
-      source.params.angleDeg = sourceAngle->get<double>();
-    }
+    const FillParams* own = object.params().as<FillParams>();
+    source.params = own ? *own : FillParams{};
+    if (pose->sourceAngleDeg) source.params.angleDeg = *pose->sourceAngleDeg;
     for (Point& p : source.params.guideCurve) p = unmapPoint(p, angle, x, y);
     for (AngleLine& line : source.params.fillAngleLines) {
       line.start = unmapPoint(line.start, angle, x, y);
@@ -137,8 +117,8 @@ Result<Runs> coverThinUnderlay(const CoverThinResult& thin, const PathRef& path,
 // The cover-thin road: the driver fills what the later covers leave
 // visible; the underlay of thinned islands is laid here, over the kept
 // islands, once the cover is known.
-Result<Runs> coverThinRuns(const Json& object, const PathRef& path, const FillParams& params,
-                           const FillOptions& options, const FillItemContext& context) {
+Result<Runs> coverThinRuns(const model::ObjectView& object, const FillParams& params, const FillOptions& options,
+                           const FillItemContext& context) {
   std::optional<Error> failure;
   const CoverThinFillFn fill = [&](const CoverThinFillRequest& request) -> Runs {
     FillParams own = params;
@@ -167,16 +147,16 @@ Result<Runs> coverThinRuns(const Json& object, const PathRef& path, const FillPa
   if (failure) return *failure;
   const bool part2 = params.gradient && params.gradient->part == 2;
   if (thin.islands.empty() || thin.runs.empty() || params.underlay == FillUnderlay::kNone || part2) return thin.runs;
-  return coverThinUnderlay(thin, path, params, context);
+  return coverThinUnderlay(thin, object.path(), params, context);
 }
 
 }  // namespace
 
-Result<Runs> fillObjectRuns(const Json& object, const PathRef& path, const FillItemContext& context) {
-  const Json params = object.value("params", Json::object());
-  const FillParams fill = fillParamsFrom(params);
-  const Json* locked = member(object, "startLocked");
-  const bool startLocked = locked && locked->is_boolean() && locked->get<bool>();
+Result<Runs> fillObjectRuns(const model::ObjectView& object, const FillItemContext& context) {
+  static const FillParams kDefaults;
+  const FillParams& fill = object.params().as<FillParams>() ? *object.params().as<FillParams>() : kDefaults;
+  const PathRef& path = object.path();
+  const bool startLocked = object.flags().startLocked;
   FillOptions options;
   options.maxSatinStitchMm = context.maxSatinStitchMm;
   options.lockFirst = startLocked ? LockFirst::kYes : LockFirst::kNo;
@@ -187,26 +167,25 @@ Result<Runs> fillObjectRuns(const Json& object, const PathRef& path, const FillI
     // Gaps that travel hidden under later covers will bridge are no trims.
     const double trimMm = options.trimMm;
     const double stitchLength = fill.maxStitchLenMm;
-    const std::vector<Json>* later = context.laterObjects.empty() ? nullptr : &context.laterObjects;
+    const std::vector<model::ObjectViewRef>* later = context.laterObjects.empty() ? nullptr : &context.laterObjects;
     options.score = [trimMm, stitchLength, later, &object](const Runs& runs) {
       if (!later || runs.size() < 2) return static_cast<double>(gapsOver(runs, trimMm));
       return static_cast<double>(gapsOver(hiddenTravelJoin(runs, object, *later, stitchLength), trimMm));
     };
   }
-  if (fill.coverThin) return coverThinRuns(object, path, fill, options, context);
+  if (fill.coverThin) return coverThinRuns(object, fill, options, context);
   FillOptions plain;
   plain.maxSatinStitchMm = context.maxSatinStitchMm;
   auto compute = [plain](const PathRef& p, const FillParams& f) { return fillPath(p, f, {}, plain); };
-  if (auto rigid = rigidPatternStitches(object, path, compute, kCompileFillPurpose)) return std::move(*rigid);
+  if (auto rigid = rigidPatternStitches(object, compute, kCompileFillPurpose)) return std::move(*rigid);
   if (!context.underlayGuards.empty()) options.underlayGuardCorridors = context.underlayGuards;
   return fillPath(path, fill, context.corridors, options);
 }
 
-Result<std::vector<PlanItem>> fillObjectItems(const Json& object, const PathRef& path,
-                                              const FillItemContext& context) {
-  const ObjectRef ref{textOf(object, "id"), textOf(object, "name")};
+Result<std::vector<PlanItem>> fillObjectItems(const model::ObjectView& object, const FillItemContext& context) {
+  const ObjectRef ref{object.id(), object.name()};
   return withStage("fill", ref, [&]() -> Result<std::vector<PlanItem>> {
-    Runs runs = TSR_TRY(fillObjectRuns(object, path, context));
+    Runs runs = TSR_TRY(fillObjectRuns(object, context));
     std::vector<PlanItem> items;
     for (const Polyline& run : runs) {
       if (run.size() < 2) continue;
@@ -214,10 +193,7 @@ Result<std::vector<PlanItem>> fillObjectItems(const Json& object, const PathRef&
       item.run.points = tsr::spreadMicroStitches(run);
       items.push_back(std::move(item));
     }
-    const std::string trim = textOf(object, "trimAfter");
-    if (!items.empty() && (trim == "trim" || trim == "jump")) {
-      items.back().run.trimAfter = trim == "trim" ? TrimAfter::kTrim : TrimAfter::kJump;
-    }
+    if (!items.empty() && object.trimAfter()) items.back().run.trimAfter = *object.trimAfter();
     return items;
   });
 }

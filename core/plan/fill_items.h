@@ -5,7 +5,7 @@
 // runs with micro-stitches spread and the object's trim on the last one.
 //
 //   FillItemContext context{.maxSatinStitchMm = settings.maxSatinStitchMm, .hints = hints};
-//   std::vector<PlanItem> items = TSR_TRY(fillObjectItems(object, path, context));
+//   std::vector<PlanItem> items = TSR_TRY(fillObjectItems(*object, context));
 #pragma once
 #include <functional>
 #include <optional>
@@ -16,6 +16,7 @@
 #include "common/result.h"
 #include "fill/fill_driver.h"
 #include "fill/row_patterns.h"
+#include "model/object_view.h"
 #include "plan/stitch_plan.h"
 
 namespace tsr::fill {
@@ -29,7 +30,7 @@ struct FillItemContext {
   std::optional<PlanningHints> hints{};
   // The later objects that may cover this fill (the cover-thin road leaves
   // what they hide unfilled).
-  std::vector<Json> laterObjects{};
+  std::vector<model::ObjectViewRef> laterObjects{};
   // Their cover regions, where travel may widen, flattened at 0.2 mm.
   std::vector<Rings> corridors{};
   // The same at 0.02 mm, which the underlay's travel may use; empty
@@ -39,19 +40,18 @@ struct FillItemContext {
 
 // The fill object's runs (underlay first, then cover). With `coverThin` the
 // part that the later objects hide stays unfilled (the cover-thin road).
-Result<Runs> fillObjectRuns(const Json& object, const PathRef& path, const FillItemContext& context);
+Result<Runs> fillObjectRuns(const model::ObjectView& object, const FillItemContext& context);
 
 // The runs as plan items: every run of two or more points, micro-stitches
 // spread, `trimAfter` other than "auto" on the last run. Failures name the
 // object with the stage "fill".
-Result<std::vector<PlanItem>> fillObjectItems(const Json& object, const PathRef& path,
-                                              const FillItemContext& context);
+Result<std::vector<PlanItem>> fillObjectItems(const model::ObjectView& object, const FillItemContext& context);
 
 // The runs of a rigid copy made by a pattern generator, computed once in
 // the source pose per generator, part and purpose and moved into place; none
 // for an object that is not such a copy.
 using FillFunction = std::function<Result<Runs>(const PathRef& path, const FillParams& params)>;
-std::optional<Result<Runs>> rigidPatternStitches(const Json& object, const PathRef& path,
-                                                 const FillFunction& fill, const std::string& purpose);
+std::optional<Result<Runs>> rigidPatternStitches(const model::ObjectView& object, const FillFunction& fill,
+                                                 const std::string& purpose);
 
 }  // namespace tsr::fill

@@ -22,11 +22,20 @@ Json fillObject(Json extra = Json::object()) {
   return object;
 }
 
+// The object's view, its path given apart from its record.
+Result<std::vector<PlanItem>> itemsOf(const Json& object, const PathRef& path, const FillItemContext& context) {
+  return fillObjectItems(*model::ObjectView::borrow(object, path), context);
+}
+
+std::optional<Result<Runs>> rigidOf(const Json& object, const PathRef& path, const FillFunction& fill) {
+  return rigidPatternStitches(*model::ObjectView::borrow(object, path), fill, kCompileFillPurpose);
+}
+
 TEST(FillObjectItems, TrimAfterGoesOnTheLastRunOnly) {
   // Two islands far apart: several runs.
   auto path = std::make_shared<const Path>(ringsPath(
       {tsr::testing::rectangleRing(0, 0, 10, 10), tsr::testing::rectangleRing(40, 0, 50, 10)}));
-  auto items = fillObjectItems(fillObject({{"trimAfter", "jump"}}), path, {});
+  auto items = itemsOf(fillObject({{"trimAfter", "jump"}}), path, {});
   ASSERT_FALSE(items.isError());
   ASSERT_GE(items.value().size(), 2u);
   for (std::size_t i = 0; i + 1 < items.value().size(); ++i) {
@@ -39,7 +48,7 @@ TEST(FillObjectItems, FailuresNameTheObjectAndTheFillStage) {
   Json object = fillObject();
   object["params"]["pullCompMm"] = 1e9;
   object["params"]["edgeContour"] = true;
-  auto items = fillObjectItems(object, rectanglePath(0, 0, 10, 10), {});
+  auto items = itemsOf(object, rectanglePath(0, 0, 10, 10), {});
   ASSERT_TRUE(items.isError());
   ASSERT_TRUE(items.error().diagnostic);
   EXPECT_EQ(items.error().diagnostic->stage, "fill");
@@ -49,7 +58,7 @@ TEST(FillObjectItems, FailuresNameTheObjectAndTheFillStage) {
 TEST(FillObjectItems, HintsPlanTheStartNearThePen) {
   PlanningHints hints;
   hints.startNear = Point{1, 29};
-  auto items = fillObjectItems(fillObject(), rectanglePath(0, 0, 40, 30), {.hints = hints});
+  auto items = itemsOf(fillObject(), rectanglePath(0, 0, 40, 30), {.hints = hints});
   ASSERT_FALSE(items.isError());
   EXPECT_LT(distance(items.value().front().run.points.front(), {1, 29}), 8);
 }
@@ -70,9 +79,9 @@ TEST(RigidPatternStitches, AreTheSourceFillMovedIntoPlace) {
     ++computed;
     return fillPath(p, f);
   };
-  auto first = rigidPatternStitches(copy, placed, fill, "compile-fill");
+  auto first = rigidOf(copy, placed, fill);
   ASSERT_TRUE(first && !first->isError());
-  auto again = rigidPatternStitches(copy, placed, fill, "compile-fill");
+  auto again = rigidOf(copy, placed, fill);
   ASSERT_TRUE(again && !again->isError());
   EXPECT_EQ(computed, 1);
   auto direct = fillPath(source, fillParamsFrom(copy["params"]));
@@ -83,9 +92,9 @@ TEST(RigidPatternStitches, AreTheSourceFillMovedIntoPlace) {
   EXPECT_NEAR(p.y, r.y + dy, 1e-6);
   // A new source revision computes again; an object without pose is no copy.
   copy["patternPose"]["sourceRevision"] = "r2";
-  ASSERT_TRUE(rigidPatternStitches(copy, placed, fill, "compile-fill"));
+  ASSERT_TRUE(rigidOf(copy, placed, fill));
   EXPECT_EQ(computed, 2);
-  EXPECT_FALSE(rigidPatternStitches(fillObject(), placed, fill, "compile-fill"));
+  EXPECT_FALSE(rigidOf(fillObject(), placed, fill));
 }
 
 }  // namespace

@@ -12,21 +12,9 @@
 namespace tsr::ith {
 namespace {
 
-using model::isFalse;
-using model::isList;
-using model::member;
-using model::numberOf;
-using model::textMember;
-
-std::vector<std::string> textList(const Json& record, std::string_view key) {
-  std::vector<std::string> out;
-  const Json* list = member(record, key);
-  if (!isList(list)) return out;
-  for (const Json& item : *list) {
-    if (item.is_string()) out.push_back(item.get<std::string>());
-  }
-  return out;
-}
+using model::IthParams;
+using model::IthStep;
+using model::IthStepKind;
 
 bool isBlank(const std::string& text) {
   return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); });
@@ -39,11 +27,10 @@ class IthChecker {
              const Json& objects)
       : m_object(object), m_index(index), m_indexOfId(indexOfId), m_objects(objects) {}
 
-  Result<void> check(const Json& params, std::set<std::string>& taken) {
+  Result<void> check(const IthParams& params, std::set<std::string>& taken) {
     TSR_TRY(checkReferences(params, taken));
     if (!objectVisible(m_object)) return {};
-    const double front = numberOf(member(params, "frontSeamOffsetMm"));
-    if (front > numberOf(member(params, "allowanceMm"))) return fail("frontOffset", "ith-front");
+    if (params.frontSeamOffsetMm > params.allowanceMm) return fail("frontOffset", "ith-front");
     TSR_TRY(checkConstruction(params));
     TSR_TRY(checkSteps(params));
     return checkPreparedParts(params);
@@ -54,7 +41,7 @@ class IthChecker {
   }
 
   Error withObject(const Error& error, std::string_view stage = "ith-validation") const {
-    return wrapCalculationError(error, stage, ObjectRef{objectId(m_object), textMember(m_object, "name")});
+    return wrapCalculationError(error, stage, ObjectRef{objectId(m_object), model::textMember(m_object, "name")});
   }
 
  private:
@@ -63,12 +50,11 @@ class IthChecker {
     return found != m_indexOfId.end() && isIthObject(m_objects[found->second]);
   }
 
-  Result<void> checkReferences(const Json& params, std::set<std::string>& taken) const {
-    for (const Json& step : params["steps"]) {
-      const std::vector<std::string> ids = textList(step, "objectIds");
-      const bool motif = textMember(step, "kind") == "motif";
-      if (!motif && !ids.empty()) return fail("references");
-      for (const std::string& id : ids) {
+  Result<void> checkReferences(const IthParams& params, std::set<std::string>& taken) const {
+    for (const IthStep& step : params.steps) {
+      const bool motif = step.kind == IthStepKind::kMotif;
+      if (!motif && !step.objectIds.empty()) return fail("references");
+      for (const std::string& id : step.objectIds) {
         if (!m_indexOfId.contains(id)) return fail("motifsMissing");
         if (isIthAt(id)) return fail("references");
         if (!taken.insert(id).second) {
@@ -83,86 +69,85 @@ class IthChecker {
     return {};
   }
 
-  bool hasLayer(const Json& params, std::string_view id) const {
-    for (const Json& layer : params["layers"]) {
-      if (textMember(layer, "id") == id) return true;
-    }
-    return false;
+  static bool hasLayer(const IthParams& params, std::string_view id) {
+    return std::any_of(params.layers.begin(), params.layers.end(), [&](const auto& layer) { return layer.id == id; });
   }
 
-  bool hasStep(const Json& params, std::string_view kind) const {
-    for (const Json& step : params["steps"]) {
-      if (textMember(step, "kind") == kind) return true;
-    }
-    return false;
+  static bool hasStep(const IthParams& params, IthStepKind kind) {
+    return std::any_of(params.steps.begin(), params.steps.end(), [&](const IthStep& step) { return step.kind == kind; });
   }
 
-  Result<void> checkConstruction(const Json& params) const {
-    const std::string kind = textMember(params, "kind");
-    if (!hasStep(params, "seam") || !hasStep(params, "placement")) return fail("workflow");
-    const bool openings = !params["openings"].empty();
-    if (kind == "envelope" && (openings || !hasLayer(params, "back-overlap"))) return fail("envelope");
-    if (kind != "envelope" && kind != "raw-edge" && !openings) return fail("opening");
+  Result<void> checkConstruction(const IthParams& params) const {
+    if (!hasStep(params, IthStepKind::kSeam) || !hasStep(params, IthStepKind::kPlacement)) return fail("workflow");
+    const bool openings = !params.openings.empty();
+    const model::IthKind kind = params.kind;
+    if (kind == model::IthKind::kEnvelope && (openings || !hasLayer(params, "back-overlap"))) return fail("envelope");
+    if (kind != model::IthKind::kEnvelope && kind != model::IthKind::kRawEdge && !openings) return fail("opening");
     if (!hasLayer(params, "front") || !hasLayer(params, "back")) return fail("workflow");
     return {};
   }
 
-  // The steps in order with the layers laid so far.
-  Result<void> checkSteps(const Json& params) const {
-    const std::string ithKind = textMember(params, "kind");
-    const bool zip = ithKind == "zip-pouch";
-    const bool prepared = !params["preparedPartIds"].empty();
-    std::vector<std::string> allLayers;
-    for (const Json& layer : params["layers"]) allLayers.push_back(textMember(layer, "id"));
+  // The rules one step keeps, with the layers laid before it.
+  struct StepState {
     std::set<std::string> laid;
-    bool finished = false, placed = false, attached = false;
-    for (const Json& step : params["steps"]) {
-      const std::string kind = textMember(step, "kind");
-      const std::string action = textMember(step, "action");
-      const std::vector<std::string> layers = textList(step, "layerIds");
-      const bool isAction = kind == "action";
-      if (member(step, "construction") && !(zip && (kind == "placement" || kind == "fix"))) return fail("workflow");
-      if (member(step, "seamRole") && !(zip && kind == "seam")) return fail("workflow");
-      if (action == "open-zipper" && (!zip || !isAction)) return fail("workflow");
-      if (finished && kind != "finish") return fail("workflow");
-      finished = finished || kind == "finish";
-      if (kind == "placement") {
-        if (!laid.empty()) return fail("workflow");
-        placed = true;
+    bool finished = false;
+    bool placed = false;
+    bool attached = false;
+  };
+
+  Result<void> checkStep(const IthParams& params, const IthStep& step, StepState& state) const {
+    const bool zip = params.kind == model::IthKind::kZipPouch;
+    const IthStepKind kind = step.kind;
+    const bool isAction = kind == IthStepKind::kAction;
+    const bool fixOrMotif = kind == IthStepKind::kFix || kind == IthStepKind::kMotif;
+    if (!step.construction.empty() && !(zip && (kind == IthStepKind::kPlacement || kind == IthStepKind::kFix))) {
+      return fail("workflow");
+    }
+    if (!step.seamRole.empty() && !(zip && kind == IthStepKind::kSeam)) return fail("workflow");
+    if (step.action == "open-zipper" && (!zip || !isAction)) return fail("workflow");
+    if (state.finished && kind != IthStepKind::kFinish) return fail("workflow");
+    state.finished = state.finished || kind == IthStepKind::kFinish;
+    if (kind == IthStepKind::kPlacement) {
+      if (!state.laid.empty()) return fail("workflow");
+      state.placed = true;
+    }
+    if (isAction && !step.layerIds.empty() && !state.placed) return fail("workflow");
+    const std::string key = step.messageKey.value_or("");
+    if (isAction && (key.empty() || key == "ith.action.custom") && isBlank(step.note.value_or(""))) {
+      return fail("workflow");
+    }
+    if (!isAction && !step.layerIds.empty()) return fail("workflow");
+    if (step.action == "attach-parts") {
+      if (!isAction || state.laid.contains("back")) return fail("workflow");
+      state.attached = true;
+    }
+    if (isAction) state.laid.insert(step.layerIds.begin(), step.layerIds.end());
+    if (fixOrMotif && state.laid.contains("back")) return fail("workflow");
+    if (kind == IthStepKind::kSeam) {
+      const bool closedSeam = step.useOpenings == false;
+      if (closedSeam != (params.kind == model::IthKind::kEnvelope)) return fail("workflow");
+    }
+    if ((fixOrMotif || kind == IthStepKind::kSeam) && state.laid.empty()) return fail("workflow");
+    if (kind == IthStepKind::kSeam) {
+      for (const auto& layer : params.layers) {
+        if (!state.laid.contains(layer.id)) return fail("workflow");
       }
-      if (isAction && !layers.empty() && !placed) return fail("workflow");
-      const std::string key = textMember(step, "messageKey");
-      if (isAction && (key.empty() || key == "ith.action.custom") && isBlank(textMember(step, "note"))) {
-        return fail("workflow");
-      }
-      if (!isAction && !layers.empty()) return fail("workflow");
-      if (action == "attach-parts") {
-        if (!isAction || laid.contains("back")) return fail("workflow");
-        attached = true;
-      }
-      if (isAction) laid.insert(layers.begin(), layers.end());
-      if ((kind == "fix" || kind == "motif") && laid.contains("back")) return fail("workflow");
-      if (kind == "seam") {
-        const bool closedSeam = isFalse(member(step, "useOpenings"));
-        if (closedSeam != (ithKind == "envelope")) return fail("workflow");
-      }
-      if ((kind == "fix" || kind == "motif" || kind == "seam") && laid.empty()) return fail("workflow");
-      if (kind == "seam") {
-        for (const std::string& layer : allLayers) {
-          if (!laid.contains(layer)) return fail("workflow");
-        }
-        if (prepared && !attached) return fail("workflow");
-      }
+      if (!params.preparedPartIds.empty() && !state.attached) return fail("workflow");
     }
     return {};
   }
 
-  Result<void> checkPreparedParts(const Json& params) const {
+  // The steps in order with the layers laid so far.
+  Result<void> checkSteps(const IthParams& params) const {
+    StepState state;
+    for (const IthStep& step : params.steps) TSR_TRY(checkStep(params, step, state));
+    return {};
+  }
+
+  Result<void> checkPreparedParts(const IthParams& params) const {
     std::set<std::string> attachedParts;
-    if (const Json* attachments = member(params, "attachments"); isList(attachments)) {
-      for (const Json& attachment : *attachments) attachedParts.insert(textMember(attachment, "partId"));
-    }
-    for (const std::string& id : textList(params, "preparedPartIds")) {
+    for (const auto& attachment : params.attachments) attachedParts.insert(attachment.partId);
+    for (const std::string& id : params.preparedPartIds) {
       auto found = m_indexOfId.find(id);
       if (found == m_indexOfId.end() || found->second >= m_index || !isIthObject(m_objects[found->second]) ||
           !objectVisible(m_objects[found->second])) {
@@ -186,8 +171,8 @@ Result<std::set<std::string>> ithMotifObjectIds(const Json& raw) {
   TSR_TRY(throwFirstIthIssue(raw));
   const Json project = expandIthProject(raw).project;
   static const Json kNoObjects = Json::array();
-  const Json* list = member(project, "objects");
-  const Json& objects = isList(list) ? *list : kNoObjects;
+  const Json* list = model::member(project, "objects");
+  const Json& objects = model::isList(list) ? *list : kNoObjects;
   std::map<std::string, std::size_t> indexOfId;
   for (std::size_t i = 0; i < objects.size(); ++i) indexOfId.emplace(objectId(objects[i]), i);
   std::set<std::string> taken;
@@ -197,7 +182,7 @@ Result<std::set<std::string>> ithMotifObjectIds(const Json& raw) {
     IthChecker checker(object, i, indexOfId, objects);
     Result<Json> params = model::validateIthParams(object["params"]);
     if (params.isError()) return checker.withObject(params.error());
-    TSR_TRY(checker.check(params.value(), taken));
+    TSR_TRY(checker.check(model::ithParamsFrom(params.value()), taken));
   }
   return taken;
 }

@@ -13,13 +13,14 @@
 #include "geometry/ring.h"
 #include "line/manual_stitch.h"
 #include "line/running_stitch.h"
-#include "model/object_queries.h"
 #include "plan/fill_items.h"
 #include "plan/glyph_placement.h"
 #include "plan/plan_items.h"
 
 namespace tsr {
 namespace {
+
+using model::StitchMode;
 
 using ModeItemBuilder = Result<std::vector<PlanItem>> (*)(const ModeItemRequest&);
 
@@ -66,7 +67,7 @@ bool manualWithinBound(const Path& path, const line::ManualParams& params, doubl
 
 // One literal run of the glyph's placed commands (without "end").
 Result<std::vector<PlanItem>> glyphItems(const ModeItemRequest& r) {
-  std::vector<StitchCommand> commands = TSR_TRY(glyphCommands(r.object));
+  std::vector<StitchCommand> commands = TSR_TRY(glyphCommands(r.object.raw()));
   std::erase_if(commands, [](const StitchCommand& c) { return c.cmd == StitchCmd::kEnd; });
   PlanItem item;
   item.run.points.reserve(commands.size());
@@ -74,21 +75,21 @@ Result<std::vector<PlanItem>> glyphItems(const ModeItemRequest& r) {
     if (c.cmd == StitchCmd::kStitch) item.run.points.push_back(Point{c.x, c.y});
   }
   item.run.literalCommands = std::move(commands);
-  item.run.literalThreadIds = glyphThreadIds(r.object);
+  item.run.literalThreadIds = glyphThreadIds(r.object.raw());
   item.run.noTie = true;
-  item.run.trimAfter = objectTrimAfter(r.object).value_or(TrimAfter::kAuto);
+  item.run.trimAfter = r.object.trimAfter().value_or(TrimAfter::kAuto);
   return std::vector<PlanItem>{std::move(item)};
 }
 
 Result<std::vector<PlanItem>> runningItems(const ModeItemRequest& r) {
-  if (!runningWithinBound(*r.path)) return tooManyStitches();
-  const line::RunningParams params = line::runningParamsFrom(r.params);
+  const PathRef& path = r.object.path();
+  if (!runningWithinBound(*path)) return tooManyStitches();
+  const model::RunningParams& params = *r.object.params().as<model::RunningParams>();
   const double strength = params.dynamicStrength.value_or(r.context.settings.runningDynamicStrength);
-  const bool locked = objectFlag(r.object, "startLocked");
-  const bool basting = r.params.is_object() && r.params.value("basting", false) &&
-                       params.route != line::RunningRoute::kRedwork;
+  const bool locked = r.object.flags().startLocked;
+  const bool basting = params.basting;
   std::vector<PlanItem> items;
-  std::vector<Polyline> runs = TSR_TRY(line::runningPath(r.path, params, strength));
+  std::vector<Polyline> runs = TSR_TRY(line::runningPath(path, params, strength));
   for (Polyline& points : runs) {
     if (points.size() < 2) continue;
     PlanItem item;
@@ -108,10 +109,11 @@ Result<std::vector<PlanItem>> runningItems(const ModeItemRequest& r) {
 }
 
 Result<std::vector<PlanItem>> manualItems(const ModeItemRequest& r) {
-  const line::ManualParams params = line::manualParamsFrom(r.params);
-  if (!manualWithinBound(*r.path, params, r.context.settings.maxSatinStitchMm)) return tooManyStitches();
+  const model::ManualParams& params = *r.object.params().as<model::ManualParams>();
+  const Path& path = *r.object.path();
+  if (!manualWithinBound(path, params, r.context.settings.maxSatinStitchMm)) return tooManyStitches();
   std::vector<PlanItem> items;
-  for (Polyline& points : line::manualStitchRuns(*r.path, params, r.context.settings.maxSatinStitchMm)) {
+  for (Polyline& points : line::manualStitchRuns(path, params, r.context.settings.maxSatinStitchMm)) {
     PlanItem item;
     item.run.points = std::move(points);
     item.run.noTie = !params.tie;
@@ -134,11 +136,11 @@ Result<void> requireFillArea(const PathRef& path) {
 
 // Consecutive runs joined where the travel between them runs through areas
 // that later objects cover; the last run keeps the object's trimAfter.
-void joinHiddenTravel(const ModeItemRequest& r, const std::vector<Json>& later, std::vector<PlanItem>& items) {
+void joinHiddenTravel(const ModeItemRequest& r, model::ObjectViews later, std::vector<PlanItem>& items) {
   if (items.size() < 2 || later.empty()) return;
   std::vector<Polyline> runs;
   for (const PlanItem& item : items) runs.push_back(item.run.points);
-  const double stitchLength = fill::fillParamsFrom(r.params).maxStitchLenMm;
+  const double stitchLength = r.object.params().as<model::FillParams>()->maxStitchLenMm;
   std::vector<Polyline> joined = hiddenTravelJoin(runs, r.object, later, stitchLength);
   if (joined.size() == runs.size()) return;
   const TrimAfter lastTrim = items.back().run.trimAfter;
@@ -147,25 +149,21 @@ void joinHiddenTravel(const ModeItemRequest& r, const std::vector<Json>& later, 
   if (!items.empty()) items.back().run.trimAfter = lastTrim;
 }
 
-bool hasUnderlay(const Json& params) {
-  return fill::fillParamsFrom(params).underlay != fill::FillUnderlay::kNone;
-}
-
 Result<std::vector<PlanItem>> fillItems(const ModeItemRequest& r) {
-  TSR_TRY(requireFillArea(r.path));
+  TSR_TRY(requireFillArea(r.object.path()));
   fill::FillItemContext context{.maxSatinStitchMm = r.context.settings.maxSatinStitchMm, .hints = r.hints};
   // Only later objects that cover area near the fill can widen its travel
   // or hide part of it; their regions are flattened only then.
   if (!r.context.laterObjects.empty()) {
-    context.laterObjects = travelHidingObjects(r.object, r.context.laterObjects, r.context.coverFacts.get());
+    context.laterObjects = travelHidingObjects(r.object, r.context.laterObjects);
   }
   if (!context.laterObjects.empty()) {
     context.corridors = coverRegions(r.object, context.laterObjects);
-    if (hasUnderlay(r.params)) {
+    if (r.object.params().as<model::FillParams>()->underlay != model::FillUnderlay::kNone) {
       context.underlayGuards = coverRegions(r.object, context.laterObjects, kUnderlayGuardFlattenMm);
     }
   }
-  std::vector<PlanItem> items = TSR_TRY(fill::fillObjectItems(r.object, r.path, context));
+  std::vector<PlanItem> items = TSR_TRY(fill::fillObjectItems(r.object, context));
   joinHiddenTravel(r, context.laterObjects, items);
   return items;
 }
@@ -180,20 +178,20 @@ enum class ReadsHints {
 };
 
 struct ModeBuilder {
-  std::string_view mode;
+  StitchMode mode;
   ModeItemBuilder build;
   ReadsHints hints;
 };
 
 constexpr std::array kModeBuilders = {
-    ModeBuilder{"running", &runningItems, ReadsHints::kNo},
-    ModeBuilder{"manual", &manualItems, ReadsHints::kNo},
-    ModeBuilder{"fill", &fillItems, ReadsHints::kYes},
-    ModeBuilder{"none", &noItems, ReadsHints::kNo},
+    ModeBuilder{StitchMode::kRunning, &runningItems, ReadsHints::kNo},
+    ModeBuilder{StitchMode::kManual, &manualItems, ReadsHints::kNo},
+    ModeBuilder{StitchMode::kFill, &fillItems, ReadsHints::kYes},
+    ModeBuilder{StitchMode::kNone, &noItems, ReadsHints::kNo},
 };
 
-void writeTrimAfterOnLastRun(const Json& object, std::vector<PlanItem>& items) {
-  const std::optional<TrimAfter> trimAfter = objectTrimAfter(object);
+void writeTrimAfterOnLastRun(const model::ObjectView& object, std::vector<PlanItem>& items) {
+  const std::optional<TrimAfter> trimAfter = object.trimAfter();
   if (!trimAfter) return;
   for (auto item = items.rbegin(); item != items.rend(); ++item) {
     if (item->type == PlanItem::Type::kRun) {
@@ -205,25 +203,24 @@ void writeTrimAfterOnLastRun(const Json& object, std::vector<PlanItem>& items) {
 
 }  // namespace
 
-bool modeItemsReadHints(const Json& object) {
-  if (isStitchGlyph(object)) return false;
-  const std::string mode = objectMode(object);
+bool modeItemsReadHints(const model::ObjectView& object) {
+  if (object.isStitchGlyph()) return false;
   for (const ModeBuilder& builder : kModeBuilders) {
-    if (builder.mode == mode) return builder.hints == ReadsHints::kYes;
+    if (builder.mode == object.mode()) return builder.hints == ReadsHints::kYes;
   }
   return true;
 }
 
 Result<std::vector<PlanItem>> objectItemsByMode(const ModeItemRequest& request) {
-  if (isStitchGlyph(request.object)) return glyphItems(request);
-  const std::string mode = objectMode(request.object);
+  const model::ObjectView& object = request.object;
+  if (object.isStitchGlyph()) return glyphItems(request);
   for (const ModeBuilder& builder : kModeBuilders) {
-    if (builder.mode != mode) continue;
+    if (builder.mode != object.mode()) continue;
     std::vector<PlanItem> items = TSR_TRY(builder.build(request));
-    if (mode != "ith") writeTrimAfterOnLastRun(request.object, items);
+    if (object.mode() != StitchMode::kIth) writeTrimAfterOnLastRun(object, items);
     return items;
   }
-  return Error{.message = "stitch mode \"" + mode + "\" is not available in this build"};
+  return Error{.message = "stitch mode \"" + object.modeName() + "\" is not available in this build"};
 }
 
 }  // namespace tsr

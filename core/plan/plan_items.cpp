@@ -3,16 +3,20 @@
 #include <cmath>
 
 #include "common/calculation_error.h"
+#include "common/cache_registry.h"
 #include "common/js_round.h"
 #include "fill/cover_thin.h"
 #include "geometry/affine.h"
 #include "geometry/run_order.h"
 #include "geometry/symmetry.h"
-#include "model/object_queries.h"
 #include "plan/glyph_placement.h"
 
 namespace tsr {
 namespace {
+
+using model::ObjectView;
+using model::ObjectViewRef;
+using model::StitchMode;
 
 constexpr double kLocalFrameGrid = 1e9;
 
@@ -21,11 +25,6 @@ const Json& member(const Json& object, const char* key) {
   if (!object.is_object()) return kNull;
   auto found = object.find(key);
   return found == object.end() ? kNull : *found;
-}
-
-std::string textMember(const Json& object, const char* key) {
-  const Json& value = member(object, key);
-  return value.is_string() ? value.get<std::string>() : std::string();
 }
 
 bool isRun(const PlanItem& item) { return item.type == PlanItem::Type::kRun; }
@@ -51,24 +50,13 @@ Json mapPoint(const Json& point, const Affine& m) {
   return out;
 }
 
-std::optional<Affine> placementOf(const Json& object) {
-  const Json& raw = member(object, "stitchPlacement");
-  if (!raw.is_array() || raw.size() != 6) return std::nullopt;
-  Affine m{};
-  for (std::size_t i = 0; i < 6; ++i) {
-    if (!raw[i].is_number()) return std::nullopt;
-    m[i] = raw[i].get<double>();
-  }
-  return m;
-}
-
 // The object moved back by its placement, planned as its symmetry source.
-Result<Json> localFrameObject(const Json& object, const Affine& placement) {
+Result<Json> localFrameRecord(const ObjectView& object, const Affine& placement) {
   const Affine back = TSR_TRY(invertAffine(placement));
-  Json local = object;
+  Json local = object.raw();
   local.erase("stitchPlacement");
   local.erase("patternPose");
-  const std::string source = textMember(member(object, "symmetry"), "sourceId");
+  const std::string& source = object.symmetrySourceId();
   local.erase("symmetry");
   if (!source.empty()) local["id"] = source;
   Json& subpaths = local["path"]["subpaths"];
@@ -84,6 +72,19 @@ Result<Json> localFrameObject(const Json& object, const Affine& placement) {
   roundNumbers(local["path"]);
   if (local.contains("params")) roundNumbers(local["params"]);
   return local;
+}
+
+// The local-frame view of a symmetric copy, made once per copy record: the
+// placement is part of the record.
+Result<ObjectViewRef> localFrameObject(const ObjectView& object, const ObjectViewRef& owner, const Affine& placement) {
+  static const NamedIdentityCache<ObjectView, ObjectViewRef> frames("plan.localFrames");
+  if (owner) {
+    if (const ObjectViewRef* kept = frames.find(owner)) return *kept;
+  }
+  Json local = TSR_TRY(localFrameRecord(object, placement));
+  ObjectViewRef view = ObjectView::of(std::make_shared<const Json>(std::move(local)));
+  if (owner) frames.emplace(owner) = view;
+  return view;
 }
 
 void placeItems(std::vector<PlanItem>& items, const Affine& placement, const std::string& copyId) {
@@ -103,8 +104,8 @@ void placeItems(std::vector<PlanItem>& items, const Affine& placement, const std
   }
 }
 
-void addStopAfterHint(const Json& object, std::vector<PlanItem>& items) {
-  if (!objectFlag(object, "stopAfter") || items.empty() || !isRun(items.back())) return;
+void addStopAfterHint(const ObjectView& object, std::vector<PlanItem>& items) {
+  if (!object.flags().stopAfter || items.empty() || !isRun(items.back())) return;
   bool anyPoints = false;
   for (const PlanItem& item : items) anyPoints = anyPoints || (isRun(item) && !item.run.points.empty());
   if (!anyPoints) return;
@@ -114,7 +115,7 @@ void addStopAfterHint(const Json& object, std::vector<PlanItem>& items) {
     return;
   }
   PlanItem stop{.type = PlanItem::Type::kStop};
-  stop.stop = PlanStop{"object.stopAfterHint", Json{{"name", textMember(object, "name")}}, objectId(object)};
+  stop.stop = PlanStop{"object.stopAfterHint", Json{{"name", object.name()}}, object.id()};
   items.push_back(std::move(stop));
 }
 
@@ -122,11 +123,18 @@ void addStopAfterHint(const Json& object, std::vector<PlanItem>& items) {
 // bean stitches (each stitch is sewn three times, so only every third
 // point starts a stitch), none for the wide styles whose pattern has a
 // fixed start.
-std::vector<int> ringSeams(const Json& object, std::size_t count) {
-  const Json& params = member(object, "params");
-  const std::string style = textMember(params, "style");
-  if (style == "chain" || style == "rope" || style == "cross") return {};
-  const bool bean = style == "bean" || (style.empty() && member(params, "bean") == Json(true));
+std::vector<int> ringSeams(const ObjectView& object, std::size_t count) {
+  bool bean = false;
+  if (const model::RunningParams* running = object.params().as<model::RunningParams>()) {
+    const model::RunningStyle style = running->style;
+    if (style == model::RunningStyle::kChain || style == model::RunningStyle::kRope ||
+        style == model::RunningStyle::kCross) {
+      return {};
+    }
+    bean = style == model::RunningStyle::kBean;
+  } else if (const model::QuiltParams* quilt = object.params().as<model::QuiltParams>()) {
+    bean = quilt->style == model::QuiltStyle::kBean;
+  }
   std::vector<int> seams;
   for (std::size_t i = 0; i < count; i += bean ? 3 : 1) seams.push_back(static_cast<int>(i));
   return seams;
@@ -134,26 +142,6 @@ std::vector<int> ringSeams(const Json& object, std::size_t count) {
 
 // Hidden travel looks at covers whose boxes come this near the fill's.
 constexpr double kHidingBoxMarginMm = 0.5 + 1e-6;
-
-// The box of every anchor and handle: it holds the curves.
-Box controlBox(const Json& object) {
-  Box box;
-  const Json& subpaths = member(member(object, "path"), "subpaths");
-  if (!subpaths.is_array()) return box;
-  for (const Json& subpath : subpaths) {
-    const Json& anchors = member(subpath, "anchors");
-    if (!anchors.is_array()) continue;
-    for (const Json& anchor : anchors) {
-      for (const char* key : {"p", "hIn", "hOut"}) {
-        const Json& point = member(anchor, key);
-        const Json& x = member(point, "x");
-        const Json& y = member(point, "y");
-        if (x.is_number() && y.is_number()) extendBox(box, Point{x.get<double>(), y.get<double>()});
-      }
-    }
-  }
-  return box;
-}
 
 bool boxesNear(const Box& a, const Box& b, double margin) {
   return a.minX - margin <= b.maxX && b.minX - margin <= a.maxX && a.minY - margin <= b.maxY &&
@@ -178,30 +166,13 @@ RunOrderOptions runOrderOptions(const PlanningHints& hints) {
 
 }  // namespace
 
-std::optional<TrimAfter> objectTrimAfter(const Json& object) {
-  const std::string value = textMember(object, "trimAfter");
-  if (value == "trim") return TrimAfter::kTrim;
-  if (value == "jump") return TrimAfter::kJump;
-  return std::nullopt;
-}
-
-std::vector<Json> travelHidingObjects(const Json& fill, std::span<const Json* const> later,
-                                      ObjectCoverFacts* facts) {
-  auto factsOf = [&](const Json& object) {
-    auto read = [&] {
-      return CoverFacts{controlBox(object), coversArea(object), objectMode(object) == "satin"};
-    };
-    if (!facts) return read();
-    auto found = facts->find(&object);
-    if (found == facts->end()) found = facts->emplace(&object, read()).first;
-    return found->second;
-  };
-  std::vector<Json> out;
-  const Box own = factsOf(fill).controlBox;
-  for (const Json* other : later) {
-    const CoverFacts of = factsOf(*other);
-    if (!of.coversArea) continue;
-    if (of.satin || boxesNear(own, of.controlBox, kHidingBoxMarginMm)) out.push_back(*other);
+std::vector<ObjectViewRef> travelHidingObjects(const ObjectView& fill, model::ObjectViews later) {
+  std::vector<ObjectViewRef> out;
+  for (const ObjectViewRef& other : later) {
+    if (!coversArea(*other)) continue;
+    if (other->mode() == StitchMode::kSatin || boxesNear(fill.controlBox(), other->controlBox(), kHidingBoxMarginMm)) {
+      out.push_back(other);
+    }
   }
   return out;
 }
@@ -251,11 +222,11 @@ std::vector<Polyline> runsOfItems(const std::vector<PlanItem>& items) {
   return out;
 }
 
-std::vector<PlanItem> orderObjectRuns(const Json& object, std::vector<PlanItem> items,
+std::vector<PlanItem> orderObjectRuns(const ObjectView& object, std::vector<PlanItem> items,
                                       const std::optional<PlanningHints>& hints) {
-  const std::string mode = objectMode(object);
-  if (!hints || objectFlag(object, "startLocked") || isStitchGlyph(object) || objectFlag(object, "registration") ||
-      (mode != "running" && mode != "quilt" && mode != "applique")) {
+  const StitchMode mode = object.mode();
+  if (!hints || object.flags().startLocked || object.isStitchGlyph() || object.flags().registration ||
+      (mode != StitchMode::kRunning && mode != StitchMode::kQuilt && mode != StitchMode::kApplique)) {
     return items;
   }
   std::vector<std::size_t> described;
@@ -287,44 +258,45 @@ std::vector<PlanItem> orderObjectRuns(const Json& object, std::vector<PlanItem> 
   return items;
 }
 
-Result<std::vector<PlanItem>> planObjectItems(const Json& object, const ObjectPlanContext& context,
-                                              const std::optional<PlanningHints>& hints) {
-  const ObjectRef named{objectId(object), textMember(object, "name")};
-  auto fail = [&](const Error& error) {
-    return wrapCalculationError(error, stageOfObject(object), named, /*forceObject=*/true);
-  };
-  if (const std::optional<Affine> placement = placementOf(object)) {
-    Result<Json> local = localFrameObject(object, *placement);
-    if (local.isError()) return fail(local.error());
-    // The local copy lives only for this call: its path is not kept. A
-    // fill's later covers are moved into the copy's frame with it.
-    ObjectPlanContext localContext = context;
-    localContext.paths.reset();
-    localContext.items.reset();
-    localContext.coverFacts.reset();
-    std::vector<Json> localLater;
-    if (objectMode(object) == "fill") {
-      std::vector<Json> covering;
-      for (const Json* other : context.laterObjects) {
-        if (coversArea(*other)) covering.push_back(*other);
-      }
-      if (auto moved = localFrameLater(object, covering, transformObject)) localLater = std::move(*moved);
-    }
-    std::vector<const Json*> localLaterRefs;
-    for (const Json& other : localLater) localLaterRefs.push_back(&other);
-    localContext.laterObjects = localLaterRefs;
-    Result<std::vector<PlanItem>> items = planObjectItems(local.value(), localContext, std::nullopt);
-    if (items.isError()) return fail(items.error());
-    placeItems(items.value(), *placement, named.id);
-    return orderObjectRuns(object, items.releaseValue(), hints);
+namespace {
+
+// The later covers of a fill copy moved into the copy's frame with it.
+std::vector<ObjectViewRef> localFrameCovers(const ObjectView& object, model::ObjectViews later) {
+  if (object.mode() != StitchMode::kFill) return {};
+  std::vector<ObjectViewRef> covering;
+  for (const ObjectViewRef& other : later) {
+    if (coversArea(*other)) covering.push_back(other);
   }
-  PathRef path;
-  if (context.paths) {
-    PathRef& kept = (*context.paths)[&object];
-    if (!kept) kept = objectPath(object);
-    path = kept;
-  } else {
-    path = objectPath(object);
+  return localFrameLater(object, covering, transformObject).value_or(std::vector<ObjectViewRef>{});
+}
+
+Result<std::vector<PlanItem>> planCopyItems(const ObjectView& object, const ObjectViewRef& owner,
+                                            const ObjectPlanContext& context,
+                                            const std::optional<PlanningHints>& hints) {
+  const ObjectViewRef local = TSR_TRY(localFrameObject(object, owner, *object.placement()));
+  // The local copy's items are not kept with the compile's, and a fill's
+  // later covers are moved into the copy's frame with it.
+  ObjectPlanContext localContext = context;
+  localContext.items.reset();
+  const std::vector<ObjectViewRef> localLater = localFrameCovers(object, context.laterObjects);
+  localContext.laterObjects = localLater;
+  std::vector<PlanItem> items = TSR_TRY(planObjectItems(*local, localContext, std::nullopt));
+  placeItems(items, *object.placement(), object.id());
+  return orderObjectRuns(object, std::move(items), hints);
+}
+
+}  // namespace
+
+Result<std::vector<PlanItem>> planObjectItems(const ObjectView& object, const ObjectPlanContext& context,
+                                              const std::optional<PlanningHints>& hints) {
+  const ObjectRef named{object.id(), object.name()};
+  auto fail = [&](const Error& error) {
+    return wrapCalculationError(error, object.stage(), named, /*forceObject=*/true);
+  };
+  if (object.placement()) {
+    Result<std::vector<PlanItem>> items = planCopyItems(object, object.shared_from_this(), context, hints);
+    if (items.isError()) return fail(items.error());
+    return items;
   }
   const bool keep = context.items && !modeItemsReadHints(object);
   std::vector<PlanItem> built;
@@ -332,7 +304,7 @@ Result<std::vector<PlanItem>> planObjectItems(const Json& object, const ObjectPl
       keep && kept != context.items->end()) {
     built = kept->second;
   } else {
-    const ModeItemRequest request{object, member(object, "params"), path, context, hints};
+    const ModeItemRequest request{object, context, hints};
     Result<std::vector<PlanItem>> fresh = objectItemsByMode(request);
     if (fresh.isError()) return fail(fresh.error());
     built = fresh.releaseValue();
@@ -341,6 +313,14 @@ Result<std::vector<PlanItem>> planObjectItems(const Json& object, const ObjectPl
   std::vector<PlanItem> items = orderObjectRuns(object, std::move(built), hints);
   addStopAfterHint(object, items);
   return items;
+}
+
+Result<std::vector<PlanItem>> planObjectItems(const Json& object, const ObjectPlanContext& context,
+                                              const std::optional<PlanningHints>& hints) {
+  // The view lives for this call only, so nothing may be kept under it.
+  ObjectPlanContext own = context;
+  own.items.reset();
+  return planObjectItems(*ObjectView::borrow(object), own, hints);
 }
 
 }  // namespace tsr

@@ -6,8 +6,8 @@
 // their rigid transform, adds the stop-after hint and lets the run ordering
 // choose each run's direction and seam against the pen.
 //
-//   ObjectPlanContext context{settings, freeEnds};
-//   std::vector<PlanItem> items = TSR_TRY(planObjectItems(object, context, hints));
+//   ObjectPlanContext context{.settings = settings};
+//   std::vector<PlanItem> items = TSR_TRY(planObjectItems(*object, context, hints));
 //
 // A failure names the object and the stage of its mode.
 #pragma once
@@ -22,6 +22,7 @@
 #include "common/js_json.h"
 #include "common/result.h"
 #include "geometry/path.h"
+#include "model/object_view.h"
 #include "plan/stitch_plan.h"
 
 namespace tsr {
@@ -34,40 +35,23 @@ inline constexpr std::size_t kMaxPlanStitches = 10'000'000;
 inline constexpr double kMicroStitchMm = 0.05;
 inline constexpr double kMicroSpreadMm = 0.3;
 
-// The paths of one compile's objects, read once per object record.
-using ObjectPaths = std::unordered_map<const Json*, PathRef>;
 // Items of one compile's objects whose mode plans without hints: the
 // colour grouping plans an object several times against different pens.
-using ObjectItemsMemo = std::unordered_map<const Json*, std::vector<PlanItem>>;
-// What the planner reads of an object to tell whether it may cover a fill
-// stitched before it, kept per object record for one compile: a fill asks
-// this of every later object each time it is planned.
-struct CoverFacts {
-  Box controlBox{};
-  bool coversArea = false;
-  bool satin = false;
-};
-using ObjectCoverFacts = std::unordered_map<const Json*, CoverFacts>;
+using ObjectItemsMemo = std::unordered_map<const model::ObjectView*, std::vector<PlanItem>>;
 
 struct ObjectPlanContext {
   SettingsSnapshot settings{};
-  // When given, paths are looked up and kept here; the objects must
-  // outlive the table.
-  std::shared_ptr<ObjectPaths> paths{};
+  // When given, items are kept here; the objects must outlive the table.
   std::shared_ptr<ObjectItemsMemo> items{};
-  // When given, the cover facts of the objects are kept here.
-  std::shared_ptr<ObjectCoverFacts> coverFacts{};
   FreeEndIndex freeEnds{};
   // The objects after this one up to the next in-the-hoop object: fills
   // read them for the areas that later stitching covers.
-  std::span<const Json* const> laterObjects{};
+  model::ObjectViews laterObjects{};
 };
 
 // What one stitch mode's item builder is handed.
 struct ModeItemRequest {
-  const Json& object;
-  const Json& params;
-  const PathRef& path;
+  const model::ObjectView& object;
   const ObjectPlanContext& context;
   const std::optional<PlanningHints>& hints;
 };
@@ -75,6 +59,9 @@ struct ModeItemRequest {
 // Planned items of one object, ordered against the hints and with the
 // stop-after hint. Fails as a calculation error of the object's stage that
 // names this object.
+Result<std::vector<PlanItem>> planObjectItems(const model::ObjectView& object, const ObjectPlanContext& context,
+                                              const std::optional<PlanningHints>& hints = std::nullopt);
+// The same for one JSON record, read into its view for this call alone.
 Result<std::vector<PlanItem>> planObjectItems(const Json& object, const ObjectPlanContext& context,
                                               const std::optional<PlanningHints>& hints = std::nullopt);
 
@@ -83,11 +70,11 @@ Result<std::vector<PlanItem>> objectItemsByMode(const ModeItemRequest& request);
 
 // Whether the object's item builder reads the planning hints; the items of
 // the others depend on the object and the settings alone.
-bool modeItemsReadHints(const Json& object);
+bool modeItemsReadHints(const model::ObjectView& object);
 
 // The run ordering of running, quilt and appliqué objects; other objects,
 // locked starts and calls without hints keep their items.
-std::vector<PlanItem> orderObjectRuns(const Json& object, std::vector<PlanItem> items,
+std::vector<PlanItem> orderObjectRuns(const model::ObjectView& object, std::vector<PlanItem> items,
                                       const std::optional<PlanningHints>& hints);
 
 // A run's points, or a literal run's commands cut into stitch runs; stops
@@ -109,15 +96,9 @@ void appendRuns(std::vector<PlanItem>& items, const std::vector<Polyline>& runs,
 // so the machine does not sew three penetrations into one hole.
 Polyline spreadMicroStitches(const Polyline& points);
 
-// The later objects whose cover may hide travel of this fill, copied (the
-// fill's hidden travel reads records): those that cover area and, unless
-// they are satins (whose band reaches past the path), come within 0.5 mm of
-// the fill's control polygon.
-// With a table, the facts of each object are read once.
-std::vector<Json> travelHidingObjects(const Json& fill, std::span<const Json* const> later,
-                                      ObjectCoverFacts* facts = nullptr);
-
-// The object's `trimAfter` when it is "trim" or "jump".
-std::optional<TrimAfter> objectTrimAfter(const Json& object);
+// The later objects whose cover may hide travel of this fill: those that
+// cover area and, unless they are satins (whose band reaches past the
+// path), come within 0.5 mm of the fill's control polygon.
+std::vector<model::ObjectViewRef> travelHidingObjects(const model::ObjectView& fill, model::ObjectViews later);
 
 }  // namespace tsr

@@ -22,6 +22,7 @@
 
 #include "common/js_json.h"
 #include "geometry/point.h"
+#include "model/object_view.h"
 
 namespace tsr {
 
@@ -83,11 +84,7 @@ struct OwnerRange {
   friend bool operator==(const OwnerRange&, const OwnerRange&) = default;
 };
 
-enum class TrimAfter {
-  kAuto,  // trim only when the gap to the next run exceeds the trim threshold
-  kTrim,  // always trim after the run
-  kJump,  // never trim after the run
-};
+using model::TrimAfter;
 
 enum class RunOrient {
   kFixed,  // stitch the points unchanged
@@ -143,7 +140,7 @@ struct CompileOptions {
   bool tieStitches = false;
   bool multiHoop = false;
   bool stopAfterRegistration = false;
-  std::function<void(const Json& object, const std::vector<std::vector<Point>>& runs)> onObjectRuns{};
+  std::function<void(const model::ObjectView& object, const std::vector<std::vector<Point>>& runs)> onObjectRuns{};
   std::optional<std::string> ithFrameRootId{};
 };
 

@@ -32,7 +32,7 @@ Json countersJson(const CacheCounters& counters) {
   return out;
 }
 
-Result<Json> runCacheCounters(const Json&, OperationContext&) {
+Result<Json> runCacheCounters(const CallArgs&, OperationContext&) {
   CacheRegistry& registry = CacheRegistry::current();
   Json caches = Json::array();
   for (const CacheCounters& counters : registry.counters()) caches.push_back(countersJson(counters));
@@ -43,17 +43,17 @@ Result<Json> runCacheCounters(const Json&, OperationContext&) {
   return out;
 }
 
-Result<Json> runResetCacheCounters(const Json&, OperationContext&) {
+Result<Json> runResetCacheCounters(const CallArgs&, OperationContext&) {
   CacheRegistry::current().resetCounters();
   return Json();
 }
 
-Result<Json> runClearCaches(const Json&, OperationContext&) {
+Result<Json> runClearCaches(const CallArgs&, OperationContext&) {
   CacheRegistry::current().clearAll();
   return Json();
 }
 
-Result<Json> runSetCacheBudget(const Json& a, OperationContext&) {
+Result<Json> runSetCacheBudget(const CallArgs& a, OperationContext&) {
   const Json& bytes = arg(a, 0);
   const double value = bytes.is_number() ? bytes.get<double>() : -1;
   if (!(value >= 0 && value <= kMaxBudgetBytes && std::floor(value) == value)) {

@@ -79,7 +79,7 @@ Result<fill::FillOptions> fillOptionsArg(const Json& raw) {
   return options;
 }
 
-Result<Json> runFillPath(const Json& a, OperationContext&) {
+Result<Json> runFillPath(const CallArgs& a, OperationContext&) {
   Path path = TSR_TRY(pathFromJson(arg(a, 0)));
   fill::FillParams params = TSR_TRY(fillParamsArg(arg(a, 1)));
   fill::FillOptions options = TSR_TRY(fillOptionsArg(arg(a, 2)));
@@ -91,22 +91,22 @@ Result<Json> runFillPath(const Json& a, OperationContext&) {
   return stitchesAnswer(underlay, cover);
 }
 
-Result<Json> runFillObjectStitches(const Json& a, OperationContext&) {
-  const Json& object = arg(a, 0);
-  if (!object.is_object()) return failure("fill object must be a record");
-  const Json params = object.value("params", Json());
-  if (!params.is_object() || params.value("mode", "") != "fill") {
+Result<Json> runFillObjectStitches(const CallArgs& a, OperationContext&) {
+  // The object's view is the record table's: its path is parsed once.
+  const model::ObjectViewRef view = a.object(0);
+  if (!view->raw().is_object()) return failure("fill object must be a record");
+  if (!view->paramsRecord().is_object() || view->mode() != model::StitchMode::kFill) {
     return failure("fill object must have fill params");
   }
-  Path path = TSR_TRY(pathFromJson(object.value("path", Json())));
+  // The fill refuses a path it cannot read rather than filling nothing.
+  if (view->path()->subpaths.empty()) TSR_TRY(pathFromJson(view->raw().value("path", Json())));
   fill::FillOptions options = TSR_TRY(fillOptionsArg(arg(a, 1)));
   fill::FillItemContext context;
   context.maxSatinStitchMm = options.maxSatinStitchMm;
   if (options.startNear || options.endNear) {
     context.hints = PlanningHints{options.startNear, options.endNear, options.trimMm, std::nullopt};
   }
-  auto ref = std::make_shared<const Path>(std::move(path));
-  std::vector<PlanItem> items = TSR_TRY(fill::fillObjectItems(object, ref, context));
+  std::vector<PlanItem> items = TSR_TRY(fill::fillObjectItems(*view, context));
   fill::Runs runs;
   for (const PlanItem& item : items) runs.push_back(item.run.points);
   Json out = jsonRecord(1);

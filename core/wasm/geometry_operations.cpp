@@ -60,18 +60,18 @@ class PointBudget {
   const char* m_message;
 };
 
-Result<double> numberArg(const Json& args, std::size_t i, const char* name) {
+Result<double> numberArg(const CallArgs& args, std::size_t i, const char* name) {
   const Json& value = arg(args, i);
   if (!value.is_number()) return failure(std::string(name) + " must be a number");
   return value.get<double>();
 }
 
-Result<double> optionalNumber(const Json& args, std::size_t i, const char* name, double fallback) {
+Result<double> optionalNumber(const CallArgs& args, std::size_t i, const char* name, double fallback) {
   if (arg(args, i).is_null()) return fallback;
   return numberArg(args, i, name);
 }
 
-Result<double> toleranceArg(const Json& args, std::size_t i, double fallback) {
+Result<double> toleranceArg(const CallArgs& args, std::size_t i, double fallback) {
   const double tolerance = TSR_TRY(optionalNumber(args, i, "tolerance", fallback));
   // At zero every curve would subdivide to the depth bound.
   if (!(std::isfinite(tolerance) && tolerance > 0)) {
@@ -81,7 +81,7 @@ Result<double> toleranceArg(const Json& args, std::size_t i, double fallback) {
 }
 
 // The fits take any tolerance, fitting at max(1e-4, tolerance).
-Result<double> fitToleranceArg(const Json& args, std::size_t i) {
+Result<double> fitToleranceArg(const CallArgs& args, std::size_t i) {
   const double tolerance = TSR_TRY(optionalNumber(args, i, "tolerance", 0.25));
   if (!std::isfinite(tolerance)) return failure("tolerance must be a finite number");
   return tolerance;
@@ -99,7 +99,7 @@ Result<void> checkInBooleanRange(const Polyline& points) {
   return {};
 }
 
-bool flagArg(const Json& args, std::size_t i) { return arg(args, i).is_boolean() && arg(args, i).get<bool>(); }
+bool flagArg(const CallArgs& args, std::size_t i) { return arg(args, i).is_boolean() && arg(args, i).get<bool>(); }
 
 // Flattening walks every segment and keeps none of them, so a path with
 // far-flung handles fails here instead of filling the memory.
@@ -123,7 +123,7 @@ Result<void> takeFlattenedPoints(const Path& path, double tolerance, PointBudget
 
 Result<PathRef> pathOf(const Json& value, PointBudget& budget, double tolerance = kRegionTolerance) {
   if (!value.is_object()) return failure("a path must be a record with subpaths");
-  Path path = TSR_TRY(readPathJson(toJsonText(value)));
+  Path path = TSR_TRY(pathFromJson(value));
   TSR_TRY(takeFlattenedPoints(path, tolerance, budget));
   return std::make_shared<const Path>(std::move(path));
 }
@@ -239,7 +239,7 @@ Result<BooleanOp> booleanOpOf(const Json& value) {
   return failure("op must be \"union\", \"intersect\", \"exclude\" or \"difference\"");
 }
 
-UnionBalance balanceArg(const Json& args, std::size_t i) {
+UnionBalance balanceArg(const CallArgs& args, std::size_t i) {
   return flagArg(args, i) ? UnionBalance::kBatched : UnionBalance::kOneByOne;
 }
 
@@ -265,7 +265,7 @@ Result<ConvertOptions> convertOptionsOf(const Json& value, PointBudget& budget) 
   return options;
 }
 
-Result<Json> runBooleanPathOp(const Json& a, OperationContext&) {
+Result<Json> runBooleanPathOp(const CallArgs& a, OperationContext&) {
   PointBudget budget(kMaxCallPoints);
   const BooleanOp op = TSR_TRY(booleanOpOf(arg(a, 0)));
   const std::vector<PathRef> paths = TSR_TRY(pathsOf(arg(a, 1), budget, "paths"));
@@ -275,14 +275,14 @@ Result<Json> runBooleanPathOp(const Json& a, OperationContext&) {
   return optionalPathJson(result);
 }
 
-Result<Json> runPathRegion(const Json& a, OperationContext&) {
+Result<Json> runPathRegion(const CallArgs& a, OperationContext&) {
   PointBudget budget(kMaxCallPoints);
   const double tolerance = TSR_TRY(toleranceArg(a, 1, kRegionTolerance));
   const PathRef path = TSR_TRY(pathOf(arg(a, 0), budget, tolerance));
   return regionJson(TSR_TRY(pathRegion(path, tolerance)));
 }
 
-Result<Json> runRegionToPath(const Json& a, OperationContext&) {
+Result<Json> runRegionToPath(const CallArgs& a, OperationContext&) {
   PointBudget budget(kMaxCallPoints);
   const Region region = TSR_TRY(regionOf(arg(a, 0), budget));
   const ConvertOptions options = TSR_TRY(convertOptionsOf(arg(a, 1), budget));
@@ -290,7 +290,7 @@ Result<Json> runRegionToPath(const Json& a, OperationContext&) {
       regionToPath(region, {options.preserve.value_or(std::vector<PathRef>{}), options.minAreaMm2, options.smooth}));
 }
 
-Result<Json> runRegionArea(const Json& a, OperationContext&) {
+Result<Json> runRegionArea(const CallArgs& a, OperationContext&) {
   PointBudget budget(kMaxCallPoints);
   const Region region = TSR_TRY(regionOf(arg(a, 0), budget));
   if (!regionInRange(region)) return failure("polygon coordinates out of range");
@@ -304,17 +304,17 @@ Result<std::vector<Region>> polygonsOf(const Json& value, PointBudget& budget) {
   return polygons;
 }
 
-Result<Json> runRobustUnion(const Json& a, OperationContext&) {
+Result<Json> runRobustUnion(const CallArgs& a, OperationContext&) {
   PointBudget budget(kMaxCallPoints);
   return regionJson(robustUnion(TSR_TRY(polygonsOf(arg(a, 0), budget))));
 }
 
-Result<Json> runBatchedUnion(const Json& a, OperationContext&) {
+Result<Json> runBatchedUnion(const CallArgs& a, OperationContext&) {
   PointBudget budget(kMaxCallPoints);
   return regionJson(batchedUnion(TSR_TRY(polygonsOf(arg(a, 0), budget))));
 }
 
-Result<Json> runIntersectRings(const Json& a, OperationContext&) {
+Result<Json> runIntersectRings(const CallArgs& a, OperationContext&) {
   PointBudget budget(kMaxCallPoints);
   const std::vector<Polyline> left = TSR_TRY(pointListsOf(arg(a, 0), budget, "rings"));
   const std::vector<Polyline> right = TSR_TRY(pointListsOf(arg(a, 1), budget, "rings"));
@@ -322,7 +322,7 @@ Result<Json> runIntersectRings(const Json& a, OperationContext&) {
   return rings ? pointListsJson(*rings) : Json();
 }
 
-Result<Json> runStrokeRegion(const Json& a, OperationContext&) {
+Result<Json> runStrokeRegion(const CallArgs& a, OperationContext&) {
   PointBudget budget(kMaxCallPoints);
   const std::vector<Polyline> rings = TSR_TRY(pointListsOf(arg(a, 0), budget, "rings"));
   const std::vector<Polyline> lines = TSR_TRY(pointListsOf(arg(a, 1), budget, "lines"));
@@ -346,7 +346,7 @@ Result<void> takeBandPoints(const Region& region) {
   return bands.take(points);
 }
 
-Result<Json> runCloseRegion(const Json& a, OperationContext&) {
+Result<Json> runCloseRegion(const CallArgs& a, OperationContext&) {
   PointBudget budget(kMaxCallPoints);
   const Region region = TSR_TRY(regionOf(arg(a, 0), budget));
   TSR_TRY(takeBandPoints(region));
@@ -354,7 +354,7 @@ Result<Json> runCloseRegion(const Json& a, OperationContext&) {
   return regionJson(TSR_TRY(closeRegion(region, d, balanceArg(a, 2))));
 }
 
-Result<Json> runErodeRegion(const Json& a, OperationContext&) {
+Result<Json> runErodeRegion(const CallArgs& a, OperationContext&) {
   PointBudget budget(kMaxCallPoints);
   const Region region = TSR_TRY(regionOf(arg(a, 0), budget));
   TSR_TRY(takeBandPoints(region));
@@ -362,14 +362,14 @@ Result<Json> runErodeRegion(const Json& a, OperationContext&) {
   return regionJson(erodeRegion(region, d, balanceArg(a, 2)));
 }
 
-Result<Json> runErodePathCached(const Json& a, OperationContext&) {
+Result<Json> runErodePathCached(const CallArgs& a, OperationContext&) {
   PointBudget budget(kMaxCallPoints / (kDiscVertices + 4));
   const PathRef path = TSR_TRY(pathOf(arg(a, 0), budget));
   const double d = TSR_TRY(numberArg(a, 1, "d"));
   return regionJson(*erodePathCached(path, d));
 }
 
-Result<Json> runCoveredPart(const Json& a, OperationContext&) {
+Result<Json> runCoveredPart(const CallArgs& a, OperationContext&) {
   // Every other path is eroded, adding a band and a disc per point.
   PointBudget budget(kMaxCallPoints / (kDiscVertices + 4));
   const PathRef path = TSR_TRY(pathOf(arg(a, 0), budget));
@@ -392,7 +392,7 @@ Result<Json> runCoveredPart(const Json& a, OperationContext&) {
   return out;
 }
 
-Result<Json> runMiterOffsetRing(const Json& a, OperationContext&) {
+Result<Json> runMiterOffsetRing(const CallArgs& a, OperationContext&) {
   PointBudget budget(kMaxCallPoints);
   const Polyline ring = TSR_TRY(pointsOf(arg(a, 0), budget));
   const auto moved = miterOffsetRing(ring, TSR_TRY(numberArg(a, 1, "d")));
@@ -419,7 +419,7 @@ Result<void> checkNesting(const std::vector<Polyline>& rings) {
   return {};
 }
 
-Result<Json> runOffsetRings(const Json& a, OperationContext&) {
+Result<Json> runOffsetRings(const CallArgs& a, OperationContext&) {
   PointBudget budget(kMaxCallPoints);
   const std::vector<Polyline> rings = TSR_TRY(pointListsOf(arg(a, 0), budget, "rings"));
   TSR_TRY(checkNesting(rings));
@@ -427,7 +427,7 @@ Result<Json> runOffsetRings(const Json& a, OperationContext&) {
   return pointListsJson(offsetRings(rings, holes, TSR_TRY(numberArg(a, 2, "d"))));
 }
 
-Result<Json> runRingHoleFlags(const Json& a, OperationContext&) {
+Result<Json> runRingHoleFlags(const CallArgs& a, OperationContext&) {
   PointBudget budget(kMaxCallPoints);
   const std::vector<Polyline> rings = TSR_TRY(pointListsOf(arg(a, 0), budget, "rings"));
   TSR_TRY(checkNesting(rings));
@@ -443,7 +443,7 @@ Result<Polyline> fitPointsOf(const Json& value) {
   return points;
 }
 
-Result<Json> runFitSmoothPath(const Json& a, OperationContext&) {
+Result<Json> runFitSmoothPath(const CallArgs& a, OperationContext&) {
   const Polyline points = TSR_TRY(fitPointsOf(arg(a, 0)));
   const Closure closure = flagArg(a, 1) ? Closure::kClosed : Closure::kOpen;
   const double tolerance = TSR_TRY(fitToleranceArg(a, 2));
@@ -452,7 +452,7 @@ Result<Json> runFitSmoothPath(const Json& a, OperationContext&) {
   return subpathJson(fitSmoothPath(points, closure, tolerance, cornerDeg, tangents));
 }
 
-Result<Json> runFitCubics(const Json& a, OperationContext&) {
+Result<Json> runFitCubics(const CallArgs& a, OperationContext&) {
   const Polyline points = TSR_TRY(fitPointsOf(arg(a, 0)));
   const double tolerance = TSR_TRY(fitToleranceArg(a, 1));
   std::optional<FitTangents> tangents;
@@ -474,18 +474,19 @@ Result<Json> runFitCubics(const Json& a, OperationContext&) {
 
 // ---- paths and packed regions ----
 
-Result<Json> runFlattenPath(const Json& a, OperationContext& c) {
+Result<Json> runFlattenPath(const CallArgs& a, OperationContext& c) {
   const double tolerance = arg(a, 1).is_number() ? arg(a, 1).get<double>() : NAN;
   // A tolerance of zero or below would subdivide every curve to the depth
   // bound (65,536 points a segment); no caller means that.
   if (!(std::isfinite(tolerance) && tolerance > 0)) {
     return Error{.message = "tolerance must be a finite number greater than 0", .stage = "flattenPath"};
   }
-  const Path path = TSR_TRY(pathFromJson(arg(a, 0)));
+  // A path record is parsed once, however often it is flattened.
+  const PathRef path = TSR_TRY(a.path(0));
   std::vector<std::uint8_t> closed;
   std::vector<std::uint32_t> counts;
   std::vector<double> coords;
-  for (const FlatPolyline& polyline : flattenPath(path, tolerance)) {
+  for (const FlatPolyline& polyline : flattenPath(*path, tolerance)) {
     closed.push_back(polyline.closed ? 1 : 0);
     counts.push_back(static_cast<std::uint32_t>(polyline.points.size()));
     for (Point p : polyline.points) {
@@ -500,7 +501,8 @@ Result<Json> runFlattenPath(const Json& a, OperationContext& c) {
   return out;
 }
 
-Result<Json> runPathKey(const Json& a, OperationContext&) { return Json(pathKey(TSR_TRY(pathFromJson(arg(a, 0))))); }
+// Cached per path record, so a record asked again answers at once.
+Result<Json> runPathKey(const CallArgs& a, OperationContext&) { return Json(pathKey(TSR_TRY(a.path(0)))); }
 
 Result<Region> packedRegionOf(const Json& packed, CallBuffers& buffers) {
   if (!packed.is_object() || !packed.contains("rings") || !packed.contains("points") || !packed.contains("coords")) {
@@ -558,7 +560,7 @@ Json packedRegionJson(const Region& region, CallBuffers& buffers) {
 }
 
 // (region, batched)
-Result<Json> runUnionPackedRegion(const Json& a, OperationContext& c) {
+Result<Json> runUnionPackedRegion(const CallArgs& a, OperationContext& c) {
   Region region = TSR_TRY(packedRegionOf(arg(a, 0), c.buffers));
   std::vector<Region> polygons;
   polygons.reserve(region.size());
@@ -567,14 +569,14 @@ Result<Json> runUnionPackedRegion(const Json& a, OperationContext& c) {
 }
 
 // (region, d, batched)
-Result<Json> runErodePackedRegion(const Json& a, OperationContext& c) {
+Result<Json> runErodePackedRegion(const CallArgs& a, OperationContext& c) {
   const Region region = TSR_TRY(packedRegionOf(arg(a, 0), c.buffers));
   TSR_TRY(takeBandPoints(region));
   const double d = TSR_TRY(numberArg(a, 1, "d"));
   return packedRegionJson(erodeRegion(region, d, balanceArg(a, 2)), c.buffers);
 }
 
-Result<Json> runClosePackedRegion(const Json& a, OperationContext& c) {
+Result<Json> runClosePackedRegion(const CallArgs& a, OperationContext& c) {
   const Region region = TSR_TRY(packedRegionOf(arg(a, 0), c.buffers));
   TSR_TRY(takeBandPoints(region));
   const double d = TSR_TRY(numberArg(a, 1, "d"));

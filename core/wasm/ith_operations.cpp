@@ -11,7 +11,7 @@ namespace {
 
 using internal::pathArg;
 
-Result<Json> runExpandIthProject(const Json& a, OperationContext&) {
+Result<Json> runExpandIthProject(const CallArgs& a, OperationContext&) {
   ith::IthExpansion expansion = ith::expandIthProject(arg(a, 0));
   Json owners = Json::object();
   for (const auto& [id, owner] : expansion.owners) owners[id] = owner;
@@ -23,7 +23,7 @@ Result<Json> runExpandIthProject(const Json& a, OperationContext&) {
   out["issues"] = std::move(issues);
   return out;
 }
-Result<Json> runIthContainment(const Json& a, OperationContext&) {
+Result<Json> runIthContainment(const CallArgs& a, OperationContext&) {
   const Path object = TSR_TRY(pathArg(arg(a, 0)));
   const Path outline = TSR_TRY(pathArg(arg(a, 1)));
   return Json(ith::containmentName(TSR_TRY(ith::ithContainment(object, outline))));

@@ -25,7 +25,7 @@ namespace {
 constexpr int kMaxBmpSide = 4096;
 
 // The plan of arguments first, first + 1 (coords, cmds) and first + 2 (thread order).
-Result<MachinePlanInput> planOf(const Json& a, std::size_t first, OperationContext& c, bool requiresExplicitJumps) {
+Result<MachinePlanInput> planOf(const CallArgs& a, std::size_t first, OperationContext& c, bool requiresExplicitJumps) {
   const std::vector<double> coords = TSR_TRY(c.buffers.take<double>(arg(a, first), "coords"));
   const Bytes cmds = TSR_TRY(c.buffers.take<std::uint8_t>(arg(a, first + 1), "cmds"));
   return machinePlanFromPacked(coords, cmds, arg(a, first + 2), requiresExplicitJumps);
@@ -38,13 +38,13 @@ Json bytesAnswer(Bytes bytes, OperationContext& c) {
 }
 
 // (format, coords, cmds, threadOrder, requiresExplicitJumps, designName)
-Result<Json> runMachineFileBytes(const Json& a, OperationContext& c) {
+Result<Json> runMachineFileBytes(const CallArgs& a, OperationContext& c) {
   const bool explicitJumps = arg(a, 4).is_boolean() && arg(a, 4).get<bool>();
   const MachinePlanInput input = TSR_TRY(planOf(a, 1, c, explicitJumps));
   return bytesAnswer(TSR_TRY(machineFileBytes(textArg(a, 0), input.plan, textArg(a, 5), input.flags)), c);
 }
 
-Result<Json> runWriteInfSidecar(const Json& a, OperationContext& c) {
+Result<Json> runWriteInfSidecar(const CallArgs& a, OperationContext& c) {
   const MachinePlanInput input = TSR_TRY(planOf(a, 0, c, false));
   return bytesAnswer(writeInfSidecar(input.plan), c);
 }
@@ -55,7 +55,7 @@ int sideArg(const Json& value) {
   return std::isfinite(side) && side >= 0 && side <= kMaxBmpSide ? static_cast<int>(side) : -1;
 }
 
-Result<Json> runWriteBmpPreview(const Json& a, OperationContext& c) {
+Result<Json> runWriteBmpPreview(const CallArgs& a, OperationContext& c) {
   const int width = sideArg(arg(a, 1));
   const int height = sideArg(arg(a, 2));
   if (width < 0 || height < 0) {
@@ -85,7 +85,7 @@ Json packedPlanAnswer(const StitchPlan& plan, OperationContext& c) {
 }
 
 // (name, bytes, inf | null, machineSpeedSpm)
-Result<Json> runOpenStitchFile(const Json& a, OperationContext& c) {
+Result<Json> runOpenStitchFile(const CallArgs& a, OperationContext& c) {
   const std::string name = textArg(a, 0);
   // Refused before the copy into the module's memory, which never shrinks.
   if (TSR_TRY(c.buffers.length<std::uint8_t>(arg(a, 1), "bytes")) > kMaxStitchFileBytes) {
@@ -104,8 +104,8 @@ Result<Json> runOpenStitchFile(const Json& a, OperationContext& c) {
   return packedPlanAnswer(TSR_TRY(openStitchFile(name, bytes, companion, speed)), c);
 }
 
-Result<Json> runStitchFormatFromName(const Json& args, OperationContext&) {
-  if (!args.is_array() || args.empty() || !args[0].is_string()) {
+Result<Json> runStitchFormatFromName(const CallArgs& args, OperationContext&) {
+  if (args.size() == 0 || !args[0].is_string()) {
     return Error{"stitchFormatFromName needs a file name", "open"};
   }
   std::optional<std::string> format = stitchFormatFromName(args[0].get<std::string>());

@@ -47,18 +47,18 @@ Result<std::set<std::string>> idSet(const Json& list) {
   return ids;
 }
 
-Result<Json> runValidateStitchParams(const Json& a, OperationContext&) {
+Result<Json> runValidateStitchParams(const CallArgs& a, OperationContext&) {
   return model::validateStitchParams(arg(a, 0), textArg(a, 1));
 }
-Result<Json> runValidateThreadColor(const Json& a, OperationContext&) {
+Result<Json> runValidateThreadColor(const CallArgs& a, OperationContext&) {
   const Json& fallback = arg(a, 1);
   return model::validateThreadColor(
       arg(a, 0), fallback.is_string() ? std::optional(fallback.get<std::string>()) : std::nullopt);
 }
-Result<Json> runValidateIthParams(const Json& a, OperationContext&) {
+Result<Json> runValidateIthParams(const CallArgs& a, OperationContext&) {
   return model::validateIthParams(arg(a, 0));
 }
-Result<Json> runValidateDesignObject(const Json& a, OperationContext&) {
+Result<Json> runValidateDesignObject(const CallArgs& a, OperationContext&) {
   const Json& index = arg(a, 1);
   const double value = index.is_number() ? index.get<double>() : -1;
   if (!(value >= 0 && value <= model::kMaxObjects && value == std::trunc(value))) {
@@ -66,10 +66,11 @@ Result<Json> runValidateDesignObject(const Json& a, OperationContext&) {
   }
   return model::validateDesignObject(arg(a, 0), static_cast<std::size_t>(value));
 }
-Result<Json> runNormalizeProject(const Json& a, OperationContext& c) {
-  return model::normalizeProject(arg(a, 0), textArg(a, 1), c.known);
+// Objects the table knows normalised stand in the answer as their records.
+Result<Json> runNormalizeProject(const CallArgs& a, OperationContext&) {
+  return model::normalizeProject(*a.projectSource(0), textArg(a, 1));
 }
-Result<Json> runNewProject(const Json& a, OperationContext&) {
+Result<Json> runNewProject(const CallArgs& a, OperationContext&) {
   model::ProjectDefaults defaults = model::ProjectDefaults::builtIn();
   if (const Json& settings = arg(a, 0); settings.is_object()) {
     if (auto palette = settings.find("defaultPalette"); palette != settings.end() && palette->is_array() &&
@@ -82,90 +83,90 @@ Result<Json> runNewProject(const Json& a, OperationContext&) {
   }
   return model::newProject(defaults);
 }
-Result<Json> runNormalizeRecentColors(const Json& a, OperationContext&) {
+Result<Json> runNormalizeRecentColors(const CallArgs& a, OperationContext&) {
   return model::normalizeRecentColors(arg(a, 0));
 }
-Result<Json> runRememberRecentColors(const Json& a, OperationContext&) {
+Result<Json> runRememberRecentColors(const CallArgs& a, OperationContext&) {
   return model::rememberRecentColors(arg(a, 0), arg(a, 1));
 }
-Result<Json> runDesignNameFor(const Json& a, OperationContext&) {
+Result<Json> runDesignNameFor(const CallArgs& a, OperationContext&) {
   return Json(model::designNameFor(&arg(a, 0), textArg(a, 1)));
 }
-Result<Json> runFileBaseName(const Json& a, OperationContext&) {
+Result<Json> runFileBaseName(const CallArgs& a, OperationContext&) {
   return Json(model::fileBaseName(textArg(a, 0)));
 }
-Result<Json> runObjectDisplayColor(const Json& a, OperationContext&) {
+Result<Json> runObjectDisplayColor(const CallArgs& a, OperationContext&) {
   return Json(model::objectDisplayColor(arg(a, 0), arg(a, 1)));
 }
-Result<Json> runColorIdentityKey(const Json& a, OperationContext&) {
+Result<Json> runColorIdentityKey(const CallArgs& a, OperationContext&) {
   return Json(model::colorIdentityKey(arg(a, 0)));
 }
-Result<Json> runSameColor(const Json& a, OperationContext&) {
+Result<Json> runSameColor(const CallArgs& a, OperationContext&) {
   return Json(model::sameColor(arg(a, 0), arg(a, 1)));
 }
-Result<Json> runThreadLabel(const Json& a, OperationContext&) {
+Result<Json> runThreadLabel(const CallArgs& a, OperationContext&) {
   return Json(model::threadLabel(arg(a, 0)));
 }
-Result<Json> runHasThreadIdentity(const Json& a, OperationContext&) {
+Result<Json> runHasThreadIdentity(const CallArgs& a, OperationContext&) {
   return Json(model::hasThreadIdentity(arg(a, 0)));
 }
-Result<Json> runMergePalette(const Json& a, OperationContext& c) {
+Result<Json> runMergePalette(const CallArgs& a, OperationContext& c) {
   return model::mergePalette(arg(a, 0), arg(a, 1), c.uuids);
 }
-Result<Json> runUsedColorIds(const Json& a, OperationContext&) {
+Result<Json> runUsedColorIds(const CallArgs& a, OperationContext&) {
   return Json(model::usedColorIds(arg(a, 0)));
 }
-Result<Json> runReplacePalette(const Json& a, OperationContext&) {
+Result<Json> runReplacePalette(const CallArgs& a, OperationContext&) {
   const Json& replacements = arg(a, 2);
   return model::replacePalette(arg(a, 0), arg(a, 1),
                                replacements.is_null() ? Json::object() : replacements);
 }
-Result<Json> runRelativeLuminance(const Json& a, OperationContext&) {
+Result<Json> runRelativeLuminance(const CallArgs& a, OperationContext&) {
   auto value = model::relativeLuminance(textArg(a, 0));
   return value ? Json(*value) : Json();
 }
-Result<Json> runContrastVariant(const Json& a, OperationContext&) {
+Result<Json> runContrastVariant(const CallArgs& a, OperationContext&) {
   return Json(model::contrastVariant(textArg(a, 0), textArg(a, 1)));
 }
-Result<Json> runReverseWidthProfile(const Json& a, OperationContext&) {
+Result<Json> runReverseWidthProfile(const CallArgs& a, OperationContext&) {
   return model::reverseWidthProfile(arg(a, 0));
 }
-Result<Json> runSatinReach(const Json& a, OperationContext&) {
+Result<Json> runSatinReach(const CallArgs& a, OperationContext&) {
   return Json(model::satinReach(arg(a, 0)));
 }
-Result<Json> runSatinOutlinePathText(const Json& a, OperationContext&) {
+Result<Json> runSatinOutlinePathText(const CallArgs& a, OperationContext&) {
   auto text = model::satinOutlinePathText(arg(a, 0), arg(a, 1));
   return text ? Json(*text) : Json();
 }
-Result<Json> runClampSatinWidth(const Json& a, OperationContext&) {
+Result<Json> runClampSatinWidth(const CallArgs& a, OperationContext&) {
   const Json& width = arg(a, 0);
   return Json(model::clampSatinWidth(width.is_number() ? width.get<double>() : NAN));
 }
-Result<Json> runDefaultStitchParams(const Json& a, OperationContext&) {
+Result<Json> runDefaultStitchParams(const CallArgs& a, OperationContext&) {
   auto params = model::defaultStitchParams(textArg(a, 0));
   if (!params) return failure("no default stitch params for mode '" + textArg(a, 0) + "'");
   return *params;
 }
-Result<Json> runIsRetiredTurnStyle(const Json& a, OperationContext&) {
+Result<Json> runIsRetiredTurnStyle(const CallArgs& a, OperationContext&) {
   const Json& value = arg(a, 0);
   return Json(model::isRetiredTurnStyle(value.is_null() ? nullptr : &value));
 }
-Result<Json> runWithoutTurnStyle(const Json& a, OperationContext&) {
+Result<Json> runWithoutTurnStyle(const CallArgs& a, OperationContext&) {
   return model::withoutTurnStyle(arg(a, 0));
 }
-Result<Json> runValidatePositionCompensation(const Json& a, OperationContext&) {
+Result<Json> runValidatePositionCompensation(const CallArgs& a, OperationContext&) {
   return model::validatePositionCompensation(arg(a, 0));
 }
-Result<Json> runPruneIthReferences(const Json& a, OperationContext&) {
+Result<Json> runPruneIthReferences(const CallArgs& a, OperationContext&) {
   return model::pruneIthReferences(arg(a, 0));
 }
-Result<Json> runRemoveIthReferences(const Json& a, OperationContext&) {
+Result<Json> runRemoveIthReferences(const CallArgs& a, OperationContext&) {
   return model::removeIthReferences(arg(a, 0), TSR_TRY(idSet(arg(a, 1))));
 }
-Result<Json> runDropIthReferencesOfRemovedObjects(const Json& a, OperationContext&) {
+Result<Json> runDropIthReferencesOfRemovedObjects(const CallArgs& a, OperationContext&) {
   return model::dropIthReferencesOfRemovedObjects(arg(a, 0), arg(a, 1));
 }
-Result<Json> runRemapIthReferences(const Json& a, OperationContext&) {
+Result<Json> runRemapIthReferences(const CallArgs& a, OperationContext&) {
   const Json& map = arg(a, 1);
   if (!map.is_object()) return failure("id map must be a record of strings");
   std::map<std::string, std::string> ids;
@@ -175,7 +176,7 @@ Result<Json> runRemapIthReferences(const Json& a, OperationContext&) {
   }
   return model::remapIthReferences(arg(a, 0), ids);
 }
-Result<Json> runExpandIthMotifReferences(const Json& a, OperationContext&) {
+Result<Json> runExpandIthMotifReferences(const CallArgs& a, OperationContext&) {
   const Json& map = arg(a, 1);
   if (!map.is_object()) return failure("split map must be a record of id lists");
   std::map<std::string, std::vector<std::string>> split;
@@ -188,30 +189,30 @@ Result<Json> runExpandIthMotifReferences(const Json& a, OperationContext&) {
   }
   return model::expandIthMotifReferences(arg(a, 0), split);
 }
-Result<Json> runObjectGradient(const Json& a, OperationContext&) {
+Result<Json> runObjectGradient(const CallArgs& a, OperationContext&) {
   return model::objectGradient(arg(a, 0)).value_or(Json());
 }
-Result<Json> runIsGradientPrimary(const Json& a, OperationContext&) {
+Result<Json> runIsGradientPrimary(const CallArgs& a, OperationContext&) {
   return Json(model::isGradientPrimary(arg(a, 0)));
 }
-Result<Json> runIsGradientPartner(const Json& a, OperationContext&) {
+Result<Json> runIsGradientPartner(const CallArgs& a, OperationContext&) {
   return Json(model::isGradientPartner(arg(a, 0)));
 }
-Result<Json> runWithoutGradient(const Json& a, OperationContext&) {
+Result<Json> runWithoutGradient(const CallArgs& a, OperationContext&) {
   return model::withoutGradient(arg(a, 0));
 }
-Result<Json> runMakeGradientPartner(const Json& a, OperationContext&) {
+Result<Json> runMakeGradientPartner(const CallArgs& a, OperationContext&) {
   const Json& existing = arg(a, 1);
   return model::makeGradientPartner(arg(a, 0), existing.is_object() ? &existing : nullptr).value_or(Json());
 }
-Result<Json> runSanitizeDiagnostic(const Json& a, OperationContext&) {
+Result<Json> runSanitizeDiagnostic(const CallArgs& a, OperationContext&) {
   auto diagnostic = diagnosticFromJson(arg(a, 0));
   return diagnostic ? diagnosticToJson(*diagnostic) : Json();
 }
-Result<Json> runRandomUuid(const Json&, OperationContext& c) { return Json(c.uuids.next()); }
+Result<Json> runRandomUuid(const CallArgs&, OperationContext& c) { return Json(c.uuids.next()); }
 // Tests ask for the counting source so that new ids are known in advance;
 // "random" restores the system's source.
-Result<Json> runUseUuidSource(const Json& a, OperationContext& c) {
+Result<Json> runUseUuidSource(const CallArgs& a, OperationContext& c) {
   const std::string kind = textArg(a, 0);
   if (kind != "sequence" && kind != "random") return argumentFault("unknown id source " + kind);
   if (!c.table) return argumentFault("ids are chosen for a record table, and this call came through none");
@@ -225,80 +226,80 @@ Result<Json> runUseUuidSource(const Json& a, OperationContext& c) {
 
 // ---- project and stitch-document files ----
 
-Result<Json> runParseProject(const Json& a, OperationContext&) {
+Result<Json> runParseProject(const CallArgs& a, OperationContext&) {
   if (!arg(a, 0).is_string()) return argumentFault("the project text must be a string");
   return model::parseProject(arg(a, 0).get_ref<const std::string&>(), textArg(a, 1));
 }
-Result<Json> runSerializeProject(const Json& a, OperationContext&) {
+Result<Json> runSerializeProject(const CallArgs& a, OperationContext&) {
   const Json& preview = arg(a, 1);
   std::optional<std::string_view> url;
   if (preview.is_string()) url = preview.get_ref<const std::string&>();
   return Json(TSR_TRY(model::serializeProject(arg(a, 0), url)));
 }
-Result<Json> runProjectFileVersion(const Json& a, OperationContext&) {
+Result<Json> runProjectFileVersion(const CallArgs& a, OperationContext&) {
   return Json(model::projectFileVersion(arg(a, 0)));
 }
-Result<Json> runIsProjectFileName(const Json& a, OperationContext&) {
+Result<Json> runIsProjectFileName(const CallArgs& a, OperationContext&) {
   return Json(model::isProjectFileName(textArg(a, 0)));
 }
-Result<Json> runParseStitchDoc(const Json& a, OperationContext& c) {
+Result<Json> runParseStitchDoc(const CallArgs& a, OperationContext& c) {
   if (!arg(a, 0).is_string()) return argumentFault("the stitch document text must be a string");
   return model::parseStitchDoc(arg(a, 0).get_ref<const std::string&>(), c.uuids);
 }
-Result<Json> runSerializeStitchDoc(const Json& a, OperationContext&) {
+Result<Json> runSerializeStitchDoc(const CallArgs& a, OperationContext&) {
   return Json(model::serializeStitchDoc(arg(a, 0)));
 }
-Result<Json> runStitchDocFileVersion(const Json& a, OperationContext&) {
+Result<Json> runStitchDocFileVersion(const CallArgs& a, OperationContext&) {
   return Json(model::stitchDocFileVersion(arg(a, 0)));
 }
-Result<Json> runIsStitchDocFileName(const Json& a, OperationContext&) {
+Result<Json> runIsStitchDocFileName(const CallArgs& a, OperationContext&) {
   return Json(model::isStitchDocFileName(textArg(a, 0)));
 }
 
 // ---- generators and stitch fonts ----
 
-Result<Json> runReadGenerator(const Json& a, OperationContext&) {
+Result<Json> runReadGenerator(const CallArgs& a, OperationContext&) {
   return TSR_TRY(model::readGenerator(arg(a, 0))).value_or(Json());
 }
-Result<Json> runIsPrivateGlyphCharacter(const Json& a, OperationContext&) {
+Result<Json> runIsPrivateGlyphCharacter(const CallArgs& a, OperationContext&) {
   return Json(model::isPrivateGlyphCharacter(textArg(a, 0)));
 }
-Result<Json> runDissolveRetiredStitchBuilds(const Json& a, OperationContext&) {
+Result<Json> runDissolveRetiredStitchBuilds(const CallArgs& a, OperationContext&) {
   const Json& version = arg(a, 1);
   return model::dissolveRetiredStitchBuilds(arg(a, 0), version.is_number() ? version.get<double>() : NAN);
 }
-Result<Json> runValidateStitchGlyph(const Json& a, OperationContext&) { return model::validateStitchGlyph(arg(a, 0)); }
-Result<Json> runValidateStitchFont(const Json& a, OperationContext&) { return model::validateStitchFont(arg(a, 0)); }
-Result<Json> runValidateStitchSource(const Json& a, OperationContext&) {
+Result<Json> runValidateStitchGlyph(const CallArgs& a, OperationContext&) { return model::validateStitchGlyph(arg(a, 0)); }
+Result<Json> runValidateStitchFont(const CallArgs& a, OperationContext&) { return model::validateStitchFont(arg(a, 0)); }
+Result<Json> runValidateStitchSource(const CallArgs& a, OperationContext&) {
   const Json& count = arg(a, 1);
   if (!count.is_number_unsigned()) return argumentFault("the subpath count must be a whole number");
   return model::validateStitchSource(arg(a, 0), count.get<std::size_t>());
 }
-Result<Json> runStitchSourceColors(const Json& a, OperationContext&) {
+Result<Json> runStitchSourceColors(const CallArgs& a, OperationContext&) {
   return Json(model::stitchSourceColors(arg(a, 0)));
 }
 // The pose as the affine it is: x' = ux·x + vx·y + e, y' = uy·x + vy·y + f.
-Result<Json> runPlaceStitchGlyph(const Json& a, OperationContext&) {
+Result<Json> runPlaceStitchGlyph(const CallArgs& a, OperationContext&) {
   const model::GlyphPose pose = TSR_TRY(model::placeStitchGlyph(arg(a, 0)));
   return affineJson({pose.ux, pose.uy, pose.vx, pose.vy, pose.mapX(0, 0), pose.mapY(0, 0)});
 }
 
-Result<Json> runAllocateGlyphAlias(const Json& a, OperationContext&) {
+Result<Json> runAllocateGlyphAlias(const CallArgs& a, OperationContext&) {
   const model::GlyphAlias alias = TSR_TRY(model::allocateGlyphAlias(arg(a, 0), arg(a, 1), arg(a, 2), textArg(a, 3)));
   return Json{{"character", alias.character}, {"aliases", alias.aliases}};
 }
-Result<Json> runFontGlyphList(const Json& a, OperationContext&) { return model::fontGlyphList(arg(a, 0)); }
-Result<Json> runGlyphIndexFor(const Json& a, OperationContext&) {
+Result<Json> runFontGlyphList(const CallArgs& a, OperationContext&) { return model::fontGlyphList(arg(a, 0)); }
+Result<Json> runGlyphIndexFor(const CallArgs& a, OperationContext&) {
   const Json& alias = arg(a, 2);
   return Json(model::glyphIndexFor(arg(a, 0), textArg(a, 1), alias.is_object() ? &alias : nullptr));
 }
 
 // ---- shapes ----
 
-Result<Json> runReadShapeSpec(const Json& a, OperationContext&) {
+Result<Json> runReadShapeSpec(const CallArgs& a, OperationContext&) {
   return model::readShapeSpec(arg(a, 0)).value_or(Json());
 }
-Result<Json> runBuildShape(const Json& a, OperationContext&) {
+Result<Json> runBuildShape(const CallArgs& a, OperationContext&) {
   const Json& box = arg(a, 1);
   auto num = [&](const char* key) {
     return box.is_object() && box.contains(key) && box[key].is_number() ? box[key].get<double>() : NAN;
@@ -310,30 +311,30 @@ Result<Json> runBuildShape(const Json& a, OperationContext&) {
   if (!model::isShapeName(textArg(a, 0))) return argumentFault("unknown shape '" + textArg(a, 0) + "'");
   return Json(pathToJson(model::buildShape(textArg(a, 0), b, arg(a, 2))));
 }
-Result<Json> runShapePath(const Json& a, OperationContext&) {
+Result<Json> runShapePath(const CallArgs& a, OperationContext&) {
   std::optional<Json> spec = model::readShapeSpec(arg(a, 0));
   if (!spec) return argumentFault("not a shape spec");
   return Json(pathToJson(model::shapePath(*spec)));
 }
-Result<Json> runShapeObject(const Json& a, OperationContext& c) {
+Result<Json> runShapeObject(const CallArgs& a, OperationContext& c) {
   std::optional<Json> spec = model::readShapeSpec(arg(a, 0));
   if (!spec) return argumentFault("not a shape spec");
   const Json& existing = arg(a, 2);
   return model::shapeObject(*spec, textArg(a, 1), existing.is_object() ? &existing : nullptr, c.uuids);
 }
-Result<Json> runPathTransform(const Json& a, OperationContext&) {
+Result<Json> runPathTransform(const CallArgs& a, OperationContext&) {
   const Path from = TSR_TRY(pathArg(arg(a, 0)));
   const Path to = TSR_TRY(pathArg(arg(a, 1)));
   auto m = model::pathTransform(from, to);
   return m ? affineJson(*m) : Json();
 }
-Result<Json> runShapeRatio(const Json& a, OperationContext&) { return Json(model::shapeRatio(textArg(a, 0))); }
-Result<Json> runTrapezoidAngleBound(const Json& a, OperationContext&) {
+Result<Json> runShapeRatio(const CallArgs& a, OperationContext&) { return Json(model::shapeRatio(textArg(a, 0))); }
+Result<Json> runTrapezoidAngleBound(const CallArgs& a, OperationContext&) {
   const Json& w = arg(a, 0);
   const Json& h = arg(a, 1);
   return Json(model::trapezoidAngleBound(w.is_number() ? w.get<double>() : 1.5, h.is_number() ? h.get<double>() : 1));
 }
-Result<Json> runUsesNewerShapes(const Json& a, OperationContext&) {
+Result<Json> runUsesNewerShapes(const CallArgs& a, OperationContext&) {
   return Json(model::generatorUsesNewerShapes(arg(a, 0)));
 }
 
@@ -389,11 +390,11 @@ Result<Json> checkedProject(const Json& raw) {
   return raw;
 }
 
-Result<Json> runLinkSymmetry(const Json& a, OperationContext& c) {
+Result<Json> runLinkSymmetry(const CallArgs& a, OperationContext& c) {
   const Json project = TSR_TRY(checkedProject(arg(a, 0)));
   return model::linkSymmetry(project, textArg(a, 1), TSR_TRY(idList(arg(a, 2))), c.uuids);
 }
-Result<Json> runRegenerateCopyLink(const Json& a, OperationContext& c) {
+Result<Json> runRegenerateCopyLink(const CallArgs& a, OperationContext& c) {
   const Json project = TSR_TRY(checkedProject(arg(a, 0)));
   const Json& link = arg(a, 1);
   if (!link.is_object() || !link.contains("id") || !link["id"].is_string() || !link.contains("sourceIds") ||
@@ -402,33 +403,33 @@ Result<Json> runRegenerateCopyLink(const Json& a, OperationContext& c) {
   }
   return model::regenerateCopyLink(project, link, c.uuids);
 }
-Result<Json> runUnlinkSymmetry(const Json& a, OperationContext&) {
+Result<Json> runUnlinkSymmetry(const CallArgs& a, OperationContext&) {
   return model::unlinkSymmetry(TSR_TRY(checkedProject(arg(a, 0))), TSR_TRY(idList(arg(a, 1))));
 }
-Result<Json> runRetainSymmetrySelection(const Json& a, OperationContext&) {
+Result<Json> runRetainSymmetrySelection(const CallArgs& a, OperationContext&) {
   return model::retainSymmetrySelection(TSR_TRY(checkedProject(arg(a, 0))), TSR_TRY(idList(arg(a, 1))));
 }
-Result<Json> runEditSymmetryAxis(const Json& a, OperationContext&) {
+Result<Json> runEditSymmetryAxis(const CallArgs& a, OperationContext&) {
   return model::editSymmetryAxis(TSR_TRY(checkedProject(arg(a, 0))), textArg(a, 1), arg(a, 2));
 }
-Result<Json> runDeleteSymmetryAxis(const Json& a, OperationContext&) {
+Result<Json> runDeleteSymmetryAxis(const CallArgs& a, OperationContext&) {
   return model::deleteSymmetryAxis(TSR_TRY(checkedProject(arg(a, 0))), textArg(a, 1));
 }
-Result<Json> runSyncSymmetryOfGradientPartners(const Json& a, OperationContext&) {
+Result<Json> runSyncSymmetryOfGradientPartners(const CallArgs& a, OperationContext&) {
   return model::syncSymmetryOfGradientPartners(TSR_TRY(checkedProject(arg(a, 0))));
 }
-Result<Json> runSymmetrySelection(const Json& a, OperationContext&) {
+Result<Json> runSymmetrySelection(const CallArgs& a, OperationContext&) {
   return Json(model::symmetrySelection(TSR_TRY(checkedProject(arg(a, 0))), TSR_TRY(idList(arg(a, 1)))));
 }
-Result<Json> runPropagateSymmetry(const Json& a, OperationContext& c) {
+Result<Json> runPropagateSymmetry(const CallArgs& a, OperationContext& c) {
   const Json before = TSR_TRY(checkedProject(arg(a, 0)));
   return model::propagateSymmetry(before, TSR_TRY(checkedProject(arg(a, 1))), c.uuids);
 }
-Result<Json> runCreateJoinedSymmetry(const Json& a, OperationContext& c) {
+Result<Json> runCreateJoinedSymmetry(const CallArgs& a, OperationContext& c) {
   return model::createJoinedSymmetry(TSR_TRY(checkedProject(arg(a, 0))), textArg(a, 1), TSR_TRY(idList(arg(a, 2))),
                                      TSR_TRY(joinedSectorArg(arg(a, 3))), c.uuids);
 }
-Result<Json> runRebuildJoinedLink(const Json& a, OperationContext& c) {
+Result<Json> runRebuildJoinedLink(const CallArgs& a, OperationContext& c) {
   const Json project = TSR_TRY(checkedProject(arg(a, 0)));
   const Json& link = arg(a, 1);
   if (!link.is_object() || !link.contains("joined") || !link["joined"].is_object() || !link.contains("id") ||
@@ -444,18 +445,18 @@ Result<Json> runRebuildJoinedLink(const Json& a, OperationContext& c) {
   }
   return model::rebuildJoinedLink(project, link, c.uuids);
 }
-Result<Json> runJoinedPreviewObjects(const Json& a, OperationContext&) {
+Result<Json> runJoinedPreviewObjects(const CallArgs& a, OperationContext&) {
   const Json& object = arg(a, 0);
   if (!object.is_object() || !object.contains("path") || !object.contains("params") || !object["params"].is_object()) {
     return argumentFault("a design object is needed");
   }
   return model::joinedPreviewObjects(object, TSR_TRY(axisArg(arg(a, 1))), TSR_TRY(joinedSectorArg(arg(a, 2))));
 }
-Result<Json> runEditJoinedSource(const Json& a, OperationContext& c) {
+Result<Json> runEditJoinedSource(const CallArgs& a, OperationContext& c) {
   return model::editJoinedSource(TSR_TRY(checkedProject(arg(a, 0))), textArg(a, 1), arg(a, 2), c.uuids);
 }
 // A stroke crosses as [x0, y0, x1, y1, …].
-Result<Json> runClampStrokeToSector(const Json& a, OperationContext&) {
+Result<Json> runClampStrokeToSector(const CallArgs& a, OperationContext&) {
   const Json& flat = arg(a, 0);
   if (!flat.is_array() || flat.size() % 2 != 0) return argumentFault("a stroke is a flat list of coordinates");
   std::vector<Point> points;

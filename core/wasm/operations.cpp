@@ -4,16 +4,6 @@
 
 namespace tsr::wasm {
 
-const Json& arg(const Json& args, std::size_t i) {
-  static const Json none;
-  return args.is_array() && i < args.size() ? args[i] : none;
-}
-
-std::string textArg(const Json& args, std::size_t i) {
-  const Json& value = arg(args, i);
-  return value.is_string() ? value.get<std::string>() : std::string();
-}
-
 const Operation* findOperation(std::string_view name) {
   for (auto table : {modelOperations(), geometryOperations(), symmetryOperations(), routingOperations(),
                      ithOperations(), planOperations(), machineOperations(), fillOperations(),

@@ -4,6 +4,9 @@
 //
 //   const Operation* op = findOperation("validateStitchParams");
 //   Result<Json> params = op->run(Json::array({raw, "object 1"}), context);
+//
+// Operations read their arguments through CallArgs (wasm/call_args.h): a
+// record that crossed by number is read in once and kept by the table.
 #pragma once
 
 #include <span>
@@ -15,6 +18,7 @@
 #include "common/uuid.h"
 #include "model/project.h"
 #include "wasm/buffers.h"
+#include "wasm/call_args.h"
 
 namespace tsr::wasm {
 
@@ -22,8 +26,6 @@ class RecordTable;
 
 struct OperationContext {
   UuidSource& uuids;
-  // Objects the caller has seen normalised before (may be null).
-  const model::KnownObjects* known = nullptr;
   // The typed arrays of the call, both ways.
   CallBuffers buffers{};
   // The table the call came through (null when an operation runs on its own).
@@ -39,7 +41,7 @@ enum class AnswerRecords {
 
 struct Operation {
   std::string_view name;
-  Result<Json> (*run)(const Json& args, OperationContext& context);
+  Result<Json> (*run)(const CallArgs& args, OperationContext& context);
   // The argument the answer is a new version of (its unchanged records are
   // answered as "same"); -1 when none.
   int mirrorsArgument = -1;
@@ -47,11 +49,6 @@ struct Operation {
 };
 
 const Operation* findOperation(std::string_view name);
-
-// The i-th argument of a call, or null when the call has fewer.
-const Json& arg(const Json& args, std::size_t i);
-// The i-th argument when it is text; empty otherwise.
-std::string textArg(const Json& args, std::size_t i);
 
 // Each part of core keeps its own table, in wasm/<part>_operations.cpp
 // (geometry's symmetry and routing in files of their own); findOperation

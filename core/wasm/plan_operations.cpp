@@ -12,17 +12,37 @@
 namespace tsr::wasm {
 namespace {
 
-Result<std::shared_ptr<const StitchPlan>> compileFromArgs(const Json& a, OperationContext& c) {
-  const Json project = TSR_TRY(model::normalizeProject(arg(a, 0), {}, c.known));
-  return compileProjectPlan(project, compileOptionsFromJson(arg(a, 1)), settingsSnapshotFromJson(arg(a, 2)));
+// The project as the planner reads it. A project the normaliser answered
+// before is its record's view as the table keeps it; any other is
+// normalised first, its known objects keeping their views.
+Result<std::shared_ptr<const model::ProjectView>> normalizedProject(const CallArgs& a, std::size_t i) {
+  if (a.isNormalizedProject(i)) return a.project(i);
+  auto normalized = std::make_shared<const Json>(TSR_TRY(model::normalizeProject(*a.projectSource(i))));
+  auto view = std::make_shared<model::ProjectView>();
+  view->fields = normalized;
+  const Json& objects = (*normalized)["objects"];
+  view->objects.reserve(objects.size());
+  for (const Json& object : objects) {
+    if (isRecordMarker(object)) {
+      view->objects.push_back(a.recordObject(recordMarkerNumber(object)));
+    } else {
+      view->objects.push_back(model::ObjectView::borrow(object));
+    }
+  }
+  return std::shared_ptr<const model::ProjectView>(std::move(view));
 }
 
-Result<Json> runCompileProjectPlan(const Json& a, OperationContext& c) {
+Result<std::shared_ptr<const StitchPlan>> compileFromArgs(const CallArgs& a, OperationContext&) {
+  const std::shared_ptr<const model::ProjectView> project = TSR_TRY(normalizedProject(a, 0));
+  return compileProjectPlan(*project, compileOptionsFromJson(arg(a, 1)), settingsSnapshotFromJson(arg(a, 2)));
+}
+
+Result<Json> runCompileProjectPlan(const CallArgs& a, OperationContext& c) {
   const std::shared_ptr<const StitchPlan> plan = TSR_TRY(compileFromArgs(a, c));
   return Json{{"plan", stitchPlanToJson(*plan)}, {"ownerRanges", ownerRangesToJson(ownerRanges(plan))}};
 }
 
-Result<Json> runCompileProjectPlanPacked(const Json& a, OperationContext& c) {
+Result<Json> runCompileProjectPlanPacked(const CallArgs& a, OperationContext& c) {
   const std::shared_ptr<const StitchPlan> plan = TSR_TRY(compileFromArgs(a, c));
   PackedPlan packed = packStitchPlan(plan);
   Json answer = jsonRecord(4);
@@ -33,7 +53,7 @@ Result<Json> runCompileProjectPlanPacked(const Json& a, OperationContext& c) {
   return answer;
 }
 
-Result<Json> runSettingsKey(const Json& a, OperationContext&) {
+Result<Json> runSettingsKey(const CallArgs& a, OperationContext&) {
   return Json(settingsKey(settingsSnapshotFromJson(arg(a, 0))));
 }
 

@@ -24,6 +24,14 @@
 // A call either succeeds and keeps every record it brought and made, or
 // fails and keeps nothing: the table is never left half-changed.
 //
+// Records are kept shared and read in once: each entry holds its wire
+// content and, made on first use, its parsed path, its object view and its
+// project view (wasm/call_args.h hands them to the operations). A record
+// sent once is therefore parsed once, a compile after a one-object edit
+// parses that object alone, and the caches keyed by these records (path
+// flattening, fill outlines, ...) answer across calls. Releasing a record
+// frees what was read of it.
+//
 //   RecordTable table;
 //   CallAnswer answer = table.call("normalizeProject", R"({"args":[...]})");
 #pragma once
@@ -39,10 +47,9 @@
 #include "common/result.h"
 #include "common/uuid.h"
 #include "wasm/buffers.h"
+#include "wasm/call_args.h"
 
 namespace tsr::wasm {
-
-using RecordNumber = std::int64_t;
 
 // Records are numbered down to this depth below each argument and answer
 // root (project, objects, object, path): deeper values cross inside them.
@@ -68,17 +75,14 @@ class RecordTable {
 
   std::size_t size() const { return m_records.size(); }
   bool holds(RecordNumber number) const { return m_records.count(number) != 0; }
+  // The path the table read of record n, or null while it has read none.
+  PathRef keptPath(RecordNumber number) const;
 
-  struct Stored {
-    Json content;  // numbered children as {"\u0000r": n}
-    // What core has seen this record to be: answers of the normalisers,
-    // which need not run again over the same record.
-    bool normalizedObject = false;
-    bool normalizedProject = false;
-  };
+  // One record as the table keeps it (wasm/internal/record_session.h).
+  struct Entry;
 
  private:
-  std::unordered_map<RecordNumber, Stored> m_records;
+  std::unordered_map<RecordNumber, std::shared_ptr<Entry>> m_records;
   RecordNumber m_nextNumber = -1;
   std::unique_ptr<UuidSource> m_uuids;
 };

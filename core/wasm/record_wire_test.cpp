@@ -3,29 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "model/project.h"
+#include "wasm/internal/test_wire.h"
 
 namespace tsr::wasm {
 namespace {
 
-const std::string kRef("\0r", 2);
-const std::string kNew("\0n", 2);
-const std::string kValue("\0v", 2);
-
-// Numbers records as the interface does: every object and list down to
-// kNumberedDepth gets the next number.
-Json numbered(const Json& value, RecordNumber& next, int depth = 0) {
-  if (!(value.is_object() || value.is_array()) || depth > kNumberedDepth) return value;
-  const RecordNumber number = next++;
-  Json content = value.is_array() ? Json::array() : Json::object();
-  if (value.is_array()) {
-    for (const Json& item : value) content.push_back(numbered(item, next, depth + 1));
-  } else {
-    for (const auto& [key, item] : value.items()) content[key] = numbered(item, next, depth + 1);
-  }
-  return Json{{kNew, number}, {kValue, std::move(content)}};
-}
-
-Json ref(RecordNumber n) { return Json{{kRef, n}}; }
+using testing::kNew;
+using testing::kRef;
+using testing::kValue;
+using testing::numbered;
+using testing::ref;
 
 Json request(const Json& args) { return Json{{"args", args}}; }
 

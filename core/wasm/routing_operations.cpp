@@ -128,7 +128,7 @@ Json costJson(Cost c) { return Json::array({c.trims, c.distance}); }
 
 // ---- skeleton and centre lines -------------------------------------------
 
-Result<Json> runRasterSkeleton(const Json& a, OperationContext&) {
+Result<Json> runRasterSkeleton(const CallArgs& a, OperationContext&) {
   Reader read;
   Result<std::vector<Polyline>> rings = read.polylines(arg(a, 0), "rings");
   if (rings.isError()) return rings.releaseError();
@@ -146,7 +146,7 @@ Result<Json> runRasterSkeleton(const Json& a, OperationContext&) {
   return out;
 }
 
-Result<Json> runCenterlineRoutes(const Json& a, OperationContext&) {
+Result<Json> runCenterlineRoutes(const CallArgs& a, OperationContext&) {
   Result<Path> path = pathFromJson(arg(a, 0));
   if (path.isError()) return path.releaseError();
   Result<std::vector<FlatPolyline>> routes = centerlineRoutes(path.value());
@@ -209,7 +209,7 @@ Result<std::vector<Cost>> costTable(const Json& table, OperationContext& c, std:
   return costs;
 }
 
-Result<Json> runSearchRunOrder(const Json& a, OperationContext& c) {
+Result<Json> runSearchRunOrder(const CallArgs& a, OperationContext& c) {
   std::size_t size = 0;
   const std::vector<Cost> costs = TSR_TRY(costTable(arg(a, 0), c, size));
   const int n = size == 0 ? 0 : static_cast<int>(size) - 1;
@@ -259,7 +259,7 @@ Result<OrderRun> readRun(Reader& read, const Json& value) {
   return run;
 }
 
-Result<Json> runOrderRunsAndSeams(const Json& a, OperationContext&) {
+Result<Json> runOrderRunsAndSeams(const CallArgs& a, OperationContext&) {
   Reader read;
   if (!arg(a, 0).is_array()) return failure("runs must be a list of runs");
   std::vector<OrderRun> runs;
@@ -273,7 +273,7 @@ Result<Json> runOrderRunsAndSeams(const Json& a, OperationContext&) {
   return polylinesJson(orderRunsAndSeams(runs, options.value()));
 }
 
-Result<Json> runTravelCost(const Json& a, OperationContext&) {
+Result<Json> runTravelCost(const CallArgs& a, OperationContext&) {
   Reader read(CoordinateBound::kBooleans);
   Result<Point> from = read.point(arg(a, 0), "from");
   if (from.isError()) return from.releaseError();
@@ -297,7 +297,7 @@ Result<Json> runTravelCost(const Json& a, OperationContext&) {
 
 // ---- routers ---------------------------------------------------------------
 
-Result<Json> runTravelRoute(const Json& a, OperationContext&) {
+Result<Json> runTravelRoute(const CallArgs& a, OperationContext&) {
   Reader read(CoordinateBound::kBooleans);
   const Json& kind = arg(a, 0);
   Result<std::vector<Polyline>> rings = read.polylines(arg(a, 1), "rings");
@@ -333,7 +333,7 @@ Result<Json> runTravelRoute(const Json& a, OperationContext&) {
   return path ? polylineJson(*path) : Json();
 }
 
-Result<Json> runShapeWidth(const Json& a, OperationContext&) {
+Result<Json> runShapeWidth(const CallArgs& a, OperationContext&) {
   Reader read(CoordinateBound::kBooleans);
   Result<std::vector<Polyline>> rings = read.polylines(arg(a, 0), "rings");
   if (rings.isError()) return rings.releaseError();
@@ -341,14 +341,14 @@ Result<Json> runShapeWidth(const Json& a, OperationContext&) {
   return std::isfinite(w) ? Json(w) : Json();
 }
 
-Result<Json> runChainPolylines(const Json& a, OperationContext&) {
+Result<Json> runChainPolylines(const CallArgs& a, OperationContext&) {
   Reader read;
   Result<std::vector<Polyline>> lines = read.polylines(arg(a, 0), "lines");
   if (lines.isError()) return lines.releaseError();
   return polylinesJson(chainPolylines(lines.value(), numberOr(arg(a, 1), kChainToleranceMm)));
 }
 
-Result<Json> runConnectRunsInside(const Json& a, OperationContext&) {
+Result<Json> runConnectRunsInside(const CallArgs& a, OperationContext&) {
   Reader read;
   Result<std::vector<Polyline>> runs = read.polylines(arg(a, 0), "runs");
   if (runs.isError()) return runs.releaseError();
@@ -359,7 +359,7 @@ Result<Json> runConnectRunsInside(const Json& a, OperationContext&) {
                                          numberOr(arg(a, 3), 0), std::nullopt, keep));
 }
 
-Result<Json> runSafeTravelKeep(const Json& a, OperationContext&) {
+Result<Json> runSafeTravelKeep(const CallArgs& a, OperationContext&) {
   Reader read;
   Result<std::vector<std::vector<Polyline>>> sets = read.ringSets(arg(a, 0), "ring sets");
   if (sets.isError()) return sets.releaseError();
@@ -369,7 +369,7 @@ Result<Json> runSafeTravelKeep(const Json& a, OperationContext&) {
   return polylinesJson(router.keep(runs.value(), numberOr(arg(a, 2), 4)));
 }
 
-Result<Json> runJoinUnderlayToCover(const Json& a, OperationContext&) {
+Result<Json> runJoinUnderlayToCover(const CallArgs& a, OperationContext&) {
   Reader read(CoordinateBound::kBooleans);
   Result<std::vector<Polyline>> underlay = read.polylines(arg(a, 0), "underlay runs");
   if (underlay.isError()) return underlay.releaseError();
@@ -384,7 +384,7 @@ Result<Json> runJoinUnderlayToCover(const Json& a, OperationContext&) {
 
 // ---- islands ---------------------------------------------------------------
 
-Result<Json> runSplitIntoIslands(const Json& a, OperationContext&) {
+Result<Json> runSplitIntoIslands(const CallArgs& a, OperationContext&) {
   Result<Path> path = pathFromJson(arg(a, 0));
   if (path.isError()) return path.releaseError();
   Json out = Json::array();
@@ -393,7 +393,7 @@ Result<Json> runSplitIntoIslands(const Json& a, OperationContext&) {
 }
 
 // islands: [{path, runs}]; answers the indexes of the islands in order.
-Result<Json> runOrderIslandsByEnds(const Json& a, OperationContext&) {
+Result<Json> runOrderIslandsByEnds(const CallArgs& a, OperationContext&) {
   Reader read;
   if (!arg(a, 0).is_array()) return failure("islands must be a list of {path, runs}");
   std::vector<FillIsland> islands;

@@ -103,7 +103,7 @@ TEST(RoutingOperations, PackedCostTableOrdersAsTheJsonTable) {
   auto packed = [&](std::size_t size, std::vector<double> data) {
     SequenceUuidSource uuids;
     wasm::HeldBuffers buffers({wasm::Buffer(std::move(data))});
-    wasm::OperationContext context{uuids, nullptr, wasm::CallBuffers(&buffers)};
+    wasm::OperationContext context{uuids, wasm::CallBuffers(&buffers)};
     const Json request = Json::array({Json{{"size", size}, {"cells", wasm::bufferMarker(0)}}});
     return wasm::findOperation("searchRunOrder")->run(request, context);
   };

@@ -4,7 +4,9 @@
 list(APPEND TSR_CORE_SOURCES
   wasm/operations.cpp
   wasm/buffers.cpp
+  wasm/call_args.cpp
   wasm/record_wire.cpp
+  wasm/internal/record_session.cpp
   wasm/internal/arguments.cpp
   wasm/model_operations.cpp
   wasm/geometry_operations.cpp
@@ -18,6 +20,7 @@ list(APPEND TSR_CORE_SOURCES
 )
 list(APPEND TSR_CORE_TESTS
   wasm/record_wire_test.cpp
+  wasm/record_wire_reads_test.cpp
   wasm/geometry_operations_test.cpp
   wasm/routing_operations_test.cpp
 )

@@ -22,34 +22,34 @@ using internal::pointJson;
 using internal::joinedSectorArg;
 using internal::sectorArg;
 
-Result<Json> runSymmetryTransforms(const Json& a, OperationContext&) {
+Result<Json> runSymmetryTransforms(const CallArgs& a, OperationContext&) {
   const std::vector<Affine> list = TSR_TRY(symmetryTransforms(TSR_TRY(axisArg(arg(a, 0)))));
   Json out = Json::array();
   for (const Affine& m : list) out.push_back(affineJson(m));
   return out;
 }
-Result<Json> runTransformStitchParams(const Json& a, OperationContext&) {
+Result<Json> runTransformStitchParams(const CallArgs& a, OperationContext&) {
   return transformStitchParams(arg(a, 0), TSR_TRY(affineArg(arg(a, 1))));
 }
-Result<Json> runTransformObject(const Json& a, OperationContext&) {
+Result<Json> runTransformObject(const CallArgs& a, OperationContext&) {
   return transformObject(arg(a, 0), TSR_TRY(affineArg(arg(a, 1))));
 }
-Result<Json> runSectorSides(const Json& a, OperationContext&) {
+Result<Json> runSectorSides(const CallArgs& a, OperationContext&) {
   return Json(sectorSides(TSR_TRY(axisArg(arg(a, 0))), TSR_TRY(sectorArg(arg(a, 1))), TSR_TRY(pointArg(arg(a, 2)))));
 }
-Result<Json> runInSector(const Json& a, OperationContext&) {
+Result<Json> runInSector(const CallArgs& a, OperationContext&) {
   return Json(inSector(TSR_TRY(axisArg(arg(a, 0))), TSR_TRY(sectorArg(arg(a, 1))), TSR_TRY(pointArg(arg(a, 2)))));
 }
-Result<Json> runClampToSector(const Json& a, OperationContext&) {
+Result<Json> runClampToSector(const CallArgs& a, OperationContext&) {
   const Json& minDist = arg(a, 3);
   return pointJson(clampToSector(TSR_TRY(axisArg(arg(a, 0))), TSR_TRY(sectorArg(arg(a, 1))),
                                  TSR_TRY(pointArg(arg(a, 2))), minDist.is_number() ? minDist.get<double>() : 0));
 }
-Result<Json> runOnSameBoundary(const Json& a, OperationContext&) {
+Result<Json> runOnSameBoundary(const CallArgs& a, OperationContext&) {
   return Json(onSameBoundary(TSR_TRY(axisArg(arg(a, 0))), TSR_TRY(sectorArg(arg(a, 1))), TSR_TRY(pointArg(arg(a, 2))),
                              TSR_TRY(pointArg(arg(a, 3)))));
 }
-Result<Json> runSymmetrySector(const Json& a, OperationContext&) {
+Result<Json> runSymmetrySector(const CallArgs& a, OperationContext&) {
   return Json(symmetrySector(TSR_TRY(axisArg(arg(a, 0))), TSR_TRY(pointArg(arg(a, 1)))));
 }
 
@@ -73,11 +73,11 @@ Json profileJson(const WidthProfile& profile) {
   return out;
 }
 
-Result<Json> runClipToSector(const Json& a, OperationContext&) {
+Result<Json> runClipToSector(const CallArgs& a, OperationContext&) {
   const Path path = TSR_TRY(pathArg(arg(a, 0)));
   return Json(pathToJson(TSR_TRY(clipToSector(path, TSR_TRY(axisArg(arg(a, 1))), TSR_TRY(joinedSectorArg(arg(a, 2)))))));
 }
-Result<Json> runJoinedSymmetry(const Json& a, OperationContext&) {
+Result<Json> runJoinedSymmetry(const CallArgs& a, OperationContext&) {
   const Path path = TSR_TRY(pathArg(arg(a, 0)));
   const Json& width = arg(a, 4);
   const JoinedResult joined =

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <optional>
 
@@ -48,6 +49,25 @@ inline const std::string& textOf(const Json* value) {
 inline std::string textMember(const Json& record, std::string_view key) {
   const Json* value = member(record, key);
   return isString(value) ? textOf(value) : std::string();
+}
+
+// The finite number under key, or none; the typed readers' default stands
+// for what is absent or of another type.
+inline std::optional<double> finiteMember(const Json& record, std::string_view key) {
+  const Json* value = member(record, key);
+  return isFinite(value) ? std::optional(numberOf(value)) : std::nullopt;
+}
+inline double finiteOr(const Json& record, std::string_view key, double fallback) {
+  return finiteMember(record, key).value_or(fallback);
+}
+
+// The value a name stands for in a table of {name, value} pairs, or none.
+template <typename Value, std::size_t N>
+std::optional<Value> valueNamed(std::string_view name, const std::pair<std::string_view, Value> (&table)[N]) {
+  for (const auto& [key, value] : table) {
+    if (key == name) return value;
+  }
+  return std::nullopt;
 }
 
 inline bool isOneOf(const Json* value, std::initializer_list<std::string_view> allowed) {

@@ -47,7 +47,7 @@ Result<Point> pointArg(const Json& raw) {
 
 Json pointJson(Point p) { return Json{{"x", p.x + 0.0}, {"y", p.y + 0.0}}; }
 
-Result<Path> pathArg(const Json& raw) { return pathFromJson(toPlainJson(raw)); }
+Result<Path> pathArg(const Json& raw) { return pathFromJson(raw); }
 
 Result<int> sectorArg(const Json& raw) {
   if (!raw.is_number() || std::trunc(raw.get<double>()) != raw.get<double>() || std::abs(raw.get<double>()) > 1e6) {
