@@ -123,8 +123,7 @@ double wrapPi(double a) {
 
 // Fan rows about the pivot from direction a0 to a1 (radians, a1 > a0).
 void fanSystem(Point pivot, double a0, double a1, double step, int system, int pair,
-               FanDensity density, const Shape& shape, double s, const RowCoreHooks& hooks,
-               std::vector<AngleRow>& rows) {
+               FanDensity density, const Shape& shape, double s, std::vector<AngleRow>& rows) {
   const int count = std::min(kAngleMaxRowsPerSystem - 1, static_cast<int>(std::ceil((a1 - a0) / step)));
   const std::size_t first = rows.size();
   for (int k = 0; k <= count; ++k) {
@@ -132,7 +131,7 @@ void fanSystem(Point pivot, double a0, double a1, double step, int system, int p
     AngleRow row{pivot, {std::cos(a), std::sin(a)}, k, 0, system, pair, RowKind::kFan, pivot, 0};
     rows.push_back(anchored(row, shape));
   }
-  if (density == FanDensity::kOff || !hooks.rowHash) return;
+  if (density == FanDensity::kOff) return;
   const int m = density == FanDensity::kNormal ? 2 : 3;
   const double factor = density == FanDensity::kNormal ? 2 : 1.5;
   const double nearest = nearestShapeDistance(shape, pivot);
@@ -147,7 +146,7 @@ void fanSystem(Point pivot, double a0, double a1, double step, int system, int p
       const bool inner = c > 0 && c + 1 < candidates.size();
       if (inner && c % m == 0) {
         const int start = candidates[c];
-        const double minR = radius + hooks.rowHash(start / 2, 7919) * kAngleFanJitterMm;
+        const double minR = radius + fill::rowHash(start / 2, 7919) * kAngleFanJitterMm;
         for (int r : {start, start + 1}) {
           if (r <= count) rows[first + r].fanMinR = std::max(rows[first + r].fanMinR, minR);
         }
@@ -202,7 +201,7 @@ void interpolatedSystem(const AngleLine& A, const AngleLine& B, int system, int 
 // shape), a single pair widened to every direction the shape lies in.
 void fanForPair(const AngleLine& A, const AngleLine& B, Point pivot, int system, int pair,
                 bool first, bool last, FanDensity density, const Shape& shape, double s,
-                const RowCoreHooks& hooks, std::vector<AngleRow>& rows) {
+                std::vector<AngleRow>& rows) {
   const bool single = first && last;
   double far = 0;
   for (Point q : shape.points) far = std::max(far, distance(q, pivot));
@@ -247,7 +246,7 @@ void fanForPair(const AngleLine& A, const AngleLine& B, Point pivot, int system,
     if (last && above > 0) hi += (std::ceil(above / step) + 1) * step;
   }
   if (hi - lo > std::numbers::pi - step / 2) hi = lo + std::numbers::pi - step / 2;
-  fanSystem(pivot, phiA + lo, phiA + hi, step, system, pair, density, shape, s, hooks, rows);
+  fanSystem(pivot, phiA + lo, phiA + hi, step, system, pair, density, shape, s, rows);
 }
 
 // The row's inside intervals (parameters along dir), even-odd.
@@ -472,7 +471,6 @@ std::vector<bool> snapAndDedupe(Polyline& run, double radius, const std::set<std
 Result<std::vector<Polyline>> angleLineFill(const std::vector<Polyline>& ringsIn,
                                             const std::vector<AngleLine>& linesIn,
                                             const AngleLineFillParams& params,
-                                            const RowCoreHooks& hooks,
                                             std::vector<AngleGradientRow>* gradientRows) {
   Shape shape;
   shape.rings = cleanFillRings(ringsIn);
@@ -483,10 +481,7 @@ Result<std::vector<Polyline>> angleLineFill(const std::vector<Polyline>& ringsIn
     if (finite && distance(line.start, line.end) > 1e-9) lines.push_back(line);
   }
   if (lines.size() > kAngleMaxLines) return fillLimitError("too many angle lines");
-  if (lines.size() < 2 || shape.rings.empty() || !hooks.segmentInside || !hooks.splitRowStitches ||
-      !hooks.rowBlocks) {
-    return std::vector<Polyline>{};
-  }
+  if (lines.size() < 2 || shape.rings.empty()) return std::vector<Polyline>{};
   for (std::size_t k = 1; k < lines.size(); ++k) {
     if (dot(lineDir(lines[k]), lineDir(lines[k - 1])) < 0) std::swap(lines[k].start, lines[k].end);
   }
@@ -505,10 +500,10 @@ Result<std::vector<Polyline>> angleLineFill(const std::vector<Polyline>& ringsIn
   }
   shape.centre = {(shape.box.minX + shape.box.maxX) / 2, (shape.box.minY + shape.box.maxY) / 2};
   shape.size = std::max(shape.box.maxX - shape.box.minX, shape.box.maxY - shape.box.minY);
-  const double s = atLeast(params.spacing, kMinFillSpacingMm);
-  const double L = atLeast(params.stitchLength, kMinFillStitchMm);
+  const double s = atLeast(params.spacing, fill::kMinSpacingMm);
+  const double L = atLeast(params.stitchLength, fill::kMinStitchLenMm);
   const double split = std::isfinite(params.splitLength) && params.splitLength > 0
-                           ? std::max(kMinFillStitchMm, params.splitLength) : L;
+                           ? std::max(fill::kMinStitchLenMm, params.splitLength) : L;
   const double pullMm = atLeast(params.pullCompMm, 0.0);
   const double pullPct = atLeast(params.pullCompPct, 0.0);
 
@@ -525,7 +520,6 @@ Result<std::vector<Polyline>> angleLineFill(const std::vector<Polyline>& ringsIn
     bool fan = false;
     Point pivot{};
   };
-  std::vector<std::vector<std::vector<RowSegmentSpan>>> systemRows;  // per system block input
   std::vector<std::vector<AngleRow>> systemRowList;
   std::size_t budget = 0;
   const int lineCount = static_cast<int>(lines.size());
@@ -542,7 +536,7 @@ Result<std::vector<Polyline>> angleLineFill(const std::vector<Polyline>& ringsIn
       const std::optional<Point> pivot = intersection(A, B);
       if (pivot && nearestShapeDistance(shape, *pivot) < kAngleFanReach * std::max(1.0, shape.size)) {
         fanForPair(A, B, *pivot, system, static_cast<int>(k), k == 0, k + 2 == bounding.size(),
-                   params.fanDensity, shape, s, hooks, rows);
+                   params.fanDensity, shape, s, rows);
       } else {
         interpolatedSystem(A, B, system, static_cast<int>(k), shape, s, rows);
       }
@@ -612,17 +606,17 @@ Result<std::vector<Polyline>> angleLineFill(const std::vector<Polyline>& ringsIn
     for (int system : systems) {
       std::vector<const AngleRow*>& list = bySystem[system];
       std::stable_sort(list.begin(), list.end(), [](const AngleRow* a, const AngleRow* b) { return a->index < b->index; });
-      std::vector<std::vector<RowSegmentSpan>> input;
+      std::vector<std::vector<fill::RowSegment>> input;
       std::unordered_map<int, const AngleRow*> byIndex;
       for (const AngleRow* row : list) {
-        std::vector<RowSegmentSpan> spans;
+        std::vector<fill::RowSegment> spans;
         for (auto [t0, t1] : row->intervals) spans.push_back({row->index, 0, t0, t1});
         byIndex[row->index] = row;
         input.push_back(std::move(spans));
       }
-      for (const std::vector<RowSegmentSpan>& block : hooks.rowBlocks(input)) {
+      for (const std::vector<fill::RowSegment>& block : fill::rowBlocks(input)) {
         Block b;
-        for (const RowSegmentSpan& span : block) {
+        for (const fill::RowSegment& span : block) {
           const AngleRow* row = byIndex[span.row];
           b.rows.push_back({span.row, row->p, row->dir, span.x0, span.x1, row->kind == RowKind::kFan, row->pivot});
         }
@@ -633,26 +627,32 @@ Result<std::vector<Polyline>> angleLineFill(const std::vector<Polyline>& ringsIn
 
   auto needles = [&](const Interval& iv) {
     const double z = pullMm + (iv.t1 - iv.t0) * pullPct / 200;
-    const double jitter = params.offset.jitterMm;
+    // Parallels on a line's far side have negative indexes; their needle
+    // points are not jittered.
+    const std::optional<fill::RowJitter> jitter =
+        iv.row >= 0 ? params.offset.jitterOf(iv.row) : std::nullopt;
     Polyline pts;
-    for (double t : hooks.splitRowStitches(iv.t0 - z, iv.t1 + z, split, params.offset.at(iv.row, split),
-                                           jitter > 0 ? iv.row : -1, jitter)) {
+    for (double t : fill::splitRowStitches(iv.t0 - z, iv.t1 + z, split, params.offset.at(iv.row, split), jitter)) {
       pts.push_back(add(iv.p, scale(iv.dir, t)));
     }
     return pts;
   };
-  const double tolerance = kConnectorToleranceMm + pullMm;
+  const double tolerance = fill::kInsideToleranceMm + pullMm;
   std::vector<Polyline> runs;
   Polyline current;
+  fill::CellGrid laid(&current);
   std::set<std::pair<double, double>> rowEnds;
   std::vector<Point> waypoints;  // sampled row ends of the blocks at hand
-  auto clearLeg = [&](const Polyline& run, Point a, Point b) {
-    if (!hooks.segmentInside(a, b, shape.rings, tolerance)) return false;
-    return distance(a, b) < 1.2 || !hooks.crossesRun || !hooks.crossesRun(run, a, b);
+  // A leg from the current run's end that stays inside and crosses none of
+  // its stitches.
+  auto clearLeg = [&](Point a, Point b) {
+    if (!fill::segmentInside(a, b, index, tolerance)) return false;
+    return distance(a, b) < fill::kCrossingSkipBelowMm || !laid.crosses(a, b);
   };
-  // The cheapest way from the run's end to q through one or two waypoints.
-  auto viaWaypoints = [&](const Polyline& run, Point q) -> std::optional<Polyline> {
-    const Point end = run.back();
+  // The cheapest way from the current run's end to q through one or two
+  // waypoints.
+  auto viaWaypoints = [&](Point q) -> std::optional<Polyline> {
+    const Point end = current.back();
     const double limit = std::max(4 * L, 3.5 * distance(end, q));
     std::optional<Polyline> best;
     double bestCost = limit;
@@ -661,7 +661,7 @@ Result<std::vector<Polyline>> angleLineFill(const std::vector<Polyline>& ringsIn
     for (std::size_t k = 0; k < waypoints.size() && sample.size() < 24; k += every) sample.push_back(waypoints[k]);
     for (Point w : sample) {
       const double cost = distance(end, w) + distance(w, q);
-      if (cost < bestCost && clearLeg(run, end, w) && clearLeg(run, w, q)) bestCost = cost, best = Polyline{w};
+      if (cost < bestCost && clearLeg(end, w) && clearLeg(w, q)) bestCost = cost, best = Polyline{w};
     }
     if (best) return best;
     auto nearest = [&](Point to) {
@@ -674,7 +674,7 @@ Result<std::vector<Polyline>> angleLineFill(const std::vector<Polyline>& ringsIn
     for (Point w1 : nearest(end)) {
       for (Point w2 : nearest(q)) {
         const double cost = distance(end, w1) + distance(w1, w2) + distance(w2, q);
-        if (cost < bestCost && clearLeg(run, end, w1) && clearLeg(run, w1, w2) && clearLeg(run, w2, q)) {
+        if (cost < bestCost && clearLeg(end, w1) && clearLeg(w1, w2) && clearLeg(w2, q)) {
           bestCost = cost;
           best = Polyline{w1, w2};
         }
@@ -689,6 +689,7 @@ Result<std::vector<Polyline>> angleLineFill(const std::vector<Polyline>& ringsIn
     rowEnds.insert({pts.back().x, pts.back().y});
     if (current.empty()) {
       current = std::move(pts);
+      laid.reset(&current);
       return;
     }
     const Point end = current.back();
@@ -697,15 +698,15 @@ Result<std::vector<Polyline>> angleLineFill(const std::vector<Polyline>& ringsIn
       current.insert(current.end(), pts.begin() + 1, pts.end());
       return;
     }
-    const bool crosses = gap >= 1.2 && hooks.crossesRun && hooks.crossesRun(current, end, pts.front());
-    if (gap <= 2 * L && !crosses && hooks.segmentInside(end, pts.front(), shape.rings, tolerance)) {
+    const bool crosses = gap >= fill::kCrossingSkipBelowMm && laid.crosses(end, pts.front());
+    if (gap <= 2 * L && !crosses && fill::segmentInside(end, pts.front(), index, tolerance)) {
       const Polyline connector = connectorPoints(end, pts.front(), L);
       current.insert(current.end(), connector.begin(), connector.end());
       current.insert(current.end(), pts.begin(), pts.end());
       return;
     }
     if (mayDetour) {
-      if (std::optional<Polyline> via = viaWaypoints(current, pts.front())) {
+      if (std::optional<Polyline> via = viaWaypoints(pts.front())) {
         Point from = end;
         for (Point w : *via) {
           const Polyline leg = connectorPoints(from, w, L);
@@ -721,6 +722,7 @@ Result<std::vector<Polyline>> angleLineFill(const std::vector<Polyline>& ringsIn
     }
     runs.push_back(std::move(current));
     current = std::move(pts);
+    laid.reset(&current);
   };
   std::vector<bool> used(blocks.size(), false);
   std::optional<Point> at;
@@ -767,7 +769,7 @@ Result<std::vector<Polyline>> angleLineFill(const std::vector<Polyline>& ringsIn
     const std::vector<bool> ends = snapAndDedupe(run, std::min(kAnglePointSnapMm, s / 2), rowEnds);
     // Row ends are the turns of the serpentine: thinning keeps them so the
     // fill reaches its outline.
-    if (hooks.thinRun) run = hooks.thinRun(run, shape.rings, L, &ends);
+    run = thinnedRun(run, index, L, &ends);
   }
   std::erase_if(runs, [](const Polyline& run) { return run.size() < 2; });
   return runs;

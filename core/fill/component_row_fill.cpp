@@ -551,10 +551,8 @@ void ComponentFill::stitchSection(Polyline& run, std::size_t s, int pole, int si
   bool leftToRight = side == 0;
   for (std::size_t k = 0; k < segs.size(); ++k) {
     const RowSegment& seg = segs[pole == 0 ? k : segs.size() - 1 - k];
-    std::optional<RowJitter> jitter;
-    if (m_set.offset.jitterMm > 0) jitter = RowJitter{seg.row, m_set.offset.jitterMm};
-    const double phase = m_set.offset.phase ? m_set.offset.phase(seg.row, L) : 0;
-    std::vector<double> xs = splitRowStitches(seg.x0, seg.x1, L, phase, jitter);
+    std::vector<double> xs =
+        splitRowStitches(seg.x0, seg.x1, L, m_set.offset.at(seg.row, L), m_set.offset.jitterOf(seg.row));
     if (!leftToRight) std::reverse(xs.begin(), xs.end());
     const Point first{xs.front(), seg.y};
     if (!run.empty()) {

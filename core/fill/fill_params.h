@@ -52,6 +52,8 @@ struct GradientSpec {
 struct AngleLine {
   Point start;
   Point end;
+
+  friend bool operator==(const AngleLine&, const AngleLine&) = default;
 };
 
 struct FillParams {

@@ -21,10 +21,6 @@ constexpr double kSpikeLegMm = 2;
 constexpr double kSpikeTurnCos = 0.25;
 constexpr double kSpikeSkipMm = 0.6;
 constexpr double kStraightenDeviationMm = 0.3;
-// Thinning and straightening look at most this many points ahead: only a
-// pile of needle points within one stitch length reaches it, and without
-// a cap such a pile costs the square of its size.
-constexpr std::size_t kMaxLookAhead = 128;
 
 bool isZigzagKind(FillUnderlay kind) {
   return kind == FillUnderlay::kZigzag || kind == FillUnderlay::kGrid ||
@@ -114,7 +110,7 @@ Polyline straighten(const Polyline& run, const SafeTravelRouter& router, double 
   std::size_t at = 0;
   while (at + 1 < run.size()) {
     std::size_t next = at + 1;
-    const std::size_t last = std::min(run.size() - 1, at + kMaxLookAhead);
+    const std::size_t last = std::min(run.size() - 1, at + kMaxThinLookAhead);
     for (std::size_t j = at + 2; j <= last && distance(run[at], run[j]) <= L; ++j) {
       if (hugsChord(run, at, j, kStraightenDeviationMm) && router.safeSegment(run[at], run[j])) next = j;
     }
@@ -656,28 +652,6 @@ Runs underlayLeadIn(Point startNear, Runs runs, const SegmentIndex& index,
   lead.insert(lead.end(), travel->begin(), travel->end());
   runs.front().insert(runs.front().begin(), lead.begin(), lead.end());
   return runs;
-}
-
-Polyline thinUnderlayRun(const Polyline& run, const ChordInside& inside, double L,
-                         const std::vector<bool>* pinned) {
-  if (run.size() < 3) return run;
-  const double near = std::min(1.3, std::max(0.6, 0.3 * L));
-  Polyline kept{run.front()};
-  std::size_t lastKept = 0;
-  for (std::size_t i = 1; i + 1 < run.size(); ++i) {
-    const Point anchor = kept.back();
-    const bool pin = pinned && i < pinned->size() && (*pinned)[i];
-    bool skip = !pin && i - lastKept < kMaxLookAhead && distance(run[i], anchor) < near &&
-                distance(anchor, run[i + 1]) <= L;
-    for (std::size_t k = lastKept + 1; skip && k <= i; ++k) {
-      skip = pointSegmentDistance(run[k], anchor, run[i + 1]) <= kThinDeviationMm;
-    }
-    if (skip && inside(anchor, run[i + 1])) continue;
-    kept.push_back(run[i]);
-    lastKept = i;
-  }
-  kept.push_back(run.back());
-  return kept;
 }
 
 Runs finishUnderlay(const Runs& runs, const RingsRef& rings, const RingsRef& fineRings,

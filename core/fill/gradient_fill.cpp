@@ -9,7 +9,6 @@
 #include "fill/angle_line_fill.h"
 #include "fill/guide_curve_fill.h"
 #include "fill/internal/inside_join.h"
-#include "fill/row_core_hooks.h"
 #include "geometry/polyline.h"
 
 namespace tsr::fill {
@@ -77,10 +76,8 @@ void moveTo(Polyline& run, Point to, double l) {
 }
 
 void sweep(Polyline& run, const OwnRow& r, bool forward, const RowsContext& c) {
-  std::optional<RowJitter> jitter;
-  if (c.offset.jitterMm > 0) jitter = RowJitter{r.row, c.offset.jitterMm};
-  const double phase = c.offset.phase ? c.offset.phase(r.row, c.splitLen) : 0;
-  std::vector<double> xs = splitRowStitches(r.x0, r.x1, c.splitLen, phase, jitter);
+  std::vector<double> xs =
+      splitRowStitches(r.x0, r.x1, c.splitLen, c.offset.at(r.row, c.splitLen), c.offset.jitterOf(r.row));
   if (!forward) std::reverse(xs.begin(), xs.end());
   for (double x : xs) moveTo(run, {x, r.y}, c.l);
 }
@@ -995,22 +992,10 @@ Runs gradientGuideRows(const Runs& rows, const FillParams& params, const Rings& 
 Result<std::optional<Runs>> gradientAngleLineFill(const ConstructionRequest& request, const Rings& domain) {
   if (!request.rings || !request.params || !request.params->gradient) return std::optional<Runs>{};
   const FillParams& params = *request.params;
-  std::vector<tsr::AngleLine> lines;
-  if (request.kind == Construction::kGuideAcross) {
-    lines = TSR_TRY(guideAcrossLines(params.guideCurve, *request.rings));
-  } else {
-    for (const AngleLine& line : params.fillAngleLines) lines.push_back({line.start, line.end});
-  }
+  const std::vector<AngleLine> lines = TSR_TRY(angleLinesOf(request));
   if (lines.size() < 2) return std::optional<Runs>{};
-  const tsr::FanDensity fan = request.fanDensity == "off"      ? tsr::FanDensity::kOff
-                              : request.fanDensity == "strong" ? tsr::FanDensity::kStrong
-                                                               : tsr::FanDensity::kNormal;
-  const tsr::AngleLineFillParams angle{.spacing = request.spacingMm, .stitchLength = request.stitchLenMm,
-                                       .offset = {request.offset.phase, request.offset.jitterMm},
-                                       .pullCompMm = request.pullCompMm, .pullCompPct = request.pullCompPct,
-                                       .splitLength = request.splitLenMm.value_or(0), .fanDensity = fan};
   std::vector<AngleGradientRow> rows;
-  TSR_TRY(angleLineFill(*request.rings, lines, angle, rowCoreHooks(), &rows));
+  TSR_TRY(angleLineFill(*request.rings, lines, angleLineParams(request), &rows));
   Runs rowRuns;
   for (AngleGradientRow& row : rows) rowRuns.push_back(std::move(row.pts));
   if (rowRuns.empty()) return std::optional<Runs>{};

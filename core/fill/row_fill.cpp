@@ -452,15 +452,12 @@ Result<Runs> rowFill(const RingsRef& rings, double angleDeg, double spacingMm, d
   Polyline current;
   CellGrid grid(&current);
   std::optional<Point> endPoint;
-  const std::optional<RowJitter> noJitter;
   for (const PlacedBlock& placed : orderBlocks(blocks)) {
     const std::vector<RowSegment>& block = blocks[placed.index];
     for (std::size_t k = 0; k < block.size(); ++k) {
       const RowSegment& s = block[placed.reversed ? block.size() - 1 - k : k];
-      const double phase = options.offset.phase ? options.offset.phase(s.row, split) : 0;
-      std::optional<RowJitter> jitter = noJitter;
-      if (options.offset.jitterMm > 0) jitter = RowJitter{s.row, options.offset.jitterMm};
-      std::vector<double> xs = splitRowStitches(s.x0, s.x1, split, phase, jitter);
+      std::vector<double> xs =
+          splitRowStitches(s.x0, s.x1, split, options.offset.at(s.row, split), options.offset.jitterOf(s.row));
       Polyline points;
       points.reserve(xs.size());
       for (double x : xs) points.push_back({x, s.y});

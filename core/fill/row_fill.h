@@ -55,11 +55,25 @@ struct RowPiece {
   double x1 = 0;
 };
 
+// The hashed shift of a row's needle points (the random pattern).
+struct RowJitter {
+  int row = 0;
+  double amountMm = 0;
+};
+
 // The phase of a row's stitch grid in [0, split length); jitterMm > 0 moves
 // every needle point by a hashed amount (the random pattern).
 struct RowOffset {
   std::function<double(int row, double splitLen)> phase;
   double jitterMm = 0;
+
+  // The row's phase; 0 without a phase function.
+  double at(int row, double splitLen) const { return phase ? phase(row, splitLen) : 0; }
+  // The row's jitter; none when the offset carries none.
+  std::optional<RowJitter> jitterOf(int row) const {
+    if (!(jitterMm > 0)) return std::nullopt;
+    return RowJitter{row, jitterMm};
+  }
 };
 
 // (row mod 4) / 4 × split length.
@@ -92,10 +106,6 @@ Result<Runs> rowFill(const RingsRef& rings, double angleDeg, double spacingMm, d
                      const RowFillOptions& options = {});
 
 // The ordered positions along one row segment, both ends included.
-struct RowJitter {
-  int row = 0;
-  double amountMm = 0;
-};
 std::vector<double> splitRowStitches(double x0, double x1, double L, double offset,
                                      std::optional<RowJitter> jitter = std::nullopt);
 

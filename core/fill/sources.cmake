@@ -3,7 +3,8 @@ list(APPEND TSR_CORE_SOURCES
   fill/row_fill.cpp
   fill/fill_params.cpp
   fill/row_patterns.cpp
-  fill/constructions.cpp
+  fill/run_thinning.cpp
+  fill/edge_contour.cpp
   fill/internal/inside_join.cpp
   fill/internal/clean.cpp
   fill/fill_underlay.cpp
