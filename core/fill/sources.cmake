@@ -8,7 +8,11 @@ list(APPEND TSR_CORE_SOURCES
   fill/internal/inside_join.cpp
   fill/internal/clean.cpp
   fill/fill_underlay.cpp
-  fill/gradient_fill.cpp
+  fill/gradient_band.cpp
+  fill/gradient_straight_rows.cpp
+  fill/gradient_curved_rows.cpp
+  fill/gradient_guide_rows.cpp
+  fill/internal/gradient_runs.cpp
   fill/component_row_fill.cpp
   fill/fill_driver.cpp
 )
