@@ -8,6 +8,7 @@ list(APPEND TSR_CORE_SOURCES
   fill/internal/inside_join.cpp
   fill/internal/clean.cpp
   fill/fill_underlay.cpp
+  fill/internal/underlay_spread.cpp
   fill/gradient_band.cpp
   fill/gradient_straight_rows.cpp
   fill/gradient_curved_rows.cpp
