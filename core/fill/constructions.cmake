@@ -16,6 +16,7 @@ list(APPEND TSR_CORE_SOURCES
   fill/cover_thin_fill.cpp
   fill/local_frame.cpp
   fill/internal/angle_regions.cpp
+  fill/internal/angle_rows.cpp
   fill/angle_line_fill.cpp
 )
 list(APPEND TSR_CORE_TESTS
