@@ -15,6 +15,9 @@ list(APPEND TSR_CORE_SOURCES
   fill/gradient_guide_rows.cpp
   fill/internal/gradient_runs.cpp
   fill/component_row_fill.cpp
+  fill/component_sections.cpp
+  fill/component_travel.cpp
+  fill/component_placement.cpp
   fill/fill_driver.cpp
 )
 list(APPEND TSR_CORE_TESTS
