@@ -338,7 +338,8 @@ Result<std::vector<Polyline>> angleLineFill(const std::vector<Polyline>& ringsIn
   if (!regions) return std::vector<Polyline>{};
   const SegmentIndex index(shape->rings);
   const std::vector<std::vector<AngleRow>> groups = TSR_TRY(fill_internal::groupRows(
-      *shape, lines, *regions, index, lengths.spacing, lengths.split, params.fanDensity));
+      *shape, lines, *regions, index,
+      {.spacing = lengths.spacing, .split = lengths.split, .fanDensity = params.fanDensity}));
   RowChain chain(index, lengths, params.offset, gradientRows);
   std::vector<Polyline> runs = chain.stitch(serpentineBlocks(groups));
   for (Polyline& run : runs) {

@@ -13,12 +13,11 @@ using internal::EndSpot;
 using internal::FillSettings;
 using internal::Section;
 
-Result<Runs> componentRowFill(const RingsRef& rings, double angleDeg, double spacingMm,
-                              double stitchLenMm, const RowOffset& offset, double pullCompMm,
-                              double pullCompPct, const ComponentOptions& options) {
+Result<Runs> componentRowFill(const RingsRef& rings, double angleDeg, double spacingMm, double stitchLenMm,
+                              const ComponentOptions& options) {
   const double spacing = std::max(kMinSpacingMm, std::isfinite(spacingMm) ? spacingMm : kMinSpacingMm);
   const double L = std::max(kMinStitchLenMm, std::isfinite(stitchLenMm) ? stitchLenMm : kMinStitchLenMm);
-  const double z = std::max(0.0, pullCompMm), pct = std::max(0.0, pullCompPct);
+  const double z = std::max(0.0, options.pullCompMm), pct = std::max(0.0, options.pullCompPct);
   std::optional<RowFrame> frame = rowFrame(rings ? *rings : Rings{}, angleDeg);
   if (!frame) return Runs{};
   auto rows = TSR_TRY(rowSegments(frame->workRings, frame->workBox, spacing));
@@ -66,7 +65,7 @@ Result<Runs> componentRowFill(const RingsRef& rings, double angleDeg, double spa
   };
   FillSettings settings{.L = L, .spacing = spacing, .tol = tol,
                         .crossTol = std::min(kComponentCrossingToleranceMm, never), .shortRow = never,
-                        .offset = offset, .theta = theta,
+                        .offset = options.offset, .theta = theta,
                         .centre = frame->centre, .corridor = options.corridor,
                         .coarseOrder = options.coarseOrder, .reserveEnd = options.reserveEnd,
                         .shortenTravel = options.shortenTravel};

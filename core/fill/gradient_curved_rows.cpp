@@ -140,14 +140,15 @@ Point pointAtParameter(const RunPiece& piece, std::size_t a, std::size_t b, doub
   return lerp(piece.pts[a], piece.pts[b], f);
 }
 
-CurvedSplit curvedSplit(Point direction, double lo, double hi, const GradientSpec& spec, GradientPart part,
-                        double stitchLenMm, RunParameter by, RunPieces pieces, const GradientTravel& travel) {
+CurvedSplit curvedSplit(const CurvedRowSplit& split) {
   // Reversed: measure against the reversed direction, where the band's
   // fractions count from the other end.
-  CurvedSplit c{.dir = spec.reversed ? scale(direction, -1) : direction,
-                .from = spec.reversed ? -hi : lo, .to = spec.reversed ? -lo : hi, .spec = spec,
-                .g = gradientOverlap(spec), .seed = gradientSeedOf(spec), .part = part, .by = by,
-                .pieces = pieces, .l = std::max(kMinStitchLenMm, stitchLenMm), .travel = travel};
+  const GradientSpec& spec = split.spec;
+  CurvedSplit c{.dir = spec.reversed ? scale(split.direction, -1) : split.direction,
+                .from = spec.reversed ? -split.hi : split.lo, .to = spec.reversed ? -split.lo : split.hi,
+                .spec = spec, .g = gradientOverlap(spec), .seed = gradientSeedOf(spec), .part = split.part,
+                .by = split.by, .pieces = split.pieces, .l = std::max(kMinStitchLenMm, split.stitchLenMm),
+                .travel = split.travel};
   c.spec.reversed = false;
   return c;
 }
@@ -202,21 +203,23 @@ using internal::joinedRuns;
 using internal::rowDirectionExtent;
 using internal::splitPieces;
 
-Runs gradientRunSplit(const Runs& runs, Point direction, double lo, double hi, const GradientSpec& spec,
-                      GradientPart part, double stitchLenMm, RunParameter by, RunPieces pieces,
-                      const GradientTravel& travel) {
-  const CurvedSplit c = curvedSplit(direction, lo, hi, spec, part, stitchLenMm, by, pieces, travel);
+Runs gradientRunSplit(const Runs& runs, const CurvedRowSplit& split) {
+  const CurvedSplit c = curvedSplit(split);
   return joinedRuns(splitPieces(runs, c), c);
 }
 
 Runs gradientCurvedRows(const Runs& rows, const FillParams& params, const Rings& domain, const RingsRef& rings,
-                        double angleDeg, double stitchLenMm, RunParameter by, RunPieces pieces) {
-  const DirectionExtent extent = rowDirectionExtent(domain, angleDeg);
+                        const CurvedRows& how) {
+  const DirectionExtent extent = rowDirectionExtent(domain, how.angleDeg);
   const GradientPart part = params.gradient->part == 2 ? GradientPart::kPart2 : GradientPart::kPart1;
   auto index = segmentIndexFor(rings);
   const double tol = std::max(0.05, params.pullCompMm);
-  return gradientRunSplit(rows, extent.dir, extent.lo, extent.hi, *params.gradient, part, stitchLenMm, by,
-                          pieces, [index, tol](Point a, Point b) { return segmentInside(a, b, *index, tol); });
+  return gradientRunSplit(rows, {.direction = extent.dir, .lo = extent.lo, .hi = extent.hi,
+                                 .spec = *params.gradient, .part = part, .stitchLenMm = how.stitchLenMm,
+                                 .by = how.by, .pieces = how.pieces,
+                                 .travel = [index, tol](Point a, Point b) {
+                                   return segmentInside(a, b, *index, tol);
+                                 }});
 }
 
 Result<std::optional<Runs>> gradientAngleLineFill(const ConstructionRequest& request, const Rings& domain) {
@@ -229,9 +232,8 @@ Result<std::optional<Runs>> gradientAngleLineFill(const ConstructionRequest& req
   Runs rowRuns;
   for (AngleGradientRow& row : rows) rowRuns.push_back(std::move(row.pts));
   if (rowRuns.empty()) return std::optional<Runs>{};
-  return std::optional<Runs>{gradientCurvedRows(rowRuns, params, domain, request.rings, fillAngle(params),
-                                                request.stitchLenMm, RunParameter::kProjection,
-                                                RunPieces::kSplit)};
+  return std::optional<Runs>{gradientCurvedRows(rowRuns, params, domain, request.rings,
+                                                {.angleDeg = fillAngle(params), .stitchLenMm = request.stitchLenMm})};
 }
 
 }  // namespace tsr::fill

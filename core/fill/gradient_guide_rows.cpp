@@ -13,6 +13,8 @@ namespace tsr::fill {
 namespace {
 
 using internal::BalanceRoad;
+using internal::BandReach;
+using internal::bandReach;
 using internal::CurvedSplit;
 using internal::DirectionExtent;
 using internal::RunPiece;
@@ -103,10 +105,8 @@ std::optional<RunPiece> bridgePiece(const Midline& m, const std::function<bool(P
 std::vector<RunPiece> guideBalanced(const Runs& rows, const std::vector<RunPiece>& mine, const CurvedSplit& own,
                                     const CurvedSplit& other, const DirectionExtent& extent,
                                     const GradientSpec& spec) {
-  const GradientBand band = gradientBand(spec, extent.lo, extent.hi);
-  const double bandLo = spec.reversed ? band.lo + band.hi - band.p : band.m;
-  const double bandHi = spec.reversed ? band.lo + band.hi - band.m : band.p;
-  if (!(bandHi > bandLo) || !(extent.hi > extent.lo)) return mine;
+  const BandReach reach = bandReach(gradientBand(spec, extent.lo, extent.hi), spec.reversed);
+  if (!(reach.bandHi > reach.bandLo) || !(extent.hi > extent.lo)) return mine;
   const std::size_t bins = static_cast<std::size_t>(std::ceil((extent.hi - extent.lo) / kGradientBinMm));
   if (bins == 0 || bins > kGradientMaxBins) return mine;
   std::vector<RunPiece> whole;
@@ -125,8 +125,8 @@ std::vector<RunPiece> guideBalanced(const Runs& rows, const std::vector<RunPiece
   }
   const double pitch = medianGap(gaps);
   if (!(pitch > 0)) return mine;
-  BalanceRoad<RunPiece> road{.along = extent.dir, .lo = extent.lo, .bins = bins, .bandLo = bandLo,
-                             .bandHi = bandHi, .slots = static_cast<double>(whole.size())};
+  BalanceRoad<RunPiece> road{.along = extent.dir, .lo = extent.lo, .bins = bins, .bandLo = reach.bandLo,
+                             .bandHi = reach.bandHi, .slots = static_cast<double>(whole.size())};
   road.build = [&](const std::vector<RunPiece>& pieces) { return joinedRuns(pieces, own); };
   road.other = joinedRuns(splitPieces(rows, other), other);
   road.bridged = [&](double scale, const std::function<double(double)>& deficitAt) {
@@ -154,8 +154,8 @@ Runs gradientGuideRows(const Runs& rows, const FillParams& params, const Rings& 
   const double tol = std::max(0.05, params.pullCompMm);
   const GradientTravel travel = [index, tol](Point a, Point b) { return segmentInside(a, b, *index, tol); };
   auto split = [&](GradientPart part) {
-    return curvedSplit(extent.dir, extent.lo, extent.hi, spec, part, stitchLenMm, RunParameter::kArcLength,
-                       RunPieces::kSplit, travel);
+    return curvedSplit({.direction = extent.dir, .lo = extent.lo, .hi = extent.hi, .spec = spec, .part = part,
+                        .stitchLenMm = stitchLenMm, .by = RunParameter::kArcLength, .travel = travel});
   };
   const CurvedSplit own = split(part2 ? GradientPart::kPart2 : GradientPart::kPart1);
   const CurvedSplit other = split(part2 ? GradientPart::kPart1 : GradientPart::kPart2);

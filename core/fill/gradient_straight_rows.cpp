@@ -14,6 +14,8 @@ namespace tsr::fill {
 namespace {
 
 using internal::BalanceRoad;
+using internal::BandReach;
+using internal::bandReach;
 using internal::DirectionExtent;
 using internal::frac;
 using internal::kGolden;
@@ -152,9 +154,10 @@ struct StraightRowsRoad {
 
 // The density balance of straight rows: bridge rows halfway between own
 // rows, in the work frame.
-std::vector<OwnRow> balancedRows(const std::vector<OwnRow>& own, double bandLo, double bandHi, double lo,
-                                 double hi, const RowsContext& ownContext, const StraightRowsRoad& rows) {
-  if (!(bandHi > bandLo) || !(hi > lo)) return own;
+std::vector<OwnRow> balancedRows(const std::vector<OwnRow>& own, const BandReach& reach,
+                                 const RowsContext& ownContext, const StraightRowsRoad& rows) {
+  const double lo = reach.lo, hi = reach.hi;
+  if (!(reach.bandHi > reach.bandLo) || !(hi > lo)) return own;
   std::vector<double> heights;
   for (const OwnRow& r : own) heights.push_back(r.y);
   std::sort(heights.begin(), heights.end());
@@ -172,7 +175,7 @@ std::vector<OwnRow> balancedRows(const std::vector<OwnRow>& own, double bandLo, 
     return a.y != b.y ? a.y < b.y : a.x0 < b.x0;
   });
   BalanceRoad<OwnRow> road{.along = rows.along, .offset = rows.offset, .lo = lo, .bins = bins,
-                           .bandLo = bandLo, .bandHi = bandHi,
+                           .bandLo = reach.bandLo, .bandHi = reach.bandHi,
                            .slots = (heights.back() - heights.front() + pitch) / pitch};
   road.build = rows.build;
   road.other = rows.other();
@@ -209,23 +212,6 @@ std::vector<OwnRow> balancedRows(const std::vector<OwnRow>& own, double bandLo, 
   return balanced(own, road);
 }
 
-// One row split between the parts (the band at [lo, hi] in the row's frame):
-// the pieces of both parts longer than `shortest` are recorded, the own
-// pieces become the row's segments.
-std::vector<RowPiece> splitAndRecord(const RowSegment& s, double lo, double hi, const GradientSpec& spec,
-                                     double seed, bool part2, double shortest, std::vector<OwnRow>& own,
-                                     std::vector<OwnRow>& other) {
-  RowPieces pieces = gradientRowSplit(s.x0, s.x1, s.row, lo, hi, spec, seed);
-  std::vector<RowPiece>& mine = part2 ? pieces.part2 : pieces.part1;
-  for (const RowPiece& piece : mine) {
-    if (piece.x1 - piece.x0 > shortest) own.push_back({s.row, s.y, piece.x0, piece.x1});
-  }
-  for (const RowPiece& piece : part2 ? pieces.part1 : pieces.part2) {
-    if (piece.x1 - piece.x0 > shortest) other.push_back({s.row, s.y, piece.x0, piece.x1});
-  }
-  return mine;
-}
-
 // What both straight-row gradient roads share: the band's reach along the
 // gradient, the rows split between the parts as rowFill cuts them, and the
 // balance's frame once the band is placed.
@@ -234,9 +220,19 @@ struct StraightGradient {
       : spec(gradient), extent(rowDirectionExtent(domain, angleDeg)), seed(gradientSeedOf(gradient)),
         part2(gradient.part == 2) {}
 
-  // The row filter's split of a row whose frame is shifted by `shift`.
+  // The row filter's split of a row whose frame is shifted by `shift`: the
+  // pieces of both parts longer than `shortest` are recorded, the own
+  // pieces become the row's segments.
   std::vector<RowPiece> split(const RowSegment& s, double shift, double shortest) {
-    return splitAndRecord(s, extent.lo + shift, extent.hi + shift, spec, seed, part2, shortest, *own, *other);
+    RowPieces pieces = gradientRowSplit(s.x0, s.x1, s.row, extent.lo + shift, extent.hi + shift, spec, seed);
+    std::vector<RowPiece>& mine = part2 ? pieces.part2 : pieces.part1;
+    for (const RowPiece& piece : mine) {
+      if (piece.x1 - piece.x0 > shortest) own->push_back({s.row, s.y, piece.x0, piece.x1});
+    }
+    for (const RowPiece& piece : part2 ? pieces.part1 : pieces.part2) {
+      if (piece.x1 - piece.x0 > shortest) other->push_back({s.row, s.y, piece.x0, piece.x1});
+    }
+    return mine;
   }
   GradientBand band(double shift) const { return gradientBand(spec, extent.lo + shift, extent.hi + shift); }
   // The part's own side of the band first, its seed and its overlap.
@@ -249,9 +245,7 @@ struct StraightGradient {
     return c;
   }
   std::vector<OwnRow> balanced(const GradientBand& b, const RowsContext& c, const StraightRowsRoad& road) const {
-    const double bandLo = spec.reversed ? b.lo + b.hi - b.p : b.m;
-    const double bandHi = spec.reversed ? b.lo + b.hi - b.m : b.p;
-    return balancedRows(*own, bandLo, bandHi, b.lo, b.hi, c, road);
+    return balancedRows(*own, bandReach(b, spec.reversed), c, road);
   }
 
   const GradientSpec& spec;
@@ -298,14 +292,13 @@ Result<Runs> gradientRowFill(const RingsRef& rings, const FillParams& params, co
 }
 
 Result<Runs> gradientRowPieces(const RingsRef& rowRings, const FillParams& params, const Rings& domain,
-                               double stitchLenMm, double pullCompMm, double pullCompPct,
-                               const GradientRowsRoad& road) {
+                               const MeanderRows& meander, const GradientRowsRoad& road) {
   auto g = std::make_shared<StraightGradient>(*params.gradient, domain, params.angleDeg);
   auto centreOf = std::make_shared<Point>();
   RowFillOptions options;
   options.offset = constantRowOffset(0);
-  options.pullCompMm = pullCompMm;
-  options.pullCompPct = pullCompPct;
+  options.pullCompMm = meander.pullCompMm;
+  options.pullCompPct = meander.pullCompPct;
   options.rowFilter = [g, centreOf](const RowSegment& s, const Box&, Point centre) {
     *centreOf = centre;
     return g->split(s, centre.x - dot(centre, g->extent.dir), -1);
@@ -333,7 +326,7 @@ Result<Runs> gradientRowPieces(const RingsRef& rowRings, const FillParams& param
     for (const OwnRow& r : g->balanced(band, c, balance)) pieces.push_back({{r.x0, r.y}, {r.x1, r.y}});
     return pieces;
   };
-  return rowFill(rowRings, params.angleDeg, params.spacingMm, stitchLenMm, options);
+  return rowFill(rowRings, params.angleDeg, params.spacingMm, meander.stitchLenMm, options);
 }
 
 }  // namespace tsr::fill

@@ -92,14 +92,30 @@ double wrapPi(double a) {
   return a < 0 ? a + std::numbers::pi : a;
 }
 
+// The fan of two lines crossing at pivot: its system and pair index,
+// whether the pair is the group's first or last (whose fans reach beyond
+// their lines), and how many rows reach the pivot.
+struct FanPair {
+  const AngleLine& a;
+  const AngleLine& b;
+  Point pivot;
+  int system = 0;
+  int pair = 0;
+  bool first = false;
+  bool last = false;
+  FanDensity density = FanDensity::kNormal;
+};
+
 // Fan rows about the pivot from direction a0 to a1 (radians, a1 > a0).
-void fanSystem(Point pivot, double a0, double a1, double step, int system, int pair,
-               FanDensity density, const AngleShape& shape, double s, std::vector<AngleRow>& rows) {
+void fanSystem(const FanPair& fan, double a0, double a1, double step, const AngleShape& shape, double s,
+               std::vector<AngleRow>& rows) {
+  const Point pivot = fan.pivot;
+  const FanDensity density = fan.density;
   const int count = std::min(kAngleMaxRowsPerSystem - 1, static_cast<int>(std::ceil((a1 - a0) / step)));
   const std::size_t first = rows.size();
   for (int k = 0; k <= count; ++k) {
     const double a = a0 + k * step;
-    AngleRow row{pivot, {std::cos(a), std::sin(a)}, k, 0, system, pair, RowKind::kFan, pivot, 0};
+    AngleRow row{pivot, {std::cos(a), std::sin(a)}, k, 0, fan.system, fan.pair, RowKind::kFan, pivot, 0};
     rows.push_back(anchored(row, shape));
   }
   if (density == FanDensity::kOff) return;
@@ -170,9 +186,11 @@ void interpolatedSystem(const AngleLine& A, const AngleLine& B, int system, int 
 
 // The fan of one pair: directions from A's to B's (the way that holds the
 // shape), a single pair widened to every direction the shape lies in.
-void fanForPair(const AngleLine& A, const AngleLine& B, Point pivot, int system, int pair,
-                bool first, bool last, FanDensity density, const AngleShape& shape, double s,
-                std::vector<AngleRow>& rows) {
+void fanForPair(const FanPair& fan, const AngleShape& shape, double s, std::vector<AngleRow>& rows) {
+  const AngleLine& A = fan.a;
+  const AngleLine& B = fan.b;
+  const Point pivot = fan.pivot;
+  const bool first = fan.first, last = fan.last;
   const bool single = first && last;
   double far = 0;
   for (Point q : shape.points) far = std::max(far, distance(q, pivot));
@@ -217,7 +235,7 @@ void fanForPair(const AngleLine& A, const AngleLine& B, Point pivot, int system,
     if (last && above > 0) hi += (std::ceil(above / step) + 1) * step;
   }
   if (hi - lo > std::numbers::pi - step / 2) hi = lo + std::numbers::pi - step / 2;
-  fanSystem(pivot, phiA + lo, phiA + hi, step, system, pair, density, shape, s, rows);
+  fanSystem(fan, phiA + lo, phiA + hi, step, shape, s, rows);
 }
 
 // The row's inside intervals (parameters along dir), even-odd.
@@ -415,8 +433,9 @@ std::vector<AngleRow> laidRows(const std::vector<int>& bounding, const AngleShap
     const int system = lineCount + static_cast<int>(k);
     const std::optional<Point> pivot = intersection(A, B);
     if (pivot && nearestShapeDistance(shape, *pivot) < kAngleFanReach * std::max(1.0, shape.size)) {
-      fanForPair(A, B, *pivot, system, static_cast<int>(k), k == 0, k + 2 == bounding.size(), density, shape, s,
-                 rows);
+      fanForPair({.a = A, .b = B, .pivot = *pivot, .system = system, .pair = static_cast<int>(k), .first = k == 0,
+                  .last = k + 2 == bounding.size(), .density = density},
+                 shape, s, rows);
     } else {
       interpolatedSystem(A, B, system, static_cast<int>(k), shape, s, rows);
     }
@@ -476,13 +495,14 @@ Point lineDir(const AngleLine& line) { return normalize(subtract(line.end, line.
 
 Result<std::vector<std::vector<AngleRow>>> groupRows(const AngleShape& shape, const std::vector<AngleLine>& lines,
                                                      const AngleRegions& regions, const SegmentIndex& index,
-                                                     double s, double split, FanDensity density) {
+                                                     const AngleRowLayout& layout) {
+  const double s = layout.spacing, split = layout.split;
   Ownership ownership{regions.raster, std::vector<std::uint32_t>(regions.label.size(), 0),
                       std::max(1, static_cast<int>(std::lround(0.6 * s * kAngleRasterPxPerMm)))};
   std::vector<std::vector<AngleRow>> groups;
   std::size_t budget = 0;
   for (int group = 0; group < static_cast<int>(regions.groupLines.size()); ++group) {
-    std::vector<AngleRow> rows = laidRows(regions.groupLines[group], shape, lines, s, density);
+    std::vector<AngleRow> rows = laidRows(regions.groupLines[group], shape, lines, s, layout.fanDensity);
     std::unordered_map<int, const AngleRow*> previousMain;
     std::vector<AngleRow> done;
     done.reserve(rows.size());

@@ -53,11 +53,19 @@ std::optional<AngleShape> angleShape(std::vector<Polyline> rings);
 
 Point lineDir(const AngleLine& line);
 
+// How the rows of the groups are laid: their spacing, the split length of
+// their needle points and how many fan rows reach the pivot.
+struct AngleRowLayout {
+  double spacing = 0;
+  double split = 0;
+  FanDensity fanDensity = FanDensity::kNormal;
+};
+
 // Every group's rows with their intervals, in processing order, grouped
 // into systems; fails when they would need more than
 // kMaxConstructionPoints needle points at the split length.
 Result<std::vector<std::vector<AngleRow>>> groupRows(const AngleShape& shape, const std::vector<AngleLine>& lines,
                                                      const AngleRegions& regions, const SegmentIndex& index,
-                                                     double spacing, double split, FanDensity density);
+                                                     const AngleRowLayout& layout);
 
 }  // namespace tsr::fill_internal

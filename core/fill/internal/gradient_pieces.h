@@ -35,8 +35,7 @@ struct CurvedSplit {
   GradientTravel travel{};
 };
 
-CurvedSplit curvedSplit(Point direction, double lo, double hi, const GradientSpec& spec, GradientPart part,
-                        double stitchLenMm, RunParameter by, RunPieces pieces, const GradientTravel& travel);
+CurvedSplit curvedSplit(const CurvedRowSplit& split);
 // A row oriented along the split's direction, with its parameters.
 RunPiece orientedRow(const Polyline& run, int row, const CurvedSplit& c);
 // The band a row is cut at: its own length's or the domain's extent.

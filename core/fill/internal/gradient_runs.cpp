@@ -85,6 +85,13 @@ DirectionExtent rowDirectionExtent(const Rings& domain, double angleDeg) {
   return {dir, lo, hi};
 }
 
+BandReach bandReach(const GradientBand& band, bool reversed) {
+  return {.bandLo = reversed ? band.lo + band.hi - band.p : band.m,
+          .bandHi = reversed ? band.lo + band.hi - band.m : band.p,
+          .lo = band.lo,
+          .hi = band.hi};
+}
+
 std::vector<double> binnedLength(const Runs& runs, Point along, double offset, double lo, std::size_t bins) {
   std::vector<double> out(bins, 0);
   for (const Polyline& run : runs) {

@@ -39,6 +39,16 @@ struct DirectionExtent {
 // empty domain).
 DirectionExtent rowDirectionExtent(const Rings& domain, double angleDeg);
 
+// Where the transition band lies along the rows, mirrored for a reversed
+// gradient, within the extent [lo, hi].
+struct BandReach {
+  double bandLo = 0;
+  double bandHi = 0;
+  double lo = 0;
+  double hi = 0;
+};
+BandReach bandReach(const GradientBand& band, bool reversed);
+
 // Stitched length per 2 mm bin along the coordinate dot(·, along) + offset,
 // every stitch sampled at 1 mm.
 std::vector<double> binnedLength(const Runs& runs, Point along, double offset, double lo, std::size_t bins);
