@@ -131,12 +131,12 @@ std::vector<double> splitRowStitches(double x0, double x1, double L, double offs
     if (position > x0 + kEps && position < x1 - kEps) kept.push_back(position);
   }
   const double h = std::min(1.0, L / 3);
-  if (!kept.empty() && kept.front() - x0 < h) {
+  if (!kept.empty() && shorterThan(kept.front() - x0, h)) {
     kept.erase(kept.begin());
     const double next = kept.empty() ? x1 : kept.front();
     if (next - x0 > L + kEps) kept.insert(kept.begin(), (x0 + next) / 2);
   }
-  if (!kept.empty() && x1 - kept.back() < h) {
+  if (!kept.empty() && shorterThan(x1 - kept.back(), h)) {
     kept.pop_back();
     const double previous = kept.empty() ? x0 : kept.back();
     if (x1 - previous > L + kEps) kept.push_back((previous + x1) / 2);

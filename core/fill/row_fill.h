@@ -29,6 +29,16 @@ using Runs = std::vector<Polyline>;
 
 inline constexpr double kMinSpacingMm = 0.05;
 inline constexpr double kMinStitchLenMm = 0.3;
+// Lengths equal within this are equal: rows laid 0.4 mm apart sit at
+// heights like 0.6000000000000001, so a turn between them measures a
+// rounding error either side of 0.4 mm.
+inline constexpr double kLengthToleranceMm = 1e-7;
+
+// Whether a length lies below a threshold by more than the tolerance, so
+// that a stitch of the threshold's length never counts as shorter.
+inline bool shorterThan(double length, double threshold) { return length < threshold - kLengthToleranceMm; }
+// Whether a length is at most a limit, within the tolerance.
+inline bool atMost(double length, double limit) { return length <= limit + kLengthToleranceMm; }
 inline constexpr double kShortestRowSegmentMm = 0.05;
 inline constexpr int kMaxRows = 20000;
 inline constexpr double kInsideSampleStepMm = 0.4;

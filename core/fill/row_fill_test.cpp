@@ -35,6 +35,12 @@ TEST(SplitRowStitches, PlacesPositionsAndMergesShortEndStitches) {
       {"plain grid", 0, 10, 4, 0, {0, 4, 8, 10}},
       {"grid phase shifts the points", 0, 10, 4, 1, {0, 1, 5, 9, 10}},
       {"first grid point too near the start goes", 0.5, 9, 4, 0, {0.5, 4, 8, 9}},
+      // Row ends computed a rounding error inside the outline: end stitches
+      // of exactly min(1, L / 3) still stay, as on the row without error.
+      {"end stitch of the merge length a rounding error short, at the start", 4.440892098500626e-16, 10, 4, 1,
+       {0, 1, 5, 9, 10}},
+      {"end stitch of the merge length a rounding error short, at the end", 0, 9.999999999999998, 4, 1,
+       {0, 1, 5, 9, 10}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

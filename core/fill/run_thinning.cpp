@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "fill/row_fill.h"
 #include "geometry/segment_index.h"
 
 namespace tsr::fill {
@@ -15,10 +16,10 @@ Polyline thinUnderlayRun(const Polyline& run, const ChordInside& inside, double 
   for (std::size_t i = 1; i + 1 < run.size(); ++i) {
     const Point anchor = kept.back();
     const bool pin = pinned && i < pinned->size() && (*pinned)[i];
-    bool skip = !pin && i - lastKept < kMaxThinLookAhead && distance(run[i], anchor) < near &&
-                distance(anchor, run[i + 1]) <= L;
+    bool skip = !pin && i - lastKept < kMaxThinLookAhead && shorterThan(distance(run[i], anchor), near) &&
+                atMost(distance(anchor, run[i + 1]), L);
     for (std::size_t k = lastKept + 1; skip && k <= i; ++k) {
-      skip = pointSegmentDistance(run[k], anchor, run[i + 1]) <= kThinDeviationMm;
+      skip = atMost(pointSegmentDistance(run[k], anchor, run[i + 1]), kThinDeviationMm);
     }
     if (skip && inside(anchor, run[i + 1])) continue;
     kept.push_back(run[i]);

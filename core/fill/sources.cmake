@@ -27,6 +27,9 @@ list(APPEND TSR_CORE_TESTS
   fill/gradient_fill_test.cpp
   fill/fill_underlay_test.cpp
   fill/component_row_fill_test.cpp
+  fill/internal/clean_test.cpp
+  fill/run_thinning_test.cpp
+  fill/reference_fills_test.cpp
   fill/fill_cases_test.cpp
 )
 list(APPEND TSR_CORE_BENCHES bench/fill_bench.cpp)

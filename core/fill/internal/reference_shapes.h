@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/js_json.h"
+#include "fill/internal/test_rings.h"
 #include "geometry/path.h"
 #include "geometry/ring.h"
 #include "geometry/segment_index.h"
@@ -29,32 +30,21 @@ struct ReferenceShape {
   std::vector<Polyline> rings;  // outlines and holes, even-odd
 };
 
-inline Polyline referenceCircle(Point c, double r, int n) {
-  Polyline out;
-  for (int i = 0; i < n; ++i) {
-    const double a = 2 * std::numbers::pi * i / n;
-    out.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
-  }
-  return out;
-}
-
-inline Polyline referenceRect(double x0, double y0, double x1, double y1) {
-  return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-}
-
-// Points of radius 40 and inner corners at radius 16 round (100, 100), the
-// first point straight up; a 2.5 mm hole in each arm.
+// Points of radius 40 and inner corners at radius 17 round (100, 100), the
+// first point turned 0.3 rad from straight up, so that rows meet the inner
+// corners from every side; a 2.5 mm hole in each arm.
 inline std::vector<Polyline> referenceStar() {
+  constexpr double kTurn = 0.3;
   Polyline star;
   for (int i = 0; i < 10; ++i) {
-    const double a = -std::numbers::pi / 2 + std::numbers::pi * i / 5;
-    const double r = i % 2 == 0 ? 40 : 16;
+    const double a = kTurn - std::numbers::pi / 2 + std::numbers::pi * i / 5;
+    const double r = i % 2 == 0 ? 40 : 17;
     star.push_back({100 + r * std::cos(a), 100 + r * std::sin(a)});
   }
   std::vector<Polyline> rings{star};
   for (int i = 0; i < 5; ++i) {
-    const double a = -std::numbers::pi / 2 + 2 * std::numbers::pi * i / 5;
-    rings.push_back(referenceCircle({100 + 24 * std::cos(a), 100 + 24 * std::sin(a)}, 2.5, 48));
+    const double a = kTurn - std::numbers::pi / 2 + 2 * std::numbers::pi * i / 5;
+    rings.push_back(fill_testing::disc({100 + 24 * std::cos(a), 100 + 24 * std::sin(a)}, 2.5, 48));
   }
   return rings;
 }
@@ -64,7 +54,7 @@ inline std::vector<Polyline> referenceSquares() {
   std::vector<Polyline> rings;
   for (int row = 0; row < 5; ++row) {
     for (int column = 0; column < 6; ++column) {
-      rings.push_back(referenceRect(15.0 * column, 15.0 * row, 15.0 * column + 8, 15.0 * row + 8));
+      rings.push_back(fill_testing::rect(15.0 * column, 15.0 * row, 15.0 * column + 8, 15.0 * row + 8));
     }
   }
   return rings;
@@ -72,8 +62,8 @@ inline std::vector<Polyline> referenceSquares() {
 
 inline std::vector<ReferenceShape> referenceShapes() {
   return {
-      {"A4 sheet", {referenceRect(0, 0, 210, 297)}},
-      {"donut", {referenceCircle({60, 60}, 50, 360), referenceCircle({60, 60}, 20, 180)}},
+      {"A4 sheet", {fill_testing::rect(0, 0, 210, 297)}},
+      {"donut", {fill_testing::disc({60, 60}, 50, 360), fill_testing::disc({60, 60}, 20, 180)}},
       {"star with five holes", referenceStar()},
       {"30 squares", referenceSquares()},
   };
@@ -115,8 +105,6 @@ struct SewnFill {
   double pointOutside = 0;
 };
 
-inline double outsideBy(Point p, const SegmentIndex& shape) { return shape.contains(p) ? 0 : shape.distance(p); }
-
 inline SewnFill sewnFill(const Json& object, const ReferenceShape& shape, Point move = {0, 0}) {
   SewnFill out;
   Result<std::vector<StitchCommand>> commands = compileObjectStitches(object, {});
@@ -127,6 +115,7 @@ inline SewnFill sewnFill(const Json& object, const ReferenceShape& shape, Point 
     for (Point& p : ring) p = add(p, move);
   }
   const SegmentIndex index(rings);
+  auto outside = [&index](Point p) { return index.contains(p) ? 0.0 : index.distance(p); };
   const StitchCommand* previous = nullptr;
   for (const StitchCommand& c : out.commands) {
     if (c.cmd != StitchCmd::kStitch) {
@@ -140,12 +129,12 @@ inline SewnFill sewnFill(const Json& object, const ReferenceShape& shape, Point 
     }
     ++out.stitches;
     const Point b{c.x, c.y};
-    out.pointOutside = std::max(out.pointOutside, outsideBy(b, index));
+    out.pointOutside = std::max(out.pointOutside, outside(b));
     if (previous && previous->cmd == StitchCmd::kStitch) {
       const Point a{previous->x, previous->y};
       const int n = std::max(1, static_cast<int>(std::ceil(distance(a, b) / 0.02)));
       for (int i = 1; i < n; ++i) {
-        out.stitchOutside = std::max(out.stitchOutside, outsideBy(lerp(a, b, static_cast<double>(i) / n), index));
+        out.stitchOutside = std::max(out.stitchOutside, outside(lerp(a, b, static_cast<double>(i) / n)));
       }
     }
     previous = &c;
