@@ -90,7 +90,7 @@ int ComponentFill::sideByRule(std::size_t s, int pole) const {
     const Point middle{(facing.x0 + facing.x1) / 2, facing.y};
     for (int side = 0; side < 2; ++side) {
       const double d = distance(middle, {side == 0 ? last.x0 : last.x1, last.y});
-      if (d < nearest) nearest = d, out = side;
+      if (shorterThan(d, nearest)) nearest = d, out = side;
     }
   }
   if (out >= 0) return exitSide(s, out);

@@ -43,5 +43,25 @@ TEST(ReferenceFills, RowsAtTheMergeThresholdReachTheOutline) {
   }
 }
 
+// Moved across its rows by a micron, a fill gives the same stitches moved:
+// the rows move with the shape, and no decision rests on a rounding error.
+TEST(ReferenceFills, AMoveAcrossTheRowsMovesTheStitches) {
+  const Point move{0, 0.001};
+  for (const ReferenceShape& shape : referenceShapes()) {
+    SCOPED_TRACE(shape.name);
+    const SewnFill here = sewnFill(referenceFillObject(shape, referenceFillParams()), shape);
+    const SewnFill moved = sewnFill(referenceFillObject(shape, referenceFillParams(), move), shape, move);
+    ASSERT_GT(here.stitches, 0);
+    ASSERT_EQ(here.commands.size(), moved.commands.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < here.commands.size(); ++i) {
+      const StitchCommand& a = here.commands[i];
+      const StitchCommand& b = moved.commands[i];
+      differing += a.cmd != b.cmd || distance({a.x + move.x, a.y + move.y}, {b.x, b.y}) > 1e-6;
+    }
+    EXPECT_EQ(differing, 0u);
+  }
+}
+
 }  // namespace
 }  // namespace tsr::fill::testing
