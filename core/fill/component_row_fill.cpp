@@ -41,9 +41,13 @@ Result<Runs> componentRowFill(const RingsRef& rings, double angleDeg, double spa
     for (const RowSegment& seg : block) {
       if (!current.segs.empty()) {
         const RowSegment& prev = current.segs.back();
+        // The turn from one row's end to the next row's start is stitched
+        // straight, so one that leaves the shape (across a notch of the
+        // outline) splits the section however short it is.
         auto jumps = [&](double a, double b) {
           const double d = std::abs(a - b);
           if (d > 2 * L) return true;
+          if (!stitchInside({a, prev.y}, {b, seg.y}, *index, tol)) return true;
           if (d < never) return false;
           return !segmentInside({a, prev.y}, {b, seg.y}, *index, tol);
         };

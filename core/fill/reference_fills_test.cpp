@@ -6,6 +6,7 @@
 #include <set>
 
 #include "fill/internal/reference_shapes.h"
+#include "fill/row_fill.h"
 
 namespace tsr::fill::testing {
 namespace {
@@ -60,6 +61,25 @@ TEST(ReferenceFills, AMoveAcrossTheRowsMovesTheStitches) {
       differing += a.cmd != b.cmd || distance({a.x + move.x, a.y + move.y}, {b.x, b.y}) > 1e-6;
     }
     EXPECT_EQ(differing, 0u);
+  }
+}
+
+// A sewn stitch between two needle points stays inside its shape within
+// the inside tolerance of the joins (0.05 mm without pull compensation):
+// turns between rows, travel between sections and the cleaning's merges
+// never cut across a notch of the outline, such as the star's inner
+// corners, even where every needle point lies inside.
+TEST(ReferenceFills, SewnStitchesStayInsideTheShape) {
+  for (const char* underlay : {"none", "zigzag"}) {
+    for (const ReferenceShape& shape : referenceShapes()) {
+      SCOPED_TRACE(shape.name + ", underlay " + underlay);
+      Json params = referenceFillParams();
+      params["underlay"] = underlay;
+      const SewnFill sewn = sewnFill(referenceFillObject(shape, params), shape);
+      ASSERT_GT(sewn.stitches, 0);
+      EXPECT_LE(sewn.pointOutside, kInsideToleranceMm);
+      EXPECT_LE(sewn.stitchOutside, kInsideToleranceMm);
+    }
   }
 }
 

@@ -285,6 +285,45 @@ bool segmentInside(Point a, Point b, const RingsRef& rings, double tol) {
   return segmentInside(a, b, *segmentIndexFor(rings), tol);
 }
 
+namespace {
+
+double outsideDistance(const SegmentIndex& index, Point p) { return index.contains(p) ? 0 : index.distance(p); }
+
+// Whether every point between p and q (outside the rings by dp and dq)
+// lies within reach of them. The distance to the rings changes by at most
+// the distance moved, so no point of the piece lies farther than
+// (dp + dq + |pq|) / 2; a piece that bound does not clear is halved, and one
+// shorter than a sample step that does not clear it is refused.
+bool pieceWithin(const SegmentIndex& index, Point p, double dp, Point q, double dq, double reach) {
+  const double length = distance(p, q);
+  if ((dp + dq + length) / 2 <= reach) return true;
+  if (length < kStitchSampleMm) return false;
+  const Point m = lerp(p, q, 0.5);
+  const double dm = outsideDistance(index, m);
+  if (dm > reach) return false;
+  return pieceWithin(index, p, dp, m, dm, reach) && pieceWithin(index, m, dm, q, dq, reach);
+}
+
+}  // namespace
+
+bool stitchInside(Point a, Point b, const SegmentIndex& index, double tol) {
+  const double reach = std::max(tol, kInsideToleranceMm);
+  const double length = distance(a, b);
+  if (!std::isfinite(length)) return false;
+  if (!(length > 0)) return true;
+  const std::vector<double> cuts = index.segmentCuts(a, b);
+  for (std::size_t k = 1; k < cuts.size(); ++k) {
+    const double u0 = cuts[k - 1], u1 = cuts[k];
+    if (index.contains(lerp(a, b, (u0 + u1) / 2))) continue;
+    // Inner cuts lie on the rings; the stitch's own ends may lie off them.
+    const Point p = lerp(a, b, u0), q = lerp(a, b, u1);
+    const double dp = k == 1 ? outsideDistance(index, a) : 0;
+    const double dq = k + 1 == cuts.size() ? outsideDistance(index, b) : 0;
+    if (dp > reach || dq > reach || !pieceWithin(index, p, dp, q, dq, reach)) return false;
+  }
+  return true;
+}
+
 bool properlyCross(Point a, Point b, Point c, Point d) {
   auto orient = [](Point p, Point q, Point r) {
     const double v = cross(subtract(q, p), subtract(r, p));
@@ -439,10 +478,9 @@ Result<Runs> rowFill(const RingsRef& rings, double angleDeg, double spacingMm, d
   auto canJoin = [&](const Polyline& run, CellGrid& grid, Point p, Point q) {
     const double d = distance(p, q);
     if (d > 2 * L) return false;
-    if (d > kInsideSampleStepMm) {
-      if (!index) index = segmentIndexFor(workRings);
-      if (!segmentInside(p, q, *index, insideTol)) return false;
-    }
+    if (!index) index = segmentIndexFor(workRings);
+    if (d > kInsideSampleStepMm && !segmentInside(p, q, *index, insideTol)) return false;
+    if (!stitchInside(p, q, *index, insideTol)) return false;
     if (d >= kCrossingSkipBelowMm && grid.crosses(p, q)) return false;
     (void)run;
     return true;

@@ -136,6 +136,14 @@ std::vector<std::vector<RowSegment>> rowBlocks(const std::vector<std::vector<Row
 // 0.4 mm, a sample counting when it or a neighbour at the tolerance is in.
 bool segmentInside(Point a, Point b, const SegmentIndex& index, double tolerance = kInsideToleranceMm);
 bool segmentInside(Point a, Point b, const RingsRef& rings, double tolerance = kInsideToleranceMm);
+// Whether the whole stitch ab keeps within the tolerance (at least 0.05 mm)
+// of the rings, not only the samples segmentInside looks at: a stitch
+// across a sharp notch of the outline may have every sample inside and
+// still cut the notch's tip. Where the stitch runs outside, it is measured
+// down to pieces of kStitchSampleMm; a piece that close to the limit is
+// refused.
+inline constexpr double kStitchSampleMm = kInsideToleranceMm / 4;
+bool stitchInside(Point a, Point b, const SegmentIndex& index, double tolerance = kInsideToleranceMm);
 
 // Crossing queries against a run as it grows, in 8 mm cells.
 class CellGrid {

@@ -173,6 +173,35 @@ TEST(SegmentInside, SamplesTheConnectorWithTolerance) {
   EXPECT_TRUE(segmentInside({-5, -5}, {-5.2, -5.2}, rings));
 }
 
+TEST(StitchInside, FollowsTheWholeStitchWhereSamplesMissANotch) {
+  // A 20 x 10 mm plate with a notch cut in from its right side, its tip at
+  // (12, 5), 0.3 mm wide at x = 13.5.
+  const Polyline notched{{0, 0}, {20, 0}, {20, 4.2}, {12, 5}, {20, 5.8}, {20, 10}, {0, 10}};
+  const SegmentIndex index(std::vector<Polyline>{notched});
+  struct Case {
+    const char* name;
+    Point a, b;
+    double tolerance;
+    bool sampled;  // what segmentInside answers
+    bool inside;
+  };
+  const Case cases[] = {
+      // The 0.4 mm samples at y 4.8 and 5.2 lie beside the notch; the
+      // stitch between them passes 0.15 mm from its edges.
+      {"across the notch between its samples", {13.5, 4}, {13.5, 6}, 0.05, true, false},
+      {"across the notch within a wide tolerance", {13.5, 4}, {13.5, 6}, 0.3, true, true},
+      {"beside the notch's tip", {11.5, 4}, {11.5, 6}, 0.05, true, true},
+      {"along the outline, 0.03 mm outside", {1, -0.03}, {9, -0.03}, 0.05, true, true},
+      {"0.2 mm off the outline", {1, -0.2}, {9, -0.2}, 0.05, false, false},
+      {"a step too short to be sampled, across the notch", {13.5, 4.82}, {13.5, 5.18}, 0.05, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(segmentInside(c.a, c.b, index, c.tolerance), c.sampled);
+    EXPECT_EQ(stitchInside(c.a, c.b, index, c.tolerance), c.inside);
+  }
+}
+
 TEST(CellGrid, FindsProperCrossingsOnly) {
   Polyline run = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
   CellGrid grid(&run);

@@ -6,7 +6,7 @@ namespace tsr::fill::internal {
 namespace {
 
 bool acceptable(Point a, Point b, const SegmentIndex& outline, double L, double F) {
-  return atMost(distance(a, b), L) && segmentInside(a, b, outline, F);
+  return atMost(distance(a, b), L) && segmentInside(a, b, outline, F) && stitchInside(a, b, outline, F);
 }
 
 }  // namespace

@@ -85,7 +85,11 @@ class ComponentFill {
   Runs stitchAll(std::optional<Point> start, std::optional<Point> end, std::optional<int> firstComp);
 
  private:
-  bool inside(Point a, Point b) const { return segmentInside(a, b, *m_index, m_set.tol); }
+  // Whether a step of travel or a link between rows stays inside: sampled
+  // as the Part tests connectors, and along its whole length.
+  bool inside(Point a, Point b) const {
+    return segmentInside(a, b, *m_index, m_set.tol) && stitchInside(a, b, *m_index, m_set.tol);
+  }
   std::vector<Candidate> candidates();
   int chooseComponent(std::optional<Point> at) const;
   bool placeByTravel(const std::vector<Candidate>& candidates);
