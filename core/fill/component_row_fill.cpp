@@ -15,12 +15,15 @@ using internal::Section;
 
 Result<Runs> componentRowFill(const RingsRef& rings, double angleDeg, double spacingMm, double stitchLenMm,
                               const ComponentOptions& options) {
-  const double spacing = std::max(kMinSpacingMm, std::isfinite(spacingMm) ? spacingMm : kMinSpacingMm);
+  const RowKey key = rowKeyOf(angleDeg, spacingMm, options.pullCompMm, options.pullCompPct);
+  const double spacing = key.spacing, z = key.pullMm, pct = key.pullPct;
   const double L = std::max(kMinStitchLenMm, std::isfinite(stitchLenMm) ? stitchLenMm : kMinStitchLenMm);
-  const double z = std::max(0.0, options.pullCompMm), pct = std::max(0.0, options.pullCompPct);
-  std::optional<RowFrame> frame = rowFrame(rings ? *rings : Rings{}, angleDeg);
-  if (!frame) return Runs{};
-  auto rows = TSR_TRY(rowSegments(frame->workRings, frame->workBox, spacing));
+  // The row fill's own table: the same rows, and the same segment index of
+  // the work frame while the driver holds it.
+  const RowTableRef table = TSR_TRY(rowTableFor(rings, key));
+  if (table->rowsRaw.empty()) return Runs{};
+  const RowFrame* frame = &table->frame;
+  std::vector<std::vector<RowSegment>> rows = table->rowsRaw;
   double zmax = 0;
   for (auto& row : rows) {
     for (RowSegment& s : row) {
@@ -30,8 +33,7 @@ Result<Runs> componentRowFill(const RingsRef& rings, double angleDeg, double spa
       s.x1 += w;
     }
   }
-  auto work = std::make_shared<const Rings>(frame->workRings);
-  auto index = segmentIndexFor(work);
+  const std::shared_ptr<const SegmentIndex> index = table->workIndex();
   const double tol = zmax + kInsideToleranceMm;
   // Blocks split where an end jumps too far to serpentine cleanly.
   std::vector<Section> sections;
@@ -62,7 +64,7 @@ Result<Runs> componentRowFill(const RingsRef& rings, double angleDeg, double spa
     if (sections.size() > kMaxSections) return Runs{};
   }
   if (sections.empty()) return Runs{};
-  const double theta = angleDeg * std::numbers::pi / 180;
+  const double theta = key.angleDeg * std::numbers::pi / 180;
   auto toWork = [&](std::optional<Point> p) -> std::optional<Point> {
     if (!p) return std::nullopt;
     return rotate(*p, theta, frame->centre);

@@ -269,6 +269,11 @@ Result<CoverResult> rowPatternCover(const CoverRequest& r) {
     Runs runs = TSR_TRY(gradientRowFill(r.outline.rings, params, r.domain, rowOffsetPattern(params)));
     return CoverResult{std::move(runs), false};
   }
+  // One segment index of the rows' work frame serves the rows and every
+  // attempt of the component construction while it is held here.
+  const RowTableRef rowTable =
+      TSR_TRY(rowTableFor(r.outline.rings, rowKeyOf(params.angleDeg, params.spacingMm, r.z, r.p)));
+  const std::shared_ptr<const SegmentIndex> workIndex = rowTable->workIndex();
   Runs runs = TSR_TRY(rowFill(r.outline.rings, params.angleDeg, params.spacingMm, params.maxStitchLenMm,
                               {.offset = rowOffsetPattern(params), .pullCompMm = r.z, .pullCompPct = r.p}));
   const double rowScore = scoreOf(runs, r.goals, r.options);

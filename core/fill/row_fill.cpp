@@ -21,19 +21,31 @@ constexpr double kEps = 1e-9;
 // than any hoop and the fill fails instead of exhausting memory.
 constexpr double kMaxRowStitches = 8'000'000;
 
-struct RowTable {
-  RowFrame frame;
-  std::vector<std::vector<RowSegment>> rowsRaw;
-};
-using RowTableRef = std::shared_ptr<const RowTable>;
-
 double radians(double degrees) { return degrees * std::numbers::pi / 180; }
 
-Result<RowTableRef> rowTableFor(const RingsRef& rings, double angleDeg, double spacing,
-                                double pullMm, double pullPct) {
+}  // namespace
+
+std::shared_ptr<const SegmentIndex> RowTable::workIndex() const {
+  std::shared_ptr<const SegmentIndex> index = m_workIndex.lock();
+  if (!index) {
+    index = std::make_shared<const SegmentIndex>(frame.workRings);
+    m_workIndex = index;
+  }
+  return index;
+}
+
+RowKey rowKeyOf(double angleDeg, double spacingMm, double pullCompMm, double pullCompPct) {
+  return {.angleDeg = std::isfinite(angleDeg) ? angleDeg : 0,
+          .spacing = std::max(kMinSpacingMm, std::isfinite(spacingMm) ? spacingMm : kMinSpacingMm),
+          .pullMm = std::max(0.0, std::isfinite(pullCompMm) ? pullCompMm : 0),
+          .pullPct = std::max(0.0, std::isfinite(pullCompPct) ? pullCompPct : 0)};
+}
+
+Result<RowTableRef> rowTableFor(const RingsRef& rings, const RowKey& rowKey) {
   thread_local IdentityCache<Rings, std::unordered_map<std::string, RowTableRef>> cache;
+  const double angleDeg = rowKey.angleDeg, spacing = rowKey.spacing;
   const std::string key = formatNumber(angleDeg) + "|" + formatNumber(spacing) + "|" +
-                          formatNumber(pullMm) + "|" + formatNumber(pullPct);
+                          formatNumber(rowKey.pullMm) + "|" + formatNumber(rowKey.pullPct);
   auto* entries = rings ? cache.find(rings) : nullptr;
   if (entries) {
     if (auto hit = entries->find(key); hit != entries->end()) return hit->second;
@@ -48,6 +60,8 @@ Result<RowTableRef> rowTableFor(const RingsRef& rings, double angleDeg, double s
   if (rings) cache.emplace(rings)[key] = result;
   return result;
 }
+
+namespace {
 
 bool overlapsOpen(const RowSegment& a, const RowSegment& b) { return a.x0 < b.x1 && b.x0 < a.x1; }
 
@@ -426,17 +440,15 @@ bool CellGrid::crosses(Point a, Point b) {
 
 Result<Runs> rowFill(const RingsRef& rings, double angleDeg, double spacingMm, double stitchLenMm,
                      const RowFillOptions& options) {
-  const double spacing = std::max(kMinSpacingMm, std::isfinite(spacingMm) ? spacingMm : kMinSpacingMm);
+  const RowKey key = rowKeyOf(angleDeg, spacingMm, options.pullCompMm, options.pullCompPct);
   const double L = std::max(kMinStitchLenMm, std::isfinite(stitchLenMm) ? stitchLenMm : kMinStitchLenMm);
-  const double pullMm = std::max(0.0, std::isfinite(options.pullCompMm) ? options.pullCompMm : 0);
-  const double pullPct = std::max(0.0, std::isfinite(options.pullCompPct) ? options.pullCompPct : 0);
-  const double angle = std::isfinite(angleDeg) ? angleDeg : 0;
+  const double spacing = key.spacing, pullMm = key.pullMm, pullPct = key.pullPct, angle = key.angleDeg;
   double split = options.splitLenMm.value_or(L);
   if (!std::isfinite(split) || split <= 0) split = L;
   // Split lengths below the stitch floor come only from crosshatch's grid
   // step at the smallest spacings; the stitch bound below keeps them finite.
   split = std::max(split, kMinSpacingMm);
-  RowTableRef table = TSR_TRY(rowTableFor(rings, angle, spacing, pullMm, pullPct));
+  RowTableRef table = TSR_TRY(rowTableFor(rings, key));
   if (table->rowsRaw.empty()) return Runs{};
   const RowFrame& frame = table->frame;
 
@@ -472,13 +484,12 @@ Result<Runs> rowFill(const RingsRef& rings, double angleDeg, double spacingMm, d
                        " row blocks");
   }
 
-  auto workRings = std::make_shared<const Rings>(frame.workRings);
   std::shared_ptr<const SegmentIndex> index;
   const double insideTol = zmax + kInsideToleranceMm;
   auto canJoin = [&](const Polyline& run, CellGrid& grid, Point p, Point q) {
     const double d = distance(p, q);
     if (d > 2 * L) return false;
-    if (!index) index = segmentIndexFor(workRings);
+    if (!index) index = table->workIndex();
     if (d > kInsideSampleStepMm && !segmentInside(p, q, *index, insideTol)) return false;
     if (!stitchInside(p, q, *index, insideTol)) return false;
     if (d >= kCrossingSkipBelowMm && grid.crosses(p, q)) return false;

@@ -97,6 +97,38 @@ struct RowFrame {
   Point centre;     // rotation centre: the centre of the cleaned rings' box
 };
 
+// The rows of a ring list at an angle and spacing, before pull
+// compensation, in their work frame, with the frame's segment index. The
+// index is built on first use and lives while a fill holds it: the row fill
+// and the component row fill of one outline share it while the driver
+// holds it, and the row cache does not keep indexes of large outlines alive.
+struct RowTable {
+  RowFrame frame;
+  std::vector<std::vector<RowSegment>> rowsRaw;
+
+  std::shared_ptr<const SegmentIndex> workIndex() const;
+
+ private:
+  mutable std::weak_ptr<const SegmentIndex> m_workIndex;
+};
+using RowTableRef = std::shared_ptr<const RowTable>;
+
+// A row table's key: the angle, spacing and pull compensation after the
+// row fill's floors (a value that is not a number counts as 0, the
+// spacing as its floor).
+struct RowKey {
+  double angleDeg = 0;
+  double spacing = kMinSpacingMm;
+  double pullMm = 0;
+  double pullPct = 0;
+};
+RowKey rowKeyOf(double angleDeg, double spacingMm, double pullCompMm, double pullCompPct);
+
+// The row table of the rings (the row cache: per ring list, by key); its
+// rows are empty when no ring of three points is left. Fails when the rows
+// would need more than kMaxRowCrossings edge registrations.
+Result<RowTableRef> rowTableFor(const RingsRef& rings, const RowKey& key);
+
 using RowFilter =
     std::function<std::vector<RowPiece>(const RowSegment&, const Box& workBox, Point centre)>;
 // Receives the joined runs in the work frame, returns those to rotate back.

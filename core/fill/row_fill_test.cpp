@@ -202,6 +202,25 @@ TEST(StitchInside, FollowsTheWholeStitchWhereSamplesMissANotch) {
   }
 }
 
+TEST(RowTableFor, OneTableAndOneWorkIndexPerRingList) {
+  // The row fill and the component row fill of one outline ask for the
+  // same rows: they get one table, and while it is held one segment index
+  // of its frame.
+  const RingsRef rings = ringsOf({sampledCircle({0, 0}, 20, 400)});
+  const RowKey key = rowKeyOf(30, 0.4, 0, 0);
+  auto first = rowTableFor(rings, key);
+  auto again = rowTableFor(rings, rowKeyOf(30, 0.4, -1, 0));  // no pull compensation either
+  ASSERT_FALSE(first.isError());
+  ASSERT_FALSE(again.isError());
+  EXPECT_EQ(first.value(), again.value());
+  const std::shared_ptr<const SegmentIndex> held = first.value()->workIndex();
+  EXPECT_EQ(again.value()->workIndex(), held);
+  EXPECT_TRUE(held->contains(first.value()->frame.centre));
+  // Another angle or another ring list has its own.
+  EXPECT_NE(rowTableFor(rings, rowKeyOf(60, 0.4, 0, 0)).value(), first.value());
+  EXPECT_NE(rowTableFor(ringsOf({sampledCircle({0, 0}, 20, 400)}), key).value(), first.value());
+}
+
 TEST(CellGrid, FindsProperCrossingsOnly) {
   Polyline run = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
   CellGrid grid(&run);
