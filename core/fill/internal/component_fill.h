@@ -85,8 +85,8 @@ class ComponentFill {
   Runs stitchAll(std::optional<Point> start, std::optional<Point> end, std::optional<int> firstComp);
 
  private:
-  // Whether a step of travel or a link between rows stays inside: sampled
-  // as the Part tests connectors, and along its whole length.
+  // Whether a step of travel or a link between rows stays inside: at the
+  // connector samples of segmentInside, and along its whole length.
   bool inside(Point a, Point b) const {
     return segmentInside(a, b, *m_index, m_set.tol) && stitchInside(a, b, *m_index, m_set.tol);
   }
