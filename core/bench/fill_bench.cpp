@@ -136,6 +136,31 @@ void BM_FillGradient(benchmark::State& state) {
 }
 BENCHMARK(BM_FillGradient)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// A circle of 50,000 vertices, r = 60 mm, without underlay and with start
+// and end points, so that the component row fill runs beside the rows.
+void BM_FillDenseOutline(benchmark::State& state) {
+  const std::vector<Polyline> rings = {circle({100, 100}, 60, 50000)};
+  tsr::fill::FillParams params = standardParams();
+  params.underlay = tsr::fill::FillUnderlay::kNone;
+  std::size_t stitches = 0;
+  tsr::bench::resetPeakBytes();
+  int iteration = 0;
+  for (auto _ : state) {
+    auto result = tsr::fill::fillPath(freshPath(rings, ++iteration), params, {},
+                                      {.startNear = Point{40, 100}, .endNear = Point{160, 100}});
+    if (result.isError()) {
+      state.SkipWithError(result.error().message.c_str());
+      return;
+    }
+    stitches = 0;
+    for (const Polyline& run : result.value()) stitches += run.size();
+    benchmark::DoNotOptimize(result);
+  }
+  state.counters["stitches"] = static_cast<double>(stitches);
+  state.counters["peak_bytes"] = static_cast<double>(tsr::bench::peakBytes());
+}
+BENCHMARK(BM_FillDenseOutline)->Unit(benchmark::kMillisecond);
+
 // The row engine alone over the A4 sheet, by row spacing.
 void BM_RowFillA4(benchmark::State& state) {
   const double spacing = static_cast<double>(state.range(0)) / 100;

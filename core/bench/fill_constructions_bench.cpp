@@ -11,7 +11,6 @@
 #include "fill/angle_line_fill.h"
 #include "fill/contour_fill.h"
 #include "fill/guide_curve_fill.h"
-#include "fill/row_core_hooks.h"
 
 namespace tsr {
 namespace {
@@ -54,12 +53,11 @@ std::size_t countPoints(const std::vector<Polyline>& runs) {
 
 void BM_ContourFillLetter(benchmark::State& state) {
   const std::vector<Polyline> rings = letterShape();
-  const RowCoreHooks hooks = rowCoreHooks();
   const double spacing = static_cast<double>(state.range(0)) / 100;
   std::size_t peak = 0, points = 0;
   for (auto _ : state) {
     bench::resetPeakBytes();
-    Result<std::vector<Polyline>> runs = contourFill(rings, {}, spacing, 3, hooks);
+    Result<std::vector<Polyline>> runs = contourFill(rings, {}, spacing, 3);
     peak = std::max(peak, bench::peakBytes());
     points = runs.isError() ? 0 : countPoints(runs.value());
     benchmark::DoNotOptimize(runs);
@@ -70,7 +68,6 @@ BENCHMARK(BM_ContourFillLetter)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond
 
 void BM_GuideCurveFillLetter(benchmark::State& state) {
   const std::vector<Polyline> rings = letterShape();
-  const RowCoreHooks hooks = rowCoreHooks();
   const double spacing = static_cast<double>(state.range(0)) / 100;
   Polyline curve;
   for (int i = 0; i <= 20; ++i) curve.push_back({-5.0 + 4 * i, 50 + 12 * std::sin(i * 0.3)});
@@ -82,7 +79,7 @@ void BM_GuideCurveFillLetter(benchmark::State& state) {
     // differs in the last digits makes every pass compute.
     nudge += 1e-12;
     Result<std::vector<Polyline>> runs =
-        guideCurveFill(rings, curve, {.spacing = spacing + nudge, .stitchLength = 3}, hooks);
+        guideCurveFill(rings, curve, {.spacing = spacing + nudge, .stitchLength = 3});
     peak = std::max(peak, bench::peakBytes());
     points = runs.isError() ? 0 : countPoints(runs.value());
     benchmark::DoNotOptimize(runs);
@@ -93,13 +90,12 @@ BENCHMARK(BM_GuideCurveFillLetter)->Arg(40)->Arg(100)->Unit(benchmark::kMillisec
 
 void BM_AngleLineFillLetter(benchmark::State& state) {
   const std::vector<Polyline> rings = letterShape();
-  const RowCoreHooks hooks = rowCoreHooks();
   const double spacing = static_cast<double>(state.range(0)) / 100;
   const std::vector<AngleLine> lines{{{-10, 20}, {80, 10}}, {{-10, 80}, {80, 95}}};
   std::size_t peak = 0, points = 0;
   for (auto _ : state) {
     bench::resetPeakBytes();
-    Result<std::vector<Polyline>> runs = angleLineFill(rings, lines, {.spacing = spacing, .stitchLength = 3}, hooks);
+    Result<std::vector<Polyline>> runs = angleLineFill(rings, lines, {.spacing = spacing, .stitchLength = 3});
     peak = std::max(peak, bench::peakBytes());
     points = runs.isError() ? 0 : countPoints(runs.value());
     benchmark::DoNotOptimize(runs);

@@ -2,432 +2,106 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <functional>
 #include <limits>
-#include <numbers>
 #include <set>
 #include <unordered_map>
 
 #include "common/js_math.h"
 #include "fill/internal/angle_regions.h"
-#include "geometry/ring.h"
+#include "fill/internal/angle_rows.h"
 #include "geometry/segment_index.h"
 
 namespace tsr {
 namespace {
 
-using fill_internal::AngleRegions;
+using fill_internal::AngleRow;
+using fill_internal::AngleShape;
+using fill_internal::RowKind;
 
-enum class RowKind { kLine, kInterpolated, kFan, kParallel };
+// The fill's lengths after their floors.
+struct AngleLengths {
+  double spacing = 0;
+  double stitch = 0;
+  double split = 0;
+  double pullMm = 0;
+  double pullPct = 0;
+};
 
-struct AngleRow {
-  Point p;
-  Point dir;
-  int index = 0;
-  int procKey = 0;
-  int system = 0;
-  int pair = -1;
-  RowKind kind = RowKind::kLine;
+AngleLengths lengthsOf(const AngleLineFillParams& params) {
+  AngleLengths out;
+  out.spacing = atLeast(params.spacing, fill::kMinSpacingMm);
+  out.stitch = atLeast(params.stitchLength, fill::kMinStitchLenMm);
+  out.split = std::isfinite(params.splitLength) && params.splitLength > 0
+                  ? std::max(fill::kMinStitchLenMm, params.splitLength)
+                  : out.stitch;
+  out.pullMm = atLeast(params.pullCompMm, 0.0);
+  out.pullPct = atLeast(params.pullCompPct, 0.0);
+  return out;
+}
+
+// The lines with finite ends apart, each pointing the way of the one
+// before.
+std::vector<AngleLine> orientedLines(const std::vector<AngleLine>& input) {
+  std::vector<AngleLine> lines;
+  for (const AngleLine& line : input) {
+    const bool finite = std::isfinite(line.start.x) && std::isfinite(line.start.y) &&
+                        std::isfinite(line.end.x) && std::isfinite(line.end.y);
+    if (finite && distance(line.start, line.end) > 1e-9) lines.push_back(line);
+  }
+  for (std::size_t k = 1; k < lines.size(); ++k) {
+    if (dot(fill_internal::lineDir(lines[k]), fill_internal::lineDir(lines[k - 1])) < 0) {
+      std::swap(lines[k].start, lines[k].end);
+    }
+  }
+  return lines;
+}
+
+// One row interval of a serpentine block.
+struct Interval {
+  int row = 0;
+  Point p, dir;
+  double t0 = 0, t1 = 0;
+  bool fan = false;
   Point pivot{};
-  double fanMinR = 0;
-  std::vector<std::pair<double, double>> intervals{};
 };
 
-struct Shape {
-  std::vector<Polyline> rings;
-  std::vector<Point> points;
-  Box box;
-  Point centre;
-  double size = 0;
+struct Block {
+  std::vector<Interval> rows;
 };
 
-// Andrew's monotone chain.
-std::vector<Point> convexHull(std::vector<Point> points) {
-  std::sort(points.begin(), points.end(),
-            [](Point a, Point b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
-  points.erase(std::unique(points.begin(), points.end()), points.end());
-  if (points.size() < 3) return points;
-  std::vector<Point> hull(2 * points.size());
-  std::size_t k = 0;
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    while (k >= 2 && cross(subtract(hull[k - 1], hull[k - 2]), subtract(points[i], hull[k - 2])) <= 0) --k;
-    hull[k++] = points[i];
-  }
-  for (std::size_t i = points.size() - 1, lower = k + 1; i-- > 0;) {
-    while (k >= lower && cross(subtract(hull[k - 1], hull[k - 2]), subtract(points[i], hull[k - 2])) <= 0) --k;
-    hull[k++] = points[i];
-  }
-  hull.resize(k - 1);
-  return hull;
-}
-
-Point lineDir(const AngleLine& line) { return normalize(subtract(line.end, line.start)); }
-
-// The row with its anchor moved to the projection of the box centre.
-AngleRow anchored(AngleRow row, const Shape& shape) {
-  row.p = add(row.p, scale(row.dir, dot(subtract(shape.centre, row.p), row.dir)));
-  return row;
-}
-
-std::pair<double, double> signedExtent(const Shape& shape, Point p, Point normal) {
-  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-  for (Point q : shape.points) {
-    const double d = dot(subtract(q, p), normal);
-    lo = std::min(lo, d);
-    hi = std::max(hi, d);
-  }
-  return {lo, hi};
-}
-
-// The line's own row and its parallels on both sides until the shape is covered.
-void lineSystem(const AngleLine& line, int system, int keyBase, const Shape& shape,
-                double s, std::vector<AngleRow>& rows) {
-  const Point dir = lineDir(line);
-  const Point normal = perpendicular(dir);
-  rows.push_back(anchored({line.start, dir, 0, 0, system, -1, RowKind::kLine}, shape));
-  const auto [lo, hi] = signedExtent(shape, line.start, normal);
-  for (double side : {-1.0, 1.0}) {
-    const double extent = side > 0 ? hi : -lo;
-    for (int k = 0; (k + 1) * s < extent && k < kAngleMaxRowsPerSystem; ++k) {
-      const Point p = add(line.start, scale(normal, side * (k + 1) * s));
-      rows.push_back(anchored({p, dir, static_cast<int>(side) * (k + 1), keyBase + 2 * k, system, -1,
-                               RowKind::kParallel},
-                              shape));
+// Each system's rows of every group grouped into serpentine blocks, in the
+// order the systems first appear.
+std::vector<Block> serpentineBlocks(const std::vector<std::vector<AngleRow>>& groups) {
+  std::vector<Block> blocks;
+  for (const std::vector<AngleRow>& rows : groups) {
+    std::unordered_map<int, std::vector<const AngleRow*>> bySystem;
+    std::vector<int> systems;
+    for (const AngleRow& row : rows) {
+      if (!bySystem.count(row.system)) systems.push_back(row.system);
+      bySystem[row.system].push_back(&row);
     }
-  }
-}
-
-std::optional<Point> intersection(const AngleLine& a, const AngleLine& b) {
-  const Point da = subtract(a.end, a.start), db = subtract(b.end, b.start);
-  const double den = cross(da, db);
-  if (std::fabs(den) < 1e-12 * length(da) * length(db)) return std::nullopt;
-  const double t = cross(subtract(b.start, a.start), db) / den;
-  return add(a.start, scale(da, t));
-}
-
-double nearestShapeDistance(const Shape& shape, Point p) {
-  if (pointInRings(p, shape.rings)) return 0;
-  double best = std::numeric_limits<double>::infinity();
-  for (const Polyline& ring : shape.rings) {
-    for (std::size_t k = 0; k < ring.size(); ++k) {
-      best = std::min(best, pointSegmentDistance(p, ring[k], ring[(k + 1) % ring.size()]));
-    }
-  }
-  return best;
-}
-
-double wrapPi(double a) {
-  a = std::fmod(a, std::numbers::pi);
-  return a < 0 ? a + std::numbers::pi : a;
-}
-
-// Fan rows about the pivot from direction a0 to a1 (radians, a1 > a0).
-void fanSystem(Point pivot, double a0, double a1, double step, int system, int pair,
-               FanDensity density, const Shape& shape, double s, const RowCoreHooks& hooks,
-               std::vector<AngleRow>& rows) {
-  const int count = std::min(kAngleMaxRowsPerSystem - 1, static_cast<int>(std::ceil((a1 - a0) / step)));
-  const std::size_t first = rows.size();
-  for (int k = 0; k <= count; ++k) {
-    const double a = a0 + k * step;
-    AngleRow row{pivot, {jsCos(a), jsSin(a)}, k, 0, system, pair, RowKind::kFan, pivot, 0};
-    rows.push_back(anchored(row, shape));
-  }
-  if (density == FanDensity::kOff || !hooks.rowHash) return;
-  const int m = density == FanDensity::kNormal ? 2 : 3;
-  const double factor = density == FanDensity::kNormal ? 2 : 1.5;
-  const double nearest = nearestShapeDistance(shape, pivot);
-  std::vector<int> candidates;  // pair starts: even row indexes
-  for (int k = 0; k + 1 <= count; k += 2) candidates.push_back(k);
-  double kk = 1;
-  for (int level = 0; level < kAngleFanMaxLevels; ++level) {
-    const double radius = s / (factor * kk * step);
-    if (radius <= nearest || static_cast<int>(candidates.size()) < 2 * m) break;
-    std::vector<int> kept;
-    for (std::size_t c = 0; c < candidates.size(); ++c) {
-      const bool inner = c > 0 && c + 1 < candidates.size();
-      if (inner && c % m == 0) {
-        const int start = candidates[c];
-        const double minR = radius + hooks.rowHash(start / 2, 7919) * kAngleFanJitterMm;
-        for (int r : {start, start + 1}) {
-          if (r <= count) rows[first + r].fanMinR = std::max(rows[first + r].fanMinR, minR);
+    for (int system : systems) {
+      std::vector<const AngleRow*>& list = bySystem[system];
+      std::stable_sort(list.begin(), list.end(), [](const AngleRow* a, const AngleRow* b) { return a->index < b->index; });
+      std::vector<std::vector<fill::RowSegment>> input;
+      std::unordered_map<int, const AngleRow*> byIndex;
+      for (const AngleRow* row : list) {
+        std::vector<fill::RowSegment> spans;
+        for (auto [t0, t1] : row->intervals) spans.push_back({row->index, 0, t0, t1});
+        byIndex[row->index] = row;
+        input.push_back(std::move(spans));
+      }
+      for (const std::vector<fill::RowSegment>& block : fill::rowBlocks(input)) {
+        Block b;
+        for (const fill::RowSegment& span : block) {
+          const AngleRow* row = byIndex[span.row];
+          b.rows.push_back({span.row, row->p, row->dir, span.x0, span.x1, row->kind == RowKind::kFan, row->pivot});
         }
-      } else {
-        kept.push_back(candidates[c]);
-      }
-    }
-    candidates = std::move(kept);
-    kk *= factor;
-  }
-}
-
-// Interpolated rows strictly between lines A and B, the step adapted so
-// that neighbouring rows lie one spacing apart at the shape's extremes.
-void interpolatedSystem(const AngleLine& A, const AngleLine& B, int system, int pair,
-                        const Shape& shape, double s, std::vector<AngleRow>& rows) {
-  auto rowAt = [&](double w) {
-    const Point a = lerp(A.start, B.start, w), b = lerp(A.end, B.end, w);
-    return std::pair{a, normalize(subtract(b, a))};
-  };
-  auto offsetTo = [&](double w, double dw) {
-    const auto [p, dir] = rowAt(w);
-    const auto [q, next] = rowAt(std::min(1.0, w + dw));
-    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-    for (Point v : shape.points) {
-      const double t = dot(subtract(v, p), dir);
-      lo = std::min(lo, t);
-      hi = std::max(hi, t);
-    }
-    const Point normal = perpendicular(next);
-    const double o1 = std::fabs(dot(subtract(add(p, scale(dir, lo)), q), normal));
-    const double o2 = std::fabs(dot(subtract(add(p, scale(dir, hi)), q), normal));
-    return std::max(o1, o2);
-  };
-  double w = 0, dw = 0.05;
-  for (int index = 1; index < kAngleMaxRowsPerSystem; ++index) {
-    for (int round = 0; round < 5; ++round) {
-      const double offset = offsetTo(w, dw);
-      if (!(offset > 0)) break;
-      dw = std::clamp(dw * s / offset, 1e-4, 1.0);
-    }
-    w += dw;
-    if (w >= 1 - 1e-9) break;
-    const auto [p, dir] = rowAt(w);
-    if (dir.x == 0 && dir.y == 0) continue;
-    rows.push_back(anchored({p, dir, index, 0, system, pair, RowKind::kInterpolated}, shape));
-  }
-}
-
-
-// The fan of one pair: directions from A's to B's (the way that holds the
-// shape), a single pair widened to every direction the shape lies in.
-void fanForPair(const AngleLine& A, const AngleLine& B, Point pivot, int system, int pair,
-                bool first, bool last, FanDensity density, const Shape& shape, double s,
-                const RowCoreHooks& hooks, std::vector<AngleRow>& rows) {
-  const bool single = first && last;
-  double far = 0;
-  for (Point q : shape.points) far = std::max(far, distance(q, pivot));
-  if (!(far > 0)) return;
-  const double phiA = jsAtan2(lineDir(A).y, lineDir(A).x);
-  const double d = wrapPi(jsAtan2(lineDir(B).y, lineDir(B).x) - phiA);
-  const double cr = wrapPi(jsAtan2(shape.centre.y - pivot.y, shape.centre.x - pivot.x) - phiA);
-  double lo = 0, hi = d;
-  if (cr > d) lo = d, hi = std::numbers::pi;
-  double step = s / far;
-  if (hi - lo > 0) step = (hi - lo) / std::max(1.0, std::round((hi - lo) / step));
-  if (single) {
-    std::vector<double> rel;
-    for (Point q : shape.points) {
-      if (distance(q, pivot) > 1e-9) rel.push_back(wrapPi(jsAtan2(q.y - pivot.y, q.x - pivot.x) - phiA));
-    }
-    std::sort(rel.begin(), rel.end());
-    if (!rel.empty()) {
-      double gap = rel.front() + std::numbers::pi - rel.back();
-      double start = rel.front(), end = rel.back();
-      for (std::size_t k = 1; k < rel.size(); ++k) {
-        if (rel[k] - rel[k - 1] > gap) gap = rel[k] - rel[k - 1], start = rel[k], end = rel[k - 1] + std::numbers::pi;
-      }
-      const double n0 = std::floor((start - lo) / step) - 1;
-      lo = lo + n0 * step;
-      hi = lo + (std::ceil((end - lo) / step) + 1) * step;
-    }
-  }
-  if (!single && (first || last)) {
-    // The outer pairs reach beyond their lines until every shape point on
-    // their side is covered, one step beyond.
-    double below = 0, above = 0;
-    for (Point q : shape.points) {
-      if (distance(q, pivot) <= 1e-9) continue;
-      const double rel = wrapPi(jsAtan2(q.y - pivot.y, q.x - pivot.x) - phiA);
-      if (rel >= lo && rel <= hi) continue;
-      const double down = wrapPi(lo - rel), up = wrapPi(rel - hi);
-      if (down <= up) below = std::max(below, down);
-      else above = std::max(above, up);
-    }
-    if (first && below > 0) lo -= (std::ceil(below / step) + 1) * step;
-    if (last && above > 0) hi += (std::ceil(above / step) + 1) * step;
-  }
-  if (hi - lo > std::numbers::pi - step / 2) hi = lo + std::numbers::pi - step / 2;
-  fanSystem(pivot, phiA + lo, phiA + hi, step, system, pair, density, shape, s, hooks, rows);
-}
-
-// The row's inside intervals (parameters along dir), even-odd.
-std::vector<std::pair<double, double>> rowIntervals(const AngleRow& row, const Shape& shape,
-                                                    const SegmentIndex& index,
-                                                    const std::vector<AngleLine>& lines,
-                                                    const AngleRegions& regions, int group) {
-  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-  for (Point q : shape.points) {
-    const double t = dot(subtract(q, row.p), row.dir);
-    lo = std::min(lo, t);
-    hi = std::max(hi, t);
-  }
-  lo -= 1;
-  hi += 1;
-  const Point a = add(row.p, scale(row.dir, lo)), b = add(row.p, scale(row.dir, hi));
-  std::vector<double> cuts;
-  for (double u : index.segmentCuts(a, b)) cuts.push_back(lo + u * (hi - lo));
-  if (row.kind != RowKind::kFan) {
-    for (const AngleLine& line : lines) {
-      const Point e = subtract(line.end, line.start);
-      const double den = cross(row.dir, e);
-      if (std::fabs(den) < 1e-12) continue;
-      const Point w = subtract(line.start, row.p);
-      const double t = cross(w, e) / den;
-      const double u = cross(w, row.dir) / den;
-      if (u >= 0 && u <= 1 && t > lo && t < hi) cuts.push_back(t);
-    }
-    std::sort(cuts.begin(), cuts.end());
-  } else {
-    // Fan rows pass through the pivot, which lies on the burnt-in lines:
-    // each side of it is judged by its own midpoint.
-    const double tp = dot(subtract(row.pivot, row.p), row.dir);
-    if (tp > lo && tp < hi) {
-      cuts.push_back(tp);
-      std::sort(cuts.begin(), cuts.end());
-    }
-  }
-  std::vector<std::pair<double, double>> out;
-  for (std::size_t k = 1; k < cuts.size(); ++k) {
-    const double t0 = cuts[k - 1], t1 = cuts[k];
-    if (t1 - t0 < 1e-9) continue;
-    const Point mid = add(row.p, scale(row.dir, (t0 + t1) / 2));
-    if (!index.contains(mid) || regions.groupAt(mid) != group) continue;
-    out.push_back({t0, t1});
-  }
-  std::erase_if(out, [](const auto& iv) { return iv.second - iv.first < kAngleShortestIntervalMm; });
-  return out;
-}
-
-// Stretches of [t0, t1] where keep(t) holds, sampled every `step`.
-std::vector<std::pair<double, double>> keptStretches(double t0, double t1, double step,
-                                                     const std::function<bool(double)>& keep) {
-  std::vector<std::pair<double, double>> out;
-  const int n = std::max(1, static_cast<int>(std::ceil((t1 - t0) / step)));
-  bool open = false;
-  double from = t0;
-  for (int k = 0; k <= n; ++k) {
-    const double t = t0 + (t1 - t0) * k / n;
-    if (keep(t)) {
-      if (!open) from = t, open = true;
-    } else if (open) {
-      out.push_back({from, t0 + (t1 - t0) * (k - 1) / n});
-      open = false;
-    }
-  }
-  if (open) out.push_back({from, t1});
-  return out;
-}
-
-struct Ownership {
-  const Raster& raster;
-  // Per pixel the painter, 1-based into `painters` (group, system); 0 free.
-  std::vector<std::uint32_t> owner;
-  int brush = 1;
-  std::vector<std::pair<int, int>> painters{};
-  std::unordered_map<std::int64_t, std::uint32_t> painterIds{};
-
-  std::size_t pixel(Point p, bool& inside) const {
-    const int i = static_cast<int>(std::lround((p.x - raster.cx0) * raster.pxPerMm));
-    const int j = static_cast<int>(std::lround((p.y - raster.cy0) * raster.pxPerMm));
-    inside = i >= 0 && j >= 0 && i < raster.w && j < raster.h;
-    return inside ? static_cast<std::size_t>(j) * raster.w + i : 0;
-  }
-  bool freeFor(Point p, int group, int system) const {
-    bool inside = false;
-    const std::size_t at = pixel(p, inside);
-    if (!inside || owner[at] == 0) return true;
-    const auto [g, s] = painters[owner[at] - 1];
-    return g != group || s == system;
-  }
-  void paint(Point a, Point b, int group, int system) {
-    const std::int64_t key = (static_cast<std::int64_t>(group) << 32) | static_cast<std::uint32_t>(system);
-    auto [it, added] = painterIds.emplace(key, static_cast<std::uint32_t>(painters.size() + 1));
-    if (added) painters.push_back({group, system});
-    const std::uint32_t id = it->second;
-    const double s = raster.pxPerMm;
-    const int n = std::max(1, static_cast<int>(std::ceil(distance(a, b) * s)));
-    for (int k = 0; k <= n; ++k) {
-      const Point p = lerp(a, b, static_cast<double>(k) / n);
-      const int ci = static_cast<int>(std::lround((p.x - raster.cx0) * s));
-      const int cj = static_cast<int>(std::lround((p.y - raster.cy0) * s));
-      for (int dj = -brush; dj <= brush; ++dj) {
-        for (int di = -brush; di <= brush; ++di) {
-          const int i = ci + di, j = cj + dj;
-          if (i < 0 || j < 0 || i >= raster.w || j >= raster.h) continue;
-          std::uint32_t& cell = owner[static_cast<std::size_t>(j) * raster.w + i];
-          if (cell == 0) cell = id;
-        }
+        if (!b.rows.empty()) blocks.push_back(std::move(b));
       }
     }
   }
-};
-
-double distanceToRow(Point q, const AngleRow& row) {
-  double best = std::numeric_limits<double>::infinity();
-  for (const auto& [t0, t1] : row.intervals) {
-    best = std::min(best, pointSegmentDistance(q, add(row.p, scale(row.dir, t0)), add(row.p, scale(row.dir, t1))));
-  }
-  return best;
-}
-
-std::vector<std::pair<double, double>> clearOfPrevious(const AngleRow& row, const AngleRow* previous,
-                                                       double s) {
-  if (!previous || previous->intervals.empty()) return row.intervals;
-  std::vector<std::pair<double, double>> stretches;
-  for (const auto& [t0, t1] : row.intervals) {
-    const std::size_t first = stretches.size();
-    for (auto piece : keptStretches(t0, t1, 0.6, [&](double t) {
-           return distanceToRow(add(row.p, scale(row.dir, t)), *previous) >= kAngleClearance * s;
-         })) {
-      if (stretches.size() > first && piece.first - stretches.back().second < 1.2) {
-        stretches.back().second = piece.second;
-      } else {
-        stretches.push_back(piece);
-      }
-    }
-  }
-  std::erase_if(stretches, [](const auto& iv) { return iv.second - iv.first < kAngleRowBreakMm; });
-  return stretches;
-}
-
-// Neighbouring main rows of a system are cut where the other row's
-// intervals end well inside them, so serpentine blocks do not bridge gaps.
-void cutAtNeighbourEnds(std::vector<AngleRow>& rows) {
-  std::unordered_map<int, std::vector<AngleRow*>> bySystem;
-  for (AngleRow& row : rows) {
-    if (row.procKey == 0 && row.kind != RowKind::kFan) bySystem[row.system].push_back(&row);
-  }
-  for (auto& [system, list] : bySystem) {
-    std::stable_sort(list.begin(), list.end(), [](const AngleRow* a, const AngleRow* b) { return a->index < b->index; });
-    std::vector<std::vector<std::pair<double, double>>> original;
-    for (const AngleRow* row : list) original.push_back(row->intervals);
-    for (std::size_t k = 0; k < list.size(); ++k) {
-      std::vector<double> cuts;
-      for (std::size_t n : {k - 1, k + 1}) {
-        if (n >= list.size()) continue;  // k − 1 wraps for k = 0
-        for (const auto& [t0, t1] : original[n]) {
-          for (double t : {t0, t1}) {
-            const Point end = add(list[n]->p, scale(list[n]->dir, t));
-            cuts.push_back(dot(subtract(end, list[k]->p), list[k]->dir));
-          }
-        }
-      }
-      std::sort(cuts.begin(), cuts.end());
-      std::vector<std::pair<double, double>> pieces;
-      for (auto [t0, t1] : list[k]->intervals) {
-        double from = t0;
-        for (double c : cuts) {
-          if (c - from > kAngleRowBreakMm && t1 - c > kAngleRowBreakMm) {
-            pieces.push_back({from, c});
-            from = c;
-          }
-        }
-        pieces.push_back({from, t1});
-      }
-      list[k]->intervals = std::move(pieces);
-    }
-  }
+  return blocks;
 }
 
 // Points closer than the snap distance to an earlier point of the run take
@@ -468,261 +142,161 @@ std::vector<bool> snapAndDedupe(Polyline& run, double radius, const std::set<std
   return ends;
 }
 
-}  // namespace
+// The rows of the blocks stitched into runs: blocks taken by the nearest
+// end, rows alternating within a block, each row continuing the current
+// run directly, through a straight connector or through waypoints where
+// the shape and the stitches laid allow.
+class RowChain {
+ public:
+  RowChain(const SegmentIndex& index, const AngleLengths& lengths, const fill::RowOffset& offset,
+           std::vector<AngleGradientRow>* gradientRows)
+      : m_index(index), m_len(lengths), m_offset(offset), m_gradientRows(gradientRows),
+        m_tolerance(fill::kInsideToleranceMm + lengths.pullMm) {}
 
-Result<std::vector<Polyline>> angleLineFill(const std::vector<Polyline>& ringsIn,
-                                            const std::vector<AngleLine>& linesIn,
-                                            const AngleLineFillParams& params,
-                                            const RowCoreHooks& hooks,
-                                            std::vector<AngleGradientRow>* gradientRows) {
-  Shape shape;
-  shape.rings = cleanFillRings(ringsIn);
-  std::vector<AngleLine> lines;
-  for (const AngleLine& line : linesIn) {
-    const bool finite = std::isfinite(line.start.x) && std::isfinite(line.start.y) &&
-                        std::isfinite(line.end.x) && std::isfinite(line.end.y);
-    if (finite && distance(line.start, line.end) > 1e-9) lines.push_back(line);
-  }
-  if (lines.size() > kAngleMaxLines) return fillLimitError("too many angle lines");
-  if (lines.size() < 2 || shape.rings.empty() || !hooks.segmentInside || !hooks.splitRowStitches ||
-      !hooks.rowBlocks) {
-    return std::vector<Polyline>{};
-  }
-  for (std::size_t k = 1; k < lines.size(); ++k) {
-    if (dot(lineDir(lines[k]), lineDir(lines[k - 1])) < 0) std::swap(lines[k].start, lines[k].end);
-  }
-  std::vector<Point> all;
-  for (const Polyline& ring : shape.rings) {
-    for (Point p : ring) {
-      extendBox(shape.box, p);
-      all.push_back(p);
-    }
-  }
-  // Extremes along a direction and distances from a point are reached at
-  // hull vertices, so rows look at the hull rather than every vertex.
-  shape.points = convexHull(std::move(all));
-  if (!std::isfinite(shape.box.minX + shape.box.maxX + shape.box.minY + shape.box.maxY)) {
-    return std::vector<Polyline>{};
-  }
-  shape.centre = {(shape.box.minX + shape.box.maxX) / 2, (shape.box.minY + shape.box.maxY) / 2};
-  shape.size = std::max(shape.box.maxX - shape.box.minX, shape.box.maxY - shape.box.minY);
-  const double s = atLeast(params.spacing, kMinFillSpacingMm);
-  const double L = atLeast(params.stitchLength, kMinFillStitchMm);
-  const double split = std::isfinite(params.splitLength) && params.splitLength > 0
-                           ? std::max(kMinFillStitchMm, params.splitLength) : L;
-  const double pullMm = atLeast(params.pullCompMm, 0.0);
-  const double pullPct = atLeast(params.pullCompPct, 0.0);
+  std::vector<Polyline> stitch(const std::vector<Block>& blocks);
+  const std::set<std::pair<double, double>>& rowEnds() const { return m_rowEnds; }
 
-  const std::optional<fill_internal::AngleRegions> regions = fill_internal::angleRegions(shape.rings, lines);
-  if (!regions) return std::vector<Polyline>{};
-  const SegmentIndex index(shape.rings);
-  Ownership ownership{regions->raster, std::vector<std::uint32_t>(regions->label.size(), 0),
-                      std::max(1, static_cast<int>(std::lround(0.6 * s * kAngleRasterPxPerMm)))};
+ private:
+  Polyline needles(const Interval& iv) const;
+  bool clearLeg(Point a, Point b);
+  std::optional<Polyline> viaWaypoints(Point q);
+  void addRow(Polyline pts, int row, bool mayDetour);
+  void stitchBlock(const Block& block, bool fromLast, bool startAtEnd);
 
-  struct Interval {
-    int row = 0;
-    Point p, dir;
-    double t0 = 0, t1 = 0;
-    bool fan = false;
-    Point pivot{};
-  };
-  std::vector<std::vector<std::vector<RowSegmentSpan>>> systemRows;  // per system block input
-  std::vector<std::vector<AngleRow>> systemRowList;
-  std::size_t budget = 0;
-  const int lineCount = static_cast<int>(lines.size());
-  for (int group = 0; group < static_cast<int>(regions->groupLines.size()); ++group) {
-    const std::vector<int>& bounding = regions->groupLines[group];
-    std::vector<AngleRow> rows;
-    for (std::size_t k = 0; k < bounding.size(); ++k) {
-      lineSystem(lines[bounding[k]], bounding[k], k == 0 ? 10 : 11, shape, s, rows);
-    }
-    for (std::size_t k = 0; k + 1 < bounding.size(); ++k) {
-      const AngleLine& A = lines[bounding[k]];
-      const AngleLine& B = lines[bounding[k + 1]];
-      const int system = lineCount + static_cast<int>(k);
-      const std::optional<Point> pivot = intersection(A, B);
-      if (pivot && nearestShapeDistance(shape, *pivot) < kAngleFanReach * std::max(1.0, shape.size)) {
-        fanForPair(A, B, *pivot, system, static_cast<int>(k), k == 0, k + 2 == bounding.size(),
-                   params.fanDensity, shape, s, hooks, rows);
-      } else {
-        interpolatedSystem(A, B, system, static_cast<int>(k), shape, s, rows);
-      }
-    }
-    std::stable_sort(rows.begin(), rows.end(), [](const AngleRow& a, const AngleRow& b) {
-      if (a.procKey != b.procKey) return a.procKey < b.procKey;
-      if (a.pair != b.pair) return a.pair < b.pair;
-      return a.index < b.index;
-    });
-    std::unordered_map<int, const AngleRow*> previousMain;
-    std::vector<AngleRow> done;
-    done.reserve(rows.size());
-    for (AngleRow& row : rows) {
-      row.intervals = rowIntervals(row, shape, index, lines, *regions, group);
-      if (row.kind == RowKind::kFan && row.fanMinR > 0) {
-        const double tp = dot(subtract(row.pivot, row.p), row.dir);
-        std::vector<std::pair<double, double>> cut;
-        for (auto [t0, t1] : row.intervals) {
-          if (t0 < tp - row.fanMinR) cut.push_back({t0, std::min(t1, tp - row.fanMinR)});
-          if (t1 > tp + row.fanMinR) cut.push_back({std::max(t0, tp + row.fanMinR), t1});
-        }
-        row.intervals = std::move(cut);
-      }
-      if (row.kind != RowKind::kLine) {
-        std::vector<std::pair<double, double>> free;
-        for (auto [t0, t1] : row.intervals) {
-          for (auto piece : keptStretches(t0, t1, 0.5 / kAngleRasterPxPerMm, [&](double t) {
-                 return ownership.freeFor(add(row.p, scale(row.dir, t)), group, row.system);
-               })) {
-            if (piece.second - piece.first >= kAngleShortestIntervalMm) free.push_back(piece);
-          }
-        }
-        row.intervals = std::move(free);
-      }
-      if (row.kind == RowKind::kInterpolated) {
-        const auto found = previousMain.find(row.system);
-        row.intervals = clearOfPrevious(row, found == previousMain.end() ? nullptr : found->second, s);
-      }
-      for (auto [t0, t1] : row.intervals) {
-        ownership.paint(add(row.p, scale(row.dir, t0)), add(row.p, scale(row.dir, t1)), group, row.system);
-        budget += 2 + static_cast<std::size_t>((t1 - t0) / split);
-      }
-      if (budget > kMaxConstructionPoints) {
-        return fillLimitError("angle-line fill needs more needle points than allowed");
-      }
-      done.push_back(std::move(row));
-      if (done.back().procKey == 0 && done.back().kind == RowKind::kInterpolated) {
-        previousMain[done.back().system] = &done.back();
-      }
-    }
-    cutAtNeighbourEnds(done);
-    systemRowList.push_back(std::move(done));
+  const SegmentIndex& m_index;
+  AngleLengths m_len;
+  const fill::RowOffset& m_offset;
+  std::vector<AngleGradientRow>* m_gradientRows;
+  double m_tolerance;
+  std::vector<Polyline> m_runs;
+  Polyline m_current;
+  fill::CellGrid m_laid{&m_current};
+  std::set<std::pair<double, double>> m_rowEnds;
+  std::vector<Point> m_waypoints;  // sampled row ends of the block at hand
+};
+
+// Needle points of one interval, its ends widened by the pull compensation.
+Polyline RowChain::needles(const Interval& iv) const {
+  const double z = m_len.pullMm + (iv.t1 - iv.t0) * m_len.pullPct / 200;
+  // Parallels on a line's far side have negative indexes; their needle
+  // points are not jittered.
+  const std::optional<fill::RowJitter> jitter = iv.row >= 0 ? m_offset.jitterOf(iv.row) : std::nullopt;
+  Polyline pts;
+  for (double t :
+       fill::splitRowStitches(iv.t0 - z, iv.t1 + z, m_len.split, m_offset.at(iv.row, m_len.split), jitter)) {
+    pts.push_back(add(iv.p, scale(iv.dir, t)));
   }
+  return pts;
+}
 
-  // Blocks per system, then greedy chaining by nearest block end.
-  struct Block {
-    std::vector<Interval> rows;
+// A leg from the current run's end that stays inside and crosses none of
+// its stitches.
+bool RowChain::clearLeg(Point a, Point b) {
+  if (!fill::segmentInside(a, b, m_index, m_tolerance)) return false;
+  return distance(a, b) < fill::kCrossingSkipBelowMm || !m_laid.crosses(a, b);
+}
+
+// The cheapest way from the current run's end to q through one or two
+// waypoints.
+std::optional<Polyline> RowChain::viaWaypoints(Point q) {
+  const Point end = m_current.back();
+  const double limit = std::max(4 * m_len.stitch, 3.5 * distance(end, q));
+  std::optional<Polyline> best;
+  double bestCost = limit;
+  std::vector<Point> sample;
+  const std::size_t every = std::max<std::size_t>(1, m_waypoints.size() / 24);
+  for (std::size_t k = 0; k < m_waypoints.size() && sample.size() < 24; k += every) sample.push_back(m_waypoints[k]);
+  for (Point w : sample) {
+    const double cost = distance(end, w) + distance(w, q);
+    if (cost < bestCost && clearLeg(end, w) && clearLeg(w, q)) bestCost = cost, best = Polyline{w};
+  }
+  if (best) return best;
+  auto nearest = [&](Point to) {
+    std::vector<Point> byDistance = sample;
+    std::stable_sort(byDistance.begin(), byDistance.end(),
+                     [&](Point a, Point b) { return distance(a, to) < distance(b, to); });
+    if (byDistance.size() > 6) byDistance.resize(6);
+    return byDistance;
   };
-  std::vector<Block> blocks;
-  for (const std::vector<AngleRow>& rows : systemRowList) {
-    std::unordered_map<int, std::vector<const AngleRow*>> bySystem;
-    std::vector<int> systems;
-    for (const AngleRow& row : rows) {
-      if (!bySystem.count(row.system)) systems.push_back(row.system);
-      bySystem[row.system].push_back(&row);
-    }
-    for (int system : systems) {
-      std::vector<const AngleRow*>& list = bySystem[system];
-      std::stable_sort(list.begin(), list.end(), [](const AngleRow* a, const AngleRow* b) { return a->index < b->index; });
-      std::vector<std::vector<RowSegmentSpan>> input;
-      std::unordered_map<int, const AngleRow*> byIndex;
-      for (const AngleRow* row : list) {
-        std::vector<RowSegmentSpan> spans;
-        for (auto [t0, t1] : row->intervals) spans.push_back({row->index, 0, t0, t1});
-        byIndex[row->index] = row;
-        input.push_back(std::move(spans));
-      }
-      for (const std::vector<RowSegmentSpan>& block : hooks.rowBlocks(input)) {
-        Block b;
-        for (const RowSegmentSpan& span : block) {
-          const AngleRow* row = byIndex[span.row];
-          b.rows.push_back({span.row, row->p, row->dir, span.x0, span.x1, row->kind == RowKind::kFan, row->pivot});
-        }
-        if (!b.rows.empty()) blocks.push_back(std::move(b));
+  for (Point w1 : nearest(end)) {
+    for (Point w2 : nearest(q)) {
+      const double cost = distance(end, w1) + distance(w1, w2) + distance(w2, q);
+      if (cost < bestCost && clearLeg(end, w1) && clearLeg(w1, w2) && clearLeg(w2, q)) {
+        bestCost = cost;
+        best = Polyline{w1, w2};
       }
     }
   }
+  return best;
+}
 
-  auto needles = [&](const Interval& iv) {
-    const double z = pullMm + (iv.t1 - iv.t0) * pullPct / 200;
-    const double jitter = params.offset.jitterMm;
-    Polyline pts;
-    for (double t : hooks.splitRowStitches(iv.t0 - z, iv.t1 + z, split, params.offset.at(iv.row, split),
-                                           jitter > 0 ? iv.row : -1, jitter)) {
-      pts.push_back(add(iv.p, scale(iv.dir, t)));
-    }
-    return pts;
-  };
-  const double tolerance = kConnectorToleranceMm + pullMm;
-  std::vector<Polyline> runs;
-  Polyline current;
-  std::set<std::pair<double, double>> rowEnds;
-  std::vector<Point> waypoints;  // sampled row ends of the blocks at hand
-  auto clearLeg = [&](const Polyline& run, Point a, Point b) {
-    if (!hooks.segmentInside(a, b, shape.rings, tolerance)) return false;
-    return distance(a, b) < 1.2 || !hooks.crossesRun || !hooks.crossesRun(run, a, b);
-  };
-  // The cheapest way from the run's end to q through one or two waypoints.
-  auto viaWaypoints = [&](const Polyline& run, Point q) -> std::optional<Polyline> {
-    const Point end = run.back();
-    const double limit = std::max(4 * L, 3.5 * distance(end, q));
-    std::optional<Polyline> best;
-    double bestCost = limit;
-    std::vector<Point> sample;
-    const std::size_t every = std::max<std::size_t>(1, waypoints.size() / 24);
-    for (std::size_t k = 0; k < waypoints.size() && sample.size() < 24; k += every) sample.push_back(waypoints[k]);
-    for (Point w : sample) {
-      const double cost = distance(end, w) + distance(w, q);
-      if (cost < bestCost && clearLeg(run, end, w) && clearLeg(run, w, q)) bestCost = cost, best = Polyline{w};
-    }
-    if (best) return best;
-    auto nearest = [&](Point to) {
-      std::vector<Point> byDistance = sample;
-      std::stable_sort(byDistance.begin(), byDistance.end(),
-                       [&](Point a, Point b) { return distance(a, to) < distance(b, to); });
-      if (byDistance.size() > 6) byDistance.resize(6);
-      return byDistance;
-    };
-    for (Point w1 : nearest(end)) {
-      for (Point w2 : nearest(q)) {
-        const double cost = distance(end, w1) + distance(w1, w2) + distance(w2, q);
-        if (cost < bestCost && clearLeg(run, end, w1) && clearLeg(run, w1, w2) && clearLeg(run, w2, q)) {
-          bestCost = cost;
-          best = Polyline{w1, w2};
-        }
+void RowChain::addRow(Polyline pts, int row, bool mayDetour) {
+  if (pts.size() < 2) return;
+  if (m_gradientRows) m_gradientRows->push_back({row, pts});
+  m_rowEnds.insert({pts.front().x, pts.front().y});
+  m_rowEnds.insert({pts.back().x, pts.back().y});
+  if (m_current.empty()) {
+    m_current = std::move(pts);
+    m_laid.reset(&m_current);
+    return;
+  }
+  const double L = m_len.stitch;
+  const Point end = m_current.back();
+  const double gap = distance(end, pts.front());
+  if (gap < kAnglePointSnapMm && distance(end, pts[1]) <= std::max(L, m_len.split) + kAnglePointSnapMm) {
+    m_current.insert(m_current.end(), pts.begin() + 1, pts.end());
+    return;
+  }
+  const bool crosses = gap >= fill::kCrossingSkipBelowMm && m_laid.crosses(end, pts.front());
+  if (gap <= 2 * L && !crosses && fill::segmentInside(end, pts.front(), m_index, m_tolerance)) {
+    const Polyline connector = connectorPoints(end, pts.front(), L);
+    m_current.insert(m_current.end(), connector.begin(), connector.end());
+    m_current.insert(m_current.end(), pts.begin(), pts.end());
+    return;
+  }
+  if (mayDetour) {
+    if (std::optional<Polyline> via = viaWaypoints(pts.front())) {
+      Point from = end;
+      for (Point w : *via) {
+        const Polyline leg = connectorPoints(from, w, L);
+        m_current.insert(m_current.end(), leg.begin(), leg.end());
+        m_current.push_back(w);
+        from = w;
       }
-    }
-    return best;
-  };
-  auto addRow = [&](Polyline pts, int row, bool mayDetour) {
-    if (pts.size() < 2) return;
-    if (gradientRows) gradientRows->push_back({row, pts});
-    rowEnds.insert({pts.front().x, pts.front().y});
-    rowEnds.insert({pts.back().x, pts.back().y});
-    if (current.empty()) {
-      current = std::move(pts);
+      const Polyline leg = connectorPoints(from, pts.front(), L);
+      m_current.insert(m_current.end(), leg.begin(), leg.end());
+      m_current.insert(m_current.end(), pts.begin(), pts.end());
       return;
     }
-    const Point end = current.back();
-    const double gap = distance(end, pts.front());
-    if (gap < kAnglePointSnapMm && distance(end, pts[1]) <= std::max(L, split) + kAnglePointSnapMm) {
-      current.insert(current.end(), pts.begin() + 1, pts.end());
-      return;
+  }
+  m_runs.push_back(std::move(m_current));
+  m_current = std::move(pts);
+  m_laid.reset(&m_current);
+}
+
+void RowChain::stitchBlock(const Block& block, bool fromLast, bool startAtEnd) {
+  std::vector<Interval> order = block.rows;
+  if (fromLast) std::reverse(order.begin(), order.end());
+  m_waypoints.clear();
+  for (const Interval& iv : order) {
+    m_waypoints.push_back(add(iv.p, scale(iv.dir, iv.t0)));
+    m_waypoints.push_back(add(iv.p, scale(iv.dir, iv.t1)));
+  }
+  for (std::size_t r = 0; r < order.size(); ++r) {
+    Polyline pts = needles(order[r]);
+    bool reverse = (r % 2 == 1) != startAtEnd;
+    if (order[r].fan) {
+      // Even rows run towards the pivot, odd rows away from it.
+      const bool towards = distance(pts.back(), order[r].pivot) < distance(pts.front(), order[r].pivot);
+      reverse = (order[r].row % 2 == 0) != towards;
     }
-    const bool crosses = gap >= 1.2 && hooks.crossesRun && hooks.crossesRun(current, end, pts.front());
-    if (gap <= 2 * L && !crosses && hooks.segmentInside(end, pts.front(), shape.rings, tolerance)) {
-      const Polyline connector = connectorPoints(end, pts.front(), L);
-      current.insert(current.end(), connector.begin(), connector.end());
-      current.insert(current.end(), pts.begin(), pts.end());
-      return;
-    }
-    if (mayDetour) {
-      if (std::optional<Polyline> via = viaWaypoints(current, pts.front())) {
-        Point from = end;
-        for (Point w : *via) {
-          const Polyline leg = connectorPoints(from, w, L);
-          current.insert(current.end(), leg.begin(), leg.end());
-          current.push_back(w);
-          from = w;
-        }
-        const Polyline leg = connectorPoints(from, pts.front(), L);
-        current.insert(current.end(), leg.begin(), leg.end());
-        current.insert(current.end(), pts.begin(), pts.end());
-        return;
-      }
-    }
-    runs.push_back(std::move(current));
-    current = std::move(pts);
-  };
+    if (reverse) std::reverse(pts.begin(), pts.end());
+    // Detours are tried between blocks and inside fan blocks.
+    addRow(std::move(pts), order[r].row, r == 0 || order[r].fan);
+  }
+}
+
+std::vector<Polyline> RowChain::stitch(const std::vector<Block>& blocks) {
   std::vector<bool> used(blocks.size(), false);
   std::optional<Point> at;
   for (std::size_t taken = 0; taken < blocks.size(); ++taken) {
@@ -741,34 +315,41 @@ Result<std::vector<Polyline>> angleLineFill(const std::vector<Polyline>& ringsIn
       }
     }
     used[pick] = true;
-    std::vector<Interval> order = blocks[pick].rows;
-    if (fromLast) std::reverse(order.begin(), order.end());
-    waypoints.clear();
-    for (const Interval& iv : order) {
-      waypoints.push_back(add(iv.p, scale(iv.dir, iv.t0)));
-      waypoints.push_back(add(iv.p, scale(iv.dir, iv.t1)));
-    }
-    for (std::size_t r = 0; r < order.size(); ++r) {
-      Polyline pts = needles(order[r]);
-      bool reverse = (r % 2 == 1) != startAtEnd;
-      if (order[r].fan) {
-        // Even rows run towards the pivot, odd rows away from it.
-        const bool towards = distance(pts.back(), order[r].pivot) < distance(pts.front(), order[r].pivot);
-        reverse = (order[r].row % 2 == 0) != towards;
-      }
-      if (reverse) std::reverse(pts.begin(), pts.end());
-      // Detours are tried between blocks and inside fan blocks.
-      addRow(std::move(pts), order[r].row, r == 0 || order[r].fan);
-    }
-    if (!current.empty()) at = current.back();
+    stitchBlock(blocks[pick], fromLast, startAtEnd);
+    if (!m_current.empty()) at = m_current.back();
   }
-  if (current.size() >= 2) runs.push_back(std::move(current));
+  if (m_current.size() >= 2) m_runs.push_back(std::move(m_current));
+  return std::move(m_runs);
+}
+
+}  // namespace
+
+Result<std::vector<Polyline>> angleLineFill(const std::vector<Polyline>& ringsIn,
+                                            const std::vector<AngleLine>& linesIn,
+                                            const AngleLineFillParams& params,
+                                            std::vector<AngleGradientRow>* gradientRows) {
+  std::vector<Polyline> rings = cleanFillRings(ringsIn);
+  const std::vector<AngleLine> lines = orientedLines(linesIn);
+  if (lines.size() > kAngleMaxLines) return fillLimitError("too many angle lines");
+  if (lines.size() < 2 || rings.empty()) return std::vector<Polyline>{};
+  const std::optional<AngleShape> shape = fill_internal::angleShape(std::move(rings));
+  if (!shape) return std::vector<Polyline>{};
+  const AngleLengths lengths = lengthsOf(params);
+  const std::optional<fill_internal::AngleRegions> regions = fill_internal::angleRegions(shape->rings, lines);
+  if (!regions) return std::vector<Polyline>{};
+  const SegmentIndex index(shape->rings);
+  const std::vector<std::vector<AngleRow>> groups = TSR_TRY(fill_internal::groupRows(
+      *shape, lines, *regions, index,
+      {.spacing = lengths.spacing, .split = lengths.split, .fanDensity = params.fanDensity}));
+  RowChain chain(index, lengths, params.offset, gradientRows);
+  std::vector<Polyline> runs = chain.stitch(serpentineBlocks(groups));
   for (Polyline& run : runs) {
     // Rows closer than the snap distance must not fold onto each other.
-    const std::vector<bool> ends = snapAndDedupe(run, std::min(kAnglePointSnapMm, s / 2), rowEnds);
+    const std::vector<bool> ends =
+        snapAndDedupe(run, std::min(kAnglePointSnapMm, lengths.spacing / 2), chain.rowEnds());
     // Row ends are the turns of the serpentine: thinning keeps them so the
     // fill reaches its outline.
-    if (hooks.thinRun) run = hooks.thinRun(run, shape.rings, L, &ends);
+    run = thinnedRun(run, index, lengths.stitch, &ends);
   }
   std::erase_if(runs, [](const Polyline& run) { return run.size() < 2; });
   return runs;

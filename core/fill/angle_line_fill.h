@@ -9,22 +9,18 @@
 // rows of other systems through an ownership raster, grouped into
 // serpentine blocks and chained into runs.
 //
-//   Result<std::vector<Polyline>> runs = angleLineFill(rings, lines, {.spacing = 0.4}, hooks);
+//   Result<std::vector<Polyline>> runs = angleLineFill(rings, lines, {.spacing = 0.4});
 #pragma once
 #include <vector>
 
 #include "fill/construction_support.h"
+#include "fill/fill_params.h"
 #include "geometry/point.h"
 
 namespace tsr {
 
 // One user-drawn direction line of a fill.
-struct AngleLine {
-  Point start;
-  Point end;
-
-  friend bool operator==(const AngleLine&, const AngleLine&) = default;
-};
+using AngleLine = fill::AngleLine;
 
 enum class FanDensity {
   kOff,     // every fan row reaches the pivot
@@ -50,7 +46,7 @@ inline constexpr std::size_t kAngleMaxLines = 256;
 struct AngleLineFillParams {
   double spacing = 0.4;
   double stitchLength = 3;
-  RowOffset offset{};
+  fill::RowOffset offset = fill::standardRowOffset();
   double pullCompMm = 0;
   double pullCompPct = 0;
   // Split length of the row stitches; 0 uses the stitch length.
@@ -67,13 +63,10 @@ struct AngleGradientRow {
 // The runs of the angle-line fill; none for fewer than two lines or no
 // rings; more than kAngleMaxLines lines, or more than kMaxConstructionPoints
 // needle points, fail. With gradientRows every stitched row is also
-// appended there. Uses
-// hooks.segmentInside, splitRowStitches, rowBlocks, crossesRun, rowHash and,
-// when set, thinRun.
+// appended there.
 Result<std::vector<Polyline>> angleLineFill(const std::vector<Polyline>& rings,
                                             const std::vector<AngleLine>& lines,
                                             const AngleLineFillParams& params,
-                                            const RowCoreHooks& hooks,
                                             std::vector<AngleGradientRow>* gradientRows = nullptr);
 
 }  // namespace tsr

@@ -5,20 +5,19 @@
 #include <cmath>
 #include <numbers>
 
-#include "fill/internal/test_hooks.h"
+#include "fill/internal/test_rings.h"
 #include "geometry/ring.h"
 
 namespace tsr {
 namespace {
 
 using fill_testing::disc;
-using fill_testing::hooks;
 using fill_testing::rect;
 using fill_testing::worstOutside;
 
 std::vector<Polyline> angleFill(const std::vector<Polyline>& rings, const std::vector<AngleLine>& lines,
                                 AngleLineFillParams params, std::vector<AngleGradientRow>* rows = nullptr) {
-  Result<std::vector<Polyline>> runs = angleLineFill(rings, lines, params, hooks(), rows);
+  Result<std::vector<Polyline>> runs = angleLineFill(rings, lines, params, rows);
   EXPECT_FALSE(runs.isError());
   return runs.isError() ? std::vector<Polyline>{} : runs.value();
 }
@@ -132,7 +131,7 @@ TEST(AngleLineFill, HolesStayEmptyAndBadInputGivesNothing) {
   const std::vector<Polyline> far = angleFill(rings, {{{-1e9, 5}, {1e9, 5}}, {{-1e9, 35}, {1e9, 35}}}, {.spacing = 1});
   EXPECT_FALSE(far.empty());
   const std::vector<AngleLine> many(kAngleMaxLines + 1, lines[0]);
-  Result<std::vector<Polyline>> refused = angleLineFill(rings, many, {}, hooks());
+  Result<std::vector<Polyline>> refused = angleLineFill(rings, many, {});
   ASSERT_TRUE(refused.isError());
   EXPECT_EQ(refused.error().stage, "fill");
 }
@@ -140,11 +139,7 @@ TEST(AngleLineFill, HolesStayEmptyAndBadInputGivesNothing) {
 TEST(AngleLineFill, MillionVertexOutlineFinishes) {
   const std::vector<Polyline> rings{disc({0, 0}, 15, 1'000'000)};
   const std::vector<AngleLine> lines{{{-20, -5}, {20, -5}}, {{-20, 5}, {20, 6}}};
-  Result<std::vector<Polyline>> runs = angleLineFill(rings, lines, {.spacing = 1, .stitchLength = 3}, [] {
-    RowCoreHooks h = hooks();
-    h.segmentInside = fill_testing::indexedInside;
-    return h;
-  }());
+  Result<std::vector<Polyline>> runs = angleLineFill(rings, lines, {.spacing = 1, .stitchLength = 3});
   ASSERT_FALSE(runs.isError());
   EXPECT_FALSE(runs.value().empty());
 }

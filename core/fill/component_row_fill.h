@@ -7,9 +7,9 @@
 // objects cover.
 //
 //   ComponentInfo info;
-//   Runs runs = TSR_TRY(componentRowFill(rings, 45, 0.4, 4, offset, 0.2, 0, {.info = &info}));
+//   Runs runs = TSR_TRY(componentRowFill(rings, 45, 0.4, 4, {.pullCompMm = 0.2, .info = &info}));
 //   CorridorWalk walk = corridorWalk({coverRings}, kFillCorridorLimitMm, &outline);
-//   Runs joined = TSR_TRY(componentRowFill(rings, 45, 0.4, 4, offset, 0.2, 0, {.corridor = walk}));
+//   Runs joined = TSR_TRY(componentRowFill(rings, 45, 0.4, 4, {.pullCompMm = 0.2, .corridor = walk}));
 #pragma once
 #include <optional>
 
@@ -53,6 +53,10 @@ struct ComponentInfo {
 };
 
 struct ComponentOptions {
+  // The rows' stitch grid and pull compensation, as the row fill takes them.
+  RowOffset offset = standardRowOffset();
+  double pullCompMm = 0;
+  double pullCompPct = 0;
   std::optional<Point> startNear{};
   std::optional<Point> endNear{};
   // Travel through areas covered later (design coordinates), tried where
@@ -73,8 +77,7 @@ struct ComponentOptions {
 };
 
 // Runs in design coordinates; none for more than kMaxSections sections.
-Result<Runs> componentRowFill(const RingsRef& rings, double angleDeg, double spacingMm,
-                              double stitchLenMm, const RowOffset& offset, double pullCompMm,
-                              double pullCompPct, const ComponentOptions& options = {});
+Result<Runs> componentRowFill(const RingsRef& rings, double angleDeg, double spacingMm, double stitchLenMm,
+                              const ComponentOptions& options = {});
 
 }  // namespace tsr::fill

@@ -70,7 +70,8 @@ std::optional<Polyline> oneRunOf(const Rings& rings, double L, double pullComp, 
                                  ComponentOptions options = {}) {
   ComponentInfo info;
   options.info = &info;
-  auto runs = componentRowFill(ringsOf(rings), 0, 0.4, L, standardRowOffset(), pullComp, 0, options);
+  options.pullCompMm = pullComp;
+  auto runs = componentRowFill(ringsOf(rings), 0, 0.4, L, options);
   EXPECT_FALSE(runs.isError());
   if (runs.isError()) return std::nullopt;
   EXPECT_EQ(info.comps, 1);
@@ -84,7 +85,7 @@ std::optional<Polyline> oneRunOf(const Rings& rings, double L, double pullComp, 
 TEST(ComponentRowFill, EShapeTravelsInsideBetweenTheArmsInOneRun) {
   const Rings& e = kE;
   ComponentInfo info;
-  auto runs = componentRowFill(ringsOf(e), 0, 0.4, 4, standardRowOffset(), 0, 0, {.info = &info});
+  auto runs = componentRowFill(ringsOf(e), 0, 0.4, 4, {.info = &info});
   ASSERT_FALSE(runs.isError());
   EXPECT_EQ(info.comps, 1);
   EXPECT_EQ(runs.value().size(), 1u);
@@ -94,12 +95,12 @@ TEST(ComponentRowFill, EShapeTravelsInsideBetweenTheArmsInOneRun) {
 TEST(ComponentRowFill, SeparateIslandsAreSeparateComponentsAndHolesStayEmpty) {
   const Rings two = {rectangleRing(0, 0, 10, 10), rectangleRing(20, 0, 30, 10)};
   ComponentInfo info;
-  auto runs = componentRowFill(ringsOf(two), 0, 0.5, 3, standardRowOffset(), 0, 0, {.info = &info});
+  auto runs = componentRowFill(ringsOf(two), 0, 0.5, 3, {.info = &info});
   ASSERT_FALSE(runs.isError());
   EXPECT_EQ(info.comps, 2);
   EXPECT_EQ(runs.value().size(), 2u);
   const Rings donut = {sampledCircle({0, 0}, 20, 120), sampledCircle({0, 0}, 8, 60)};
-  auto ring = componentRowFill(ringsOf(donut), 30, 0.4, 4, standardRowOffset(), 0.2, 0, {});
+  auto ring = componentRowFill(ringsOf(donut), 30, 0.4, 4, {.pullCompMm = 0.2});
   ASSERT_FALSE(ring.isError());
   // Four sections round the hole in a cycle: at most one is left over.
   EXPECT_LE(ring.value().size(), 2u);
@@ -108,19 +109,19 @@ TEST(ComponentRowFill, SeparateIslandsAreSeparateComponentsAndHolesStayEmpty) {
 
 TEST(ComponentRowFill, FirstComponentIsChosenOrRefused) {
   const Rings two = {rectangleRing(0, 0, 10, 10), rectangleRing(20, 0, 30, 10)};
-  auto second = componentRowFill(ringsOf(two), 0, 0.5, 3, standardRowOffset(), 0, 0, {.firstComp = 1});
+  auto second = componentRowFill(ringsOf(two), 0, 0.5, 3, {.firstComp = 1});
   ASSERT_FALSE(second.isError());
   ASSERT_EQ(second.value().size(), 2u);
   EXPECT_GT(second.value().front().front().x, 19.9);
   // Not a component, or the end component while there are two: no runs.
-  EXPECT_TRUE(componentRowFill(ringsOf(two), 0, 0.5, 3, standardRowOffset(), 0, 0, {.firstComp = 2}).value().empty());
-  EXPECT_TRUE(componentRowFill(ringsOf(two), 0, 0.5, 3, standardRowOffset(), 0, 0,
+  EXPECT_TRUE(componentRowFill(ringsOf(two), 0, 0.5, 3, {.firstComp = 2}).value().empty());
+  EXPECT_TRUE(componentRowFill(ringsOf(two), 0, 0.5, 3,
                                {.endNear = Point{25, 5}, .firstComp = 1}).value().empty());
 }
 
 TEST(ComponentRowFill, EndsNearTheEndGoalsSection) {
   const Rings two = {rectangleRing(0, 0, 10, 10), rectangleRing(20, 0, 30, 10)};
-  auto runs = componentRowFill(ringsOf(two), 0, 0.5, 3, standardRowOffset(), 0, 0,
+  auto runs = componentRowFill(ringsOf(two), 0, 0.5, 3,
                                {.endNear = Point{5, 5}});
   ASSERT_FALSE(runs.isError());
   ASSERT_EQ(runs.value().size(), 2u);
@@ -133,8 +134,8 @@ TEST(ComponentRowFill, TravelShorteningCutsCornersInsideAndCrossesNoLaidRows) {
   // rows is shorter.
   for (double L : {1.0, 2.0, 4.0}) {
     SCOPED_TRACE(L);
-    auto shortened = componentRowFill(ringsOf(kE), 0, 0.4, L, standardRowOffset(), 0, 0, {});
-    auto plain = componentRowFill(ringsOf(kE), 0, 0.4, L, standardRowOffset(), 0, 0, {.shortenTravel = false});
+    auto shortened = componentRowFill(ringsOf(kE), 0, 0.4, L);
+    auto plain = componentRowFill(ringsOf(kE), 0, 0.4, L, {.shortenTravel = false});
     ASSERT_EQ(shortened.value().size(), 1u);
     ASSERT_EQ(plain.value().size(), 1u);
     EXPECT_LT(totalLength(shortened.value()), totalLength(plain.value()) - 1);
@@ -163,8 +164,8 @@ TEST(ComponentRowFill, CorridorWalkJoinsComponentsThatNoInsideTravelJoins) {
   const Rings two = {rectangleRing(0, 0, 10, 10), rectangleRing(20, 0, 30, 10)};
   const Polyline bridge = rectangleRing(-1, -1, 31, 11);
   const CorridorWalk walk = corridorWalk({{bridge}}, kFillCorridorLimitMm);
-  auto alone = componentRowFill(ringsOf(two), 0, 0.5, 3, standardRowOffset(), 0, 0, {});
-  auto walked = componentRowFill(ringsOf(two), 0, 0.5, 3, standardRowOffset(), 0, 0, {.corridor = walk});
+  auto alone = componentRowFill(ringsOf(two), 0, 0.5, 3);
+  auto walked = componentRowFill(ringsOf(two), 0, 0.5, 3, {.corridor = walk});
   ASSERT_EQ(alone.value().size(), 2u);
   ASSERT_EQ(walked.value().size(), 1u);
   // The travel between the rectangles runs inside the corridor.
@@ -179,7 +180,7 @@ TEST(ComponentRowFill, CorridorWalkJoinsComponentsThatNoInsideTravelJoins) {
   EXPECT_GT(across, 0u);
   // A walk that finds nothing leaves the components apart.
   const CorridorWalk nowhere = [](Point, Point) -> std::optional<Polyline> { return std::nullopt; };
-  EXPECT_EQ(componentRowFill(ringsOf(two), 0, 0.5, 3, standardRowOffset(), 0, 0, {.corridor = nowhere}).value().size(), 2u);
+  EXPECT_EQ(componentRowFill(ringsOf(two), 0, 0.5, 3, {.corridor = nowhere}).value().size(), 2u);
 }
 
 TEST(ComponentRowFill, ComponentOrderByNearestEndOrByFirstRowMiddle) {
@@ -193,7 +194,7 @@ TEST(ComponentRowFill, ComponentOrderByNearestEndOrByFirstRowMiddle) {
   };
   for (const Case& c : {Case{"fine", false, 0}, Case{"coarse", true, 8}}) {
     SCOPED_TRACE(c.name);
-    auto runs = componentRowFill(ringsOf(shapes), 0, 0.4, 3, standardRowOffset(), 0, 0,
+    auto runs = componentRowFill(ringsOf(shapes), 0, 0.4, 3,
                                  {.startNear = Point{0, 0}, .coarseOrder = c.coarse});
     ASSERT_EQ(runs.value().size(), 2u);
     EXPECT_NEAR(runs.value().front().front().y, c.firstY, 0.5);
@@ -204,8 +205,8 @@ TEST(ComponentRowFill, ReservedEndSectionEndsAtTheGoal) {
   // The middle arm's lower left corner: without reserving, the fill ends
   // in the last arm it reaches.
   const Point goal{12, 0};
-  auto free = componentRowFill(ringsOf(kE), 0, 0.4, 4, standardRowOffset(), 0, 0, {.endNear = goal});
-  auto reserved = componentRowFill(ringsOf(kE), 0, 0.4, 4, standardRowOffset(), 0, 0,
+  auto free = componentRowFill(ringsOf(kE), 0, 0.4, 4, {.endNear = goal});
+  auto reserved = componentRowFill(ringsOf(kE), 0, 0.4, 4,
                                    {.endNear = goal, .reserveEnd = true});
   ASSERT_FALSE(free.value().empty());
   ASSERT_FALSE(reserved.value().empty());

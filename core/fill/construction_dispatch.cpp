@@ -1,45 +1,60 @@
-#include "fill/construction_dispatch.h"
-
+// One construction request of the fill driver or the underlays answered by
+// the construction it names: the request's row offset, angle lines and fan
+// density turned into each construction's own parameters.
 #include "fill/angle_line_fill.h"
+#include "fill/constructions.h"
 #include "fill/contour_fill.h"
 #include "fill/guide_curve_fill.h"
 #include "fill/skeleton_fill.h"
 
 namespace tsr::fill {
 
-Result<Runs> constructionRuns(const ConstructionRequest& request, const RowCoreHooks& hooks) {
-  if (!request.rings || !request.params) return Runs{};
-  const Rings& rings = *request.rings;
-  const FillParams& params = *request.params;
-  const tsr::RowOffset offset{request.offset.phase, request.offset.jitterMm};
-  auto lines = [](const std::vector<fill::AngleLine>& in) {
-    std::vector<tsr::AngleLine> out;
-    for (const fill::AngleLine& l : in) out.push_back({l.start, l.end});
-    return out;
-  };
+std::string_view constructionName(Construction kind) {
+  switch (kind) {
+    case Construction::kContour: return "contour";
+    case Construction::kGuideAcross: return "guide-across";
+    case Construction::kGuideCurve: return "guide-curve";
+    case Construction::kAngleLines: return "angle-line";
+    case Construction::kSkeletonZigzag: return "skeleton-zigzag";
+    case Construction::kEulerRowFill: return "euler-row";
+  }
+  return "unknown";
+}
+
+tsr::AngleLineFillParams angleLineParams(const ConstructionRequest& request) {
   const tsr::FanDensity fan = request.fanDensity == "off"      ? tsr::FanDensity::kOff
                               : request.fanDensity == "strong" ? tsr::FanDensity::kStrong
                                                                : tsr::FanDensity::kNormal;
-  const tsr::AngleLineFillParams angle{.spacing = request.spacingMm, .stitchLength = request.stitchLenMm,
-                                       .offset = offset, .pullCompMm = request.pullCompMm,
-                                       .pullCompPct = request.pullCompPct,
-                                       .splitLength = request.splitLenMm.value_or(0), .fanDensity = fan};
+  return {.spacing = request.spacingMm, .stitchLength = request.stitchLenMm, .offset = request.offset,
+          .pullCompMm = request.pullCompMm, .pullCompPct = request.pullCompPct,
+          .splitLength = request.splitLenMm.value_or(0), .fanDensity = fan};
+}
+
+Result<std::vector<AngleLine>> angleLinesOf(const ConstructionRequest& request) {
+  const FillParams& params = *request.params;
+  if (request.kind == Construction::kGuideAcross) return guideAcrossLines(params.guideCurve, *request.rings);
+  return params.fillAngleLines;
+}
+
+Result<Runs> runConstruction(const ConstructionRequest& request) {
+  if (!request.rings || !request.params) return Runs{};
+  const Rings& rings = *request.rings;
+  const FillParams& params = *request.params;
   switch (request.kind) {
     case Construction::kContour:
-      return contourFill(rings, request.holes, request.spacingMm, request.stitchLenMm, hooks);
-    case Construction::kGuideAcross: {
-      std::vector<tsr::AngleLine> across = TSR_TRY(guideAcrossLines(params.guideCurve, rings));
-      if (across.size() < 2) return Runs{};
-      return angleLineFill(rings, across, angle, hooks);
+      return contourFill(rings, request.holes, request.spacingMm, request.stitchLenMm);
+    case Construction::kGuideAcross:
+    case Construction::kAngleLines: {
+      std::vector<AngleLine> lines = TSR_TRY(angleLinesOf(request));
+      // A straight guide curve gives fewer than two lines across.
+      if (request.kind == Construction::kGuideAcross && lines.size() < 2) return Runs{};
+      return angleLineFill(rings, lines, angleLineParams(request));
     }
     case Construction::kGuideCurve:
       return guideCurveFill(rings, params.guideCurve,
-                            {.spacing = request.spacingMm, .stitchLength = request.stitchLenMm, .offset = offset,
-                             .pullCompMm = request.pullCompMm, .pullCompPct = request.pullCompPct,
-                             .gradient = params.gradient.has_value()},
-                            hooks);
-    case Construction::kAngleLines:
-      return angleLineFill(rings, lines(params.fillAngleLines), angle, hooks);
+                            {.spacing = request.spacingMm, .stitchLength = request.stitchLenMm,
+                             .offset = request.offset, .pullCompMm = request.pullCompMm,
+                             .pullCompPct = request.pullCompPct, .gradient = params.gradient.has_value()});
     case Construction::kSkeletonZigzag: {
       const Rings& inset = request.insetRings ? *request.insetRings : rings;
       std::optional<Runs> runs = skeletonZigzag(rings, inset,
@@ -47,15 +62,13 @@ Result<Runs> constructionRuns(const ConstructionRequest& request, const RowCoreH
                                                  .stitchLength = request.stitchLenMm,
                                                  .endNear = request.endNear.value_or(Point{}),
                                                  .skeleton = rasterSkeleton(request.rings,
-                                                                            {.pxPerMm = kSkeletonPlanningPxPerMm})},
-                                                hooks);
+                                                                            {.pxPerMm = kSkeletonPlanningPxPerMm})});
       return runs.value_or(Runs{});
     }
     case Construction::kEulerRowFill:
       return eulerRowFill(rings, {.angleDeg = request.angleDeg, .spacing = request.spacingMm,
-                                  .stitchLength = request.stitchLenMm, .offset = offset,
-                                  .pullCompMm = request.pullCompMm, .pullCompPct = request.pullCompPct},
-                          hooks);
+                                  .stitchLength = request.stitchLenMm, .offset = request.offset,
+                                  .pullCompMm = request.pullCompMm, .pullCompPct = request.pullCompPct});
   }
   return Runs{};
 }

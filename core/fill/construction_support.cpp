@@ -3,14 +3,9 @@
 #include <cmath>
 
 #include "common/calculation_error.h"
+#include "fill/run_thinning.h"
 
 namespace tsr {
-
-double RowOffset::at(int row, double splitLen) const {
-  if (offset) return offset(row, splitLen);
-  const int phase = ((row % 4) + 4) % 4;
-  return phase / 4.0 * splitLen;
-}
 
 Error fillLimitError(const std::string& what) {
   return wrapCalculationError(Error{.message = "fill too large: " + what}, "fill");
@@ -38,6 +33,12 @@ Polyline connectorPoints(Point a, Point b, double step) {
   const int n = static_cast<int>(std::ceil(d / step));
   for (int i = 1; i < n; ++i) out.push_back(lerp(a, b, static_cast<double>(i) / n));
   return out;
+}
+
+Polyline thinnedRun(const Polyline& run, const SegmentIndex& index, double stitchLen,
+                    const std::vector<bool>* keep) {
+  const auto inside = [&index](Point a, Point b) { return fill::segmentInside(a, b, index); };
+  return fill::thinUnderlayRun(run, inside, std::max(fill::kMinStitchLenMm, stitchLen), keep);
 }
 
 }  // namespace tsr

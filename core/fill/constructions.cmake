@@ -2,7 +2,6 @@
 # (paths relative to core/).
 list(APPEND TSR_CORE_SOURCES
   fill/construction_support.cpp
-  fill/row_core_hooks.cpp
   fill/construction_dispatch.cpp
   fill/internal/marching_squares.cpp
   fill/internal/ring_chainer.cpp
@@ -16,11 +15,12 @@ list(APPEND TSR_CORE_SOURCES
   fill/cover_thin_fill.cpp
   fill/local_frame.cpp
   fill/internal/angle_regions.cpp
+  fill/internal/angle_rows.cpp
   fill/angle_line_fill.cpp
 )
 list(APPEND TSR_CORE_TESTS
   fill/contour_fill_test.cpp
-  fill/row_core_hooks_test.cpp
+  fill/constructions_test.cpp
   fill/guide_curve_fill_test.cpp
   fill/skeleton_fill_test.cpp
   fill/cover_thin_test.cpp

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/result.h"
+#include "fill/angle_line_fill.h"
 #include "fill/fill_params.h"
 #include "fill/row_fill.h"
 
@@ -49,8 +50,15 @@ struct ConstructionRequest {
 
 std::string_view constructionName(Construction kind);
 
-// The runs of the construction, or a calculation error; a construction not
-// built into this program fails with its name.
+// The runs of request.kind, or a calculation error; the skeleton zigzag
+// gives no runs where it finds nothing, across lines of a straight guide
+// curve likewise.
 Result<Runs> runConstruction(const ConstructionRequest& request);
+
+// The angle-line fill's parameters of a request of kind kAngleLines or
+// kGuideAcross, and its lines: the fill's angle lines, or the lines across
+// the guide curve.
+tsr::AngleLineFillParams angleLineParams(const ConstructionRequest& request);
+Result<std::vector<AngleLine>> angleLinesOf(const ConstructionRequest& request);
 
 }  // namespace tsr::fill

@@ -38,11 +38,11 @@ Point pixelPoint(const DistanceField& field, int index) {
 // The leg from a to b as needle points, or nothing when it is too short or
 // leaves the shape.
 Polyline centreLeg(Point a, Point b, double step, const std::vector<Polyline>& rings,
-                   const RowCoreHooks& hooks) {
+                   const SegmentIndex& index) {
   const double d = distance(a, b);
   if (!(d > 1e-6)) return {};
   if (!pointInRings(a, rings) || !pointInRings(b, rings)) return {};
-  if (!hooks.segmentInside || !hooks.segmentInside(a, b, rings, kConnectorToleranceMm)) return {};
+  if (!fill::segmentInside(a, b, index)) return {};
   Polyline leg{a};
   const Polyline inner = connectorPoints(a, b, step);
   leg.insert(leg.end(), inner.begin(), inner.end());
@@ -52,7 +52,7 @@ Polyline centreLeg(Point a, Point b, double step, const std::vector<Polyline>& r
 
 // One open run per 4-connected region of pixels deeper than the last level.
 std::vector<Polyline> centreRuns(const DistanceField& field, double lastLevel, double step,
-                                 const std::vector<Polyline>& rings, const RowCoreHooks& hooks) {
+                                 const std::vector<Polyline>& rings, const SegmentIndex& index) {
   std::vector<Polyline> runs;
   const int w = field.w, h = field.h;
   const double pixelArea = 1 / (field.pxPerMm * field.pxPerMm);
@@ -95,8 +95,8 @@ std::vector<Polyline> centreRuns(const DistanceField& field, double lastLevel, d
       const Point q = pixelPoint(field, p);
       if (const double d = distance(q, endA); d > farB) farB = d, endB = q;
     }
-    Polyline run = centreLeg(endA, middle, step, rings, hooks);
-    Polyline second = centreLeg(middle, endB, step, rings, hooks);
+    Polyline run = centreLeg(endA, middle, step, rings, index);
+    Polyline second = centreLeg(middle, endB, step, rings, index);
     if (!run.empty() && !second.empty()) {
       run.insert(run.end(), second.begin() + 1, second.end());
     } else if (run.empty()) {
@@ -160,9 +160,9 @@ Polyline resampleRingKeepingCorners(const Polyline& ring, double step, double co
 
 Result<std::vector<Polyline>> contourFill(const std::vector<Polyline>& rings,
                                           const std::vector<bool>& /*holeFlags*/, double spacing,
-                                          double stitchLength, const RowCoreHooks& hooks) {
-  const double s = atLeast(spacing, kMinFillSpacingMm);
-  const double L = atLeast(stitchLength, kMinFillStitchMm);
+                                          double stitchLength) {
+  const double s = atLeast(spacing, fill::kMinSpacingMm);
+  const double L = atLeast(stitchLength, fill::kMinStitchLenMm);
   const std::vector<Polyline> clean = cleanFillRings(rings);
   if (clean.empty()) return std::vector<Polyline>{};
   const std::optional<DistanceField> field = ringDistanceField(clean, kContourFieldPxPerMm);
@@ -170,7 +170,8 @@ Result<std::vector<Polyline>> contourFill(const std::vector<Polyline>& rings,
   const double dmax = *std::max_element(field->dt.begin(), field->dt.end());
   const double ppm = field->pxPerMm;
 
-  RingChainer chainer(clean, 2 * s, L, hooks);
+  const SegmentIndex index(clean);
+  RingChainer chainer(index, 2 * s, L);
   auto resampledSet = [&](const std::vector<Polyline>& set) -> Result<std::vector<Polyline>> {
     std::vector<Polyline> out;
     for (const Polyline& ring : set) {
@@ -211,7 +212,7 @@ Result<std::vector<Polyline>> contourFill(const std::vector<Polyline>& rings,
     chainer.addRingSet(TSR_TRY(resampledSet(kept)));
   }
   if (lastLevel) {
-    for (Polyline& run : centreRuns(*field, *lastLevel, L, clean, hooks)) {
+    for (Polyline& run : centreRuns(*field, *lastLevel, L, clean, index)) {
       chainer.addOpen(std::move(run));
     }
   }

@@ -8,7 +8,7 @@
 // run when its nearest vertex lies within two spacings and the straight
 // connector stays inside.
 //
-//   std::vector<Polyline> runs = contourFill(rings, holes, 1.0, 3.0, hooks);
+//   Result<std::vector<Polyline>> runs = contourFill(rings, holes, 1.0, 3.0);
 #pragma once
 #include <vector>
 
@@ -26,11 +26,11 @@ inline constexpr double kContourMinCentreAreaMm2 = 0.25;
 
 // The runs of a contour fill of the even-odd rings. holeFlags are accepted
 // for the driver's uniform call and not used: the distance field already
-// knows the holes. Uses hooks.segmentInside. Fails only when the fill would
-// place more than kMaxConstructionPoints needle points.
+// knows the holes. Fails only when the fill would place more than
+// kMaxConstructionPoints needle points.
 Result<std::vector<Polyline>> contourFill(const std::vector<Polyline>& rings,
                                           const std::vector<bool>& holeFlags, double spacing,
-                                          double stitchLength, const RowCoreHooks& hooks);
+                                          double stitchLength);
 
 // A closed ring resampled at step with its corners (turns of at least
 // cornerDeg) kept as needle points: each stretch between corners is divided

@@ -4,20 +4,19 @@
 
 #include <cmath>
 
-#include "fill/internal/test_hooks.h"
+#include "fill/internal/test_rings.h"
 #include "geometry/ring.h"
 
 namespace tsr {
 namespace {
 
 using fill_testing::disc;
-using fill_testing::hooks;
 using fill_testing::rect;
 using fill_testing::ringsDistance;
 using fill_testing::worstOutside;
 
 std::vector<Polyline> fill(const std::vector<Polyline>& rings, double spacing, double length) {
-  Result<std::vector<Polyline>> runs = contourFill(rings, {}, spacing, length, hooks());
+  Result<std::vector<Polyline>> runs = contourFill(rings, {}, spacing, length);
   EXPECT_FALSE(runs.isError());
   return runs.isError() ? std::vector<Polyline>{} : runs.value();
 }
@@ -175,7 +174,7 @@ TEST(ContourFill, MillionVertexOutlineFinishes) {
 TEST(ContourFill, TooManyNeedlePointsIsACalculationError) {
   // A 4000 mm square at the floors would need tens of millions of points.
   const std::vector<Polyline> rings{rect(0, 0, 4000, 4000)};
-  Result<std::vector<Polyline>> runs = contourFill(rings, {}, 0.05, 0.3, hooks());
+  Result<std::vector<Polyline>> runs = contourFill(rings, {}, 0.05, 0.3);
   ASSERT_TRUE(runs.isError());
   EXPECT_EQ(runs.error().stage, "fill");
 }

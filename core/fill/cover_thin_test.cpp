@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fill/internal/test_hooks.h"
+#include "fill/internal/test_rings.h"
 #include "geometry/polyline.h"
 #include "geometry/ring.h"
 

@@ -6,8 +6,10 @@
 #include <map>
 #include <numbers>
 
+#include "fill/edge_contour.h"
 #include "fill/skeleton_fill.h"
 #include "geometry/graph.h"
+#include "geometry/miter_offset.h"
 #include "geometry/polyline.h"
 #include "geometry/ring.h"
 #include "geometry/segment_index.h"
@@ -78,8 +80,7 @@ Polyline ringPiece(const Polyline& ring, const std::vector<double>& arcs, double
 }
 
 // The outline straightened into inside chords of at most step.
-Polyline insideChords(const Polyline& line, double step, const std::vector<Polyline>& rings,
-                      const RowCoreHooks& hooks) {
+Polyline insideChords(const Polyline& line, double step, const SegmentIndex& index) {
   if (line.size() < 2) return line;
   Polyline out{line.front()};
   std::size_t at = 0;
@@ -87,7 +88,7 @@ Polyline insideChords(const Polyline& line, double step, const std::vector<Polyl
     std::size_t reach = at + 1;
     for (std::size_t k = at + 2; k < line.size(); ++k) {
       if (distance(line[at], line[k]) > step) break;
-      if (!hooks.segmentInside(line[at], line[k], rings, kConnectorToleranceMm)) break;
+      if (!fill::segmentInside(line[at], line[k], index)) break;
       reach = k;
     }
     const Polyline inner = connectorPoints(line[at], line[reach], step);
@@ -107,14 +108,11 @@ void appendPiece(Polyline& run, const Polyline& piece) {
 }  // namespace
 
 Result<std::vector<Polyline>> eulerRowFill(const std::vector<Polyline>& ringsIn,
-                                           const EulerRowFillParams& params,
-                                           const RowCoreHooks& hooks) {
+                                           const EulerRowFillParams& params) {
   const std::vector<Polyline> clean = cleanFillRings(ringsIn);
-  if (clean.empty() || !hooks.rowSegments || !hooks.splitRowStitches || !hooks.segmentInside) {
-    return std::vector<Polyline>{};
-  }
-  const double s = atLeast(params.spacing, kMinFillSpacingMm);
-  const double L = atLeast(params.stitchLength, kMinFillStitchMm);
+  if (clean.empty()) return std::vector<Polyline>{};
+  const double s = atLeast(params.spacing, fill::kMinSpacingMm);
+  const double L = atLeast(params.stitchLength, fill::kMinStitchLenMm);
   const double pullMm = atLeast(params.pullCompMm, 0.0);
   const double pullPct = atLeast(params.pullCompPct, 0.0);
   const double theta = (std::isfinite(params.angleDeg) ? params.angleDeg : 0) * std::numbers::pi / 180;
@@ -125,16 +123,20 @@ Result<std::vector<Polyline>> eulerRowFill(const std::vector<Polyline>& ringsIn,
   if (!std::isfinite(box.minX + box.maxX + box.minY + box.maxY)) return std::vector<Polyline>{};
   const Point centre{(box.minX + box.maxX) / 2, (box.minY + box.maxY) / 2};
   std::vector<Polyline> work;
+  Box workBox;
   for (const Polyline& ring : clean) {
     Polyline r;
-    for (Point p : ring) r.push_back(rotate(p, theta, centre));
+    for (Point p : ring) {
+      r.push_back(rotate(p, theta, centre));
+      extendBox(workBox, r.back());
+    }
     work.push_back(std::move(r));
   }
 
-  std::vector<RowSegmentSpan> segments;
-  const std::vector<std::vector<RowSegmentSpan>> rows = TSR_TRY(hooks.rowSegments(work, s));
-  for (const std::vector<RowSegmentSpan>& row : rows) {
-    for (RowSegmentSpan seg : row) {
+  std::vector<fill::RowSegment> segments;
+  const std::vector<std::vector<fill::RowSegment>> rows = TSR_TRY(fill::rowSegments(work, workBox, s));
+  for (const std::vector<fill::RowSegment>& row : rows) {
+    for (fill::RowSegment seg : row) {
       const double z = pullMm + (seg.x1 - seg.x0) * pullPct / 200;
       seg.x0 -= z;
       seg.x1 += z;
@@ -143,6 +145,7 @@ Result<std::vector<Polyline>> eulerRowFill(const std::vector<Polyline>& ringsIn,
     }
   }
   if (segments.empty()) return std::vector<Polyline>{};
+  const SegmentIndex workIndex(work);
 
   std::vector<Point> nodes;
   std::map<std::pair<long long, long long>, int> nodeAt;
@@ -154,7 +157,7 @@ Result<std::vector<Polyline>> eulerRowFill(const std::vector<Polyline>& ringsIn,
     return it->second;
   };
   std::vector<FillEdge> edges;
-  for (const RowSegmentSpan& seg : segments) {
+  for (const fill::RowSegment& seg : segments) {
     const Point a{seg.x0, seg.y}, b{seg.x1, seg.y};
     edges.push_back({EdgeKind::kRow, nodeFor(a), nodeFor(b), {a, b}, seg.row});
   }
@@ -265,13 +268,12 @@ Result<std::vector<Polyline>> eulerRowFill(const std::vector<Polyline>& ringsIn,
       Polyline piece;
       if (edge.kind == EdgeKind::kRow) {
         const Point a = edge.points.front(), b = edge.points.back();
-        const double jitter = params.offset.jitterMm;
-        for (double x : hooks.splitRowStitches(a.x, b.x, L, params.offset.at(edge.row, L),
-                                               jitter > 0 ? edge.row : -1, jitter)) {
+        for (double x : fill::splitRowStitches(a.x, b.x, L, params.offset.at(edge.row, L),
+                                               params.offset.jitterOf(edge.row))) {
           piece.push_back({x, a.y});
         }
       } else {
-        piece = insideChords(edge.points, L, work, hooks);
+        piece = insideChords(edge.points, L, workIndex);
         if (piece.size() >= 3 && polylineLength(piece) >= kEulerSmoothMinMm) {
           Polyline pulled = pulledLine(piece, work);
           pulled.front() = piece.front();
@@ -284,9 +286,9 @@ Result<std::vector<Polyline>> eulerRowFill(const std::vector<Polyline>& ringsIn,
     }
     if (run.size() >= 2) runs.push_back(std::move(run));
   }
-  if (runs.size() == 1 && params.outline && hooks.edgeContourRun) hooks.edgeContourRun(runs, work, L);
+  if (runs.size() == 1 && params.outline) fill::edgeContourRun(runs, work, ringHoleFlags(work), L);
   for (Polyline& run : runs) {
-    if (hooks.thinRun) run = hooks.thinRun(run, work, L, nullptr);
+    run = thinnedRun(run, workIndex, L);
     for (Point& p : run) p = rotate(p, -theta, centre);
   }
   return runs;

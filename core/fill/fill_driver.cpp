@@ -6,6 +6,7 @@
 #include "common/cache_registry.h"
 #include "fill/component_row_fill.h"
 #include "fill/constructions.h"
+#include "fill/edge_contour.h"
 #include "fill/fill_error.h"
 #include "fill/fill_underlay.h"
 #include "fill/gradient_fill.h"
@@ -127,26 +128,46 @@ double scoreOf(const Runs& runs, const Goals& goals, const FillOptions& options)
   return score;
 }
 
-Result<CoverResult> rowPatternCover(const FillOutline& outline, const FillParams& params,
-                                    bool gradient, const Rings& domain, double z, double p,
-                                    const Goals& goals, const FillOptions& options,
-                                    const std::vector<Rings>& corridors) {
+// Fewer gaps, or as few in fewer runs.
+bool better(double score, const Runs& runs, double than, const Runs& other) {
+  return score < than || (score == than && runs.size() < other.size());
+}
+
+// One island's cover as the constructions see it: the outline, the
+// parameters, the gradient's domain, the pull compensation z (mm) and p
+// (percent), the endpoint goals and the corridors travel may pass under.
+struct CoverRequest {
+  const FillOutline& outline;
+  const FillParams& params;
+  bool gradient = false;  // a two-colour gradient splits the rows
+  const Rings& domain;
+  double z = 0;
+  double p = 0;
+  const Goals& goals;
+  const FillOptions& options;
+  const std::vector<Rings>& corridors;
+};
+
+// The rows that follow a guide curve, lines across it or angle lines, the
+// first that yields runs; none when none applies or gives runs.
+std::optional<CoverResult> curvedRowCover(const CoverRequest& r) {
+  const FillParams& params = r.params;
   const double L = std::max(kMinStitchLenMm, params.maxStitchLenMm);
-  ConstructionRequest base{.rings = outline.rings, .holes = outline.holes, .params = &params,
-                           .pullCompMm = z, .pullCompPct = p, .angleDeg = params.angleDeg,
+  ConstructionRequest base{.rings = r.outline.rings, .holes = r.outline.holes, .params = &params,
+                           .pullCompMm = r.z, .pullCompPct = r.p, .angleDeg = params.angleDeg,
                            .spacingMm = params.spacingMm, .stitchLenMm = L,
                            .offset = rowOffsetPattern(params),
                            .fanDensity = params.fanDensity.value_or("normal"),
-                           .startNear = goals.start, .endNear = goals.end, .corridors = &corridors,
-                           .walkThroughCorridors = options.walkThroughCorridors};
+                           .startNear = r.goals.start, .endNear = r.goals.end, .corridors = &r.corridors,
+                           .walkThroughCorridors = r.options.walkThroughCorridors};
   const bool guide = params.guideCurve.size() >= 2 && guidePattern(params.pattern);
   // With a gradient the curved rows are split between the two parts: angle
   // lines by their projection, guide-curve rows by their own length.
   auto angleRows = [&](Construction kind) -> std::optional<Runs> {
     ConstructionRequest request = base;
     request.kind = kind;
-    if (!gradient) return tryConstruction(request);
-    Result<std::optional<Runs>> runs = gradientAngleLineFill(request, domain);
+    if (!r.gradient) return tryConstruction(request);
+    Result<std::optional<Runs>> runs = gradientAngleLineFill(request, r.domain);
     if (runs.isError()) return std::nullopt;
     return runs.releaseValue();
   };
@@ -157,53 +178,54 @@ Result<CoverResult> rowPatternCover(const FillOutline& outline, const FillParams
     ConstructionRequest curve = base;
     curve.kind = Construction::kGuideCurve;
     if (auto runs = tryConstruction(curve)) {
-      if (gradient) {
-        *runs = gradientGuideRows(*runs, params, domain, grownRings(outline, z), L);
-      } else {
-        RingsRef grown = grownRings(outline, z);
-        *runs = edgeWalkJoin(*runs, *grown, L);
-      }
+      const RingsRef grown = grownRings(r.outline, r.z);
+      *runs = r.gradient ? gradientGuideRows(*runs, params, r.domain, grown, L) : edgeWalkJoin(*runs, *grown, L);
       return CoverResult{std::move(*runs), false};
     }
   }
   if (params.pattern == FillPattern::kStandard && params.fillAngleLines.size() >= 2) {
     if (auto runs = angleRows(Construction::kAngleLines)) return CoverResult{std::move(*runs), true};
   }
-  if (gradient) {
-    Runs runs = TSR_TRY(gradientRowFill(outline.rings, params, domain, rowOffsetPattern(params)));
-    return CoverResult{std::move(runs), false};
-  }
-  Runs runs = TSR_TRY(rowFill(outline.rings, params.angleDeg, params.spacingMm, params.maxStitchLenMm,
-                              {.offset = rowOffsetPattern(params), .pullCompMm = z, .pullCompPct = p}));
-  const double rowScore = scoreOf(runs, goals, options);
-  if (runs.size() == 1 && rowScore == 0) return CoverResult{std::move(runs), true};
+  return std::nullopt;
+}
+
+struct ScoredRuns {
+  Runs runs;
+  double score = 0;
+};
+
+// The component row fill's best result over its first components and
+// orders, and with the end section kept last where the end goal is missed;
+// empty when every attempt fails.
+ScoredRuns bestComponentFill(const CoverRequest& r) {
+  const FillParams& params = r.params;
+  const Goals& goals = r.goals;
   // Travel of the component construction may pass through the corridors,
   // but not along the outline's largest ring, where it would show. One walk
   // serves every attempt, so its grid is built once.
   CorridorWalk walk;
-  if (options.walkThroughCorridors && !corridors.empty() && !outline.rings->empty()) {
-    const auto largest = std::max_element(outline.rings->begin(), outline.rings->end(),
+  if (r.options.walkThroughCorridors && !r.corridors.empty() && !r.outline.rings->empty()) {
+    const auto largest = std::max_element(r.outline.rings->begin(), r.outline.rings->end(),
                                           [](const Polyline& a, const Polyline& b) {
                                             return std::fabs(ringArea(a)) < std::fabs(ringArea(b));
                                           });
     const std::vector<Polyline> guarded{*largest};
-    walk = corridorWalk(corridors, kFillCorridorLimitMm, &guarded);
+    walk = corridorWalk(r.corridors, kFillCorridorLimitMm, &guarded);
   }
   // A failing attempt counts as no result.
   auto component = [&](ComponentOptions o) {
+    o.offset = rowOffsetPattern(params);
+    o.pullCompMm = r.z;
+    o.pullCompPct = r.p;
     o.startNear = goals.start;
     o.endNear = goals.end;
     o.corridor = walk;
-    Result<Runs> attempt = componentRowFill(outline.rings, params.angleDeg, params.spacingMm,
-                                            params.maxStitchLenMm, rowOffsetPattern(params), z, p, o);
+    Result<Runs> attempt = componentRowFill(r.outline.rings, params.angleDeg, params.spacingMm, params.maxStitchLenMm, o);
     return attempt.isError() ? Runs{} : attempt.releaseValue();
-  };
-  auto better = [](double score, const Runs& a, double than, const Runs& b) {
-    return score < than || (score == than && a.size() < b.size());
   };
   ComponentInfo info;
   Runs best = component({.info = &info});
-  double bestScore = scoreOf(best, goals, options);
+  double bestScore = scoreOf(best, goals, r.options);
   ComponentOptions bestChoice;
   // Other first components and the coarse order, while there are few
   // components and the default has gaps.
@@ -217,7 +239,7 @@ Result<CoverResult> rowPatternCover(const FillOutline& outline, const FillParams
         if (!first && !coarse) continue;  // the default, already computed
         const ComponentOptions choice{.firstComp = first, .coarseOrder = coarse};
         Runs other = component(choice);
-        const double otherScore = scoreOf(other, goals, options);
+        const double otherScore = scoreOf(other, goals, r.options);
         if (better(otherScore, other, bestScore, best)) {
           bestScore = otherScore;
           best = std::move(other);
@@ -231,50 +253,70 @@ Result<CoverResult> rowPatternCover(const FillOutline& outline, const FillParams
     ComponentOptions reserved = bestChoice;
     reserved.reserveEnd = true;
     Runs other = component(reserved);
-    const double otherScore = scoreOf(other, goals, options);
+    const double otherScore = scoreOf(other, goals, r.options);
     if (otherScore < bestScore) {
       bestScore = otherScore;
       best = std::move(other);
     }
   }
+  return {std::move(best), bestScore};
+}
+
+Result<CoverResult> rowPatternCover(const CoverRequest& r) {
+  if (std::optional<CoverResult> curved = curvedRowCover(r)) return std::move(*curved);
+  const FillParams& params = r.params;
+  if (r.gradient) {
+    Runs runs = TSR_TRY(gradientRowFill(r.outline.rings, params, r.domain, rowOffsetPattern(params)));
+    return CoverResult{std::move(runs), false};
+  }
+  // One segment index of the rows' work frame serves the rows and every
+  // attempt of the component construction while it is held here.
+  const RowTableRef rowTable =
+      TSR_TRY(rowTableFor(r.outline.rings, rowKeyOf(params.angleDeg, params.spacingMm, r.z, r.p)));
+  const std::shared_ptr<const SegmentIndex> workIndex = rowTable->workIndex();
+  Runs runs = TSR_TRY(rowFill(r.outline.rings, params.angleDeg, params.spacingMm, params.maxStitchLenMm,
+                              {.offset = rowOffsetPattern(params), .pullCompMm = r.z, .pullCompPct = r.p}));
+  const double rowScore = scoreOf(runs, r.goals, r.options);
+  if (runs.size() == 1 && rowScore == 0) return CoverResult{std::move(runs), true};
   // The component construction replaces the rows when it has fewer gaps,
   // or as few in fewer runs.
-  if (!best.empty() && better(bestScore, best, rowScore, runs)) runs = std::move(best);
+  ScoredRuns best = bestComponentFill(r);
+  if (!best.runs.empty() && better(best.score, best.runs, rowScore, runs)) runs = std::move(best.runs);
   return CoverResult{std::move(runs), true};
 }
 
 // The cover runs of one island by pattern; all construction choices live
 // in this one place.
-Result<CoverResult> coverRuns(const FillOutline& outline, const FillParams& params, bool gradient,
-                              const Rings& domain, double z, double p, const Goals& goals,
-                              const FillOptions& options, const std::vector<Rings>& corridors) {
+Result<CoverResult> coverRuns(const CoverRequest& r) {
+  const FillOutline& outline = r.outline;
+  const FillParams& params = r.params;
   switch (params.pattern) {
     case FillPattern::kMeander:
     case FillPattern::kChevron: {
-      Runs runs = TSR_TRY(meanderFill(outline.rings, outline.holes, params, gradient ? &domain : nullptr));
+      Runs runs = TSR_TRY(meanderFill(outline.rings, outline.holes, params, r.gradient ? &r.domain : nullptr));
       const double Lm = params.pattern == FillPattern::kChevron
                             ? std::max(kMinStitchLenMm, params.maxStitchLenMm)
                             : kMeanderStitchMm;
       auto index = segmentIndexFor(outline.rings);
-      return CoverResult{internal::cleanRuns(runs, *index, Lm, z), false};
+      return CoverResult{internal::cleanRuns(runs, *index, Lm, r.z), false};
     }
     case FillPattern::kCrosshatch:
       return CoverResult{TSR_TRY(crosshatchFill(outline.rings, params)), true};
     case FillPattern::kSatin: {
-      Runs runs = TSR_TRY(satinPatternFill(outline.rings, params, options.maxSatinStitchMm));
+      Runs runs = TSR_TRY(satinPatternFill(outline.rings, params, r.options.maxSatinStitchMm));
       return CoverResult{std::move(runs), false, true};
     }
     case FillPattern::kContour: {
       const double L = std::max(kMinStitchLenMm, params.maxStitchLenMm);
-      ConstructionRequest contour{.kind = Construction::kContour, .rings = grownRings(outline, z),
-                                  .holes = outline.holes, .params = &params, .pullCompMm = z,
-                                  .pullCompPct = p, .angleDeg = params.angleDeg,
+      ConstructionRequest contour{.kind = Construction::kContour, .rings = grownRings(outline, r.z),
+                                  .holes = outline.holes, .params = &params, .pullCompMm = r.z,
+                                  .pullCompPct = r.p, .angleDeg = params.angleDeg,
                                   .spacingMm = params.spacingMm, .stitchLenMm = L,
-                                  .corridors = &corridors};
+                                  .corridors = &r.corridors};
       return CoverResult{TSR_TRY(runConstruction(contour)), false};
     }
     default:
-      return rowPatternCover(outline, params, gradient, domain, z, p, goals, options, corridors);
+      return rowPatternCover(r);
   }
 }
 
@@ -337,8 +379,9 @@ Result<ShapeFill> fillShapeParts(const PathRef& path, const FillParams& input, c
     goals.start = startUnderlay ? std::nullopt : options.startNear;
     goals.end = options.endNear;
   }
-  CoverResult cover =
-      TSR_TRY(coverRuns(*outline, params, gradient, domainRings(options, *outline), z, p, goals, options, corridors));
+  const Rings domain = domainRings(options, *outline);
+  CoverResult cover = TSR_TRY(coverRuns({.outline = *outline, .params = params, .gradient = gradient, .domain = domain,
+                                         .z = z, .p = p, .goals = goals, .options = options, .corridors = corridors}));
   auto index = segmentIndexFor(outline->rings);
   if (cover.clean) cover.runs = internal::cleanRuns(cover.runs, *index, L, F);
   if (params.edgeContour && !cover.runs.empty()) {
@@ -438,30 +481,6 @@ UnderlayIntoCover underlayIntoCover(Runs underlay, const Runs& cover, const Path
   out.runs = joinUnderlayToCover(underlay, cover, *safeRouterFor(*fine, guards));
   out.underlay = std::move(underlay);
   return out;
-}
-
-void edgeContourRun(Runs& runs, const Rings& rings, const std::vector<bool>& holes, double L) {
-  if (runs.empty()) return;
-  Polyline& last = runs.back();
-  for (std::size_t r = 0; r < rings.size(); ++r) {
-    if (r < holes.size() && holes[r]) continue;
-    Polyline ring = simplifyRing(rings[r], kOutlineSimplifyMm);
-    if (ring.size() > 1 && ring.front() == ring.back()) ring.pop_back();
-    if (ring.size() < 2) continue;
-    const Point at = last.empty() ? ring.front() : last.back();
-    std::size_t start = 0;
-    for (std::size_t i = 1; i < ring.size(); ++i) {
-      if (distance(ring[i], at) < distance(ring[start], at)) start = i;
-    }
-    if (!last.empty()) internal::appendSubdivided(last, at, ring[start], L);
-    last.push_back(ring[start]);
-    for (std::size_t k = 1; k <= ring.size(); ++k) {
-      const Point from = ring[(start + k - 1) % ring.size()];
-      const Point to = ring[(start + k) % ring.size()];
-      internal::appendSubdivided(last, from, to, L);
-      last.push_back(to);
-    }
-  }
 }
 
 Result<Runs> fillShape(const PathRef& path, const FillParams& params, const std::vector<Rings>& corridors,

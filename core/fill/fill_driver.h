@@ -23,7 +23,6 @@ namespace tsr::fill {
 inline constexpr double kFillFlattenMm = 0.1;
 inline constexpr double kDefaultTrimMm = 8;
 inline constexpr double kShortestRunMm = 0.05;
-inline constexpr double kOutlineSimplifyMm = 0.2;
 inline constexpr double kUnderlayTravelLimitMm = 2000;
 // Ring count × point count the hole test may spend (it samples every ring
 // against all others); a shape beyond is refused rather than left hanging.
@@ -89,9 +88,5 @@ struct UnderlayIntoCover {
 UnderlayIntoCover underlayIntoCover(Runs underlay, const Runs& cover, const PathRef& path,
                                     const FillOutline& outline, const FillParams& params,
                                     const std::vector<Rings>& corridors, const std::vector<Rings>& guards);
-
-// Appends, for every ring that is not a hole, a connector and one lap of
-// the simplified ring to the last run.
-void edgeContourRun(Runs& runs, const Rings& rings, const std::vector<bool>& holes, double L);
 
 }  // namespace tsr::fill

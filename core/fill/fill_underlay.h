@@ -15,6 +15,7 @@
 #include "fill/fill_params.h"
 #include "fill/internal/inside_join.h"
 #include "fill/row_fill.h"
+#include "fill/run_thinning.h"
 
 namespace tsr::fill {
 
@@ -40,16 +41,6 @@ Result<Runs> zigzagUnderlayPlan(const RingsRef& rings, const std::vector<bool>& 
 // in front (closed runs rotated to their nearest vertex, open runs reversed
 // when their start is the nearer end).
 Runs orderToEnd(const Runs& runs, Point p);
-// Whether the straight connector from a to b stays inside the shape.
-using ChordInside = std::function<bool(Point a, Point b)>;
-inline constexpr double kThinDeviationMm = 0.4;
-// One run with needless needle points dropped: an interior point goes when
-// it lies nearer than min(1.3, max(0.6, 0.3 L)) to the last kept point, the
-// chord from that point to the next one is at most L long and inside, and
-// every point skipped since the last kept one stays within 0.4 mm of that
-// chord. Points flagged in pinned always stay.
-Polyline thinUnderlayRun(const Polyline& run, const ChordInside& inside, double L,
-                         const std::vector<bool>* pinned = nullptr);
 // The underlay made ready to stitch: thinned, spikes removed (zigzag kinds
 // of branching shapes), kept a safe margin inside the fine outline or the
 // corridors (runs split where no safe travel exists), straightened (zigzag

@@ -287,27 +287,6 @@ TEST(FinishUnderlay, SpikesGoOnlyInBranchingShapes) {
   EXPECT_TRUE(hasTip(finishUnderlay(spiked(c), plus, plus, paramsOf(FillUnderlay::kCenterWalk)), c));
 }
 
-TEST(ThinUnderlayRun, DropsCrowdedPointsNearTheChordUnlessPinned) {
-  const ChordInside always = [](Point, Point) { return true; };
-  const Polyline run = {{0, 0}, {0.5, 0.1}, {1, 0}, {5, 0}};
-  EXPECT_EQ(thinUnderlayRun(run, always, 4), (Polyline{{0, 0}, {1, 0}, {5, 0}}));
-  const std::vector<bool> pinned = {false, true, false, false};
-  EXPECT_EQ(thinUnderlayRun(run, always, 4, &pinned), run);
-  const ChordInside never = [](Point, Point) { return false; };
-  EXPECT_EQ(thinUnderlayRun(run, never, 4), run);
-  // Off the chord by more than 0.4 mm: kept.
-  const Polyline bent = {{0, 0}, {0.5, 0.5}, {1, 0}, {5, 0}};
-  EXPECT_EQ(thinUnderlayRun(bent, always, 4), bent);
-  // A pile of points on one spot ends in bounded time and keeps both ends.
-  Polyline pile(100000, Point{3, 3});
-  pile.front() = {0, 0};
-  pile.back() = {4, 4};
-  const Polyline thinned = thinUnderlayRun(pile, always, 4);
-  EXPECT_EQ(thinned.front(), (Point{0, 0}));
-  EXPECT_EQ(thinned.back(), (Point{4, 4}));
-  EXPECT_LT(thinned.size(), pile.size() / 64);
-}
-
 TEST(PlannedFillUnderlay, JoinsTravelInsideAndNeverThroughAHole) {
   // Rows cut by two holes: the joins have to go round them. The inside
   // test allows the 0.05 mm tolerance of the inside travel.

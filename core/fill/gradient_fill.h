@@ -11,8 +11,9 @@
 //   GradientFrame g = gradientFrame(spec, domainRings, angleDeg);
 //   RowPieces split = gradientRowSplit(x0, x1, row, g.lo, g.hi, spec, g.seed);
 //   Runs own = TSR_TRY(gradientRowFill(rings, params, domainRings, offset));
-//   Runs mine = gradientRunSplit(rows, dir, g.lo, g.hi, spec, GradientPart::kPart2, 3,
-//                                RunParameter::kArcLength, RunPieces::kSplit);
+//   Runs mine = gradientRunSplit(rows, {.direction = dir, .lo = g.lo, .hi = g.hi, .spec = spec,
+//                                       .part = GradientPart::kPart2, .stitchLenMm = 3,
+//                                       .by = RunParameter::kArcLength});
 #pragma once
 #include <functional>
 #include <optional>
@@ -87,20 +88,39 @@ enum class GradientPart {
 // Whether a straight step between two rows may be stitched.
 using GradientTravel = std::function<bool(Point, Point)>;
 
+// How one part's share of curved rows is measured and cut.
+struct CurvedRowSplit {
+  Point direction{};  // along the rows
+  double lo = 0;      // the extent of the domain along direction
+  double hi = 0;
+  GradientSpec spec{};
+  GradientPart part = GradientPart::kPart1;
+  double stitchLenMm = 0;
+  RunParameter by = RunParameter::kProjection;
+  RunPieces pieces = RunPieces::kSplit;
+  // A step between rows that it refuses starts a new run instead.
+  GradientTravel travel{};
+};
+
 // One part's share of curved rows (one run per row, in row order), joined
 // into serpentines whose turns stay outside the band on the part's own
-// side, then ordered. direction points along the rows; [lo, hi] is the
-// extent of the domain along it. A step between rows that travel refuses
-// (when given) starts a new run instead.
-Runs gradientRunSplit(const Runs& runs, Point direction, double lo, double hi, const GradientSpec& spec,
-                      GradientPart part, double stitchLenMm, RunParameter by, RunPieces pieces,
-                      const GradientTravel& travel = {});
+// side, then ordered.
+Runs gradientRunSplit(const Runs& runs, const CurvedRowSplit& split);
 
-// gradientRunSplit of params' gradient for rows running along angleDeg,
-// with the extent of the domain and the object's own part; steps between
-// rows stay inside rings (with the pull compensation as tolerance).
+// The curved rows of an object: their direction (for the extent of the
+// domain), stitch length and how each is measured and cut.
+struct CurvedRows {
+  double angleDeg = 0;
+  double stitchLenMm = 0;
+  RunParameter by = RunParameter::kProjection;
+  RunPieces pieces = RunPieces::kSplit;
+};
+
+// gradientRunSplit of params' gradient for the object's own part, with the
+// extent of the domain; steps between rows stay inside rings (with the
+// pull compensation as tolerance).
 Runs gradientCurvedRows(const Runs& rows, const FillParams& params, const Rings& domain, const RingsRef& rings,
-                        double angleDeg, double stitchLenMm, RunParameter by, RunPieces pieces);
+                        const CurvedRows& how);
 
 // The own share of guide-curve rows (one run per row, in row order), each
 // split by its own arc length.
@@ -117,11 +137,17 @@ Result<std::optional<Runs>> gradientAngleLineFill(const ConstructionRequest& req
 // coordinates) become that part's final runs: shaped and joined.
 using GradientRowsRoad = std::function<Runs(Runs rows, GradientPart part)>;
 
+// The stitch length and pull compensation of the rows that meander bends.
+struct MeanderRows {
+  double stitchLenMm = 0;
+  double pullCompMm = 0;
+  double pullCompPct = 0;
+};
+
 // The object's own pieces of the straight rows of rowRings, each as a plain
 // two-point run in design coordinates (meander shapes them); with a band,
 // balanced by bridge rows against the runs road makes of both parts.
 Result<Runs> gradientRowPieces(const RingsRef& rowRings, const FillParams& params, const Rings& domain,
-                               double stitchLenMm, double pullCompMm, double pullCompPct,
-                               const GradientRowsRoad& road);
+                               const MeanderRows& rows, const GradientRowsRoad& road);
 
 }  // namespace tsr::fill

@@ -7,7 +7,6 @@
 
 #include "fill/fill_driver.h"
 #include "fill/guide_curve_fill.h"
-#include "fill/row_core_hooks.h"
 #include "geometry/polyline.h"
 #include "geometry/ring.h"
 #include "geometry/segment_index.h"
@@ -154,8 +153,7 @@ std::vector<CurvedCase> curvedCases() {
   // its end of lower x: the band sits on every row's own length.
   Result<Runs> rows = guideCurveFill(halfAnnulus(), guided.guideCurve,
                                      {.spacing = guided.spacingMm, .stitchLength = guided.maxStitchLenMm,
-                                      .gradient = true},
-                                     rowCoreHooks());
+                                      .gradient = true});
   EXPECT_FALSE(rows.isError());
   cases.push_back({"guide curve", halfAnnulus(), guided, alongNearestRow(rows.value())});
   FillParams across = guided;

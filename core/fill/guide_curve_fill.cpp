@@ -271,8 +271,7 @@ Polyline extendedRow(Polyline row, double pullMm, double pullPct) {
 
 Result<std::vector<Polyline>> computeGuideCurveFill(const std::vector<Polyline>& rings,
                                                     const Polyline& curveIn,
-                                                    const GuideCurveFillParams& params,
-                                                    const RowCoreHooks& hooks) {
+                                                    const GuideCurveFillParams& params) {
   const std::vector<Polyline> clean = cleanFillRings(rings);
   if (clean.empty()) return std::vector<Polyline>{};
   const Box shapeBox = ringsBox(clean);
@@ -281,8 +280,8 @@ Result<std::vector<Polyline>> computeGuideCurveFill(const std::vector<Polyline>&
   }
   const Polyline curve = usableCurve(curveIn);
   if (curve.size() < 2) return std::vector<Polyline>{};
-  const double s = atLeast(params.spacing, kMinFillSpacingMm);
-  const double L = atLeast(params.stitchLength, kMinFillStitchMm);
+  const double s = atLeast(params.spacing, fill::kMinSpacingMm);
+  const double L = atLeast(params.stitchLength, fill::kMinStitchLenMm);
   const double pullMm = atLeast(params.pullCompMm, 0.0);
   const double pullPct = atLeast(params.pullCompPct, 0.0);
 
@@ -384,13 +383,12 @@ Result<std::vector<Polyline>> computeGuideCurveFill(const std::vector<Polyline>&
     if (reverse) std::reverse(row.begin(), row.end());
     row = extendedRow(std::move(row), pullMm, pullPct);
     Polyline needles = rowNeedles(row, L, params.offset.at(static_cast<int>(r), L));
-    if (hooks.thinRun) needles = hooks.thinRun(needles, clean, L, nullptr);
+    needles = thinnedRun(needles, shape, L);
     if (needles.empty()) continue;
     previousEnd = needles.back();
     const bool joins = !params.gradient && !current.empty() &&
                        distance(current.back(), needles.front()) <= joinDistance &&
-                       hooks.segmentInside &&
-                       hooks.segmentInside(current.back(), needles.front(), clean, kConnectorToleranceMm);
+                       fill::segmentInside(current.back(), needles.front(), shape);
     if (joins) {
       const std::size_t skip = distance(current.back(), needles.front()) <= 1e-7 ? 1 : 0;
       const Polyline connector = connectorPoints(current.back(), needles.front(), L);
@@ -409,10 +407,9 @@ Result<std::vector<Polyline>> computeGuideCurveFill(const std::vector<Polyline>&
 
 Result<std::vector<Polyline>> guideCurveFill(const std::vector<Polyline>& rings,
                                              const Polyline& curve,
-                                             const GuideCurveFillParams& params,
-                                             const RowCoreHooks& hooks) {
+                                             const GuideCurveFillParams& params) {
   // Results are kept by shape, curve and every parameter that shapes the
-  // rows; the hooks are the row fill core's and the same for every call.
+  // rows.
   std::string key = polylineKey(rings) + "#" + polylineKey(std::vector<Polyline>{curve});
   for (double v : {params.spacing, params.stitchLength, params.pullCompMm, params.pullCompPct,
                    params.gradient ? 1.0 : 0.0, params.offset.at(0, params.stitchLength),
@@ -423,7 +420,7 @@ Result<std::vector<Polyline>> guideCurveFill(const std::vector<Polyline>& rings,
   using Stored = std::shared_ptr<const std::vector<Polyline>>;
   static const NamedLruCache<Stored> cache("fill.guideCurve", kLruDefaultMaxEntries, kLruDefaultMaxWeight);
   if (std::optional<Stored> hit = cache.get(key)) return **hit;
-  Result<std::vector<Polyline>> runs = computeGuideCurveFill(rings, curve, params, hooks);
+  Result<std::vector<Polyline>> runs = computeGuideCurveFill(rings, curve, params);
   if (runs.isError()) return runs;
   std::size_t points = 0;
   for (const Polyline& run : runs.value()) points += run.size();

@@ -8,7 +8,7 @@
 // to follow, so that rows run across the curve.
 //
 //   Result<std::vector<Polyline>> runs =
-//       guideCurveFill(rings, curve, {.spacing = 0.4, .stitchLength = 3}, hooks);
+//       guideCurveFill(rings, curve, {.spacing = 0.4, .stitchLength = 3});
 //   Result<std::vector<AngleLine>> lines = guideAcrossLines(curve, rings);
 #pragma once
 #include <vector>
@@ -42,7 +42,7 @@ inline constexpr double kAcrossDuplicateMm = 0.5;
 struct GuideCurveFillParams {
   double spacing = 0.4;
   double stitchLength = 3;
-  RowOffset offset{};
+  fill::RowOffset offset = fill::standardRowOffset();
   double pullCompMm = 0;
   double pullCompPct = 0;
   // With a gradient every row stays its own run.
@@ -51,14 +51,12 @@ struct GuideCurveFillParams {
 
 // The rows along the guide curve as runs; none for a shape without area, a
 // curve of fewer than two distinct finite points or a field too large at
-// the lowest resolution. Uses hooks.segmentInside and, when set,
-// hooks.thinRun. Fails when the curve would need more than
+// the lowest resolution. Fails when the curve would need more than
 // kGuideMaxCurveSamples samples or the rows more than
 // kMaxConstructionPoints needle points.
 Result<std::vector<Polyline>> guideCurveFill(const std::vector<Polyline>& rings,
                                              const Polyline& curve,
-                                             const GuideCurveFillParams& params,
-                                             const RowCoreHooks& hooks);
+                                             const GuideCurveFillParams& params);
 
 // Angle lines across the curve at its bends; empty when fewer than two
 // remain. Fails for a curve longer than kGuideMaxCurveSamples samples.

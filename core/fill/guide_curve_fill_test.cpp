@@ -4,20 +4,19 @@
 
 #include <cmath>
 
-#include "fill/internal/test_hooks.h"
+#include "fill/internal/test_rings.h"
 #include "geometry/ring.h"
 
 namespace tsr {
 namespace {
 
 using fill_testing::disc;
-using fill_testing::hooks;
 using fill_testing::rect;
 using fill_testing::worstOutside;
 
 std::vector<Polyline> guided(const std::vector<Polyline>& rings, const Polyline& curve,
                              GuideCurveFillParams params) {
-  Result<std::vector<Polyline>> runs = guideCurveFill(rings, curve, params, hooks());
+  Result<std::vector<Polyline>> runs = guideCurveFill(rings, curve, params);
   EXPECT_FALSE(runs.isError());
   return runs.isError() ? std::vector<Polyline>{} : runs.value();
 }
@@ -153,9 +152,7 @@ TEST(GuideCurveFill, DegenerateInputGivesNoRowsOrAClearError) {
 
 TEST(GuideCurveFill, MillionVertexOutlineFinishes) {
   const std::vector<Polyline> rings{disc({0, 0}, 15, 1'000'000)};
-  RowCoreHooks h = hooks();
-  h.segmentInside = fill_testing::indexedInside;
-  Result<std::vector<Polyline>> runs = guideCurveFill(rings, {{-15, 0}, {15, 3}}, {.spacing = 1, .stitchLength = 3}, h);
+  Result<std::vector<Polyline>> runs = guideCurveFill(rings, {{-15, 0}, {15, 3}}, {.spacing = 1, .stitchLength = 3});
   ASSERT_FALSE(runs.isError());
   EXPECT_FALSE(runs.value().empty());
 }

@@ -21,16 +21,27 @@ constexpr double kEps = 1e-9;
 // than any hoop and the fill fails instead of exhausting memory.
 constexpr double kMaxRowStitches = 8'000'000;
 
-struct RowTable {
-  RowFrame frame;
-  std::vector<std::vector<RowSegment>> rowsRaw;
-};
-using RowTableRef = std::shared_ptr<const RowTable>;
-
 double radians(double degrees) { return degrees * std::numbers::pi / 180; }
 
-Result<RowTableRef> rowTableFor(const RingsRef& rings, double angleDeg, double spacing,
-                                double pullMm, double pullPct) {
+}  // namespace
+
+std::shared_ptr<const SegmentIndex> RowTable::workIndex() const {
+  std::shared_ptr<const SegmentIndex> index = m_workIndex.lock();
+  if (!index) {
+    index = std::make_shared<const SegmentIndex>(frame.workRings);
+    m_workIndex = index;
+  }
+  return index;
+}
+
+RowKey rowKeyOf(double angleDeg, double spacingMm, double pullCompMm, double pullCompPct) {
+  return {.angleDeg = std::isfinite(angleDeg) ? angleDeg : 0,
+          .spacing = std::max(kMinSpacingMm, std::isfinite(spacingMm) ? spacingMm : kMinSpacingMm),
+          .pullMm = std::max(0.0, std::isfinite(pullCompMm) ? pullCompMm : 0),
+          .pullPct = std::max(0.0, std::isfinite(pullCompPct) ? pullCompPct : 0)};
+}
+
+Result<RowTableRef> rowTableFor(const RingsRef& rings, const RowKey& rowKey) {
   using Tables = std::unordered_map<std::string, RowTableRef>;
   static const NamedIdentityCache<Rings, Tables> cache("fill.rowTable", [](const Tables& tables) {
     std::size_t weight = cacheWeight(tables);
@@ -39,8 +50,9 @@ Result<RowTableRef> rowTableFor(const RingsRef& rings, double angleDeg, double s
     }
     return weight;
   });
+  const double angleDeg = rowKey.angleDeg, spacing = rowKey.spacing;
   const std::string key = formatNumber(angleDeg) + "|" + formatNumber(spacing) + "|" +
-                          formatNumber(pullMm) + "|" + formatNumber(pullPct);
+                          formatNumber(rowKey.pullMm) + "|" + formatNumber(rowKey.pullPct);
   auto* entries = rings ? cache.find(rings) : nullptr;
   if (entries) {
     if (auto hit = entries->find(key); hit != entries->end()) return hit->second;
@@ -55,6 +67,8 @@ Result<RowTableRef> rowTableFor(const RingsRef& rings, double angleDeg, double s
   if (rings) cache.emplace(rings)[key] = result;
   return result;
 }
+
+namespace {
 
 bool overlapsOpen(const RowSegment& a, const RowSegment& b) { return a.x0 < b.x1 && b.x0 < a.x1; }
 
@@ -138,12 +152,12 @@ std::vector<double> splitRowStitches(double x0, double x1, double L, double offs
     if (position > x0 + kEps && position < x1 - kEps) kept.push_back(position);
   }
   const double h = std::min(1.0, L / 3);
-  if (!kept.empty() && kept.front() - x0 < h) {
+  if (!kept.empty() && shorterThan(kept.front() - x0, h)) {
     kept.erase(kept.begin());
     const double next = kept.empty() ? x1 : kept.front();
     if (next - x0 > L + kEps) kept.insert(kept.begin(), (x0 + next) / 2);
   }
-  if (!kept.empty() && x1 - kept.back() < h) {
+  if (!kept.empty() && shorterThan(x1 - kept.back(), h)) {
     kept.pop_back();
     const double previous = kept.empty() ? x0 : kept.back();
     if (x1 - previous > L + kEps) kept.push_back((previous + x1) / 2);
@@ -292,6 +306,45 @@ bool segmentInside(Point a, Point b, const RingsRef& rings, double tol) {
   return segmentInside(a, b, *segmentIndexFor(rings), tol);
 }
 
+namespace {
+
+double outsideDistance(const SegmentIndex& index, Point p) { return index.contains(p) ? 0 : index.distance(p); }
+
+// Whether every point between p and q (outside the rings by dp and dq)
+// lies within reach of them. The distance to the rings changes by at most
+// the distance moved, so no point of the piece lies farther than
+// (dp + dq + |pq|) / 2; a piece that bound does not clear is halved, and one
+// shorter than a sample step that does not clear it is refused.
+bool pieceWithin(const SegmentIndex& index, Point p, double dp, Point q, double dq, double reach) {
+  const double length = distance(p, q);
+  if ((dp + dq + length) / 2 <= reach) return true;
+  if (length < kStitchSampleMm) return false;
+  const Point m = lerp(p, q, 0.5);
+  const double dm = outsideDistance(index, m);
+  if (dm > reach) return false;
+  return pieceWithin(index, p, dp, m, dm, reach) && pieceWithin(index, m, dm, q, dq, reach);
+}
+
+}  // namespace
+
+bool stitchInside(Point a, Point b, const SegmentIndex& index, double tol) {
+  const double reach = std::max(tol, kInsideToleranceMm);
+  const double length = distance(a, b);
+  if (!std::isfinite(length)) return false;
+  if (!(length > 0)) return true;
+  const std::vector<double> cuts = index.segmentCuts(a, b);
+  for (std::size_t k = 1; k < cuts.size(); ++k) {
+    const double u0 = cuts[k - 1], u1 = cuts[k];
+    if (index.contains(lerp(a, b, (u0 + u1) / 2))) continue;
+    // Inner cuts lie on the rings; the stitch's own ends may lie off them.
+    const Point p = lerp(a, b, u0), q = lerp(a, b, u1);
+    const double dp = k == 1 ? outsideDistance(index, a) : 0;
+    const double dq = k + 1 == cuts.size() ? outsideDistance(index, b) : 0;
+    if (dp > reach || dq > reach || !pieceWithin(index, p, dp, q, dq, reach)) return false;
+  }
+  return true;
+}
+
 bool properlyCross(Point a, Point b, Point c, Point d) {
   auto orient = [](Point p, Point q, Point r) {
     const double v = cross(subtract(q, p), subtract(r, p));
@@ -394,17 +447,15 @@ bool CellGrid::crosses(Point a, Point b) {
 
 Result<Runs> rowFill(const RingsRef& rings, double angleDeg, double spacingMm, double stitchLenMm,
                      const RowFillOptions& options) {
-  const double spacing = std::max(kMinSpacingMm, std::isfinite(spacingMm) ? spacingMm : kMinSpacingMm);
+  const RowKey key = rowKeyOf(angleDeg, spacingMm, options.pullCompMm, options.pullCompPct);
   const double L = std::max(kMinStitchLenMm, std::isfinite(stitchLenMm) ? stitchLenMm : kMinStitchLenMm);
-  const double pullMm = std::max(0.0, std::isfinite(options.pullCompMm) ? options.pullCompMm : 0);
-  const double pullPct = std::max(0.0, std::isfinite(options.pullCompPct) ? options.pullCompPct : 0);
-  const double angle = std::isfinite(angleDeg) ? angleDeg : 0;
+  const double spacing = key.spacing, pullMm = key.pullMm, pullPct = key.pullPct, angle = key.angleDeg;
   double split = options.splitLenMm.value_or(L);
   if (!std::isfinite(split) || split <= 0) split = L;
   // Split lengths below the stitch floor come only from crosshatch's grid
   // step at the smallest spacings; the stitch bound below keeps them finite.
   split = std::max(split, kMinSpacingMm);
-  RowTableRef table = TSR_TRY(rowTableFor(rings, angle, spacing, pullMm, pullPct));
+  RowTableRef table = TSR_TRY(rowTableFor(rings, key));
   if (table->rowsRaw.empty()) return Runs{};
   const RowFrame& frame = table->frame;
 
@@ -440,16 +491,14 @@ Result<Runs> rowFill(const RingsRef& rings, double angleDeg, double spacingMm, d
                        " row blocks");
   }
 
-  auto workRings = std::make_shared<const Rings>(frame.workRings);
   std::shared_ptr<const SegmentIndex> index;
   const double insideTol = zmax + kInsideToleranceMm;
   auto canJoin = [&](const Polyline& run, CellGrid& grid, Point p, Point q) {
     const double d = distance(p, q);
     if (d > 2 * L) return false;
-    if (d > kInsideSampleStepMm) {
-      if (!index) index = segmentIndexFor(workRings);
-      if (!segmentInside(p, q, *index, insideTol)) return false;
-    }
+    if (!index) index = table->workIndex();
+    if (d > kInsideSampleStepMm && !segmentInside(p, q, *index, insideTol)) return false;
+    if (!stitchInside(p, q, *index, insideTol)) return false;
     if (d >= kCrossingSkipBelowMm && grid.crosses(p, q)) return false;
     (void)run;
     return true;
@@ -459,15 +508,12 @@ Result<Runs> rowFill(const RingsRef& rings, double angleDeg, double spacingMm, d
   Polyline current;
   CellGrid grid(&current);
   std::optional<Point> endPoint;
-  const std::optional<RowJitter> noJitter;
   for (const PlacedBlock& placed : orderBlocks(blocks)) {
     const std::vector<RowSegment>& block = blocks[placed.index];
     for (std::size_t k = 0; k < block.size(); ++k) {
       const RowSegment& s = block[placed.reversed ? block.size() - 1 - k : k];
-      const double phase = options.offset.phase ? options.offset.phase(s.row, split) : 0;
-      std::optional<RowJitter> jitter = noJitter;
-      if (options.offset.jitterMm > 0) jitter = RowJitter{s.row, options.offset.jitterMm};
-      std::vector<double> xs = splitRowStitches(s.x0, s.x1, split, phase, jitter);
+      std::vector<double> xs =
+          splitRowStitches(s.x0, s.x1, split, options.offset.at(s.row, split), options.offset.jitterOf(s.row));
       Polyline points;
       points.reserve(xs.size());
       for (double x : xs) points.push_back({x, s.y});

@@ -29,6 +29,16 @@ using Runs = std::vector<Polyline>;
 
 inline constexpr double kMinSpacingMm = 0.05;
 inline constexpr double kMinStitchLenMm = 0.3;
+// Lengths equal within this are equal: rows laid 0.4 mm apart sit at
+// heights like 0.6000000000000001, so a turn between them measures a
+// rounding error either side of 0.4 mm.
+inline constexpr double kLengthToleranceMm = 1e-7;
+
+// Whether a length lies below a threshold by more than the tolerance, so
+// that a stitch of the threshold's length never counts as shorter.
+inline bool shorterThan(double length, double threshold) { return length < threshold - kLengthToleranceMm; }
+// Whether a length is at most a limit, within the tolerance.
+inline bool atMost(double length, double limit) { return length <= limit + kLengthToleranceMm; }
 inline constexpr double kShortestRowSegmentMm = 0.05;
 inline constexpr int kMaxRows = 20000;
 inline constexpr double kInsideSampleStepMm = 0.4;
@@ -55,11 +65,25 @@ struct RowPiece {
   double x1 = 0;
 };
 
+// The hashed shift of a row's needle points (the random pattern).
+struct RowJitter {
+  int row = 0;
+  double amountMm = 0;
+};
+
 // The phase of a row's stitch grid in [0, split length); jitterMm > 0 moves
 // every needle point by a hashed amount (the random pattern).
 struct RowOffset {
   std::function<double(int row, double splitLen)> phase;
   double jitterMm = 0;
+
+  // The row's phase; 0 without a phase function.
+  double at(int row, double splitLen) const { return phase ? phase(row, splitLen) : 0; }
+  // The row's jitter; none when the offset carries none.
+  std::optional<RowJitter> jitterOf(int row) const {
+    if (!(jitterMm > 0)) return std::nullopt;
+    return RowJitter{row, jitterMm};
+  }
 };
 
 // (row mod 4) / 4 × split length.
@@ -72,6 +96,38 @@ struct RowFrame {
   Box workBox;
   Point centre;     // rotation centre: the centre of the cleaned rings' box
 };
+
+// The rows of a ring list at an angle and spacing, before pull
+// compensation, in their work frame, with the frame's segment index. The
+// index is built on first use and lives while a fill holds it: the row fill
+// and the component row fill of one outline share it while the driver
+// holds it, and the row cache does not keep indexes of large outlines alive.
+struct RowTable {
+  RowFrame frame;
+  std::vector<std::vector<RowSegment>> rowsRaw;
+
+  std::shared_ptr<const SegmentIndex> workIndex() const;
+
+ private:
+  mutable std::weak_ptr<const SegmentIndex> m_workIndex;
+};
+using RowTableRef = std::shared_ptr<const RowTable>;
+
+// A row table's key: the angle, spacing and pull compensation after the
+// row fill's floors (a value that is not a number counts as 0, the
+// spacing as its floor).
+struct RowKey {
+  double angleDeg = 0;
+  double spacing = kMinSpacingMm;
+  double pullMm = 0;
+  double pullPct = 0;
+};
+RowKey rowKeyOf(double angleDeg, double spacingMm, double pullCompMm, double pullCompPct);
+
+// The row table of the rings (the row cache: per ring list, by key); its
+// rows are empty when no ring of three points is left. Fails when the rows
+// would need more than kMaxRowCrossings edge registrations.
+Result<RowTableRef> rowTableFor(const RingsRef& rings, const RowKey& key);
 
 using RowFilter =
     std::function<std::vector<RowPiece>(const RowSegment&, const Box& workBox, Point centre)>;
@@ -92,10 +148,6 @@ Result<Runs> rowFill(const RingsRef& rings, double angleDeg, double spacingMm, d
                      const RowFillOptions& options = {});
 
 // The ordered positions along one row segment, both ends included.
-struct RowJitter {
-  int row = 0;
-  double amountMm = 0;
-};
 std::vector<double> splitRowStitches(double x0, double x1, double L, double offset,
                                      std::optional<RowJitter> jitter = std::nullopt);
 
@@ -116,6 +168,14 @@ std::vector<std::vector<RowSegment>> rowBlocks(const std::vector<std::vector<Row
 // 0.4 mm, a sample counting when it or a neighbour at the tolerance is in.
 bool segmentInside(Point a, Point b, const SegmentIndex& index, double tolerance = kInsideToleranceMm);
 bool segmentInside(Point a, Point b, const RingsRef& rings, double tolerance = kInsideToleranceMm);
+// Whether the whole stitch ab keeps within the tolerance (at least 0.05 mm)
+// of the rings, not only the samples segmentInside looks at: a stitch
+// across a sharp notch of the outline may have every sample inside and
+// still cut the notch's tip. Where the stitch runs outside, it is measured
+// down to pieces of kStitchSampleMm; a piece that close to the limit is
+// refused.
+inline constexpr double kStitchSampleMm = kInsideToleranceMm / 4;
+bool stitchInside(Point a, Point b, const SegmentIndex& index, double tolerance = kInsideToleranceMm);
 
 // Crossing queries against a run as it grows, in 8 mm cells.
 class CellGrid {

@@ -35,6 +35,12 @@ TEST(SplitRowStitches, PlacesPositionsAndMergesShortEndStitches) {
       {"plain grid", 0, 10, 4, 0, {0, 4, 8, 10}},
       {"grid phase shifts the points", 0, 10, 4, 1, {0, 1, 5, 9, 10}},
       {"first grid point too near the start goes", 0.5, 9, 4, 0, {0.5, 4, 8, 9}},
+      // Row ends computed a rounding error inside the outline: end stitches
+      // of exactly min(1, L / 3) still stay, as on the row without error.
+      {"end stitch of the merge length a rounding error short, at the start", 4.440892098500626e-16, 10, 4, 1,
+       {0, 1, 5, 9, 10}},
+      {"end stitch of the merge length a rounding error short, at the end", 0, 9.999999999999998, 4, 1,
+       {0, 1, 5, 9, 10}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -165,6 +171,54 @@ TEST(SegmentInside, SamplesTheConnectorWithTolerance) {
   EXPECT_TRUE(segmentInside({1, -0.2}, {9, -0.2}, rings, 0.3));
   // No interior samples: always passes.
   EXPECT_TRUE(segmentInside({-5, -5}, {-5.2, -5.2}, rings));
+}
+
+TEST(StitchInside, FollowsTheWholeStitchWhereSamplesMissANotch) {
+  // A 20 x 10 mm plate with a notch cut in from its right side, its tip at
+  // (12, 5), 0.3 mm wide at x = 13.5.
+  const Polyline notched{{0, 0}, {20, 0}, {20, 4.2}, {12, 5}, {20, 5.8}, {20, 10}, {0, 10}};
+  const SegmentIndex index(std::vector<Polyline>{notched});
+  struct Case {
+    const char* name;
+    Point a, b;
+    double tolerance;
+    bool sampled;  // what segmentInside answers
+    bool inside;
+  };
+  const Case cases[] = {
+      // The 0.4 mm samples at y 4.8 and 5.2 lie beside the notch; the
+      // stitch between them passes 0.15 mm from its edges.
+      {"across the notch between its samples", {13.5, 4}, {13.5, 6}, 0.05, true, false},
+      {"across the notch within a wide tolerance", {13.5, 4}, {13.5, 6}, 0.3, true, true},
+      {"beside the notch's tip", {11.5, 4}, {11.5, 6}, 0.05, true, true},
+      {"along the outline, 0.03 mm outside", {1, -0.03}, {9, -0.03}, 0.05, true, true},
+      {"0.2 mm off the outline", {1, -0.2}, {9, -0.2}, 0.05, false, false},
+      {"a step too short to be sampled, across the notch", {13.5, 4.82}, {13.5, 5.18}, 0.05, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(segmentInside(c.a, c.b, index, c.tolerance), c.sampled);
+    EXPECT_EQ(stitchInside(c.a, c.b, index, c.tolerance), c.inside);
+  }
+}
+
+TEST(RowTableFor, OneTableAndOneWorkIndexPerRingList) {
+  // The row fill and the component row fill of one outline ask for the
+  // same rows: they get one table, and while it is held one segment index
+  // of its frame.
+  const RingsRef rings = ringsOf({sampledCircle({0, 0}, 20, 400)});
+  const RowKey key = rowKeyOf(30, 0.4, 0, 0);
+  auto first = rowTableFor(rings, key);
+  auto again = rowTableFor(rings, rowKeyOf(30, 0.4, -1, 0));  // no pull compensation either
+  ASSERT_FALSE(first.isError());
+  ASSERT_FALSE(again.isError());
+  EXPECT_EQ(first.value(), again.value());
+  const std::shared_ptr<const SegmentIndex> held = first.value()->workIndex();
+  EXPECT_EQ(again.value()->workIndex(), held);
+  EXPECT_TRUE(held->contains(first.value()->frame.centre));
+  // Another angle or another ring list has its own.
+  EXPECT_NE(rowTableFor(rings, rowKeyOf(60, 0.4, 0, 0)).value(), first.value());
+  EXPECT_NE(rowTableFor(ringsOf({sampledCircle({0, 0}, 20, 400)}), key).value(), first.value());
 }
 
 TEST(CellGrid, FindsProperCrossingsOnly) {

@@ -545,18 +545,21 @@ Result<Runs> meanderFill(const RingsRef& rings, const std::vector<bool>& holes,
     FillParams partParams = params;
     partParams.gradient->part = part == GradientPart::kPart2 ? 2 : 1;
     return gradientCurvedRows(meanderShaping(pieces, clip, params.angleDeg, s, params.pattern, Lm), partParams,
-                              *gradientDomain, clip, params.angleDeg, Lm, RunParameter::kProjection,
-                              RunPieces::kWhole);
+                              *gradientDomain, clip,
+                              {.angleDeg = params.angleDeg, .stitchLenMm = Lm, .pieces = RunPieces::kWhole});
   };
   if (gradient) {
-    Runs pieces = TSR_TRY(gradientRowPieces(rowRings, params, *gradientDomain, Lm, rowPull, p, gradientRoad));
+    Runs pieces = TSR_TRY(gradientRowPieces(rowRings, params, *gradientDomain,
+                                            {.stitchLenMm = Lm, .pullCompMm = rowPull, .pullCompPct = p},
+                                            gradientRoad));
     return gradientRoad(std::move(pieces), params.gradient->part == 2 ? GradientPart::kPart2 : GradientPart::kPart1);
   }
   Runs rows = TSR_TRY(rowFill(rowRings, params.angleDeg, s, Lm,
                               {.offset = constantRowOffset(0), .pullCompMm = rowPull, .pullCompPct = p}));
   if (A <= 0.5) {
-    Result<Runs> component = componentRowFill(rings, params.angleDeg, s, Lm, constantRowOffset(0), z, p,
-                                                {.shortenTravel = false});
+    Result<Runs> component = componentRowFill(
+        rings, params.angleDeg, s, Lm,
+        {.offset = constantRowOffset(0), .pullCompMm = z, .pullCompPct = p, .shortenTravel = false});
     if (!component.isError() && !component.value().empty() && component.value().size() < rows.size()) {
       rows = component.releaseValue();
     }

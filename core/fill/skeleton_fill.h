@@ -8,7 +8,7 @@
 // pieces, so that the rows of a whole component become one run.
 //
 //   std::vector<RouteStep> route = eulerRoute(nodes, edges, target);
-//   Result<std::vector<Polyline>> runs = eulerRowFill(rings, {.angleDeg = 45}, hooks);
+//   Result<std::vector<Polyline>> runs = eulerRowFill(rings, {.angleDeg = 45});
 #pragma once
 #include <optional>
 #include <vector>
@@ -56,20 +56,18 @@ struct EulerRowFillParams {
   double angleDeg = 0;
   double spacing = 0.4;
   double stitchLength = 3;
-  RowOffset offset{};
+  fill::RowOffset offset = fill::standardRowOffset();
   double pullCompMm = 0;
   double pullCompPct = 0;
   // Append the outline run when the rows become a single run.
   bool outline = true;
 };
 
-// Rows walked as one Euler route per component. Empty for more than
-// kEulerMaxRowSegments row segments. Uses hooks.rowSegments,
-// hooks.splitRowStitches, hooks.segmentInside and, when set,
-// hooks.edgeContourRun and hooks.thinRun.
+// Rows walked as one Euler route per component, each run thinned; a single
+// run gets the outline run when params.outline is set. Empty for more than
+// kEulerMaxRowSegments row segments.
 Result<std::vector<Polyline>> eulerRowFill(const std::vector<Polyline>& rings,
-                                           const EulerRowFillParams& params,
-                                           const RowCoreHooks& hooks);
+                                           const EulerRowFillParams& params);
 
 struct SkeletonZigzagParams {
   double angleDeg = 0;
@@ -84,11 +82,9 @@ struct SkeletonZigzagParams {
 
 // Zigzag rows grouped by skeleton branch in the wide parts, branch walks in
 // the narrow parts, in one route; none for a skeleton of fewer than three
-// branches or when nothing results. Uses hooks.rowSegments,
-// hooks.splitRowStitches and hooks.segmentInside.
+// branches or when nothing results.
 std::optional<std::vector<Polyline>> skeletonZigzag(const std::vector<Polyline>& rings,
                                                     const std::vector<Polyline>& insetRings,
-                                                    const SkeletonZigzagParams& params,
-                                                    const RowCoreHooks& hooks);
+                                                    const SkeletonZigzagParams& params);
 
 }  // namespace tsr

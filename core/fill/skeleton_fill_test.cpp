@@ -5,14 +5,13 @@
 #include <cmath>
 #include <set>
 
-#include "fill/internal/test_hooks.h"
+#include "fill/internal/test_rings.h"
 #include "geometry/ring.h"
 
 namespace tsr {
 namespace {
 
 using fill_testing::disc;
-using fill_testing::hooks;
 using fill_testing::rect;
 using fill_testing::worstOutside;
 
@@ -73,9 +72,8 @@ EulerRowFillParams rowParams(double angle, double spacing) {
   return p;
 }
 
-std::vector<Polyline> euler(const std::vector<Polyline>& rings, const EulerRowFillParams& p,
-                            const RowCoreHooks& h = hooks()) {
-  Result<std::vector<Polyline>> runs = eulerRowFill(rings, p, h);
+std::vector<Polyline> euler(const std::vector<Polyline>& rings, const EulerRowFillParams& p) {
+  Result<std::vector<Polyline>> runs = eulerRowFill(rings, p);
   EXPECT_FALSE(runs.isError());
   return runs.isError() ? std::vector<Polyline>{} : runs.value();
 }
@@ -111,20 +109,34 @@ TEST(EulerRowFill, ConnectedShapeBecomesOneRunThroughEveryRow) {
   EXPECT_EQ(bands.size(), 10u);
 }
 
+// Whether a needle point of the runs lies on every corner of the square:
+// the outline run laps the outline through its corners, while rows and
+// their travel end on the sides or keep half a millimetre inside.
+bool lapsCorners(const std::vector<Polyline>& runs, const Polyline& square) {
+  for (Point corner : square) {
+    bool stitched = false;
+    for (const Polyline& run : runs) {
+      for (Point p : run) stitched = stitched || distance(p, corner) < 1e-6;
+    }
+    if (!stitched) return false;
+  }
+  return true;
+}
+
 TEST(EulerRowFill, SeparateIslandsGiveOneRunEachAndNoOutline) {
-  const std::vector<Polyline> rings{rect(0, 0, 8, 8), rect(20, 0, 28, 8)};
-  RowCoreHooks h = hooks();
-  int outlineCalls = 0;
-  h.edgeContourRun = [&](std::vector<Polyline>& runs, const std::vector<Polyline>&, double) {
-    ++outlineCalls;
-    runs.back().push_back(runs.back().front());
-  };
+  const Polyline left = rect(0, 0, 8, 8), right = rect(20, 0, 28, 8);
   EulerRowFillParams p = rowParams(0, 1);
   p.outline = true;
-  EXPECT_EQ(euler(rings, p, h).size(), 2u);
-  EXPECT_EQ(outlineCalls, 0);
-  EXPECT_EQ(euler({rect(0, 0, 8, 8)}, p, h).size(), 1u);
-  EXPECT_EQ(outlineCalls, 1);
+  const std::vector<Polyline> islands = euler({left, right}, p);
+  EXPECT_EQ(islands.size(), 2u);
+  EXPECT_FALSE(lapsCorners(islands, left));
+  EXPECT_FALSE(lapsCorners(islands, right));
+  // One island: one run, and with it the outline run.
+  const std::vector<Polyline> single = euler({left}, p);
+  EXPECT_EQ(single.size(), 1u);
+  EXPECT_TRUE(lapsCorners(single, left));
+  p.outline = false;
+  EXPECT_FALSE(lapsCorners(euler({left}, p), left));
 }
 
 TEST(EulerRowFill, TooManyRowSegmentsGiveNothing) {
@@ -148,7 +160,7 @@ TEST(SkeletonZigzag, BranchingShapeGetsRowsInWidePartsAndWalksInNarrowOnes) {
   params.spacing = 2;
   params.stitchLength = 3;
   params.endNear = {42, 40};
-  const std::optional<std::vector<Polyline>> runs = skeletonZigzag(rings, rings, params, hooks());
+  const std::optional<std::vector<Polyline>> runs = skeletonZigzag(rings, rings, params);
   ASSERT_TRUE(runs.has_value());
   ASSERT_FALSE(runs->empty());
   EXPECT_LT(worstOutside(*runs, rings), 0.06);
@@ -171,8 +183,8 @@ TEST(SkeletonZigzag, BranchingShapeGetsRowsInWidePartsAndWalksInNarrowOnes) {
 
 TEST(SkeletonZigzag, FewerThanThreeBranchesGiveNothing) {
   const std::vector<Polyline> rings{rect(0, 0, 40, 10)};
-  EXPECT_FALSE(skeletonZigzag(rings, rings, {}, hooks()).has_value());
-  EXPECT_FALSE(skeletonZigzag({}, {}, {}, hooks()).has_value());
+  EXPECT_FALSE(skeletonZigzag(rings, rings, {}).has_value());
+  EXPECT_FALSE(skeletonZigzag({}, {}, {}).has_value());
 }
 
 }  // namespace

@@ -91,8 +91,7 @@ Point pointAtArc(const Polyline& points, const std::vector<double>& arc, double 
   return lerp(points[k - 1], points[k], span > 0 ? (at - arc[k - 1]) / span : 0);
 }
 
-std::vector<Branch> tJunctionCuts(std::vector<Branch> branches, const std::vector<Polyline>& rings,
-                                  const RowCoreHooks& hooks) {
+std::vector<Branch> tJunctionCuts(std::vector<Branch> branches, const SegmentIndex& rings) {
   std::vector<std::vector<double>> arcs;
   for (const Branch& b : branches) arcs.push_back(arcLengths(b.points));
   std::vector<std::vector<double>> cuts(branches.size());
@@ -117,7 +116,7 @@ std::vector<Branch> tJunctionCuts(std::vector<Branch> branches, const std::vecto
       }
       if (bestBranch == branches.size() || !(best < kSkeletonJunctionMm)) continue;
       const Point at = pointAtArc(branches[bestBranch].points, arcs[bestBranch], bestArc);
-      if (!hooks.segmentInside(end, at, rings, 0)) continue;
+      if (!fill::segmentInside(end, at, rings, 0)) continue;
       cuts[bestBranch].push_back(bestArc);
     }
   }
@@ -204,14 +203,11 @@ std::vector<std::pair<double, Polyline>> narrowWalks(const Branch& branch, const
 
 std::optional<std::vector<Polyline>> skeletonZigzag(const std::vector<Polyline>& ringsIn,
                                                     const std::vector<Polyline>& insetRings,
-                                                    const SkeletonZigzagParams& params,
-                                                    const RowCoreHooks& hooks) {
+                                                    const SkeletonZigzagParams& params) {
   const std::vector<Polyline> rings = cleanFillRings(ringsIn);
-  if (rings.empty() || !hooks.segmentInside || !hooks.rowSegments || !hooks.splitRowStitches) {
-    return std::nullopt;
-  }
-  const double L = atLeast(params.stitchLength, kMinFillStitchMm);
-  const double s = atLeast(params.spacing, kMinFillSpacingMm);
+  if (rings.empty()) return std::nullopt;
+  const double L = atLeast(params.stitchLength, fill::kMinStitchLenMm);
+  const double s = atLeast(params.spacing, fill::kMinSpacingMm);
   SkeletonRef skeleton = params.skeleton;
   if (!skeleton) {
     SkeletonOptions options;
@@ -223,7 +219,8 @@ std::optional<std::vector<Polyline>> skeletonZigzag(const std::vector<Polyline>&
     if (b.points.size() >= 2 && b.widths.size() == b.points.size()) branches.push_back({b.points, b.widths, b.closed});
   }
   if (branches.size() < 3) return std::nullopt;
-  branches = tJunctionCuts(std::move(branches), rings, hooks);
+  const SegmentIndex index(rings);
+  branches = tJunctionCuts(std::move(branches), index);
 
   std::vector<std::vector<double>> arcs;
   std::vector<Sample> samples;
@@ -251,23 +248,27 @@ std::optional<std::vector<Polyline>> skeletonZigzag(const std::vector<Polyline>&
     const double theta = (std::isfinite(params.angleDeg) ? params.angleDeg : 0) * std::numbers::pi / 180;
     const Point centre{(box.minX + box.maxX) / 2, (box.minY + box.maxY) / 2};
     std::vector<Polyline> work;
+    Box workBox;
     for (const Polyline& ring : insetRings) {
       Polyline r;
-      for (Point p : ring) r.push_back(rotate(p, theta, centre));
+      for (Point p : ring) {
+        r.push_back(rotate(p, theta, centre));
+        extendBox(workBox, r.back());
+      }
       work.push_back(std::move(r));
     }
     // An outline too complex for the row engine gives nothing here; the
     // planner's plain rows then meet the same limit and report it.
-    Result<std::vector<std::vector<RowSegmentSpan>>> rows = hooks.rowSegments(work, s);
+    Result<std::vector<std::vector<fill::RowSegment>>> rows = fill::rowSegments(work, workBox, s);
     if (rows.isError()) return std::nullopt;
-    for (const std::vector<RowSegmentSpan>& row : rows.value()) {
-      for (const RowSegmentSpan& seg : row) {
+    for (const std::vector<fill::RowSegment>& row : rows.value()) {
+      for (const fill::RowSegment& seg : row) {
         if (seg.x1 - seg.x0 < kSkeletonNarrowMm) continue;
         const Point mid = rotate({(seg.x0 + seg.x1) / 2, seg.y}, -theta, centre);
         const int k = grid.nearest(mid);
         if (k < 0 || samples[k].width < kSkeletonNarrowMm) continue;
         ZigzagRow zig{{}, samples[k].arc, seg.row};
-        for (double x : hooks.splitRowStitches(seg.x0, seg.x1, L, 0, -1, 0)) {
+        for (double x : fill::splitRowStitches(seg.x0, seg.x1, L, 0)) {
           zig.stitches.push_back(rotate({x, seg.y}, -theta, centre));
         }
         rowsOf[samples[k].branch].push_back(std::move(zig));
@@ -300,7 +301,7 @@ std::optional<std::vector<Polyline>> skeletonZigzag(const std::vector<Polyline>&
       for (int v = u + 1; v < static_cast<int>(nodes.size()); ++v) {
         const double d = distance(nodes[u], nodes[v]);
         if (sets.find(u) == sets.find(v) || d > kSkeletonConnectorMm || !(d < best)) continue;
-        if (!hooks.segmentInside(nodes[u], nodes[v], rings, kConnectorToleranceMm)) continue;
+        if (!fill::segmentInside(nodes[u], nodes[v], index)) continue;
         best = d, bu = u, bv = v;
       }
     }
@@ -351,7 +352,7 @@ std::optional<std::vector<Polyline>> skeletonZigzag(const std::vector<Polyline>&
     const Point at = current.back();
     if (distance(piece.back(), at) < distance(piece.front(), at)) std::reverse(piece.begin(), piece.end());
     const double gap = distance(at, piece.front());
-    if (gap <= 2 * L && hooks.segmentInside(at, piece.front(), rings, kConnectorToleranceMm)) {
+    if (gap <= 2 * L && fill::segmentInside(at, piece.front(), index)) {
       const Polyline connector = connectorPoints(at, piece.front(), L);
       current.insert(current.end(), connector.begin(), connector.end());
       current.insert(current.end(), piece.begin() + (gap <= 1e-9 ? 1 : 0), piece.end());

@@ -53,6 +53,8 @@ struct GradientSpec {
 struct AngleLine {
   Point start;
   Point end;
+
+  friend bool operator==(const AngleLine&, const AngleLine&) = default;
 };
 
 struct FillParams {

@@ -6,7 +6,7 @@ namespace tsr::fill::internal {
 namespace {
 
 bool acceptable(Point a, Point b, const SegmentIndex& outline, double L, double F) {
-  return distance(a, b) <= L && segmentInside(a, b, outline, F);
+  return atMost(distance(a, b), L) && segmentInside(a, b, outline, F) && stitchInside(a, b, outline, F);
 }
 
 }  // namespace
@@ -22,8 +22,9 @@ Polyline boundaryStitchMerge(const Polyline& run, const SegmentIndex& outline, d
       const Point a = run[r - 1], b = run[r];
       const double d = distance(a, b);
       const Point before = out[out.size() - 2];
-      if (d < kBoundaryMergeMm && d <= 0.5 * distance(before, a) && d <= 0.5 * distance(b, run[r + 1]) &&
-          outline.distance(a) <= near && outline.distance(b) <= near) {
+      if (shorterThan(d, kBoundaryMergeMm) && atMost(d, 0.5 * distance(before, a)) &&
+          atMost(d, 0.5 * distance(b, run[r + 1])) &&
+          atMost(outline.distance(a), near) && atMost(outline.distance(b), near)) {
         const Point mid = lerp(a, b, 0.5);
         if (acceptable(before, mid, outline, L, F) && acceptable(mid, run[r + 1], outline, L, F)) {
           out.back() = mid;
@@ -45,7 +46,7 @@ Polyline clusterCollapse(const Polyline& run, const SegmentIndex& outline, doubl
   std::size_t i = 0;
   while (i < n) {
     std::size_t j = i;
-    while (j + 1 < n && distance(run[j], run[j + 1]) < kClusterMm) ++j;
+    while (j + 1 < n && shorterThan(distance(run[j], run[j + 1]), kClusterMm)) ++j;
     const std::size_t size = j - i + 1;
     if (size == 1 || size > kMaxClusterPoints || (i == 0 && j == n - 1)) {
       out.insert(out.end(), run.begin() + static_cast<std::ptrdiff_t>(i),

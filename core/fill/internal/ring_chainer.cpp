@@ -5,9 +5,8 @@
 
 namespace tsr::fill_internal {
 
-RingChainer::RingChainer(const std::vector<Polyline>& shape, double joinDistance,
-                         double stitchLength, const RowCoreHooks& hooks)
-    : m_shape(shape), m_join(joinDistance), m_step(stitchLength), m_hooks(hooks) {}
+RingChainer::RingChainer(const SegmentIndex& shape, double joinDistance, double stitchLength)
+    : m_shape(shape), m_join(joinDistance), m_step(stitchLength) {}
 
 void RingChainer::append(const Polyline& piece) {
   if (piece.empty()) return;
@@ -19,8 +18,7 @@ void RingChainer::append(const Polyline& piece) {
   const Point end = m_current.back();
   const Point start = piece.front();
   const double gap = distance(end, start);
-  const bool joins = gap <= m_join && m_hooks.segmentInside &&
-                     m_hooks.segmentInside(end, start, m_shape, kConnectorToleranceMm);
+  const bool joins = gap <= m_join && fill::segmentInside(end, start, m_shape);
   if (!joins) {
     if (m_current.size() >= 2) m_done.push_back(std::move(m_current));
     m_current = piece;

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "fill/construction_support.h"
+#include "geometry/segment_index.h"
 
 namespace tsr::fill_internal {
 
 class RingChainer {
  public:
-  RingChainer(const std::vector<Polyline>& shape, double joinDistance, double stitchLength,
-              const RowCoreHooks& hooks);
+  // The shape is the index of the rings that connectors must stay inside.
+  RingChainer(const SegmentIndex& shape, double joinDistance, double stitchLength);
 
   // A closed ring (no repeated first point): rotated to start at its vertex
   // nearest the current end and closed again there.
@@ -31,10 +32,9 @@ class RingChainer {
  private:
   void append(const Polyline& piece);
 
-  const std::vector<Polyline>& m_shape;
+  const SegmentIndex& m_shape;
   double m_join;
   double m_step;
-  const RowCoreHooks& m_hooks;
   std::vector<Polyline> m_done;
   Polyline m_current;
   std::size_t m_points = 0;

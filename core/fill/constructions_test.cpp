@@ -1,7 +1,8 @@
-// The fill constructions stitched through the real row fill core: every
-// stitch stays inside its shape (within the connector tolerance), holes stay
-// empty, and the engine's floors of spacing and stitch length hold.
-#include "fill/row_core_hooks.h"
+// The fill constructions on the row fill core: every stitch stays inside
+// its shape (within the connector tolerance), holes stay empty, the
+// engine's floors of spacing and stitch length hold, and every kind of
+// request reaches its construction.
+#include "fill/constructions.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +10,12 @@
 #include <functional>
 
 #include "fill/angle_line_fill.h"
-#include "fill/construction_dispatch.h"
 #include "fill/contour_fill.h"
 #include "fill/cover_thin.h"
 #include "fill/fill_driver.h"
 #include "fill/fill_params.h"
 #include "fill/guide_curve_fill.h"
-#include "fill/internal/test_hooks.h"
+#include "fill/internal/test_rings.h"
 #include "fill/skeleton_fill.h"
 #include "geometry/path_json.h"
 #include "geometry/ring.h"
@@ -25,7 +25,7 @@ namespace {
 
 using fill_testing::disc;
 using fill_testing::rect;
-using fill_testing::ringsDistance;
+using fill_testing::outsideBy;
 using Runs = std::vector<Polyline>;
 using Rings = std::vector<Polyline>;
 
@@ -41,7 +41,7 @@ struct Outside {
 
 Outside worstOutside(const Runs& runs, const Rings& rings) {
   Outside worst;
-  auto depth = [&](Point p) { return pointInRings(p, rings) ? 0.0 : ringsDistance(p, rings); };
+  auto depth = [&](Point p) { return outsideBy(p, rings); };
   for (const Polyline& run : runs) {
     for (std::size_t k = 0; k < run.size(); ++k) {
       worst.points = std::max(worst.points, depth(run[k]));
@@ -88,48 +88,47 @@ const std::vector<AngleLine> kTurningLines{{{-5, 0}, {35, 0}}, {{-5, 20}, {35, 2
 struct Construction {
   const char* name;
   Rings rings;
-  std::function<Result<Runs>(const Rings&, double spacing, double stitch, const RowCoreHooks&)> fill;
+  std::function<Result<Runs>(const Rings&, double spacing, double stitch)> fill;
 };
 
 std::vector<Construction> constructions() {
   return {
       {"contour plate", plate(),
-       [](const Rings& r, double s, double l, const RowCoreHooks& h) { return contourFill(r, {}, s, l, h); }},
+       [](const Rings& r, double s, double l) { return contourFill(r, {}, s, l); }},
       {"contour donut", donut(),
-       [](const Rings& r, double s, double l, const RowCoreHooks& h) { return contourFill(r, {}, s, l, h); }},
+       [](const Rings& r, double s, double l) { return contourFill(r, {}, s, l); }},
       {"guide curve plate", plate(),
-       [](const Rings& r, double s, double l, const RowCoreHooks& h) {
-         return guideCurveFill(r, waveCurve(), {.spacing = s, .stitchLength = l}, h);
+       [](const Rings& r, double s, double l) {
+         return guideCurveFill(r, waveCurve(), {.spacing = s, .stitchLength = l});
        }},
       {"guide curve donut", donut(),
-       [](const Rings& r, double s, double l, const RowCoreHooks& h) {
-         return guideCurveFill(r, {{-12, -3}, {0, 2}, {12, -3}}, {.spacing = s, .stitchLength = l}, h);
+       [](const Rings& r, double s, double l) {
+         return guideCurveFill(r, {{-12, -3}, {0, 2}, {12, -3}}, {.spacing = s, .stitchLength = l});
        }},
       {"angle lines plate", plate(),
-       [](const Rings& r, double s, double l, const RowCoreHooks& h) {
-         return angleLineFill(r, kTurningLines, {.spacing = s, .stitchLength = l}, h);
+       [](const Rings& r, double s, double l) {
+         return angleLineFill(r, kTurningLines, {.spacing = s, .stitchLength = l});
        }},
       {"angle lines crossing in the donut", donut(),
-       [](const Rings& r, double s, double l, const RowCoreHooks& h) {
+       [](const Rings& r, double s, double l) {
          return angleLineFill(r, {{{-12, -12}, {12, 12}}, {{-12, 12}, {12, -12}}},
-                              {.spacing = s, .stitchLength = l}, h);
+                              {.spacing = s, .stitchLength = l});
        }},
       {"euler rows plate", plate(),
-       [](const Rings& r, double s, double l, const RowCoreHooks& h) {
-         return eulerRowFill(r, {.angleDeg = 30, .spacing = s, .stitchLength = l}, h);
+       [](const Rings& r, double s, double l) {
+         return eulerRowFill(r, {.angleDeg = 30, .spacing = s, .stitchLength = l});
        }},
       {"euler rows donut", donut(),
-       [](const Rings& r, double s, double l, const RowCoreHooks& h) {
-         return eulerRowFill(r, {.angleDeg = 0, .spacing = s, .stitchLength = l}, h);
+       [](const Rings& r, double s, double l) {
+         return eulerRowFill(r, {.angleDeg = 0, .spacing = s, .stitchLength = l});
        }},
   };
 }
 
-TEST(RowCoreHooks, ConstructionsStitchInsideTheShapeAndLeaveHolesEmpty) {
-  const RowCoreHooks hooks = rowCoreHooks();
+TEST(Constructions, StitchInsideTheShapeAndLeaveHolesEmpty) {
   for (const Construction& c : constructions()) {
     SCOPED_TRACE(c.name);
-    Result<Runs> runs = c.fill(c.rings, 0.5, 3, hooks);
+    Result<Runs> runs = c.fill(c.rings, 0.5, 3);
     ASSERT_FALSE(runs.isError()) << runs.error().message;
     ASSERT_FALSE(runs.value().empty());
     expectInside(runs.value(), c.rings);
@@ -139,25 +138,24 @@ TEST(RowCoreHooks, ConstructionsStitchInsideTheShapeAndLeaveHolesEmpty) {
   }
 }
 
-TEST(RowCoreHooks, SpacingAndStitchLengthAreFlooredByTheEngine) {
+TEST(Constructions, SpacingAndStitchLengthAreFlooredByTheEngine) {
   // Below the floors the constructions stitch exactly as at the floors.
-  const RowCoreHooks hooks = rowCoreHooks();
   const Rings small{disc({0, 0}, 3, 48)};
   for (Construction c : constructions()) {
     SCOPED_TRACE(c.name);
-    Result<Runs> below = c.fill(small, 0.01, 0.1, hooks);
-    Result<Runs> floor = c.fill(small, kMinFillSpacingMm, kMinFillStitchMm, hooks);
+    Result<Runs> below = c.fill(small, 0.01, 0.1);
+    Result<Runs> floor = c.fill(small, fill::kMinSpacingMm, fill::kMinStitchLenMm);
     ASSERT_FALSE(below.isError());
     ASSERT_FALSE(floor.isError());
     EXPECT_EQ(below.value(), floor.value());
   }
 }
 
-TEST(RowCoreHooks, EulerRowsOfOneComponentGetTheOutlineRun) {
+TEST(Constructions, EulerRowsOfOneComponentGetTheOutlineRun) {
   // The driver's outline run follows the rows when they became one run:
   // the plate's outer corners are needle points (its window is a hole and
   // gets no lap).
-  Result<Runs> runs = eulerRowFill(plate(), {.angleDeg = 0, .spacing = 1, .stitchLength = 3}, rowCoreHooks());
+  Result<Runs> runs = eulerRowFill(plate(), {.angleDeg = 0, .spacing = 1, .stitchLength = 3});
   ASSERT_FALSE(runs.isError());
   ASSERT_EQ(runs.value().size(), 1u);
   for (Point corner : rect(0, 0, 30, 20)) {
@@ -168,33 +166,7 @@ TEST(RowCoreHooks, EulerRowsOfOneComponentGetTheOutlineRun) {
   expectInside(runs.value(), plate());
 }
 
-TEST(RowCoreHooks, CrossingQueryFollowsTheRunBeingBuilt) {
-  const RowCoreHooks hooks = rowCoreHooks();
-  Polyline run{{0, 0}, {10, 0}, {10, 10}};
-  // Crosses the first segment; the last one is never tested.
-  EXPECT_TRUE(hooks.crossesRun(run, {5, -5}, {5, 5}));
-  EXPECT_FALSE(hooks.crossesRun(run, {9, 5}, {11, 5}));
-  run.push_back({0, 10});
-  EXPECT_TRUE(hooks.crossesRun(run, {9, 5}, {11, 5}));
-  // Another run in the same object: its own segments count, not the old.
-  run = Polyline{{0, 20}, {10, 20}, {10, 30}};
-  EXPECT_FALSE(hooks.crossesRun(run, {5, -5}, {5, 5}));
-  EXPECT_TRUE(hooks.crossesRun(run, {5, 15}, {5, 25}));
-}
-
-TEST(RowCoreHooks, InsideTestFollowsTheRingsItIsGiven) {
-  const RowCoreHooks hooks = rowCoreHooks();
-  Rings rings{rect(0, 0, 10, 10)};
-  EXPECT_TRUE(hooks.segmentInside({1, 5}, {9, 5}, rings, 0.05));
-  // The same list, now with a hole across the connector.
-  rings.push_back(rect(4, 0.5, 6, 9.5));
-  EXPECT_FALSE(hooks.segmentInside({1, 5}, {9, 5}, rings, 0.05));
-  rings.pop_back();
-  EXPECT_TRUE(hooks.segmentInside({1, 5}, {9, 5}, rings, 0.05));
-}
-
-TEST(RowCoreHooks, ThinningDropsCrowdedPointsOnlyWhereTheShortcutIsSafe) {
-  const RowCoreHooks hooks = rowCoreHooks();
+TEST(Constructions, ThinningDropsCrowdedPointsOnlyWhereTheShortcutIsSafe) {
   const Rings square{rect(0, 0, 10, 10)};
   // With L = 3 points nearer than 0.9 mm to the last kept one crowd it.
   const Polyline run{{1, 5}, {1.5, 5.1}, {2, 5}, {4, 5}};
@@ -215,19 +187,18 @@ TEST(RowCoreHooks, ThinningDropsCrowdedPointsOnlyWhereTheShortcutIsSafe) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(hooks.thinRun(run, c.rings, 3, c.keep.empty() ? nullptr : &c.keep), c.expected);
+    EXPECT_EQ(thinnedRun(run, SegmentIndex(c.rings), 3, c.keep.empty() ? nullptr : &c.keep), c.expected);
   }
   // A point off the chord by more than 0.4 mm stays.
   const Polyline bent{{1, 5}, {1.5, 5.5}, {2, 5}};
-  EXPECT_EQ(hooks.thinRun(bent, square, 3, nullptr), bent);
+  EXPECT_EQ(thinnedRun(bent, SegmentIndex(square), 3), bent);
 }
 
-TEST(RowCoreHooks, AngleLineRowsKeepTheirEndsThroughThinning) {
+TEST(Constructions, AngleLineRowsKeepTheirEndsThroughThinning) {
   // Rows 0.3 mm apart: the turn from one row's end to the next row's start
   // is within the thinning distance, yet every row reaches the outline.
   std::vector<AngleGradientRow> rows;
-  Result<Runs> runs = angleLineFill({rect(0, 0, 30, 20)}, kTurningLines, {.spacing = 0.3, .stitchLength = 3},
-                                    rowCoreHooks(), &rows);
+  Result<Runs> runs = angleLineFill({rect(0, 0, 30, 20)}, kTurningLines, {.spacing = 0.3, .stitchLength = 3}, &rows);
   ASSERT_FALSE(runs.isError());
   ASSERT_FALSE(rows.empty());
   auto stitched = [&](Point q) {
@@ -243,7 +214,7 @@ TEST(RowCoreHooks, AngleLineRowsKeepTheirEndsThroughThinning) {
   EXPECT_EQ(lost, 0u);
 }
 
-TEST(ConstructionRuns, EveryKindAnswersThroughTheRowCoreHooks) {
+TEST(RunConstruction, EveryKindAnswers) {
   // A plus-shaped plate: wide enough for rows, branching for the skeleton.
   const Rings plus{{{10, 0}, {20, 0}, {20, 10}, {30, 10}, {30, 20}, {20, 20}, {20, 30}, {10, 30}, {10, 20},
                     {0, 20}, {0, 10}, {10, 10}}};
@@ -260,13 +231,12 @@ TEST(ConstructionRuns, EveryKindAnswersThroughTheRowCoreHooks) {
       {fill::Construction::kGuideCurve, 0.5},   {fill::Construction::kAngleLines, 0.5},
       {fill::Construction::kSkeletonZigzag, 2}, {fill::Construction::kEulerRowFill, 2},
   };
-  const RowCoreHooks hooks = rowCoreHooks();
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(fill::constructionName(c.kind)));
     const fill::ConstructionRequest request{.kind = c.kind, .rings = rings, .holes = {false}, .params = &params,
                                             .angleDeg = 90, .spacingMm = c.spacing, .stitchLenMm = 3,
                                             .endNear = Point{15, 29}};
-    Result<Runs> runs = fill::constructionRuns(request, hooks);
+    Result<Runs> runs = fill::runConstruction(request);
     ASSERT_FALSE(runs.isError()) << runs.error().message;
     ASSERT_FALSE(runs.value().empty());
     expectInside(runs.value(), plus);
@@ -279,7 +249,7 @@ TEST(ConstructionRuns, EveryKindAnswersThroughTheRowCoreHooks) {
     const fill::ConstructionRequest request{.kind = fill::Construction::kAngleLines, .rings = rings,
                                             .holes = {false}, .params = &params, .spacingMm = 0.5,
                                             .stitchLenMm = 3, .fanDensity = k == 0 ? "off" : "strong"};
-    Result<Runs> runs = fill::constructionRuns(request, hooks);
+    Result<Runs> runs = fill::runConstruction(request);
     ASSERT_FALSE(runs.isError());
     counts[k] = pointCount(runs.value());
   }
@@ -314,7 +284,7 @@ CoverThinFillFn driverFill(const Json& object) {
   };
 }
 
-TEST(RowCoreHooks, CoverThinLeavesTheHiddenPartUnfilledWithTheDriverFill) {
+TEST(Constructions, CoverThinLeavesTheHiddenPartUnfilledWithTheDriverFill) {
   // A 30 × 10 mm fill under a dense later fill across its middle: the cover
   // shrunk by 0.75 mm (x from 10.75 to 19.25) stays unfilled, apart from
   // the travel that splices the right part into the left one.
