@@ -2,7 +2,7 @@ export const messages = {
   "patch.sectionTitle": "Patches",
   "patch.isPatchLabel": "Patch",
   "patch.isPatchHint": "Marks this appliqué as a patch. Several patches can be stitched as one batch, each with its own fabric.",
-  "patch.bundleLabel": "Stitch {count} patches as one batch",
+  "patch.bundleLabel": "Stitch all patches as one batch ({count})",
   "patch.bundleHint": "Places the fabric on all patches at once and trims them together, so the machine stops fewer times.",
   "patch.blockedSingle": "A batch needs at least two patches.",
   "patch.blockedRehooping": "Batches are not available while the design is split over several hoops.",

@@ -19,7 +19,7 @@ export const messages = {
   "preview.showPoints": "Show needle points",
   "preview.showPointsHint": "Marks every needle penetration with a dot.",
   "preview.showHeat": "Show density",
-  "preview.showHeatHint": "Colours the areas where thread piles up: yellow is dense, red is too dense. Only while live calculation is on.",
+  "preview.showHeatHint": "Colours the areas where thread piles up, from dense to too dense. Only while live calculation is on.",
   "preview.zoomIn": "Zoom in",
   "preview.zoomOut": "Zoom out",
   "preview.zoomFit": "Fit to view",

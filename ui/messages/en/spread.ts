@@ -3,7 +3,7 @@ export const messages = {
   "spread.amount": "Spread (%)",
   "spread.apply": "Spread",
   "spread.hint": "100% doubles the distances between object centres. Objects keep their size.",
-  "spread.units": "{n} units",
+  "spread.units": "Units: {n}",
   "spread.tooFew": "Select at least two objects or groups to spread.",
   "spread.skipped": "Skipped (locked): {names}",
   "spread.limit": "At most {n} % here, or objects would leave the working area.",

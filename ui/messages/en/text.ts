@@ -20,7 +20,7 @@ export const messages = {
   "dlg.text.sizeInfo": "{w} × {h} mm",
   "dlg.text.missing": "Missing characters: {chars}",
   "dlg.text.insert": "Insert",
-  "dlg.text.inserted": "Text inserted ({n} letters).",
+  "dlg.text.inserted": "Text inserted (letters: {n}).",
   "dlg.text.editTitle": "Edit text",
   "dlg.text.apply": "Apply",
   "dlg.text.updated": "Text updated.",
