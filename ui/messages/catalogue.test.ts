@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { numberLocales, supportedLocales, type Locale } from './i18n';
 import { englishNamespaces } from './message-keys';
-import { catalogue, listedKeys, namespaces, placeholdersOf, presentLocales, textsOf } from './testing/catalogue';
+import { catalogue, listedKeys, missingNamespaces, namespaces, placeholdersOf, presentLocales, textsOf } from './testing/catalogue';
 import { codeKeyUses, scanSource } from './testing/source-keys';
 
 const english = textsOf('en');
@@ -179,8 +179,9 @@ const runtimeFamilies: { prefix: string; suffixes: readonly string[] }[] = [
 ];
 
 describe('the languages', () => {
-  it('are all five present', () => {
+  it('are all five present, each with every namespace', () => {
     // Red until every translation has arrived in this checkout.
-    expect(presentLocales).toEqual(supportedLocales);
+    const missing = Object.fromEntries(supportedLocales.map((code) => [code, missingNamespaces(code)]));
+    expect(missing).toEqual(Object.fromEntries(supportedLocales.map((code) => [code, []])));
   });
 });

@@ -19,8 +19,18 @@ export const catalogue: Readonly<Record<Locale, Readonly<Record<string, Texts>>>
   return byLocale as Record<Locale, Record<string, Texts>>;
 })();
 
-/** The languages that have at least one module here; the others arrive with their translations. */
-export const presentLocales: readonly Locale[] = supportedLocales.filter((code) => Object.keys(catalogue[code]).length > 0);
+export const namespaces: readonly string[] = Object.keys(keyList);
+
+/** The namespaces a language has no module for yet. */
+export function missingNamespaces(code: Locale): string[] {
+  return namespaces.filter((namespace) => !(namespace in catalogue[code]));
+}
+
+/**
+ * The languages delivered in this checkout: a module for every namespace.
+ * A language still on its way is checked only for being complete.
+ */
+export const presentLocales: readonly Locale[] = supportedLocales.filter((code) => missingNamespaces(code).length === 0);
 
 export function hasCatalogue(code: Locale): boolean {
   return presentLocales.includes(code);
@@ -40,7 +50,6 @@ export const listedKeys: readonly ListedKey[] = Object.entries(keyList as Record
   }),
 );
 
-export const namespaces: readonly string[] = Object.keys(keyList);
 
 /** The distinct placeholder names of a text, sorted. */
 export function placeholdersOf(text: string): string[] {
