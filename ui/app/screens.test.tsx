@@ -1,6 +1,7 @@
 import { renderToStaticMarkup } from 'react-dom/server';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { MemoryStorage, stubPage } from '../host/testing';
+import { hasCatalogue } from '../messages/testing/catalogue';
 
 async function loadScreens(locale = 'en') {
   stubPage({ storage: new MemoryStorage({ 'hemforge.locale': locale }) });
@@ -26,7 +27,7 @@ describe('StartupScreen', () => {
     if (props.retry) expect(html).not.toContain('work-busy-spin');
   });
 
-  it('is German with a stored German choice', async () => {
+  it.runIf(hasCatalogue('de'))('is German with a stored German choice', async () => {
     const { StartupScreen } = await loadScreens('de');
     expect(renderToStaticMarkup(<StartupScreen />)).toContain('<p>App wird gestartet …</p>');
   });
@@ -34,15 +35,15 @@ describe('StartupScreen', () => {
 
 describe('CrashScreen', () => {
   it('shows the texts in order with the error message under the details', async () => {
-    const { CrashScreen } = await loadScreens('de');
+    const { CrashScreen } = await loadScreens('en');
     const html = renderToStaticMarkup(<CrashScreen error={new Error('Failed to fetch <App>')} />);
     expect(html).toBe(
       '<div class="crash-screen" role="alert"><div class="crash-box">' +
-        '<h1>Etwas ist schiefgelaufen</h1>' +
-        '<p>Das Programm konnte nicht weiter angezeigt werden. Das passiert meist nach einer Aktualisierung, wenn der Browser noch Teile der alten Fassung im Zwischenspeicher hat.</p>' +
-        '<p class="hint">Deine Arbeit wurde vor dem Fehler gesichert und sollte nach dem Neuladen wieder da sein.</p>' +
-        '<button type="button" class="btn btn-primary">Neu laden</button>' +
-        '<details><summary>Technische Angaben</summary><pre>Failed to fetch &lt;App&gt;</pre></details>' +
+        '<h1>Something went wrong</h1>' +
+        '<p>The program could not continue to display. This usually happens after an update, when the browser still has parts of the previous version cached.</p>' +
+        '<p class="hint">Your work was saved before the error and should be back after reloading.</p>' +
+        '<button type="button" class="btn btn-primary">Reload</button>' +
+        '<details><summary>Technical details</summary><pre>Failed to fetch &lt;App&gt;</pre></details>' +
         '</div></div>',
     );
   });

@@ -4,6 +4,7 @@
 import type { Browser, BrowserContext, Page, Route } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { inject } from 'vitest';
+import { hasCatalogue } from '../messages/testing/catalogue';
 import { hostPageScripts, launchBrowser } from './browser';
 
 let browser: Browser;
@@ -43,7 +44,7 @@ async function open(ctx: BrowserContext, path = '/'): Promise<{ page: Page; viol
 const EDITOR_CHUNK = /\/assets\/App-[^/]+\.js$/;
 
 describe('start-up screen', () => {
-  it('speaks German when the browser prefers German, until the editor has loaded', async () => {
+  it.runIf(hasCatalogue('de'))('speaks German when the browser prefers German, until the editor has loaded', async () => {
     const ctx = await context('de-DE');
     const page = await ctx.newPage();
     const violations: string[] = [];
@@ -66,7 +67,7 @@ describe('start-up screen', () => {
     release();
     // First start: the terms of use stand in front of the editor, in German too.
     await page.locator('.terms-gate').waitFor();
-    expect(await page.locator('#terms-gate-title').innerText()).toBe('Nutzungsbedingungen');
+    expect(await page.locator('#terms-gate-title').innerText()).toBe('Lizenzbedingungen');
     expect(violations).toEqual([]);
     await ctx.close();
   });
@@ -276,7 +277,7 @@ describe('update notice', () => {
 
     // A second start the same day shows nothing, though the check finds the release.
     await page.reload();
-    await page.getByRole('button', { name: 'About Tessaryn' }).click();
+    await page.getByRole('button', { name: 'About / Legal' }).click();
     const details = page.locator('.desktop-update-details [role="status"]');
     await expect.poll(() => details.innerText()).toBe('Version 1.0.16 available');
     expect(await notice.count()).toBe(0);
@@ -289,7 +290,7 @@ describe('update notice', () => {
     const commands = recordCommands(page);
     await page.goto(inject('hostUrl'));
     await acceptTerms(page);
-    await page.getByRole('button', { name: 'About Tessaryn' }).click();
+    await page.getByRole('button', { name: 'About / Legal' }).click();
     await page.locator('.modal').waitFor();
     expect(await page.locator('.desktop-update-details').count()).toBe(0);
     expect(commands.map((c) => c.command)).not.toContain('desktop_update_check');

@@ -29,7 +29,6 @@ export function HelpView({ onClose }: { onClose?: () => void }) {
           </button>
         )}
       </header>
-      <p className="hint help-placeholder">{translate('help.placeholder')}</p>
     </section>
   );
 }

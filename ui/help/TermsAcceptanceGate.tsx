@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { localeNames, setLocale, supportedLocales, translate, useLocale } from '../messages/i18n';
+import { LanguageSelect } from '../controls/LanguageSelect';
+import { translate } from '../messages/i18n';
 import { TERMS_TEXT, recordTermsAcceptance } from './terms';
 import './help.css';
 
@@ -7,7 +8,6 @@ const END_SLACK_PX = 24;
 
 /** The terms of use, to be accepted before the editor shows; it cannot be dismissed otherwise. */
 export function TermsAcceptanceGate({ onAccept }: { onAccept: () => void }) {
-  const locale = useLocale();
   const textRef = useRef<HTMLDivElement>(null);
   const [readToEnd, setReadToEnd] = useState(false);
 
@@ -26,13 +26,7 @@ export function TermsAcceptanceGate({ onAccept }: { onAccept: () => void }) {
     <div className="terms-gate" role="dialog" aria-modal="true" aria-labelledby="terms-gate-title">
       <div className="crash-box terms-box">
         <h1 id="terms-gate-title">{translate('eula.title')}</h1>
-        <select aria-label={translate('lang.aria')} value={locale} onChange={(e) => setLocale(e.target.value as never)}>
-          {supportedLocales.map((code) => (
-            <option key={code} value={code} lang={code}>
-              {localeNames[code]}
-            </option>
-          ))}
-        </select>
+        <LanguageSelect label={translate('lang.aria')} />
         <div ref={textRef} className="terms-text" onScroll={check} lang="de">
           {TERMS_TEXT}
         </div>

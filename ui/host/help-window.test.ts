@@ -8,7 +8,7 @@ afterEach(() => {
 describe('openHelpWindow', () => {
   async function loadHelpWindow(host?: ReturnType<typeof fakeHost>, nav: Partial<Navigator> = {}, appearance = 'system') {
     stubPage({
-      storage: new MemoryStorage({ 'hemforge.locale': 'de', 'hemforge.appearance.v1': appearance }),
+      storage: new MemoryStorage({ 'hemforge.locale': 'en', 'hemforge.appearance.v1': appearance }),
       navigator: nav,
       internals: host?.internals,
     });
@@ -48,7 +48,7 @@ describe('openHelpWindow', () => {
         options: {
           label: 'help',
           url: 'index.html?help=1',
-          title: 'Tessaryn — Handbuch',
+          title: 'Tessaryn — Manual',
           width: 980,
           height: 900,
           minWidth: 560,

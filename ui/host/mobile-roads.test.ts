@@ -20,9 +20,9 @@ afterEach(() => {
 
 describe('IosDocumentError', () => {
   it.each<[string, string]>([
-    ['iOS only', 'Documents are not available here.'],
-    ['publication.invalid', 'Documents are not available here.'],
-    ['iosDocuments.error.name', 'The file name is not valid.'],
+    ['iOS only', 'The file could not be read or saved at this location. Check the connection and available space, or choose another folder.'],
+    ['publication.invalid', 'The file could not be read or saved at this location. Check the connection and available space, or choose another folder.'],
+    ['iosDocuments.error.name', 'The filename is invalid.'],
     ['iosDocuments.error.unknownCode', 'iosDocuments.error.unknownCode'],
   ])('the code %s shows %s and keeps its code', async (code, message) => {
     const bridge = await loadBridge(undefined, {});

@@ -2,6 +2,6 @@ import { register } from './registry';
 
 export const actionSettings = register({
   name: 'settings',
-  label: 'settings.title',
+  label: 'settings.menu',
   perform: (context) => context.openDialog('settings'),
 });

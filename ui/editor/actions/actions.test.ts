@@ -48,7 +48,7 @@ describe('action registry', () => {
     expect(editorActions.all().map((entry) => `${entry.name} ${entry.label}`)).toEqual([
       'help help.menu',
       'about about.menu',
-      'settings settings.title',
+      'settings settings.menu',
     ]);
   });
 });

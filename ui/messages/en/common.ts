@@ -1,4 +1,12 @@
 export const messages = {
-  "common.close": "Close",
+  "app.title": "Tessaryn",
+  "common.ok": "OK",
   "common.cancel": "Cancel",
+  "common.apply": "Apply",
+  "common.close": "Close",
+  "common.delete": "Delete",
+  "common.width": "Width",
+  "common.height": "Height",
+  "common.mm": "mm",
+  "lang.aria": "Language",
 } satisfies Readonly<Record<string, string>>;

@@ -5,7 +5,7 @@ import { DesktopUpdateDetails } from '../DesktopUpdateNotice/DesktopUpdateNotice
 
 export function AboutDialog({ onClose }: { onClose: () => void }) {
   return (
-    <ModalShell title={translate('about.menu')} onClose={onClose}>
+    <ModalShell title={translate('about.title')} onClose={onClose}>
       <p>{translate('about.version', { version: RUNNING_VERSION })}</p>
       <DesktopUpdateDetails />
     </ModalShell>

@@ -1,3 +1,4 @@
+import { LanguageSelect } from '../../controls/LanguageSelect';
 import { ModalShell } from '../../controls/ModalShell';
 import { type Appearance, applyStatusBarHidden, useAppearance } from '../../host/appearance';
 import { canCheckForUpdates } from '../../host/desktop-updates';
@@ -8,7 +9,7 @@ import { settingsStore } from '../../model/settings/settings-store';
 
 const APPEARANCES: readonly Appearance[] = ['system', 'light', 'dark'];
 
-/** The General tab of the settings: appearance, the tablet status bar and the update check. */
+/** The General tab of the settings: language, appearance, the tablet status bar and the update check. */
 export function SettingsDialog({ onClose }: { onClose: () => void }) {
   const { appearance, setAppearance } = useAppearance();
   const hideStatusBar = settingsStore((state) => state.hideStatusBar);
@@ -17,6 +18,10 @@ export function SettingsDialog({ onClose }: { onClose: () => void }) {
 
   return (
     <ModalShell title={translate('settings.title')} onClose={onClose}>
+      <fieldset className="settings-group">
+        <legend>{translate('settings.language')}</legend>
+        <LanguageSelect label={translate('settings.language')} />
+      </fieldset>
       <fieldset className="settings-group">
         <legend>{translate('settings.appearance')}</legend>
         {APPEARANCES.map((value) => (

@@ -1,0 +1,61 @@
+// The settings dialog's language choice in Debian's chromium against the
+// test host: the open window draws itself again in the chosen language.
+import type { Browser, Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { inject } from 'vitest';
+import type { Locale } from '../messages/i18n';
+import { textsOf } from '../messages/testing/catalogue';
+import { hostContext, launchBrowser } from './browser';
+
+let browser: Browser;
+
+beforeAll(async () => {
+  browser = await launchBrowser();
+});
+
+afterAll(async () => {
+  await browser?.close();
+});
+
+/** What the page shows for a key in a language: its own text, else the English one. */
+function shown(code: Locale, key: string): string {
+  return textsOf(code).get(key) ?? textsOf('en').get(key)!;
+}
+
+async function openSettings(page: Page, code: Locale): Promise<void> {
+  // The terms stand in front of the editor on a first start; their text fits, so accepting is possible at once.
+  await page.locator('.terms-gate .btn-primary').click();
+  await page.getByRole('button', { name: shown(code, 'settings.menu'), exact: true }).click();
+  await page.locator('.modal .language-select').waitFor();
+}
+
+describe('the language of the settings dialog', () => {
+  it('switching from German to Polish draws the open window in Polish and keeps the choice', async () => {
+    const ctx = await hostContext(browser);
+    const page = await ctx.newPage();
+    await page.addInitScript(() => {
+      if (!sessionStorage.getItem('seeded')) localStorage.setItem('hemforge.locale', 'de');
+      sessionStorage.setItem('seeded', '1');
+    });
+    await page.goto(inject('hostUrl'));
+    await openSettings(page, 'de');
+    const dialog = page.getByRole('dialog');
+    expect(await dialog.locator('h2').innerText()).toBe(shown('de', 'settings.title'));
+    expect(await page.locator('.language-select').inputValue()).toBe('de');
+
+    await page.locator('.language-select').selectOption('pl');
+
+    await page.waitForFunction(() => document.documentElement.lang === 'pl');
+    expect(await dialog.locator('h2').innerText()).toBe(shown('pl', 'settings.title'));
+    expect(await dialog.locator('legend').allInnerTexts()).toEqual([shown('pl', 'settings.language'), shown('pl', 'settings.appearance')]);
+    expect(await page.getByRole('button', { name: shown('pl', 'settings.menu'), exact: true }).count()).toBe(1);
+    expect(await page.locator('.language-select').inputValue()).toBe('pl');
+    expect(await page.evaluate(() => localStorage.getItem('hemforge.locale'))).toBe('pl');
+
+    // The choice outlives the page: a reload starts in Polish.
+    await page.reload();
+    await page.getByRole('button', { name: shown('pl', 'settings.menu'), exact: true }).waitFor();
+    expect(await page.getAttribute('html', 'lang')).toBe('pl');
+    await ctx.close();
+  });
+});

@@ -1,0 +1,3 @@
+export const messages = {
+  "num.scrubHint": "Drag sideways to change the value",
+} satisfies Readonly<Record<string, string>>;

@@ -1,0 +1,15 @@
+export const messages = {
+  "patch.sectionTitle": "Patches",
+  "patch.isPatchLabel": "Patch",
+  "patch.isPatchHint": "Marks this appliqué as a patch. Several patches can be stitched as one batch, each with its own fabric.",
+  "patch.bundleLabel": "Stitch all patches as one batch ({count})",
+  "patch.bundleHint": "Places the fabric on all patches at once and trims them together, so the machine stops fewer times.",
+  "patch.blockedSingle": "A batch needs at least two patches.",
+  "patch.blockedRehooping": "Batches are not available while the design is split over several hoops.",
+  "patch.tackStopLabel": "Stop after each tack-down",
+  "patch.tackStopHint": "When off, the machine stops only once after all patches are tacked down.",
+  "patch.stopSummary": "{bundled} machine stops instead of {plain}",
+  "patch.hint.placeFabricNth": "STOP: lay the fabric on patch {n} of {count} and smooth it out, then continue.",
+  "patch.hint.placeFabricAll": "STOP: lay the fabric on all {count} patches and smooth it out, then continue.",
+  "patch.hint.trimFabricAll": "STOP: on all {count} patches, trim the excess fabric close to the tack line, then continue.",
+} satisfies Readonly<Record<string, string>>;

@@ -1,9 +1,0 @@
-import type { messages as english } from '../en/panels';
-import type { Translation } from '../message-keys';
-
-export const messages = {
-  "settings.title": "Ajustes",
-  "settings.hideStatusBar": "Ocultar la barra de estado",
-  "about.menu": "Acerca de Tessaryn",
-  "about.version": "Versión {version}",
-} satisfies Translation<typeof english>;

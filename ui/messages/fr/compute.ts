@@ -1,6 +1,0 @@
-import type { messages as english } from '../en/compute';
-import type { Translation } from '../message-keys';
-
-export const messages = {
-  "compute.retry": "Réessayer",
-} satisfies Translation<typeof english>;

@@ -1,9 +1,0 @@
-import type { messages as english } from '../en/panels';
-import type { Translation } from '../message-keys';
-
-export const messages = {
-  "settings.title": "Paramètres",
-  "settings.hideStatusBar": "Masquer la barre d’état",
-  "about.menu": "À propos de Tessaryn",
-  "about.version": "Version {version}",
-} satisfies Translation<typeof english>;

@@ -1,9 +1,0 @@
-import type { messages as english } from '../en/panels';
-import type { Translation } from '../message-keys';
-
-export const messages = {
-  "settings.title": "Ustawienia",
-  "settings.hideStatusBar": "Ukryj pasek stanu",
-  "about.menu": "O programie Tessaryn",
-  "about.version": "Wersja {version}",
-} satisfies Translation<typeof english>;
