@@ -1,0 +1,31 @@
+import type { messages as english } from '../en/position-compensation';
+import type { Translation } from '../message-keys';
+
+export const messages = {
+  "position.title": "Lageausgleich",
+  "position.enabled": "Lageausgleich einschalten",
+  "position.help": "Dichte Stiche ziehen den Stoff zusammen, sodass später gestickte Objekte neben ihrer gezeichneten Lage landen. Der Lageausgleich sagt diesen Zug voraus und verschiebt die späteren Objekte entsprechend.",
+  "position.fillLengthHelp": "Bei eingeschaltetem Lageausgleich beeinflusst die Stichlänge auch, wie stark diese Fläche am Stoff zieht.",
+  "position.strength": "Zugstärke",
+  "position.strengthHelp": "Wie stark dichte Flächen den Stoff in Stichrichtung zusammenziehen, in Prozent ihrer Ausdehnung. Fester Stoff mit gutem Vlies braucht wenig, dehnbarer Stoff mehr.",
+  "position.range": "Reichweite",
+  "position.rangeHelp": "Bis zu welchem Abstand von einer dichten Fläche der Zug noch wirkt. Weiter entfernte Objekte bleiben, wo sie sind.",
+  "position.limit": "Größte Verschiebung",
+  "position.limitHelp": "Kein Stich wird weiter als dieser Wert verschoben, auch wenn die Vorhersage mehr ergibt.",
+  "position.compare": "Vergleich anzeigen",
+  "position.compareHelp": "Zeigt die ursprüngliche Lage der Stiche neben der ausgeglichenen, damit du die Verschiebung beurteilen kannst.",
+  "position.experimental": "Experimentell: Prüfe das Ergebnis mit einer Probestickerei, bevor du dich darauf verlässt.",
+  "position.measured": "Größte Verschiebung: {mm} mm",
+  "position.objectHelp": "So weit werden die Stiche dieses Objekts verschoben, um den Zug früher gestickter Flächen auszugleichen.",
+  "position.error.settings": "Die Einstellungen des Lageausgleichs sind ungültig oder nutzen eine unbekannte Modellversion.",
+  "position.error.multihoop": "Der Lageausgleich unterstützt derzeit nur einen Rahmen. Schalte ihn für den Export auf mehrere Rahmen aus.",
+  "position.skippedManufacturing": "ITH- und Applikationsobjekte werden nicht verschoben, damit Platzierung, Schnittlinien und Nähte stimmen.",
+  "position.error.deformation": "Die Verformung würde die Fläche stellenweise falten oder zu stark stauchen. Verringere die Zugstärke oder die größte Verschiebung.",
+  "position.error.satin": "Die Verformung würde einen Satinstich über 8 mm verlängern. Verringere den Lageausgleich.",
+  "position.error.tooLarge": "Dieses Design überschreitet die Rechengrenze des Lageausgleichs. Vereinfache es oder schalte den Ausgleich aus.",
+  "compute.stage.position-compensation": "Lageausgleich berechnen",
+  "position.worksheet": "Mit Lageausgleich gestickt: Zugstärke {pct} %, Reichweite {range} mm, größte Verschiebung {limit} mm.",
+  "position.statusHidden": "Der Lageausgleich wird nur bei eingeschalteter Stichansicht und Live-Berechnung angezeigt.",
+  "position.preparing": "Ausgeglichene Stichfolge wird berechnet …",
+  "position.failed": "Die ausgeglichene Stichfolge konnte nicht berechnet werden. Prüfe das Design oder schalte den Lageausgleich aus.",
+} satisfies Translation<typeof english>;

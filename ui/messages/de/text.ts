@@ -1,0 +1,32 @@
+import type { messages as english } from '../en/text';
+import type { Translation } from '../message-keys';
+
+export const messages = {
+  "dlg.text.stitchMode": "Stichart",
+  "dlg.text.stitchMode.auto": "Automatisch",
+  "dlg.text.stitchMode.satin-centerline": "Satin entlang der Mittellinie",
+  "dlg.text.stitchMode.satin-contour": "Satin entlang der Kontur",
+  "dlg.text.stitchMode.fill": "Füllstich",
+  "dlg.text.modeSaveError": "Die gewählte Stichart konnte nicht gespeichert werden.",
+  "tool.text": "Text",
+  "dlg.text.title": "Text einfügen",
+  "dlg.text.loadFont": "Schriftdatei laden…",
+  "dlg.text.font": "Schrift",
+  "dlg.text.systemFonts": "Installierte Schriften anzeigen",
+  "dlg.text.loadedGroup": "Geladene Schriften",
+  "dlg.text.systemGroup": "Installierte Schriften",
+  "dlg.text.fontFilter": "Schriften filtern",
+  "dlg.text.noFonts": "Noch keine Schrift verfügbar. Lade eine Schriftdatei oder importiere eine Stickschrift.",
+  "dlg.text.text": "Text",
+  "dlg.text.height": "Versalhöhe",
+  "dlg.text.spacing": "Zeichenabstand",
+  "dlg.text.sizeInfo": "{w} × {h} mm",
+  "dlg.text.missing": "Diese Zeichen fehlen in der Schrift: {chars}",
+  "dlg.text.insert": "Einfügen",
+  "dlg.text.inserted": "Text eingefügt ({n} Zeichen).",
+  "dlg.text.editTitle": "Text bearbeiten",
+  "dlg.text.apply": "Übernehmen",
+  "dlg.text.updated": "Text aktualisiert.",
+  "dlg.text.errFont": "Schriftfehler: {msg}",
+  "dlg.text.smallHint": "Text unter 6 mm Versalhöhe lässt sich schwer sauber sticken. Teste ihn vorher.",
+} satisfies Translation<typeof english>;
