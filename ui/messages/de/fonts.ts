@@ -59,7 +59,7 @@ export const messages = {
   "fonts.transferSizes": "Auf andere Größen übertragen",
   "fonts.transferHint": "Überträgt Grundlinie, Versatz, Vorschub und Abstände maßstäblich auf die anderen Größen dieser Schrift.",
   "fonts.transferred": "Auf {n} weitere Größe(n) übertragen.",
-  "fonts.removeFamilyHint": "„{name}“ mit allen {n} Größen aus der Bibliothek löschen?",
+  "fonts.removeFamilyHint": "„{name}“ mit allen Größen ({n}) aus der Bibliothek löschen?",
   "fonts.merge": "Schriften zusammenführen",
   "fonts.mergeApply": "Zusammenführen",
   "fonts.mergeInto": "In „{name}“ ({size}) übernehmen",

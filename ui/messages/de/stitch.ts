@@ -28,7 +28,7 @@ export const messages = {
   "stitch.nextJump": "Nächster Sprung",
   "stitch.stepBack": "Einen Stich zurück",
   "stitch.stepFwd": "Einen Stich vor",
-  "stitch.splitAtJumps": "An allen {n} Sprüngen teilen",
+  "stitch.splitAtJumps": "An den Sprüngen teilen ({n})",
   "stitch.trimHere": "Vor diesem Sprung schneiden",
   "stitch.trimHint": "Setzt vor dem Sprungstich einen Fadenschnitt, damit kein Verbindungsfaden stehen bleibt.",
   "stitch.darkBg": "Dunkler Hintergrund",
