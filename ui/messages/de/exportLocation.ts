@@ -3,9 +3,9 @@ import type { Translation } from '../message-keys';
 
 export const messages = {
   "exportLocation.title": "Export gespeichert",
-  "exportLocation.filesHint": "Deine Dateien liegen in der App „Dateien“ unter:",
-  "exportLocation.filesPath": "Auf meinem iPad › Tessaryn",
-  "exportLocation.photosHint": "Dein Bild liegt in der App „Fotos“ unter:",
-  "exportLocation.photosPath": "Fotos › Zuletzt hinzugefügt",
+  "exportLocation.filesHint": "Die Stickdateien liegen in der App „Dateien“, im Ordner Tessaryn:",
+  "exportLocation.filesPath": "Dateien → Auf meinem iPad → Tessaryn",
+  "exportLocation.photosHint": "Das Bild liegt in der App „Fotos“, in deiner Mediathek:",
+  "exportLocation.photosPath": "Fotos → Mediathek → Zuletzt",
   "exportLocation.never": "Nicht mehr anzeigen",
 } satisfies Translation<typeof english>;

@@ -3,8 +3,8 @@ import type { Translation } from '../message-keys';
 
 export const messages = {
   "props.rotationAngle": "Drehwinkel",
-  "dlg.text.glyphs": "Zeichen",
-  "dlg.text.glyphTop": "Zum Anfang der Liste",
+  "dlg.text.glyphs": "Sonderzeichen",
+  "dlg.text.glyphTop": "Zurück zum ersten Zeichen",
   "dlg.text.glyphSearch": "Zeichen suchen",
   "dlg.text.glyphInsert": "Einfügen",
   "dlg.text.glyphSpace": "Leerzeichen",

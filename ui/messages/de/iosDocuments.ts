@@ -12,6 +12,6 @@ export const messages = {
   "iosDocuments.error.name": "Der Dateiname ist ungültig.",
   "iosDocuments.error.collision": "Eine Datei mit diesem Namen gibt es bereits.",
   "iosDocuments.resumeChoose": "Ziel wählen…",
-  "iosDocuments.resumeTitle": "Export fortsetzen",
-  "iosDocuments.chooseFolder": "Ordner wählen…",
+  "iosDocuments.resumeTitle": "Unterbrochenen Export abschließen",
+  "iosDocuments.chooseFolder": "Wähle den Dokumentordner erneut, damit Tessaryn deine Projekte dort öffnen und speichern kann.",
 } satisfies Translation<typeof english>;

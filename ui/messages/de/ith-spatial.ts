@@ -2,10 +2,10 @@ import type { messages as english } from '../en/ith-spatial';
 import type { Translation } from '../message-keys';
 
 export const messages = {
-  "ith.motifs.status.partial": "Motiv liegt nur teilweise im ITH-Umriss",
-  "ith.motifs.status.overlap": "ITH-Objekte überlappen sich",
+  "ith.motifs.status.partial": "Motiv nur teilweise im Umriss",
+  "ith.motifs.status.overlap": "überlappt ein anderes ITH-Objekt",
   "ith.motifs.one": "1 Motiv",
-  "ith.motifs.automatic": "Motive, die ganz im ITH-Umriss liegen, werden automatisch zugeordnet und vor der Verbindungsnaht gestickt.",
+  "ith.motifs.automatic": "Objekte, die im ITH-Umriss liegen, werden automatisch zu seinen Motiven.",
   "ith.motifs.count": "{n} Motive",
   "ith.motifs.empty": "Noch kein Motiv im Umriss.",
   "ith.motifs.moreErrors": "(+{n} weitere)",

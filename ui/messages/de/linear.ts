@@ -3,12 +3,12 @@ import type { Translation } from '../message-keys';
 
 export const messages = {
   "linear.title": "In Reihen anordnen",
-  "linear.countX": "Anzahl waagerecht",
-  "linear.countY": "Anzahl senkrecht",
+  "linear.countX": "Spalten",
+  "linear.countY": "Reihen",
   "linear.gapX": "Abstand waagerecht",
   "linear.gapY": "Abstand senkrecht",
   "linear.apply": "Anordnen",
-  "linear.hint": "Wiederholt die Auswahl in Reihen und Spalten mit dem angegebenen Abstand zwischen den Kopien.",
+  "linear.hint": "Wiederholt die Auswahl in Reihen und Spalten. Die Vorschau zeigt das Ergebnis auf der Arbeitsfläche.",
   "linear.summary": "{n} Positionen · {w} × {h} mm",
   "linear.limit": "Höchstens {n} Positionen und insgesamt 10.000 Objekte. Verringere die Anzahl.",
 } satisfies Translation<typeof english>;

@@ -3,9 +3,9 @@ import type { Translation } from '../message-keys';
 
 export const messages = {
   "mode.quilt": "Quilt",
-  "quilt.pattern": "Muster",
+  "quilt.pattern": "Quiltmuster",
   "quilt.size": "Mustergröße",
-  "quilt.style": "Stichart",
+  "quilt.style": "Stichstil",
   "quilt.style.plain": "Einfach",
   "quilt.style.bean": "Bohnenstich",
   "quilt.style.double": "Doppelt",
@@ -24,9 +24,9 @@ export const messages = {
   "quilt.pattern.stars2": "Sterne mit Rauten",
   "quilt.pattern.stars3": "Sterne im Kreis",
   "quilt.pattern.windmills": "Windräder",
-  "quilt.pattern.circles3": "Große Kreise",
+  "quilt.pattern.circles3": "Überlappende Kreise",
   "quilt.pattern.triangles1": "Dreiecke",
-  "quilt.pattern.triangles2": "Dreiecke mit Mittelpunkt",
-  "quilt.matrixHint": "Stickt eine Probe mit verschiedenen Stichlängen und Mustergrößen, damit du die beste Kombination für deinen Stoff findest.",
+  "quilt.pattern.triangles2": "Dreiecke mit Mittellinien",
+  "quilt.matrixHint": "Stickt ein Quiltquadrat je Stichlänge und Mustergröße, damit du sie auf deinem Stoff vergleichen kannst.",
   "quilt.error.shapeRequired": "Quilt braucht eine geschlossene Fläche. Schließe zuerst die Form.",
 } satisfies Translation<typeof english>;

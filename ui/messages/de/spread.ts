@@ -3,13 +3,13 @@ import type { Translation } from '../message-keys';
 
 export const messages = {
   "spread.title": "Auseinanderrücken",
-  "spread.amount": "Abstand vergrößern um",
+  "spread.amount": "Auseinanderrücken um",
   "spread.apply": "Auseinanderrücken",
   "spread.hint": "100 % verdoppelt die Abstände zwischen den Objektmitten. Die Objekte behalten ihre Größe.",
-  "spread.units": "{n} Teile werden verschoben",
-  "spread.tooFew": "Wähle mindestens zwei Objekte oder Gruppen aus, die sich verschieben lassen.",
-  "spread.skipped": "Gesperrt und nicht verschoben: {names}",
-  "spread.limit": "Höchstens {n} %, sonst würden Objekte zu weit aus dem Arbeitsbereich rücken.",
-  "spread.coincident": "Alle Teile haben dieselbe Mitte und lassen sich deshalb nicht auseinanderrücken.",
+  "spread.units": "{n} Einheiten",
+  "spread.tooFew": "Wähle mindestens zwei Objekte oder Gruppen zum Auseinanderrücken aus.",
+  "spread.skipped": "Übersprungen (gesperrt): {names}",
+  "spread.limit": "Hier höchstens {n} %, sonst würden Objekte den Arbeitsbereich verlassen.",
+  "spread.coincident": "Alle ausgewählten Objekte haben dieselbe Mitte, daher gibt es keine Richtung zum Auseinanderrücken.",
   "spread.positionLimit": "Die Objekte lassen sich nicht weiter auseinanderrücken, ohne den Arbeitsbereich zu verlassen.",
 } satisfies Translation<typeof english>;
