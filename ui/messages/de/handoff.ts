@@ -1,0 +1,30 @@
+import type { messages as english } from '../en/handoff';
+import type { Translation } from '../message-keys';
+
+export const messages = {
+  "handoff.retry": "Erneut nach Geräten suchen",
+  "handoff.thisDevice": "Dieses Gerät: {name}",
+  "handoff.title": "An Gerät senden",
+  "handoff.enable": "Übergabe im lokalen Netzwerk erlauben",
+  "handoff.settingHint": "Schalte die Übergabe auf beiden Geräten ein und melde dich mit demselben Konto an.",
+  "handoff.copyHint": "Sendet den aktuellen Tab mit allen Änderungen als eigenständige Kopie.",
+  "handoff.account": "Melde dich zuerst mit deinem Tessaryn-Konto an.",
+  "handoff.send": "Senden",
+  "handoff.nearby": "Verfügbare Geräte im selben Netzwerk",
+  "handoff.none": "Noch kein Gerät gefunden. Öffne Tessaryn auf dem anderen Gerät und schalte dort die Übergabe ein.",
+  "handoff.starting": "Geräteübergabe wird gestartet …",
+  "handoff.sending": "Kopie wird gesendet …",
+  "handoff.pending": "Kopie angekommen. Sie wartet darauf, auf dem anderen Gerät geöffnet zu werden.",
+  "handoff.opened": "Auf dem anderen Gerät geöffnet.",
+  "handoff.network": "Keine Verbindung. Prüfe das WLAN und die Berechtigung für das lokale Netzwerk.",
+  "handoff.authentication": "Der Gerätenachweis fehlt oder ist abgelaufen. Verbinde dich kurz mit dem Internet.",
+  "handoff.connection": "Verbindung unterbrochen. Sende erneut, um dieselbe Übergabe fortzusetzen.",
+  "handoff.unavailable": "Gerät nicht erreichbar. Öffne dort Tessaryn.",
+  "handoff.storage": "Die Kopie konnte noch nicht sicher gespeichert werden. Prüfe den freien Speicher.",
+  "handoff.limit": "Nicht genug Speicher, oder die Übertragung ist größer als 128 MB.",
+  "handoff.document": "Diese App-Version kann die Kopie nicht öffnen.",
+  "handoff.protocol": "Die Übertragung konnte nicht überprüft werden.",
+  "handoff.tabs": "Eine Kopie wartet: Schließe einen Tab, damit sie geöffnet werden kann.",
+  "handoff.busy": "Es läuft bereits eine Übergabe.",
+  "handoff.cancelled": "Übertragung gestoppt. Bereits empfangene Kopien bleiben auf dem Zielgerät.",
+} satisfies Translation<typeof english>;

@@ -1,0 +1,31 @@
+import type { messages as english } from '../en/position-compensation';
+import type { Translation } from '../message-keys';
+
+export const messages = {
+  "position.title": "Lageausgleich",
+  "position.enabled": "Stoffzug ausgleichen",
+  "position.help": "Dichte Flächen ziehen den Stoff beim Sticken zusammen, sodass später gestickte Objekte verrutschen. Der Lageausgleich verschiebt die Stiche vorab, um das auszugleichen.",
+  "position.fillLengthHelp": "Bei eingeschaltetem Lageausgleich folgen kürzere Füllstiche der korrigierten Form genauer.",
+  "position.strength": "Zugstärke",
+  "position.strengthHelp": "Wie stark sich der Stoff unter dichten Stichen zusammenzieht. Höhere Werte verschieben die Stiche weiter.",
+  "position.range": "Reichweite",
+  "position.rangeHelp": "Wie weit der Zug einer Fläche in ihre Umgebung reicht.",
+  "position.limit": "Größte Verschiebung",
+  "position.limitHelp": "Kein Stich wird weiter als dieser Wert verschoben.",
+  "position.compare": "Unkorrigierten Umriss zeigen",
+  "position.compareHelp": "Zeichnet die Umrisse vor der Korrektur, damit du vergleichen kannst.",
+  "position.experimental": "Experimentell: Sticke eine Probe, bevor du es an einem Kleidungsstück verwendest.",
+  "position.measured": "Größte Verschiebung: {mm} mm",
+  "position.objectHelp": "So weit verschiebt der Lageausgleich die Stiche dieses Objekts.",
+  "position.error.settings": "Die Einstellungen des Lageausgleichs sind ungültig oder nutzen eine unbekannte Modellversion.",
+  "position.error.multihoop": "Der Lageausgleich unterstützt derzeit nur einen Rahmen. Schalte ihn für den Export auf mehrere Rahmen aus.",
+  "position.skippedManufacturing": "ITH- und Applikationsobjekte werden nicht ausgeglichen.",
+  "position.error.deformation": "Die Verformung würde die Fläche stellenweise falten oder zu stark stauchen. Verringere die Zugstärke oder die größte Verschiebung.",
+  "position.error.satin": "Die Verformung würde einen Satinstich über 8 mm verlängern. Verringere den Lageausgleich.",
+  "position.error.tooLarge": "Dieses Design überschreitet die Rechengrenze des Lageausgleichs. Vereinfache es oder schalte den Ausgleich aus.",
+  "compute.stage.position-compensation": "Lageausgleich berechnen",
+  "position.worksheet": "Lageausgleich: Zugstärke {pct} %, Reichweite {range} mm, größte Verschiebung {limit} mm",
+  "position.statusHidden": "Der Lageausgleich ist eingeschaltet. Schalte Stichansicht und Live-Berechnung ein, um sein Ergebnis zu sehen.",
+  "position.preparing": "Lageausgleich wird berechnet …",
+  "position.failed": "Der Lageausgleich konnte nicht berechnet werden, daher lässt sich kein Arbeitsblatt erstellen.",
+} satisfies Translation<typeof english>;

@@ -1,0 +1,32 @@
+import type { messages as english } from '../en/quilt';
+import type { Translation } from '../message-keys';
+
+export const messages = {
+  "mode.quilt": "Quilt",
+  "quilt.pattern": "Quiltmuster",
+  "quilt.size": "Mustergröße",
+  "quilt.style": "Stichstil",
+  "quilt.style.plain": "Einfach",
+  "quilt.style.bean": "Bohnenstich",
+  "quilt.style.double": "Doppelt",
+  "quilt.hint": "Der Umriss verbindet die abgeschnittenen Musterlinien. Rückwege laufen über bereits gestickte Linien. Getrennte Flächen brauchen einen Sprungstich.",
+  "quilt.error.frameRequired": "Dieses Quiltmuster braucht seinen Umriss, um durchgehend verbunden zu werden.",
+  "quilt.error.disconnected": "Dieses Muster lässt sich im gewählten Umriss nicht durchgehend verbinden. Ändere die Mustergröße oder das Muster.",
+  "quilt.error.tooLarge": "Das Quiltmuster hat zu viele Abschnitte. Vergrößere das Muster.",
+  "quilt.joinUnavailable": "Applikation und Quiltmuster ließen sich nicht ohne Sprungstich verbinden. Prüfe Garnfarbe, Umrisse, Startpunkte und Schnitteinstellungen.",
+  "quilt.pattern.lines": "Linien",
+  "quilt.pattern.diamonds": "Rauten",
+  "quilt.pattern.waves": "Wellen",
+  "quilt.pattern.honeycomb": "Waben",
+  "quilt.pattern.zigzag": "Zickzack",
+  "quilt.pattern.circles": "Kreise",
+  "quilt.pattern.stars": "Sterne",
+  "quilt.pattern.stars2": "Sterne mit Rauten",
+  "quilt.pattern.stars3": "Sterne im Kreis",
+  "quilt.pattern.windmills": "Windräder",
+  "quilt.pattern.circles3": "Überlappende Kreise",
+  "quilt.pattern.triangles1": "Dreiecke",
+  "quilt.pattern.triangles2": "Dreiecke mit Mittellinien",
+  "quilt.matrixHint": "Stickt ein Quiltquadrat je Stichlänge und Mustergröße, damit du sie auf deinem Stoff vergleichen kannst.",
+  "quilt.error.shapeRequired": "Quilt braucht eine geschlossene Fläche. Schließe zuerst die Form.",
+} satisfies Translation<typeof english>;

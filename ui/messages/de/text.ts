@@ -1,0 +1,32 @@
+import type { messages as english } from '../en/text';
+import type { Translation } from '../message-keys';
+
+export const messages = {
+  "dlg.text.stitchMode": "Stichart",
+  "dlg.text.stitchMode.auto": "Automatisch",
+  "dlg.text.stitchMode.satin-centerline": "Satin entlang der Mittellinie",
+  "dlg.text.stitchMode.satin-contour": "Satin entlang der Kontur",
+  "dlg.text.stitchMode.fill": "Füllstich",
+  "dlg.text.modeSaveError": "Die Stichart konnte für diese Schrift nicht gespeichert werden.",
+  "tool.text": "Text",
+  "dlg.text.title": "Text einfügen",
+  "dlg.text.loadFont": "Schriftdatei laden…",
+  "dlg.text.font": "Schrift",
+  "dlg.text.systemFonts": "Installierte Schriften anzeigen",
+  "dlg.text.loadedGroup": "Geladene Schriften",
+  "dlg.text.systemGroup": "Installierte Schriften",
+  "dlg.text.fontFilter": "Schriften filtern",
+  "dlg.text.noFonts": "Noch keine Schriften. Lade eine Schriftdatei oder zeig die installierten Schriften an.",
+  "dlg.text.text": "Text",
+  "dlg.text.height": "Versalhöhe",
+  "dlg.text.spacing": "Zeichenabstand",
+  "dlg.text.sizeInfo": "{w} × {h} mm",
+  "dlg.text.missing": "Fehlende Zeichen: {chars}",
+  "dlg.text.insert": "Einfügen",
+  "dlg.text.inserted": "Text eingefügt ({n} Buchstaben).",
+  "dlg.text.editTitle": "Text bearbeiten",
+  "dlg.text.apply": "Übernehmen",
+  "dlg.text.updated": "Text aktualisiert.",
+  "dlg.text.errFont": "Die Schrift konnte nicht geladen werden: {msg}",
+  "dlg.text.smallHint": "Buchstaben unter 6 mm lassen sich schwer sauber sticken. Wähle eine größere Höhe oder eine Stickschrift.",
+} satisfies Translation<typeof english>;
