@@ -2,11 +2,15 @@ import type { messages as english } from '../en/help';
 import type { Translation } from '../message-keys';
 
 export const messages = {
+  "help.menu": "Manual / Ayuda",
+  "help.title": "Manual",
   "help.windowTitle": "Tessaryn — Manual",
-  "help.menu": "Manual",
-  "help.placeholder": "El manual llegará en una versión posterior.",
-  "eula.title": "Condiciones de uso",
-  "eula.scrollHint": "Lee las condiciones hasta el final.",
-  "eula.accept": "Aceptar",
-  "lang.aria": "Idioma",
+  "help.search": "Buscar en el manual …",
+  "help.searchLabel": "Buscar en el manual",
+  "help.contents": "Contenido",
+  "help.results": "{n} resultados",
+  "help.resultsOne": "1 resultado",
+  "help.noResults": "No se encontró nada. Prueba con otro término: se busca en todo el texto.",
+  "help.clearSearch": "Borrar búsqueda",
+  "help.toTop": "Volver arriba",
 } satisfies Translation<typeof english>;
