@@ -52,7 +52,7 @@ export const messages = {
   "editor.mod.barLabel": "Teclas modificadoras",
   "editor.mod.shiftHint": "Mayús: proporciones libres, pasos de 45°.",
   "editor.mod.altHint": "Alt: desde el centro.",
-  "editor.mod.tap": "Un toque para el siguiente gesto, dos para fijarla.",
+  "editor.mod.tap": "Un toque: solo para el siguiente gesto; dos toques: fija.",
   "editor.measure.readout": "{d} mm · {deg}° (Δx {dx} mm, Δy {dy} mm)",
   "editor.measure.stitches": "Puntadas rectas: {n3} a 3 mm · {n4} a 4 mm",
   "editor.hint.pen.touch": "Toca para puntos de esquina, arrastra para curvas · toca el primer punto para cerrar",

@@ -69,7 +69,7 @@ export const messages = {
   "ith.error.zipVp3": "VP3 no conserva los desvíos seguros de los saltos de un neceser con cremallera. Elige DST, EXP, PES, JEF, XXX o TAP.",
   "ith.error.hardware": "Un recorrido de la aguja cruza un cursor o una zona excluida por herrajes. Mueve las piezas o cambia la costura.",
   "ith.finish.rawClosed": "Saca del bastidor y recorta por el contorno de corte. La costura queda a la vista; no des la vuelta.",
-  "ith.action.attachParts": "Coloca las piezas preparadas como se muestra: derechos hacia la parte delantera, puntas hacia dentro y bordes abiertos sobre la costura de unión. Sujeta los recorridos de la aguja exteriores.",
+  "ith.action.attachParts": "Coloca las piezas preparadas como se muestra: derechos hacia la parte delantera, puntas hacia dentro y bordes abiertos sobre la costura de unión. Sujétalas fuera de los recorridos de la aguja.",
   "ith.action.zipper": "Coloca la cremallera con los dientes sobre la guía central. Mantén el cursor fuera de la zona de bordado durante las costuras delanteras. Nada de metal en los recorridos de la aguja.",
   "ith.action.zipUpper": "Dobla hacia dentro {zipFold} mm los bordes de la parte delantera superior y del forro, y plánchalos. Coloca la tela exterior encima y el forro debajo del bastidor, con los derechos hacia fuera. Los bordes doblados quedan junto a los dientes; hilvana a {offset} mm de distancia.",
   "ith.action.zipLower": "Dobla hacia dentro {zipFold} mm los bordes de la parte delantera inferior y del forro. Sujétalos encima y debajo del bastidor con los derechos hacia fuera; deja libres los dientes.",
