@@ -1,0 +1,15 @@
+import type { messages as english } from '../en/documents';
+import type { Translation } from '../message-keys';
+
+export const messages = {
+  "documents.invalid": "No es un documento válido de Tessaryn.",
+  "documents.version": "Este archivo necesita una versión más reciente de Tessaryn.",
+  "documents.key": "Esta versión de la aplicación no tiene la clave del archivo. Actualiza Tessaryn.",
+  "documents.authentication": "El archivo está dañado o se modificó fuera de Tessaryn.",
+  "documents.tooLarge": "Este archivo es demasiado grande para procesarlo en este dispositivo.",
+  "documents.random": "La preparación segura del archivo no está disponible. Reinicia la aplicación y vuelve a intentarlo.",
+  "documents.io": "No se pudo leer o guardar por completo el documento. Inténtalo de nuevo.",
+  "documents.access": "Ya no hay acceso al archivo anterior. Vuelve a elegir su ubicación.",
+  "documents.nativeRequired": "Los proyectos protegidos solo se pueden guardar o abrir en la aplicación Tessaryn instalada.",
+  "publication.invalid": "El paquete de exportación preparado no es válido. Vuelve a preparar la exportación.",
+} satisfies Translation<typeof english>;

@@ -1,0 +1,30 @@
+import type { messages as english } from '../en/handoff';
+import type { Translation } from '../message-keys';
+
+export const messages = {
+  "handoff.retry": "Buscar dispositivos de nuevo",
+  "handoff.thisDevice": "Este dispositivo: {name}",
+  "handoff.title": "Enviar a un dispositivo",
+  "handoff.enable": "Permitir el envío en la red local",
+  "handoff.settingHint": "Actívalo en ambos dispositivos e inicia sesión con la misma cuenta.",
+  "handoff.copyHint": "Envía la pestaña actual, con todos los cambios, como una copia independiente.",
+  "handoff.account": "Primero inicia sesión en tu cuenta de Tessaryn.",
+  "handoff.send": "Enviar",
+  "handoff.nearby": "Dispositivos disponibles en la misma red",
+  "handoff.none": "Todavía no se ha encontrado ningún dispositivo. Abre Tessaryn en el otro dispositivo y activa allí el envío.",
+  "handoff.starting": "Iniciando el envío entre dispositivos …",
+  "handoff.sending": "Enviando copia …",
+  "handoff.pending": "Copia recibida. Esperando a que se abra en el otro dispositivo.",
+  "handoff.opened": "Abierta en el otro dispositivo.",
+  "handoff.network": "No se puede conectar. Comprueba la wifi y el permiso de red local.",
+  "handoff.authentication": "Falta la prueba del dispositivo o ha caducado. Conéctate brevemente a internet.",
+  "handoff.connection": "Conexión interrumpida. Vuelve a enviar para reanudar el mismo envío.",
+  "handoff.unavailable": "Dispositivo no disponible. Abre Tessaryn en él.",
+  "handoff.storage": "Todavía no se pudo guardar la copia de forma segura. Comprueba el espacio libre.",
+  "handoff.limit": "Espacio insuficiente o la transferencia supera los 128 MB.",
+  "handoff.document": "Esta versión de la aplicación no puede abrir la copia.",
+  "handoff.protocol": "No se pudo verificar la transferencia.",
+  "handoff.tabs": "Copia en espera: cierra una pestaña para poder abrirla.",
+  "handoff.busy": "Ya hay un envío en curso.",
+  "handoff.cancelled": "Transferencia detenida. Las copias ya recibidas se quedan en el destino.",
+} satisfies Translation<typeof english>;

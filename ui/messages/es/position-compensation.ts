@@ -1,0 +1,31 @@
+import type { messages as english } from '../en/position-compensation';
+import type { Translation } from '../message-keys';
+
+export const messages = {
+  "position.title": "Compensación de posición",
+  "position.enabled": "Compensar el desplazamiento de la tela",
+  "position.help": "Las zonas densas contraen la tela al bordar y los objetos posteriores quedan fuera de su sitio. La compensación de posición mueve antes las puntadas para corregirlo.",
+  "position.fillLengthHelp": "Con la compensación de posición activada, las puntadas de relleno más cortas siguen mejor la forma corregida.",
+  "position.strength": "Fuerza de tirón (%)",
+  "position.strengthHelp": "Cuánto se contrae la tela bajo un bordado denso. Valores más altos mueven más las puntadas.",
+  "position.range": "Alcance (mm)",
+  "position.rangeHelp": "Hasta dónde llega el tirón de una zona en su entorno.",
+  "position.limit": "Desplazamiento máximo (mm)",
+  "position.limitHelp": "Ninguna puntada se mueve más que esto.",
+  "position.compare": "Mostrar el contorno sin corregir",
+  "position.compareHelp": "Dibuja los contornos de antes de la corrección, para que puedas comparar.",
+  "position.experimental": "Experimental: haz una prueba de bordado antes de usarla en una prenda.",
+  "position.measured": "Mayor desplazamiento: {mm} mm",
+  "position.objectHelp": "Cuánto mueve la compensación de posición las puntadas de este objeto.",
+  "position.error.settings": "Los ajustes de compensación de posición no son válidos o usan una versión de modelo desconocida.",
+  "position.error.multihoop": "La compensación de posición solo admite por ahora un bastidor. Desactívala para exportar con varios bastidores.",
+  "position.skippedManufacturing": "Los objetos ITH y de aplique no se compensan.",
+  "position.error.deformation": "La deformación plegaría o comprimiría en exceso la zona localmente. Reduce la fuerza de tirón o el desplazamiento máximo.",
+  "position.error.satin": "La deformación alargaría una puntada de satén más de 8 mm. Reduce la compensación de posición.",
+  "position.error.tooLarge": "Este diseño supera el límite de cálculo de la compensación de posición. Reduce la complejidad o desactívala.",
+  "compute.stage.position-compensation": "Calcular la compensación de posición",
+  "position.worksheet": "Compensación de posición: fuerza de tirón {pct} %, alcance {range} mm, desplazamiento máximo {limit} mm",
+  "position.statusHidden": "La compensación de posición está activada. Activa la vista de puntadas y el cálculo en directo para ver su resultado.",
+  "position.preparing": "Calculando la compensación de posición …",
+  "position.failed": "No se pudo calcular la compensación de posición, así que no se puede crear la hoja de trabajo.",
+} satisfies Translation<typeof english>;

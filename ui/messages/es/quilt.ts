@@ -1,0 +1,32 @@
+import type { messages as english } from '../en/quilt';
+import type { Translation } from '../message-keys';
+
+export const messages = {
+  "mode.quilt": "Acolchado",
+  "quilt.pattern": "Patrón de acolchado",
+  "quilt.size": "Tamaño del patrón (mm)",
+  "quilt.style": "Estilo de puntada",
+  "quilt.style.plain": "Simple",
+  "quilt.style.bean": "Puntada triple",
+  "quilt.style.double": "Doble",
+  "quilt.hint": "El contorno une las líneas de patrón recortadas. Los recorridos de vuelta siguen líneas ya bordadas. Las zonas separadas necesitan un salto.",
+  "quilt.error.frameRequired": "Este patrón de acolchado necesita su borde para las uniones continuas.",
+  "quilt.error.disconnected": "Este patrón no se puede unir de forma continua en el contorno elegido. Cambia el tamaño del patrón o el patrón.",
+  "quilt.error.tooLarge": "El patrón de acolchado tiene demasiados tramos. Aumenta el tamaño del patrón.",
+  "quilt.joinUnavailable": "No se pudo unir el aplique con el patrón de acolchado sin un salto. Revisa el color del hilo, los contornos, los puntos de inicio y los ajustes de corte.",
+  "quilt.pattern.lines": "Líneas",
+  "quilt.pattern.diamonds": "Rombos",
+  "quilt.pattern.waves": "Ondas",
+  "quilt.pattern.honeycomb": "Panal",
+  "quilt.pattern.zigzag": "Zigzag",
+  "quilt.pattern.circles": "Círculos",
+  "quilt.pattern.stars": "Estrellas",
+  "quilt.pattern.stars2": "Estrellas con rombos",
+  "quilt.pattern.stars3": "Estrellas en círculos",
+  "quilt.pattern.windmills": "Molinillos",
+  "quilt.pattern.circles3": "Círculos superpuestos",
+  "quilt.pattern.triangles1": "Triángulos",
+  "quilt.pattern.triangles2": "Triángulos con líneas centrales",
+  "quilt.matrixHint": "Borda un cuadrado de acolchado por cada longitud de puntada y tamaño de patrón, para que puedas compararlos en tu tela.",
+  "quilt.error.shapeRequired": "El acolchado necesita una superficie cerrada. Cierra primero la forma.",
+} satisfies Translation<typeof english>;

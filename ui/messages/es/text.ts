@@ -1,0 +1,32 @@
+import type { messages as english } from '../en/text';
+import type { Translation } from '../message-keys';
+
+export const messages = {
+  "dlg.text.stitchMode": "Tipo de puntada",
+  "dlg.text.stitchMode.auto": "Automático",
+  "dlg.text.stitchMode.satin-centerline": "Satén por la línea central",
+  "dlg.text.stitchMode.satin-contour": "Satén por el contorno",
+  "dlg.text.stitchMode.fill": "Relleno",
+  "dlg.text.modeSaveError": "No se pudo recordar el tipo de puntada para esta fuente.",
+  "tool.text": "Texto",
+  "dlg.text.title": "Insertar texto",
+  "dlg.text.loadFont": "Cargar archivo de fuente…",
+  "dlg.text.font": "Fuente",
+  "dlg.text.systemFonts": "Mostrar fuentes instaladas",
+  "dlg.text.loadedGroup": "Fuentes cargadas",
+  "dlg.text.systemGroup": "Fuentes instaladas",
+  "dlg.text.fontFilter": "Filtrar fuentes",
+  "dlg.text.noFonts": "Todavía no hay fuentes. Carga un archivo de fuente o muestra las fuentes instaladas.",
+  "dlg.text.text": "Texto",
+  "dlg.text.height": "Altura de mayúsculas (mm)",
+  "dlg.text.spacing": "Espacio entre letras (mm)",
+  "dlg.text.sizeInfo": "{w} × {h} mm",
+  "dlg.text.missing": "Caracteres que faltan: {chars}",
+  "dlg.text.insert": "Insertar",
+  "dlg.text.inserted": "Texto insertado ({n} letras).",
+  "dlg.text.editTitle": "Editar texto",
+  "dlg.text.apply": "Aplicar",
+  "dlg.text.updated": "Texto actualizado.",
+  "dlg.text.errFont": "No se pudo cargar la fuente: {msg}",
+  "dlg.text.smallHint": "Las letras de menos de 6 mm son difíciles de bordar limpias. Usa una altura mayor o una fuente de bordado.",
+} satisfies Translation<typeof english>;
