@@ -2,11 +2,15 @@ import type { messages as english } from '../en/help';
 import type { Translation } from '../message-keys';
 
 export const messages = {
+  "help.menu": "Manuel / Aide",
+  "help.title": "Manuel",
   "help.windowTitle": "Tessaryn — Manuel",
-  "help.menu": "Manuel",
-  "help.placeholder": "Le manuel suivra dans une version ultérieure.",
-  "eula.title": "Conditions d’utilisation",
-  "eula.scrollHint": "Merci de lire les conditions jusqu’au bout.",
-  "eula.accept": "Accepter",
-  "lang.aria": "Langue",
+  "help.search": "Rechercher dans le manuel …",
+  "help.searchLabel": "Rechercher dans le manuel",
+  "help.contents": "Sommaire",
+  "help.results": "{n} résultats",
+  "help.resultsOne": "1 résultat",
+  "help.noResults": "Aucun résultat. Essaie un autre terme — la recherche porte sur tout le texte.",
+  "help.clearSearch": "Effacer la recherche",
+  "help.toTop": "Retour en haut",
 } satisfies Translation<typeof english>;

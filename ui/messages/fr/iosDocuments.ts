@@ -2,13 +2,16 @@ import type { messages as english } from '../en/iosDocuments';
 import type { Translation } from '../message-keys';
 
 export const messages = {
-  "iosDocuments.error.access": "Impossible d’accéder au document.",
-  "iosDocuments.error.unavailable": "Les documents ne sont pas disponibles ici.",
-  "iosDocuments.error.changed": "Le document a été modifié entre-temps.",
-  "iosDocuments.error.targetRequired": "Choisis d’abord un emplacement.",
-  "iosDocuments.error.busy": "Le document est en cours d’utilisation. Réessaie dans un instant.",
-  "iosDocuments.error.name": "Le nom de fichier n’est pas valide.",
-  "iosDocuments.error.collision": "Un fichier portant ce nom existe déjà à cet endroit.",
-  "iosDocuments.replaceTitle": "Remplacer les fichiers existants ?",
+  "iosDocuments.replaceTitle": "Remplacer les fichiers existants ?",
   "iosDocuments.replaceAction": "Remplacer",
+  "iosDocuments.error.access": "L’accès à cet emplacement n’est plus disponible. Sélectionne à nouveau le dossier.",
+  "iosDocuments.error.unavailable": "Le fichier n’a pas pu être lu ou enregistré à cet emplacement. Vérifie la connexion et l’espace disponible, ou choisis un autre dossier.",
+  "iosDocuments.error.changed": "Un fichier a changé depuis la confirmation. Sélectionne à nouveau la destination pour confirmer le remplacement.",
+  "iosDocuments.error.targetRequired": "Choisis une destination pour l’exportation interrompue.",
+  "iosDocuments.error.busy": "Le sélecteur de fichiers est déjà ouvert.",
+  "iosDocuments.error.name": "Le nom de fichier n’est pas valide.",
+  "iosDocuments.error.collision": "Un fichier portant ce nom existe déjà.",
+  "iosDocuments.resumeChoose": "Choisir la destination…",
+  "iosDocuments.resumeTitle": "Terminer l’exportation interrompue",
+  "iosDocuments.chooseFolder": "Choisis à nouveau le dossier des documents pour que Tessaryn puisse y ouvrir et enregistrer tes projets.",
 } satisfies Translation<typeof english>;
