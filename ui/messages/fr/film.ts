@@ -16,7 +16,7 @@ export const messages = {
   "film.save": "Enregistrer",
   "film.format": "Format",
   "film.format.1:1": "1:1 · Publication Instagram (1080×1080)",
-  "film.format.4:5": "4:5 · Portrait pour le fil (1080×1350)",
+  "film.format.4:5": "4:5 · Portrait pour le fil d’actualité (1080×1350)",
   "film.format.9:16": "9:16 · Story, Reel, TikTok, Shorts (1080×1920)",
   "film.format.16:9": "16:9 · YouTube paysage (1920×1080)",
   "film.format.motif": "Motif",

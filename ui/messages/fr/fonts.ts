@@ -14,7 +14,7 @@ export const messages = {
   "fonts.backupAll": "Sauvegarder toutes les polices…",
   "fonts.backup": "Sauvegarder…",
   "fonts.search": "Rechercher une police",
-  "fonts.favorite": "Favorite",
+  "fonts.favorite": "Favori",
   "fonts.displayName": "Nom",
   "fonts.originalSize": "Taille d’origine",
   "fonts.characters": "{n} caractères",

@@ -90,7 +90,7 @@ export const messages = {
   "iconhelp.objDistH.text": "Répartit les objets sélectionnés à intervalles égaux de gauche à droite.",
   "iconhelp.objDistV.name": "Répartir verticalement",
   "iconhelp.objDistV.text": "Répartit les objets sélectionnés à intervalles égaux de haut en bas.",
-  "iconhelp.freeclose.text": "Ferme un trait à main levée en forme lorsqu’il se termine près de son départ.",
+  "iconhelp.freeclose.text": "Transforme un trait à main levée en forme fermée lorsqu’il se termine près de son départ.",
   "iconhelp.freecolor.text": "La couleur de fil des prochains traits à main levée.",
   "iconhelp.freestitch.text": "Choisit si les traits à main levée sont brodés en point droit ou en satin.",
   "iconhelp.knifepath.text": "Coupe tous les objets affichés le long du tracé que tu choisis.",
