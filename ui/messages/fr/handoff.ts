@@ -1,0 +1,30 @@
+import type { messages as english } from '../en/handoff';
+import type { Translation } from '../message-keys';
+
+export const messages = {
+  "handoff.retry": "Rechercher à nouveau les appareils",
+  "handoff.thisDevice": "Cet appareil : {name}",
+  "handoff.title": "Envoyer vers un appareil",
+  "handoff.enable": "Autoriser le transfert sur le réseau local",
+  "handoff.settingHint": "Active-le sur les deux appareils et connecte-toi au même compte.",
+  "handoff.copyHint": "Envoie l’onglet actuel, avec toutes les modifications, sous forme de copie indépendante.",
+  "handoff.account": "Connecte-toi d’abord à ton compte Tessaryn.",
+  "handoff.send": "Envoyer",
+  "handoff.nearby": "Appareils disponibles sur le même réseau",
+  "handoff.none": "Aucun appareil trouvé pour l’instant. Ouvre Tessaryn sur l’autre appareil et actives-y le transfert.",
+  "handoff.starting": "Démarrage du transfert entre appareils …",
+  "handoff.sending": "Envoi de la copie …",
+  "handoff.pending": "Copie reçue. En attente de son ouverture sur l’autre appareil.",
+  "handoff.opened": "Ouvert sur l’autre appareil.",
+  "handoff.network": "Connexion impossible. Vérifie le Wi-Fi et l’autorisation d’accès au réseau local.",
+  "handoff.authentication": "La preuve d’appareil est absente ou expirée. Connecte-toi brièvement à Internet.",
+  "handoff.connection": "Connexion interrompue. Renvoie pour reprendre le même transfert.",
+  "handoff.unavailable": "Appareil indisponible. Ouvre Tessaryn sur celui-ci.",
+  "handoff.storage": "La copie n’a pas encore pu être enregistrée en toute sécurité. Vérifie l’espace libre.",
+  "handoff.limit": "Espace insuffisant, ou le transfert dépasse 128 Mo.",
+  "handoff.document": "Cette version de l’application ne peut pas ouvrir la copie.",
+  "handoff.protocol": "Le transfert n’a pas pu être vérifié.",
+  "handoff.tabs": "Copie en attente : ferme un onglet pour qu’elle puisse s’ouvrir.",
+  "handoff.busy": "Un transfert est déjà en cours.",
+  "handoff.cancelled": "Transfert arrêté. Les copies déjà reçues restent sur l’appareil de destination.",
+} satisfies Translation<typeof english>;

@@ -1,0 +1,31 @@
+import type { messages as english } from '../en/position-compensation';
+import type { Translation } from '../message-keys';
+
+export const messages = {
+  "position.title": "Compensation de position",
+  "position.enabled": "Compenser le retrait du tissu",
+  "position.help": "Les surfaces denses resserrent le tissu pendant la broderie, si bien que les objets suivants se décalent. La compensation de position déplace les points à l’avance pour rattraper ce décalage.",
+  "position.fillLengthHelp": "Avec la compensation de position, des points de remplissage plus courts suivent mieux la forme corrigée.",
+  "position.strength": "Force de traction (%)",
+  "position.strengthHelp": "À quel point le tissu se contracte sous les points denses. Les valeurs élevées déplacent davantage les points.",
+  "position.range": "Portée (mm)",
+  "position.rangeHelp": "Jusqu’où la traction d’une surface s’étend autour d’elle.",
+  "position.limit": "Décalage maximal (mm)",
+  "position.limitHelp": "Aucun point n’est déplacé plus loin que cela.",
+  "position.compare": "Afficher le contour non corrigé",
+  "position.compareHelp": "Dessine les contours avant la correction, pour pouvoir comparer.",
+  "position.experimental": "Expérimental : brode un essai avant de l’utiliser sur un vêtement.",
+  "position.measured": "Plus grand décalage : {mm} mm",
+  "position.objectHelp": "De combien la compensation de position déplace les points de cet objet.",
+  "position.error.settings": "Les réglages de la compensation de position ne sont pas valides ou utilisent une version de modèle inconnue.",
+  "position.error.multihoop": "La compensation de position ne prend actuellement en charge qu’un seul cadre. Désactive-la pour l’exportation multi-cadre.",
+  "position.skippedManufacturing": "Les objets ITH et les appliqués ne sont pas compensés.",
+  "position.error.deformation": "La déformation plierait ou comprimerait trop la zone par endroits. Réduis la force de traction ou le décalage max.",
+  "position.error.satin": "La déformation allongerait un point satin au-delà de 8 mm. Réduis la compensation de position.",
+  "position.error.tooLarge": "Ce motif dépasse la limite de calcul de la compensation de position. Réduis sa complexité ou désactive-la.",
+  "compute.stage.position-compensation": "Calcul de la compensation de position",
+  "position.worksheet": "Compensation de position : force de traction {pct} %, portée {range} mm, décalage maximal {limit} mm",
+  "position.statusHidden": "La compensation de position est activée. Active l’affichage des points et le calcul automatique pour voir son résultat.",
+  "position.preparing": "Calcul de la compensation de position …",
+  "position.failed": "La compensation de position n’a pas pu être calculée ; aucune fiche de travail ne peut donc être créée.",
+} satisfies Translation<typeof english>;

@@ -1,0 +1,32 @@
+import type { messages as english } from '../en/quilt';
+import type { Translation } from '../message-keys';
+
+export const messages = {
+  "mode.quilt": "Quilting",
+  "quilt.pattern": "Motif de quilting",
+  "quilt.size": "Taille du motif de quilting (mm)",
+  "quilt.style": "Style de point",
+  "quilt.style.plain": "Simple",
+  "quilt.style.bean": "Point triple",
+  "quilt.style.double": "Double",
+  "quilt.hint": "Le contour relie les lignes du motif coupées. Les retours suivent les lignes déjà brodées. Les zones séparées demandent un saut.",
+  "quilt.error.frameRequired": "Ce motif de quilting a besoin de son contour pour des liaisons continues.",
+  "quilt.error.disconnected": "Ce motif ne peut pas être relié en continu dans le contour choisi. Modifie la taille du motif ou le motif.",
+  "quilt.error.tooLarge": "Le motif de quilting a trop de sections. Augmente la taille du motif.",
+  "quilt.joinUnavailable": "L’appliqué et le motif de quilting n’ont pas pu être reliés sans saut. Vérifie la couleur de fil, les contours, les points de départ et les réglages de coupe.",
+  "quilt.pattern.lines": "Lignes",
+  "quilt.pattern.diamonds": "Losanges",
+  "quilt.pattern.waves": "Vagues",
+  "quilt.pattern.honeycomb": "Nid d’abeille",
+  "quilt.pattern.zigzag": "Zigzag",
+  "quilt.pattern.circles": "Cercles",
+  "quilt.pattern.stars": "Étoiles",
+  "quilt.pattern.stars2": "Étoiles et losanges",
+  "quilt.pattern.stars3": "Étoiles dans des cercles",
+  "quilt.pattern.windmills": "Moulins à vent",
+  "quilt.pattern.circles3": "Cercles entrelacés",
+  "quilt.pattern.triangles1": "Triangles",
+  "quilt.pattern.triangles2": "Triangles avec lignes médianes",
+  "quilt.matrixHint": "Brode un carré de quilting par longueur de point et taille de motif, pour pouvoir les comparer sur ton tissu.",
+  "quilt.error.shapeRequired": "Le quilting nécessite une zone fermée. Ferme d’abord la forme.",
+} satisfies Translation<typeof english>;

@@ -1,0 +1,32 @@
+import type { messages as english } from '../en/text';
+import type { Translation } from '../message-keys';
+
+export const messages = {
+  "dlg.text.stitchMode": "Type de point",
+  "dlg.text.stitchMode.auto": "Automatique",
+  "dlg.text.stitchMode.satin-centerline": "Satin sur la ligne médiane",
+  "dlg.text.stitchMode.satin-contour": "Satin le long du contour",
+  "dlg.text.stitchMode.fill": "Remplissage",
+  "dlg.text.modeSaveError": "Le type de point n’a pas pu être mémorisé pour cette police.",
+  "tool.text": "Texte",
+  "dlg.text.title": "Insérer un texte",
+  "dlg.text.loadFont": "Charger un fichier de police…",
+  "dlg.text.font": "Police",
+  "dlg.text.systemFonts": "Afficher les polices installées",
+  "dlg.text.loadedGroup": "Polices chargées",
+  "dlg.text.systemGroup": "Polices installées",
+  "dlg.text.fontFilter": "Filtrer les polices",
+  "dlg.text.noFonts": "Pas encore de polices. Charge un fichier de police ou affiche les polices installées.",
+  "dlg.text.text": "Texte",
+  "dlg.text.height": "Hauteur des capitales (mm)",
+  "dlg.text.spacing": "Espacement des lettres (mm)",
+  "dlg.text.sizeInfo": "{w} × {h} mm",
+  "dlg.text.missing": "Caractères manquants : {chars}",
+  "dlg.text.insert": "Insérer",
+  "dlg.text.inserted": "Texte inséré ({n} lettres).",
+  "dlg.text.editTitle": "Modifier le texte",
+  "dlg.text.apply": "Appliquer",
+  "dlg.text.updated": "Texte mis à jour.",
+  "dlg.text.errFont": "La police n’a pas pu être chargée : {msg}",
+  "dlg.text.smallHint": "Les lettres de moins de 6 mm sont difficiles à broder proprement. Choisis une hauteur plus grande ou une police de broderie.",
+} satisfies Translation<typeof english>;
