@@ -2,11 +2,15 @@ import type { messages as english } from '../en/help';
 import type { Translation } from '../message-keys';
 
 export const messages = {
+  "help.menu": "Podręcznik / Pomoc",
+  "help.title": "Podręcznik",
   "help.windowTitle": "Tessaryn — Podręcznik",
-  "help.menu": "Podręcznik",
-  "help.placeholder": "Podręcznik pojawi się w późniejszej wersji.",
-  "eula.title": "Warunki korzystania",
-  "eula.scrollHint": "Przeczytaj warunki do końca.",
-  "eula.accept": "Akceptuję",
-  "lang.aria": "Język",
+  "help.search": "Szukaj w podręczniku …",
+  "help.searchLabel": "Szukaj w podręczniku",
+  "help.contents": "Spis treści",
+  "help.results": "Trafienia: {n}",
+  "help.resultsOne": "1 trafienie",
+  "help.noResults": "Nic nie znaleziono. Spróbuj innego słowa — przeszukiwany jest cały tekst.",
+  "help.clearSearch": "Wyczyść wyszukiwanie",
+  "help.toTop": "Do góry",
 } satisfies Translation<typeof english>;

@@ -2,13 +2,16 @@ import type { messages as english } from '../en/iosDocuments';
 import type { Translation } from '../message-keys';
 
 export const messages = {
-  "iosDocuments.error.access": "Brak dostępu do dokumentu.",
-  "iosDocuments.error.unavailable": "Dokumenty nie są tu dostępne.",
-  "iosDocuments.error.changed": "Dokument został w międzyczasie zmieniony.",
-  "iosDocuments.error.targetRequired": "Najpierw wybierz lokalizację.",
-  "iosDocuments.error.busy": "Dokument jest w użyciu. Spróbuj za chwilę.",
-  "iosDocuments.error.name": "Nazwa pliku jest nieprawidłowa.",
-  "iosDocuments.error.collision": "Plik o tej nazwie już tam istnieje.",
   "iosDocuments.replaceTitle": "Zastąpić istniejące pliki?",
   "iosDocuments.replaceAction": "Zastąp",
+  "iosDocuments.error.access": "Dostęp do tej lokalizacji nie jest już możliwy. Wybierz folder ponownie.",
+  "iosDocuments.error.unavailable": "Nie udało się odczytać ani zapisać pliku w tej lokalizacji. Sprawdź połączenie i wolne miejsce albo wybierz inny folder.",
+  "iosDocuments.error.changed": "Plik zmienił się od potwierdzenia. Wybierz ponownie miejsce docelowe, aby potwierdzić zastąpienie.",
+  "iosDocuments.error.targetRequired": "Wybierz miejsce docelowe dla przerwanego eksportu.",
+  "iosDocuments.error.busy": "Wybór plików jest już otwarty.",
+  "iosDocuments.error.name": "Nazwa pliku jest nieprawidłowa.",
+  "iosDocuments.error.collision": "Plik o tej nazwie już istnieje.",
+  "iosDocuments.resumeChoose": "Wybierz miejsce docelowe",
+  "iosDocuments.resumeTitle": "Dokończ przerwany eksport",
+  "iosDocuments.chooseFolder": "Wybierz folder",
 } satisfies Translation<typeof english>;
