@@ -1,0 +1,31 @@
+import type { messages as english } from '../en/position-compensation';
+import type { Translation } from '../message-keys';
+
+export const messages = {
+  "position.title": "Kompensacja położenia",
+  "position.enabled": "Kompensuj położenie",
+  "position.help": "Gęste ściegi ściągają tkaninę, przez co obiekty haftowane później lądują obok narysowanego miejsca. Kompensacja przewiduje to ściąganie i odpowiednio przesuwa późniejsze obiekty.",
+  "position.fillLengthHelp": "Przy włączonej kompensacji położenia ściegi wypełnienia mogą zostać nieco wydłużone lub skrócone.",
+  "position.strength": "Siła ściągania",
+  "position.strengthHelp": "Jak mocno gęste ściegi ściągają tkaninę, w procentach. Przy miękkich, elastycznych tkaninach wybierz wyższą wartość.",
+  "position.range": "Zasięg",
+  "position.rangeHelp": "Do jakiej odległości od gęstego obszaru działa ściąganie.",
+  "position.limit": "Maks. przesunięcie",
+  "position.limitHelp": "Żaden punkt nie zostanie przesunięty dalej niż o tę wartość.",
+  "position.compare": "Pokaż porównanie",
+  "position.compareHelp": "Pokazuje na obszarze roboczym narysowane kontury i strzałki przesunięć ściegów.",
+  "position.experimental": "Funkcja eksperymentalna: przed dużym haftem sprawdź wynik na próbce.",
+  "position.measured": "Największe przesunięcie: {mm} mm",
+  "position.objectHelp": "O ile kompensacja położenia przesuwa ten obiekt.",
+  "position.error.settings": "Ustawienia kompensacji położenia są nieprawidłowe albo używają nieznanej wersji modelu.",
+  "position.error.multihoop": "Kompensacja położenia obsługuje obecnie jeden tamborek. Wyłącz ją przy eksporcie z przepinaniem tamborka.",
+  "position.skippedManufacturing": "Obiekty ITH i aplikacje nie są przesuwane.",
+  "position.error.deformation": "Odkształcenie miejscowo złożyłoby lub zbyt mocno ścisnęło obszar. Zmniejsz siłę ściągania lub maksymalne przesunięcie.",
+  "position.error.satin": "Odkształcenie wydłużyłoby ścieg satynowy ponad 8 mm. Zmniejsz kompensację położenia.",
+  "position.error.tooLarge": "Ten wzór przekracza limit obliczeń kompensacji położenia. Zmniejsz złożoność albo wyłącz kompensację.",
+  "compute.stage.position-compensation": "Obliczanie kompensacji położenia",
+  "position.worksheet": "Kompensacja położenia włączona: siła {pct} %, zasięg {range} mm, maks. przesunięcie {limit} mm.",
+  "position.statusHidden": "Kompensacja położenia jest widoczna tylko przy włączonym widoku ściegów i obliczaniu na bieżąco.",
+  "position.preparing": "Przygotowywanie skorygowanych ściegów …",
+  "position.failed": "Nie udało się obliczyć kompensacji położenia.",
+} satisfies Translation<typeof english>;
