@@ -1,0 +1,32 @@
+import type { messages as english } from '../en/text';
+import type { Translation } from '../message-keys';
+
+export const messages = {
+  "dlg.text.stitchMode": "Rodzaj ściegu",
+  "dlg.text.stitchMode.auto": "Automatycznie",
+  "dlg.text.stitchMode.satin-centerline": "Satyna wzdłuż linii środkowej",
+  "dlg.text.stitchMode.satin-contour": "Satyna wzdłuż konturu",
+  "dlg.text.stitchMode.fill": "Wypełnienie",
+  "dlg.text.modeSaveError": "Nie udało się zapisać wybranego rodzaju ściegu.",
+  "tool.text": "Tekst",
+  "dlg.text.title": "Wstaw tekst",
+  "dlg.text.loadFont": "Wczytaj czcionkę…",
+  "dlg.text.font": "Czcionka",
+  "dlg.text.systemFonts": "Pokaż czcionki systemowe",
+  "dlg.text.loadedGroup": "Wczytane czcionki",
+  "dlg.text.systemGroup": "Czcionki systemowe",
+  "dlg.text.fontFilter": "Filtruj czcionki",
+  "dlg.text.noFonts": "Brak czcionek. Wczytaj plik czcionki albo pokaż czcionki systemowe.",
+  "dlg.text.text": "Tekst",
+  "dlg.text.height": "Wysokość wielkich liter",
+  "dlg.text.spacing": "Odstęp między literami",
+  "dlg.text.sizeInfo": "{w} × {h} mm",
+  "dlg.text.missing": "Brakujące znaki: {chars}",
+  "dlg.text.insert": "Wstaw",
+  "dlg.text.inserted": "Wstawiono tekst (znaki: {n}).",
+  "dlg.text.editTitle": "Edytuj tekst",
+  "dlg.text.apply": "Zastosuj",
+  "dlg.text.updated": "Zaktualizowano tekst.",
+  "dlg.text.errFont": "Nie udało się wczytać czcionki: {msg}",
+  "dlg.text.smallHint": "Litery niższe niż 6 mm trudno wyhaftować czysto. Wybierz większą wysokość albo czcionkę hafciarską.",
+} satisfies Translation<typeof english>;
