@@ -7,5 +7,5 @@ export const messages = {
   "export.progress.writing": "Zapisywanie plików …",
   "ith.export.done": "Wyeksportowano pliki hafciarskie.",
   "ith.export.doneNoVp3": "Wyeksportowano pliki hafciarskie. Pominięto VP3, bo ten format nie zachowuje bezpiecznych objazdów przeskoków.",
-  "ith.worksheet.instructions": "Instrukcja szycia",
+  "ith.worksheet.instructions": "Kroki pracy",
 } satisfies Translation<typeof english>;

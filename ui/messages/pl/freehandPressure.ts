@@ -3,6 +3,6 @@ import type { Translation } from '../message-keys';
 
 export const messages = {
   "editor.freehand.pressure": "Nacisk pióra",
-  "editor.freehand.pressureHint": "Szerokość satyny zależy od nacisku pióra.",
-  "editor.freehand.maxWidth": "Maks. szerokość",
+  "editor.freehand.pressureHint": "Nacisk pióra ustala szerokość satyny: naciśnij mocniej, aby kolumna była szersza.",
+  "editor.freehand.maxWidth": "Maksymalna szerokość",
 } satisfies Translation<typeof english>;

@@ -3,11 +3,11 @@ import type { Translation } from '../message-keys';
 
 export const messages = {
   "props.rotationAngle": "Kąt obrotu",
-  "dlg.text.glyphs": "Znaki",
-  "dlg.text.glyphTop": "Do początku listy znaków",
-  "dlg.text.glyphSearch": "Szukaj znaku",
+  "dlg.text.glyphs": "Znaki specjalne",
+  "dlg.text.glyphTop": "Wróć do pierwszego znaku",
+  "dlg.text.glyphSearch": "Szukaj znaków",
   "dlg.text.glyphInsert": "Wstaw",
   "dlg.text.glyphSpace": "Spacja",
   "dlg.text.glyphUnencoded": "bez kodu",
-  "dlg.text.glyphEmpty": "Nie znaleziono żadnego znaku.",
+  "dlg.text.glyphEmpty": "Żaden znak nie pasuje do wyszukiwania.",
 } satisfies Translation<typeof english>;

@@ -3,6 +3,6 @@ import type { Translation } from '../message-keys';
 
 export const messages = {
   "settings.interaction": "Obsługa",
-  "settings.holdContextMenu": "Menu kontekstowe po przytrzymaniu",
+  "settings.holdContextMenu": "Długie przytrzymanie otwiera menu kontekstowe",
   "settings.holdContextMenuHint": "Przytrzymanie palca lub pióra na obiekcie otwiera menu kontekstowe, tak jak prawy przycisk myszy.",
 } satisfies Translation<typeof english>;

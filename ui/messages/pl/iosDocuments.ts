@@ -11,7 +11,7 @@ export const messages = {
   "iosDocuments.error.busy": "Wybór plików jest już otwarty.",
   "iosDocuments.error.name": "Nazwa pliku jest nieprawidłowa.",
   "iosDocuments.error.collision": "Plik o tej nazwie już istnieje.",
-  "iosDocuments.resumeChoose": "Wybierz miejsce docelowe",
+  "iosDocuments.resumeChoose": "Wybierz miejsce docelowe…",
   "iosDocuments.resumeTitle": "Dokończ przerwany eksport",
-  "iosDocuments.chooseFolder": "Wybierz folder",
+  "iosDocuments.chooseFolder": "Wybierz ponownie folder dokumentów, aby Tessaryn mógł w nim otwierać i zapisywać Twoje projekty.",
 } satisfies Translation<typeof english>;

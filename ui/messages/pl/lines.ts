@@ -6,6 +6,6 @@ export const messages = {
   "lines.single": "Pojedyncza linia",
   "lines.double": "Podwójna linia (redwork)",
   "lines.mode.redwork": "Redwork",
-  "lines.routingHint": "Pojedyncza linia szyje kontur raz. Redwork przechodzi każdą linię dokładnie dwa razy, bez przeskoków i obcięć nici. Linia środkowa prowadzi ścieg środkiem kształtu.",
-  "lines.mixedHint": "Zaznaczone obiekty mają różne prowadzenie ściegu. Wybierz jedno, aby ustawić je dla wszystkich.",
+  "lines.routingHint": "Pojedyncza linia przechodzi każdą linię raz i przeskakuje między końcami. Redwork haftuje każdą linię dwa razy jedną ciągłą trasą, bez przeskoków. Linia środkowa biegnie środkiem kształtu.",
+  "lines.mixedHint": "Zaznaczone obiekty mają różne trasy. Wybierz jedną, aby zastosować ją do wszystkich.",
 } satisfies Translation<typeof english>;

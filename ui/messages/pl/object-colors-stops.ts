@@ -6,6 +6,6 @@ export const messages = {
   "color.pickObjectHint": "Kliknij obiekt na obszarze roboczym, aby przejąć jego kolor.",
   "object.stopAfter": "Zatrzymanie po tym obiekcie",
   "object.stopAfterSelection": "Zatrzymanie po zaznaczeniu",
-  "object.stopAfterInfo": "Maszyna zatrzyma się po „{name}”, np. aby położyć tkaninę albo ją przyciąć.",
+  "object.stopAfterInfo": "Maszyna zatrzyma się po „{name}”, np. aby położyć tkaninę. Uruchom ją ponownie, aby kontynuować.",
   "object.stopAfterHint": "Zatrzymanie po „{name}”. Uruchom maszynę ponownie, aby kontynuować.",
 } satisfies Translation<typeof english>;

@@ -3,6 +3,6 @@ import type { Translation } from '../message-keys';
 
 export const messages = {
   "props.transformTitle": "Położenie i rozmiar",
-  "props.coordinateX": "X",
-  "props.coordinateY": "Y",
+  "props.coordinateX": "X (mm)",
+  "props.coordinateY": "Y (mm)",
 } satisfies Translation<typeof english>;

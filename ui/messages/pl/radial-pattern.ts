@@ -4,11 +4,11 @@ import type { Translation } from '../message-keys';
 export const messages = {
   "pattern.radial.title": "Wzór kołowy",
   "pattern.radial.frame": "Wokół środka tamborka",
-  "pattern.radial.pick": "Wybierz punkt obrotu",
-  "pattern.radial.pickHint": "Kliknij na obszarze roboczym punkt, wokół którego mają się układać kopie.",
-  "pattern.radial.makeHint": "Powiela zaznaczenie w siatce, w okręgu wokół punktu albo wzdłuż ścieżki. Kopie pozostają połączone i można je później zmieniać razem.",
-  "pattern.radial.countHint": "Kopie są rozmieszczone równomiernie na pełnym okręgu wokół punktu obrotu.",
-  "pattern.radial.pivot": "Punkt obrotu",
-  "pattern.radial.pivotX": "Punkt obrotu X",
-  "pattern.radial.pivotY": "Punkt obrotu Y",
+  "pattern.radial.pick": "Wybierz środek…",
+  "pattern.radial.pickHint": "Kliknij punkt, wokół którego ma się obracać wzór. Esc anuluje.",
+  "pattern.radial.makeHint": "Powtarza zaznaczenie w rzędach, wokół środka albo wzdłuż ścieżki. Kopie pozostają połączone z oryginałem.",
+  "pattern.radial.countHint": "Kopie są rozłożone równomiernie na pełnym okręgu.",
+  "pattern.radial.pivot": "Środek wzoru kołowego",
+  "pattern.radial.pivotX": "Środek X (mm)",
+  "pattern.radial.pivotY": "Środek Y (mm)",
 } satisfies Translation<typeof english>;
