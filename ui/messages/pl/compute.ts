@@ -26,7 +26,7 @@ export const messages = {
   "compute.stage.font": "Umieszczanie oryginalnych ściegów czcionki",
   "compute.stage.ith-validation": "Sprawdzanie przypisań i konstrukcji ITH",
   "compute.stage.ith-placement": "Obliczanie położenia ITH i zapasu na szew",
-  "compute.stage.ith-front": "Obliczanie mocowania tkaniny wierzchniej ITH",
+  "compute.stage.ith-front": "Obliczanie mocowania tkaniny przedniej ITH",
   "compute.stage.ith-seam": "Obliczanie szwu łączącego ITH",
   "compute.stage.ith-motif": "Wstawianie motywu ITH",
   "compute.stage.ith-parts": "Dołączanie części ITH",

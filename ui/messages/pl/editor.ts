@@ -11,7 +11,7 @@ export const messages = {
   "editor.shape.ellipse": "Elipsa",
   "editor.shape.line": "Linia",
   "editor.shape.path": "Ścieżka",
-  "editor.shape.freehand": "Odręczny",
+  "editor.shape.freehand": "Rysunek odręczny",
   "editor.snap.enable": "Włącz magnes",
   "editor.snap.disable": "Wyłącz magnes",
   "editor.textPath.pickHint": "Kliknij ścieżkę, wzdłuż której ma biec tekst. Esc anuluje.",

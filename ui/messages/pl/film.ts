@@ -35,8 +35,8 @@ export const messages = {
   "film.savedFiles": "Plik zapisano w wybranym folderze.",
   "film.savedPhotos": "Zapisano w aplikacji Zdjęcia.",
   "film.photosFail": "Nie udało się zapisać w Zdjęciach. Wybierz folder na plik.",
-  "film.photosDenied": "Brak dostępu do Zdjęć. Zezwól na niego w Ustawienia → Tessaryn.",
+  "film.photosDenied": "Brak dostępu do Zdjęć. Zezwól na niego w: Ustawienia → Tessaryn.",
   "film.writeFailed": "Nie udało się dokończyć filmu. Spróbuj ponownie.",
-  "film.writeTimeout": "Eksport filmu przerwano, bo zbyt długo nie odpowiadał. Spróbuj ponownie.",
+  "film.writeTimeout": "Eksport filmu został przerwany, bo zbyt długo nie odpowiadał. Spróbuj ponownie.",
   "film.writeTooLarge": "Eksport filmu przekroczył limit pamięci. Wybierz krótszy czas trwania.",
 } satisfies Translation<typeof english>;

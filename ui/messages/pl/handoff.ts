@@ -17,7 +17,7 @@ export const messages = {
   "handoff.pending": "Kopia odebrana. Czeka na otwarcie na drugim urządzeniu.",
   "handoff.opened": "Otwarto na drugim urządzeniu.",
   "handoff.network": "Nie można się połączyć. Sprawdź Wi-Fi i uprawnienie do sieci lokalnej.",
-  "handoff.authentication": "Brak potwierdzenia urządzenia albo straciło ważność. Połącz się na chwilę z internetem.",
+  "handoff.authentication": "Potwierdzenie urządzenia jest niedostępne lub wygasło. Połącz się na chwilę z internetem.",
   "handoff.connection": "Połączenie przerwane. Wyślij ponownie, aby wznowić to samo przekazanie.",
   "handoff.unavailable": "Urządzenie niedostępne. Otwórz na nim Tessaryn.",
   "handoff.storage": "Nie udało się jeszcze bezpiecznie zapisać kopii. Sprawdź wolne miejsce.",
