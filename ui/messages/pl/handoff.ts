@@ -1,0 +1,30 @@
+import type { messages as english } from '../en/handoff';
+import type { Translation } from '../message-keys';
+
+export const messages = {
+  "handoff.retry": "Szukaj urządzeń ponownie",
+  "handoff.thisDevice": "To urządzenie: {name}",
+  "handoff.title": "Wyślij na urządzenie",
+  "handoff.enable": "Zezwalaj na przekazywanie w sieci lokalnej",
+  "handoff.settingHint": "Włącz na obu urządzeniach i zaloguj się na to samo konto.",
+  "handoff.copyHint": "Wysyła bieżącą kartę ze wszystkimi zmianami jako niezależną kopię.",
+  "handoff.account": "Najpierw zaloguj się na swoje konto Tessaryn.",
+  "handoff.send": "Wyślij",
+  "handoff.nearby": "Dostępne urządzenia w tej samej sieci",
+  "handoff.none": "Nie znaleziono jeszcze żadnego urządzenia. Otwórz Tessaryn na drugim urządzeniu i włącz tam przekazywanie.",
+  "handoff.starting": "Uruchamianie przekazywania …",
+  "handoff.sending": "Wysyłanie kopii …",
+  "handoff.pending": "Kopia odebrana. Czeka na otwarcie na drugim urządzeniu.",
+  "handoff.opened": "Otwarto na drugim urządzeniu.",
+  "handoff.network": "Nie można się połączyć. Sprawdź Wi-Fi i uprawnienie do sieci lokalnej.",
+  "handoff.authentication": "Potwierdzenie urządzenia jest niedostępne lub wygasło. Połącz się na chwilę z internetem.",
+  "handoff.connection": "Połączenie przerwane. Wyślij ponownie, aby wznowić to samo przekazanie.",
+  "handoff.unavailable": "Urządzenie niedostępne. Otwórz na nim Tessaryn.",
+  "handoff.storage": "Nie udało się jeszcze bezpiecznie zapisać kopii. Sprawdź wolne miejsce.",
+  "handoff.limit": "Za mało miejsca albo transfer przekracza 128 MB.",
+  "handoff.document": "Ta wersja aplikacji nie może otworzyć kopii.",
+  "handoff.protocol": "Nie udało się zweryfikować transferu.",
+  "handoff.tabs": "Kopia czeka: zamknij kartę, aby można ją było otworzyć.",
+  "handoff.busy": "Przekazywanie już trwa.",
+  "handoff.cancelled": "Transfer zatrzymany. Kopie już odebrane zostają na urządzeniu docelowym.",
+} satisfies Translation<typeof english>;

@@ -1,0 +1,31 @@
+import type { messages as english } from '../en/position-compensation';
+import type { Translation } from '../message-keys';
+
+export const messages = {
+  "position.title": "Kompensacja położenia",
+  "position.enabled": "Kompensuj ściąganie tkaniny",
+  "position.help": "Gęste obszary ściągają tkaninę podczas haftowania, więc późniejsze obiekty lądują obok swojego miejsca. Kompensacja położenia przesuwa ściegi z wyprzedzeniem, aby to wyrównać.",
+  "position.fillLengthHelp": "Przy włączonej kompensacji położenia krótsze ściegi wypełnienia dokładniej podążają za skorygowanym kształtem.",
+  "position.strength": "Siła ściągania (%)",
+  "position.strengthHelp": "Jak mocno tkanina kurczy się pod gęstymi ściegami. Wyższe wartości przesuwają ściegi dalej.",
+  "position.range": "Zasięg (mm)",
+  "position.rangeHelp": "Jak daleko ściąganie obszaru sięga w jego otoczenie.",
+  "position.limit": "Maks. przesunięcie (mm)",
+  "position.limitHelp": "Żaden ścieg nie zostanie przesunięty dalej.",
+  "position.compare": "Pokaż kontur bez korekty",
+  "position.compareHelp": "Rysuje kontury sprzed korekty, aby można je było porównać.",
+  "position.experimental": "Funkcja eksperymentalna: zanim użyjesz jej na odzieży, wyhaftuj próbkę.",
+  "position.measured": "Największe przesunięcie: {mm} mm",
+  "position.objectHelp": "O ile kompensacja położenia przesuwa ściegi tego obiektu.",
+  "position.error.settings": "Ustawienia kompensacji położenia są nieprawidłowe albo używają nieznanej wersji modelu.",
+  "position.error.multihoop": "Kompensacja położenia obsługuje obecnie jeden tamborek. Wyłącz ją przy eksporcie z przepinaniem tamborka.",
+  "position.skippedManufacturing": "Obiekty ITH i aplikacje nie są kompensowane.",
+  "position.error.deformation": "Odkształcenie miejscowo złożyłoby lub zbyt mocno ścisnęło obszar. Zmniejsz siłę ściągania lub maksymalne przesunięcie.",
+  "position.error.satin": "Odkształcenie wydłużyłoby ścieg satynowy ponad 8 mm. Zmniejsz kompensację położenia.",
+  "position.error.tooLarge": "Ten wzór przekracza limit obliczeń kompensacji położenia. Zmniejsz złożoność albo wyłącz kompensację.",
+  "compute.stage.position-compensation": "Obliczanie kompensacji położenia",
+  "position.worksheet": "Kompensacja położenia: siła ściągania {pct} %, zasięg {range} mm, maks. przesunięcie {limit} mm",
+  "position.statusHidden": "Kompensacja położenia jest włączona. Włącz widok ściegów i obliczanie na bieżąco, aby zobaczyć jej wynik.",
+  "position.preparing": "Obliczanie kompensacji położenia …",
+  "position.failed": "Nie udało się obliczyć kompensacji położenia, więc nie można utworzyć karty pracy.",
+} satisfies Translation<typeof english>;

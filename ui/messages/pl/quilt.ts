@@ -1,0 +1,32 @@
+import type { messages as english } from '../en/quilt';
+import type { Translation } from '../message-keys';
+
+export const messages = {
+  "mode.quilt": "Pikowanie",
+  "quilt.pattern": "Wzór pikowania",
+  "quilt.size": "Wielkość wzoru (mm)",
+  "quilt.style": "Rodzaj ściegu",
+  "quilt.style.plain": "Pojedynczy",
+  "quilt.style.bean": "Ścieg potrójny",
+  "quilt.style.double": "Podwójny",
+  "quilt.hint": "Kontur łączy przycięte linie wzoru. Ścieżki powrotne biegną po liniach już wyhaftowanych. Oddzielne obszary wymagają przeskoku.",
+  "quilt.error.frameRequired": "Ten wzór pikowania potrzebuje obrysu, aby połączenia były ciągłe.",
+  "quilt.error.disconnected": "Tego wzoru nie da się połączyć w sposób ciągły w wybranym konturze. Zmień wielkość wzoru albo wzór.",
+  "quilt.error.tooLarge": "Wzór pikowania ma zbyt wiele odcinków. Zwiększ wielkość wzoru.",
+  "quilt.joinUnavailable": "Nie udało się połączyć aplikacji i wzoru pikowania bez przeskoku. Sprawdź kolor nici, kontury, punkty startowe i ustawienia obcinania.",
+  "quilt.pattern.lines": "Linie",
+  "quilt.pattern.diamonds": "Romby",
+  "quilt.pattern.waves": "Fale",
+  "quilt.pattern.honeycomb": "Plaster miodu",
+  "quilt.pattern.zigzag": "Zygzak",
+  "quilt.pattern.circles": "Okręgi",
+  "quilt.pattern.stars": "Gwiazdy",
+  "quilt.pattern.stars2": "Gwiazdy z rombami",
+  "quilt.pattern.stars3": "Gwiazdy w okręgach",
+  "quilt.pattern.windmills": "Wiatraczki",
+  "quilt.pattern.circles3": "Nakładające się okręgi",
+  "quilt.pattern.triangles1": "Trójkąty",
+  "quilt.pattern.triangles2": "Trójkąty z liniami środkowymi",
+  "quilt.matrixHint": "Haftuje jeden kwadrat pikowania na każdą długość ściegu i wielkość wzoru, aby porównać je na Twojej tkaninie.",
+  "quilt.error.shapeRequired": "Pikowanie wymaga zamkniętego obszaru. Najpierw zamknij kształt.",
+} satisfies Translation<typeof english>;

@@ -1,0 +1,32 @@
+import type { messages as english } from '../en/text';
+import type { Translation } from '../message-keys';
+
+export const messages = {
+  "dlg.text.stitchMode": "Rodzaj ściegu",
+  "dlg.text.stitchMode.auto": "Automatycznie",
+  "dlg.text.stitchMode.satin-centerline": "Satyna wzdłuż linii środkowej",
+  "dlg.text.stitchMode.satin-contour": "Satyna wzdłuż konturu",
+  "dlg.text.stitchMode.fill": "Wypełnienie",
+  "dlg.text.modeSaveError": "Nie udało się zapamiętać rodzaju ściegu dla tej czcionki.",
+  "tool.text": "Tekst",
+  "dlg.text.title": "Wstaw tekst",
+  "dlg.text.loadFont": "Wczytaj plik czcionki…",
+  "dlg.text.font": "Czcionka",
+  "dlg.text.systemFonts": "Pokaż zainstalowane czcionki",
+  "dlg.text.loadedGroup": "Wczytane czcionki",
+  "dlg.text.systemGroup": "Zainstalowane czcionki",
+  "dlg.text.fontFilter": "Filtruj czcionki",
+  "dlg.text.noFonts": "Brak czcionek. Wczytaj plik czcionki albo pokaż zainstalowane czcionki.",
+  "dlg.text.text": "Tekst",
+  "dlg.text.height": "Wysokość wielkich liter (mm)",
+  "dlg.text.spacing": "Odstęp liter (mm)",
+  "dlg.text.sizeInfo": "{w} × {h} mm",
+  "dlg.text.missing": "Brakujące znaki: {chars}",
+  "dlg.text.insert": "Wstaw",
+  "dlg.text.inserted": "Wstawiono tekst (litery: {n}).",
+  "dlg.text.editTitle": "Edytuj tekst",
+  "dlg.text.apply": "Zastosuj",
+  "dlg.text.updated": "Zaktualizowano tekst.",
+  "dlg.text.errFont": "Nie udało się wczytać czcionki: {msg}",
+  "dlg.text.smallHint": "Litery niższe niż 6 mm trudno wyhaftować czysto. Wybierz większą wysokość albo czcionkę hafciarską.",
+} satisfies Translation<typeof english>;
