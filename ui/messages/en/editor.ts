@@ -12,7 +12,7 @@ export const messages = {
   "editor.snap.enable": "Turn on magnet",
   "editor.snap.disable": "Turn off magnet",
   "editor.textPath.pickHint": "Click the path the text should follow. Esc cancels.",
-  "editor.pattern.pickHint": "Click the object to repeat as the pattern motif. Esc cancels.",
+  "editor.pattern.pickHint": "Click the path the pattern should follow. Esc cancels.",
   "editor.stitchview.show": "Show stitches",
   "editor.stitchview.hide": "Hide stitches",
   "editor.dim.show": "Dim the objects",

@@ -15,7 +15,7 @@ export const messages = {
   "preview.scrubber": "Stitch position",
   "preview.stitchCounter": "Stitch {i} of {n}",
   "preview.showJumps": "Show jumps",
-  "preview.showColorChanges": "Pause at colour changes",
+  "preview.showColorChanges": "Show colour changes",
   "preview.showPoints": "Show needle points",
   "preview.showPointsHint": "Marks every needle penetration with a dot.",
   "preview.showHeat": "Show density",

@@ -8,7 +8,7 @@ export const messages = {
   "redwork.sources": "Objects: {n} · colour groups: {m}",
   "redwork.gap": "Gap (mm)",
   "redwork.gapHint": "Lines closer than this are joined by a short connector so the route stays continuous. 0 mm adds no connectors.",
-  "redwork.startLegend": "The green dot marks where each route starts.",
+  "redwork.startLegend": "Green dots mark where each route starts; green lines are its connectors.",
   "redwork.previewStats": "Routes: {n} · jumps: {m} · connectors: {k}",
   "redwork.calculating": "Calculating route …",
   "redwork.failed": "The redwork could not be calculated: {msg}",

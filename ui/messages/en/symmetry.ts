@@ -1,6 +1,6 @@
 export const messages = {
-  "symmetry.retain": "Keep the current result",
-  "symmetry.retainHint": "Turns the linked copies into independent objects and keeps them where they are.",
+  "symmetry.retain": "Keep selection only",
+  "symmetry.retainHint": "Keeps the selected objects as plain objects and deletes the other copies of their symmetry.",
   "symmetry.singleAxis": "A design can have only one symmetry axis.",
   "symmetry.addAxis": "Add symmetry axis",
   "symmetry.title": "Symmetry",

@@ -223,7 +223,7 @@ export const messages = {
   "toolbar.exportPes": "PES — Brother/Baby Lock…",
   "toolbar.exportJef": "JEF — Janome…",
   "toolbar.exportVp3": "VP3 — Husqvarna/Pfaff…",
-  "toolbar.exportXxx": "XXX — Singer/Compucon…",
+  "toolbar.exportXxx": "XXX — Singer…",
   "toolbar.exportTap": "TAP — Happy…",
   "toolbar.exportAll": "Exporter tous les formats…",
   "toolbar.exportSvg": "SVG — graphique vectoriel…",
