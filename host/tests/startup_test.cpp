@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "documents/key_ring_file.h"
 #include "lib/opened_files.h"
 
 namespace tsr {
@@ -107,6 +108,40 @@ TEST(Startup, SetupQueuesLaunchPathsThenStartsTheLog) {
 
     fw::uninstall_log_sink();
     fs::remove_all(dir);
+}
+
+// The ring comes from the configuration folder, and what killed writes
+// left in the program's folders and the Documents folder is gone.
+TEST(Startup, DocumentsGetTheirKeyRingAndLoseTheLeftoversOfKilledWrites) {
+    const fs::path home = fs::temp_directory_path() / ("tsr-setup-documents-" + std::to_string(::getpid()));
+    fs::remove_all(home);
+    const std::pair<const char*, fs::path> folders[] = {
+        {"XDG_CONFIG_HOME", home / "config"}, {"XDG_STATE_HOME", home / "state"},
+        {"XDG_DATA_HOME", home / "data"},     {"XDG_DOCUMENTS_DIR", home / "Documents"},
+    };
+    for (const auto& [variable, folder] : folders) ::setenv(variable, folder.c_str(), 1);
+    const std::string leftover = ".tsr-0f8fad5b-d9cb-469f-a165-70867728950e.preparing";
+    const fs::path left[] = {home / "data" / kAppIdentifier / "recovery-v1" / leftover,
+                             home / "state" / kAppIdentifier / "protected-documents" / leftover,
+                             home / "Documents" / leftover};
+    for (const fs::path& path : left) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path) << "half";
+    }
+    std::ofstream(home / "Documents" / "rose.tsr") << "{}";
+
+    fw::Builder builder;
+    auto app = builder.build(app_context(fw::AssetTable{}), std::make_unique<NullRuntime>()).release_value();
+    setup_documents(*app, kAppIdentifier);
+    const auto* keys = app->state<documents::DocumentKeys>();
+    ASSERT_TRUE(keys && keys->ring);
+    EXPECT_EQ(keys->ring->current_key_id, "project-2026-01");
+    EXPECT_TRUE(fs::exists(home / "config" / kAppIdentifier / documents::kKeyRingFileName));
+    for (const fs::path& path : left) EXPECT_FALSE(fs::exists(path)) << path;
+    EXPECT_TRUE(fs::exists(home / "Documents" / "rose.tsr"));
+
+    for (const auto& [variable, folder] : folders) ::unsetenv(variable);
+    fs::remove_all(home);
 }
 
 TEST(Startup, LogLivesInTheLocalApplicationData) {
