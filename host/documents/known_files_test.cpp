@@ -2,17 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 
-#include <cstdlib>
 #include <fstream>
-#include <future>
 
-#include "framework/dialogs.h"
-#include "lib/context.h"
-#include "lib/dispatcher.h"
 #include "documents/chosen_paths.h"
-#include "tests/fake_runtime.h"
+#include "tests/command_fixture.h"
 
 namespace tsr {
 namespace {
@@ -20,32 +14,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace documents;
 
-class KnownFilesTest : public ::testing::Test {
-protected:
-    KnownFilesTest() {
-        reset_chosen_paths_for_test();
-        char pattern[] = "/tmp/tsr-known-XXXXXX";
-        m_dir = fs::path(::mkdtemp(pattern));
-    }
-    ~KnownFilesTest() override {
-        reset_chosen_paths_for_test();
-        std::error_code ignored;
-        fs::remove_all(m_dir, ignored);
-    }
-
-    fs::path write(const std::string& name, const std::string& bytes = "x", long mtime_seconds = -1) {
-        fs::path path = m_dir / name;
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
-        if (mtime_seconds >= 0) {
-            struct timeval times[2] = {{mtime_seconds, 0}, {mtime_seconds, 250000}};
-            ::utimes(path.c_str(), times);
-        }
-        return path;
-    }
-
-    fs::path m_dir;
-};
+using KnownFilesTest = documents::testing::FolderTest;
+using DocumentCommandsTest = documents::testing::CommandTest;
 
 TEST_F(KnownFilesTest, PathsAreEqualByComponentsAndCaseCounts) {
     remember_chosen_path("/home/a/Documents/x.tsr");
@@ -175,38 +145,6 @@ TEST_F(KnownFilesTest, ListingShowsProjectsNewestFirstAndCreatesTheFolder) {
 }
 
 // The commands over the dispatcher, with the answers the page receives.
-class DocumentCommandsTest : public KnownFilesTest {
-protected:
-    DocumentCommandsTest() {
-        fw::Builder builder;
-        builder.plugin(std::make_unique<fw::DialogPlugin>([this](fw::App&) {
-            auto dialogs = std::make_unique<fw::ScriptedDialogs>();
-            m_dialogs = dialogs.get();
-            return dialogs;
-        }));
-        m_app = builder.build(app_context(fw::AssetTable{}), std::make_unique<testing::FakeRuntime>()).release_value();
-        ::setenv("XDG_DOCUMENTS_DIR", (m_dir / "Documents").c_str(), 1);
-    }
-    ~DocumentCommandsTest() override { ::unsetenv("XDG_DOCUMENTS_DIR"); }
-
-    fw::InvokeReply invoke(std::string command, std::string body) {
-        fw::InvokeRequest request;
-        request.command = std::move(command);
-        request.body = std::move(body);
-        request.window = "main";
-        auto promise = std::make_shared<std::promise<fw::InvokeReply>>();
-        auto once = std::make_shared<std::once_flag>();
-        auto future = promise->get_future();
-        invoke_handler(*m_app, std::move(request), [promise, once](fw::InvokeReply reply) {
-            std::call_once(*once, [&] { promise->set_value(std::move(reply)); });
-        });
-        return future.get();
-    }
-
-    std::unique_ptr<fw::App> m_app;
-    fw::ScriptedDialogs* m_dialogs = nullptr;
-};
-
 TEST_F(DocumentCommandsTest, OpenedFilesComeAsRawBytesAndListingsAsJson) {
     fs::path file = write("Documents/rose.tsr", "{\"kind\":1}", 2000);
     fw::InvokeReply read = invoke("read_opened_file", nlohmann::json{{"path", file.native()}}.dump());

@@ -147,8 +147,11 @@ describe('command arguments', () => {
   });
 
   it('answers the commands of owners not yet in this build only after their arguments passed', async () => {
-    expect(await failure('read_document_preview', '{"path": "rose.tsr", "extra": true}')).toBe('not available in this build');
-    // A served command with the same arguments does its work: the file is not there.
+    // Served commands with the same arguments do their work: the path was
+    // never chosen, the file is not there.
+    expect(await failure('read_document_preview', '{"path": "rose.tsr", "extra": true}')).toBe(
+      'path was not chosen in this session',
+    );
     expect(await failure('read_opened_file', '{"path": "no-such-rose.tsr", "extra": true}')).toBe('No such file or directory');
     expect(await failure('recovery_write', '{"slot": "s", "token": "t", "revision": 7, "text": null}')).toBe(
       'not available in this build',
