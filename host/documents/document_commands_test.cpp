@@ -90,5 +90,13 @@ TEST_F(ProtectedCommandsTest, WithoutAKeyRingDocumentsAnswerTheKeyCode) {
     std::swap(m_app, app.value());
 }
 
+TEST_F(ProtectedCommandsTest, ArgumentsThatAreNotJsonAreSaidToBeSo) {
+    fw::InvokeReply reply = invoke("read_opened_file", "{\"path\": ");
+    EXPECT_EQ(reply.kind, Kind::Error);
+    EXPECT_EQ(reply.body,
+              "invalid args `path` for command `read_opened_file`: the arguments of command read_opened_file are not "
+              "valid JSON");
+}
+
 }  // namespace
 }  // namespace tsr::documents
