@@ -56,6 +56,19 @@ bool is_source_in_other_case(const fs::path& source, const fs::path& target, con
     return source_real && target_real && *source_real == *target_real;
 }
 
+// A new name holds no separator and no control character, C0, DEL or C1
+// (a NUL would end the name early for the system, so the rule below would
+// judge one name and the disk get another), and no "..".
+bool is_acceptable_new_name(std::string_view name) {
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c < 0x20 || c == 0x7f || c == '/' || c == '\\') return false;
+        const auto next = i + 1 < name.size() ? static_cast<unsigned char>(name[i + 1]) : 0;
+        if (c == 0xc2 && next >= 0x80 && next <= 0x9f) return false;
+    }
+    return name.find("..") == std::string_view::npos;
+}
+
 std::uint64_t millis_since_epoch(const struct stat& info) {
     if (info.st_mtim.tv_sec < 0) return 0;
     return static_cast<std::uint64_t>(info.st_mtim.tv_sec) * 1000 +
@@ -117,8 +130,7 @@ fw::Result<void> delete_known_file(const fs::path& path) {
 
 fw::Result<std::string> rename_known_file(const fs::path& path, const std::string& new_name) {
     if (!is_chosen_path(path)) return fw::Error::from_text(kNotChosen);
-    if (new_name.find_first_of("/\\") != std::string::npos || new_name.find("..") != std::string::npos)
-        return fw::Error::from_text(kInvalidName);
+    if (!is_acceptable_new_name(new_name)) return fw::Error::from_text(kInvalidName);
     const std::string old_ext = rename_extension(path);
     const std::string new_ext = rename_extension(fs::path(new_name));
     const bool allowed = old_ext == new_ext || (old_ext == "hfstitch" && new_ext == "tsrstitch") ||

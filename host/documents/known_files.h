@@ -52,7 +52,9 @@ fw::Result<std::string> read_opened_file(const std::filesystem::path& path);
 
 fw::Result<void> delete_known_file(const std::filesystem::path& path);
 
-// Renames within the same folder; the answer is the new path.
+// Renames within the same folder; the answer is the new path. A new name
+// with a separator, a control character (NUL included) or ".." is refused
+// before anything is looked up.
 fw::Result<std::string> rename_known_file(const std::filesystem::path& path, const std::string& new_name);
 
 // The open dialog's single filter, "Tessaryn".

@@ -80,7 +80,7 @@ TEST_F(KnownFilesTest, DeletingNeedsAChosenPathAndTheSecondDeleteFindsNothing) {
 TEST_F(KnownFilesTest, RenamingFollowsTheNameAndExtensionRules) {
     struct Case {
         const char* from;
-        const char* name;
+        std::string name;
         const char* error;  // "" for success
     } cases[] = {
         {"a.tsr", "b.tsr", ""},
@@ -95,6 +95,20 @@ TEST_F(KnownFilesTest, RenamingFollowsTheNameAndExtensionRules) {
         {"k.tsr", "sub/k.tsr", kInvalidName},
         {"l.tsr", "l\\m.tsr", kInvalidName},
         {"n.tsr", "taken.tsr", kNameTaken},
+        // Names the system would read otherwise than the rule: a NUL ends
+        // the name early ("plain" with no extension), control characters hide
+        // where it ends.
+        {"o.tsr", std::string("plain\0.tsr", 10), kInvalidName},
+        {"p.tsr", std::string("\0", 1), kInvalidName},
+        {"q.tsr", "tab\t.tsr", kInvalidName},
+        {"r.tsr", "line\n.tsr", kInvalidName},
+        {"s.tsr", "bell\x07.tsr", kInvalidName},
+        {"t.tsr", "escape\x1b[2J.tsr", kInvalidName},
+        {"u.tsr", "delete\x7f.tsr", kInvalidName},
+        {"v.tsr", "c1\xc2\x85.tsr", kInvalidName},
+        {"w.tsr", "/etc/w.tsr", kInvalidName},
+        {"x.tsr", "..\\x.tsr", kInvalidName},
+        {"y.tsr", "Überblick: Rose.tsr", ""},
     };
     write("taken.tsr", "keep");
     for (const Case& c : cases) {
