@@ -38,32 +38,47 @@ TEST_F(KnownFilesTest, ExtensionsAreTheTextAfterTheLastDotOfTheName) {
     for (const Case& c : cases) EXPECT_EQ(lower_extension(c.path), c.extension) << c.path;
 }
 
-TEST_F(KnownFilesTest, ReadingRemembersOnlyTheCanonicalPath) {
+TEST_F(KnownFilesTest, ReadingAChosenPathRemembersItsCanonicalForm) {
     fs::path file = write("sub/rose.DST", std::string("\x00\x01\xff", 3));
     fs::path roundabout = m_dir / "sub" / ".." / "sub" / "rose.DST";
+    remember_chosen_path(roundabout);
     auto bytes = read_opened_file(roundabout);
     ASSERT_TRUE(bytes) << bytes.error().text();
     EXPECT_EQ(*bytes, std::string("\x00\x01\xff", 3));
     EXPECT_TRUE(is_chosen_path(fs::canonical(file)));
-    EXPECT_FALSE(is_chosen_path(roundabout));
 
-    // Through a link: the link's target is what was read.
-    fs::create_symlink(file, m_dir / "link.dst");
-    ASSERT_TRUE(read_opened_file(m_dir / "link.dst"));
-    EXPECT_FALSE(is_chosen_path(m_dir / "link.dst"));
+    // Through a link: the link's target is what was read, and is remembered.
+    fs::path other = write("other.dst", "target");
+    fs::create_symlink(other, m_dir / "link.dst");
+    remember_chosen_path(m_dir / "link.dst");
+    EXPECT_EQ(*read_opened_file(m_dir / "link.dst"), "target");
+    EXPECT_TRUE(is_chosen_path(fs::canonical(other)));
 
-    EXPECT_EQ(*read_opened_file(write("empty.tsr", "")), "");
+    EXPECT_EQ(*read_opened_file(chosen("empty.tsr", "")), "");
 }
 
-TEST_F(KnownFilesTest, ReadingRefusesOtherTypesAndMissingFiles) {
-    EXPECT_EQ(read_opened_file(write("design.inf")).error().text(), kNotOpenable);
-    EXPECT_EQ(read_opened_file(write("design.vp3")).error().text(), kNotOpenable);
-    EXPECT_EQ(read_opened_file(write("README")).error().text(), kNotOpenable);
+TEST_F(KnownFilesTest, ReadingRefusesWhatWasNotChosenOrIsNoRegularDesignFile) {
+    // Any openable file the user can reach is refused unless the user named it.
+    fs::path unchosen = write("secret.tsr", "{}");
+    EXPECT_EQ(read_opened_file(unchosen).error().text(), kNotChosen);
+    EXPECT_EQ(read_opened_file(m_dir / "missing.tsr").error().text(), kNotChosen);
+    remember_chosen_path(m_dir / "link-to-secret.tsr");
+    fs::create_symlink(unchosen, m_dir / "link-to-secret.tsr");
+    EXPECT_TRUE(read_opened_file(m_dir / "link-to-secret.tsr"));  // the user named the link
+
+    EXPECT_EQ(read_opened_file(chosen("design.inf")).error().text(), kNotOpenable);
+    EXPECT_EQ(read_opened_file(chosen("design.vp3")).error().text(), kNotOpenable);
+    EXPECT_EQ(read_opened_file(chosen("README")).error().text(), kNotOpenable);
+    remember_chosen_path(m_dir / "missing.tsr");
     EXPECT_EQ(read_opened_file(m_dir / "missing.tsr").error().text(), "No such file or directory");
     // A folder named like a project is not read.
     fs::create_directory(m_dir / "folder.tsr");
+    remember_chosen_path(m_dir / "folder.tsr");
     EXPECT_EQ(read_opened_file(m_dir / "folder.tsr").error().text(), "Is a directory");
-    EXPECT_FALSE(is_chosen_path(fs::canonical(m_dir / "design.inf")));
+    // A FIFO would wait for a writer: it is refused at once.
+    ASSERT_EQ(::mkfifo((m_dir / "pipe.tsr").c_str(), 0600), 0);
+    remember_chosen_path(m_dir / "pipe.tsr");
+    EXPECT_EQ(read_opened_file(m_dir / "pipe.tsr").error().text(), kNotRegularFile);
 }
 
 TEST_F(KnownFilesTest, DeletingNeedsAChosenPathAndTheSecondDeleteFindsNothing) {
@@ -161,9 +176,10 @@ TEST_F(KnownFilesTest, ListingShowsProjectsNewestFirstAndCreatesTheFolder) {
 // The commands over the dispatcher, with the answers the page receives.
 TEST_F(DocumentCommandsTest, OpenedFilesComeAsRawBytesAndListingsAsJson) {
     fs::path file = write("Documents/rose.tsr", "{\"kind\":1}", 2000);
-    fw::InvokeReply read = invoke("read_opened_file", nlohmann::json{{"path", file.native()}}.dump());
-    EXPECT_EQ(read.kind, fw::InvokeReply::Kind::Raw);
-    EXPECT_EQ(read.body, "{\"kind\":1}");
+    const std::string read_rose = nlohmann::json{{"path", file.native()}}.dump();
+    fw::InvokeReply refused = invoke("read_opened_file", read_rose);
+    EXPECT_EQ(refused.kind, fw::InvokeReply::Kind::Error);
+    EXPECT_EQ(refused.body, kNotChosen);
 
     fw::InvokeReply listed = invoke("list_documents", "{}");
     EXPECT_EQ(listed.kind, fw::InvokeReply::Kind::Json);
@@ -172,7 +188,10 @@ TEST_F(DocumentCommandsTest, OpenedFilesComeAsRawBytesAndListingsAsJson) {
                                                    {"size", 10},
                                                    {"modified", 2000250}}})
                                .dump());
-    // Listed, so it may be renamed, and the answer is the new path.
+    // Listed, so it may be read and renamed; the answer is the new path.
+    fw::InvokeReply read = invoke("read_opened_file", read_rose);
+    EXPECT_EQ(read.kind, fw::InvokeReply::Kind::Raw);
+    EXPECT_EQ(read.body, "{\"kind\":1}");
     fw::InvokeReply renamed = invoke("rename_known_file", nlohmann::json{{"path", file.native()}, {"newName", "tulip.tsr"}}.dump());
     EXPECT_EQ(renamed.body, nlohmann::json((m_dir / "Documents" / "tulip.tsr").native()).dump());
     fw::InvokeReply deleted = invoke("delete_known_file", nlohmann::json{{"path", (m_dir / "Documents" / "tulip.tsr").native()}}.dump());

@@ -62,6 +62,12 @@ fw::Result<std::string> read_command_line() {
     return fw::system::read_all(fd);
 }
 
+// The folder relative launch paths were typed in; empty when it is gone.
+std::string working_directory() {
+    auto here = fw::system::real_path(".");
+    return here ? here->native() : std::string();
+}
+
 // Down to the stores' own subfolders ("recovery-v1/…", "handoff-v1/<scope>/…").
 constexpr int kSweepDepth = 3;
 
@@ -111,7 +117,7 @@ fw::LogSettings log_settings(const std::string& identifier) {
 }
 
 fw::Result<void> setup_app_with(fw::App& app, const std::vector<std::string>& args, const fw::LogSettings& log) {
-    queue_opened_paths(&app, openable_args(args));
+    queue_opened_paths(&app, resolve_against(openable_args(args), working_directory()));
     TRY(fw::install_log_sink(log));
     return app.register_plugin(std::make_unique<LogPlugin>());
 }

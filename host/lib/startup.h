@@ -33,8 +33,8 @@ StartupParts default_startup_parts();
 // error or throws).
 ProgramContext build_context_on_startup_thread(const std::function<fw::Result<ProgramContext>()>& fn);
 
-// The setup hook: queues the launch arguments, starts the log, then readies
-// the documents.
+// The setup hook: queues the launch arguments (relative paths made whole
+// against the working directory), starts the log, then readies the documents.
 fw::Result<void> setup_app(fw::App& app);
 fw::Result<void> setup_app_with(fw::App& app, const std::vector<std::string>& args, const fw::LogSettings& log);
 

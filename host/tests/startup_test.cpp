@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "documents/chosen_paths.h"
 #include "documents/key_ring_file.h"
 #include "lib/opened_files.h"
 
@@ -100,11 +101,18 @@ TEST(Startup, SetupQueuesLaunchPathsThenStartsTheLog) {
     fw::LogSettings log;
     log.file = dir / "logs" / "tessaryn.log";
     log.to_stdout = false;
-    ASSERT_TRUE(setup_app_with(app, {"tessaryn", "--flag", "rose.tsr", "readme.md"}, log));
+    ASSERT_TRUE(setup_app_with(app, {"tessaryn", "--flag", "rose.tsr", "readme.md", "/d/tulip.dst"}, log));
     EXPECT_TRUE(fs::exists(dir / "logs" / "tessaryn.log"));
     ASSERT_EQ(app.plugins().size(), 1u);
     EXPECT_EQ(app.plugins()[0]->name(), "log");
-    EXPECT_EQ(take_opened_paths().value(), std::vector<std::string>{"rose.tsr"});
+    // A relative path is made whole against the working directory, and the
+    // page is handed the very path the allow-list holds.
+    const std::string rose = (fs::canonical(fs::current_path()) / "rose.tsr").native();
+    EXPECT_EQ(take_opened_paths().value(), (std::vector<std::string>{rose, "/d/tulip.dst"}));
+    EXPECT_TRUE(documents::is_chosen_path(rose));
+    EXPECT_TRUE(documents::is_chosen_path("/d/tulip.dst"));
+    EXPECT_FALSE(documents::is_chosen_path("rose.tsr"));
+    documents::reset_chosen_paths_for_test();
 
     fw::uninstall_log_sink();
     fs::remove_all(dir);

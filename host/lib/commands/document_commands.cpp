@@ -41,11 +41,14 @@ void list_documents(Call& call) {
     call.reply(reply_json(entries));
 }
 
+// Off the window's thread: a large file, or a slow disk, would hold the window still.
 void read_opened_file(Call& call) {
     std::string path = call.args().text("path");
     if (call.args_failed()) return;
-    auto bytes = documents::read_opened_file(path);
-    call.reply(bytes ? reply_bytes(bytes.release_value()) : reply_error(bytes.error()));
+    call.on_blocking_pool([path = std::move(path)]() -> fw::Result<fw::InvokeReply> {
+        auto bytes = documents::read_opened_file(path);
+        return bytes ? reply_bytes(bytes.release_value()) : reply_error(bytes.error());
+    });
 }
 
 void read_document_preview(Call& call) {
