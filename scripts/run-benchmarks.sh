@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every benchmark program natively (build/native/core) and in
-# WebAssembly under Node (build/wasm-bench), and prints one table:
+# WebAssembly under Node (build/wasm-bench), and the host's natively only
+# (build/native/host, listed in its benches.txt), and prints one table:
 # benchmark, native time, WebAssembly time, their ratio and the peak heap.
 # Writes build/bench/results.json and build/bench/results.md (a Markdown
 # table for docs/performance.md).
@@ -72,6 +73,16 @@ for program in "${programs[@]}"; do
   node "$wasm_dir/$name.js" "${flags[@]}" >"$out/wasm/$name.json" 2>"$out/wasm/$name.log" || code=$?
   echo "$code" >"$out/wasm/$name.exit"
 done
+# The host has no WebAssembly build: its programs run natively alone.
+host_list=$build/native/host/benches.txt
+if [ -f "$host_list" ]; then
+  while read -r name; do
+    [ -n "$name" ] || continue
+    code=0
+    "$build/native/host/$name" "${flags[@]}" >"$out/native/$name.json" 2>"$out/native/$name.log" || code=$?
+    echo "$code" >"$out/native/$name.exit"
+  done <"$host_list"
+fi
 
 # Judges the exit codes and the reports, prints the table or the checks.
 exec node scripts/lib/bench-report.mjs "$mode" "$out" "$min_time"

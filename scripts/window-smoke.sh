@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real window under a virtual display: the program starts, window "main"
 # shows the embedded page, the WebAssembly engine loads on the page and in a
-# worker, and the log file is written. Prints one "ok"/"not ok" line a check.
+# worker, the log file is written and the document key ring is read from
+# (here: made in) the configuration folder. Prints one "ok"/"not ok" line a check.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -22,6 +23,9 @@ check "the program starts and loads index.html from the embedded assets" \
 # WebKit writes the page's console to standard error.
 check "the WebAssembly engine answers on the page and in a module worker" wait_for "engine ready" "$work/stderr"
 check "the log file is written" wait_for "page loaded" "$log_file"
+keys=$XDG_CONFIG_HOME/com.fernwaldstudio.tessaryn/document-keys.json
+check "the document key ring is made, private, in the configuration folder" \
+  test "$(stat -c %a "$keys" 2>/dev/null)" = 600
 sleep 1
 DISPLAY=$display import -window root "$shot" 2>/dev/null
 # A blank or failed web view is one flat colour; the page draws text and

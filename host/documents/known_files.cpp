@@ -56,6 +56,31 @@ bool is_source_in_other_case(const fs::path& source, const fs::path& target, con
     return source_real && target_real && *source_real == *target_real;
 }
 
+// Reading a FIFO would wait for a writer, and opening a device can wake
+// hardware: only regular files are opened, and never in a way that waits.
+fw::Result<fw::system::FileDescriptor> open_regular_file(const fs::path& path) {
+    struct stat info = TRY(fw::system::stat(path));
+    if (S_ISDIR(info.st_mode)) return fw::Error::from_errno("read", EISDIR);
+    if (!S_ISREG(info.st_mode)) return fw::Error::from_text(kNotRegularFile);
+    fw::system::FileDescriptor fd = TRY(fw::system::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY));
+    // The name may have been given to another kind of file since.
+    if (!S_ISREG(TRY(fw::system::fstat(fd)).st_mode)) return fw::Error::from_text(kNotRegularFile);
+    return fd;
+}
+
+// A new name holds no separator and no control character, C0, DEL or C1
+// (a NUL would end the name early for the system, so the rule below would
+// judge one name and the disk get another), and no "..".
+bool is_acceptable_new_name(std::string_view name) {
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c < 0x20 || c == 0x7f || c == '/' || c == '\\') return false;
+        const auto next = i + 1 < name.size() ? static_cast<unsigned char>(name[i + 1]) : 0;
+        if (c == 0xc2 && next >= 0x80 && next <= 0x9f) return false;
+    }
+    return name.find("..") == std::string_view::npos;
+}
+
 std::uint64_t millis_since_epoch(const struct stat& info) {
     if (info.st_mtim.tv_sec < 0) return 0;
     return static_cast<std::uint64_t>(info.st_mtim.tv_sec) * 1000 +
@@ -99,11 +124,12 @@ fw::Result<std::vector<DocumentEntry>> list_documents(const fs::path& folder) {
 }
 
 fw::Result<std::string> read_opened_file(const fs::path& path) {
+    if (!is_chosen_path(path)) return fw::Error::from_text(kNotChosen);
     fs::path canonical = TRY(fw::system::real_path(path));
     std::string ext = raw_extension(canonical);
     if (!valid_utf8(ext) || std::find(kOpenable.begin(), kOpenable.end(), ascii_lower(ext)) == kOpenable.end())
         return fw::Error::from_text(kNotOpenable);
-    fw::system::FileDescriptor fd = TRY(fw::system::open(canonical, O_RDONLY));
+    fw::system::FileDescriptor fd = TRY(open_regular_file(canonical));
     std::string bytes = TRY(fw::system::read_all(fd));
     remember_chosen_path(canonical);
     return bytes;
@@ -117,8 +143,7 @@ fw::Result<void> delete_known_file(const fs::path& path) {
 
 fw::Result<std::string> rename_known_file(const fs::path& path, const std::string& new_name) {
     if (!is_chosen_path(path)) return fw::Error::from_text(kNotChosen);
-    if (new_name.find_first_of("/\\") != std::string::npos || new_name.find("..") != std::string::npos)
-        return fw::Error::from_text(kInvalidName);
+    if (!is_acceptable_new_name(new_name)) return fw::Error::from_text(kInvalidName);
     const std::string old_ext = rename_extension(path);
     const std::string new_ext = rename_extension(fs::path(new_name));
     const bool allowed = old_ext == new_ext || (old_ext == "hfstitch" && new_ext == "tsrstitch") ||

@@ -25,6 +25,7 @@ inline constexpr const char* kInvalidName = "invalid file name";
 inline constexpr const char* kExtensionChange = "publication.invalid";
 inline constexpr const char* kNameTaken = "a file of that name already exists";
 inline constexpr const char* kUnknownPath = "unknown path";
+inline constexpr const char* kNotRegularFile = "not a regular file";
 
 struct DocumentEntry {
     std::string name;
@@ -46,13 +47,17 @@ fw::Result<std::filesystem::path> documents_folder();
 // folder is created when missing. Every listed path is remembered.
 fw::Result<std::vector<DocumentEntry>> list_documents(const std::filesystem::path& folder);
 
-// The whole file at the path's canonical form, whose extension must be one
-// the program opens; the canonical path is remembered.
+// The whole file at the path's canonical form. The path must have been
+// chosen (the command line, a second launch, a dialog, the Documents
+// listing), the canonical form's extension must be one the program opens,
+// and it must name a regular file; the canonical path is remembered.
 fw::Result<std::string> read_opened_file(const std::filesystem::path& path);
 
 fw::Result<void> delete_known_file(const std::filesystem::path& path);
 
-// Renames within the same folder; the answer is the new path.
+// Renames within the same folder; the answer is the new path. A new name
+// with a separator, a control character (NUL included) or ".." is refused
+// before anything is looked up.
 fw::Result<std::string> rename_known_file(const std::filesystem::path& path, const std::string& new_name);
 
 // The open dialog's single filter, "Tessaryn".

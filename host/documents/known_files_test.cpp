@@ -2,17 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 
-#include <cstdlib>
 #include <fstream>
-#include <future>
 
-#include "framework/dialogs.h"
-#include "lib/context.h"
-#include "lib/dispatcher.h"
 #include "documents/chosen_paths.h"
-#include "tests/fake_runtime.h"
+#include "tests/command_fixture.h"
 
 namespace tsr {
 namespace {
@@ -20,32 +14,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace documents;
 
-class KnownFilesTest : public ::testing::Test {
-protected:
-    KnownFilesTest() {
-        reset_chosen_paths_for_test();
-        char pattern[] = "/tmp/tsr-known-XXXXXX";
-        m_dir = fs::path(::mkdtemp(pattern));
-    }
-    ~KnownFilesTest() override {
-        reset_chosen_paths_for_test();
-        std::error_code ignored;
-        fs::remove_all(m_dir, ignored);
-    }
-
-    fs::path write(const std::string& name, const std::string& bytes = "x", long mtime_seconds = -1) {
-        fs::path path = m_dir / name;
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
-        if (mtime_seconds >= 0) {
-            struct timeval times[2] = {{mtime_seconds, 0}, {mtime_seconds, 250000}};
-            ::utimes(path.c_str(), times);
-        }
-        return path;
-    }
-
-    fs::path m_dir;
-};
+using KnownFilesTest = documents::testing::FolderTest;
+using DocumentCommandsTest = documents::testing::CommandTest;
 
 TEST_F(KnownFilesTest, PathsAreEqualByComponentsAndCaseCounts) {
     remember_chosen_path("/home/a/Documents/x.tsr");
@@ -68,32 +38,47 @@ TEST_F(KnownFilesTest, ExtensionsAreTheTextAfterTheLastDotOfTheName) {
     for (const Case& c : cases) EXPECT_EQ(lower_extension(c.path), c.extension) << c.path;
 }
 
-TEST_F(KnownFilesTest, ReadingRemembersOnlyTheCanonicalPath) {
+TEST_F(KnownFilesTest, ReadingAChosenPathRemembersItsCanonicalForm) {
     fs::path file = write("sub/rose.DST", std::string("\x00\x01\xff", 3));
     fs::path roundabout = m_dir / "sub" / ".." / "sub" / "rose.DST";
+    remember_chosen_path(roundabout);
     auto bytes = read_opened_file(roundabout);
     ASSERT_TRUE(bytes) << bytes.error().text();
     EXPECT_EQ(*bytes, std::string("\x00\x01\xff", 3));
     EXPECT_TRUE(is_chosen_path(fs::canonical(file)));
-    EXPECT_FALSE(is_chosen_path(roundabout));
 
-    // Through a link: the link's target is what was read.
-    fs::create_symlink(file, m_dir / "link.dst");
-    ASSERT_TRUE(read_opened_file(m_dir / "link.dst"));
-    EXPECT_FALSE(is_chosen_path(m_dir / "link.dst"));
+    // Through a link: the link's target is what was read, and is remembered.
+    fs::path other = write("other.dst", "target");
+    fs::create_symlink(other, m_dir / "link.dst");
+    remember_chosen_path(m_dir / "link.dst");
+    EXPECT_EQ(*read_opened_file(m_dir / "link.dst"), "target");
+    EXPECT_TRUE(is_chosen_path(fs::canonical(other)));
 
-    EXPECT_EQ(*read_opened_file(write("empty.tsr", "")), "");
+    EXPECT_EQ(*read_opened_file(chosen("empty.tsr", "")), "");
 }
 
-TEST_F(KnownFilesTest, ReadingRefusesOtherTypesAndMissingFiles) {
-    EXPECT_EQ(read_opened_file(write("design.inf")).error().text(), kNotOpenable);
-    EXPECT_EQ(read_opened_file(write("design.vp3")).error().text(), kNotOpenable);
-    EXPECT_EQ(read_opened_file(write("README")).error().text(), kNotOpenable);
+TEST_F(KnownFilesTest, ReadingRefusesWhatWasNotChosenOrIsNoRegularDesignFile) {
+    // Any openable file the user can reach is refused unless the user named it.
+    fs::path unchosen = write("secret.tsr", "{}");
+    EXPECT_EQ(read_opened_file(unchosen).error().text(), kNotChosen);
+    EXPECT_EQ(read_opened_file(m_dir / "missing.tsr").error().text(), kNotChosen);
+    remember_chosen_path(m_dir / "link-to-secret.tsr");
+    fs::create_symlink(unchosen, m_dir / "link-to-secret.tsr");
+    EXPECT_TRUE(read_opened_file(m_dir / "link-to-secret.tsr"));  // the user named the link
+
+    EXPECT_EQ(read_opened_file(chosen("design.inf")).error().text(), kNotOpenable);
+    EXPECT_EQ(read_opened_file(chosen("design.vp3")).error().text(), kNotOpenable);
+    EXPECT_EQ(read_opened_file(chosen("README")).error().text(), kNotOpenable);
+    remember_chosen_path(m_dir / "missing.tsr");
     EXPECT_EQ(read_opened_file(m_dir / "missing.tsr").error().text(), "No such file or directory");
     // A folder named like a project is not read.
     fs::create_directory(m_dir / "folder.tsr");
+    remember_chosen_path(m_dir / "folder.tsr");
     EXPECT_EQ(read_opened_file(m_dir / "folder.tsr").error().text(), "Is a directory");
-    EXPECT_FALSE(is_chosen_path(fs::canonical(m_dir / "design.inf")));
+    // A FIFO would wait for a writer: it is refused at once.
+    ASSERT_EQ(::mkfifo((m_dir / "pipe.tsr").c_str(), 0600), 0);
+    remember_chosen_path(m_dir / "pipe.tsr");
+    EXPECT_EQ(read_opened_file(m_dir / "pipe.tsr").error().text(), kNotRegularFile);
 }
 
 TEST_F(KnownFilesTest, DeletingNeedsAChosenPathAndTheSecondDeleteFindsNothing) {
@@ -110,7 +95,7 @@ TEST_F(KnownFilesTest, DeletingNeedsAChosenPathAndTheSecondDeleteFindsNothing) {
 TEST_F(KnownFilesTest, RenamingFollowsTheNameAndExtensionRules) {
     struct Case {
         const char* from;
-        const char* name;
+        std::string name;
         const char* error;  // "" for success
     } cases[] = {
         {"a.tsr", "b.tsr", ""},
@@ -125,6 +110,20 @@ TEST_F(KnownFilesTest, RenamingFollowsTheNameAndExtensionRules) {
         {"k.tsr", "sub/k.tsr", kInvalidName},
         {"l.tsr", "l\\m.tsr", kInvalidName},
         {"n.tsr", "taken.tsr", kNameTaken},
+        // Names the system would read otherwise than the rule: a NUL ends
+        // the name early ("plain" with no extension), control characters hide
+        // where it ends.
+        {"o.tsr", std::string("plain\0.tsr", 10), kInvalidName},
+        {"p.tsr", std::string("\0", 1), kInvalidName},
+        {"q.tsr", "tab\t.tsr", kInvalidName},
+        {"r.tsr", "line\n.tsr", kInvalidName},
+        {"s.tsr", "bell\x07.tsr", kInvalidName},
+        {"t.tsr", "escape\x1b[2J.tsr", kInvalidName},
+        {"u.tsr", "delete\x7f.tsr", kInvalidName},
+        {"v.tsr", "c1\xc2\x85.tsr", kInvalidName},
+        {"w.tsr", "/etc/w.tsr", kInvalidName},
+        {"x.tsr", "..\\x.tsr", kInvalidName},
+        {"y.tsr", "Überblick: Rose.tsr", ""},
     };
     write("taken.tsr", "keep");
     for (const Case& c : cases) {
@@ -175,43 +174,12 @@ TEST_F(KnownFilesTest, ListingShowsProjectsNewestFirstAndCreatesTheFolder) {
 }
 
 // The commands over the dispatcher, with the answers the page receives.
-class DocumentCommandsTest : public KnownFilesTest {
-protected:
-    DocumentCommandsTest() {
-        fw::Builder builder;
-        builder.plugin(std::make_unique<fw::DialogPlugin>([this](fw::App&) {
-            auto dialogs = std::make_unique<fw::ScriptedDialogs>();
-            m_dialogs = dialogs.get();
-            return dialogs;
-        }));
-        m_app = builder.build(app_context(fw::AssetTable{}), std::make_unique<testing::FakeRuntime>()).release_value();
-        ::setenv("XDG_DOCUMENTS_DIR", (m_dir / "Documents").c_str(), 1);
-    }
-    ~DocumentCommandsTest() override { ::unsetenv("XDG_DOCUMENTS_DIR"); }
-
-    fw::InvokeReply invoke(std::string command, std::string body) {
-        fw::InvokeRequest request;
-        request.command = std::move(command);
-        request.body = std::move(body);
-        request.window = "main";
-        auto promise = std::make_shared<std::promise<fw::InvokeReply>>();
-        auto once = std::make_shared<std::once_flag>();
-        auto future = promise->get_future();
-        invoke_handler(*m_app, std::move(request), [promise, once](fw::InvokeReply reply) {
-            std::call_once(*once, [&] { promise->set_value(std::move(reply)); });
-        });
-        return future.get();
-    }
-
-    std::unique_ptr<fw::App> m_app;
-    fw::ScriptedDialogs* m_dialogs = nullptr;
-};
-
 TEST_F(DocumentCommandsTest, OpenedFilesComeAsRawBytesAndListingsAsJson) {
     fs::path file = write("Documents/rose.tsr", "{\"kind\":1}", 2000);
-    fw::InvokeReply read = invoke("read_opened_file", nlohmann::json{{"path", file.native()}}.dump());
-    EXPECT_EQ(read.kind, fw::InvokeReply::Kind::Raw);
-    EXPECT_EQ(read.body, "{\"kind\":1}");
+    const std::string read_rose = nlohmann::json{{"path", file.native()}}.dump();
+    fw::InvokeReply refused = invoke("read_opened_file", read_rose);
+    EXPECT_EQ(refused.kind, fw::InvokeReply::Kind::Error);
+    EXPECT_EQ(refused.body, kNotChosen);
 
     fw::InvokeReply listed = invoke("list_documents", "{}");
     EXPECT_EQ(listed.kind, fw::InvokeReply::Kind::Json);
@@ -220,7 +188,10 @@ TEST_F(DocumentCommandsTest, OpenedFilesComeAsRawBytesAndListingsAsJson) {
                                                    {"size", 10},
                                                    {"modified", 2000250}}})
                                .dump());
-    // Listed, so it may be renamed, and the answer is the new path.
+    // Listed, so it may be read and renamed; the answer is the new path.
+    fw::InvokeReply read = invoke("read_opened_file", read_rose);
+    EXPECT_EQ(read.kind, fw::InvokeReply::Kind::Raw);
+    EXPECT_EQ(read.body, "{\"kind\":1}");
     fw::InvokeReply renamed = invoke("rename_known_file", nlohmann::json{{"path", file.native()}, {"newName", "tulip.tsr"}}.dump());
     EXPECT_EQ(renamed.body, nlohmann::json((m_dir / "Documents" / "tulip.tsr").native()).dump());
     fw::InvokeReply deleted = invoke("delete_known_file", nlohmann::json{{"path", (m_dir / "Documents" / "tulip.tsr").native()}}.dump());

@@ -32,6 +32,10 @@ std::filesystem::path roaming_data_dir(const std::string& identifier) {
     return xdg_dir("XDG_DATA_HOME", ".local/share") / identifier;
 }
 
+std::filesystem::path config_dir(const std::string& identifier) {
+    return xdg_dir("XDG_CONFIG_HOME", ".config") / identifier;
+}
+
 std::filesystem::path log_dir(const std::string& identifier) { return local_data_dir(identifier) / "logs"; }
 
 Result<void> ensure_private_dir(const std::filesystem::path& dir) {

@@ -13,6 +13,9 @@ namespace tsr::fw {
 std::filesystem::path local_data_dir(const std::string& identifier);
 // $XDG_DATA_HOME/<identifier> (default ~/.local/share/<identifier>).
 std::filesystem::path roaming_data_dir(const std::string& identifier);
+// $XDG_CONFIG_HOME/<identifier> (default ~/.config/<identifier>): the
+// program's settings that live outside the web view, such as its document keys.
+std::filesystem::path config_dir(const std::string& identifier);
 // The folder "logs" in the local application data.
 std::filesystem::path log_dir(const std::string& identifier);
 

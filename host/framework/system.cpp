@@ -87,6 +87,8 @@ Result<void> write_all(const FileDescriptor& fd, std::string_view bytes) {
         ssize_t written = ::write(fd.get(), bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) continue;
         if (written < 0) return last_error("write");
+        // A write that takes nothing would be retried for ever.
+        if (written == 0) return Error::from_errno("write", EIO);
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return {};

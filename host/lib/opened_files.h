@@ -21,7 +21,8 @@ bool is_openable_path(std::string_view path);
 // duplicates included.
 std::vector<std::string> openable_args(const std::vector<std::string>& args);
 
-// Appends the paths not yet queued and emits "open-files" with the whole list.
+// Appends the paths not yet queued and emits "open-files" with the whole
+// list; the absolute ones become chosen paths, as the user gave them.
 void queue_opened_paths(fw::App* app, std::vector<std::string> paths);
 
 // A later launch handed over by the single-instance plug-in: brings window

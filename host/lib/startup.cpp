@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <exception>
 
+#include "documents/atomic_files.h"
+#include "documents/key_ring_file.h"
+#include "documents/known_files.h"
 #include "framework/app_paths.h"
 #include "framework/dialogs.h"
 #include "framework/opener.h"
@@ -59,6 +62,15 @@ fw::Result<std::string> read_command_line() {
     return fw::system::read_all(fd);
 }
 
+// The folder relative launch paths were typed in; empty when it is gone.
+std::string working_directory() {
+    auto here = fw::system::real_path(".");
+    return here ? here->native() : std::string();
+}
+
+// Down to the stores' own subfolders ("recovery-v1/…", "handoff-v1/<scope>/…").
+constexpr int kSweepDepth = 3;
+
 class LogPlugin final : public fw::Plugin {
 public:
     std::string name() const override { return "log"; }
@@ -105,13 +117,23 @@ fw::LogSettings log_settings(const std::string& identifier) {
 }
 
 fw::Result<void> setup_app_with(fw::App& app, const std::vector<std::string>& args, const fw::LogSettings& log) {
-    queue_opened_paths(&app, openable_args(args));
+    queue_opened_paths(&app, resolve_against(openable_args(args), working_directory()));
     TRY(fw::install_log_sink(log));
     return app.register_plugin(std::make_unique<LogPlugin>());
 }
 
+void setup_documents(fw::App& app, const std::string& identifier) {
+    app.manage(documents::DocumentKeys{documents::load_key_ring(fw::config_dir(identifier))});
+    documents::sweep_preparing_files(fw::local_data_dir(identifier), kSweepDepth);
+    documents::sweep_preparing_files(fw::roaming_data_dir(identifier), kSweepDepth);
+    if (auto folder = documents::documents_folder()) documents::sweep_preparing_files(*folder);
+}
+
 fw::Result<void> setup_app(fw::App& app) {
-    return setup_app_with(app, process_args(), log_settings(app.context().configuration.product.identifier));
+    const std::string& identifier = app.context().configuration.product.identifier;
+    TRY(setup_app_with(app, process_args(), log_settings(identifier)));
+    setup_documents(app, identifier);
+    return {};
 }
 
 StartupParts default_startup_parts() {

@@ -33,9 +33,17 @@ StartupParts default_startup_parts();
 // error or throws).
 ProgramContext build_context_on_startup_thread(const std::function<fw::Result<ProgramContext>()>& fn);
 
-// The setup hook: queues the launch arguments, then starts the log.
+// The setup hook: queues the launch arguments (relative paths made whole
+// against the working directory), starts the log, then readies the documents.
 fw::Result<void> setup_app(fw::App& app);
 fw::Result<void> setup_app_with(fw::App& app, const std::vector<std::string>& args, const fw::LogSettings& log);
+
+// Reads the document key ring from the configuration folder into the
+// application's state (a ring that cannot be read leaves the document
+// commands answering "documents.key"), and removes the temporary files
+// that writes cut short by a crash left in the program's folders and in
+// the Documents folder.
+void setup_documents(fw::App& app, const std::string& identifier);
 
 fw::LogSettings log_settings(const std::string& identifier);
 

@@ -23,12 +23,16 @@ int main(int argc, char** argv) {
         tsr::fw::SystemOpener{[](const std::string&) { return tsr::fw::Result<void>(); },
                               [](const std::vector<std::string>&) { return tsr::fw::Result<void>(); }}));
     builder.invoke_handler(tsr::invoke_handler);
-    builder.setup([args](tsr::fw::App& app) {
+    builder.setup([args](tsr::fw::App& app) -> tsr::fw::Result<void> {
         // The test host keeps its log off the standard output, which carries
         // the endpoint line.
         tsr::fw::LogSettings log;
         log.to_stdout = false;
-        return tsr::setup_app_with(app, args, log);
+        TRY(tsr::setup_app_with(app, args, log));
+        // The key ring comes from the configuration folder, as in the
+        // program: tests point XDG_CONFIG_HOME at a ring of their own.
+        tsr::setup_documents(app, app.context().configuration.product.identifier);
+        return {};
     });
     tsr::ProgramContext context =
         tsr::build_context_on_startup_thread([] { return tsr::program_context(tsr::embedded_asset_table()); });

@@ -95,7 +95,9 @@ protected:
     std::unique_ptr<fw::App> m_app;
 };
 
-TEST_F(DispatcherTest, TheTableHoldsFiftySixNamesFourteenOfThemAtOnce) {
+// Thirteen run at once on the window's thread: reading an opened file runs
+// as a task, so that a large or slow file never holds the window still.
+TEST_F(DispatcherTest, TheTableHoldsFiftySixNamesThirteenOfThemAtOnce) {
     auto table = commands::command_table();
     ASSERT_EQ(table.size(), 56u);
     std::set<std::string_view> names;
@@ -110,7 +112,8 @@ TEST_F(DispatcherTest, TheTableHoldsFiftySixNamesFourteenOfThemAtOnce) {
         if (spec.runs != Runs::Task) EXPECT_TRUE(spec.background_failure.empty()) << spec.name;
     }
     EXPECT_EQ(names.size(), 56u);
-    EXPECT_EQ(at_once, 14);
+    EXPECT_EQ(at_once, 13);
+    EXPECT_EQ(commands::find_command("read_opened_file")->runs, Runs::Task);
     EXPECT_EQ(inline_ones,
               (std::set<std::string_view>{"stitch_font_library_read", "stitch_font_library_write", "handoff_suspend"}));
 }
@@ -222,8 +225,8 @@ TEST_F(DispatcherTest, EveryCommandAnswersOnceAndRawBodiesFailTheFirstKey) {
         {"export_files", files_body.c_str(), "files", na},
         {"desktop_machine_export", R"({"files": [], "folder": true})", "files", na},
         {"machine_export_publish", R"({"operationId": "op"})", "operationId", "publication.invalid"},
-        {"read_opened_file", R"({"path": "no-such-file.tsr"})", "path", "No such file or directory"},
-        {"read_document_preview", R"({"path": "a.tsr"})", "path", na},
+        {"read_opened_file", R"({"path": "no-such-file.tsr"})", "path", "path was not chosen in this session"},
+        {"read_document_preview", R"({"path": "a.tsr"})", "path", "path was not chosen in this session"},
         {"rename_known_file", R"({"path": "a.tsr", "newName": "b.tsr"})", "path", "path was not chosen in this session"},
         {"delete_known_file", R"({"path": "a.tsr"})", "path", "path was not chosen in this session"},
         // No dialog plug-in in this app: the task ends without an answer.
@@ -231,8 +234,8 @@ TEST_F(DispatcherTest, EveryCommandAnswersOnceAndRawBodiesFailTheFirstKey) {
         {"document_prepare", R"({"kind": "project", "json": "{}"})", "kind", na},
         {"document_publish", R"({"documentId": "d", "name": "a.tsr", "knownPath": null})", "documentId", na},
         {"document_discard", R"({"documentId": "d"})", "documentId", na},
-        {"document_decode", "[1, 2]", "", na},
-        {"document_preview", R"({"path": "a.tsr"})", "path", na},
+        {"document_decode", "[1, 2]", "", "documents.invalid"},
+        {"document_preview", R"({"path": "a.tsr"})", "path", "path was not chosen in this session"},
         {"recovery_begin", "{}", "", na},
         {"recovery_read", R"({"slot": "s"})", "slot", na},
         {"recovery_write", R"({"slot": "s", "token": "t", "revision": 0, "text": "x"})", "slot", na},

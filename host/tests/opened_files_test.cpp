@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "documents/chosen_paths.h"
+
 namespace tsr {
 namespace {
 
@@ -39,6 +41,17 @@ TEST(OpenedFiles, QueueKeepsOneCopyOfEachPathAndEmptiesOnTake) {
     auto again = take_opened_paths();
     ASSERT_TRUE(again);
     EXPECT_TRUE(again->empty());
+}
+
+TEST(OpenedFiles, QueuedAbsolutePathsBecomeChosen) {
+    reset_opened_paths_for_test();
+    documents::reset_chosen_paths_for_test();
+    queue_opened_paths(nullptr, {"/home/a/rose.tsr", "relative.tsr"});
+    EXPECT_TRUE(documents::is_chosen_path("/home/a/rose.tsr"));
+    EXPECT_FALSE(documents::is_chosen_path("relative.tsr"));
+    EXPECT_EQ(resolve_against({"b.dst", "/c.dst"}, "/home/a"), (std::vector<std::string>{"/home/a/b.dst", "/c.dst"}));
+    documents::reset_chosen_paths_for_test();
+    reset_opened_paths_for_test();
 }
 
 TEST(OpenedFiles, ABrokenLockRefusesEveryLaterTake) {

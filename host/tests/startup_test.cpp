@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "documents/chosen_paths.h"
+#include "documents/key_ring_file.h"
 #include "lib/opened_files.h"
 
 namespace tsr {
@@ -99,14 +101,55 @@ TEST(Startup, SetupQueuesLaunchPathsThenStartsTheLog) {
     fw::LogSettings log;
     log.file = dir / "logs" / "tessaryn.log";
     log.to_stdout = false;
-    ASSERT_TRUE(setup_app_with(app, {"tessaryn", "--flag", "rose.tsr", "readme.md"}, log));
+    ASSERT_TRUE(setup_app_with(app, {"tessaryn", "--flag", "rose.tsr", "readme.md", "/d/tulip.dst"}, log));
     EXPECT_TRUE(fs::exists(dir / "logs" / "tessaryn.log"));
     ASSERT_EQ(app.plugins().size(), 1u);
     EXPECT_EQ(app.plugins()[0]->name(), "log");
-    EXPECT_EQ(take_opened_paths().value(), std::vector<std::string>{"rose.tsr"});
+    // A relative path is made whole against the working directory, and the
+    // page is handed the very path the allow-list holds.
+    const std::string rose = (fs::canonical(fs::current_path()) / "rose.tsr").native();
+    EXPECT_EQ(take_opened_paths().value(), (std::vector<std::string>{rose, "/d/tulip.dst"}));
+    EXPECT_TRUE(documents::is_chosen_path(rose));
+    EXPECT_TRUE(documents::is_chosen_path("/d/tulip.dst"));
+    EXPECT_FALSE(documents::is_chosen_path("rose.tsr"));
+    documents::reset_chosen_paths_for_test();
 
     fw::uninstall_log_sink();
     fs::remove_all(dir);
+}
+
+// The ring comes from the configuration folder, and what killed writes
+// left in the program's folders and the Documents folder is gone.
+TEST(Startup, DocumentsGetTheirKeyRingAndLoseTheLeftoversOfKilledWrites) {
+    const fs::path home = fs::temp_directory_path() / ("tsr-setup-documents-" + std::to_string(::getpid()));
+    fs::remove_all(home);
+    const std::pair<const char*, fs::path> folders[] = {
+        {"XDG_CONFIG_HOME", home / "config"}, {"XDG_STATE_HOME", home / "state"},
+        {"XDG_DATA_HOME", home / "data"},     {"XDG_DOCUMENTS_DIR", home / "Documents"},
+    };
+    for (const auto& [variable, folder] : folders) ::setenv(variable, folder.c_str(), 1);
+    const std::string leftover = ".tsr-0f8fad5b-d9cb-469f-a165-70867728950e.preparing";
+    const fs::path left[] = {home / "data" / kAppIdentifier / "recovery-v1" / leftover,
+                             home / "state" / kAppIdentifier / "protected-documents" / leftover,
+                             home / "Documents" / leftover};
+    for (const fs::path& path : left) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path) << "half";
+    }
+    std::ofstream(home / "Documents" / "rose.tsr") << "{}";
+
+    fw::Builder builder;
+    auto app = builder.build(app_context(fw::AssetTable{}), std::make_unique<NullRuntime>()).release_value();
+    setup_documents(*app, kAppIdentifier);
+    const auto* keys = app->state<documents::DocumentKeys>();
+    ASSERT_TRUE(keys && keys->ring);
+    EXPECT_EQ(keys->ring->current_key_id, "project-2026-01");
+    EXPECT_TRUE(fs::exists(home / "config" / kAppIdentifier / documents::kKeyRingFileName));
+    for (const fs::path& path : left) EXPECT_FALSE(fs::exists(path)) << path;
+    EXPECT_TRUE(fs::exists(home / "Documents" / "rose.tsr"));
+
+    for (const auto& [variable, folder] : folders) ::unsetenv(variable);
+    fs::remove_all(home);
 }
 
 TEST(Startup, LogLivesInTheLocalApplicationData) {

@@ -15,11 +15,22 @@ const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../.
 const sides = ['native', 'wasm'];
 const sideNames = { native: 'native', wasm: 'WebAssembly' };
 
-function programs() {
-  const listed = path.join(root, 'build/native/core/benches.txt');
-  if (fs.existsSync(listed)) return fs.readFileSync(listed, 'utf8').split('\n').filter(Boolean);
-  return fs.readdirSync(path.join(dir, 'native')).filter((f) => f.endsWith('.json')).map((f) => f.slice(0, -5));
+function listed(file) {
+  const at = path.join(root, file);
+  return fs.existsSync(at) ? fs.readFileSync(at, 'utf8').split('\n').filter(Boolean) : null;
 }
+
+// The host's programs, which have no WebAssembly side.
+const nativeOnly = new Set(listed('build/native/host/benches.txt') ?? []);
+
+function programs() {
+  const core =
+    listed('build/native/core/benches.txt') ??
+    fs.readdirSync(path.join(dir, 'native')).filter((f) => f.endsWith('.json')).map((f) => f.slice(0, -5));
+  return [...core.filter((p) => !nativeOnly.has(p)), ...nativeOnly];
+}
+
+const sidesOf = (program) => (nativeOnly.has(program) ? ['native'] : sides);
 
 // One program's run on one side: {exit, report, error}. The library writes
 // NaN and Infinity as bare words, which JSON.parse does not take.
@@ -103,7 +114,7 @@ function check() {
   let failed = 0;
   for (const program of programs()) {
     const native = load('native', program);
-    for (const side of sides) {
+    for (const side of sidesOf(program)) {
       const loaded = side === 'native' ? native : load(side, program);
       const found = problems(side, loaded, native);
       if (found.length) {
@@ -175,9 +186,9 @@ function table() {
   let nativeContext = null;
   for (const program of programs()) {
     const native = load('native', program);
-    const wasm = load('wasm', program);
+    const wasm = nativeOnly.has(program) ? { exit: 0, report: { benchmarks: [] } } : load('wasm', program);
     nativeContext ??= native.report?.context;
-    for (const side of sides) {
+    for (const side of sidesOf(program)) {
       const found = problems(side, side === 'native' ? native : wasm, native);
       if (found.length) {
         failures += 1;

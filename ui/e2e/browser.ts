@@ -1,9 +1,8 @@
 // Debian's chromium driven by playwright-core, with the page's token cookie.
-import { execFileSync, spawn } from 'node:child_process';
-import { createInterface } from 'node:readline';
-import { fileURLToPath } from 'node:url';
+import { execFileSync } from 'node:child_process';
 import { chromium, type Browser, type BrowserContext } from 'playwright-core';
 import { inject } from 'vitest';
+import { startHost } from './host-calls';
 
 export function chromiumPath(): string {
   if (process.env.TESSARYN_CHROMIUM) return process.env.TESSARYN_CHROMIUM;
@@ -58,14 +57,8 @@ export interface TestHost {
  * host has none), for tests of what the program does with them.
  */
 export async function startTestHost(args: readonly string[], cwd?: string): Promise<TestHost> {
-  const binary =
-    process.env.TESSARYN_TEST_HOST ?? fileURLToPath(new URL('../../build/native/host/tessaryn-test-host', import.meta.url));
-  const child = spawn(binary, [...args], { cwd, stdio: ['ignore', 'pipe', 'inherit'] });
-  const line = await new Promise<string>((resolve, reject) => {
-    createInterface({ input: child.stdout! }).once('line', resolve);
-    child.once('exit', (code) => reject(new Error(`test host ended early with code ${code}`)));
-  });
-  const { url, token } = JSON.parse(line) as { url: string; token: string };
+  const host = await startHost(args, { cwd, prefix: 'tsr-test-host-' });
+  const { url, token } = host;
   return {
     url,
     token,
@@ -76,6 +69,6 @@ export async function startTestHost(args: readonly string[], cwd?: string): Prom
       await context.addInitScript(await scripts.text());
       return context;
     },
-    stop: () => child.kill('SIGTERM'),
+    stop: () => host.stop(),
   };
 }

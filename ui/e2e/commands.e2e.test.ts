@@ -2,61 +2,12 @@
 // framework script sends them: argument failures word for word, unknown
 // names, raw request bodies with their headers, and the launch paths that
 // `opened_files` hands over once.
-import { spawn, type ChildProcess } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
-import os from 'node:os';
 import path from 'node:path';
-import { createInterface } from 'node:readline';
-import { fileURLToPath } from 'node:url';
 import { afterAll, describe, expect, it } from 'vitest';
 import { inject } from 'vitest';
 import { hostContext, launchBrowser } from './browser';
-
-interface Endpoint {
-  url: string;
-  token: string;
-}
-
-interface Reply {
-  kind: string | undefined;
-  body: Buffer;
-}
-
-const hostBinary =
-  process.env.TESSARYN_TEST_HOST ??
-  fileURLToPath(new URL('../../build/native/host/tessaryn-test-host', import.meta.url));
-
-function call(
-  endpoint: Endpoint,
-  command: string,
-  body: string | Buffer,
-  headers: Record<string, string> = {},
-): Promise<Reply> {
-  const url = new URL(endpoint.url);
-  const contentType = typeof body === 'string' ? 'application/json' : 'application/octet-stream';
-  return new Promise((resolve, reject) => {
-    const req = http.request(
-      {
-        host: url.hostname,
-        port: url.port,
-        path: '/__tsr/ipc/' + encodeURIComponent(command),
-        method: 'POST',
-        agent: false,
-        headers: { Host: url.host, Cookie: `tsr-token=${endpoint.token}`, 'Content-Type': contentType, ...headers },
-      },
-      (res) => {
-        const chunks: Buffer[] = [];
-        res.on('data', (c: Buffer) => chunks.push(c));
-        res.on('end', () =>
-          resolve({ kind: res.headers['x-tsr-reply'] as string | undefined, body: Buffer.concat(chunks) }),
-        );
-      },
-    );
-    req.on('error', reject);
-    req.end(body);
-  });
-}
+import { call, startHost as startOwnHost, type Endpoint, type StartedHost } from './host-calls';
 
 const suiteHost = (): Endpoint => ({ url: inject('hostUrl'), token: inject('hostToken') });
 
@@ -68,33 +19,16 @@ async function failure(command: string, body: string | Buffer, headers?: Record<
 
 // A test host of this file's own, started with launch arguments and kept
 // apart from the suite's host by folders of its own.
-const started: ChildProcess[] = [];
-const folders: string[] = [];
+const started: StartedHost[] = [];
 
 async function startHost(args: string[]): Promise<Endpoint> {
-  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'tsr-commands-e2e-'));
-  folders.push(home);
-  for (const dir of ['state', 'data', 'runtime']) fs.mkdirSync(path.join(home, dir), { mode: 0o700 });
-  const host = spawn(hostBinary, args, {
-    stdio: ['ignore', 'pipe', 'inherit'],
-    env: {
-      ...process.env,
-      XDG_STATE_HOME: path.join(home, 'state'),
-      XDG_DATA_HOME: path.join(home, 'data'),
-      XDG_RUNTIME_DIR: path.join(home, 'runtime'),
-    },
-  });
+  const host = await startOwnHost(args, { prefix: 'tsr-commands-e2e-' });
   started.push(host);
-  const line = await new Promise<string>((resolve, reject) => {
-    createInterface({ input: host.stdout! }).once('line', resolve);
-    host.once('exit', (code) => reject(new Error(`test host ended early with code ${code}`)));
-  });
-  return JSON.parse(line) as Endpoint;
+  return host;
 }
 
 afterAll(() => {
-  for (const host of started) host.kill('SIGTERM');
-  for (const dir of folders) fs.rmSync(dir, { recursive: true, force: true });
+  for (const host of started) host.stop();
 });
 
 describe('command arguments', () => {
@@ -114,6 +48,11 @@ describe('command arguments', () => {
         'read_opened_file',
         '{"path": null}',
         'invalid args `path` for command `read_opened_file`: invalid type: unit value, expected a string',
+      ],
+      [
+        'read_opened_file',
+        '{"path": ',
+        'invalid args `path` for command `read_opened_file`: the arguments of command read_opened_file are not valid JSON',
       ],
       [
         'rename_known_file',
@@ -147,9 +86,13 @@ describe('command arguments', () => {
   });
 
   it('answers the commands of owners not yet in this build only after their arguments passed', async () => {
-    expect(await failure('read_document_preview', '{"path": "rose.tsr", "extra": true}')).toBe('not available in this build');
-    // A served command with the same arguments does its work: the file is not there.
-    expect(await failure('read_opened_file', '{"path": "no-such-rose.tsr", "extra": true}')).toBe('No such file or directory');
+    // Served commands with the same arguments do their work: the path was never chosen.
+    expect(await failure('read_document_preview', '{"path": "rose.tsr", "extra": true}')).toBe(
+      'path was not chosen in this session',
+    );
+    expect(await failure('read_opened_file', '{"path": "no-such-rose.tsr", "extra": true}')).toBe(
+      'path was not chosen in this session',
+    );
     expect(await failure('recovery_write', '{"slot": "s", "token": "t", "revision": 7, "text": null}')).toBe(
       'not available in this build',
     );
@@ -223,7 +166,14 @@ describe('opened_files', () => {
     const host = await startHost(args);
     const first = await call(host, 'opened_files', '{}');
     expect(first.kind).toBe('json');
-    expect(JSON.parse(first.body.toString('utf8'))).toEqual(['rose.tsr', '/tmp/designs/Tulip.DST', 'a b.svg']);
+    // Relative paths come made whole against the host's working directory,
+    // as the allow-list holds them.
+    const cwd = fs.realpathSync(process.cwd());
+    expect(JSON.parse(first.body.toString('utf8'))).toEqual([
+      path.join(cwd, 'rose.tsr'),
+      '/tmp/designs/Tulip.DST',
+      path.join(cwd, 'a b.svg'),
+    ]);
     // Reads no keys, so a raw byte body is answered like any other.
     const second = await call(host, 'opened_files', Buffer.from([0xff]));
     expect(second.kind).toBe('json');

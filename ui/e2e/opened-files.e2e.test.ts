@@ -1,7 +1,7 @@
 // Files named at launch reach the page: the interface empties the queue with
 // opened_files and reads each file with read_opened_file, at start and on
 // every "open-files" event.
-import { mkdtempSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, realpathSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
@@ -52,7 +52,8 @@ describe('opened files', () => {
 
     await expect.poll(() => commands.filter((c) => c.command === 'read_opened_file').length).toBe(1);
     const read = commands.find((c) => c.command === 'read_opened_file')!;
-    expect(read.body).toEqual({ path: 'rose.dst' });
+    // The page is handed the path the host holds as chosen: made whole.
+    expect(read.body).toEqual({ path: join(realpathSync(folder), 'rose.dst') });
     expect(read.reply).toBe('raw');
     expect(read.size).toBe(5);
     const asked = commands.filter((c) => c.command === 'opened_files').length;

@@ -237,8 +237,11 @@ const json* CommandArgs::member(std::string_view key, Presence presence) {
                       " but the IPC call used a bytes payload");
         return nullptr;
     }
-    // A body that is not JSON has no members, like an array or a string.
     if (!m_payload) m_payload = json::parse(m_request.body, nullptr, false);
+    if (m_payload->is_discarded()) {
+        fail(key, "the arguments of command " + std::string(m_command) + " are not valid JSON");
+        return nullptr;
+    }
     auto it = m_payload->is_object() ? m_payload->find(key) : m_payload->end();
     bool present = m_payload->is_object() && it != m_payload->end();
     if (presence == Presence::Optional && (!present || it->is_null())) return nullptr;

@@ -10,8 +10,9 @@
 //   if (args.failed()) return call.reply(fw::InvokeReply::error(args.failure()));
 //
 // The failure text is "invalid args `KEY` for command `NAME`: DETAIL", where
-// DETAIL says that the key is missing, that the payload was raw bytes, or
-// what JSON value was found where another type was expected.
+// DETAIL says that the key is missing, that the payload was raw bytes or
+// not JSON at all, or what JSON value was found where another type was
+// expected.
 #pragma once
 
 #include <cstdint>

@@ -29,7 +29,7 @@ constexpr std::array<CommandSpec, 56> kCommands = {{
     {"machine_export_publish", Runs::Task, kNone, h::machine_export_publish},
 
     {"list_documents", Runs::Wrapper, kNone, h::list_documents},
-    {"read_opened_file", Runs::Wrapper, kNone, h::read_opened_file},
+    {"read_opened_file", Runs::Task, kNone, h::read_opened_file},
     {"read_document_preview", Runs::Wrapper, kNone, h::read_document_preview},
     {"rename_known_file", Runs::Wrapper, kNone, h::rename_known_file},
     {"delete_known_file", Runs::Wrapper, kNone, h::delete_known_file},

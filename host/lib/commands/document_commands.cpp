@@ -2,12 +2,31 @@
 #include <future>
 #include <memory>
 
+#include "documents/chosen_paths.h"
+#include "documents/document_bytes.h"
+#include "documents/key_ring_file.h"
+#include "documents/known_files.h"
+#include "documents/previews.h"
 #include "framework/dialogs.h"
 #include "lib/commands/handlers.h"
-#include "documents/chosen_paths.h"
-#include "documents/known_files.h"
 
 namespace tsr::commands::handlers {
+namespace {
+
+// The ring read at start; nothing when it could not be read (or, in a
+// test, was never given).
+const documents::KeyRing* document_key_ring(Call& call) {
+    const documents::DocumentKeys* keys = call.app().state<documents::DocumentKeys>();
+    return keys && keys->ring ? &*keys->ring : nullptr;
+}
+
+fw::InvokeReply preview_reply(const documents::KeyRing* ring, const std::string& path) {
+    auto preview = documents::load_document_preview(ring, path);
+    if (!preview) return reply_error(preview.error());
+    return *preview ? reply_json(nlohmann::json(**preview)) : reply_null();
+}
+
+}  // namespace
 
 void list_documents(Call& call) {
     auto folder = documents::documents_folder();
@@ -22,14 +41,21 @@ void list_documents(Call& call) {
     call.reply(reply_json(entries));
 }
 
+// Off the window's thread: a large file, or a slow disk, would hold the window still.
 void read_opened_file(Call& call) {
     std::string path = call.args().text("path");
     if (call.args_failed()) return;
-    auto bytes = documents::read_opened_file(path);
-    call.reply(bytes ? reply_bytes(bytes.release_value()) : reply_error(bytes.error()));
+    call.on_blocking_pool([path = std::move(path)]() -> fw::Result<fw::InvokeReply> {
+        auto bytes = documents::read_opened_file(path);
+        return bytes ? reply_bytes(bytes.release_value()) : reply_error(bytes.error());
+    });
 }
 
-void read_document_preview(Call& call) { texts_then_not_available(call, {"path"}); }
+void read_document_preview(Call& call) {
+    std::string path = call.args().text("path");
+    if (call.args_failed()) return;
+    call.reply(preview_reply(document_key_ring(call), path));
+}
 
 void rename_known_file(Call& call) {
     std::string path = call.args().text("path");
@@ -86,10 +112,27 @@ void document_publish(Call& call) {
 void document_discard(Call& call) { texts_then_not_available(call, {"documentId"}); }
 
 // Takes the whole request (raw bytes, a byte array or an object with base64
-// `data`); telling those apart belongs to the decoder.
-void document_decode(Call& call) { call.not_available(); }
+// `data`), which is decoded here; the container is opened on the pool.
+void document_decode(Call& call) {
+    const fw::InvokeRequest& request = call.request();
+    auto bytes = documents::decode_request_bytes(request.body,
+                                                 request.raw_body ? documents::BodyForm::Raw : documents::BodyForm::Json);
+    if (!bytes) return call.reply(reply_error(bytes.error()));
+    const documents::KeyRing* ring = document_key_ring(call);
+    call.on_blocking_pool([ring, bytes = bytes.release_value()]() mutable -> fw::Result<fw::InvokeReply> {
+        auto opened = documents::open_document_bytes(ring, std::move(bytes));
+        return opened ? reply_bytes(opened.release_value()) : reply_error(opened.error());
+    });
+}
 
-void document_preview(Call& call) { texts_then_not_available(call, {"path"}); }
+void document_preview(Call& call) {
+    std::string path = call.args().text("path");
+    if (call.args_failed()) return;
+    const documents::KeyRing* ring = document_key_ring(call);
+    call.on_blocking_pool([ring, path = std::move(path)]() -> fw::Result<fw::InvokeReply> {
+        return preview_reply(ring, path);
+    });
+}
 void recovery_begin(Call& call) { call.not_available(); }
 void recovery_read(Call& call) { texts_then_not_available(call, {"slot"}); }
 

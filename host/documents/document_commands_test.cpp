@@ -1,0 +1,102 @@
+// The protected-document commands through the dispatcher, with a project
+// the program sealed under its own key: what the page receives, and what
+// it is refused for a path the user never chose.
+#include <gtest/gtest.h>
+
+#include "documents/container.h"
+#include "documents/key_ring_file.h"
+#include "documents/known_files.h"
+#include "documents/testing/test_data.h"
+#include "tests/command_fixture.h"
+#include "framework/base64.h"
+
+namespace tsr::documents {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = fw::InvokeReply::Kind;
+
+std::string path_body(const fs::path& path) { return nlohmann::json{{"path", path.native()}}.dump(); }
+
+class ProtectedCommandsTest : public testing::CommandTest {
+protected:
+    ProtectedCommandsTest() {
+        // The program's ring, as a first start creates it in its configuration.
+        m_app->manage(DocumentKeys{load_key_ring(m_dir / "config")});
+    }
+
+    const std::string m_sealed = testing::read_file(fs::path(TSR_DOCUMENTS_TEST_DATA) / "rose-project-2026-01.tsr");
+    const std::string m_project = testing::read_file(fs::path(TSR_DOCUMENTS_TEST_DATA) / "rose-project.json");
+};
+
+TEST_F(ProtectedCommandsTest, DecodeAnswersTheProjectInEachRequestForm) {
+    std::string array = "[";
+    for (unsigned char c : m_sealed) array += std::to_string(c) + ",";
+    array.back() = ']';
+    const std::pair<const char*, fw::InvokeReply> replies[] = {
+        {"base64", invoke("document_decode", nlohmann::json{{"data", fw::base64_encode(m_sealed)}}.dump())},
+        {"raw", invoke("document_decode", m_sealed, true)},
+        {"array", invoke("document_decode", array)},
+        {"plain", invoke("document_decode", nlohmann::json{{"data", fw::base64_encode(m_project)}}.dump())},
+    };
+    for (const auto& [form, reply] : replies) {
+        EXPECT_EQ(reply.kind, Kind::Raw) << form << ": " << reply.body;
+        EXPECT_EQ(reply.body, m_project) << form;
+    }
+
+    std::string tampered = m_sealed;
+    tampered[tampered.size() / 2] ^= 0x04;
+    const std::pair<std::string, const char*> failures[] = {
+        {nlohmann::json{{"data", fw::base64_encode(tampered)}}.dump(), "documents.authentication"},
+        {"[256]", "documents.invalid"},
+        {R"({"data": ""})", "documents.invalid"},
+        {"not json", "documents.invalid"},
+    };
+    for (const auto& [body, code] : failures) {
+        fw::InvokeReply reply = invoke("document_decode", body);
+        EXPECT_EQ(reply.kind, Kind::Error) << body;
+        EXPECT_EQ(reply.body, code) << body;
+    }
+}
+
+TEST_F(ProtectedCommandsTest, PreviewsOnlyForChosenPaths) {
+    const fs::path rose = write("Documents/rose.tsr", m_sealed);
+    const fs::path plain = write("Documents/plain.tsr", m_project);
+    for (const char* command : {"document_preview", "read_document_preview"}) {
+        fw::InvokeReply refused = invoke(command, path_body(rose));
+        EXPECT_EQ(refused.kind, Kind::Error) << command;
+        EXPECT_EQ(refused.body, kNotChosen) << command;
+    }
+    // Listed in the Documents folder, so chosen.
+    ASSERT_EQ(invoke("list_documents", "{}").kind, Kind::Json);
+    for (const char* command : {"document_preview", "read_document_preview"}) {
+        fw::InvokeReply sealed = invoke(command, path_body(rose));
+        ASSERT_EQ(sealed.kind, Kind::Json) << command << ": " << sealed.body;
+        const std::string url = nlohmann::json::parse(sealed.body).get<std::string>();
+        EXPECT_TRUE(url.starts_with("data:image/png;base64,iVBORw0KGgo")) << command;
+        EXPECT_EQ(invoke(command, path_body(plain)).body, "null") << command;
+        EXPECT_EQ(invoke(command, "{}").body,
+                  std::string("invalid args `path` for command `") + command + "`: command " + command +
+                      " missing required key path");
+    }
+}
+
+TEST_F(ProtectedCommandsTest, WithoutAKeyRingDocumentsAnswerTheKeyCode) {
+    auto app = fw::Builder().build(app_context(fw::AssetTable{}), std::make_unique<tsr::testing::FakeRuntime>());
+    std::swap(m_app, app.value());
+    EXPECT_EQ(invoke("document_decode", m_sealed, true).body, "documents.key");
+    remember_chosen_path(write("rose.tsr", m_sealed));
+    EXPECT_EQ(invoke("document_preview", path_body(m_dir / "rose.tsr")).body, "documents.key");
+    std::swap(m_app, app.value());
+}
+
+TEST_F(ProtectedCommandsTest, ArgumentsThatAreNotJsonAreSaidToBeSo) {
+    fw::InvokeReply reply = invoke("read_opened_file", "{\"path\": ");
+    EXPECT_EQ(reply.kind, Kind::Error);
+    EXPECT_EQ(reply.body,
+              "invalid args `path` for command `read_opened_file`: the arguments of command read_opened_file are not "
+              "valid JSON");
+}
+
+}  // namespace
+}  // namespace tsr::documents

@@ -1,0 +1,46 @@
+// The document key ring as a setting: the file "document-keys.json" in the
+// program's configuration folder, read once at start. A missing file is
+// created (mode 0600, in a folder of mode 0700) holding the program's
+// default ring, so every copy of the program reads the files of the others
+// until someone gives it a ring of their own. Keys are never written
+// anywhere else: no failure text carries a byte of the file.
+//
+//   {"currentKeyId": "project-2026-01",
+//    "keys": [{"id": "project-2026-01", "key": "<the 32 bytes in base64>"}]}
+//
+//   DocumentKeys keys{load_key_ring(fw::config_dir(kAppIdentifier))};
+//   if (keys.ring) seal_with(*keys.ring);
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "documents/container.h"
+#include "framework/result.h"
+
+namespace tsr::documents {
+
+inline constexpr const char* kKeyRingFileName = "document-keys.json";
+inline constexpr const char* kDefaultKeyId = "project-2026-01";
+
+// The program's own ring, "project-2026-01" with its key: what a missing
+// key-ring file is created with. Production.
+KeyRing builtin_key_ring();
+
+// The ring in the folder's key-ring file, created first when missing; a
+// ring read from the configuration is the production ring.
+fw::Result<KeyRing> load_key_ring(const std::filesystem::path& config_folder);
+
+// The file's text for a ring, and the ring of a text; a text that is not a
+// well-formed ring fails with what is wrong with it, never with its bytes.
+std::string key_ring_text(const KeyRing& ring);
+fw::Result<KeyRing> parse_key_ring(std::string_view text);
+
+// What the program keeps from start: the ring, or why it could not be read.
+// Document commands answer "documents.key" while there is none.
+struct DocumentKeys {
+    fw::Result<KeyRing> ring;
+};
+
+}  // namespace tsr::documents
