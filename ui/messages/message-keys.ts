@@ -16,10 +16,11 @@ import { messages as help } from './en/help';
 import { messages as iosDocuments } from './en/iosDocuments';
 import { messages as panels } from './en/panels';
 import { messages as startup } from './en/startup';
+import { messages as symmetry } from './en/symmetry';
 import { messages as updates } from './en/updates';
 
 /** One entry per module of messages/en; a module missing here gives no keys. */
-export const englishNamespaces = { appearance, common, compute, documents, help, iosDocuments, panels, startup, updates };
+export const englishNamespaces = { appearance, common, compute, documents, help, iosDocuments, panels, startup, symmetry, updates };
 
 type English = typeof englishNamespaces;
 

@@ -6,4 +6,5 @@ export const messages = {
   "settings.hideStatusBar": "Statusleiste ausblenden",
   "about.menu": "Über Tessaryn",
   "about.version": "Version {version}",
+  "tabs.limitReached": "Es können höchstens {n} Dokumente gleichzeitig geöffnet sein. Bitte schließe zuerst einen Tab.",
 } satisfies Translation<typeof english>;

@@ -6,4 +6,5 @@ export const messages = {
   "settings.hideStatusBar": "Ocultar la barra de estado",
   "about.menu": "Acerca de Tessaryn",
   "about.version": "Versión {version}",
+  "tabs.limitReached": "Como máximo pueden estar abiertos {n} documentos a la vez. Cierra primero una pestaña.",
 } satisfies Translation<typeof english>;

@@ -6,4 +6,5 @@ export const messages = {
   "settings.hideStatusBar": "Masquer la barre d’état",
   "about.menu": "À propos de Tessaryn",
   "about.version": "Version {version}",
+  "tabs.limitReached": "Au plus {n} documents peuvent être ouverts en même temps. Fermez d’abord un onglet.",
 } satisfies Translation<typeof english>;

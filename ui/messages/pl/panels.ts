@@ -6,4 +6,5 @@ export const messages = {
   "settings.hideStatusBar": "Ukryj pasek stanu",
   "about.menu": "O programie Tessaryn",
   "about.version": "Wersja {version}",
+  "tabs.limitReached": "Jednocześnie może być otwartych najwyżej {n} dokumentów. Najpierw zamknij kartę.",
 } satisfies Translation<typeof english>;
