@@ -7,6 +7,7 @@
 #include <set>
 
 #include "geometry/path_json.h"
+#include "model/commit_upkeep.h"
 #include "model/design_object.h"
 #include "model/generators.h"
 #include "model/glyph_alias.h"
@@ -85,6 +86,20 @@ Result<Json> runNewProject(const CallArgs& a, OperationContext&) {
 }
 Result<Json> runNormalizeRecentColors(const CallArgs& a, OperationContext&) {
   return model::normalizeRecentColors(arg(a, 0));
+}
+// (previous, next, {trackRotations, rememberColors}): an edit that needs no
+// upkeep answers the very record it came as.
+Result<Json> runCommitUpkeep(const CallArgs& a, OperationContext&) {
+  const Json& options = arg(a, 2);
+  auto flag = [&](const char* key) { return !options.is_object() || options.value(key, true); };
+  const model::CommitUpkeepOptions chosen{
+      .rotations = flag("trackRotations") ? model::TrackRotations::kYes : model::TrackRotations::kNo,
+      .colors = flag("rememberColors") ? model::RememberColors::kYes : model::RememberColors::kNo,
+  };
+  model::CommitUpkeep done = TSR_TRY(model::commitUpkeep(arg(a, 0), arg(a, 1), chosen));
+  if (done.changed) return std::move(done.project);
+  if (a.number(1) != 0) return recordMarker(a.number(1));
+  return arg(a, 1);
 }
 Result<Json> runRememberRecentColors(const CallArgs& a, OperationContext&) {
   return model::rememberRecentColors(arg(a, 0), arg(a, 1));
@@ -486,6 +501,7 @@ const std::array kOperations = {
     Operation{"newProject", runNewProject, -1, kProjectObjects},
     Operation{"normalizeRecentColors", runNormalizeRecentColors, 0},
     Operation{"rememberRecentColors", runRememberRecentColors, 1},
+    Operation{"commitUpkeep", runCommitUpkeep, 1},
     Operation{"designNameFor", runDesignNameFor},
     Operation{"fileBaseName", runFileBaseName},
     Operation{"objectDisplayColor", runObjectDisplayColor},
