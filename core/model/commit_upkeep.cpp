@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <span>
 #include <array>
 #include <string>
@@ -150,7 +151,82 @@ Result<std::optional<Json>> syncPartnerSymmetry(const Json& project) {
   return std::optional<Json>(std::move(synced));
 }
 
+bool hasMode(const Json* params, std::string_view mode) { return params && isOneOf(member(*params, "mode"), {mode}); }
+
+// Objects whose upkeep reaches beyond themselves: a gradient pair, an
+// appliqué fabric colour.
+bool touchesOthers(const Json* params, const RememberColors colors) {
+  if (!params) return false;
+  if (member(*params, "gradient")) return true;
+  return colors == RememberColors::kYes && hasMode(params, "applique");
+}
+
+bool shapeColoursHold(const ProjectSource& next, std::size_t count) {
+  const Json* generators = next.member("generators");
+  if (!isRecord(generators)) return true;
+  for (const auto& entry : generators->items()) {
+    const Json& spec = entry.value();
+    if (isOneOf(member(spec, "kind"), {"pattern"}) && member(spec, "radial")) return false;
+    if (!isOneOf(member(spec, "kind"), {"shape"})) continue;
+    for (std::size_t i = 0; i < count; ++i) {
+      const Json* genId = next.objectMember(i, "genId");
+      if (!isString(genId) || textOf(genId) != entry.key()) continue;
+      const Json* colorId = next.objectMember(i, "colorId");
+      const Json* own = member(spec, "colorId");
+      if (colorId && !(own && *own == *colorId)) return false;
+      break;
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+bool commitUpkeepIdle(const ProjectSource& previous, const ProjectSource& next, const CommitUpkeepOptions& options) {
+  const std::optional<std::size_t> before = previous.objectCount();
+  const std::optional<std::size_t> after = next.objectCount();
+  if (!before || !after) return false;
+  std::unordered_set<std::int64_t> known;
+  std::unordered_map<std::string, std::size_t> previousById;
+  for (std::size_t j = 0; j < *before; ++j) {
+    const std::int64_t key = previous.objectIdentity(j);
+    const Json* id = previous.objectMember(j, "id");
+    if (key == 0 || !isString(id)) return false;
+    known.insert(key);
+    previousById.emplace(textOf(id), j);
+  }
+  std::unordered_set<std::string> present;
+  std::size_t symmetric = 0;
+  for (std::size_t i = 0; i < *after; ++i) {
+    const std::int64_t key = next.objectIdentity(i);
+    const Json* id = next.objectMember(i, "id");
+    if (key == 0 || !isString(id)) return false;
+    present.insert(textOf(id));
+    const Json* params = next.objectMember(i, "params");
+    if (hasMode(params, "ith")) return false;
+    symmetric += next.objectMember(i, "symmetry") ? 1 : 0;
+    if (known.count(key)) continue;
+    auto old = previousById.find(textOf(id));
+    if (touchesOthers(params, options.colors)) return false;
+    if (old == previousById.end()) continue;
+    if (touchesOthers(previous.objectMember(old->second, "params"), options.colors)) return false;
+    if (options.rotations == TrackRotations::kYes) {
+      const Json& object = next.object(i);
+      const std::optional<double> angle = trackedAngle(previous.object(old->second), object);
+      if (angle && std::abs(*angle - angleOf(member(object, "rotationDeg"))) >= 1e-7) return false;
+    }
+  }
+  for (const auto& [id, j] : previousById) {
+    if (!present.count(id) && touchesOthers(previous.objectMember(j, "params"), options.colors)) return false;
+  }
+  if (isRecord(next.member("symmetryLinks")) && symmetric > kMaxSymmetryInstances) return false;
+  if (options.colors == RememberColors::kYes) {
+    const Json* a = previous.member("palette");
+    const Json* b = next.member("palette");
+    if (!(a && b ? *a == *b : a == b)) return false;
+  }
+  return shapeColoursHold(next, *after);
+}
 
 std::optional<Json> syncShapeGeneratorColors(const Json& project) {
   const Json* generators = member(project, "generators");

@@ -17,6 +17,7 @@
 
 #include "common/js_json.h"
 #include "common/result.h"
+#include "model/project.h"
 
 namespace tsr::model {
 
@@ -43,6 +44,14 @@ struct CommitUpkeep {
 // Fails with "symmetry.tooLarge" when more than 10,000 objects would carry
 // symmetry data.
 Result<CommitUpkeep> commitUpkeep(const Json& previous, const Json& next, const CommitUpkeepOptions& options);
+
+// Whether commitUpkeep would certainly leave `next` as it is, read from the
+// projects as held in parts: objects the sources name as the same record
+// are not read at all, so a commit of one changed object reads that object
+// alone. False whenever an answer needs the whole project (an in-the-hoop
+// object, a radial pattern, a gradient or appliqué touched, a palette
+// change, an angle to carry), then commitUpkeep itself decides.
+bool commitUpkeepIdle(const ProjectSource& previous, const ProjectSource& next, const CommitUpkeepOptions& options);
 
 // Each step alone, answering a new project only when it changed something.
 std::optional<Json> syncShapeGeneratorColors(const Json& project);

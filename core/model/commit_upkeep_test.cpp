@@ -1,5 +1,7 @@
 #include "model/commit_upkeep.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -182,6 +184,71 @@ TEST(CommitUpkeep, ChangedPaletteColoursAreRemembered) {
   after["palette"][0]["hex"] = "#00FF00";
   EXPECT_EQ(commit(before, after)["recentColors"], Json::array({"#00ff00"}));
   EXPECT_FALSE(commit(before, after, {.colors = RememberColors::kNo}).contains("recentColors"));
+}
+
+}  // namespace
+}  // namespace tsr::model
+
+namespace tsr::model {
+namespace {
+
+// A project whose objects carry identities, as the record table's do: equal
+// keys stand for the very same record.
+class KeyedSource final : public ProjectSource {
+ public:
+  KeyedSource(const Json& project, std::vector<std::int64_t> keys) : m_project(project), m_keys(std::move(keys)) {}
+  bool isRecord() const override { return true; }
+  const Json* member(std::string_view key) const override {
+    auto found = m_project.find(key);
+    return found == m_project.end() ? nullptr : &*found;
+  }
+  std::optional<std::size_t> objectCount() const override { return m_project["objects"].size(); }
+  const Json& object(std::size_t i) const override { return m_project["objects"][i]; }
+  const Json* objectMember(std::size_t i, std::string_view key) const override {
+    const Json& object = m_project["objects"][i];
+    auto found = object.find(key);
+    return found == object.end() ? nullptr : &*found;
+  }
+  bool isNormalizedObject(std::size_t) const override { return false; }
+  Json keptObject(std::size_t i) const override { return object(i); }
+  std::int64_t objectIdentity(std::size_t i) const override { return m_keys[i]; }
+
+ private:
+  const Json& m_project;
+  std::vector<std::int64_t> m_keys;
+};
+
+TEST(CommitUpkeepIdle, TellsTheEditsThatNeedNoUpkeepFromTheOthers) {
+  Json gradient = fillObject("g", squarePath(0, 0, 10));
+  gradient["params"]["gradient"] = Json{{"colorId", "c2"}, {"position", 0.5}, {"width", 0.2}};
+  // A steady design: the gradient's partner is in place.
+  const Json before = commit(projectOf({}), projectOf({fillObject("a", turnedL(0)), fillObject("b", squarePath(9, 9, 2)), gradient}));
+  ASSERT_EQ(before["objects"].size(), 4u);
+  const KeyedSource previous(before, {1, 2, 3, 4});
+  struct Case {
+    const char* name;
+    std::function<void(Json&)> edit;
+    std::vector<std::int64_t> keys;
+    bool idle;
+  };
+  const Case cases[] = {
+      {"nothing changed", [](Json&) {}, {1, 2, 3, 4}, true},
+      {"an object moved", [](Json& p) { p["objects"][1]["path"] = squarePath(10, 9, 2); }, {1, 5, 3, 4}, true},
+      {"an object turned", [](Json& p) { p["objects"][0]["path"] = turnedL(1); }, {5, 2, 3, 4}, false},
+      {"a gradient edited", [](Json& p) { p["objects"][2]["name"] = "x"; }, {1, 2, 5, 4}, false},
+      {"a gradient removed", [](Json& p) { p["objects"].erase(2); }, {1, 2, 4}, false},
+      {"a plain object removed", [](Json& p) { p["objects"].erase(1); }, {1, 3, 4}, true},
+      {"a palette colour changed", [](Json& p) { p["palette"] = Json::array({Json{{"id", "c1"}}}); }, {1, 2, 3, 4}, false},
+      {"an in-the-hoop object added",
+       [](Json& p) { p["objects"].push_back(ith::fixtures::ithObject("i", squarePath(0, 0, 30))); }, {1, 2, 3, 4, 5}, false},
+  };
+  for (const Case& c : cases) {
+    Json after = before;
+    c.edit(after);
+    EXPECT_EQ(commitUpkeepIdle(previous, KeyedSource(after, c.keys), {}), c.idle) << c.name;
+    // Whenever the check says idle, the upkeep indeed changes nothing.
+    if (c.idle) EXPECT_FALSE(commitUpkeep(before, after, {}).value().changed) << c.name;
+  }
 }
 
 }  // namespace

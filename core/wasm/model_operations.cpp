@@ -96,6 +96,12 @@ Result<Json> runCommitUpkeep(const CallArgs& a, OperationContext&) {
       .rotations = flag("trackRotations") ? model::TrackRotations::kYes : model::TrackRotations::kNo,
       .colors = flag("rememberColors") ? model::RememberColors::kYes : model::RememberColors::kNo,
   };
+  // Reading a project whole copies every object out of the table; most
+  // edits need no upkeep, which the parts the table holds already tell.
+  if (a.number(0) != 0 && a.number(1) != 0 &&
+      model::commitUpkeepIdle(*a.projectSource(0), *a.projectSource(1), chosen)) {
+    return recordMarker(a.number(1));
+  }
   model::CommitUpkeep done = TSR_TRY(model::commitUpkeep(arg(a, 0), arg(a, 1), chosen));
   if (done.changed) return std::move(done.project);
   if (a.number(1) != 0) return recordMarker(a.number(1));
