@@ -3,6 +3,7 @@ import { type Core, loadCoreFromBytes } from '../../engine/core';
 import type { ShapeSpec, SymmetryAxis } from '../../engine/operations/files';
 import { readCoreWasm } from '../../engine/testing';
 import type { DesignObject, Project } from '../../model/project';
+import { propagateLinked } from './commit';
 import type { EditorStore } from './editor-store';
 import { TURN_FLAT, fillObject, squarePath, testEditor, testEnv } from './testing';
 
@@ -138,6 +139,23 @@ describe('a commit', () => {
     expect(state().project).toBe(after);
     state().undo();
     expect(state().project).toBe(before);
+  });
+
+  it('propagates over the linked objects alone as over the whole design', () => {
+    const env = testEnv(core);
+    const before = state().project;
+    const edits = [
+      (p: Project) => ({ ...p, objects: p.objects.map((o) => (o.id === 'source' ? { ...o, path: moved(o, 3) } : o)) }),
+      (p: Project) => ({ ...p, objects: p.objects.map((o) => (o === variants()[2] ? { ...o, path: moved(o, 1) } : o)) }),
+      (p: Project) => ({ ...p, objects: p.objects.filter((o) => o !== variants()[0]) }),
+    ];
+    for (const edit of edits) {
+      const next = edit(before);
+      const whole = core.propagateSymmetry(before, next);
+      const linked = propagateLinked(env, before, next);
+      expect(linked).toEqual(whole);
+      expect(linked.objects.find((o) => o.id === 'plain')).toBe(before.objects.find((o) => o.id === 'plain'));
+    }
   });
 
   it('keeps the palette, hoop and every unchanged record of the project', () => {

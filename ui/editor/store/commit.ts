@@ -125,9 +125,47 @@ function touchesLinks(previous: Project, next: Project): boolean {
 function propagate(env: EditorEnv, previous: Project, candidate: Project): Project {
   if (!hasLinks(candidate) || sameStructure(previous, candidate)) return candidate;
   if (!touchesLinks(previous, candidate)) return refreshPaths(env, candidate, idsWithNewPaths(previous, candidate));
-  const propagated = env.core.propagateSymmetry(previous, candidate);
+  const propagated = propagateLinked(env, previous, candidate);
   const refreshed = refreshPaths(env, propagated, idsWithNewPaths(previous, propagated));
-  return refreshed === propagated ? propagated : env.core.propagateSymmetry(propagated, refreshed);
+  return refreshed === propagated ? propagated : propagateLinked(env, propagated, refreshed);
+}
+
+/**
+ * propagateSymmetry over the objects that carry symmetry data (now or
+ * before) alone, so that the rest of a large design does not cross for it;
+ * they go back to their places. When the linked objects come back other
+ * than one for one (variants made or dropped), the whole project is
+ * propagated instead, so that core places them.
+ */
+export function propagateLinked(env: EditorEnv, previous: Project, next: Project): Project {
+  const ids = new Set([...previous.objects, ...next.objects].filter((o) => o.symmetry).map((o) => o.id));
+  const whole = () => env.core.propagateSymmetry(previous, next);
+  if (previous.objects.every((o) => ids.has(o.id)) && next.objects.every((o) => ids.has(o.id))) return whole();
+  const subset = linkedPart(next, ids);
+  const out = env.core.propagateSymmetry(linkedPart(previous, ids), subset);
+  if (out === subset) return next;
+  // Anything beyond the linked objects and the registry is core's to place.
+  const keys = new Set([...Object.keys(subset), ...Object.keys(out)]);
+  for (const key of keys) {
+    if (key === 'objects' || key === 'symmetryAxes' || key === 'symmetryLinks') continue;
+    if (out[key as keyof Project] !== subset[key as keyof Project]) return whole();
+  }
+  if (out.objects.length !== subset.objects.length || out.objects.some((o, i) => o.id !== subset.objects[i]!.id)) return whole();
+  let at = 0;
+  const objects = next.objects.map((o) => (ids.has(o.id) ? out.objects[at++]! : o));
+  const unchanged = objects.every((o, i) => o === next.objects[i]);
+  const kept = { ...out, objects: unchanged ? next.objects : objects };
+  return next.generators ? { ...kept, generators: next.generators } : kept;
+}
+
+// The linked objects with the generators they belong to: a generator left
+// without objects would read as one to drop.
+function linkedPart(project: Project, ids: ReadonlySet<string>): Project {
+  const objects = project.objects.filter((o) => ids.has(o.id));
+  if (!project.generators) return { ...project, objects };
+  const owners = new Set(objects.map((o) => o.genId).filter((id) => id !== undefined));
+  const generators = Object.fromEntries(Object.entries(project.generators).filter(([id]) => owners.has(id)));
+  return { ...project, objects, generators };
 }
 
 // Stitch-font letters may be moved, turned and mirrored, never scaled or
