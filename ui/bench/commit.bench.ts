@@ -22,6 +22,8 @@ interface Clock {
   textBytes: number;
 }
 const clock: Clock = { core: 0, methods: 0, calls: 0, textBytes: 0 };
+// Core's time by operation, over the whole run.
+const byOperation = new Map<string, number>();
 
 // Core's own time is what its door takes; what a method takes beyond it is the wire's.
 function timedCore(door: CoreDoor): Core {
@@ -30,7 +32,9 @@ function timedCore(door: CoreDoor): Core {
     call(name, request, buffers) {
       const start = performance.now();
       const answer = door.call(name, request, buffers);
-      clock.core += performance.now() - start;
+      const took = performance.now() - start;
+      clock.core += took;
+      byOperation.set(name, (byOperation.get(name) ?? 0) + took);
       clock.calls++;
       clock.textBytes += request.length + (answer.ok ? answer.value.length : answer.error.length);
       return answer;
@@ -94,6 +98,8 @@ describe('a commit on 300 objects with 24 symmetric copies', () => {
 });
 
 afterAll(() => {
+  const operations = [...byOperation].map(([name, ms]) => `${name} ${ms.toFixed(0)} ms`).join(', ');
+  console.log(`core time by operation over the run: ${operations}`);
   for (const r of reports) {
     if (r.commits === 0) continue;
     const wire = r.clock.methods - r.clock.core;
