@@ -200,6 +200,56 @@ describe('project settings and the palette', () => {
   });
 });
 
+describe('imports and the basting frame', () => {
+  const traced = {
+    paletteHex: ['#cc2222', '#00aa00'],
+    regions: Array.from({ length: 6 }, (_, i) => ({ colorHex: i % 2 ? '#00AA00 ' : '#cc2222', areaMm2: 10 - i, path: squarePath(i, 0, 1) })),
+    lines: [
+      { colorHex: '#00aa00', path: squarePath(0, 5, 1) },
+      { colorHex: '#00aa00', path: squarePath(2, 5, 1) },
+    ],
+  };
+
+  it('numbers the regions of two imports on from each other and reuses colours by hex', () => {
+    state().applyImageImport(traced, { xMm: 10, yMm: 0, viewQuarters: 1 });
+    state().applyImageImport(traced, { xMm: 0, yMm: 0, viewQuarters: 0 }, { lineRoute: 'redwork', redworkGapMm: 3 });
+    const names = state().project.objects.map((o) => o.name);
+    expect(names.filter((n) => n.startsWith('Area'))).toEqual(Array.from({ length: 12 }, (_, i) => `Area ${i + 1}`));
+    expect(names.filter((n) => !n.startsWith('Area') && n.length > 1)).toEqual(['Line 1', 'Line 2', 'Redwork 1']);
+    expect(state().project.palette.map((p) => [p.name, p.hex])).toEqual([
+      ['Red', '#cc2222'],
+      ['Blue', '#2222cc'],
+      ['Color 1', '#00aa00'],
+    ]);
+    // Moved by 10 mm, then turned a quarter: (x, y) → (−y, x).
+    expect(object(state().project.objects[3]!.id).path.subpaths[0]!.anchors[0]!.p).toEqual({ x: -0, y: 10 });
+    const redwork = state().project.objects.at(-1)!;
+    expect(redwork.path.subpaths).toHaveLength(2);
+    expect(redwork.params).toMatchObject({ mode: 'running', route: 'redwork', style: 'plain', redworkGapMm: 1 });
+    expect(state().selection).toHaveLength(7);
+  });
+
+  it('places the basting frame first around the design once, and follows a moved object', () => {
+    state().placeBastingFrame('Basting');
+    const frame = state().project.objects[0]!;
+    expect(frame).toMatchObject({ name: 'Basting', bastingFrame: true, params: { mode: 'running', basting: true } });
+    expect(frame.path.subpaths[0]!.anchors.map((a) => a.p)).toEqual([
+      { x: -8, y: -8 },
+      { x: 33, y: -8 },
+      { x: 33, y: 13 },
+      { x: -8, y: 13 },
+    ]);
+    const steps = state().past.length;
+    state().placeBastingFrame('Basting');
+    expect(state().past).toHaveLength(steps);
+    state().setObjectPath('c', squarePath(40, 0, 5));
+    state().reorderObject(frame.id, 2);
+    state().placeBastingFrame('Basting');
+    expect(state().project.objects[0]!.id).toBe(frame.id);
+    expect(state().project.objects[0]!.path.subpaths[0]!.anchors[1]!.p.x).toBe(53);
+  });
+});
+
 describe('generators', () => {
   const star = {
     kind: 'shape' as const,

@@ -9,7 +9,9 @@
 import { createStore } from 'zustand/vanilla';
 import type { Project } from '../../model/project';
 import { type StitchFileStore, stitchFileStore } from '../../machine-export/stitch-file-store';
+import * as basting from '../edits/basting';
 import * as generators from '../edits/generators';
+import * as imageImport from '../edits/image-import';
 import * as guides from '../edits/guides';
 import * as layout from '../edits/layout';
 import * as objects from '../edits/objects';
@@ -28,7 +30,7 @@ import * as tabs from './tabs';
 type Bound<F> = F extends (e: Edit, ...args: infer A) => EditorChange ? (...args: A) => void : never;
 type BoundAll<T> = { readonly [K in keyof T]: Bound<T[K]> };
 
-const EDITS = { ...objects, ...order, ...guides, ...layout, ...palette, ...generators, ...symmetry };
+const EDITS = { ...objects, ...order, ...guides, ...layout, ...basting, ...palette, ...imageImport, ...generators, ...symmetry };
 type Edits = BoundAll<typeof EDITS>;
 
 export interface EditorActions extends Edits {
