@@ -16,6 +16,7 @@ list(APPEND TSR_CORE_SOURCES
   model/symmetry_propagate.cpp
   model/symmetry_joined.cpp
   model/commit_upkeep.cpp
+  model/object_edits.cpp
 )
 list(APPEND TSR_CORE_TESTS
   model/shape_builder_test.cpp
@@ -27,6 +28,7 @@ list(APPEND TSR_CORE_TESTS
   model/generators_test.cpp
   model/glyph_alias_test.cpp
   model/commit_upkeep_test.cpp
+  model/object_edits_test.cpp
 )
 list(APPEND TSR_CORE_FUZZERS
   fuzz/project_file_fuzz.cpp

@@ -11,6 +11,7 @@
 #include "model/design_object.h"
 #include "model/generators.h"
 #include "model/glyph_alias.h"
+#include "model/object_edits.h"
 #include "model/ith_params.h"
 #include "model/palette.h"
 #include "model/project_file.h"
@@ -106,6 +107,10 @@ Result<Json> runCommitUpkeep(const CallArgs& a, OperationContext&) {
   if (done.changed) return std::move(done.project);
   if (a.number(1) != 0) return recordMarker(a.number(1));
   return arg(a, 1);
+}
+Result<Json> runReverseObject(const CallArgs& a, OperationContext&) { return model::reverseObject(arg(a, 0)); }
+Result<Json> runReversedShapeSpec(const CallArgs& a, OperationContext&) {
+  return model::reversedShapeSpec(arg(a, 0), arg(a, 1));
 }
 Result<Json> runRememberRecentColors(const CallArgs& a, OperationContext&) {
   return model::rememberRecentColors(arg(a, 0), arg(a, 1));
@@ -508,6 +513,8 @@ const std::array kOperations = {
     Operation{"normalizeRecentColors", runNormalizeRecentColors, 0},
     Operation{"rememberRecentColors", runRememberRecentColors, 1},
     Operation{"commitUpkeep", runCommitUpkeep, 1},
+    Operation{"reverseObject", runReverseObject, 0},
+    Operation{"reversedShapeSpec", runReversedShapeSpec, 0},
     Operation{"designNameFor", runDesignNameFor},
     Operation{"fileBaseName", runFileBaseName},
     Operation{"objectDisplayColor", runObjectDisplayColor},
