@@ -81,6 +81,18 @@ describe('object edits', () => {
     expect(object('a').groupId).toBeUndefined();
   });
 
+  it('reverses the selected unlocked objects only', () => {
+    state().updateObject('b', { locked: true });
+    state().setSelection(['a', 'b']);
+    const b = object('b');
+    state().reverseSelection();
+    expect(object('a').path.subpaths[0]!.anchors.map((x) => x.p.y)).toEqual([5, 5, 0, 0]);
+    expect(object('a').startLocked).toBe(true);
+    expect(object('b')).toBe(b);
+    state().releaseStartLock();
+    expect(object('a').startLocked).toBeUndefined();
+  });
+
   it('removing the partner of a gradient leaves its primary a plain fill', () => {
     const params: FillParams = { ...(object('a').params as FillParams), gradient: { colorId: 'blue', position: 0.5, width: 0.2 } };
     state().updateParams('a', params);
@@ -259,6 +271,19 @@ describe('generators', () => {
     colorId: 'red',
     name: 'Star',
   };
+
+  it('reversing a shape keeps its generator in step: laid out again, it starts where the reversed object does', () => {
+    state().addShape({ ...star, stitch: core.defaultStitchParams('running') } as ShapeSpec);
+    const [id] = Object.keys(state().project.generators!);
+    const shape = state().project.objects.find((o) => o.genId === id)!;
+    state().reverseSelection();
+    const reversed = object(shape.id);
+    expect(reversed.startLocked).toBe(true);
+    expect(reversed.path.subpaths[0]!.anchors.at(-1)!.p).toEqual(shape.path.subpaths[0]!.anchors[0]!.p);
+    expect((state().project.generators![id!] as { pathReversed?: boolean }).pathReversed).toBe(true);
+    state().editGenerator(id!, { name: 'Star again' });
+    expect(object(shape.id).path).toEqual(reversed.path);
+  });
 
   it('a shape generator follows its object colour, dissolves into a group and deletes down to one plain object', () => {
     state().addShape({ ...star, stitch: core.defaultStitchParams('running') } as ShapeSpec);

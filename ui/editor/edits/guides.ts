@@ -1,4 +1,4 @@
-// Start locks, appliqué cover gaps and fill guides.
+// Start points and their locks, appliqué cover gaps and fill guides.
 import type { DesignObject } from '../../model/project';
 import type { EditorChange } from '../store/editor-state';
 import { guidePolyline } from '../store/generators';
@@ -7,6 +7,22 @@ import { type Edit, byId, commit, mapObjects, without, withObjects } from './edi
 function changeObjects(e: Edit, change: (o: DesignObject) => DesignObject, selection?: readonly string[]): EditorChange {
   const objects = mapObjects(e.state.project, change);
   return objects === e.state.project.objects ? null : commit(e, withObjects(e.state.project, objects), selection);
+}
+
+/** Every selected unlocked object stitched the other way round, its start locked. */
+export function reverseSelection(e: Edit): EditorChange {
+  const project = e.state.project;
+  const selected = new Set(e.state.selection);
+  let generators = project.generators;
+  const objects = mapObjects(project, (o) => {
+    if (!selected.has(o.id) || o.locked) return o;
+    const reversed = e.env.core.reverseObject(o);
+    const spec = o.genId ? generators?.[o.genId] : undefined;
+    if (spec?.kind === 'shape') generators = { ...generators, [o.genId!]: e.env.core.reversedShapeSpec(spec, reversed) };
+    return reversed;
+  });
+  if (objects === project.objects) return null;
+  return commit(e, { ...withObjects(project, objects), ...(generators ? { generators } : {}) });
 }
 
 export function releaseStartLock(e: Edit): EditorChange {

@@ -48,6 +48,10 @@ export interface ModelOperations {
   relativeLuminance(hex: string): number | null;
   contrastVariant(hex: string, theme: 'light' | 'dark'): 'light' | 'dark';
   reverseWidthProfile(params: StitchParams): StitchParams;
+  /** Stitched the other way: subpaths reversed, start locked, satin width profiles mirrored in every mode. */
+  reverseObject(object: DesignObject): DesignObject;
+  /** A shape generator after its object was reversed: `pathReversed` toggled, `pathStart` in the shape's frame. */
+  reversedShapeSpec(spec: Readonly<Record<string, unknown>>, reversed: DesignObject): Readonly<Record<string, unknown>>;
   satinReach(params: StitchParams): number;
   /** "M x y L … Z" per outline ring of a profiled satin, or null without a usable profile. */
   satinOutlinePathText(path: Path, params: StitchParams): string | null;
@@ -113,6 +117,8 @@ export const MODEL_OPERATIONS: OperationTable<ModelOperations> = {
   relativeLuminance: {},
   contrastVariant: {},
   reverseWidthProfile: {},
+  reverseObject: {},
+  reversedShapeSpec: {},
   satinReach: {},
   satinOutlinePathText: {},
   clampSatinWidth: {},
