@@ -4,30 +4,12 @@ import type { Path } from '../../model/path';
 import type { DesignObject } from '../../model/project';
 import type { StitchParams } from '../../model/stitch-params';
 import type { EditorChange } from '../store/editor-state';
-import { type Edit, commit, without } from './edit';
+import { type Edit, boundsOf, commit, without } from './edit';
 
 // How far the frame runs outside the design on every side.
 const FRAME_MARGIN_MM = 8;
 
 const framed = (o: DesignObject) => o.visible && o.params.mode !== 'none' && !o.registration && !o.bastingFrame;
-
-function bounds(e: Edit, objects: readonly DesignObject[]) {
-  let minX = Infinity;
-  let minY = Infinity;
-  let maxX = -Infinity;
-  let maxY = -Infinity;
-  for (const object of objects) {
-    for (const line of e.env.core.flattenPath(object.path, 0.1)) {
-      for (const p of line.points) {
-        minX = Math.min(minX, p.x);
-        minY = Math.min(minY, p.y);
-        maxX = Math.max(maxX, p.x);
-        maxY = Math.max(maxY, p.y);
-      }
-    }
-  }
-  return minX <= maxX ? { minX, minY, maxX, maxY } : null;
-}
 
 function rectangle(minX: number, minY: number, maxX: number, maxY: number): Path {
   const corners = [
@@ -44,7 +26,7 @@ const same = (a: unknown, b: unknown) => JSON.stringify(a) === JSON.stringify(b)
 export function placeBastingFrame(e: Edit, name: string): EditorChange {
   const project = e.state.project;
   const design = project.objects.filter(framed);
-  const box = bounds(e, design);
+  const box = boundsOf(e, design);
   if (!box) return null;
   const path = rectangle(box.minX - FRAME_MARGIN_MM, box.minY - FRAME_MARGIN_MM, box.maxX + FRAME_MARGIN_MM, box.maxY + FRAME_MARGIN_MM);
   const existing = project.objects.find((o) => o.bastingFrame);

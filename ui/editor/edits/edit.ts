@@ -117,6 +117,32 @@ export function releaseDerivedGuides(project: Project, edited: ReadonlySet<strin
   );
 }
 
+export interface Bounds {
+  readonly minX: number;
+  readonly minY: number;
+  readonly maxX: number;
+  readonly maxY: number;
+}
+
+/** The box of the objects' flattened paths, or null when they have no points. */
+export function boundsOf(e: Edit, objects: readonly DesignObject[]): Bounds | null {
+  let minX = Infinity;
+  let minY = Infinity;
+  let maxX = -Infinity;
+  let maxY = -Infinity;
+  for (const object of objects) {
+    for (const line of e.env.core.flattenPath(object.path, 0.1)) {
+      for (const p of line.points) {
+        minX = Math.min(minX, p.x);
+        minY = Math.min(minY, p.y);
+        maxX = Math.max(maxX, p.x);
+        maxY = Math.max(maxY, p.y);
+      }
+    }
+  }
+  return minX <= maxX && Number.isFinite(minX + minY + maxX + maxY) ? { minX, minY, maxX, maxY } : null;
+}
+
 export function afterRemoval(project: Project, removed: ReadonlySet<string>): Project {
   return dropGuideReferences(detachPathGenerators(project, removed), removed);
 }

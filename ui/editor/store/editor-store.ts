@@ -17,6 +17,7 @@ import * as layout from '../edits/layout';
 import * as objects from '../edits/objects';
 import * as order from '../edits/order';
 import * as palette from '../edits/palette';
+import * as patterns from '../edits/patterns';
 import * as symmetry from '../edits/symmetry';
 import type { Edit } from '../edits/edit';
 import { type CommitOptions, commitProject } from './commit';
@@ -30,7 +31,7 @@ import * as tabs from './tabs';
 type Bound<F> = F extends (e: Edit, ...args: infer A) => EditorChange ? (...args: A) => void : never;
 type BoundAll<T> = { readonly [K in keyof T]: Bound<T[K]> };
 
-const EDITS = { ...objects, ...order, ...guides, ...layout, ...basting, ...palette, ...imageImport, ...generators, ...symmetry };
+const EDITS = { ...objects, ...order, ...guides, ...layout, ...basting, ...palette, ...imageImport, ...generators, ...patterns, ...symmetry };
 type Edits = BoundAll<typeof EDITS>;
 
 export interface EditorActions extends Edits {
