@@ -23,6 +23,8 @@ export interface LetteringServices {
   patternGeneratorObjects(id: string, spec: GeneratorRecord, current: readonly DesignObject[], path: Polyline | null): DesignObject[] | null;
   followStitchTextPose(previous: Project, next: Project): Project;
   keepTextPathAnchors(previous: Project, next: Project): { project: Project; reflow: readonly string[] };
+  /** A "text" spec with `origin` and `rotationDeg` taken from where its objects now are. */
+  copyTextPose(spec: GeneratorRecord, objects: readonly DesignObject[]): GeneratorRecord;
   /** The stitch font reduced to the glyphs the text needs. */
   prepareStitchFont(font: GeneratorRecord, text: string): GeneratorRecord;
 }
@@ -33,5 +35,6 @@ export const noLettering: LetteringServices = {
   patternGeneratorObjects: () => null,
   followStitchTextPose: (_previous, next) => next,
   keepTextPathAnchors: (_previous, next) => ({ project: next, reflow: [] }),
+  copyTextPose: (spec) => spec,
   prepareStitchFont: (font) => font,
 };

@@ -285,6 +285,15 @@ describe('generators', () => {
     expect(object(shape.id).path).toEqual(reversed.path);
   });
 
+  it('a text taken off its path stays where its letters are', () => {
+    const letters = [fillObject(core, 'l1', squarePath(0, 0, 2)), fillObject(core, 'l2', squarePath(4, 2, 2))].map((o) => ({ ...o, genId: 't' }));
+    const text = { kind: 'text', text: 'ab', pathId: 'a', pathAnchor: 0.3, rotationDeg: 30 };
+    state().openProjectInNewTab({ ...state().project, objects: [...state().project.objects, ...letters], generators: { t: text } });
+    state().editGenerator('t', { pathId: '' });
+    expect(state().project.generators!.t).toEqual({ kind: 'text', text: 'ab', pathId: '', rotationDeg: 0, origin: { x: 3, y: 2 } });
+    expect(state().selection).toEqual(['l1', 'l2']);
+  });
+
   it('a shape generator follows its object colour, dissolves into a group and deletes down to one plain object', () => {
     state().addShape({ ...star, stitch: core.defaultStitchParams('running') } as ShapeSpec);
     const [id] = Object.keys(state().project.generators!);

@@ -4,7 +4,7 @@ import type { ShapeSpec } from '../../engine/operations/files';
 import type { GeneratorRecord } from '../lettering';
 import type { EditorChange } from '../store/editor-state';
 import { guidePolyline, regenerateGenerator } from '../store/generators';
-import { type Edit, byId, commit, registryEdit, without } from './edit';
+import { type Edit, boundsOf, byId, commit, registryEdit, without } from './edit';
 
 function withGenerator(project: Project, id: string, spec: GeneratorRecord, objects: readonly DesignObject[]): Project {
   return { ...project, generators: { ...project.generators, [id]: spec }, objects: [...project.objects, ...objects] };
@@ -62,8 +62,16 @@ export function editGenerator(e: Edit, id: string, patch: Readonly<Record<string
   const project = e.state.project;
   const old = project.generators?.[id] as GeneratorRecord | undefined;
   if (!old) return null;
-  const first = project.objects.find((o) => o.genId === id);
-  let spec: GeneratorRecord = { ...old, ...(old.kind === 'shape' && first ? { colorId: first.colorId } : {}), ...structuredClone(patch) };
+  const members = project.objects.filter((o) => o.genId === id);
+  const first = members[0];
+  const posed = old.kind === 'text' ? e.env.lettering.copyTextPose(old, members) : old;
+  let spec: GeneratorRecord = { ...posed, ...(old.kind === 'shape' && first ? { colorId: first.colorId } : {}), ...structuredClone(patch) };
+  const isText = old.kind === 'text' || old.kind === 'stitch-text';
+  if (isText && old.pathId && patch.pathId === '') {
+    // Taken off its path, the text stays where its letters are.
+    const box = boundsOf(e, members);
+    if (box) spec = { ...spec, origin: { x: (box.minX + box.maxX) / 2, y: (box.minY + box.maxY) / 2 }, rotationDeg: 0 };
+  }
   if (patch.pathId !== undefined && patch.pathId !== old.pathId) spec = without(spec, 'pathAnchor');
   const becameText = old.kind === 'stitch-text' && spec.kind === 'text';
   if (becameText) spec = without(spec, ...STITCH_TEXT_ONLY);
@@ -72,8 +80,8 @@ export function editGenerator(e: Edit, id: string, patch: Readonly<Record<string
   }
   const reflow = becameText || (spec.kind === 'text' && spec.stitchMode !== old.stitchMode);
   const next = regenerateGenerator(e.env, { ...project, generators: { ...project.generators, [id]: spec } }, id, reflow);
-  const members = next.objects.filter((o) => o.genId === id).map((o) => o.id);
-  return commit(e, next, members.length > 0 ? members : e.state.selection);
+  const laid = next.objects.filter((o) => o.genId === id).map((o) => o.id);
+  return commit(e, next, laid.length > 0 ? laid : e.state.selection);
 }
 
 /** The generator goes; its objects stay as one plain group under its id. */
