@@ -23,6 +23,11 @@ export type ObjectPatch = Partial<Omit<DesignObject, 'id'>>;
 // The fields of a stitch-font letter that are the font's own.
 const GLYPH_FIELDS = ['path', 'params', 'stitchSource'] as const;
 
+/** What a patch may do to a stitch-font letter. */
+type GlyphPatches =
+  | 'keep-font-fields' // patches of many objects leave the letters' path, params and source alone
+  | 'as-given'; // one object's patch goes to the commit, whose guard refuses what a letter cannot take
+
 export function addObjects(e: Edit, objects: readonly DesignObject[], symmetryId?: string): EditorChange {
   if (objects.length === 0) return null;
   const added = objects.map((o) => structuredClone(o));
@@ -55,19 +60,23 @@ function patched(object: DesignObject, patch: ObjectPatch): DesignObject {
 }
 
 export function updateObject(e: Edit, id: string, patch: ObjectPatch): EditorChange {
-  return updateObjectsMany(e, [{ id, partial: patch }], false);
+  return patchObjects(e, [{ id, partial: patch }], 'as-given');
 }
 
-export function updateObjectsMany(
+export function updateObjectsMany(e: Edit, list: readonly { readonly id: string; readonly partial: ObjectPatch }[]): EditorChange {
+  return patchObjects(e, list, 'keep-font-fields');
+}
+
+function patchObjects(
   e: Edit,
   list: readonly { readonly id: string; readonly partial: ObjectPatch }[],
-  guardGlyphs = true,
+  glyphs: GlyphPatches,
 ): EditorChange {
   const patches = new Map(list.map((item) => [item.id, item.partial]));
   const objects = mapObjects(e.state.project, (object) => {
     let patch = patches.get(object.id);
     if (!patch) return object;
-    if (guardGlyphs && isGlyph(object)) patch = without(patch, ...GLYPH_FIELDS);
+    if (glyphs === 'keep-font-fields' && isGlyph(object)) patch = without(patch, ...GLYPH_FIELDS);
     return patched(object, patch);
   });
   return objects === e.state.project.objects ? null : commit(e, withObjects(e.state.project, objects));
