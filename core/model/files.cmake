@@ -15,6 +15,8 @@ list(APPEND TSR_CORE_SOURCES
   model/symmetry_reader.cpp
   model/symmetry_propagate.cpp
   model/symmetry_joined.cpp
+  model/commit_upkeep.cpp
+  model/object_edits.cpp
 )
 list(APPEND TSR_CORE_TESTS
   model/shape_builder_test.cpp
@@ -25,6 +27,8 @@ list(APPEND TSR_CORE_TESTS
   model/symmetry_joined_test.cpp
   model/generators_test.cpp
   model/glyph_alias_test.cpp
+  model/commit_upkeep_test.cpp
+  model/object_edits_test.cpp
 )
 list(APPEND TSR_CORE_FUZZERS
   fuzz/project_file_fuzz.cpp

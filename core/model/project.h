@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,6 +63,9 @@ class ProjectSource {
   virtual bool isNormalizedObject(std::size_t i) const = 0;
   // What stands for object i in the answer when it is kept as it is.
   virtual Json keptObject(std::size_t i) const = 0;
+  // A key that two sources give alike only for the very same record (the
+  // record table's number); 0 when the source cannot tell.
+  virtual std::int64_t objectIdentity(std::size_t) const { return 0; }
 };
 
 // The project's own fields, every object and every palette entry checked,

@@ -7,9 +7,11 @@
 #include <set>
 
 #include "geometry/path_json.h"
+#include "model/commit_upkeep.h"
 #include "model/design_object.h"
 #include "model/generators.h"
 #include "model/glyph_alias.h"
+#include "model/object_edits.h"
 #include "model/ith_params.h"
 #include "model/palette.h"
 #include "model/project_file.h"
@@ -85,6 +87,30 @@ Result<Json> runNewProject(const CallArgs& a, OperationContext&) {
 }
 Result<Json> runNormalizeRecentColors(const CallArgs& a, OperationContext&) {
   return model::normalizeRecentColors(arg(a, 0));
+}
+// (previous, next, {trackRotations, rememberColors}): an edit that needs no
+// upkeep answers the very record it came as.
+Result<Json> runCommitUpkeep(const CallArgs& a, OperationContext&) {
+  const Json& options = arg(a, 2);
+  auto flag = [&](const char* key) { return !options.is_object() || options.value(key, true); };
+  const model::CommitUpkeepOptions chosen{
+      .rotations = flag("trackRotations") ? model::TrackRotations::kYes : model::TrackRotations::kNo,
+      .colors = flag("rememberColors") ? model::RememberColors::kYes : model::RememberColors::kNo,
+  };
+  // Reading a project whole copies every object out of the table; most
+  // edits need no upkeep, which the parts the table holds already tell.
+  if (a.number(0) != 0 && a.number(1) != 0 &&
+      model::commitUpkeepIdle(*a.projectSource(0), *a.projectSource(1), chosen)) {
+    return recordMarker(a.number(1));
+  }
+  model::CommitUpkeep done = TSR_TRY(model::commitUpkeep(arg(a, 0), arg(a, 1), chosen));
+  if (done.changed) return std::move(done.project);
+  if (a.number(1) != 0) return recordMarker(a.number(1));
+  return arg(a, 1);
+}
+Result<Json> runReverseObject(const CallArgs& a, OperationContext&) { return model::reverseObject(arg(a, 0)); }
+Result<Json> runReversedShapeSpec(const CallArgs& a, OperationContext&) {
+  return model::reversedShapeSpec(arg(a, 0), arg(a, 1));
 }
 Result<Json> runRememberRecentColors(const CallArgs& a, OperationContext&) {
   return model::rememberRecentColors(arg(a, 0), arg(a, 1));
@@ -486,6 +512,9 @@ const std::array kOperations = {
     Operation{"newProject", runNewProject, -1, kProjectObjects},
     Operation{"normalizeRecentColors", runNormalizeRecentColors, 0},
     Operation{"rememberRecentColors", runRememberRecentColors, 1},
+    Operation{"commitUpkeep", runCommitUpkeep, 1},
+    Operation{"reverseObject", runReverseObject, 0},
+    Operation{"reversedShapeSpec", runReversedShapeSpec, 0},
     Operation{"designNameFor", runDesignNameFor},
     Operation{"fileBaseName", runFileBaseName},
     Operation{"objectDisplayColor", runObjectDisplayColor},

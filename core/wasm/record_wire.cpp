@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
+#include <unordered_map>
 
 #include "geometry/path_json.h"
 #include "wasm/internal/record_session.h"
@@ -126,6 +128,53 @@ const Json* counterpart(const Json* input, const std::string* key, std::size_t i
   return input->is_array() && index < input->size() ? &(*input)[index] : nullptr;
 }
 
+// The "id" of a record of the input, read through its number when it is one.
+const std::string* idOf(const Json& item, const Session& session) {
+  const Json* record = &item;
+  if (internal::isRef(item)) {
+    const Session::Entry* entry = session.find(internal::refNumber(item));
+    if (!entry) return nullptr;
+    record = entry->content.get();
+  }
+  if (!record->is_object()) return nullptr;
+  auto found = record->find("id");
+  return found != record->end() && found->is_string() ? found->get_ptr<const std::string*>() : nullptr;
+}
+
+// The input's list items by their ids, for answers whose items moved: an
+// edit that inserts or removes objects shifts every object after it, and
+// those are still the records the interface sent.
+class ListPlaces {
+ public:
+  ListPlaces(const Json* input, const Session& session) : m_input(input), m_session(session) {}
+
+  const Json* counterpartOf(const Json& item, std::size_t index) {
+    const Json* same = counterpart(m_input, nullptr, index);
+    const std::string* id = item.is_object() ? idOf(item, m_session) : nullptr;
+    if (!id || !m_input || !m_input->is_array()) return same;
+    if (same) {
+      const std::string* sameId = idOf(*same, m_session);
+      if (sameId && *sameId == *id) return same;
+    }
+    if (!m_built) build();
+    auto found = m_byId.find(*id);
+    return found == m_byId.end() ? same : &(*m_input)[found->second];
+  }
+
+ private:
+  void build() {
+    m_built = true;
+    for (std::size_t i = 0; i < m_input->size(); ++i) {
+      if (const std::string* id = idOf((*m_input)[i], m_session)) m_byId.emplace(*id, i);
+    }
+  }
+
+  const Json* m_input;
+  const Session& m_session;
+  bool m_built = false;
+  std::unordered_map<std::string, std::size_t> m_byId;
+};
+
 // The number of an answer node registered as a record of the table: a
 // record marker, or a node met as the same as an input record.
 void registerSame(const Json& answer, const Json& content, int depth, Session& session) {
@@ -171,8 +220,9 @@ Json encode(const Json& answer, const Json* input, int depth, Session& session) 
   Json content;
   if (answer.is_array()) {
     content = Json::array();
+    ListPlaces places(input, session);
     for (std::size_t i = 0; i < answer.size(); ++i) {
-      content.push_back(encode(answer[i], counterpart(input, nullptr, i), depth + 1, session));
+      content.push_back(encode(answer[i], places.counterpartOf(answer[i], i), depth + 1, session));
     }
   } else {
     content = jsonRecord(answer.size());

@@ -136,6 +136,26 @@ namespace {
 
 // One object record standing twice in a new list: both places are the
 // record core already holds, and the project that holds them is unchanged.
+TEST(RecordTable, MovedListItemsAreAnsweredAsTheSame) {
+  RecordTable table;
+  RecordNumber next = 1;
+  Json gradient = normalisedProject()["objects"][0];
+  gradient["id"] = "g";
+  gradient["params"] = Json{{"mode", "fill"}, {"gradient", {{"colorId", "c2"}, {"position", 0.5}, {"width", 0.2}}}};
+  Json project = normalisedProject();
+  project["objects"].insert(project["objects"].begin(), gradient);
+  const Json before = numbered(normalisedProject(), next);
+  const Json after = numbered(project, next);
+  const Json& objects = after[kValue]["objects"][kValue];
+  // The gradient's partner goes in right after it, moving "o1" one place on.
+  const Json answer = answerOf(table, "commitUpkeep", Json::array({before, after, Json::object()}));
+  const Json& listed = answer[kValue]["objects"][kValue];
+  ASSERT_EQ(listed.size(), 3u);
+  EXPECT_EQ(listed[0], ref(objects[0][kNew].get<RecordNumber>()));
+  EXPECT_EQ(listed[1][kValue]["id"], "g~verlauf2");
+  EXPECT_EQ(listed[2], ref(objects[1][kNew].get<RecordNumber>()));
+}
+
 TEST(RecordTable, SharedRecordAnsweredAsTheSameInEveryPlace) {
   RecordTable table;
   RecordNumber next = 1;

@@ -217,7 +217,8 @@ function doorOf(raw: TessarynCoreModule): CoreDoor {
   };
 }
 
-function coreOf(door: CoreDoor): Core {
+/** The operations of one instance's door, through a wire of their own (benchmarks wrap the door to time core alone). */
+export function coreOf(door: CoreDoor): Core {
   const wire = new RecordWire();
   const run = (name: string, operation: Operation, args: readonly unknown[]): unknown => {
     const request = encodeOperation(wire, operation, args);

@@ -319,6 +319,11 @@ class TableProjectSource final : public model::ProjectSource {
 
   Json keptObject(std::size_t i) const override { return recordMarker(refNumber((*m_list)[i])); }
 
+  std::int64_t objectIdentity(std::size_t i) const override {
+    const Json& item = (*m_list)[i];
+    return isRef(item) ? refNumber(item) : 0;
+  }
+
  private:
   // A member as the design has it: a numbered one read in (and kept for
   // the call), a plain one as it stands when it holds no escaped key.

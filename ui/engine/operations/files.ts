@@ -260,7 +260,7 @@ export interface FileOperations {
 
 // The registry's edits (and the joined geometry they use) fail with a
 // "symmetry." message key.
-function symmetryFailure(error: Error): Error {
+export function symmetryFailure(error: Error): Error {
   return error.constructor === Error && error.message.startsWith('symmetry.') ? new SymmetryError(error.message) : error;
 }
 const symmetryEdit = { refine: symmetryFailure } as const;

@@ -8,6 +8,7 @@ import type { Diagnostic } from '../../model/plan';
 import type { DesignObject, Hoop, PositionCompensation, Project } from '../../model/project';
 import type { IthParams, StitchParams } from '../../model/stitch-params';
 import type { OperationTable } from './bridge';
+import { symmetryFailure } from './files';
 
 /**
  * The model's operations, computed by core. Records go in as they are and
@@ -25,6 +26,15 @@ export interface ModelOperations {
   newProject(settings?: { readonly defaultPalette?: readonly PaletteEntry[]; readonly defaultHoop?: Hoop }): Project;
   normalizeRecentColors(list: readonly unknown[]): string[];
   rememberRecentColors(before: Project, after: Project): Project;
+  /**
+   * The upkeep of a commit after symmetry propagation: shape generator
+   * colours, radial patterns with an edited member dissolved, gradient
+   * partners and their symmetry, rotation angles of turned paths,
+   * in-the-hoop references and motifs, recently used colours. Answers
+   * `after` itself when nothing needed doing; throws SymmetryError
+   * ("symmetry.tooLarge").
+   */
+  commitUpkeep(before: Project, after: Project, options?: CommitUpkeepOptions): Project;
   designNameFor(storedName: unknown, fileBaseName: string): string;
   fileBaseName(path: string): string;
   objectDisplayColor(object: DesignObject, palette: readonly PaletteEntry[]): string;
@@ -38,6 +48,10 @@ export interface ModelOperations {
   relativeLuminance(hex: string): number | null;
   contrastVariant(hex: string, theme: 'light' | 'dark'): 'light' | 'dark';
   reverseWidthProfile(params: StitchParams): StitchParams;
+  /** Stitched the other way: subpaths reversed, start locked, satin width profiles mirrored in every mode. */
+  reverseObject(object: DesignObject): DesignObject;
+  /** A shape generator after its object was reversed: `pathReversed` toggled, `pathStart` in the shape's frame. */
+  reversedShapeSpec(spec: Readonly<Record<string, unknown>>, reversed: DesignObject): Readonly<Record<string, unknown>>;
   satinReach(params: StitchParams): number;
   /** "M x y L … Z" per outline ring of a profiled satin, or null without a usable profile. */
   satinOutlinePathText(path: Path, params: StitchParams): string | null;
@@ -66,6 +80,13 @@ export interface ModelOperations {
   useUuidSource(kind: 'sequence' | 'random'): void;
 }
 
+export interface CommitUpkeepOptions {
+  /** false while loading: stored angles stay. */
+  readonly trackRotations?: boolean;
+  /** false while loading: the design's colours are not recently used ones. */
+  readonly rememberColors?: boolean;
+}
+
 export type ModelOperationName = keyof ModelOperations;
 
 // Each answers as core gives it; records core leaves unchanged come back
@@ -79,6 +100,10 @@ export const MODEL_OPERATIONS: OperationTable<ModelOperations> = {
   newProject: {},
   normalizeRecentColors: {},
   rememberRecentColors: {},
+  commitUpkeep: {
+    request: (before, after, options) => [before, after, options ?? {}],
+    refine: symmetryFailure,
+  },
   designNameFor: {},
   fileBaseName: {},
   objectDisplayColor: {},
@@ -92,6 +117,8 @@ export const MODEL_OPERATIONS: OperationTable<ModelOperations> = {
   relativeLuminance: {},
   contrastVariant: {},
   reverseWidthProfile: {},
+  reverseObject: {},
+  reversedShapeSpec: {},
   satinReach: {},
   satinOutlinePathText: {},
   clampSatinWidth: {},

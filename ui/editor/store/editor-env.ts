@@ -1,0 +1,45 @@
+// What the editor's actions work with besides the store: the page's core,
+// lettering, the settings they take defaults from and the id source.
+import type { Core } from '../../engine/core';
+import type { PaletteEntry } from '../../model/palette';
+import type { Hoop } from '../../model/project';
+import type { StitchParams } from '../../model/stitch-params';
+import {
+  defaultHoop,
+  defaultPalette,
+  fillDefaults,
+  runningDefaults,
+} from '../../model/settings/settings-store';
+import { randomUuid } from '../../host/page-helpers';
+import { type LetteringServices, noLettering } from '../lettering';
+
+export interface EditorSettings {
+  defaultPalette(): PaletteEntry[];
+  defaultHoop(): Hoop;
+  runningDefaults(): StitchParams;
+  fillDefaults(): StitchParams;
+}
+
+export interface EditorEnv {
+  readonly core: Core;
+  readonly lettering: LetteringServices;
+  readonly settings: EditorSettings;
+  /** New ids of objects, palette entries, axes, groups, generators and tabs. */
+  readonly newId: () => string;
+}
+
+export const storeSettings: EditorSettings = {
+  defaultPalette: () => defaultPalette() as unknown as PaletteEntry[],
+  defaultHoop: () => defaultHoop() as Hoop,
+  runningDefaults: () => ({ ...runningDefaults(), mode: 'running' }) as unknown as StitchParams,
+  fillDefaults: () => ({ ...fillDefaults(), mode: 'fill' }) as unknown as StitchParams,
+};
+
+export function editorEnv(core: Core, parts: Partial<Omit<EditorEnv, 'core'>> = {}): EditorEnv {
+  return {
+    core,
+    lettering: parts.lettering ?? noLettering,
+    settings: parts.settings ?? storeSettings,
+    newId: parts.newId ?? randomUuid,
+  };
+}

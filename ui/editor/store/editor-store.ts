@@ -1,0 +1,166 @@
+// The design editor's store of one window: design tabs, the active tab's
+// project with its selection and snapshot undo, and every editing action.
+// Actions change the project only through the commit (commit.ts); one that
+// changes nothing leaves the store as it was and makes no undo step.
+//
+//   const editor = createEditorStore(editorEnv(await loadCore()));
+//   editor.getState().addObjects([object]);
+//   editor.getState().routeUndo();
+import { createStore } from 'zustand/vanilla';
+import type { Project } from '../../model/project';
+import { type StitchFileStore, stitchFileStore } from '../../machine-export/stitch-file-store';
+import * as basting from '../edits/basting';
+import * as generators from '../edits/generators';
+import * as imageImport from '../edits/image-import';
+import * as guides from '../edits/guides';
+import * as layout from '../edits/layout';
+import * as objects from '../edits/objects';
+import * as order from '../edits/order';
+import * as palette from '../edits/palette';
+import * as patterns from '../edits/patterns';
+import * as symmetry from '../edits/symmetry';
+import type { Edit } from '../edits/edit';
+import { type CommitOptions, commitProject } from './commit';
+import type { EditorEnv } from './editor-env';
+import { type EditorChange, type EditorFields, MAX_OPEN_TABS, type ToolName, freshSession } from './editor-state';
+import * as history from './history';
+import { type LocalUndoStore, localUndoStore } from './local-undo';
+import * as selection from './selection';
+import * as tabs from './tabs';
+
+type Bound<F> = F extends (e: Edit, ...args: infer A) => EditorChange ? (...args: A) => void : never;
+type BoundAll<T> = { readonly [K in keyof T]: Bound<T[K]> };
+
+const EDITS = { ...objects, ...order, ...guides, ...layout, ...basting, ...palette, ...imageImport, ...generators, ...patterns, ...symmetry };
+type Edits = BoundAll<typeof EDITS>;
+
+export interface EditorActions extends Edits {
+  newTab(): void;
+  openProjectInNewTab(project: Project, filePath?: string | null, tabId?: string): void;
+  loadProject(project: Project): void;
+  restoreSession(entries: readonly tabs.RestoredTab[], preferredId?: string): void;
+  switchTab(id: string): void;
+  closeTab(id: string): void;
+  closeTabForPath(path: string): void;
+  tabIdForPath(path: string): string | null;
+  reorderTab(id: string, beforeId: string | null): void;
+  setFilePath(path: string | null): void;
+  tabInfo(): tabs.TabInfo[];
+  isDirty(): boolean;
+  anyDirty(): boolean;
+  markSaved(): void;
+  completeSave(tabId: string, started: Project, saved: Project, path: string): void;
+  /** Design tabs and stitch-file tabs together. */
+  openTabCount(): number;
+  /** Callers that open a document check this first and show "tabs.limitReached". */
+  tabLimitReached(): boolean;
+
+  setSelection(ids: readonly string[]): void;
+  selectAll(): void;
+  invertSelection(): void;
+  selectSameColor(): void;
+  selectImage(): void;
+  setTool(name: ToolName): void;
+
+  undo(): void;
+  redo(): void;
+  canUndo(): boolean;
+  canRedo(): boolean;
+  /** Undo as the shortcuts, toolbar and touch gestures mean it: the front stitch document, a local scope, or the design. */
+  routeUndo(): void;
+  routeRedo(): void;
+
+  /** The commit for actions built elsewhere (clipboard, tools): `candidate` replaces the project. */
+  commit(candidate: Project, selection?: readonly string[], options?: CommitOptions): void;
+}
+
+export type EditorStoreState = EditorFields & EditorActions;
+export type EditorStore = ReturnType<typeof createEditorStore>;
+
+export interface EditorStoreParts {
+  readonly stitchFiles?: StitchFileStore;
+  readonly localUndo?: LocalUndoStore;
+}
+
+export function createEditorStore(env: EditorEnv, parts: EditorStoreParts = {}) {
+  const stitchFiles = parts.stitchFiles ?? stitchFileStore;
+  const localUndo = parts.localUndo ?? localUndoStore;
+  return createStore<EditorStoreState>()((set, get) => {
+    const apply = (change: EditorChange) => {
+      if (change && Object.keys(change).length > 0) set(change);
+    };
+    const stitchTabsOpen = () => stitchFiles.getState().tabs.length > 0;
+    const edits = Object.fromEntries(
+      Object.entries(EDITS).map(([name, edit]) => [
+        name,
+        (...args: unknown[]) => apply((edit as (e: Edit, ...a: unknown[]) => EditorChange)({ env, state: get() }, ...args)),
+      ]),
+    ) as unknown as Edits;
+    const firstTab = env.newId();
+    const start = tabs.newProject(env);
+
+    return {
+      ...freshSession(start),
+      activeTool: 'select',
+      clipboard: null,
+      styleClipboard: null,
+      fitRequest: 0,
+      tabs: [firstTab],
+      activeTabId: firstTab,
+      sessions: {},
+      symmetryError: null,
+      ...edits,
+
+      newTab: () => apply(tabs.newTab(env, get())),
+      openProjectInNewTab: (project, filePath, tabId) => apply(tabs.openProjectInNewTab(env, get(), project, filePath ?? null, tabId)),
+      loadProject: (project) => {
+        const state = get();
+        const loaded = structuredClone(project);
+        const change = commitProject(env, state, loaded, undefined, { rememberColors: false, trackRotations: false }) ?? {};
+        set({ ...change, savedRef: change.project ?? loaded, imageSelected: false, fitRequest: state.fitRequest + 1 });
+      },
+      restoreSession: (entries, preferredId) => apply(tabs.restoreSession(get(), entries, preferredId)),
+      switchTab: (id) => apply(tabs.switchTab(get(), id)),
+      closeTab: (id) => apply(tabs.closeTab(get(), id, stitchTabsOpen())),
+      closeTabForPath: (path) => apply(tabs.closeTabForPath(env, get(), path, stitchTabsOpen())),
+      tabIdForPath: (path) => tabs.tabIdForPath(get(), path),
+      reorderTab: (id, beforeId) => apply(tabs.reorderTab(get(), id, beforeId)),
+      setFilePath: (path) => set({ filePath: path }),
+      tabInfo: () => tabs.tabInfo(get()),
+      isDirty: () => get().project !== get().savedRef,
+      anyDirty: () => tabs.anyDirty(get()),
+      markSaved: () => set({ savedRef: get().project }),
+      completeSave: (tabId, started, saved, path) => apply(tabs.completeSave(get(), tabId, started, saved, path)),
+      openTabCount: () => get().tabs.length + stitchFiles.getState().tabs.length,
+      tabLimitReached: () => get().openTabCount() >= MAX_OPEN_TABS,
+
+      setSelection: (ids) => apply(selection.setSelection(get(), ids)),
+      selectAll: () => apply(selection.selectAll(get())),
+      invertSelection: () => apply(selection.invertSelection(get())),
+      selectSameColor: () => apply(selection.selectSameColor(get())),
+      selectImage: () => apply(selection.selectImage(get())),
+      setTool: (name) => set({ activeTool: name }),
+
+      undo: () => apply(history.undo(get())),
+      redo: () => apply(history.redo(get())),
+      canUndo: () => get().past.length > 0,
+      canRedo: () => get().future.length > 0,
+      routeUndo: () => {
+        const files = stitchFiles.getState();
+        if (files.activeId !== null) return files.undo();
+        const scope = localUndo.getState().scope;
+        if (scope) return scope.canUndo ? scope.undo() : undefined;
+        get().undo();
+      },
+      routeRedo: () => {
+        const files = stitchFiles.getState();
+        if (files.activeId !== null) return files.redo();
+        const scope = localUndo.getState().scope;
+        if (scope) return scope.canRedo ? scope.redo() : undefined;
+        get().redo();
+      },
+
+      commit: (candidate, chosen, options) => apply(commitProject(env, get(), candidate, chosen, options)),
+    };
+  });
+}
