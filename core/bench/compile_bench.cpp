@@ -14,6 +14,9 @@
 #include "plan/compile.h"
 
 namespace tsr {
+
+using geometry::Point;
+
 namespace {
 
 Json pointJson(double x, double y) { return Json{{"x", x}, {"y", y}}; }

@@ -13,11 +13,14 @@
 #include "fill/guide_curve_fill.h"
 
 namespace tsr {
+
+using geometry::Polyline;
+
 namespace {
 
 Polyline roundedRect(double x0, double y0, double x1, double y1, double r, int perCorner) {
   Polyline ring;
-  const Point centres[4] = {{x1 - r, y0 + r}, {x1 - r, y1 - r}, {x0 + r, y1 - r}, {x0 + r, y0 + r}};
+  const geometry::Point centres[4] = {{x1 - r, y0 + r}, {x1 - r, y1 - r}, {x0 + r, y1 - r}, {x0 + r, y0 + r}};
   for (int c = 0; c < 4; ++c) {
     for (int i = 0; i <= perCorner; ++i) {
       const double a = std::numbers::pi / 2 * (c - 1) + std::numbers::pi / 2 * i / perCorner;
@@ -31,7 +34,7 @@ std::vector<Polyline> letterShape() {
   std::vector<Polyline> rings;
   Polyline outer = roundedRect(0, 0, 70, 100, 18, 24);
   // A waist on the right side, as a "B" has.
-  for (Point& p : outer) {
+  for (geometry::Point& p : outer) {
     if (p.x > 50) p.x -= 8 * std::exp(-std::pow((p.y - 50) / 8, 2));
   }
   rings.push_back(outer);

@@ -18,6 +18,9 @@
 #include "wasm/record_wire.h"
 
 namespace tsr {
+
+using geometry::pathJsonReads;
+
 namespace {
 
 using wasm::RecordNumber;
@@ -207,7 +210,7 @@ Json flowerPath(int anchors) {
 }
 
 void BM_FlattenPathAlone(benchmark::State& state) {
-  const Path path = pathFromJson(flowerPath(200)).releaseValue();
+  const geometry::Path path = geometry::pathFromJson(flowerPath(200)).releaseValue();
   for (auto _ : state) benchmark::DoNotOptimize(flattenPath(path, 0.1));
 }
 BENCHMARK(BM_FlattenPathAlone)->Unit(benchmark::kMicrosecond);

@@ -12,6 +12,11 @@
 #include "geometry/segment_index.h"
 
 namespace tsr {
+
+using geometry::Point;
+using geometry::Polyline;
+using geometry::SegmentIndex;
+
 namespace {
 
 using fill_internal::AngleRow;

@@ -57,16 +57,16 @@ struct AngleLineFillParams {
 // A stitched row as the gradient fill receives it.
 struct AngleGradientRow {
   int row = 0;
-  Polyline pts{};
+  geometry::Polyline pts{};
 };
 
 // The runs of the angle-line fill; none for fewer than two lines or no
 // rings; more than kAngleMaxLines lines, or more than kMaxConstructionPoints
 // needle points, fail. With gradientRows every stitched row is also
 // appended there.
-Result<std::vector<Polyline>> angleLineFill(const std::vector<Polyline>& rings,
-                                            const std::vector<AngleLine>& lines,
-                                            const AngleLineFillParams& params,
-                                            std::vector<AngleGradientRow>* gradientRows = nullptr);
+Result<std::vector<geometry::Polyline>> angleLineFill(const std::vector<geometry::Polyline>& rings,
+                                                      const std::vector<AngleLine>& lines,
+                                                      const AngleLineFillParams& params,
+                                                      std::vector<AngleGradientRow>* gradientRows = nullptr);
 
 }  // namespace tsr

@@ -9,6 +9,10 @@
 #include "geometry/ring.h"
 
 namespace tsr {
+
+using geometry::Point;
+using geometry::Polyline;
+
 namespace {
 
 using fill_testing::disc;

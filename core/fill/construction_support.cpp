@@ -7,6 +7,9 @@
 
 namespace tsr {
 
+using geometry::Point;
+using geometry::Polyline;
+
 Error fillLimitError(const std::string& what) {
   return wrapCalculationError(Error{.message = "fill too large: " + what}, "fill");
 }
@@ -35,7 +38,7 @@ Polyline connectorPoints(Point a, Point b, double step) {
   return out;
 }
 
-Polyline thinnedRun(const Polyline& run, const SegmentIndex& index, double stitchLen,
+Polyline thinnedRun(const Polyline& run, const geometry::SegmentIndex& index, double stitchLen,
                     const std::vector<bool>* keep) {
   const auto inside = [&index](Point a, Point b) { return fill::segmentInside(a, b, index); };
   return fill::thinUnderlayRun(run, inside, std::max(fill::kMinStitchLenMm, stitchLen), keep);

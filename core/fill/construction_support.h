@@ -35,16 +35,16 @@ Error fillLimitError(const std::string& what);
 
 // Rings with near-duplicate and closing points dropped; rings left with
 // fewer than three points are discarded.
-std::vector<Polyline> cleanFillRings(const std::vector<Polyline>& rings);
+std::vector<geometry::Polyline> cleanFillRings(const std::vector<geometry::Polyline>& rings);
 
 // The connector from a to b as its interior points, ceil(|ab| / step) equal
 // steps (a and b themselves are not included).
-Polyline connectorPoints(Point a, Point b, double step);
+geometry::Polyline connectorPoints(geometry::Point a, geometry::Point b, double step);
 
 // The run thinned as the underlay is (fill/run_thinning.h), its shortcuts
 // tested inside the indexed rings at the row core's tolerance. Points
 // flagged in keep (one flag per point, or none) and both ends stay.
-Polyline thinnedRun(const Polyline& run, const SegmentIndex& index, double stitchLen,
-                    const std::vector<bool>* keep = nullptr);
+geometry::Polyline thinnedRun(const geometry::Polyline& run, const geometry::SegmentIndex& index, double stitchLen,
+                              const std::vector<bool>* keep = nullptr);
 
 }  // namespace tsr

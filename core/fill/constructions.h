@@ -38,8 +38,8 @@ struct ConstructionRequest {
   std::optional<double> splitLenMm{};
   RowOffset offset = standardRowOffset();
   std::string fanDensity = "normal";
-  std::optional<Point> startNear{};
-  std::optional<Point> endNear{};
+  std::optional<geometry::Point> startNear{};
+  std::optional<geometry::Point> endNear{};
   // The skeleton zigzag's rows fill these (the outline inset) while its
   // skeleton and connectors use the outline; without them, the outline.
   RingsRef insetRings{};

@@ -21,6 +21,11 @@
 #include "geometry/ring.h"
 
 namespace tsr {
+
+using geometry::Path;
+using geometry::Point;
+using geometry::Polyline;
+
 namespace {
 
 using fill_testing::disc;
@@ -187,11 +192,11 @@ TEST(Constructions, ThinningDropsCrowdedPointsOnlyWhereTheShortcutIsSafe) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(thinnedRun(run, SegmentIndex(c.rings), 3, c.keep.empty() ? nullptr : &c.keep), c.expected);
+    EXPECT_EQ(thinnedRun(run, geometry::SegmentIndex(c.rings), 3, c.keep.empty() ? nullptr : &c.keep), c.expected);
   }
   // A point off the chord by more than 0.4 mm stays.
   const Polyline bent{{1, 5}, {1.5, 5.5}, {2, 5}};
-  EXPECT_EQ(thinnedRun(bent, SegmentIndex(square), 3), bent);
+  EXPECT_EQ(thinnedRun(bent, geometry::SegmentIndex(square), 3), bent);
 }
 
 TEST(Constructions, AngleLineRowsKeepTheirEndsThroughThinning) {
@@ -316,8 +321,8 @@ TEST(LocalFrame, MirroredCopyComesBackAsItsSourceWithTheSymmetryTransform) {
   source["params"]["angleDeg"] = 30;
   // The copy mirrored across the line x = 20, as the symmetry registry
   // places it: transformed, with its placement and its source named.
-  const Affine mirror{-1, 0, 0, 1, 40, 0};
-  Json copy = transformObject(source, mirror);
+  const geometry::Affine mirror{-1, 0, 0, 1, 40, 0};
+  Json copy = geometry::transformObject(source, mirror);
   copy["id"] = "copy";
   copy["symmetry"] = {{"linkId", "l"}, {"sourceId", "source"}, {"variant", 1}};
   const Json local = localFrameObject(copy);
@@ -327,8 +332,8 @@ TEST(LocalFrame, MirroredCopyComesBackAsItsSourceWithTheSymmetryTransform) {
   // Row angles repeat every 180°.
   const double angle = local["params"]["angleDeg"].get<double>();
   EXPECT_NEAR(std::remainder(angle - 30, 180), 0, 1e-9) << angle;
-  Result<Path> back = pathFromJson(local["path"]);
-  Result<Path> original = pathFromJson(source["path"]);
+  Result<Path> back = geometry::pathFromJson(local["path"]);
+  Result<Path> original = geometry::pathFromJson(source["path"]);
   ASSERT_FALSE(back.isError());
   ASSERT_FALSE(original.isError());
   EXPECT_EQ(pathPolylines(back.value()), pathPolylines(original.value()));

@@ -14,6 +14,12 @@
 #include "geometry/skeleton.h"
 
 namespace tsr {
+
+using geometry::DistanceField;
+using geometry::Point;
+using geometry::Polyline;
+using geometry::SegmentIndex;
+
 namespace {
 
 using fill_internal::RingChainer;
@@ -175,7 +181,7 @@ Result<std::vector<Polyline>> contourFill(const std::vector<Polyline>& rings,
   auto resampledSet = [&](const std::vector<Polyline>& set) -> Result<std::vector<Polyline>> {
     std::vector<Polyline> out;
     for (const Polyline& ring : set) {
-      if (polylineLength(ring, Closure::kClosed) / L + chainer.pointCount() >
+      if (polylineLength(ring, geometry::Closure::kClosed) / L + chainer.pointCount() >
           static_cast<double>(kMaxConstructionPoints)) {
         return fillLimitError("contour fill needs more needle points than allowed");
       }

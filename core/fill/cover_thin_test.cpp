@@ -10,6 +10,10 @@
 #include "geometry/ring.h"
 
 namespace tsr {
+
+using geometry::Point;
+using geometry::Polyline;
+
 namespace {
 
 using fill_testing::rect;
@@ -218,7 +222,7 @@ CoverThinFillFn recordingFill(std::vector<FillCall>& calls) {
     double total = 0;
     for (const Polyline& ring : pathPolylines(*request.area)) {
       total += ringArea(ring);
-      Polyline run = resamplePolyline(ring, 2, Closure::kClosed);
+      Polyline run = resamplePolyline(ring, 2, geometry::Closure::kClosed);
       if (run.size() >= 2) runs.push_back(std::move(run));
     }
     calls.push_back({std::fabs(total), request.walkThroughCorridors, request.withUnderlay,

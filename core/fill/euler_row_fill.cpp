@@ -15,6 +15,11 @@
 #include "geometry/segment_index.h"
 
 namespace tsr {
+
+using geometry::Point;
+using geometry::Polyline;
+using geometry::WalkEdge;
+
 namespace {
 
 // Nearest points of nodes to rings are searched pairwise; beyond this many
@@ -80,7 +85,7 @@ Polyline ringPiece(const Polyline& ring, const std::vector<double>& arcs, double
 }
 
 // The outline straightened into inside chords of at most step.
-Polyline insideChords(const Polyline& line, double step, const SegmentIndex& index) {
+Polyline insideChords(const Polyline& line, double step, const geometry::SegmentIndex& index) {
   if (line.size() < 2) return line;
   Polyline out{line.front()};
   std::size_t at = 0;
@@ -116,14 +121,14 @@ Result<std::vector<Polyline>> eulerRowFill(const std::vector<Polyline>& ringsIn,
   const double pullMm = atLeast(params.pullCompMm, 0.0);
   const double pullPct = atLeast(params.pullCompPct, 0.0);
   const double theta = (std::isfinite(params.angleDeg) ? params.angleDeg : 0) * std::numbers::pi / 180;
-  Box box;
+  geometry::Box box;
   for (const Polyline& ring : clean) {
     for (Point p : ring) extendBox(box, p);
   }
   if (!std::isfinite(box.minX + box.maxX + box.minY + box.maxY)) return std::vector<Polyline>{};
   const Point centre{(box.minX + box.maxX) / 2, (box.minY + box.maxY) / 2};
   std::vector<Polyline> work;
-  Box workBox;
+  geometry::Box workBox;
   for (const Polyline& ring : clean) {
     Polyline r;
     for (Point p : ring) {
@@ -145,7 +150,7 @@ Result<std::vector<Polyline>> eulerRowFill(const std::vector<Polyline>& ringsIn,
     }
   }
   if (segments.empty()) return std::vector<Polyline>{};
-  const SegmentIndex workIndex(work);
+  const geometry::SegmentIndex workIndex(work);
 
   std::vector<Point> nodes;
   std::map<std::pair<long long, long long>, int> nodeAt;
@@ -229,7 +234,7 @@ Result<std::vector<Polyline>> eulerRowFill(const std::vector<Polyline>& ringsIn,
     walk.push_back({edges[e].u, edges[e].v, e});
     lengths.push_back(polylineLength(edges[e].points));
   }
-  DisjointSets sets(n);
+  geometry::DisjointSets sets(n);
   std::vector<int> degree(n, 0);
   for (const WalkEdge& e : walk) {
     sets.unite(e.u, e.v);
@@ -247,7 +252,7 @@ Result<std::vector<Polyline>> eulerRowFill(const std::vector<Polyline>& ringsIn,
   };
   for (const auto& [component, odd] : oddByComponent) {
     for (std::size_t k = 0; k + 1 < odd.size(); k += 2) {
-      for (int c : shortestPaths(n, odd[k], links, {.target = odd[k + 1]}).edgePath(odd[k + 1])) {
+      for (int c : geometry::shortestPaths(n, odd[k], links, {.target = odd[k + 1]}).edgePath(odd[k + 1])) {
         walk.push_back(base[c]);
       }
     }
@@ -263,7 +268,7 @@ Result<std::vector<Polyline>> eulerRowFill(const std::vector<Polyline>& ringsIn,
       if (sets.find(e.u) == sets.find(v)) component.push_back(e);
     }
     Polyline run;
-    for (const WalkStep& step : walkEuler(n, component, v)) {
+    for (const geometry::WalkStep& step : walkEuler(n, component, v)) {
       const FillEdge& edge = edges[step.edge];
       Polyline piece;
       if (edge.kind == EdgeKind::kRow) {

@@ -16,6 +16,12 @@
 #include "geometry/segment_index.h"
 
 namespace tsr {
+
+using geometry::Box;
+using geometry::Point;
+using geometry::Polyline;
+using geometry::SegmentIndex;
+
 namespace {
 
 constexpr double kUnreachedExtra = 1000;

@@ -9,6 +9,10 @@
 #include "geometry/affine.h"
 
 namespace tsr {
+
+using geometry::Affine;
+using geometry::invertAffine;
+
 namespace {
 
 void roundNumbers(Json& value) {

@@ -47,7 +47,7 @@ TEST(ReferenceFills, RowsAtTheMergeThresholdReachTheOutline) {
 // Moved across its rows by a micron, a fill gives the same stitches moved:
 // the rows move with the shape, and no decision rests on a rounding error.
 TEST(ReferenceFills, AMoveAcrossTheRowsMovesTheStitches) {
-  const Point move{0, 0.001};
+  const geometry::Point move{0, 0.001};
   for (const ReferenceShape& shape : referenceShapes()) {
     SCOPED_TRACE(shape.name);
     const SewnFill here = sewnFill(referenceFillObject(shape, referenceFillParams()), shape);
@@ -58,7 +58,7 @@ TEST(ReferenceFills, AMoveAcrossTheRowsMovesTheStitches) {
     for (std::size_t i = 0; i < here.commands.size(); ++i) {
       const StitchCommand& a = here.commands[i];
       const StitchCommand& b = moved.commands[i];
-      differing += a.cmd != b.cmd || distance({a.x + move.x, a.y + move.y}, {b.x, b.y}) > 1e-6;
+      differing += a.cmd != b.cmd || geometry::distance({a.x + move.x, a.y + move.y}, {b.x, b.y}) > 1e-6;
     }
     EXPECT_EQ(differing, 0u);
   }

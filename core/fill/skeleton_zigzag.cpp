@@ -12,6 +12,10 @@
 #include "geometry/skeleton.h"
 
 namespace tsr {
+
+using geometry::Point;
+using geometry::Polyline;
+
 namespace {
 
 struct Branch {
@@ -91,7 +95,7 @@ Point pointAtArc(const Polyline& points, const std::vector<double>& arc, double 
   return lerp(points[k - 1], points[k], span > 0 ? (at - arc[k - 1]) / span : 0);
 }
 
-std::vector<Branch> tJunctionCuts(std::vector<Branch> branches, const SegmentIndex& rings) {
+std::vector<Branch> tJunctionCuts(std::vector<Branch> branches, const geometry::SegmentIndex& rings) {
   std::vector<std::vector<double>> arcs;
   for (const Branch& b : branches) arcs.push_back(arcLengths(b.points));
   std::vector<std::vector<double>> cuts(branches.size());
@@ -192,7 +196,7 @@ std::vector<std::pair<double, Polyline>> narrowWalks(const Branch& branch, const
     const std::size_t to = std::min(n - 1, end + 1);
     Polyline stretch(branch.points.begin() + from, branch.points.begin() + to + 1);
     if (polylineLength(stretch) >= kSkeletonShortestWalkMm) {
-      walks.push_back({arc[from], resamplePolyline(stretch, L, Closure::kOpen, StepRounding::kUp)});
+      walks.push_back({arc[from], resamplePolyline(stretch, L, geometry::Closure::kOpen, geometry::StepRounding::kUp)});
     }
     k = end + 1;
   }
@@ -208,18 +212,18 @@ std::optional<std::vector<Polyline>> skeletonZigzag(const std::vector<Polyline>&
   if (rings.empty()) return std::nullopt;
   const double L = atLeast(params.stitchLength, fill::kMinStitchLenMm);
   const double s = atLeast(params.spacing, fill::kMinSpacingMm);
-  SkeletonRef skeleton = params.skeleton;
+  geometry::SkeletonRef skeleton = params.skeleton;
   if (!skeleton) {
-    SkeletonOptions options;
+    geometry::SkeletonOptions options;
     options.pxPerMm = kSkeletonPlanningPxPerMm;
-    skeleton = std::make_shared<const std::vector<SkeletonBranch>>(computeRasterSkeleton(rings, options));
+    skeleton = std::make_shared<const std::vector<geometry::SkeletonBranch>>(computeRasterSkeleton(rings, options));
   }
   std::vector<Branch> branches;
-  for (const SkeletonBranch& b : *skeleton) {
+  for (const geometry::SkeletonBranch& b : *skeleton) {
     if (b.points.size() >= 2 && b.widths.size() == b.points.size()) branches.push_back({b.points, b.widths, b.closed});
   }
   if (branches.size() < 3) return std::nullopt;
-  const SegmentIndex index(rings);
+  const geometry::SegmentIndex index(rings);
   branches = tJunctionCuts(std::move(branches), index);
 
   std::vector<std::vector<double>> arcs;
@@ -240,7 +244,7 @@ std::optional<std::vector<Polyline>> skeletonZigzag(const std::vector<Polyline>&
 
   // Zigzag rows of the wide parts, per branch.
   std::vector<std::vector<ZigzagRow>> rowsOf(branches.size());
-  Box box;
+  geometry::Box box;
   for (const Polyline& ring : insetRings) {
     for (Point p : ring) extendBox(box, p);
   }
@@ -248,7 +252,7 @@ std::optional<std::vector<Polyline>> skeletonZigzag(const std::vector<Polyline>&
     const double theta = (std::isfinite(params.angleDeg) ? params.angleDeg : 0) * std::numbers::pi / 180;
     const Point centre{(box.minX + box.maxX) / 2, (box.minY + box.maxY) / 2};
     std::vector<Polyline> work;
-    Box workBox;
+    geometry::Box workBox;
     for (const Polyline& ring : insetRings) {
       Polyline r;
       for (Point p : ring) {
@@ -289,11 +293,11 @@ std::optional<std::vector<Polyline>> skeletonZigzag(const std::vector<Polyline>&
   for (const Branch& b : branches) {
     const int u = nodeFor(b.points.front());
     const int v = b.closed ? u : nodeFor(b.points.back());
-    edges.push_back({u, v, polylineLength(b.points, b.closed ? Closure::kClosed : Closure::kOpen)});
+    edges.push_back({u, v, polylineLength(b.points, b.closed ? geometry::Closure::kClosed : geometry::Closure::kOpen)});
   }
   const std::size_t branchEdges = edges.size();
   for (;;) {
-    DisjointSets sets(static_cast<int>(nodes.size()));
+    geometry::DisjointSets sets(static_cast<int>(nodes.size()));
     for (const GraphEdge& e : edges) sets.unite(e.u, e.v);
     double best = std::numeric_limits<double>::infinity();
     int bu = -1, bv = -1;

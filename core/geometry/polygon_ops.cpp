@@ -23,7 +23,7 @@
 #include "geometry/internal/lattice.h"
 #include "geometry/ring.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 namespace bp = boost::polygon;
@@ -338,4 +338,4 @@ Result<Region> evenOddRegion(const std::vector<Polyline>& rings) {
   return regionOf(loops[0]);
 }
 
-}  // namespace tsr
+}  // namespace tsr::geometry

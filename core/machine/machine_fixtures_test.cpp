@@ -28,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Reference {
-  std::vector<Point> needles;  // 0.1 mm
+  std::vector<geometry::Point> needles;  // 0.1 mm
   int colorBreaks = 0;
   double width = 0, height = 0;
 };
@@ -65,8 +65,8 @@ Reference readReference(const fs::path& csv) {
 }
 
 struct Needles {
-  std::vector<Point> stitches;  // stitch positions alone
-  std::vector<Point> all;       // with the start point of every run after a jump
+  std::vector<geometry::Point> stitches;  // stitch positions alone
+  std::vector<geometry::Point> all;       // with the start point of every run after a jump
 };
 
 Needles needlePositions(const StitchPlan& plan) {
@@ -83,21 +83,22 @@ Needles needlePositions(const StitchPlan& plan) {
   return out;
 }
 
-Box boxOf(const std::vector<Point>& points) {
-  Box box;
-  for (const Point& p : points) extendBox(box, p);
+geometry::Box boxOf(const std::vector<geometry::Point>& points) {
+  geometry::Box box;
+  for (const geometry::Point& p : points) extendBox(box, p);
   return box;
 }
 
-Point centre(const Box& box) { return {(box.minX + box.maxX) / 2, (box.minY + box.maxY) / 2}; }
+geometry::Point centre(const geometry::Box& box) { return {(box.minX + box.maxX) / 2, (box.minY + box.maxY) / 2}; }
 
 // How many reference points, in order, find a file point within 2 units
 // once the box centres agree.
-int matchedInOrder(const std::vector<Point>& reference, const std::vector<Point>& file, const Box& fileBox) {
-  const Point shift = subtract(centre(boxOf(reference)), centre(fileBox));
+int matchedInOrder(const std::vector<geometry::Point>& reference, const std::vector<geometry::Point>& file,
+                   const geometry::Box& fileBox) {
+  const geometry::Point shift = subtract(centre(boxOf(reference)), centre(fileBox));
   int matched = 0;
   std::size_t at = 0;
-  for (const Point& r : reference) {
+  for (const geometry::Point& r : reference) {
     for (std::size_t k = at; k < file.size(); ++k) {
       if (jsHypot(file[k].x + shift.x - r.x, file[k].y + shift.y - r.y) <= 2.0) {
         ++matched;
@@ -112,7 +113,7 @@ int matchedInOrder(const std::vector<Point>& reference, const std::vector<Point>
 // Some programs end a long stitch a unit or two beside the jump before it,
 // others start a block with a jump to its first point: the box of either
 // the stitches or of all needle points has the reference's extents.
-bool sameExtents(const Box& box, const Reference& reference) {
+bool sameExtents(const geometry::Box& box, const Reference& reference) {
   return std::abs(box.maxX - box.minX - reference.width) <= 2.0 &&
          std::abs(box.maxY - box.minY - reference.height) <= 2.0;
 }
@@ -266,7 +267,7 @@ TEST(MachineFixtures, EveryReadableFileGivesTheReferenceNeedles) {
     ASSERT_FALSE(opened.isError()) << name << ": " << opened.error().message;
     const StitchPlan& plan = opened.value();
     const Needles needles = needlePositions(plan);
-    const Box stitchBox = boxOf(needles.stitches), needleBox = boxOf(needles.all);
+    const geometry::Box stitchBox = boxOf(needles.stitches), needleBox = boxOf(needles.all);
     const int matched = std::max(matchedInOrder(reference.needles, needles.all, stitchBox),
                                  matchedInOrder(reference.needles, needles.all, needleBox));
     EXPECT_EQ(matched, expected->matched) << name;
@@ -321,7 +322,7 @@ TEST(MachineFixtures, OurVp3AndXxxLayoutsReadOtherProgramsFiles) {
     } else if (machine_test::u32le(bytes, 252) <= bytes.size()) {
       decoded = machine_test::decodeXxx(bytes);
     }
-    std::vector<Point> needles;
+    std::vector<geometry::Point> needles;
     for (const machine_test::DecodedStitch& s : decoded) {
       if (s.cmd == StitchCmd::kStitch) needles.push_back({static_cast<double>(s.x), static_cast<double>(s.y)});
     }

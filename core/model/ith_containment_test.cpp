@@ -8,12 +8,15 @@
 #include "model/internal/ith_test_projects.h"
 
 namespace tsr::ith {
+
+using geometry::Path;
+
 namespace {
 
 using namespace fixtures;
 
 Path toPath(const Json& json) {
-  Result<Path> path = pathFromJson(json);
+  Result<Path> path = geometry::pathFromJson(json);
   EXPECT_FALSE(path.isError());
   return path.isError() ? Path{} : path.value();
 }

@@ -82,7 +82,7 @@ Result<void> ithProjectAvailability(const Json& project);
 // The outline containment judges an object by: the frame outline of
 // imported stitches, the outline of a satin drawn along lines, else the
 // object's path.
-Path ithFootprint(const Json& object);
+geometry::Path ithFootprint(const Json& object);
 
 // The stitchable objects joined into motif units: each unit lists object
 // indexes in object order; units are ordered by their first member.

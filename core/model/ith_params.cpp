@@ -8,6 +8,9 @@
 #include "model/internal/json_fields.h"
 
 namespace tsr::model {
+
+using geometry::Point;
+
 namespace {
 
 constexpr std::size_t kMaxOpenings = 128;

@@ -5,6 +5,8 @@
 
 namespace tsr {
 
+using geometry::Path;
+
 std::string objectId(const Json& object) { return model::textMember(object, "id"); }
 std::string objectColorId(const Json& object) { return model::textMember(object, "colorId"); }
 
@@ -16,10 +18,10 @@ std::string objectMode(const Json& object) {
 bool objectFlag(const Json& object, const char* key) { return model::isTrue(model::member(object, key)); }
 bool objectVisible(const Json& object) { return !model::isFalse(model::member(object, "visible")); }
 
-PathRef objectPath(const Json& object) {
+geometry::PathRef objectPath(const Json& object) {
   static const Json kNoPath;
   const Json* raw = model::member(object, "path");
-  Result<Path> path = pathFromJson(raw ? *raw : kNoPath);
+  Result<Path> path = geometry::pathFromJson(raw ? *raw : kNoPath);
   return std::make_shared<const Path>(path.isError() ? Path{} : path.releaseValue());
 }
 

@@ -23,6 +23,6 @@ bool objectFlag(const Json& object, const char* key);
 bool objectVisible(const Json& object);
 
 // The object's path as a shared record; an unreadable path is empty.
-PathRef objectPath(const Json& object);
+geometry::PathRef objectPath(const Json& object);
 
 }  // namespace tsr

@@ -4,11 +4,15 @@
 #include "model/internal/json_fields.h"
 
 namespace tsr::model {
+
+using geometry::Path;
+using geometry::PathRef;
+
 namespace {
 
-std::optional<Affine> placementOf(const Json* raw) {
+std::optional<geometry::Affine> placementOf(const Json* raw) {
   if (!isList(raw) || raw->size() != 6) return std::nullopt;
-  Affine m{};
+  geometry::Affine m{};
   for (std::size_t i = 0; i < 6; ++i) {
     if (!(*raw)[i].is_number()) return std::nullopt;
     m[i] = (*raw)[i].get<double>();
@@ -41,7 +45,7 @@ std::optional<TrimAfter> trimAfterOf(const Json& record) {
 PathRef readPath(const Json& record) {
   static const Json kNoPath;
   const Json* raw = member(record, "path");
-  Result<Path> path = pathFromJson(raw ? *raw : kNoPath);
+  Result<Path> path = geometry::pathFromJson(raw ? *raw : kNoPath);
   return std::make_shared<const Path>(path.isError() ? Path{} : path.releaseValue());
 }
 

@@ -6,6 +6,9 @@
 #include "model/internal/json_fields.h"
 
 namespace tsr::model {
+
+using geometry::WidthProfile;
+
 namespace {
 
 std::optional<WidthProfile> profileOf(const Json* raw) {
@@ -20,8 +23,8 @@ std::optional<WidthProfile> profileOf(const Json* raw) {
 
 }  // namespace
 
-SatinProfileParams satinProfileParams(const Json& params) {
-  SatinProfileParams out;
+geometry::SatinProfileParams satinProfileParams(const Json& params) {
+  geometry::SatinProfileParams out;
   if (const Json* width = member(params, "widthMm"); isFinite(width)) out.widthMm = numberOf(width);
   out.widthProfile = profileOf(member(params, "widthProfile"));
   if (const Json* role = member(params, "pathRole"); isString(role)) out.pathRole = textOf(role);
@@ -42,12 +45,12 @@ SatinProfileParams satinProfileParams(const Json& params) {
 
 std::optional<std::string> satinOutlinePathText(const Json& pathJson, const Json& params) {
   if (!isOneOf(member(params, "mode"), {"satin"})) return std::nullopt;
-  Result<Path> path = pathFromJson(pathJson);
+  Result<geometry::Path> path = geometry::pathFromJson(pathJson);
   if (path.isError()) return std::nullopt;
-  std::optional<std::vector<Polyline>> rings = widthProfileOutline(path.value(), satinProfileParams(params));
+  std::optional<std::vector<geometry::Polyline>> rings = widthProfileOutline(path.value(), satinProfileParams(params));
   if (!rings || rings->empty()) return std::nullopt;
   std::string text;
-  for (const Polyline& ring : *rings) {
+  for (const geometry::Polyline& ring : *rings) {
     if (ring.empty()) continue;
     if (!text.empty()) text += ' ';
     text += "M ";

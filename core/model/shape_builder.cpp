@@ -15,6 +15,12 @@
 #include "model/stitch_params.h"
 
 namespace tsr::model {
+
+using geometry::Anchor;
+using geometry::Path;
+using geometry::Point;
+using geometry::Subpath;
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -324,7 +330,7 @@ Result<Json> shapeObject(const Json& spec, const std::string& generatorId, const
   raw["colorId"] = spec.value("colorId", Json(""));
   Json stitch = spec.contains("stitch") ? spec["stitch"] : Json();
   if (auto placement = affineOf(member(spec, "placement"))) {
-    Json mapped = transformStitchParams(stitch, *placement);
+    Json mapped = geometry::transformStitchParams(stitch, *placement);
     if (const Json* guide = member(stitch, "guidePathId")) mapped["guidePathId"] = *guide;
     stitch = std::move(mapped);
   }
@@ -368,7 +374,7 @@ double snapInteger(double v) {
 
 }  // namespace
 
-std::optional<Affine> pathTransform(const Path& a, const Path& b) {
+std::optional<geometry::Affine> pathTransform(const Path& a, const Path& b) {
   if (!sameStructure(a, b)) return std::nullopt;
   const std::vector<Point> pa = pathPoints(a), pb = pathPoints(b);
   if (pa.empty() || pa.size() != pb.size()) return std::nullopt;
@@ -376,7 +382,7 @@ std::optional<Affine> pathTransform(const Path& a, const Path& b) {
   for (std::size_t n = 1; n < pa.size() && i == 0; ++n) {
     if (distance(pa[n], pa[0]) >= 1e-8) i = n;
   }
-  Affine m = {1, 0, 0, 1, pb[0].x - pa[0].x, pb[0].y - pa[0].y};
+  geometry::Affine m = {1, 0, 0, 1, pb[0].x - pa[0].x, pb[0].y - pa[0].y};
   if (i != 0) {
     const Point u1 = subtract(pa[i], pa[0]), v1 = subtract(pb[i], pb[0]);
     for (std::size_t n = i + 1; n < pa.size() && j == 0; ++n) {

@@ -27,7 +27,7 @@ struct CopyPlan {
   const Json& link;
   std::string linkId;
   std::vector<std::string> sources;
-  std::vector<Affine> transforms;
+  std::vector<geometry::Affine> transforms;
   std::map<MemberKey, std::size_t> existing;  // (source, variant) → object index
   std::map<MemberKey, std::string> ids;
   std::set<std::string> groupsInUse;
@@ -41,8 +41,8 @@ void updateSourceGenerator(Json& out, const Json& source, const Json& generator)
   spec["name"] = source["name"];
   Json params = source["params"];
   if (auto placement = affineOf(member(generator, "placement"))) {
-    if (auto inverse = invertAffine(*placement); !inverse.isError()) {
-      Json mapped = transformStitchParams(params, inverse.value());
+    if (auto inverse = geometry::invertAffine(*placement); !inverse.isError()) {
+      Json mapped = geometry::transformStitchParams(params, inverse.value());
       if (const Json* guide = member(params, "guidePathId")) mapped["guidePathId"] = *guide;
       params = std::move(mapped);
     }
@@ -63,8 +63,8 @@ Result<Json> buildMember(CopyPlan& plan, Json& out, const Json& source, int v, U
   const std::string sourceId = source["id"].get<std::string>();
   auto found = plan.existing.find({sourceId, v});
   const Json* existing = found == plan.existing.end() ? nullptr : &plan.project["objects"][found->second];
-  Json m = v == 0 ? source : transformObject(source, plan.transforms[v]);
-  if (v == 0 && !m.contains("stitchPlacement")) m["stitchPlacement"] = affineJson(kIdentityAffine);
+  Json m = v == 0 ? source : geometry::transformObject(source, plan.transforms[v]);
+  if (v == 0 && !m.contains("stitchPlacement")) m["stitchPlacement"] = affineJson(geometry::kIdentityAffine);
   m["id"] = plan.ids.at({sourceId, v});
   m["symmetry"] = Json{{"linkId", plan.linkId}, {"sourceId", sourceId}, {"variant", v}};
   const bool stop = existing ? isTrue(member(*existing, "stopAfter")) : isTrue(member(source, "stopAfter"));
@@ -109,10 +109,10 @@ Result<Json> buildMember(CopyPlan& plan, Json& out, const Json& source, int v, U
       genId = textOf(member(*existing, "genId"));
     }
     Json spec = out["generators"].contains(sourceGen) ? out["generators"][sourceGen] : *generator;
-    const Affine placement = affineOf(member(spec, "placement")).value_or(kIdentityAffine);
+    const geometry::Affine placement = affineOf(member(spec, "placement")).value_or(geometry::kIdentityAffine);
     Json placed = jsonRecord(spec.size() + 1);
     placed["kind"] = "shape";
-    placed["placement"] = affineJson(composeAffine(plan.transforms[v], placement));
+    placed["placement"] = affineJson(geometry::composeAffine(plan.transforms[v], placement));
     for (const auto& [key, value] : spec.items()) {
       if (key != "kind" && key != "placement") placed[key] = value;
     }

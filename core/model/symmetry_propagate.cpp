@@ -11,12 +11,15 @@
 
 namespace tsr::model {
 
+using geometry::Affine;
+using geometry::Point;
+
 using namespace internal;
 
 namespace {
 
-Path pathOf(const Json& raw) {
-  Path path;
+geometry::Path pathOf(const Json& raw) {
+  geometry::Path path;
   const Json* subpaths = member(raw, "subpaths");
   if (!isList(subpaths)) return path;
   auto point = [](const Json* p) -> std::optional<Point> {
@@ -24,14 +27,14 @@ Path pathOf(const Json& raw) {
     return Point{numberOf(member(*p, "x")), numberOf(member(*p, "y"))};
   };
   for (const Json& s : *subpaths) {
-    Subpath& out = path.subpaths.emplace_back();
+    geometry::Subpath& out = path.subpaths.emplace_back();
     out.closed = isTrue(member(s, "closed"));
     if (const Json* anchors = member(s, "anchors"); isList(anchors)) {
       for (const Json& a : *anchors) {
-        out.anchors.push_back(Anchor{.p = point(member(a, "p")).value_or(Point{}),
-                                     .hIn = point(member(a, "hIn")),
-                                     .hOut = point(member(a, "hOut")),
-                                     .smooth = isTrue(member(a, "smooth"))});
+        out.anchors.push_back(geometry::Anchor{.p = point(member(a, "p")).value_or(Point{}),
+                                               .hIn = point(member(a, "hIn")),
+                                               .hOut = point(member(a, "hOut")),
+                                               .smooth = isTrue(member(a, "smooth"))});
       }
     }
   }
@@ -101,7 +104,8 @@ Result<void> moveWholeSymmetries(const Json& before, Json& work, std::set<std::s
     if (placedBefore && placedAfter && *placedBefore != *placedAfter) {
       auto b = affineOf(placedBefore), a = affineOf(placedAfter);
       if (b && a) {
-        if (auto inverse = invertAffine(*b); !inverse.isError()) common = composeAffine(*a, inverse.value());
+        if (auto inverse = geometry::invertAffine(*b); !inverse.isError())
+          common = geometry::composeAffine(*a, inverse.value());
       }
     }
     Json fromAll = Json{{"subpaths", Json::array()}}, toAll = fromAll;
@@ -113,9 +117,10 @@ Result<void> moveWholeSymmetries(const Json& before, Json& work, std::set<std::s
     if (!common || !mapsOnto(*common, fromAll, toAll)) continue;
     if (!isSimilarity(*common)) return symmetryFailure("symmetry.conflict");
     if (isTrue(member(axis, "locked"))) return symmetryFailure("symmetry.dissolveFirst");
-    const Point centre = applyAffine(*common, {axis["center"]["x"].get<double>(), axis["center"]["y"].get<double>()});
+    const Point centre =
+        geometry::applyAffine(*common, {axis["center"]["x"].get<double>(), axis["center"]["y"].get<double>()});
     axis["center"] = Json{{"x", centre.x + 0.0}, {"y", centre.y + 0.0}};
-    axis["angleDeg"] = transformAngle(*common, axis["angleDeg"].get<double>()) + 0.0;
+    axis["angleDeg"] = geometry::transformAngle(*common, axis["angleDeg"].get<double>()) + 0.0;
     const Affine& m = *common;
     if (m[0] * m[3] - m[1] * m[2] < 0) {
       const int count = axis["count"].get<int>();
@@ -217,8 +222,8 @@ Result<void> propagateLink(const Json& before, Json& work, const std::string& li
     const std::string sourceId = textOf(member(edited["symmetry"], "sourceId"));
     const Json* source = index.find(sourceId);
     if (!source) return symmetryFailure("symmetry.missingAxis");
-    Affine back = TSR_TRY(invertAffine(transforms[v]));
-    Json candidate = transformObject(edited, back);
+    Affine back = TSR_TRY(geometry::invertAffine(transforms[v]));
+    Json candidate = geometry::transformObject(edited, back);
     candidate["id"] = sourceId;
     for (const char* key : {"stopAfter", "groupId", "genId"}) {
       if (const Json* value = member(*source, key); value && (std::string_view(key) != "genId" || member(edited, key))) {
@@ -241,11 +246,11 @@ Result<void> propagateLink(const Json& before, Json& work, const std::string& li
       } else if (generator) {
         // A moved or turned shape keeps its parameters: the move goes into its placement.
         auto t = pathTransform(shapePath(*generator), pathOf(candidate["path"]));
-        if (t && *t != kIdentityAffine) {
-          const Affine placement = affineOf(member(*generator, "placement")).value_or(kIdentityAffine);
+        if (t && *t != geometry::kIdentityAffine) {
+          const Affine placement = affineOf(member(*generator, "placement")).value_or(geometry::kIdentityAffine);
           Json spec = jsonRecord(generator->size() + 1);
           spec["kind"] = "shape";
-          spec["placement"] = affineJson(composeAffine(*t, placement));
+          spec["placement"] = affineJson(geometry::composeAffine(*t, placement));
           for (const auto& [key, value] : generator->items()) {
             if (key != "kind" && key != "placement") spec[key] = value;
           }

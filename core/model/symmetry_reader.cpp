@@ -227,8 +227,8 @@ Result<void> checkMembers(const Json& links, Registry& r) {
     }
     if (v == 0) continue;
     const Json& source = *r.objectsById.at(sourceId);
-    const std::vector<Affine> transforms = symmetryTransforms(symmetryAxisOf(axis->second)).releaseValue();
-    const Json expected = transformObject(source, transforms[v]);
+    const std::vector<geometry::Affine> transforms = symmetryTransforms(symmetryAxisOf(axis->second)).releaseValue();
+    const Json expected = geometry::transformObject(source, transforms[v]);
     if (!registryEqual(expected["path"], object["path"], 1e-6) ||
         !registryEqual(expected["stitchPlacement"], *placementOf(object), 1e-6) ||
         expected["colorId"] != object["colorId"]) {

@@ -13,6 +13,9 @@
 
 namespace tsr::model {
 
+using geometry::Point;
+using geometry::SymmetryAxis;
+
 using namespace internal;
 
 bool isValidRegistryId(const Json* id) {

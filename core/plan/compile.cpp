@@ -11,6 +11,10 @@
 #include "plan/ith_workflow.h"
 
 namespace tsr {
+
+using geometry::Point;
+using geometry::Polyline;
+
 namespace {
 
 constexpr double kSamePointMm = 1e-7;
@@ -284,7 +288,7 @@ class Emitter {
   double m_threadMm = 0;
   std::vector<PlanStop> m_pendingStops;
   bool m_previousGroupLiteral = false;
-  Box m_box;
+  geometry::Box m_box;
 };
 
 const Json* positionCompensationOn(const model::ProjectView& project) {

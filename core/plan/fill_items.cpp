@@ -10,6 +10,11 @@
 #include "plan/plan_items.h"
 
 namespace tsr::fill {
+
+using geometry::Path;
+using geometry::PathRef;
+using geometry::Point;
+
 namespace {
 
 int gapsOver(const Runs& runs, double trimMm) {
@@ -27,9 +32,7 @@ Point mapPoint(Point p, double angle, double dx, double dy) {
   return {r.x + dx, r.y + dy};
 }
 
-Point unmapPoint(Point p, double angle, double dx, double dy) {
-  return rotate({p.x - dx, p.y - dy}, -angle);
-}
+Point unmapPoint(Point p, double angle, double dx, double dy) { return geometry::rotate({p.x - dx, p.y - dy}, -angle); }
 
 struct RigidSource {
   PathRef path;
@@ -87,7 +90,7 @@ std::optional<Result<Runs>> rigidPatternStitches(const model::ObjectView& object
   }
   if (stored->second.isError()) return Result<Runs>(stored->second.error());
   Runs runs = stored->second.value();
-  for (Polyline& run : runs) {
+  for (geometry::Polyline& run : runs) {
     for (Point& p : run) p = mapPoint(p, angle, x, y);
   }
   return Result<Runs>(std::move(runs));
@@ -159,7 +162,7 @@ Result<Runs> fillObjectRuns(const model::ObjectView& object, const FillItemConte
   const bool startLocked = object.flags().startLocked;
   FillOptions options;
   options.maxSatinStitchMm = context.maxSatinStitchMm;
-  options.lockFirst = startLocked ? LockFirst::kYes : LockFirst::kNo;
+  options.lockFirst = startLocked ? geometry::LockFirst::kYes : geometry::LockFirst::kNo;
   if (context.hints && !startLocked) {
     options.startNear = context.hints->startNear;
     options.endNear = context.hints->endNear;
@@ -187,7 +190,7 @@ Result<std::vector<PlanItem>> fillObjectItems(const model::ObjectView& object, c
   return withStage("fill", ref, [&]() -> Result<std::vector<PlanItem>> {
     Runs runs = TSR_TRY(fillObjectRuns(object, context));
     std::vector<PlanItem> items;
-    for (const Polyline& run : runs) {
+    for (const geometry::Polyline& run : runs) {
       if (run.size() < 2) continue;
       PlanItem item;
       item.run.points = tsr::spreadMicroStitches(run);

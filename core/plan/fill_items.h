@@ -50,7 +50,7 @@ Result<std::vector<PlanItem>> fillObjectItems(const model::ObjectView& object, c
 // The runs of a rigid copy made by a pattern generator, computed once in
 // the source pose per generator, part and purpose and moved into place; none
 // for an object that is not such a copy.
-using FillFunction = std::function<Result<Runs>(const PathRef& path, const FillParams& params)>;
+using FillFunction = std::function<Result<Runs>(const geometry::PathRef& path, const FillParams& params)>;
 std::optional<Result<Runs>> rigidPatternStitches(const model::ObjectView& object, const FillFunction& fill,
                                                  const std::string& purpose);
 

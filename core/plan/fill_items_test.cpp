@@ -10,9 +10,13 @@
 #include "geometry/test_shapes.h"
 
 namespace tsr::fill {
+
+using geometry::PathRef;
+using geometry::Point;
+
 namespace {
 
-using tsr::testing::rectanglePath;
+using geometry::testing::rectanglePath;
 
 Json fillObject(Json extra = Json::object()) {
   Json object = {{"id", "o1"}, {"name", "Leaf"},
@@ -33,8 +37,8 @@ std::optional<Result<Runs>> rigidOf(const Json& object, const PathRef& path, con
 
 TEST(FillObjectItems, TrimAfterGoesOnTheLastRunOnly) {
   // Two islands far apart: several runs.
-  auto path = std::make_shared<const Path>(ringsPath(
-      {tsr::testing::rectangleRing(0, 0, 10, 10), tsr::testing::rectangleRing(40, 0, 50, 10)}));
+  auto path = std::make_shared<const geometry::Path>(geometry::ringsPath(
+      {geometry::testing::rectangleRing(0, 0, 10, 10), geometry::testing::rectangleRing(40, 0, 50, 10)}));
   auto items = itemsOf(fillObject({{"trimAfter", "jump"}}), path, {});
   ASSERT_FALSE(items.isError());
   ASSERT_GE(items.value().size(), 2u);
@@ -67,7 +71,7 @@ TEST(RigidPatternStitches, AreTheSourceFillMovedIntoPlace) {
   const double angle = std::numbers::pi / 6;
   const double dx = 30, dy = -12;
   auto source = rectanglePath(0, 0, 12, 8);
-  auto placed = std::make_shared<const Path>(mapPath(*source, [&](Point p) {
+  auto placed = std::make_shared<const geometry::Path>(mapPath(*source, [&](Point p) {
     const Point r = rotate(p, angle);
     return Point{r.x + dx, r.y + dy};
   }));

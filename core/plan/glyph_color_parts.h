@@ -38,7 +38,7 @@ struct GlyphColorPart {
 };
 
 struct GlyphPartEnds {
-  std::optional<Point> startAt;
+  std::optional<geometry::Point> startAt;
   std::optional<std::string> startColorId;
   std::optional<std::string> endColorId;
 };

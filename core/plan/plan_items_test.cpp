@@ -7,6 +7,10 @@
 #include "plan/internal/test_designs.h"
 
 namespace tsr {
+
+using geometry::Point;
+using geometry::Polyline;
+
 namespace {
 
 using testing::designObject;

@@ -5,6 +5,10 @@
 #include "plan/compile.h"
 
 namespace tsr {
+
+using geometry::Box;
+using geometry::Point;
+
 namespace {
 
 constexpr std::array<const char*, 8> kFallbackHex = {"#2f6df0", "#e14b3b", "#1f9d55", "#e6a817",

@@ -6,6 +6,9 @@
 #include "common/js_number.h"
 
 namespace tsr {
+
+using geometry::Point;
+
 namespace {
 
 constexpr const char* kCmdNames[] = {"stitch", "jump", "trim", "colorChange", "stop", "end"};

@@ -24,8 +24,8 @@ Result<Json> runExpandIthProject(const CallArgs& a, OperationContext&) {
   return out;
 }
 Result<Json> runIthContainment(const CallArgs& a, OperationContext&) {
-  const Path object = TSR_TRY(pathArg(arg(a, 0)));
-  const Path outline = TSR_TRY(pathArg(arg(a, 1)));
+  const geometry::Path object = TSR_TRY(pathArg(arg(a, 0)));
+  const geometry::Path outline = TSR_TRY(pathArg(arg(a, 1)));
   return Json(ith::containmentName(TSR_TRY(ith::ithContainment(object, outline))));
 }
 

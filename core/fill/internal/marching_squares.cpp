@@ -6,6 +6,10 @@
 #include <unordered_map>
 
 namespace tsr::fill_internal {
+
+using geometry::Point;
+using geometry::Polyline;
+
 namespace {
 
 double crossingAt(double p, double q) {

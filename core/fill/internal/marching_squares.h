@@ -29,11 +29,11 @@ std::vector<std::vector<std::uint32_t>> bucketCellsByLevel(const std::vector<dou
 
 // The closed iso-rings of level v over the given cells (all cells when the
 // list is null). Chains of fewer than three points are dropped.
-std::vector<Polyline> isoRings(const std::vector<double>& values, int w, int h, double v,
-                               const std::vector<std::uint32_t>* cells);
+std::vector<geometry::Polyline> isoRings(const std::vector<double>& values, int w, int h, double v,
+                                         const std::vector<std::uint32_t>* cells);
 
 struct IsoChain {
-  Polyline points;
+  geometry::Polyline points;
   bool closed = false;
 };
 

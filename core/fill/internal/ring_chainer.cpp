@@ -5,7 +5,10 @@
 
 namespace tsr::fill_internal {
 
-RingChainer::RingChainer(const SegmentIndex& shape, double joinDistance, double stitchLength)
+using geometry::Point;
+using geometry::Polyline;
+
+RingChainer::RingChainer(const geometry::SegmentIndex& shape, double joinDistance, double stitchLength)
     : m_shape(shape), m_join(joinDistance), m_step(stitchLength) {}
 
 void RingChainer::append(const Polyline& piece) {

@@ -101,9 +101,9 @@ inline Json pointOf(const Json* value) {
 inline Error failure(std::string message) { return Error{.message = std::move(message)}; }
 
 // Six finite numbers as an affine map, else none.
-inline std::optional<Affine> affineOf(const Json* raw) {
+inline std::optional<geometry::Affine> affineOf(const Json* raw) {
   if (!isList(raw) || raw->size() != 6) return std::nullopt;
-  Affine m{};
+  geometry::Affine m{};
   for (std::size_t i = 0; i < 6; ++i) {
     if (!isFinite(&(*raw)[i])) return std::nullopt;
     m[i] = (*raw)[i].get<double>();
@@ -112,7 +112,7 @@ inline std::optional<Affine> affineOf(const Json* raw) {
 }
 
 // The map as six numbers (negative zero written as zero).
-inline Json affineJson(const Affine& m) {
+inline Json affineJson(const geometry::Affine& m) {
   Json out = Json::array();
   for (double v : m) out.push_back(v + 0.0);
   return out;
