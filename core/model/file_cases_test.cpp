@@ -11,7 +11,7 @@
 
 #include "tests/case_table.h"
 
-namespace tsr {
+namespace tsr::model {
 namespace {
 
 using namespace testing;
@@ -46,4 +46,4 @@ TEST(FileCases, EveryCaseGivesItsAnswer) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::model

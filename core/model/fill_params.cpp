@@ -7,6 +7,10 @@
 #include "model/internal/json_fields.h"
 
 namespace tsr::model {
+
+using internal::finiteMember;
+using internal::textMember;
+
 namespace {
 
 constexpr std::array<std::pair<std::string_view, FillPattern>, 12> kPatterns = {{

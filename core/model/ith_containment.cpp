@@ -7,7 +7,7 @@
 #include "geometry/path_key.h"
 #include "geometry/polygon_ops.h"
 
-namespace tsr::ith {
+namespace tsr::model {
 
 using geometry::Path;
 using geometry::Point;
@@ -160,4 +160,4 @@ Result<Containment> ithContainment(const Path& objectPath, const Path& ithPath) 
   return answer;
 }
 
-}  // namespace tsr::ith
+}  // namespace tsr::model

@@ -19,7 +19,7 @@
 #include "geometry/region.h"
 #include "geometry/segment_index.h"
 
-namespace tsr::ith {
+namespace tsr::model {
 
 enum class Containment {
   kInside,   // nothing of the object lies outside the outline
@@ -51,4 +51,4 @@ Result<IthRegionRef> ithRegion(const geometry::Path& path);
 // Cached per pair of paths (by content). Fails when a polygon operation does.
 Result<Containment> ithContainment(const geometry::Path& objectPath, const geometry::Path& ithPath);
 
-}  // namespace tsr::ith
+}  // namespace tsr::model

@@ -14,19 +14,19 @@
 #include "model/object_queries.h"
 #include "model/satin_outline.h"
 
-namespace tsr::ith {
+namespace tsr::model {
 
 using geometry::Path;
 
 namespace {
 
-using model::isList;
-using model::isNonEmptyString;
-using model::isRecord;
-using model::member;
-using model::numberOf;
-using model::textMember;
-using model::textOf;
+using internal::isList;
+using internal::isNonEmptyString;
+using internal::isRecord;
+using internal::member;
+using internal::numberOf;
+using internal::textMember;
+using internal::textOf;
 
 constexpr std::size_t kExpansionCacheEntries = 16;
 constexpr std::size_t kExpansionCacheWeight = 32 * 1024 * 1024;
@@ -304,7 +304,7 @@ Path ithFootprint(const Json& object) {
   const Json* source = member(object, "stitchSource");
   if (isRecord(source)) {
     const Json* frameSubpath = member(*source, "frameSubpath");
-    if (model::isInteger(frameSubpath) && numberOf(frameSubpath) >= 0) {
+    if (internal::isInteger(frameSubpath) && numberOf(frameSubpath) >= 0) {
       const auto count = std::min(path->subpaths.size(), static_cast<std::size_t>(numberOf(frameSubpath)));
       return Path{{path->subpaths.begin(), path->subpaths.begin() + static_cast<std::ptrdiff_t>(count)}};
     }
@@ -411,4 +411,4 @@ Result<void> ithProjectAvailability(const Json& project) {
   return {};
 }
 
-}  // namespace tsr::ith
+}  // namespace tsr::model

@@ -24,7 +24,7 @@
 #include "common/result.h"
 #include "geometry/path.h"
 
-namespace tsr::ith {
+namespace tsr::model {
 
 // The failures the in-the-hoop rules raise: message "ith.error." and the
 // code, naming the in-the-hoop object (empty id when there is none).
@@ -90,4 +90,4 @@ std::vector<std::vector<std::size_t>> ithMotifUnits(const Json& project);
 
 bool isIthObject(const Json& object);
 
-}  // namespace tsr::ith
+}  // namespace tsr::model

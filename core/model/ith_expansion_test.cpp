@@ -10,10 +10,10 @@
 #include "model/project_file.h"
 #include "wasm/operations.h"
 
-namespace tsr::ith {
+namespace tsr::model {
 namespace {
 
-using namespace fixtures;
+using namespace testing;
 
 std::vector<std::string> issueTexts(const IthExpansion& expansion) {
   std::vector<std::string> out;
@@ -211,4 +211,4 @@ TEST(IthOperations, FacadeAnswers) {
 }
 
 }  // namespace
-}  // namespace tsr::ith
+}  // namespace tsr::model

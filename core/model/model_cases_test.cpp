@@ -8,7 +8,7 @@
 
 #include "tests/case_table.h"
 
-namespace tsr {
+namespace tsr::model {
 namespace {
 
 using namespace testing;
@@ -44,4 +44,4 @@ TEST(ModelCases, NormalisedAnswersAreFixedPoints) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::model

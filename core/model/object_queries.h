@@ -11,7 +11,7 @@
 #include "common/js_json.h"
 #include "geometry/path.h"
 
-namespace tsr {
+namespace tsr::model {
 
 std::string objectId(const Json& object);
 std::string objectColorId(const Json& object);
@@ -25,4 +25,4 @@ bool objectVisible(const Json& object);
 // The object's path as a shared record; an unreadable path is empty.
 geometry::PathRef objectPath(const Json& object);
 
-}  // namespace tsr
+}  // namespace tsr::model

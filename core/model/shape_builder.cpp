@@ -20,6 +20,10 @@ using geometry::Anchor;
 using geometry::Path;
 using geometry::Point;
 using geometry::Subpath;
+using internal::isFinite;
+using internal::isString;
+using internal::member;
+using internal::numberOf;
 
 namespace {
 
@@ -52,12 +56,12 @@ class Params {
   explicit Params(const Json& raw) : m_raw(raw) {}
   double get(const char* name, double fallback, double low, double high) const {
     const Json* value = member(m_raw, name);
-    return clampNumber(isFinite(value) ? numberOf(value) : fallback, low, high);
+    return internal::clampNumber(isFinite(value) ? numberOf(value) : fallback, low, high);
   }
   int points(double fallback) const {
     const Json* value = member(m_raw, "points");
     const double raw = isFinite(value) ? numberOf(value) : fallback;
-    return static_cast<int>(clampNumber(std::floor(raw + 0.5), 3, 24));
+    return static_cast<int>(internal::clampNumber(std::floor(raw + 0.5), 3, 24));
   }
 
  private:
@@ -292,7 +296,9 @@ void reversePath(Path& path) {
 void restartSubpath(Path& path, const Json& start) {
   const Json* sub = member(start, "sub");
   const Json* near = member(start, "near");
-  if (!isInteger(sub) || !isPoint(near) || numberOf(sub) < 0 || numberOf(sub) >= double(path.subpaths.size())) return;
+  if (!internal::isInteger(sub) || !internal::isPoint(near) || numberOf(sub) < 0 ||
+      numberOf(sub) >= double(path.subpaths.size()))
+    return;
   std::vector<Anchor>& anchors = path.subpaths[static_cast<std::size_t>(numberOf(sub))].anchors;
   const Point target{numberOf(member(*near, "x")), numberOf(member(*near, "y"))};
   std::size_t best = 0;
@@ -308,15 +314,15 @@ Path shapePath(const Json& spec) {
   const ShapeBox box = specBox(spec);
   const Json* shape = member(spec, "shape");
   const Json* params = member(spec, "params");
-  Path path = buildShape(isString(shape) ? textOf(shape) : "rect", box, params ? *params : Json());
+  Path path = buildShape(isString(shape) ? internal::textOf(shape) : "rect", box, params ? *params : Json());
   if (const Json* r = member(spec, "rotationDeg"); isFinite(r) && numberOf(r) != 0) {
     const Point centre{box.x + box.w / 2, box.y + box.h / 2};
     const double angle = radians(numberOf(r));
     path = mapPath(path, [&](Point p) { return rotate(p, angle, centre); });
   }
-  if (isTrue(member(spec, "pathReversed"))) reversePath(path);
-  if (const Json* start = member(spec, "pathStart"); isRecord(start)) restartSubpath(path, *start);
-  if (auto placement = affineOf(member(spec, "placement"))) {
+  if (internal::isTrue(member(spec, "pathReversed"))) reversePath(path);
+  if (const Json* start = member(spec, "pathStart"); internal::isRecord(start)) restartSubpath(path, *start);
+  if (auto placement = internal::affineOf(member(spec, "placement"))) {
     path = mapPath(path, [&](Point p) { return applyAffine(*placement, p); });
   }
   return path;
@@ -329,15 +335,15 @@ Result<Json> shapeObject(const Json& spec, const std::string& generatorId, const
   raw["path"] = pathToJson(shapePath(spec));
   raw["colorId"] = spec.value("colorId", Json(""));
   Json stitch = spec.contains("stitch") ? spec["stitch"] : Json();
-  if (auto placement = affineOf(member(spec, "placement"))) {
+  if (auto placement = internal::affineOf(member(spec, "placement"))) {
     Json mapped = geometry::transformStitchParams(stitch, *placement);
     if (const Json* guide = member(stitch, "guidePathId")) mapped["guidePathId"] = *guide;
     stitch = std::move(mapped);
   }
   raw["params"] = std::move(stitch);
-  raw["visible"] = existing ? !isFalse(member(*existing, "visible")) : true;
-  raw["locked"] = existing ? isTrue(member(*existing, "locked")) : false;
-  if (existing) copyMember(raw, *existing, "groupId");
+  raw["visible"] = existing ? !internal::isFalse(member(*existing, "visible")) : true;
+  raw["locked"] = existing ? internal::isTrue(member(*existing, "locked")) : false;
+  if (existing) internal::copyMember(raw, *existing, "groupId");
   raw["genId"] = generatorId;
   return validateDesignObject(raw, 0);
 }

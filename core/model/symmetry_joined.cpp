@@ -22,8 +22,18 @@ using geometry::Path;
 using geometry::Point;
 using geometry::SegmentIndex;
 using geometry::WidthProfile;
-
-using namespace internal;
+using internal::axisById;
+using internal::failure;
+using internal::generatorOf;
+using internal::isFinite;
+using internal::isList;
+using internal::isOneOf;
+using internal::isString;
+using internal::isTrue;
+using internal::member;
+using internal::numberOf;
+using internal::symmetryFailure;
+using internal::textOf;
 
 namespace {
 
@@ -217,7 +227,7 @@ Result<Json> createJoinedSymmetry(const Json& project, const std::string& axisId
   if (!axis) return symmetryFailure("symmetry.missingAxis");
   Json out = project;
   for (const std::string& id : ids) {
-    const Json* object = objectById(out, id);
+    const Json* object = internal::objectById(out, id);
     if (!object || member(*object, "symmetry") || member(*object, "stitchSource") ||
         isTrue(member(*object, "registration")) || isTrue(member(*object, "bastingFrame")) ||
         isOneOf(member((*object)["params"], "mode"), {"ith", "manual"})) {
@@ -240,14 +250,14 @@ Result<Json> createJoinedSymmetry(const Json& project, const std::string& axisId
     for (Json& o : out["objects"]) {
       if (o["id"] == id) o["symmetry"] = Json{{"linkId", link["id"]}, {"sourceId", id}, {"variant", 0}};
     }
-    out = withRegistryEntry(out, "symmetryLinks", link["id"].get<std::string>(), link);
+    out = internal::withRegistryEntry(out, "symmetryLinks", link["id"].get<std::string>(), link);
     out = TSR_TRY(rebuildJoinedLink(out, link, uuids));
   }
   return out;
 }
 
 Result<Json> editJoinedSource(const Json& project, const std::string& linkId, const Json& path, UuidSource& uuids) {
-  const Json* link = linkById(project, linkId);
+  const Json* link = internal::linkById(project, linkId);
   if (!link || !member(*link, "joined")) return symmetryFailure("symmetry.missingAxis");
   Json updated = *link;
   Json& source = updated["joined"]["source"];
@@ -276,7 +286,7 @@ Result<Json> reconcileJoinedLink(const Json& before, const Json& after, const Js
   const std::string linkId = textOf(member(link, "id"));
   const Json* axis = axisById(after, textOf(member(link, "axisId")));
   if (!axis) return symmetryFailure("symmetry.missingAxis");
-  const Json* old = linkById(before, linkId);
+  const Json* old = internal::linkById(before, linkId);
   if (!old) return rebuildJoinedLink(after, link, uuids);
   Json updated = link;
   Json& source = updated["joined"]["source"];
@@ -285,7 +295,7 @@ Result<Json> reconcileJoinedLink(const Json& before, const Json& after, const Js
   const Json* generatorAfter = isString(genId) ? generatorOf(after, textOf(genId)) : nullptr;
   const bool generatorSame = (!generatorBefore && !generatorAfter) ||
                              (generatorBefore && generatorAfter && *generatorBefore == *generatorAfter);
-  const ObjectIndex now(after);
+  const internal::ObjectIndex now(after);
   std::vector<std::pair<const Json*, const Json*>> changed;  // before, after
   bool deleted = false;
   for (const Json& object : before["objects"]) {
@@ -494,11 +504,11 @@ MemberMatch matchMember(const Json& stored, const Json& rebuilt) {
 
 Result<Json> checkJoinedSymmetryConsistency(const Json& project) {
   const Json* links = member(project, "symmetryLinks");
-  if (!isRecord(links)) return project;
+  if (!internal::isRecord(links)) return project;
   Json out = project;
   for (const auto& [linkId, link] : links->items()) {
     if (!member(link, "joined")) continue;
-    const ObjectIndex index(out);
+    const internal::ObjectIndex index(out);
     std::vector<const Json*> members, partners;
     for (const Json& object : out["objects"]) {
       if (linkOf(object) != linkId) continue;

@@ -22,7 +22,7 @@ Json disc(const std::string& id, double x, double y, double size) {
   return object;
 }
 
-Json projectOf(Json objects, int count) { return fixtures::projectWithAxis(count, std::move(objects)); }
+Json projectOf(Json objects, int count) { return testing::projectWithAxis(count, std::move(objects)); }
 
 std::string errorOf(const Result<Json>& r) { return r.isError() ? r.error().message : "(no error)"; }
 

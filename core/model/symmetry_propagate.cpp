@@ -13,23 +13,30 @@ namespace tsr::model {
 
 using geometry::Affine;
 using geometry::Point;
-
-using namespace internal;
+using internal::affineOf;
+using internal::axisById;
+using internal::generatorOf;
+using internal::isString;
+using internal::isTrue;
+using internal::linkById;
+using internal::member;
+using internal::symmetryFailure;
+using internal::textOf;
 
 namespace {
 
 geometry::Path pathOf(const Json& raw) {
   geometry::Path path;
   const Json* subpaths = member(raw, "subpaths");
-  if (!isList(subpaths)) return path;
+  if (!internal::isList(subpaths)) return path;
   auto point = [](const Json* p) -> std::optional<Point> {
-    if (!isPoint(p)) return std::nullopt;
-    return Point{numberOf(member(*p, "x")), numberOf(member(*p, "y"))};
+    if (!internal::isPoint(p)) return std::nullopt;
+    return Point{internal::numberOf(member(*p, "x")), internal::numberOf(member(*p, "y"))};
   };
   for (const Json& s : *subpaths) {
     geometry::Subpath& out = path.subpaths.emplace_back();
     out.closed = isTrue(member(s, "closed"));
-    if (const Json* anchors = member(s, "anchors"); isList(anchors)) {
+    if (const Json* anchors = member(s, "anchors"); internal::isList(anchors)) {
       for (const Json& a : *anchors) {
         out.anchors.push_back(geometry::Anchor{.p = point(member(a, "p")).value_or(Point{}),
                                                .hIn = point(member(a, "hIn")),
@@ -74,7 +81,7 @@ bool mapsOnto(const Affine& m, const Json& from, const Json& to) {
 // An axis whose every linked member moved by one common transform moves
 // with them; mirrored, its variants swap within their families.
 Result<void> moveWholeSymmetries(const Json& before, Json& work, std::set<std::string>& moved) {
-  if (!isRecord(member(work, "symmetryAxes"))) return {};
+  if (!internal::isRecord(member(work, "symmetryAxes"))) return {};
   const auto previous = objectsById(before);
   for (auto& [axisId, axis] : work["symmetryAxes"].items()) {
     const Json* old = axisById(before, axisId);
@@ -82,7 +89,7 @@ Result<void> moveWholeSymmetries(const Json& before, Json& work, std::set<std::s
     std::set<std::string> links;
     for (const auto& [id, link] : work["symmetryLinks"].items()) {
       const Json* oldLink = linkById(before, id);
-      if (!isOneOf(member(link, "axisId"), {axisId}) || !oldLink ||
+      if (!internal::isOneOf(member(link, "axisId"), {axisId}) || !oldLink ||
           !sameMember(member(link, "joined"), member(*oldLink, "joined"))) {
         continue;
       }
@@ -195,7 +202,7 @@ Result<void> propagateLink(const Json& before, Json& work, const std::string& li
     if (sources.empty()) {
       work["symmetryLinks"].erase(linkId);
       if (work["symmetryLinks"].empty()) work.erase("symmetryLinks");
-      dropUnusedGeneratorsAndGroups(work);
+      internal::dropUnusedGeneratorsAndGroups(work);
       return {};
     }
     work["symmetryLinks"][linkId]["sourceIds"] = std::move(sources);
@@ -208,7 +215,7 @@ Result<void> propagateLink(const Json& before, Json& work, const std::string& li
     if (linkOf(object) == linkId) sourceOfMember[object["id"]] = textOf(member(object["symmetry"], "sourceId"));
   }
   std::map<std::string, Json> candidates;
-  const ObjectIndex index(work);
+  const internal::ObjectIndex index(work);
   for (const Json& edited : work["objects"]) {
     if (linkOf(edited) != linkId) continue;
     auto was = previous.find(edited["id"].get<std::string>());
@@ -241,7 +248,7 @@ Result<void> propagateLink(const Json& before, Json& work, const std::string& li
   for (auto& [sourceId, candidate] : candidates) {
     if (const Json* genId = member(candidate, "genId"); isString(genId) && !isGradientPartner(candidate)) {
       const Json* generator = generatorOf(work, textOf(genId));
-      if (generator && !isOneOf(member(*generator, "kind"), {"shape"})) {
+      if (generator && !internal::isOneOf(member(*generator, "kind"), {"shape"})) {
         candidate.erase("genId");
       } else if (generator) {
         // A moved or turned shape keeps its parameters: the move goes into its placement.
@@ -250,7 +257,7 @@ Result<void> propagateLink(const Json& before, Json& work, const std::string& li
           const Affine placement = affineOf(member(*generator, "placement")).value_or(geometry::kIdentityAffine);
           Json spec = jsonRecord(generator->size() + 1);
           spec["kind"] = "shape";
-          spec["placement"] = affineJson(geometry::composeAffine(*t, placement));
+          spec["placement"] = internal::affineJson(geometry::composeAffine(*t, placement));
           for (const auto& [key, value] : generator->items()) {
             if (key != "kind" && key != "placement") spec[key] = value;
           }
@@ -277,7 +284,7 @@ Result<void> propagateLink(const Json& before, Json& work, const std::string& li
 
 Result<Json> propagateSymmetry(const Json& before, const Json& after, UuidSource& uuids) {
   const Json* links = member(after, "symmetryLinks");
-  if (!isRecord(links) || links->empty()) return after;
+  if (!internal::isRecord(links) || links->empty()) return after;
   bool same = true;
   for (const char* key : {"objects", "generators", "symmetryAxes", "symmetryLinks", "groupNames"}) {
     same = same && sameMember(member(before, key), member(after, key));

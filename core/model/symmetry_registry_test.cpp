@@ -30,7 +30,7 @@ Json fillObject(const std::string& id, double x, double y) {
                       {"underlay", "none"}}}};
 }
 
-using fixtures::projectWithAxis;
+using testing::projectWithAxis;
 
 const Json* find(const Json& project, const std::string& id) {
   for (const Json& object : project["objects"]) {

@@ -465,7 +465,7 @@ Result<std::shared_ptr<const StitchPlan>> compileProjectPlan(const model::Projec
     if (plan.isError()) return atStage(plan.releaseError(), "stitch-plan");
     return plan;
   }
-  const Json expanded = ith::expandIthProject(project.toJson()).project;
+  const Json expanded = model::expandIthProject(project.toJson()).project;
   if (Result<std::set<std::string>> motifs = ith::ithMotifObjectIds(expanded); motifs.isError()) {
     return atStage(motifs.releaseError(), "stitch-plan");
   }

@@ -81,7 +81,7 @@ double boxGap(const Box& a, const Box& b) {
 
 // The letter's own outline: the subpaths before its three frame subpaths.
 geometry::OutlineTreeRef frameOutline(const Json& object) {
-  const geometry::PathRef path = objectPath(object);
+  const geometry::PathRef path = model::objectPath(object);
   const Json& source = object["stitchSource"];
   const std::size_t frame = source.contains("frameSubpath") && source["frameSubpath"].is_number_unsigned()
                                 ? source["frameSubpath"].get<std::size_t>()
@@ -107,8 +107,8 @@ std::string colorOrderGroupOf(const Json& object) {
 
 bool isColorOrderEligible(const Json& object) {
   const Json* glyph = glyphOf(object);
-  if (!glyph || colorOrderGroupOf(object).empty() || !objectVisible(object) || objectFlag(object, "stopAfter") ||
-      objectMode(object) != "manual") {
+  if (!glyph || colorOrderGroupOf(object).empty() || !model::objectVisible(object) ||
+      model::objectFlag(object, "stopAfter") || model::objectMode(object) != "manual") {
     return false;
   }
   if (auto stitches = glyph->find("stitches"); stitches != glyph->end() && stitches->is_array()) {

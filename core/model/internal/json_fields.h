@@ -13,7 +13,7 @@
 #include "common/js_json.h"
 #include "geometry/affine.h"
 
-namespace tsr::model {
+namespace tsr::model::internal {
 
 inline const Json* member(const Json& record, std::string_view key) {
   if (!record.is_object()) return nullptr;
@@ -118,4 +118,4 @@ inline Json affineJson(const geometry::Affine& m) {
   return out;
 }
 
-}  // namespace tsr::model
+}  // namespace tsr::model::internal
