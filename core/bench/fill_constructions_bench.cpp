@@ -60,7 +60,7 @@ void BM_ContourFillLetter(benchmark::State& state) {
   std::size_t peak = 0, points = 0;
   for (auto _ : state) {
     bench::resetPeakBytes();
-    Result<std::vector<Polyline>> runs = contourFill(rings, {}, spacing, 3);
+    Result<std::vector<Polyline>> runs = fill::contourFill(rings, {}, spacing, 3);
     peak = std::max(peak, bench::peakBytes());
     points = runs.isError() ? 0 : countPoints(runs.value());
     benchmark::DoNotOptimize(runs);
@@ -82,7 +82,7 @@ void BM_GuideCurveFillLetter(benchmark::State& state) {
     // differs in the last digits makes every pass compute.
     nudge += 1e-12;
     Result<std::vector<Polyline>> runs =
-        guideCurveFill(rings, curve, {.spacing = spacing + nudge, .stitchLength = 3});
+        fill::guideCurveFill(rings, curve, {.spacing = spacing + nudge, .stitchLength = 3});
     peak = std::max(peak, bench::peakBytes());
     points = runs.isError() ? 0 : countPoints(runs.value());
     benchmark::DoNotOptimize(runs);
@@ -94,11 +94,11 @@ BENCHMARK(BM_GuideCurveFillLetter)->Arg(40)->Arg(100)->Unit(benchmark::kMillisec
 void BM_AngleLineFillLetter(benchmark::State& state) {
   const std::vector<Polyline> rings = letterShape();
   const double spacing = static_cast<double>(state.range(0)) / 100;
-  const std::vector<AngleLine> lines{{{-10, 20}, {80, 10}}, {{-10, 80}, {80, 95}}};
+  const std::vector<fill::AngleLine> lines{{{-10, 20}, {80, 10}}, {{-10, 80}, {80, 95}}};
   std::size_t peak = 0, points = 0;
   for (auto _ : state) {
     bench::resetPeakBytes();
-    Result<std::vector<Polyline>> runs = angleLineFill(rings, lines, {.spacing = spacing, .stitchLength = 3});
+    Result<std::vector<Polyline>> runs = fill::angleLineFill(rings, lines, {.spacing = spacing, .stitchLength = 3});
     peak = std::max(peak, bench::peakBytes());
     points = runs.isError() ? 0 : countPoints(runs.value());
     benchmark::DoNotOptimize(runs);

@@ -11,7 +11,7 @@
 #include "fill/internal/angle_rows.h"
 #include "geometry/segment_index.h"
 
-namespace tsr {
+namespace tsr::fill {
 
 using geometry::Point;
 using geometry::Polyline;
@@ -19,9 +19,9 @@ using geometry::SegmentIndex;
 
 namespace {
 
-using fill_internal::AngleRow;
-using fill_internal::AngleShape;
-using fill_internal::RowKind;
+using internal::AngleRow;
+using internal::AngleShape;
+using internal::RowKind;
 
 // The fill's lengths after their floors.
 struct AngleLengths {
@@ -54,7 +54,7 @@ std::vector<AngleLine> orientedLines(const std::vector<AngleLine>& input) {
     if (finite && distance(line.start, line.end) > 1e-9) lines.push_back(line);
   }
   for (std::size_t k = 1; k < lines.size(); ++k) {
-    if (dot(fill_internal::lineDir(lines[k]), fill_internal::lineDir(lines[k - 1])) < 0) {
+    if (dot(internal::lineDir(lines[k]), internal::lineDir(lines[k - 1])) < 0) {
       std::swap(lines[k].start, lines[k].end);
     }
   }
@@ -337,15 +337,15 @@ Result<std::vector<Polyline>> angleLineFill(const std::vector<Polyline>& ringsIn
   const std::vector<AngleLine> lines = orientedLines(linesIn);
   if (lines.size() > kAngleMaxLines) return fillLimitError("too many angle lines");
   if (lines.size() < 2 || rings.empty()) return std::vector<Polyline>{};
-  const std::optional<AngleShape> shape = fill_internal::angleShape(std::move(rings));
+  const std::optional<AngleShape> shape = internal::angleShape(std::move(rings));
   if (!shape) return std::vector<Polyline>{};
   const AngleLengths lengths = lengthsOf(params);
-  const std::optional<fill_internal::AngleRegions> regions = fill_internal::angleRegions(shape->rings, lines);
+  const std::optional<internal::AngleRegions> regions = internal::angleRegions(shape->rings, lines);
   if (!regions) return std::vector<Polyline>{};
   const SegmentIndex index(shape->rings);
-  const std::vector<std::vector<AngleRow>> groups = TSR_TRY(fill_internal::groupRows(
-      *shape, lines, *regions, index,
-      {.spacing = lengths.spacing, .split = lengths.split, .fanDensity = params.fanDensity}));
+  const std::vector<std::vector<AngleRow>> groups = TSR_TRY(
+      internal::groupRows(*shape, lines, *regions, index,
+                          {.spacing = lengths.spacing, .split = lengths.split, .fanDensity = params.fanDensity}));
   RowChain chain(index, lengths, params.offset, gradientRows);
   std::vector<Polyline> runs = chain.stitch(serpentineBlocks(groups));
   for (Polyline& run : runs) {
@@ -360,4 +360,4 @@ Result<std::vector<Polyline>> angleLineFill(const std::vector<Polyline>& ringsIn
   return runs;
 }
 
-}  // namespace tsr
+}  // namespace tsr::fill

@@ -17,7 +17,7 @@
 #include "fill/fill_params.h"
 #include "geometry/point.h"
 
-namespace tsr {
+namespace tsr::fill {
 
 // One user-drawn direction line of a fill.
 using AngleLine = fill::AngleLine;
@@ -69,4 +69,4 @@ Result<std::vector<geometry::Polyline>> angleLineFill(const std::vector<geometry
                                                       const AngleLineFillParams& params,
                                                       std::vector<AngleGradientRow>* gradientRows = nullptr);
 
-}  // namespace tsr
+}  // namespace tsr::fill

@@ -21,10 +21,10 @@ std::string_view constructionName(Construction kind) {
   return "unknown";
 }
 
-tsr::AngleLineFillParams angleLineParams(const ConstructionRequest& request) {
-  const tsr::FanDensity fan = request.fanDensity == "off"      ? tsr::FanDensity::kOff
-                              : request.fanDensity == "strong" ? tsr::FanDensity::kStrong
-                                                               : tsr::FanDensity::kNormal;
+AngleLineFillParams angleLineParams(const ConstructionRequest& request) {
+  const FanDensity fan = request.fanDensity == "off"      ? FanDensity::kOff
+                         : request.fanDensity == "strong" ? FanDensity::kStrong
+                                                          : FanDensity::kNormal;
   return {.spacing = request.spacingMm, .stitchLength = request.stitchLenMm, .offset = request.offset,
           .pullCompMm = request.pullCompMm, .pullCompPct = request.pullCompPct,
           .splitLength = request.splitLenMm.value_or(0), .fanDensity = fan};

@@ -5,7 +5,7 @@
 #include "common/calculation_error.h"
 #include "fill/run_thinning.h"
 
-namespace tsr {
+namespace tsr::fill {
 
 using geometry::Point;
 using geometry::Polyline;
@@ -44,4 +44,4 @@ Polyline thinnedRun(const Polyline& run, const geometry::SegmentIndex& index, do
   return fill::thinUnderlayRun(run, inside, std::max(fill::kMinStitchLenMm, stitchLen), keep);
 }
 
-}  // namespace tsr
+}  // namespace tsr::fill

@@ -19,7 +19,7 @@
 #include "geometry/path.h"
 #include "geometry/segment_index.h"
 
-namespace tsr {
+namespace tsr::fill {
 
 // No construction places more needle points than this; beyond it the
 // shape is refused rather than exhausting memory.
@@ -47,4 +47,4 @@ geometry::Polyline connectorPoints(geometry::Point a, geometry::Point b, double 
 geometry::Polyline thinnedRun(const geometry::Polyline& run, const geometry::SegmentIndex& index, double stitchLen,
                               const std::vector<bool>* keep = nullptr);
 
-}  // namespace tsr
+}  // namespace tsr::fill

@@ -58,7 +58,7 @@ Result<Runs> runConstruction(const ConstructionRequest& request);
 // The angle-line fill's parameters of a request of kind kAngleLines or
 // kGuideAcross, and its lines: the fill's angle lines, or the lines across
 // the guide curve.
-tsr::AngleLineFillParams angleLineParams(const ConstructionRequest& request);
+AngleLineFillParams angleLineParams(const ConstructionRequest& request);
 Result<std::vector<AngleLine>> angleLinesOf(const ConstructionRequest& request);
 
 }  // namespace tsr::fill

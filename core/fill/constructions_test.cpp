@@ -20,7 +20,7 @@
 #include "geometry/path_json.h"
 #include "geometry/ring.h"
 
-namespace tsr {
+namespace tsr::fill {
 
 using geometry::Path;
 using geometry::Point;
@@ -28,9 +28,9 @@ using geometry::Polyline;
 
 namespace {
 
-using fill_testing::disc;
-using fill_testing::rect;
-using fill_testing::outsideBy;
+using testing::disc;
+using testing::outsideBy;
+using testing::rect;
 using Runs = std::vector<Polyline>;
 using Rings = std::vector<Polyline>;
 
@@ -346,4 +346,4 @@ TEST(LocalFrame, MirroredCopyComesBackAsItsSourceWithTheSymmetryTransform) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::fill

@@ -13,7 +13,7 @@
 #include "geometry/ring.h"
 #include "geometry/skeleton.h"
 
-namespace tsr {
+namespace tsr::fill {
 
 using geometry::DistanceField;
 using geometry::Point;
@@ -22,7 +22,7 @@ using geometry::SegmentIndex;
 
 namespace {
 
-using fill_internal::RingChainer;
+using internal::RingChainer;
 
 double turnDegrees(Point before, Point at, Point after) {
   const Point d1 = subtract(at, before);
@@ -197,13 +197,12 @@ Result<std::vector<Polyline>> contourFill(const std::vector<Polyline>& rings,
   const double spanLevels = std::ceil((dmax - first) / step) + 1;
   const int levels = spanLevels > 0 ? static_cast<int>(std::min<double>(kContourMaxLevels, spanLevels)) : 0;
   const std::vector<std::vector<std::uint32_t>> buckets =
-      fill_internal::bucketCellsByLevel(field->dt, field->w, field->h, first, step, levels);
+      internal::bucketCellsByLevel(field->dt, field->w, field->h, first, step, levels);
   std::optional<double> lastLevel;
   for (int k = 0; k < levels; ++k) {
     const double v = first + k * step;
     if (v > dmax) break;
-    const std::vector<Polyline> iso =
-        fill_internal::isoRings(field->dt, field->w, field->h, v, &buckets[k]);
+    const std::vector<Polyline> iso = internal::isoRings(field->dt, field->w, field->h, v, &buckets[k]);
     if (iso.empty()) break;
     std::vector<Polyline> kept;
     for (const Polyline& pixels : iso) {
@@ -225,4 +224,4 @@ Result<std::vector<Polyline>> contourFill(const std::vector<Polyline>& rings,
   return chainer.finish();
 }
 
-}  // namespace tsr
+}  // namespace tsr::fill

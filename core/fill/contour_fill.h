@@ -15,7 +15,7 @@
 #include "fill/construction_support.h"
 #include "geometry/path.h"
 
-namespace tsr {
+namespace tsr::fill {
 
 inline constexpr double kContourFieldPxPerMm = 8;
 inline constexpr int kContourMaxLevels = 400;
@@ -38,4 +38,4 @@ Result<std::vector<geometry::Polyline>> contourFill(const std::vector<geometry::
 // point.
 geometry::Polyline resampleRingKeepingCorners(const geometry::Polyline& ring, double step, double cornerDeg);
 
-}  // namespace tsr
+}  // namespace tsr::fill

@@ -14,7 +14,7 @@
 #include "geometry/ring.h"
 #include "geometry/segment_index.h"
 
-namespace tsr {
+namespace tsr::fill {
 
 using geometry::Box;
 using geometry::Path;
@@ -392,4 +392,4 @@ std::optional<Polyline> hiddenTravelBetween(Point a, Point b, const ObjectView& 
   return joined[0];
 }
 
-}  // namespace tsr
+}  // namespace tsr::fill

@@ -9,7 +9,7 @@
 #include "geometry/ring.h"
 #include "geometry/segment_index.h"
 
-namespace tsr {
+namespace tsr::fill {
 
 using geometry::Point;
 using geometry::Polyline;
@@ -273,4 +273,4 @@ CorridorWalk corridorWalk(std::vector<std::vector<Polyline>> corridors, double l
   };
 }
 
-}  // namespace tsr
+}  // namespace tsr::fill

@@ -20,7 +20,7 @@
 #include "geometry/symmetry.h"
 #include "model/object_view.h"
 
-namespace tsr {
+namespace tsr::fill {
 
 inline constexpr double kCorridorMinCellMm = 0.25;
 inline constexpr double kCorridorCellsPerSide = 900;
@@ -183,4 +183,4 @@ std::optional<std::vector<model::ObjectViewRef>> localFrameLater(
     const model::ObjectView& object, model::ObjectViews later,
     const TransformObjectFn& transform = geometry::transformObject);
 
-}  // namespace tsr
+}  // namespace tsr::fill

@@ -10,7 +10,7 @@
 #include "geometry/polyline.h"
 #include "geometry/ring.h"
 
-namespace tsr {
+namespace tsr::fill {
 
 using geometry::FillIsland;
 using geometry::Path;
@@ -241,4 +241,4 @@ CoverThinResult coverThinFill(const ObjectView& object, ObjectViews later, const
   return result;
 }
 
-}  // namespace tsr
+}  // namespace tsr::fill

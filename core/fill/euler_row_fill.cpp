@@ -14,7 +14,7 @@
 #include "geometry/ring.h"
 #include "geometry/segment_index.h"
 
-namespace tsr {
+namespace tsr::fill {
 
 using geometry::Point;
 using geometry::Polyline;
@@ -299,4 +299,4 @@ Result<std::vector<Polyline>> eulerRowFill(const std::vector<Polyline>& ringsIn,
   return runs;
 }
 
-}  // namespace tsr
+}  // namespace tsr::fill

@@ -17,7 +17,7 @@
 #include "fill/construction_support.h"
 #include "geometry/path.h"
 
-namespace tsr {
+namespace tsr::fill {
 
 inline constexpr double kGuideFieldPxPerMm = 8;
 inline constexpr double kGuideMinPxPerMm = 2;
@@ -63,4 +63,4 @@ Result<std::vector<geometry::Polyline>> guideCurveFill(const std::vector<geometr
 Result<std::vector<AngleLine>> guideAcrossLines(const geometry::Polyline& curve,
                                                 const std::vector<geometry::Polyline>& rings);
 
-}  // namespace tsr
+}  // namespace tsr::fill

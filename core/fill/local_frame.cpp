@@ -8,7 +8,7 @@
 #include "fill/cover_thin.h"
 #include "geometry/affine.h"
 
-namespace tsr {
+namespace tsr::fill {
 
 using geometry::Affine;
 using geometry::invertAffine;
@@ -144,4 +144,4 @@ std::optional<std::vector<model::ObjectViewRef>> localFrameLater(const model::Ob
   return out;
 }
 
-}  // namespace tsr
+}  // namespace tsr::fill

@@ -8,7 +8,13 @@
 #include "fill/internal/reference_shapes.h"
 #include "fill/row_fill.h"
 
-namespace tsr::fill::testing {
+namespace tsr::fill {
+
+using testing::referenceFillParams;
+using testing::ReferenceShape;
+using testing::referenceShapes;
+using testing::SewnFill;
+
 namespace {
 
 const ReferenceShape& shapeNamed(const std::vector<ReferenceShape>& shapes, const std::string& name) {
@@ -24,7 +30,7 @@ const ReferenceShape& shapeNamed(const std::vector<ReferenceShape>& shapes, cons
 TEST(ReferenceFills, RowsAtTheMergeThresholdReachTheOutline) {
   const std::vector<ReferenceShape> shapes = referenceShapes();
   const std::vector<ReferenceShape> squares{shapeNamed(shapes, "A4 sheet"),
-                                            {"40 mm square", {fill_testing::rect(0, 0, 40, 40)}}};
+                                            {"40 mm square", {testing::rect(0, 0, 40, 40)}}};
   for (const ReferenceShape& shape : squares) {
     SCOPED_TRACE(shape.name);
     const double width = shape.rings[0][1].x, height = shape.rings[0][2].y;
@@ -84,4 +90,4 @@ TEST(ReferenceFills, SewnStitchesStayInsideTheShape) {
 }
 
 }  // namespace
-}  // namespace tsr::fill::testing
+}  // namespace tsr::fill

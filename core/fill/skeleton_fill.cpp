@@ -11,7 +11,7 @@
 #include "geometry/graph.h"
 #include "geometry/ring.h"
 
-namespace tsr {
+namespace tsr::fill {
 
 std::vector<RouteStep> eulerRoute(const std::vector<geometry::Point>& nodes, const std::vector<GraphEdge>& edgesIn,
                                   geometry::Point target) {
@@ -114,4 +114,4 @@ std::vector<RouteStep> eulerRoute(const std::vector<geometry::Point>& nodes, con
   return route;
 }
 
-}  // namespace tsr
+}  // namespace tsr::fill

@@ -17,7 +17,7 @@
 #include "geometry/path.h"
 #include "geometry/skeleton.h"
 
-namespace tsr {
+namespace tsr::fill {
 
 inline constexpr double kSkeletonJunctionMm = 1.4;
 inline constexpr double kSkeletonConnectorMm = 12;
@@ -87,4 +87,4 @@ std::optional<std::vector<geometry::Polyline>> skeletonZigzag(const std::vector<
                                                               const std::vector<geometry::Polyline>& insetRings,
                                                               const SkeletonZigzagParams& params);
 
-}  // namespace tsr
+}  // namespace tsr::fill

@@ -11,7 +11,7 @@
 #include "geometry/polyline.h"
 #include "geometry/skeleton.h"
 
-namespace tsr {
+namespace tsr::fill {
 
 using geometry::Point;
 using geometry::Polyline;
@@ -370,4 +370,4 @@ std::optional<std::vector<Polyline>> skeletonZigzag(const std::vector<Polyline>&
   return runs;
 }
 
-}  // namespace tsr
+}  // namespace tsr::fill

@@ -435,7 +435,7 @@ class Sequencer {
     if (later.empty()) return;
     const double step = std::min({kJoinStitchMm, p.params().as<model::FillParams>()->maxStitchLenMm,
                                   o.params().as<model::FillParams>()->maxStitchLenMm});
-    std::optional<geometry::Polyline> travel = hiddenTravelBetween(*pen, first.points.front(), o, later, step);
+    std::optional<geometry::Polyline> travel = fill::hiddenTravelBetween(*pen, first.points.front(), o, later, step);
     if (!travel) return;
     first.continueFromPrevious = true;
     PlanItem join;

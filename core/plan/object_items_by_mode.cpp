@@ -145,7 +145,7 @@ void joinHiddenTravel(const ModeItemRequest& r, model::ObjectViews later, std::v
   std::vector<Polyline> runs;
   for (const PlanItem& item : items) runs.push_back(item.run.points);
   const double stitchLength = r.object.params().as<model::FillParams>()->maxStitchLenMm;
-  std::vector<Polyline> joined = hiddenTravelJoin(runs, r.object, later, stitchLength);
+  std::vector<Polyline> joined = fill::hiddenTravelJoin(runs, r.object, later, stitchLength);
   if (joined.size() == runs.size()) return;
   const TrimAfter lastTrim = items.back().run.trimAfter;
   items.clear();
@@ -162,9 +162,9 @@ Result<std::vector<PlanItem>> fillItems(const ModeItemRequest& r) {
     context.laterObjects = travelHidingObjects(r.object, r.context.laterObjects);
   }
   if (!context.laterObjects.empty()) {
-    context.corridors = coverRegions(r.object, context.laterObjects);
+    context.corridors = fill::coverRegions(r.object, context.laterObjects);
     if (r.object.params().as<model::FillParams>()->underlay != model::FillUnderlay::kNone) {
-      context.underlayGuards = coverRegions(r.object, context.laterObjects, kUnderlayGuardFlattenMm);
+      context.underlayGuards = fill::coverRegions(r.object, context.laterObjects, fill::kUnderlayGuardFlattenMm);
     }
   }
   std::vector<PlanItem> items = TSR_TRY(fill::fillObjectItems(r.object, context));

@@ -176,7 +176,7 @@ geometry::RunOrderOptions runOrderOptions(const PlanningHints& hints) {
 std::vector<ObjectViewRef> travelHidingObjects(const ObjectView& fill, model::ObjectViews later) {
   std::vector<ObjectViewRef> out;
   for (const ObjectViewRef& other : later) {
-    if (!coversArea(*other)) continue;
+    if (!fill::coversArea(*other)) continue;
     if (other->mode() == StitchMode::kSatin || boxesNear(fill.controlBox(), other->controlBox(), kHidingBoxMarginMm)) {
       out.push_back(other);
     }
@@ -272,9 +272,9 @@ std::vector<ObjectViewRef> localFrameCovers(const ObjectView& object, model::Obj
   if (object.mode() != StitchMode::kFill) return {};
   std::vector<ObjectViewRef> covering;
   for (const ObjectViewRef& other : later) {
-    if (coversArea(*other)) covering.push_back(other);
+    if (fill::coversArea(*other)) covering.push_back(other);
   }
-  return localFrameLater(object, covering, geometry::transformObject).value_or(std::vector<ObjectViewRef>{});
+  return fill::localFrameLater(object, covering, geometry::transformObject).value_or(std::vector<ObjectViewRef>{});
 }
 
 Result<std::vector<PlanItem>> planCopyItems(const ObjectView& object, const ObjectViewRef& owner,

@@ -8,7 +8,7 @@
 
 #include "geometry/segment_index.h"
 
-namespace tsr::fill_internal {
+namespace tsr::fill::internal {
 
 using geometry::Point;
 
@@ -137,4 +137,4 @@ std::optional<AngleRegions> angleRegions(const std::vector<geometry::Polyline>& 
   return out;
 }
 
-}  // namespace tsr::fill_internal
+}  // namespace tsr::fill::internal

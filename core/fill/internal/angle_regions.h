@@ -6,7 +6,7 @@
 #include "fill/angle_line_fill.h"
 #include "geometry/skeleton.h"
 
-namespace tsr::fill_internal {
+namespace tsr::fill::internal {
 
 struct AngleRegions {
   geometry::Raster raster;   // the shape at 6 pixels per mm
@@ -26,4 +26,4 @@ std::optional<AngleRegions> angleRegions(const std::vector<geometry::Polyline>& 
 std::optional<std::pair<geometry::Point, geometry::Point>> clipToBox(geometry::Point a, geometry::Point b,
                                                                      const geometry::Box& box);
 
-}  // namespace tsr::fill_internal
+}  // namespace tsr::fill::internal

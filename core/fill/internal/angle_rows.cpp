@@ -12,7 +12,7 @@
 #include "fill/construction_support.h"
 #include "geometry/ring.h"
 
-namespace tsr::fill_internal {
+namespace tsr::fill::internal {
 
 using geometry::Point;
 using geometry::Polyline;
@@ -537,4 +537,4 @@ Result<std::vector<std::vector<AngleRow>>> groupRows(const AngleShape& shape, co
   return groups;
 }
 
-}  // namespace tsr::fill_internal
+}  // namespace tsr::fill::internal

@@ -13,7 +13,7 @@
 #include "fill/internal/angle_regions.h"
 #include "geometry/segment_index.h"
 
-namespace tsr::fill_internal {
+namespace tsr::fill::internal {
 
 enum class RowKind {
   kLine,          // a line's own row
@@ -68,4 +68,4 @@ Result<std::vector<std::vector<AngleRow>>> groupRows(const AngleShape& shape, co
                                                      const AngleRegions& regions, const geometry::SegmentIndex& index,
                                                      const AngleRowLayout& layout);
 
-}  // namespace tsr::fill_internal
+}  // namespace tsr::fill::internal

@@ -10,7 +10,7 @@ using geometry::Polyline;
 
 namespace {
 
-using fill_testing::rect;
+using testing::rect;
 
 // Heights of rows laid 0.4 mm apart as the row engine computes them: the
 // step between them is a rounding error short of 0.4 mm.

@@ -44,7 +44,7 @@ inline std::vector<geometry::Polyline> referenceStar() {
   std::vector<geometry::Polyline> rings{star};
   for (int i = 0; i < 5; ++i) {
     const double a = kTurn - std::numbers::pi / 2 + 2 * std::numbers::pi * i / 5;
-    rings.push_back(fill_testing::disc({100 + 24 * std::cos(a), 100 + 24 * std::sin(a)}, 2.5, 48));
+    rings.push_back(testing::disc({100 + 24 * std::cos(a), 100 + 24 * std::sin(a)}, 2.5, 48));
   }
   return rings;
 }
@@ -54,7 +54,7 @@ inline std::vector<geometry::Polyline> referenceSquares() {
   std::vector<geometry::Polyline> rings;
   for (int row = 0; row < 5; ++row) {
     for (int column = 0; column < 6; ++column) {
-      rings.push_back(fill_testing::rect(15.0 * column, 15.0 * row, 15.0 * column + 8, 15.0 * row + 8));
+      rings.push_back(testing::rect(15.0 * column, 15.0 * row, 15.0 * column + 8, 15.0 * row + 8));
     }
   }
   return rings;
@@ -62,8 +62,8 @@ inline std::vector<geometry::Polyline> referenceSquares() {
 
 inline std::vector<ReferenceShape> referenceShapes() {
   return {
-      {"A4 sheet", {fill_testing::rect(0, 0, 210, 297)}},
-      {"donut", {fill_testing::disc({60, 60}, 50, 360), fill_testing::disc({60, 60}, 20, 180)}},
+      {"A4 sheet", {testing::rect(0, 0, 210, 297)}},
+      {"donut", {testing::disc({60, 60}, 50, 360), testing::disc({60, 60}, 20, 180)}},
       {"star with five holes", referenceStar()},
       {"30 squares", referenceSquares()},
   };

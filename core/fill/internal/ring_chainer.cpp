@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-namespace tsr::fill_internal {
+namespace tsr::fill::internal {
 
 using geometry::Point;
 using geometry::Polyline;
@@ -97,4 +97,4 @@ std::vector<Polyline> RingChainer::finish() {
   return std::move(m_done);
 }
 
-}  // namespace tsr::fill_internal
+}  // namespace tsr::fill::internal

@@ -9,7 +9,7 @@
 #include "fill/construction_support.h"
 #include "geometry/segment_index.h"
 
-namespace tsr::fill_internal {
+namespace tsr::fill::internal {
 
 class RingChainer {
  public:
@@ -40,4 +40,4 @@ class RingChainer {
   std::size_t m_points = 0;
 };
 
-}  // namespace tsr::fill_internal
+}  // namespace tsr::fill::internal

@@ -11,7 +11,7 @@
 #include "geometry/ring.h"
 #include "geometry/segment_index.h"
 
-namespace tsr::fill_testing {
+namespace tsr::fill::testing {
 
 inline double ringsDistance(geometry::Point p, const std::vector<geometry::Polyline>& rings) {
   double best = INFINITY;
@@ -60,4 +60,4 @@ inline double worstOutside(const std::vector<geometry::Polyline>& runs, const st
   return worst;
 }
 
-}  // namespace tsr::fill_testing
+}  // namespace tsr::fill::testing
