@@ -12,6 +12,10 @@
 #include "machine/stitch_file.h"
 
 namespace tsr {
+
+using plan::StitchCmd;
+using plan::StitchPlan;
+
 namespace {
 
 constexpr int kStitches = 40000;

@@ -149,7 +149,7 @@ void BM_CompileFromJson(benchmark::State& state) {
   const std::uint64_t before = pathJsonReads();
   std::size_t commands = 0;
   for (auto _ : state) {
-    auto plan = compileProjectPlan(project, {}, {});
+    auto plan = plan::compileProjectPlan(project, {}, {});
     if (!plan.isError()) commands = plan.value()->stitches.size();
     benchmark::DoNotOptimize(plan);
   }

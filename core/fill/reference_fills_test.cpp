@@ -10,6 +10,7 @@
 
 namespace tsr::fill {
 
+using plan::StitchCommand;
 using testing::referenceFillParams;
 using testing::ReferenceShape;
 using testing::referenceShapes;
@@ -37,7 +38,7 @@ TEST(ReferenceFills, RowsAtTheMergeThresholdReachTheOutline) {
     const SewnFill sewn = sewnFill(referenceFillObject(shape, referenceFillParams()), shape);
     std::set<long long> left, right;  // rows by index
     for (const StitchCommand& c : sewn.commands) {
-      if (c.cmd != StitchCmd::kStitch) continue;
+      if (c.cmd != plan::StitchCmd::kStitch) continue;
       const long long row = std::llround((c.y - 0.2) / 0.4);
       if (std::abs(c.y - (0.2 + 0.4 * static_cast<double>(row))) > 1e-6) continue;
       if (std::abs(c.x) < 1e-9) left.insert(row);

@@ -6,6 +6,10 @@
 #include "machine/internal/utf8.h"
 
 namespace tsr {
+
+using plan::StitchCmd;
+using plan::StitchPlan;
+
 namespace {
 
 constexpr std::size_t kHeaderSize = 512;
@@ -128,8 +132,9 @@ Bytes dstHeader(const StitchPlan& plan, std::string_view label, std::size_t reco
     }
     last = positions.back();
   }
-  const long long colorChanges = std::count_if(plan.stitches.begin(), plan.stitches.end(),
-                                               [](const StitchCommand& c) { return c.cmd == StitchCmd::kColorChange; });
+  const long long colorChanges =
+      std::count_if(plan.stitches.begin(), plan.stitches.end(),
+                    [](const plan::StitchCommand& c) { return c.cmd == StitchCmd::kColorChange; });
   std::string name = dstLabel(label);
   name.resize(16, ' ');
   std::string text = "LA:" + name + "\r";

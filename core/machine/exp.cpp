@@ -8,6 +8,10 @@
 #include "machine/internal/utf8.h"
 
 namespace tsr {
+
+using plan::StitchCmd;
+using plan::StitchPlan;
+
 namespace {
 
 std::uint8_t low8(int value) { return static_cast<std::uint8_t>(value & 0xFF); }
@@ -128,7 +132,7 @@ std::vector<Json> colorSequence(const StitchPlan& plan) {
   if (plan.threadOrder.empty()) return out;
   std::size_t next = 0;
   out.push_back(plan.threadOrder[next++]);
-  for (const StitchCommand& command : plan.stitches) {
+  for (const plan::StitchCommand& command : plan.stitches) {
     if (command.cmd == StitchCmd::kEnd) break;
     if (command.cmd == StitchCmd::kColorChange) {
       out.push_back(next < plan.threadOrder.size() ? plan.threadOrder[next++] : out.back());

@@ -13,14 +13,14 @@
 
 namespace tsr {
 
-Bytes writeExp(const StitchPlan& plan);
+Bytes writeExp(const plan::StitchPlan& plan);
 std::vector<MachineRecord> readExp(const Bytes& bytes);  // stitch, jump, trim, colorChange
 
 // The thread of every colour block as the machine counts them: a machine
 // stop repeats the thread before it.
-std::vector<Json> colorSequence(const StitchPlan& plan);
+std::vector<Json> colorSequence(const plan::StitchPlan& plan);
 
-Bytes writeInfSidecar(const StitchPlan& plan);
+Bytes writeInfSidecar(const plan::StitchPlan& plan);
 Bytes writeInfSidecar(const std::vector<Json>& entries, std::string_view defaultBrand = "");
 
 struct InfRecord {

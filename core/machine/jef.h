@@ -19,7 +19,7 @@ int jefHoopCode(int width, int height);
 // Entry 0 is unused; entries 1 to 78 are the thread colours.
 const std::array<Rgb, 79>& jefPalette();
 
-Bytes writeJef(const StitchPlan& plan);
+Bytes writeJef(const plan::StitchPlan& plan);
 
 struct JefFile {
   std::vector<MachineRecord> records;

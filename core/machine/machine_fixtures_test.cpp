@@ -69,12 +69,12 @@ struct Needles {
   std::vector<geometry::Point> all;       // with the start point of every run after a jump
 };
 
-Needles needlePositions(const StitchPlan& plan) {
+Needles needlePositions(const plan::StitchPlan& plan) {
   Needles out;
   for (std::size_t k = 0; k < plan.stitches.size(); ++k) {
-    const StitchCommand& c = plan.stitches[k];
-    if (c.cmd != StitchCmd::kStitch) continue;
-    if (k > 0 && plan.stitches[k - 1].cmd == StitchCmd::kJump) {
+    const plan::StitchCommand& c = plan.stitches[k];
+    if (c.cmd != plan::StitchCmd::kStitch) continue;
+    if (k > 0 && plan.stitches[k - 1].cmd == plan::StitchCmd::kJump) {
       out.all.push_back({plan.stitches[k - 1].x * 10, plan.stitches[k - 1].y * 10});
     }
     out.stitches.push_back({c.x * 10, c.y * 10});
@@ -263,9 +263,9 @@ TEST(MachineFixtures, EveryReadableFileGivesTheReferenceNeedles) {
     infPath.replace_extension(".inf");
     if (fs::exists(infPath)) inf = readBytes(infPath);
 
-    Result<StitchPlan> opened = openStitchFile(name, readBytes(entry.path()), inf);
+    Result<plan::StitchPlan> opened = openStitchFile(name, readBytes(entry.path()), inf);
     ASSERT_FALSE(opened.isError()) << name << ": " << opened.error().message;
-    const StitchPlan& plan = opened.value();
+    const plan::StitchPlan& plan = opened.value();
     const Needles needles = needlePositions(plan);
     const geometry::Box stitchBox = boxOf(needles.stitches), needleBox = boxOf(needles.all);
     const int matched = std::max(matchedInOrder(reference.needles, needles.all, stitchBox),
@@ -279,7 +279,7 @@ TEST(MachineFixtures, EveryReadableFileGivesTheReferenceNeedles) {
     EXPECT_EQ(plan.stats.stops, 0) << name;
     EXPECT_EQ(plan.threadOrder.size(), static_cast<std::size_t>(expected->colorChanges + 1)) << name;
     ASSERT_FALSE(plan.stitches.empty()) << name;
-    EXPECT_EQ(plan.stitches.back().cmd, StitchCmd::kEnd) << name;
+    EXPECT_EQ(plan.stitches.back().cmd, plan::StitchCmd::kEnd) << name;
   }
   EXPECT_EQ(files, std::size(kExpected));
 }
@@ -324,7 +324,7 @@ TEST(MachineFixtures, OurVp3AndXxxLayoutsReadOtherProgramsFiles) {
     }
     std::vector<geometry::Point> needles;
     for (const machine_test::DecodedStitch& s : decoded) {
-      if (s.cmd == StitchCmd::kStitch) needles.push_back({static_cast<double>(s.x), static_cast<double>(s.y)});
+      if (s.cmd == plan::StitchCmd::kStitch) needles.push_back({static_cast<double>(s.x), static_cast<double>(s.y)});
     }
     const std::string design = name.substr(0, name.find_first_of("-."));
     const Reference reference = readReference(folder / (design + ".csv"));

@@ -17,6 +17,10 @@
 #include "machine/xxx.h"
 
 namespace tsr {
+
+using plan::StitchCmd;
+using plan::StitchPlan;
+
 namespace {
 
 using namespace machine_test;
@@ -66,7 +70,8 @@ std::vector<MachinePoint> needlesOfPlan(const StitchPlan& p) {
 }
 
 int countOf(const StitchPlan& p, StitchCmd cmd) {
-  return static_cast<int>(std::count_if(p.stitches.begin(), p.stitches.end(), [&](const StitchCommand& c) { return c.cmd == cmd; }));
+  return static_cast<int>(
+      std::count_if(p.stitches.begin(), p.stitches.end(), [&](const plan::StitchCommand& c) { return c.cmd == cmd; }));
 }
 
 // Trims that the file can carry: PES folds a trim and the one after it into one
@@ -82,7 +87,7 @@ TEST_P(ReadableFormat, KeepsNeedlesTrimsAndColourBlocks) {
   EXPECT_EQ(machineFileBytes(format, p, "Round trip").value(), file) << "the same plan gives the same bytes";
   const StitchPlan read = openStitchFile("design." + format, file).value();
   std::vector<MachinePoint> readNeedles;
-  for (const StitchCommand& c : read.stitches) {
+  for (const plan::StitchCommand& c : read.stitches) {
     if (c.cmd == StitchCmd::kStitch) readNeedles.push_back({toMachineUnits(c.x), toMachineUnits(c.y)});
   }
   std::vector<MachinePoint> expected = needlesOfPlan(p);

@@ -10,6 +10,9 @@
 
 namespace tsr {
 
+using plan::StitchCmd;
+using plan::StitchPlan;
+
 const std::array<Rgb, 65>& pecPalette() {
   static const std::array<Rgb, 65> kPalette = {{
       {0, 0, 0},       {14, 31, 124},   {10, 85, 163},   {0, 135, 119},   {75, 107, 175},  {237, 23, 31},

@@ -33,6 +33,6 @@ std::vector<Json> readPesThreadHeader(const Bytes& bytes, std::size_t pecOffset)
 // palette entries in block order, then every block the nearest taken one.
 std::vector<int> assignPecPalette(const std::vector<Rgb>& blockColours);
 
-Result<Bytes> writePes(const StitchPlan& plan, std::string_view name = "Untitled");
+Result<Bytes> writePes(const plan::StitchPlan& plan, std::string_view name = "Untitled");
 
 }  // namespace tsr

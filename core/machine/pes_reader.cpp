@@ -6,6 +6,9 @@
 #include "machine/internal/pes_internal.h"
 
 namespace tsr {
+
+using plan::StitchCmd;
+
 namespace {
 
 constexpr std::size_t kPecStream = 528;

@@ -110,7 +110,7 @@ std::vector<int> assignPecPalette(const std::vector<Rgb>& blockColours) {
   return out;
 }
 
-Result<Bytes> writePes(const StitchPlan& plan, std::string_view name) {
+Result<Bytes> writePes(const plan::StitchPlan& plan, std::string_view name) {
   PecEncoding encoding = machine_internal::encodePecStitches(plan);
   if (encoding.blocks.size() > kMaxBlocks) {
     return Error{"PES supports at most 256 colour blocks, including machine stops.", "export"};

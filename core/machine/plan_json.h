@@ -10,7 +10,7 @@
 namespace tsr {
 
 struct MachinePlanInput {
-  StitchPlan plan;
+  plan::StitchPlan plan;
   MachinePlanFlags flags;
 };
 

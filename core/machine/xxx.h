@@ -8,6 +8,6 @@
 
 namespace tsr {
 
-Bytes writeXxx(const StitchPlan& plan);
+Bytes writeXxx(const plan::StitchPlan& plan);
 
 }  // namespace tsr

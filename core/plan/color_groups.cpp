@@ -13,7 +13,7 @@
 #include "plan/glyph_placement.h"
 #include "plan/plan_items.h"
 
-namespace tsr {
+namespace tsr::plan {
 
 using geometry::PathRef;
 using geometry::Point;
@@ -531,4 +531,4 @@ Result<std::vector<ColorGroup>> buildColorGroups(const Json& project, const Colo
   return buildColorGroups(model::ProjectView::borrow(project), options, notices);
 }
 
-}  // namespace tsr
+}  // namespace tsr::plan

@@ -20,7 +20,7 @@
 #include "model/project_view.h"
 #include "plan/stitch_plan.h"
 
-namespace tsr {
+namespace tsr::plan {
 
 struct ColorGroupOptions {
   SettingsSnapshot settings{};
@@ -47,4 +47,4 @@ PlanCost planCost(const std::vector<PlanItem>& items, std::optional<geometry::Po
                   std::optional<TrimAfter> previousTrimAfter, std::optional<geometry::Point> endNear, double trimMm);
 bool planCostLess(const PlanCost& a, const PlanCost& b);
 
-}  // namespace tsr
+}  // namespace tsr::plan

@@ -10,7 +10,7 @@
 #include "plan/color_groups.h"
 #include "plan/ith_workflow.h"
 
-namespace tsr {
+namespace tsr::plan {
 
 using geometry::Point;
 using geometry::Polyline;
@@ -466,7 +466,7 @@ Result<std::shared_ptr<const StitchPlan>> compileProjectPlan(const model::Projec
     return plan;
   }
   const Json expanded = model::expandIthProject(project.toJson()).project;
-  if (Result<std::set<std::string>> motifs = ith::ithMotifObjectIds(expanded); motifs.isError()) {
+  if (Result<std::set<std::string>> motifs = ithMotifObjectIds(expanded); motifs.isError()) {
     return atStage(motifs.releaseError(), "stitch-plan");
   }
   Result<std::shared_ptr<const StitchPlan>> plan = compileStitchPlan(expandedView(project, expanded), options, settings);
@@ -479,4 +479,4 @@ Result<std::shared_ptr<const StitchPlan>> compileProjectPlan(const Json& project
   return compileProjectPlan(model::ProjectView::borrow(project), options, settings);
 }
 
-}  // namespace tsr
+}  // namespace tsr::plan

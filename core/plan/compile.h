@@ -21,7 +21,7 @@
 #include "model/project_view.h"
 #include "plan/stitch_plan.h"
 
-namespace tsr {
+namespace tsr::plan {
 
 // Tie stitches are at least this long, whatever the setting says.
 inline constexpr double kMinTieMm = 0.2;
@@ -82,4 +82,4 @@ Result<geometry::Polyline> objectStitchPoints(const Json& object, const Settings
 // stopAfterRegistration, ithFrameRootId}, each optional.
 CompileOptions compileOptionsFromJson(const Json& raw);
 
-}  // namespace tsr
+}  // namespace tsr::plan

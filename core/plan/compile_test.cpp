@@ -6,7 +6,7 @@
 #include "common/js_number.h"
 #include "plan/internal/test_designs.h"
 
-namespace tsr {
+namespace tsr::plan {
 
 using geometry::Point;
 
@@ -284,4 +284,4 @@ TEST(TiePoint, WalksAlongThePolylineOrStopsAtItsEnd) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::plan

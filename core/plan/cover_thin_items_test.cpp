@@ -11,7 +11,7 @@
 #include "plan/internal/test_designs.h"
 #include "plan/plan_items.h"
 
-namespace tsr {
+namespace tsr::plan {
 
 using geometry::Polyline;
 
@@ -138,4 +138,4 @@ TEST(CoverThinItems, ADesignCompilesWithFewerStitchesAndAFullyHiddenFillStitches
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::plan

@@ -13,7 +13,7 @@
 #include "plan/compile.h"
 #include "plan/internal/test_designs.h"
 
-namespace tsr {
+namespace tsr::plan {
 
 using geometry::Point;
 
@@ -287,4 +287,4 @@ TEST(FillCompile, TrimAfterJumpLeavesTheLastRunOnlyAndIsHonoured) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::plan

@@ -9,8 +9,11 @@
 #include "fill/fill_underlay.h"
 #include "plan/plan_items.h"
 
-namespace tsr::fill {
+namespace tsr::plan {
 
+using fill::FillOptions;
+using fill::FillParams;
+using fill::Runs;
 using geometry::Path;
 using geometry::PathRef;
 using geometry::Point;
@@ -77,7 +80,7 @@ std::optional<Result<Runs>> rigidPatternStitches(const model::ObjectView& object
     source.params = own ? *own : FillParams{};
     if (pose->sourceAngleDeg) source.params.angleDeg = *pose->sourceAngleDeg;
     for (Point& p : source.params.guideCurve) p = unmapPoint(p, angle, x, y);
-    for (AngleLine& line : source.params.fillAngleLines) {
+    for (fill::AngleLine& line : source.params.fillAngleLines) {
       line.start = unmapPoint(line.start, angle, x, y);
       line.end = unmapPoint(line.end, angle, x, y);
     }
@@ -101,17 +104,17 @@ namespace {
 // The underlay of the islands the cover-thin road kept, each planned to end
 // at the cover's first point (the first island last: the cover starts in
 // it), laid into the cover over the whole path.
-Result<Runs> coverThinUnderlay(const CoverThinResult& thin, const PathRef& path, const FillParams& params,
+Result<Runs> coverThinUnderlay(const fill::CoverThinResult& thin, const PathRef& path, const FillParams& params,
                                const FillItemContext& context) {
   const Point target = thin.runs.front().front();
   Runs underlay;
   for (auto island = thin.islands.rbegin(); island != thin.islands.rend(); ++island) {
-    const FillOutlineRef outline = TSR_TRY(fillOutline(std::make_shared<const Path>(*island)));
+    const fill::FillOutlineRef outline = TSR_TRY(fill::fillOutline(std::make_shared<const Path>(*island)));
     if (!outline->rings || outline->rings->empty()) continue;
-    Runs planned = TSR_TRY(plannedFillUnderlay(outline->rings, outline->holes, params, target));
+    Runs planned = TSR_TRY(fill::plannedFillUnderlay(outline->rings, outline->holes, params, target));
     underlay.insert(underlay.end(), planned.begin(), planned.end());
   }
-  const FillOutlineRef whole = TSR_TRY(fillOutline(path));
+  const fill::FillOutlineRef whole = TSR_TRY(fill::fillOutline(path));
   return underlayIntoCover(std::move(underlay), thin.runs, path, *whole, params, context.corridors,
                            context.underlayGuards)
       .runs;
@@ -123,9 +126,9 @@ Result<Runs> coverThinUnderlay(const CoverThinResult& thin, const PathRef& path,
 Result<Runs> coverThinRuns(const model::ObjectView& object, const FillParams& params, const FillOptions& options,
                            const FillItemContext& context) {
   std::optional<Error> failure;
-  const CoverThinFillFn fill = [&](const CoverThinFillRequest& request) -> Runs {
+  const fill::CoverThinFillFn fill = [&](const fill::CoverThinFillRequest& request) -> Runs {
     FillParams own = params;
-    if (!request.withUnderlay) own.underlay = FillUnderlay::kNone;
+    if (!request.withUnderlay) own.underlay = fill::FillUnderlay::kNone;
     // Islands are spliced into one base afterwards: they get no goals.
     FillOptions o = options;
     if (request.walkThroughCorridors) {
@@ -135,7 +138,7 @@ Result<Runs> coverThinRuns(const model::ObjectView& object, const FillParams& pa
     }
     o.walkThroughCorridors = request.walkThroughCorridors;
     if (request.underlayGuards && !request.underlayGuards->empty()) o.underlayGuardCorridors = *request.underlayGuards;
-    static const std::vector<Rings> kNoCorridors;
+    static const std::vector<fill::Rings> kNoCorridors;
     Result<Runs> runs = fillPath(std::make_shared<const Path>(*request.area), own,
                                  request.corridors ? *request.corridors : kNoCorridors, o);
     if (!runs.isError()) return runs.releaseValue();
@@ -143,13 +146,14 @@ Result<Runs> coverThinRuns(const model::ObjectView& object, const FillParams& pa
     return {};
   };
   // The plan items hand in the later objects' regions with them.
-  KnownCoverRegions known;
+  fill::KnownCoverRegions known;
   if (!context.corridors.empty() || context.laterObjects.empty()) known.corridors = &context.corridors;
   if (!context.underlayGuards.empty()) known.underlayGuards = &context.underlayGuards;
-  const CoverThinResult thin = coverThinFill(object, context.laterObjects, fill, params.maxStitchLenMm, known);
+  const fill::CoverThinResult thin = coverThinFill(object, context.laterObjects, fill, params.maxStitchLenMm, known);
   if (failure) return *failure;
   const bool part2 = params.gradient && params.gradient->part == 2;
-  if (thin.islands.empty() || thin.runs.empty() || params.underlay == FillUnderlay::kNone || part2) return thin.runs;
+  if (thin.islands.empty() || thin.runs.empty() || params.underlay == fill::FillUnderlay::kNone || part2)
+    return thin.runs;
   return coverThinUnderlay(thin, object.path(), params, context);
 }
 
@@ -166,14 +170,14 @@ Result<Runs> fillObjectRuns(const model::ObjectView& object, const FillItemConte
   if (context.hints && !startLocked) {
     options.startNear = context.hints->startNear;
     options.endNear = context.hints->endNear;
-    options.trimMm = context.hints->trimMm.value_or(kDefaultTrimMm);
+    options.trimMm = context.hints->trimMm.value_or(fill::kDefaultTrimMm);
     // Gaps that travel hidden under later covers will bridge are no trims.
     const double trimMm = options.trimMm;
     const double stitchLength = fill.maxStitchLenMm;
     const std::vector<model::ObjectViewRef>* later = context.laterObjects.empty() ? nullptr : &context.laterObjects;
     options.score = [trimMm, stitchLength, later, &object](const Runs& runs) {
       if (!later || runs.size() < 2) return static_cast<double>(gapsOver(runs, trimMm));
-      return static_cast<double>(gapsOver(hiddenTravelJoin(runs, object, *later, stitchLength), trimMm));
+      return static_cast<double>(gapsOver(fill::hiddenTravelJoin(runs, object, *later, stitchLength), trimMm));
     };
   }
   if (fill.coverThin) return coverThinRuns(object, fill, options, context);
@@ -193,7 +197,7 @@ Result<std::vector<PlanItem>> fillObjectItems(const model::ObjectView& object, c
     for (const geometry::Polyline& run : runs) {
       if (run.size() < 2) continue;
       PlanItem item;
-      item.run.points = tsr::spreadMicroStitches(run);
+      item.run.points = spreadMicroStitches(run);
       items.push_back(std::move(item));
     }
     if (!items.empty() && object.trimAfter()) items.back().run.trimAfter = *object.trimAfter();
@@ -201,4 +205,4 @@ Result<std::vector<PlanItem>> fillObjectItems(const model::ObjectView& object, c
   });
 }
 
-}  // namespace tsr::fill
+}  // namespace tsr::plan

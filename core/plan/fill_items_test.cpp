@@ -9,7 +9,7 @@
 #include "geometry/path_json.h"
 #include "geometry/test_shapes.h"
 
-namespace tsr::fill {
+namespace tsr::plan {
 
 using geometry::PathRef;
 using geometry::Point;
@@ -31,7 +31,7 @@ Result<std::vector<PlanItem>> itemsOf(const Json& object, const PathRef& path, c
   return fillObjectItems(*model::ObjectView::borrow(object, path), context);
 }
 
-std::optional<Result<Runs>> rigidOf(const Json& object, const PathRef& path, const FillFunction& fill) {
+std::optional<Result<fill::Runs>> rigidOf(const Json& object, const PathRef& path, const FillFunction& fill) {
   return rigidPatternStitches(*model::ObjectView::borrow(object, path), fill, kCompileFillPurpose);
 }
 
@@ -79,16 +79,16 @@ TEST(RigidPatternStitches, AreTheSourceFillMovedIntoPlace) {
                           {"patternPose", {{"rigid", true}, {"part", 0}, {"angle", angle},
                                            {"x", dx}, {"y", dy}, {"sourceRevision", "r1"}}}});
   int computed = 0;
-  FillFunction fill = [&](const PathRef& p, const FillParams& f) {
+  FillFunction fill = [&](const PathRef& p, const fill::FillParams& f) {
     ++computed;
-    return fillPath(p, f);
+    return fill::fillPath(p, f);
   };
   auto first = rigidOf(copy, placed, fill);
   ASSERT_TRUE(first && !first->isError());
   auto again = rigidOf(copy, placed, fill);
   ASSERT_TRUE(again && !again->isError());
   EXPECT_EQ(computed, 1);
-  auto direct = fillPath(source, fillParamsFrom(copy["params"]));
+  auto direct = fill::fillPath(source, fill::fillParamsFrom(copy["params"]));
   ASSERT_EQ(first->value().size(), direct.value().size());
   const Point p = first->value()[0][3];
   const Point r = rotate(direct.value()[0][3], angle);
@@ -102,4 +102,4 @@ TEST(RigidPatternStitches, AreTheSourceFillMovedIntoPlace) {
 }
 
 }  // namespace
-}  // namespace tsr::fill
+}  // namespace tsr::plan

@@ -10,7 +10,7 @@
 #include "plan/glyph_placement.h"
 #include "plan/plan_items.h"
 
-namespace tsr {
+namespace tsr::plan {
 
 using geometry::Box;
 using geometry::Point;
@@ -294,4 +294,4 @@ Result<GlyphPartOrder> optimizeGlyphColorParts(const std::vector<const Json*>& o
   return out;
 }
 
-}  // namespace tsr
+}  // namespace tsr::plan

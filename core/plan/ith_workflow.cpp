@@ -9,7 +9,7 @@
 #include "model/ith_params.h"
 #include "model/object_queries.h"
 
-namespace tsr::ith {
+namespace tsr::plan {
 
 using model::isIthObject;
 using model::objectId;
@@ -192,4 +192,4 @@ Result<std::set<std::string>> ithMotifObjectIds(const Json& raw) {
   return taken;
 }
 
-}  // namespace tsr::ith
+}  // namespace tsr::plan

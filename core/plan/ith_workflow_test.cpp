@@ -9,7 +9,7 @@
 #include "model/ith_expansion.h"
 #include "plan/compile.h"
 
-namespace tsr::ith {
+namespace tsr::plan {
 namespace {
 
 using namespace model::testing;
@@ -114,4 +114,4 @@ TEST(IthWorkflow, MotifReferencesAcrossOutlines) {
 }
 
 }  // namespace
-}  // namespace tsr::ith
+}  // namespace tsr::plan

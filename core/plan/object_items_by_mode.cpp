@@ -17,7 +17,7 @@
 #include "plan/glyph_placement.h"
 #include "plan/plan_items.h"
 
-namespace tsr {
+namespace tsr::plan {
 
 using geometry::Path;
 using geometry::Polyline;
@@ -155,7 +155,7 @@ void joinHiddenTravel(const ModeItemRequest& r, model::ObjectViews later, std::v
 
 Result<std::vector<PlanItem>> fillItems(const ModeItemRequest& r) {
   TSR_TRY(requireFillArea(r.object.path()));
-  fill::FillItemContext context{.maxSatinStitchMm = r.context.settings.maxSatinStitchMm, .hints = r.hints};
+  FillItemContext context{.maxSatinStitchMm = r.context.settings.maxSatinStitchMm, .hints = r.hints};
   // Only later objects that cover area near the fill can widen its travel
   // or hide part of it; their regions are flattened only then.
   if (!r.context.laterObjects.empty()) {
@@ -167,7 +167,7 @@ Result<std::vector<PlanItem>> fillItems(const ModeItemRequest& r) {
       context.underlayGuards = fill::coverRegions(r.object, context.laterObjects, fill::kUnderlayGuardFlattenMm);
     }
   }
-  std::vector<PlanItem> items = TSR_TRY(fill::fillObjectItems(r.object, context));
+  std::vector<PlanItem> items = TSR_TRY(fillObjectItems(r.object, context));
   joinHiddenTravel(r, context.laterObjects, items);
   return items;
 }
@@ -227,4 +227,4 @@ Result<std::vector<PlanItem>> objectItemsByMode(const ModeItemRequest& request) 
   return Error{.message = "stitch mode \"" + object.modeName() + "\" is not available in this build"};
 }
 
-}  // namespace tsr
+}  // namespace tsr::plan

@@ -15,7 +15,7 @@
 #include "wasm/operations.h"
 #include "wasm/record_wire.h"
 
-namespace tsr {
+namespace tsr::plan {
 namespace {
 
 using namespace testing;
@@ -91,4 +91,4 @@ TEST(PlanCases, AFailedPackedCompileAnswersNoAttachments) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::plan

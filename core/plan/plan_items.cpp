@@ -11,7 +11,7 @@
 #include "geometry/symmetry.h"
 #include "plan/glyph_placement.h"
 
-namespace tsr {
+namespace tsr::plan {
 
 using geometry::Affine;
 using geometry::Point;
@@ -330,4 +330,4 @@ Result<std::vector<PlanItem>> planObjectItems(const Json& object, const ObjectPl
   return planObjectItems(*ObjectView::borrow(object), own, hints);
 }
 
-}  // namespace tsr
+}  // namespace tsr::plan

@@ -25,7 +25,7 @@
 #include "model/object_view.h"
 #include "plan/stitch_plan.h"
 
-namespace tsr {
+namespace tsr::plan {
 
 inline constexpr double kRingEndsMm = 1e-9;
 // Needle points one object may yield, and a whole plan: far beyond any real
@@ -101,4 +101,4 @@ geometry::Polyline spreadMicroStitches(const geometry::Polyline& points);
 // path), come within 0.5 mm of the fill's control polygon.
 std::vector<model::ObjectViewRef> travelHidingObjects(const model::ObjectView& fill, model::ObjectViews later);
 
-}  // namespace tsr
+}  // namespace tsr::plan

@@ -4,7 +4,7 @@
 
 #include "plan/compile.h"
 
-namespace tsr {
+namespace tsr::plan {
 
 using geometry::Box;
 using geometry::Point;
@@ -125,4 +125,4 @@ std::shared_ptr<const StitchPlan> blocksToPlan(const std::vector<PlanBlock>& blo
   return std::make_shared<const StitchPlan>(std::move(plan));
 }
 
-}  // namespace tsr
+}  // namespace tsr::plan

@@ -18,7 +18,7 @@
 #include "geometry/point.h"
 #include "plan/stitch_plan.h"
 
-namespace tsr {
+namespace tsr::plan {
 
 // One colour block of a stitch document.
 struct PlanBlock {
@@ -49,4 +49,4 @@ std::vector<PlanBlock> planToBlocks(const StitchPlan& plan, UuidSource& uuids);
 // a jump to each block's first stitch, with one "end" at the last position.
 std::shared_ptr<const StitchPlan> blocksToPlan(const std::vector<PlanBlock>& blocks, double machineSpeedSpm);
 
-}  // namespace tsr
+}  // namespace tsr::plan

@@ -5,7 +5,7 @@
 #include "plan/compile.h"
 #include "plan/internal/test_designs.h"
 
-namespace tsr {
+namespace tsr::plan {
 namespace {
 
 StitchPlan threeBlocks(std::size_t threads) {
@@ -65,4 +65,4 @@ TEST(StitchesByOwner, FollowsTheOwnerRanges) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::plan

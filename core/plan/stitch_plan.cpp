@@ -5,7 +5,7 @@
 #include "common/cache_registry.h"
 #include "common/js_number.h"
 
-namespace tsr {
+namespace tsr::plan {
 
 using geometry::Point;
 
@@ -141,4 +141,4 @@ Json ownerRangesToJson(const std::vector<OwnerRange>& ranges) {
   return out;
 }
 
-}  // namespace tsr
+}  // namespace tsr::plan

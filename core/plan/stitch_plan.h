@@ -24,7 +24,7 @@
 #include "geometry/point.h"
 #include "model/object_view.h"
 
-namespace tsr {
+namespace tsr::plan {
 
 enum class StitchCmd {
   kStitch,       // a needle penetration at (x, y)
@@ -185,4 +185,4 @@ const std::vector<OwnerRange>& ownerRanges(const std::shared_ptr<const StitchPla
 Json stitchPlanToJson(const StitchPlan& plan);
 Json ownerRangesToJson(const std::vector<OwnerRange>& ranges);
 
-}  // namespace tsr
+}  // namespace tsr::plan

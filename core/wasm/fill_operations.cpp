@@ -104,14 +104,14 @@ Result<Json> runFillObjectStitches(const CallArgs& a, OperationContext&) {
   // The fill refuses a path it cannot read rather than filling nothing.
   if (view->path()->subpaths.empty()) TSR_TRY(geometry::pathFromJson(view->raw().value("path", Json())));
   fill::FillOptions options = TSR_TRY(fillOptionsArg(arg(a, 1)));
-  fill::FillItemContext context;
+  plan::FillItemContext context;
   context.maxSatinStitchMm = options.maxSatinStitchMm;
   if (options.startNear || options.endNear) {
-    context.hints = PlanningHints{options.startNear, options.endNear, options.trimMm, std::nullopt};
+    context.hints = plan::PlanningHints{options.startNear, options.endNear, options.trimMm, std::nullopt};
   }
-  std::vector<PlanItem> items = TSR_TRY(fill::fillObjectItems(*view, context));
+  std::vector<plan::PlanItem> items = TSR_TRY(plan::fillObjectItems(*view, context));
   fill::Runs runs;
-  for (const PlanItem& item : items) runs.push_back(item.run.points);
+  for (const plan::PlanItem& item : items) runs.push_back(item.run.points);
   Json out = jsonRecord(1);
   out["runs"] = flatRuns(runs);
   return out;

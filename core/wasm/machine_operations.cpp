@@ -65,17 +65,17 @@ Result<Json> runWriteBmpPreview(const CallArgs& a, OperationContext& c) {
   return bytesAnswer(writeBmpPreview(rgba, width, height), c);
 }
 
-Json packedPlanAnswer(const StitchPlan& plan, OperationContext& c) {
+Json packedPlanAnswer(const plan::StitchPlan& plan, OperationContext& c) {
   std::vector<double> coords;
   std::vector<std::uint8_t> cmds;
   coords.reserve(2 * plan.stitches.size());
   cmds.reserve(plan.stitches.size());
-  for (const StitchCommand& command : plan.stitches) {
+  for (const plan::StitchCommand& command : plan.stitches) {
     coords.push_back(command.x);
     coords.push_back(command.y);
     cmds.push_back(static_cast<std::uint8_t>(command.cmd));
   }
-  Json json = stitchPlanToJson(StitchPlan{{}, plan.threadOrder, {}, plan.stats, {}, {}});
+  Json json = stitchPlanToJson(plan::StitchPlan{{}, plan.threadOrder, {}, plan.stats, {}, {}});
   Json out = jsonRecord(4);
   out["coords"] = c.buffers.attach(std::move(coords));
   out["cmds"] = c.buffers.attach(std::move(cmds));

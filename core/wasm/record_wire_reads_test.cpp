@@ -128,7 +128,7 @@ TEST(RecordTableReads, AOneObjectEditReparsesThatObjectAlone) {
   // The same plan as a compile of the edited design as one JSON record.
   Json edited = design(5);
   edited["objects"][2] = runningLine(2, 0.5);
-  const auto native = compileProjectPlan(edited, {}, {}).value();
+  const auto native = plan::compileProjectPlan(edited, {}, {}).value();
   EXPECT_EQ(editor.lastMeta, packStitchPlan(native).meta);
 }
 

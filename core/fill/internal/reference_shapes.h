@@ -95,7 +95,7 @@ inline Json referenceFillObject(const ReferenceShape& shape, Json params, geomet
 // The commands of one object compiled alone, read as sewing: the needle
 // points, the jumps between them and the stitches sewn.
 struct SewnFill {
-  std::vector<StitchCommand> commands;
+  std::vector<plan::StitchCommand> commands;
   int stitches = 0;
   std::vector<double> jumps;  // every move without sewing, in mm
   double jumpLength = 0;
@@ -107,7 +107,7 @@ struct SewnFill {
 
 inline SewnFill sewnFill(const Json& object, const ReferenceShape& shape, geometry::Point move = {0, 0}) {
   SewnFill out;
-  Result<std::vector<StitchCommand>> commands = compileObjectStitches(object, {});
+  Result<std::vector<plan::StitchCommand>> commands = plan::compileObjectStitches(object, {});
   if (commands.isError()) return out;
   out.commands = commands.releaseValue();
   std::vector<geometry::Polyline> rings = shape.rings;
@@ -116,21 +116,21 @@ inline SewnFill sewnFill(const Json& object, const ReferenceShape& shape, geomet
   }
   const geometry::SegmentIndex index(rings);
   auto outside = [&index](geometry::Point p) { return index.contains(p) ? 0.0 : index.distance(p); };
-  const StitchCommand* previous = nullptr;
-  for (const StitchCommand& c : out.commands) {
-    if (c.cmd != StitchCmd::kStitch) {
-      if (c.cmd == StitchCmd::kJump && previous) {
+  const plan::StitchCommand* previous = nullptr;
+  for (const plan::StitchCommand& c : out.commands) {
+    if (c.cmd != plan::StitchCmd::kStitch) {
+      if (c.cmd == plan::StitchCmd::kJump && previous) {
         const double d = geometry::distance({previous->x, previous->y}, {c.x, c.y});
         out.jumps.push_back(d);
         out.jumpLength += d;
       }
-      if (c.cmd == StitchCmd::kJump) previous = &c;
+      if (c.cmd == plan::StitchCmd::kJump) previous = &c;
       continue;
     }
     ++out.stitches;
     const geometry::Point b{c.x, c.y};
     out.pointOutside = std::max(out.pointOutside, outside(b));
-    if (previous && previous->cmd == StitchCmd::kStitch) {
+    if (previous && previous->cmd == plan::StitchCmd::kStitch) {
       const geometry::Point a{previous->x, previous->y};
       const int n = std::max(1, static_cast<int>(std::ceil(distance(a, b) / 0.02)));
       for (int i = 1; i < n; ++i) {

@@ -25,7 +25,7 @@ long pecDistance(Rgb a, Rgb b);
 // One axis of a PEC stitch record at `at`: the 12-bit long form (its flag
 // bits added to `flags`) or the 7-bit short form; none when the bytes end.
 std::optional<int> readPecValue(const Bytes& bytes, std::size_t& at, int& flags);
-PecEncoding encodePecStitches(const StitchPlan& plan);
+PecEncoding encodePecStitches(const plan::StitchPlan& plan);
 
 // The leading move from the box's top-left corner to the plan origin, then the stream.
 Bytes pecStitchPart(const PecEncoding& encoding);
