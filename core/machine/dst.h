@@ -13,7 +13,7 @@
 
 #include "machine/machine_encoding.h"
 
-namespace tsr {
+namespace tsr::machine {
 
 // dx, dy in the plan's axis; kind is stitch, jump, colorChange or end. Fails
 // when an axis lies beyond the 121 units the record can hold.
@@ -34,4 +34,4 @@ struct DstFile {
 Result<DstFile> readDst(const Bytes& bytes);
 std::vector<MachineRecord> readTap(const Bytes& bytes);
 
-}  // namespace tsr
+}  // namespace tsr::machine

@@ -5,13 +5,13 @@
 #include "machine/internal/test_plan.h"
 #include "machine/stitch_file.h"
 
-namespace tsr {
+namespace tsr::machine {
 
 using plan::StitchCmd;
 
 namespace {
 
-using namespace machine_test;
+using namespace testing;
 
 Bytes record(int dx, int dy, StitchCmd kind) {
   const auto r = encodeDstRecord(dx, dy, kind).value();
@@ -141,4 +141,4 @@ TEST(DstReader, FoldsTheWrittenTrimBackIntoOneTrim) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::machine

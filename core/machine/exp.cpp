@@ -7,7 +7,7 @@
 #include "common/js_string.h"
 #include "machine/internal/utf8.h"
 
-namespace tsr {
+namespace tsr::machine {
 
 using plan::StitchCmd;
 using plan::StitchPlan;
@@ -58,11 +58,11 @@ std::string infDescription(const ThreadFields& thread) {
 // A string that is not strict UTF-8 is read one character per byte.
 std::string decodeInfString(std::string_view raw) {
   bool valid = true;
-  machine_internal::decodeUtf8(raw, &valid);
+  internal::decodeUtf8(raw, &valid);
   if (valid) return std::string(raw);
   std::u32string latin1(raw.begin(), raw.end());
   for (char32_t& cp : latin1) cp &= 0xFF;
-  return machine_internal::encodeUtf8(latin1);
+  return internal::encodeUtf8(latin1);
 }
 
 // The NUL-terminated string at at; one running to the end of the file ends there.
@@ -195,4 +195,4 @@ std::vector<InfRecord> readInfSidecar(const Bytes& bytes) {
   return out;
 }
 
-}  // namespace tsr
+}  // namespace tsr::machine

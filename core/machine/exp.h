@@ -11,7 +11,7 @@
 
 #include "machine/machine_encoding.h"
 
-namespace tsr {
+namespace tsr::machine {
 
 Bytes writeExp(const plan::StitchPlan& plan);
 std::vector<MachineRecord> readExp(const Bytes& bytes);  // stitch, jump, trim, colorChange
@@ -39,4 +39,4 @@ std::vector<InfRecord> readInfSidecar(const Bytes& bytes);
 Bytes writeBmpPreview(const std::vector<std::uint8_t>& rgba, int width, int height);
 Rgb bmpPaletteColour(int index);
 
-}  // namespace tsr
+}  // namespace tsr::machine

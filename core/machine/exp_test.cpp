@@ -4,10 +4,10 @@
 
 #include "machine/internal/test_plan.h"
 
-namespace tsr {
+namespace tsr::machine {
 namespace {
 
-using namespace machine_test;
+using namespace testing;
 using S = plan::StitchCmd;
 
 TEST(ExpWriter, WritesEveryCommandAsItsRecord) {
@@ -146,4 +146,4 @@ TEST(BmpPreview, WritesTheHeaderAndRowsBottomUpWithPadding) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::machine

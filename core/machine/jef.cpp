@@ -5,7 +5,7 @@
 #include "common/js_round.h"
 #include "common/js_string.h"
 
-namespace tsr {
+namespace tsr::machine {
 
 using plan::StitchCmd;
 
@@ -206,4 +206,4 @@ JefFile readJef(const Bytes& bytes) {
   return out;
 }
 
-}  // namespace tsr
+}  // namespace tsr::machine

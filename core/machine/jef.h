@@ -11,7 +11,7 @@
 
 #include "machine/machine_encoding.h"
 
-namespace tsr {
+namespace tsr::machine {
 
 // Width and height in 0.1 mm; 1 (50 × 50 mm), 3 (126 × 110), 2 (140 × 200),
 // 4 (200 × 200) or 0 when the design fits none.
@@ -27,4 +27,4 @@ struct JefFile {
 };
 JefFile readJef(const Bytes& bytes);
 
-}  // namespace tsr
+}  // namespace tsr::machine

@@ -5,14 +5,14 @@
 #include "machine/internal/test_plan.h"
 #include "machine/stitch_file.h"
 
-namespace tsr {
+namespace tsr::machine {
 
 using plan::StitchCmd;
 using plan::StitchPlan;
 
 namespace {
 
-using namespace machine_test;
+using namespace testing;
 using S = StitchCmd;
 
 TEST(JefWriter, WritesTheWholeFileOfASmallPlan) {
@@ -152,4 +152,4 @@ TEST(JefReader, FoldsTheWrittenTrimAndKeepsMovingColourChanges) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::machine

@@ -13,7 +13,7 @@
 #include "machine/vp3.h"
 #include "machine/xxx.h"
 
-namespace tsr {
+namespace tsr::machine {
 
 using plan::StitchCmd;
 using plan::StitchPlan;
@@ -125,4 +125,4 @@ std::string hexText(Rgb colour) {
   return out;
 }
 
-}  // namespace tsr
+}  // namespace tsr::machine

@@ -20,7 +20,7 @@
 #include "model/palette.h"
 #include "plan/stitch_plan.h"
 
-namespace tsr {
+namespace tsr::machine {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -99,4 +99,4 @@ inline std::uint32_t readU32le(const Bytes& in, std::size_t at) {
 }
 inline int signedByte(std::uint8_t value) { return value >= 128 ? value - 256 : value; }
 
-}  // namespace tsr
+}  // namespace tsr::machine

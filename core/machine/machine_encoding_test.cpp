@@ -11,13 +11,13 @@
 #include "machine/vp3.h"
 #include "machine/xxx.h"
 
-namespace tsr {
+namespace tsr::machine {
 
 using plan::StitchPlan;
 
 namespace {
 
-using namespace machine_test;
+using namespace testing;
 
 TEST(MachineUnits, RoundHalvesTowardsPositiveInfinity) {
   struct Case {
@@ -124,4 +124,4 @@ TEST(HexColours, ParseShortAndLongFormsAndTreatBadPairsAsZero) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::machine

@@ -22,7 +22,7 @@
 #include "machine/internal/test_decoders.h"
 #include "machine/stitch_file.h"
 
-namespace tsr {
+namespace tsr::machine {
 namespace {
 
 namespace fs = std::filesystem;
@@ -314,16 +314,16 @@ TEST(MachineFixtures, OurVp3AndXxxLayoutsReadOtherProgramsFiles) {
     const std::string ext = name.substr(name.rfind('.') + 1);
     const Bytes bytes = readBytes(folder / name);
     ASSERT_GT(bytes.size(), 256u) << name;
-    std::vector<machine_test::DecodedStitch> decoded;
+    std::vector<testing::DecodedStitch> decoded;
     if (ext == "vp3" || ext == "VP3") {
-      for (const machine_test::Vp3Section& section : machine_test::decodeVp3(bytes)) {
+      for (const testing::Vp3Section& section : testing::decodeVp3(bytes)) {
         decoded.insert(decoded.end(), section.stitches.begin(), section.stitches.end());
       }
-    } else if (machine_test::u32le(bytes, 252) <= bytes.size()) {
-      decoded = machine_test::decodeXxx(bytes);
+    } else if (testing::u32le(bytes, 252) <= bytes.size()) {
+      decoded = testing::decodeXxx(bytes);
     }
     std::vector<geometry::Point> needles;
-    for (const machine_test::DecodedStitch& s : decoded) {
+    for (const testing::DecodedStitch& s : decoded) {
       if (s.cmd == plan::StitchCmd::kStitch) needles.push_back({static_cast<double>(s.x), static_cast<double>(s.y)});
     }
     const std::string design = name.substr(0, name.find_first_of("-."));
@@ -336,4 +336,4 @@ TEST(MachineFixtures, OurVp3AndXxxLayoutsReadOtherProgramsFiles) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::machine

@@ -13,7 +13,7 @@
 #include "machine/plan_json.h"
 #include "machine/stitch_file.h"
 
-namespace tsr {
+namespace tsr::machine {
 namespace {
 
 namespace fs = std::filesystem;
@@ -105,4 +105,4 @@ TEST(MachinePlanJson, ReadsThePlanAndRefusesMalformedOnes) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::machine

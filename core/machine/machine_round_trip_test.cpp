@@ -16,14 +16,14 @@
 #include "machine/vp3.h"
 #include "machine/xxx.h"
 
-namespace tsr {
+namespace tsr::machine {
 
 using plan::StitchCmd;
 using plan::StitchPlan;
 
 namespace {
 
-using namespace machine_test;
+using namespace testing;
 
 // A plan with every command kind, short and long stitches (up to 30 mm),
 // long jumps (up to 120 mm), trims before stitches, jumps and colour changes.
@@ -193,4 +193,4 @@ TEST(RoundTrip, WriteOnlyFormatsKeepTheNeedlePositions) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::machine

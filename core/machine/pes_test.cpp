@@ -7,14 +7,14 @@
 #include "machine/pes.h"
 #include "machine/stitch_file.h"
 
-namespace tsr {
+namespace tsr::machine {
 
 using plan::StitchPlan;
 
 namespace {
 
-using namespace machine_test;
-using machine_internal::encodePecStitches;
+using namespace testing;
+using internal::encodePecStitches;
 
 Bytes stream(const StitchPlan& p) { return encodePecStitches(p).stream; }
 
@@ -171,7 +171,7 @@ TEST(PesWriter, WritesThePecSectionThumbnailsAndColourTrailer) {
 TEST(PesWriter, DerivesTheGeometrySectionsFromTheStitchPart) {
   const StitchPlan p = stitchPlan({stitch(1, 1), stitch(2, 1), jump(5, 5), stitch(5, 6), end()}, {thread("#ff0000")});
   const auto encoding = encodePecStitches(p);
-  const Bytes geometry = machine_internal::writePesGeometry(machine_internal::pecStitchPart(encoding), encoding).value();
+  const Bytes geometry = internal::writePesGeometry(internal::pecStitchPart(encoding), encoding).value();
   Bytes expected;
   auto u16 = [&](int v) { pushU16le(expected, static_cast<unsigned>(v) & 0xFFFF); };
   auto f32 = [&](float v) {
@@ -215,7 +215,7 @@ TEST(PesWriter, WritesAnEmptyPlanAsALeadingZeroJump) {
 TEST(PesWriter, GivesRepeatedThreadsTheSectionColourOfTheirLastBlock) {
   const StitchPlan p = stitchPlan({stitch(1, 0), stop(), stitch(2, 0), end()}, {thread("#00ff00")});
   const auto encoding = encodePecStitches(p);
-  const Bytes geometry = machine_internal::writePesGeometry(machine_internal::pecStitchPart(encoding), encoding).value();
+  const Bytes geometry = internal::writePesGeometry(internal::pecStitchPart(encoding), encoding).value();
   // Sections: the leading jump and the first stitch (block 0), then the second stitch (block 1): all colour 1.
   const std::size_t sections = 2 + 2 + 2 + 7 + 16 + 24 + 10 + 8;
   EXPECT_EQ(u16le(geometry, sections), 3u);
@@ -269,22 +269,21 @@ TEST(PesReader, ToleratesDamage) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::machine
 
-namespace tsr {
+namespace tsr::machine {
 namespace {
 
 TEST(PesWriter, CutsLongTextsAtACharacterBoundaryAndReplacesNul) {
   std::string name;
   for (int k = 0; k < 200; ++k) name += "\xC3\xA9";  // 400 bytes of two-byte characters
-  const Bytes file = writePes(machine_test::stitchPlan({machine_test::stitch(1, 1)}), name).value();
+  const Bytes file = writePes(testing::stitchPlan({testing::stitch(1, 1)}), name).value();
   EXPECT_EQ(file[16], 254);  // 127 whole characters
   EXPECT_EQ(file[17], 0xC3);
   EXPECT_EQ(file[16 + 254], 0xA9);
-  const Bytes withNul =
-      writePes(machine_test::stitchPlan({machine_test::stitch(1, 1)}), std::string("a\0b", 3)).value();
-  EXPECT_EQ(machine_test::slice(withNul, 16, 4), machine_test::bytesOf({3, 'a', ' ', 'b'}));
+  const Bytes withNul = writePes(testing::stitchPlan({testing::stitch(1, 1)}), std::string("a\0b", 3)).value();
+  EXPECT_EQ(testing::slice(withNul, 16, 4), testing::bytesOf({3, 'a', ' ', 'b'}));
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::machine

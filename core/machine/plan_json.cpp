@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace tsr {
+namespace tsr::machine {
 
 using plan::StitchCmd;
 
@@ -68,4 +68,4 @@ Result<MachinePlanInput> machinePlanFromJson(const Json& value) {
   return out;
 }
 
-}  // namespace tsr
+}  // namespace tsr::machine

@@ -7,7 +7,7 @@
 
 #include "machine/machine_encoding.h"
 
-namespace tsr {
+namespace tsr::machine {
 
 struct MachinePlanInput {
   plan::StitchPlan plan;
@@ -25,4 +25,4 @@ Result<MachinePlanInput> machinePlanFromJson(const Json& value);
 Result<MachinePlanInput> machinePlanFromPacked(const std::vector<double>& coords, const std::vector<std::uint8_t>& cmds,
                                                const Json& threadOrder, bool requiresExplicitJumps);
 
-}  // namespace tsr
+}  // namespace tsr::machine

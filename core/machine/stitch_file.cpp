@@ -10,7 +10,7 @@
 #include "machine/jef.h"
 #include "machine/pes.h"
 
-namespace tsr {
+namespace tsr::machine {
 
 using plan::StitchCmd;
 using plan::StitchPlan;
@@ -185,4 +185,4 @@ Result<StitchPlan> openStitchFile(std::string_view fileName, const Bytes& bytes,
   return recordsToPlan(records, threads, machineSpeedSpm);
 }
 
-}  // namespace tsr
+}  // namespace tsr::machine

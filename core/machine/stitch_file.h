@@ -12,7 +12,7 @@
 
 #include "machine/machine_encoding.h"
 
-namespace tsr {
+namespace tsr::machine {
 
 // "exp", "dst", "pes", "jef" or "tap" from the text after the last "."
 // (lower-cased); nothing for any other name.
@@ -44,4 +44,4 @@ std::optional<std::vector<Json>> infThreadColours(const Bytes& bytes);
 // The colour given to block k when the file names no thread: {id "view-" + k, …}.
 Json displayThread(std::size_t k);
 
-}  // namespace tsr
+}  // namespace tsr::machine

@@ -5,14 +5,14 @@
 #include "machine/exp.h"
 #include "machine/internal/test_plan.h"
 
-namespace tsr {
+namespace tsr::machine {
 
 using plan::StitchCommand;
 using plan::StitchPlan;
 
 namespace {
 
-using namespace machine_test;
+using namespace testing;
 using S = plan::StitchCmd;
 
 std::vector<MachineRecord> jumps(std::initializer_list<std::pair<int, int>> moves) {
@@ -137,4 +137,4 @@ TEST(OpenStitchFile, ChoosesTheReaderByExtension) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::machine

@@ -5,7 +5,7 @@
 #include "common/calculation_error.h"
 #include "machine/byte_writer.h"
 
-namespace tsr {
+namespace tsr::machine {
 
 using plan::StitchCmd;
 using plan::StitchPlan;
@@ -209,4 +209,4 @@ Result<Bytes> writeVp3(const StitchPlan& plan, const MachinePlanFlags& flags) {
   return std::move(out).finish();
 }
 
-}  // namespace tsr
+}  // namespace tsr::machine

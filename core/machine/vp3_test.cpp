@@ -5,10 +5,10 @@
 #include "machine/byte_writer.h"
 #include "machine/internal/test_decoders.h"
 
-namespace tsr {
+namespace tsr::machine {
 namespace {
 
-using namespace machine_test;
+using namespace testing;
 
 void producer(ByteWriter& out) {
   out.u16be(56);
@@ -119,4 +119,4 @@ TEST(Vp3Writer, RefusesPlansThatNeedExplicitJumps) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::machine

@@ -4,7 +4,7 @@
 
 #include "machine/byte_writer.h"
 
-namespace tsr {
+namespace tsr::machine {
 
 using plan::StitchCmd;
 
@@ -105,4 +105,4 @@ Bytes writeXxx(const plan::StitchPlan& plan) {
   return std::move(out).finish();
 }
 
-}  // namespace tsr
+}  // namespace tsr::machine

@@ -4,10 +4,10 @@
 
 #include "machine/internal/test_plan.h"
 
-namespace tsr {
+namespace tsr::machine {
 namespace {
 
-using namespace machine_test;
+using namespace testing;
 
 TEST(XxxWriter, WritesAnEmptyPlanAsHeaderAndTrailer) {
   const Bytes file = writeXxx(stitchPlan({}));
@@ -55,4 +55,4 @@ TEST(XxxWriter, WritesEveryThreadWithoutPaddingBeyondTwentyOne) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::machine

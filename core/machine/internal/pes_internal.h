@@ -7,7 +7,7 @@
 
 #include "machine/machine_encoding.h"
 
-namespace tsr::machine_internal {
+namespace tsr::machine::internal {
 
 struct PecBlock {
   Rgb colour;
@@ -36,4 +36,4 @@ Result<Bytes> writePesGeometry(const Bytes& stitchPart, const PecEncoding& encod
 Result<void> pushPecSection(Bytes& out, std::string_view name, const PecEncoding& encoding,
                             const std::vector<int>& indices, const Bytes& stitchPart);
 
-}  // namespace tsr::machine_internal
+}  // namespace tsr::machine::internal

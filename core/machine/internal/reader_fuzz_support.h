@@ -13,7 +13,7 @@
 #include "machine/machine_encoding.h"
 #include "machine/stitch_file.h"
 
-namespace tsr::machine_fuzz {
+namespace tsr::machine::testing {
 
 inline void require(bool condition, const char* what) {
   if (condition) return;
@@ -54,4 +54,4 @@ inline void checkOpened(const std::string& format, const Bytes& bytes, const std
   require(needles(reopened.value(), fromCorner) == needles(plan, fromCorner), "writing the opened plan moved a needle");
 }
 
-}  // namespace tsr::machine_fuzz
+}  // namespace tsr::machine::testing

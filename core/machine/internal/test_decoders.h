@@ -7,7 +7,7 @@
 
 #include "machine/internal/test_plan.h"
 
-namespace tsr::machine_test {
+namespace tsr::machine::testing {
 
 struct DecodedStitch {
   plan::StitchCmd cmd;  // stitch, jump, trim or colorChange
@@ -109,4 +109,4 @@ inline std::vector<DecodedStitch> decodeXxx(const Bytes& b) {
   return out;
 }
 
-}  // namespace tsr::machine_test
+}  // namespace tsr::machine::testing

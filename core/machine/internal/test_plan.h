@@ -8,7 +8,7 @@
 
 #include "machine/machine_encoding.h"
 
-namespace tsr::machine_test {
+namespace tsr::machine::testing {
 
 inline Json thread(const std::string& hex, const std::string& name = "") {
   Json entry = Json::object();
@@ -57,4 +57,4 @@ inline std::uint32_t u32be(const Bytes& b, std::size_t at) {
 inline unsigned u16le(const Bytes& b, std::size_t at) { return b[at] | (b[at + 1] << 8); }
 inline unsigned u16be(const Bytes& b, std::size_t at) { return (b[at] << 8) | b[at + 1]; }
 
-}  // namespace tsr::machine_test
+}  // namespace tsr::machine::testing
