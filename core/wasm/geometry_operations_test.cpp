@@ -19,7 +19,7 @@
 #include "tests/case_table.h"
 #include "wasm/operations.h"
 
-namespace tsr {
+namespace tsr::wasm {
 namespace {
 
 constexpr double kDefaultTolerance = 0;
@@ -125,4 +125,4 @@ TEST(GeometryOperations, OutsideInputIsBounded) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::wasm

@@ -11,7 +11,7 @@
 #include "tests/case_table.h"
 #include "wasm/buffers.h"
 
-namespace tsr {
+namespace tsr::wasm {
 namespace {
 
 using namespace testing;
@@ -142,4 +142,4 @@ TEST(RoutingOperations, EveryOperationSurvivesEmptyAndMistypedArguments) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::wasm
