@@ -13,7 +13,7 @@
 #include "plan/color_groups.h"
 #include "plan/compile.h"
 
-namespace tsr {
+namespace tsr::bench {
 
 using geometry::Point;
 
@@ -157,4 +157,4 @@ void BM_EmitStitchPlan(benchmark::State& state) {
 BENCHMARK(BM_EmitStitchPlan)->Arg(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::bench

@@ -12,7 +12,7 @@
 #include "fill/contour_fill.h"
 #include "fill/guide_curve_fill.h"
 
-namespace tsr {
+namespace tsr::bench {
 
 using geometry::Polyline;
 
@@ -108,4 +108,4 @@ void BM_AngleLineFillLetter(benchmark::State& state) {
 BENCHMARK(BM_AngleLineFillLetter)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::bench

@@ -14,7 +14,7 @@
 #include "common/uuid.h"
 #include "wasm/operations.h"
 
-namespace tsr {
+namespace tsr::bench {
 
 using geometry::PolygonEngine;
 using geometry::Polyline;
@@ -207,4 +207,4 @@ void BM_SegmentIndexDistance(benchmark::State& state) {
 BENCHMARK(BM_SegmentIndexDistance);
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::bench

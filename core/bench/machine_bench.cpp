@@ -11,7 +11,7 @@
 #include "machine/machine_encoding.h"
 #include "machine/stitch_file.h"
 
-namespace tsr {
+namespace tsr::bench {
 
 using plan::StitchCmd;
 using plan::StitchPlan;
@@ -87,4 +87,4 @@ void BM_OpenStitchFile(benchmark::State& state) {
 BENCHMARK(BM_OpenStitchFile)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::bench

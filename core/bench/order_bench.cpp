@@ -13,7 +13,7 @@
 #include "geometry/run_order.h"
 #include "wasm/operations.h"
 
-namespace tsr {
+namespace tsr::bench {
 
 using geometry::Cost;
 using geometry::Point;
@@ -101,4 +101,4 @@ void BM_SearchRunOrderOperation(benchmark::State& state) {
 BENCHMARK(BM_SearchRunOrderOperation)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::bench

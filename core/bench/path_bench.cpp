@@ -11,7 +11,7 @@
 #include "geometry/path.h"
 #include "geometry/path_key.h"
 
-namespace tsr {
+namespace tsr::bench {
 
 using geometry::Path;
 using geometry::Point;
@@ -71,4 +71,4 @@ void BM_PathKeyCached(benchmark::State& state) {
 BENCHMARK(BM_PathKeyCached)->Arg(64)->Arg(1024)->Arg(16384);
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::bench

@@ -17,7 +17,7 @@
 #include "wasm/internal/test_wire.h"
 #include "wasm/record_wire.h"
 
-namespace tsr {
+namespace tsr::bench {
 
 using geometry::pathJsonReads;
 
@@ -241,4 +241,4 @@ void BM_FlattenPathFreshRecord(benchmark::State& state) {
 BENCHMARK(BM_FlattenPathFreshRecord)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::bench

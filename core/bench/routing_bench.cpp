@@ -16,7 +16,7 @@
 #include "geometry/internal/travel_graph.h"
 #include "geometry/travel_routers.h"
 
-namespace tsr {
+namespace tsr::bench {
 
 using geometry::Point;
 using geometry::Polyline;
@@ -190,4 +190,4 @@ void BM_SearchRunOrder(benchmark::State& state) {
 BENCHMARK(BM_SearchRunOrder)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::bench

@@ -10,7 +10,7 @@
 
 #include "geometry/travel_routers.h"
 
-namespace tsr {
+namespace tsr::bench {
 
 using geometry::Polyline;
 
@@ -100,4 +100,4 @@ BENCHMARK(BM_InsideRouterAnnulus)->Apply(ringSizes);
 BENCHMARK(BM_InnerTravelRouterAnnulus)->Apply(ringSizes);
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::bench

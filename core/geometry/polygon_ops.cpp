@@ -119,7 +119,10 @@ Region regionOf(const LatticeSet& set) {
 }
 
 void applyLattice(BooleanOp op, LatticeSet& result, const LatticeSet& operand) {
-  using namespace bp::operators;
+  using bp::operators::operator|=;
+  using bp::operators::operator&=;
+  using bp::operators::operator^=;
+  using bp::operators::operator-=;
   switch (op) {
     case BooleanOp::kUnion: result |= operand; break;
     case BooleanOp::kIntersect: result &= operand; break;

@@ -14,7 +14,7 @@
 namespace tsr::model {
 namespace {
 
-using namespace testing;
+using namespace tsr::testing;
 
 Json resolveFixtures(const Json& value) {
   if (value.is_object() && value.size() == 1 && value.contains("fixture")) {

@@ -11,7 +11,7 @@
 namespace tsr::model {
 namespace {
 
-using namespace testing;
+using namespace tsr::testing;
 
 Json loadCases() { return readCaseTable("model_cases.json")["cases"]; }
 

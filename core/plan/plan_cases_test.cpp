@@ -18,7 +18,7 @@
 namespace tsr::plan {
 namespace {
 
-using namespace testing;
+using namespace tsr::testing;
 
 Json loadCases() { return readCaseTable("plan_cases.json")["cases"]; }
 

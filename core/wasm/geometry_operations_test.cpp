@@ -26,7 +26,7 @@ constexpr double kDefaultTolerance = 0;
 
 std::string casesFile() { return std::string(TSR_CORE_TEST_DATA) + "/geometry_cases.json"; }
 
-Json loadTable() { return testing::readCaseTable("geometry_cases.json"); }
+Json loadTable() { return tsr::testing::readCaseTable("geometry_cases.json"); }
 
 // Where two answers first differ, or empty when they agree.
 std::string difference(const Json& actual, const Json& expected, double tolerance, const std::string& at) {
@@ -59,7 +59,7 @@ std::string difference(const Json& actual, const Json& expected, double toleranc
   return actual == expected ? "" : at + ": " + toJsonText(actual) + " is not " + toJsonText(expected);
 }
 
-Result<Json> runCase(const Json& c) { return testing::runOperation(c["fn"].get<std::string>(), c["args"]); }
+Result<Json> runCase(const Json& c) { return tsr::testing::runOperation(c["fn"].get<std::string>(), c["args"]); }
 
 TEST(GeometryCases, EveryCaseGivesItsAnswer) {
   Json table = loadTable();

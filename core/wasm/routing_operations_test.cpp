@@ -14,7 +14,7 @@
 namespace tsr::wasm {
 namespace {
 
-using namespace testing;
+using namespace tsr::testing;
 
 Json loadCases() { return readCaseTable("routing_cases.json")["cases"]; }
 
