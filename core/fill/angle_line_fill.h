@@ -19,9 +19,6 @@
 
 namespace tsr::fill {
 
-// One user-drawn direction line of a fill.
-using AngleLine = fill::AngleLine;
-
 enum class FanDensity {
   kOff,     // every fan row reaches the pivot
   kNormal,  // every 2nd row pair per level stops short, radii halving
@@ -46,7 +43,7 @@ inline constexpr std::size_t kAngleMaxLines = 256;
 struct AngleLineFillParams {
   double spacing = 0.4;
   double stitchLength = 3;
-  fill::RowOffset offset = fill::standardRowOffset();
+  RowOffset offset = standardRowOffset();
   double pullCompMm = 0;
   double pullCompPct = 0;
   // Split length of the row stitches; 0 uses the stitch length.

@@ -57,13 +57,12 @@ Result<Runs> runConstruction(const ConstructionRequest& request) {
                              .pullCompPct = request.pullCompPct, .gradient = params.gradient.has_value()});
     case Construction::kSkeletonZigzag: {
       const Rings& inset = request.insetRings ? *request.insetRings : rings;
-      std::optional<Runs> runs =
-          skeletonZigzag(rings, inset,
-                         {.angleDeg = request.angleDeg,
-                          .spacing = request.spacingMm,
-                          .stitchLength = request.stitchLenMm,
-                          .endNear = request.endNear.value_or(geometry::Point{}),
-                          .skeleton = rasterSkeleton(request.rings, {.pxPerMm = kSkeletonPlanningPxPerMm})});
+      std::optional<Runs> runs = skeletonZigzag(rings, inset,
+                                                {.angleDeg = request.angleDeg, .spacing = request.spacingMm,
+                                                 .stitchLength = request.stitchLenMm,
+                                                 .endNear = request.endNear.value_or(geometry::Point{}),
+                                                 .skeleton = rasterSkeleton(request.rings,
+                                                                            {.pxPerMm = kSkeletonPlanningPxPerMm})});
       return runs.value_or(Runs{});
     }
     case Construction::kEulerRowFill:

@@ -40,8 +40,8 @@ Polyline connectorPoints(Point a, Point b, double step) {
 
 Polyline thinnedRun(const Polyline& run, const geometry::SegmentIndex& index, double stitchLen,
                     const std::vector<bool>* keep) {
-  const auto inside = [&index](Point a, Point b) { return fill::segmentInside(a, b, index); };
-  return fill::thinUnderlayRun(run, inside, std::max(fill::kMinStitchLenMm, stitchLen), keep);
+  const auto inside = [&index](Point a, Point b) { return segmentInside(a, b, index); };
+  return thinUnderlayRun(run, inside, std::max(kMinStitchLenMm, stitchLen), keep);
 }
 
 }  // namespace tsr::fill

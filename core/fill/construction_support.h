@@ -4,7 +4,7 @@
 // run. The row work itself (rows, blocks, needle placement, inside and
 // crossing tests) they take from the row fill core, fill/row_fill.h.
 //
-//   const double L = atLeast(params.stitchLength, fill::kMinStitchLenMm);
+//   const double L = atLeast(params.stitchLength, kMinStitchLenMm);
 //   const std::vector<Polyline> clean = cleanFillRings(rings);
 //   const SegmentIndex index(clean);
 //   Polyline thinned = thinnedRun(run, index, L);

@@ -48,7 +48,7 @@ Polyline centreLeg(Point a, Point b, double step, const std::vector<Polyline>& r
   const double d = distance(a, b);
   if (!(d > 1e-6)) return {};
   if (!pointInRings(a, rings) || !pointInRings(b, rings)) return {};
-  if (!fill::segmentInside(a, b, index)) return {};
+  if (!segmentInside(a, b, index)) return {};
   Polyline leg{a};
   const Polyline inner = connectorPoints(a, b, step);
   leg.insert(leg.end(), inner.begin(), inner.end());
@@ -167,8 +167,8 @@ Polyline resampleRingKeepingCorners(const Polyline& ring, double step, double co
 Result<std::vector<Polyline>> contourFill(const std::vector<Polyline>& rings,
                                           const std::vector<bool>& /*holeFlags*/, double spacing,
                                           double stitchLength) {
-  const double s = atLeast(spacing, fill::kMinSpacingMm);
-  const double L = atLeast(stitchLength, fill::kMinStitchLenMm);
+  const double s = atLeast(spacing, kMinSpacingMm);
+  const double L = atLeast(stitchLength, kMinStitchLenMm);
   const std::vector<Polyline> clean = cleanFillRings(rings);
   if (clean.empty()) return std::vector<Polyline>{};
   const std::optional<DistanceField> field = ringDistanceField(clean, kContourFieldPxPerMm);

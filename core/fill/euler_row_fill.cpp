@@ -93,7 +93,7 @@ Polyline insideChords(const Polyline& line, double step, const geometry::Segment
     std::size_t reach = at + 1;
     for (std::size_t k = at + 2; k < line.size(); ++k) {
       if (distance(line[at], line[k]) > step) break;
-      if (!fill::segmentInside(line[at], line[k], index)) break;
+      if (!segmentInside(line[at], line[k], index)) break;
       reach = k;
     }
     const Polyline inner = connectorPoints(line[at], line[reach], step);
@@ -116,8 +116,8 @@ Result<std::vector<Polyline>> eulerRowFill(const std::vector<Polyline>& ringsIn,
                                            const EulerRowFillParams& params) {
   const std::vector<Polyline> clean = cleanFillRings(ringsIn);
   if (clean.empty()) return std::vector<Polyline>{};
-  const double s = atLeast(params.spacing, fill::kMinSpacingMm);
-  const double L = atLeast(params.stitchLength, fill::kMinStitchLenMm);
+  const double s = atLeast(params.spacing, kMinSpacingMm);
+  const double L = atLeast(params.stitchLength, kMinStitchLenMm);
   const double pullMm = atLeast(params.pullCompMm, 0.0);
   const double pullPct = atLeast(params.pullCompPct, 0.0);
   const double theta = (std::isfinite(params.angleDeg) ? params.angleDeg : 0) * std::numbers::pi / 180;
@@ -138,10 +138,10 @@ Result<std::vector<Polyline>> eulerRowFill(const std::vector<Polyline>& ringsIn,
     work.push_back(std::move(r));
   }
 
-  std::vector<fill::RowSegment> segments;
-  const std::vector<std::vector<fill::RowSegment>> rows = TSR_TRY(fill::rowSegments(work, workBox, s));
-  for (const std::vector<fill::RowSegment>& row : rows) {
-    for (fill::RowSegment seg : row) {
+  std::vector<RowSegment> segments;
+  const std::vector<std::vector<RowSegment>> rows = TSR_TRY(rowSegments(work, workBox, s));
+  for (const std::vector<RowSegment>& row : rows) {
+    for (RowSegment seg : row) {
       const double z = pullMm + (seg.x1 - seg.x0) * pullPct / 200;
       seg.x0 -= z;
       seg.x1 += z;
@@ -162,7 +162,7 @@ Result<std::vector<Polyline>> eulerRowFill(const std::vector<Polyline>& ringsIn,
     return it->second;
   };
   std::vector<FillEdge> edges;
-  for (const fill::RowSegment& seg : segments) {
+  for (const RowSegment& seg : segments) {
     const Point a{seg.x0, seg.y}, b{seg.x1, seg.y};
     edges.push_back({EdgeKind::kRow, nodeFor(a), nodeFor(b), {a, b}, seg.row});
   }
@@ -273,8 +273,8 @@ Result<std::vector<Polyline>> eulerRowFill(const std::vector<Polyline>& ringsIn,
       Polyline piece;
       if (edge.kind == EdgeKind::kRow) {
         const Point a = edge.points.front(), b = edge.points.back();
-        for (double x : fill::splitRowStitches(a.x, b.x, L, params.offset.at(edge.row, L),
-                                               params.offset.jitterOf(edge.row))) {
+        for (double x :
+             splitRowStitches(a.x, b.x, L, params.offset.at(edge.row, L), params.offset.jitterOf(edge.row))) {
           piece.push_back({x, a.y});
         }
       } else {
@@ -291,7 +291,7 @@ Result<std::vector<Polyline>> eulerRowFill(const std::vector<Polyline>& ringsIn,
     }
     if (run.size() >= 2) runs.push_back(std::move(run));
   }
-  if (runs.size() == 1 && params.outline) fill::edgeContourRun(runs, work, ringHoleFlags(work), L);
+  if (runs.size() == 1 && params.outline) edgeContourRun(runs, work, ringHoleFlags(work), L);
   for (Polyline& run : runs) {
     run = thinnedRun(run, workIndex, L);
     for (Point& p : run) p = rotate(p, -theta, centre);

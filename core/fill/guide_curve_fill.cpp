@@ -286,8 +286,8 @@ Result<std::vector<Polyline>> computeGuideCurveFill(const std::vector<Polyline>&
   }
   const Polyline curve = usableCurve(curveIn);
   if (curve.size() < 2) return std::vector<Polyline>{};
-  const double s = atLeast(params.spacing, fill::kMinSpacingMm);
-  const double L = atLeast(params.stitchLength, fill::kMinStitchLenMm);
+  const double s = atLeast(params.spacing, kMinSpacingMm);
+  const double L = atLeast(params.stitchLength, kMinStitchLenMm);
   const double pullMm = atLeast(params.pullCompMm, 0.0);
   const double pullPct = atLeast(params.pullCompPct, 0.0);
 
@@ -394,7 +394,7 @@ Result<std::vector<Polyline>> computeGuideCurveFill(const std::vector<Polyline>&
     previousEnd = needles.back();
     const bool joins = !params.gradient && !current.empty() &&
                        distance(current.back(), needles.front()) <= joinDistance &&
-                       fill::segmentInside(current.back(), needles.front(), shape);
+                       segmentInside(current.back(), needles.front(), shape);
     if (joins) {
       const std::size_t skip = distance(current.back(), needles.front()) <= 1e-7 ? 1 : 0;
       const Polyline connector = connectorPoints(current.back(), needles.front(), L);

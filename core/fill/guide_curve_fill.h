@@ -42,7 +42,7 @@ inline constexpr double kAcrossDuplicateMm = 0.5;
 struct GuideCurveFillParams {
   double spacing = 0.4;
   double stitchLength = 3;
-  fill::RowOffset offset = fill::standardRowOffset();
+  RowOffset offset = standardRowOffset();
   double pullCompMm = 0;
   double pullCompPct = 0;
   // With a gradient every row stays its own run.

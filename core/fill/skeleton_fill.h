@@ -56,7 +56,7 @@ struct EulerRowFillParams {
   double angleDeg = 0;
   double spacing = 0.4;
   double stitchLength = 3;
-  fill::RowOffset offset = fill::standardRowOffset();
+  RowOffset offset = standardRowOffset();
   double pullCompMm = 0;
   double pullCompPct = 0;
   // Append the outline run when the rows become a single run.

@@ -120,7 +120,7 @@ std::vector<Branch> tJunctionCuts(std::vector<Branch> branches, const geometry::
       }
       if (bestBranch == branches.size() || !(best < kSkeletonJunctionMm)) continue;
       const Point at = pointAtArc(branches[bestBranch].points, arcs[bestBranch], bestArc);
-      if (!fill::segmentInside(end, at, rings, 0)) continue;
+      if (!segmentInside(end, at, rings, 0)) continue;
       cuts[bestBranch].push_back(bestArc);
     }
   }
@@ -210,8 +210,8 @@ std::optional<std::vector<Polyline>> skeletonZigzag(const std::vector<Polyline>&
                                                     const SkeletonZigzagParams& params) {
   const std::vector<Polyline> rings = cleanFillRings(ringsIn);
   if (rings.empty()) return std::nullopt;
-  const double L = atLeast(params.stitchLength, fill::kMinStitchLenMm);
-  const double s = atLeast(params.spacing, fill::kMinSpacingMm);
+  const double L = atLeast(params.stitchLength, kMinStitchLenMm);
+  const double s = atLeast(params.spacing, kMinSpacingMm);
   geometry::SkeletonRef skeleton = params.skeleton;
   if (!skeleton) {
     geometry::SkeletonOptions options;
@@ -263,16 +263,16 @@ std::optional<std::vector<Polyline>> skeletonZigzag(const std::vector<Polyline>&
     }
     // An outline too complex for the row engine gives nothing here; the
     // planner's plain rows then meet the same limit and report it.
-    Result<std::vector<std::vector<fill::RowSegment>>> rows = fill::rowSegments(work, workBox, s);
+    Result<std::vector<std::vector<RowSegment>>> rows = rowSegments(work, workBox, s);
     if (rows.isError()) return std::nullopt;
-    for (const std::vector<fill::RowSegment>& row : rows.value()) {
-      for (const fill::RowSegment& seg : row) {
+    for (const std::vector<RowSegment>& row : rows.value()) {
+      for (const RowSegment& seg : row) {
         if (seg.x1 - seg.x0 < kSkeletonNarrowMm) continue;
         const Point mid = rotate({(seg.x0 + seg.x1) / 2, seg.y}, -theta, centre);
         const int k = grid.nearest(mid);
         if (k < 0 || samples[k].width < kSkeletonNarrowMm) continue;
         ZigzagRow zig{{}, samples[k].arc, seg.row};
-        for (double x : fill::splitRowStitches(seg.x0, seg.x1, L, 0)) {
+        for (double x : splitRowStitches(seg.x0, seg.x1, L, 0)) {
           zig.stitches.push_back(rotate({x, seg.y}, -theta, centre));
         }
         rowsOf[samples[k].branch].push_back(std::move(zig));
@@ -305,7 +305,7 @@ std::optional<std::vector<Polyline>> skeletonZigzag(const std::vector<Polyline>&
       for (int v = u + 1; v < static_cast<int>(nodes.size()); ++v) {
         const double d = distance(nodes[u], nodes[v]);
         if (sets.find(u) == sets.find(v) || d > kSkeletonConnectorMm || !(d < best)) continue;
-        if (!fill::segmentInside(nodes[u], nodes[v], index)) continue;
+        if (!segmentInside(nodes[u], nodes[v], index)) continue;
         best = d, bu = u, bv = v;
       }
     }
@@ -356,7 +356,7 @@ std::optional<std::vector<Polyline>> skeletonZigzag(const std::vector<Polyline>&
     const Point at = current.back();
     if (distance(piece.back(), at) < distance(piece.front(), at)) std::reverse(piece.begin(), piece.end());
     const double gap = distance(at, piece.front());
-    if (gap <= 2 * L && fill::segmentInside(at, piece.front(), index)) {
+    if (gap <= 2 * L && segmentInside(at, piece.front(), index)) {
       const Polyline connector = connectorPoints(at, piece.front(), L);
       current.insert(current.end(), connector.begin(), connector.end());
       current.insert(current.end(), piece.begin() + (gap <= 1e-9 ? 1 : 0), piece.end());

@@ -311,7 +311,7 @@ Path ithFootprint(const Json& object) {
   }
   const Json* params = paramsOf(object);
   if (!params || objectMode(object) != "satin") return *path;
-  geometry::SatinProfileParams profile = model::satinProfileParams(*params);
+  geometry::SatinProfileParams profile = satinProfileParams(*params);
   const bool alongLines =
       profile.pathRole == "centerline" ||
       std::none_of(path->subpaths.begin(), path->subpaths.end(), [](const geometry::Subpath& s) { return s.closed; });
@@ -347,7 +347,7 @@ std::vector<std::vector<std::size_t>> ithMotifUnits(const Json& project) {
     }
     const std::string gen = textMember(object, "genId");
     if (gen.empty()) continue;
-    if (model::isGradientPartner(object)) {
+    if (isGradientPartner(object)) {
       if (auto source = indexOfId.find(gen); source != indexOfId.end() && isStitchable(objects[source->second])) {
         units.unite(source->second, i);
       }

@@ -67,7 +67,7 @@ TEST(GeometryCases, EveryCaseGivesItsAnswer) {
   const bool write = std::getenv("TSR_WRITE_GEOMETRY_CASES") != nullptr;
   for (Json& c : table["cases"]) {
     SCOPED_TRACE(c["name"].get<std::string>());
-    ASSERT_NE(wasm::findOperation(c["fn"].get<std::string>()), nullptr) << c["fn"];
+    ASSERT_NE(findOperation(c["fn"].get<std::string>()), nullptr) << c["fn"];
     Result<Json> result = runCase(c);
     if (c.contains("error")) {
       ASSERT_TRUE(result.isError()) << toJsonText(result.value());
@@ -97,8 +97,8 @@ TEST(GeometryCases, EveryCaseGivesItsAnswer) {
 TEST(GeometryOperations, OutsideInputIsBounded) {
   auto run = [](const char* name, Json args) {
     SequenceUuidSource uuids;
-    wasm::OperationContext context{uuids};
-    return wasm::findOperation(name)->run(args, context);
+    OperationContext context{uuids};
+    return findOperation(name)->run(args, context);
   };
   Json points = Json::array();
   for (int i = 0; i <= 200'000; ++i) points.push_back(Json{{"x", i * 0.01}, {"y", (i % 2) * 0.01}});

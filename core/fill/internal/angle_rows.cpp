@@ -138,7 +138,7 @@ void fanSystem(const FanPair& fan, double a0, double a1, double step, const Angl
       const bool inner = c > 0 && c + 1 < candidates.size();
       if (inner && c % m == 0) {
         const int start = candidates[c];
-        const double minR = radius + fill::rowHash(start / 2, 7919) * kAngleFanJitterMm;
+        const double minR = radius + rowHash(start / 2, 7919) * kAngleFanJitterMm;
         for (int r : {start, start + 1}) {
           if (r <= count) rows[first + r].fanMinR = std::max(rows[first + r].fanMinR, minR);
         }

@@ -21,7 +21,7 @@ void RingChainer::append(const Polyline& piece) {
   const Point end = m_current.back();
   const Point start = piece.front();
   const double gap = distance(end, start);
-  const bool joins = gap <= m_join && fill::segmentInside(end, start, m_shape);
+  const bool joins = gap <= m_join && segmentInside(end, start, m_shape);
   if (!joins) {
     if (m_current.size() >= 2) m_done.push_back(std::move(m_current));
     m_current = piece;
