@@ -9,6 +9,8 @@ import { CrashBoundary } from './CrashBoundary';
 import { startHostLanguageSync } from '../host/host-language';
 import { isTouchPrimary } from '../host/platform';
 import { ShellRoot } from './ShellRoot';
+import './theme.css';
+import '../controls/controls.css';
 import './app.css';
 
 startHostLanguageSync();

@@ -40,14 +40,15 @@ describe('the language of the settings dialog', () => {
     await page.goto(inject('hostUrl'));
     await openSettings(page, 'de');
     const dialog = page.getByRole('dialog');
-    expect(await dialog.locator('h2').innerText()).toBe(shown('de', 'settings.title'));
+    expect(await dialog.locator('.modal-title').innerText()).toBe(shown('de', 'settings.title'));
     expect(await page.locator('.language-select').inputValue()).toBe('de');
 
     await page.locator('.language-select').selectOption('pl');
 
     await page.waitForFunction(() => document.documentElement.lang === 'pl');
-    expect(await dialog.locator('h2').innerText()).toBe(shown('pl', 'settings.title'));
-    expect(await dialog.locator('legend').allInnerTexts()).toEqual([shown('pl', 'settings.language'), shown('pl', 'settings.appearance')]);
+    expect(await dialog.locator('.modal-title').innerText()).toBe(shown('pl', 'settings.title'));
+    const labels = await dialog.locator('.field-label-text').allInnerTexts();
+    expect(labels.slice(0, 2)).toEqual([shown('pl', 'settings.language'), shown('pl', 'settings.appearance')]);
     expect(await page.getByRole('button', { name: shown('pl', 'settings.menu'), exact: true }).count()).toBe(1);
     expect(await page.locator('.language-select').inputValue()).toBe('pl');
     expect(await page.evaluate(() => localStorage.getItem('hemforge.locale'))).toBe('pl');

@@ -225,7 +225,7 @@ describe('window operations through the framework', () => {
     expect(await help.evaluate(() => document.documentElement.dataset.theme)).toBe('light');
 
     await main.getByRole('button', { name: 'Settings' }).click();
-    await main.getByRole('radio', { name: 'Light' }).check();
+    await main.getByRole('combobox', { name: 'Appearance' }).selectOption('light');
     await help.waitForFunction(() => document.documentElement.dataset.theme === 'light');
     expect(await main.evaluate(() => document.documentElement.dataset.theme)).toBe('light');
     await expect

@@ -109,6 +109,7 @@ export const messages = {
   "settings.hideStatusBarHint": "Gibt dem Design mehr Platz. Wische vom oberen Rand, um die Statusleiste kurz einzublenden.",
   "settings.calcPauseHeading": "Berechnungspause",
   "settings.showCalcPause": "Schalter zum Pausieren in der Werkzeugleiste zeigen",
+  "settings.showCalcPauseHint": "Der Pausenschalter steht in der Werkzeugleiste. Wird er ausgeblendet, läuft die Berechnung wieder.",
   "param.freehandSmoothing": "Glättung",
   "param.freehandSmoothingHint": "Wie stark Freihandlinien geglättet werden. 0 folgt der Hand genau, höhere Werte ergeben ruhigere Linien mit weniger Punkten.",
   "settings.multiHoop": "Umspannen",

@@ -106,6 +106,7 @@ export const messages = {
   "settings.hideStatusBarHint": "Gives the design more room. Swipe from the top edge to show the status bar briefly.",
   "settings.calcPauseHeading": "Pause calculation",
   "settings.showCalcPause": "Show the pause switch",
+  "settings.showCalcPauseHint": "The pause switch sits in the toolbar. Hiding it switches live calculation back on.",
   "param.freehandSmoothing": "Smoothing",
   "param.freehandSmoothingHint": "How strongly freehand strokes are smoothed. 0 keeps every wobble; higher values give calmer lines.",
   "settings.multiHoop": "Re-hooping",

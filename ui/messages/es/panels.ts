@@ -109,6 +109,7 @@ export const messages = {
   "settings.hideStatusBarHint": "Da más espacio al diseño. Desliza desde el borde superior para ver un momento la barra de estado.",
   "settings.calcPauseHeading": "Pausar el cálculo",
   "settings.showCalcPause": "Mostrar el interruptor de pausa",
+  "settings.showCalcPauseHint": "El interruptor de pausa está en la barra de herramientas. Al ocultarlo, el cálculo vuelve a activarse.",
   "param.freehandSmoothing": "Suavizado",
   "param.freehandSmoothingHint": "Cuánto se suavizan los trazos a mano alzada. 0 conserva cada temblor; valores más altos dan líneas más tranquilas.",
   "settings.multiHoop": "Cambio de bastidor",

@@ -109,6 +109,7 @@ export const messages = {
   "settings.hideStatusBarHint": "Donne plus de place au motif. Balaie depuis le bord supérieur pour afficher brièvement la barre d’état.",
   "settings.calcPauseHeading": "Pause du calcul",
   "settings.showCalcPause": "Afficher le bouton de pause",
+  "settings.showCalcPauseHint": "Le bouton de pause se trouve dans la barre d’outils. Le masquer relance le calcul.",
   "param.freehandSmoothing": "Lissage",
   "param.freehandSmoothingHint": "Force du lissage des traits à main levée. 0 garde chaque tremblement ; les valeurs élevées donnent des lignes plus calmes.",
   "settings.multiHoop": "Changement de cadre",

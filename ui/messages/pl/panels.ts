@@ -109,6 +109,7 @@ export const messages = {
   "settings.hideStatusBarHint": "Daje wzorowi więcej miejsca. Przesuń palcem od górnej krawędzi, aby na chwilę pokazać pasek stanu.",
   "settings.calcPauseHeading": "Wstrzymywanie obliczeń",
   "settings.showCalcPause": "Pokaż przełącznik wstrzymania",
+  "settings.showCalcPauseHint": "Przełącznik wstrzymania znajduje się na pasku narzędzi. Ukrycie go ponownie włącza obliczanie.",
   "param.freehandSmoothing": "Wygładzanie",
   "param.freehandSmoothingHint": "Jak mocno wygładzane są linie odręczne. 0 zachowuje każde drgnięcie; wyższe wartości dają spokojniejsze linie.",
   "settings.multiHoop": "Przepinanie tamborka",

@@ -24,9 +24,9 @@ describe('the language choice of the settings dialog', () => {
   it('comes first, lists the five languages in their own names and shows the current one', async () => {
     const { render, i18n } = await loadDialog('fr');
     const html = render();
-    const legend = `<legend>${i18n.translate('settings.language')}</legend>`;
-    expect(html.indexOf(legend)).toBeGreaterThan(0);
-    expect(html.indexOf(legend)).toBeLessThan(html.indexOf(`<legend>${i18n.translate('settings.appearance')}</legend>`));
+    const heading = `<span class="field-label-text">${i18n.translate('settings.language')}</span>`;
+    expect(html.indexOf(heading)).toBeGreaterThan(0);
+    expect(html.indexOf(heading)).toBeLessThan(html.indexOf(`<span class="field-label-text">${i18n.translate('settings.appearance')}</span>`));
     const options = [...html.matchAll(/<option value="([a-z]+)" lang="\1"( selected="")?>([^<]+)<\/option>/g)];
     expect(options.map((m) => [m[1], m[3]])).toEqual([
       ['de', 'Deutsch'],
@@ -57,10 +57,10 @@ describe('the language choice of the settings dialog', () => {
   it.runIf(hasCatalogue('de') && hasCatalogue('pl'))('draws its texts in Polish after a switch from German', async () => {
     const { render, chooseLanguage } = await loadDialog('de');
     const [german, polish] = [textsOf('de'), textsOf('pl')];
-    expect(render()).toContain(`<legend>${german.get('settings.language')}</legend>`);
+    expect(render()).toContain(`<span class="field-label-text">${german.get('settings.language')}</span>`);
     chooseLanguage('pl');
     const html = render();
-    expect(html).toContain(`<h2>${polish.get('settings.title')}</h2>`);
-    expect(html).toContain(`<legend>${polish.get('settings.appearance')}</legend>`);
+    expect(html).toContain(`<h2 class="modal-title">${polish.get('settings.title')}</h2>`);
+    expect(html).toContain(`<span class="field-label-text">${polish.get('settings.appearance')}</span>`);
   });
 });
