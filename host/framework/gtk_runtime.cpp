@@ -73,6 +73,22 @@ void apply_theme(const std::optional<std::string>& theme) {
     g_object_set(settings, "gtk-application-prefer-dark-theme", dark, nullptr);
 }
 
+// The page's inline start-up shell paints this colour too. Until the web view
+// shows its first frame (after its web process has started, which takes most
+// of a second on a cold start) the window shows it instead of the toolkit's
+// light grey, so the start is dark from the first frame on.
+constexpr GdkRGBA kShellBackground{0x16 / 255.0, 0x18 / 255.0, 0x1d / 255.0, 1.0};
+constexpr const char* kShellBackgroundCss = "window { background-color: #16181d; }";
+
+void paint_shell_background(GtkWidget* window, WebKitWebView* view) {
+    webkit_web_view_set_background_color(view, &kShellBackground);
+    GtkCssProvider* css = gtk_css_provider_new();
+    if (gtk_css_provider_load_from_data(css, kShellBackgroundCss, -1, nullptr))
+        gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(css),
+                                       GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
+}
+
 bool is_external_link_scheme(const char* uri) {
     return uri && (g_str_has_prefix(uri, "http://") || g_str_has_prefix(uri, "https://") ||
                    g_str_has_prefix(uri, "mailto:") || g_str_has_prefix(uri, "tel:"));
@@ -197,6 +213,7 @@ public:
         // Diagnostics for the window's smoke test: the page's console on stdout.
         if (const char* console = std::getenv("TESSARYN_WEBVIEW_CONSOLE"); console && std::string_view(console) == "1")
             webkit_settings_set_enable_write_console_messages_to_stdout(web_settings, TRUE);
+        paint_shell_background(window, WEBKIT_WEB_VIEW(view));
         gtk_container_add(GTK_CONTAINER(window), view);
 
         auto handle = std::make_unique<GtkWindowHandle>(*this, settings.label, window, WEBKIT_WEB_VIEW(view));
