@@ -48,6 +48,8 @@ interface Press {
   direction: ScrubDirection;
 }
 
+const CAPTURE = { capture: true } as const;
+
 const isUndoOrRedo = (event: KeyboardEvent) => (event.ctrlKey || event.metaKey) && /^[zy]$/i.test(event.key);
 
 export class ScrubGesture {
@@ -184,19 +186,19 @@ export class ScrubGesture {
       if (document.visibilityState === 'hidden') this.cancel();
     };
     const noMenu = (event: Event) => event.preventDefault();
-    window.addEventListener('keydown', onKey, true);
-    window.addEventListener('pointerdown', onOtherPointer, true);
+    window.addEventListener('keydown', onKey, CAPTURE);
+    window.addEventListener('pointerdown', onOtherPointer, CAPTURE);
     window.addEventListener('blur', cancel);
     window.addEventListener('resize', cancel);
-    window.addEventListener('contextmenu', noMenu, true);
+    window.addEventListener('contextmenu', noMenu, CAPTURE);
     document.addEventListener('visibilitychange', onHidden);
     target.addEventListener('lostpointercapture', cancel);
     this.unlisten = () => {
-      window.removeEventListener('keydown', onKey, true);
-      window.removeEventListener('pointerdown', onOtherPointer, true);
+      window.removeEventListener('keydown', onKey, CAPTURE);
+      window.removeEventListener('pointerdown', onOtherPointer, CAPTURE);
       window.removeEventListener('blur', cancel);
       window.removeEventListener('resize', cancel);
-      window.removeEventListener('contextmenu', noMenu, true);
+      window.removeEventListener('contextmenu', noMenu, CAPTURE);
       document.removeEventListener('visibilitychange', onHidden);
       target.removeEventListener('lostpointercapture', cancel);
     };
@@ -210,15 +212,15 @@ export class ScrubGesture {
       event.stopPropagation();
     };
     const types = ['mousedown', 'mouseup', 'click'] as const;
-    for (const type of types) window.addEventListener(type, block, true);
+    for (const type of types) window.addEventListener(type, block, CAPTURE);
     const stop = () => {
       clearTimeout(timer);
-      for (const type of types) window.removeEventListener(type, block, true);
-      window.removeEventListener('pointerdown', stop, true);
+      for (const type of types) window.removeEventListener(type, block, CAPTURE);
+      window.removeEventListener('pointerdown', stop, CAPTURE);
       if (this.unblockSynthetic === stop) this.unblockSynthetic = null;
     };
     const timer = setTimeout(stop, SYNTHETIC_BLOCK_MS);
-    window.addEventListener('pointerdown', stop, true);
+    window.addEventListener('pointerdown', stop, CAPTURE);
     this.unblockSynthetic = stop;
   }
 }
