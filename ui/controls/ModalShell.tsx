@@ -2,7 +2,7 @@ import { type ReactNode, useLayoutEffect, useRef } from 'react';
 import { isTouchPrimary } from '../host/platform';
 import { translate } from '../messages/i18n';
 import { Icon } from './icons';
-import { initialFocusTarget, isTopModal, nextInCycle, pushModal, removeModal } from './modal-stack';
+import { handleModalKey, initialFocusTarget, pushModal, removeModal } from './modal-stack';
 import { TouchConfirmButton } from './TouchConfirmButton';
 import './modal-shell.css';
 
@@ -38,16 +38,9 @@ export function ModalShell(props: ModalProps) {
     if (dialog && !dialog.contains(document.activeElement)) initialFocusTarget(dialog, isTouchPrimary()).focus();
 
     const onKey = (event: KeyboardEvent) => {
-      if (!isTopModal(token) || !dialog) return;
-      if (event.key === 'Escape') {
-        event.stopPropagation();
-        const { dismissible: canDismiss = true, closeDisabled: waiting = false } = latest.current;
-        if (canDismiss && !waiting) latest.current.onClose();
-      } else if (event.key === 'Tab') {
-        event.preventDefault();
-        const inside = dialog.contains(document.activeElement) ? document.activeElement : null;
-        nextInCycle(dialog, inside, event.shiftKey)?.focus();
-      }
+      if (!dialog) return;
+      const { dismissible: canDismiss = true, closeDisabled: waiting = false, onClose: close } = latest.current;
+      handleModalKey(token, dialog, event, { dismissible: canDismiss, closeDisabled: waiting, onClose: close });
     };
     window.addEventListener('keydown', onKey);
     return () => {

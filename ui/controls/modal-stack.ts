@@ -53,3 +53,22 @@ export function nextInCycle(root: HTMLElement, current: Element | null, backward
   const next = backwards ? (index <= 0 ? items.length - 1 : index - 1) : index < 0 || index === items.length - 1 ? 0 : index + 1;
   return items[next] ?? null;
 }
+
+export interface ModalKeyOptions {
+  dismissible: boolean;
+  closeDisabled: boolean;
+  onClose: () => void;
+}
+
+/** A key press as the modal `token` answers it: only the topmost modal reacts. */
+export function handleModalKey(token: object, dialog: HTMLElement, event: KeyboardEvent, options: ModalKeyOptions): void {
+  if (!isTopModal(token)) return;
+  if (event.key === 'Escape') {
+    event.stopPropagation();
+    if (options.dismissible && !options.closeDisabled) options.onClose();
+  } else if (event.key === 'Tab') {
+    event.preventDefault();
+    const inside = dialog.contains(document.activeElement) ? document.activeElement : null;
+    nextInCycle(dialog, inside, event.shiftKey)?.focus();
+  }
+}
