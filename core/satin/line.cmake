@@ -1,0 +1,5 @@
+# Sources and native tests of these satin constructions (paths relative to core/).
+list(APPEND TSR_CORE_SOURCES
+)
+list(APPEND TSR_CORE_TESTS
+)
