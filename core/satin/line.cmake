@@ -9,3 +9,6 @@ list(APPEND TSR_CORE_SOURCES
 list(APPEND TSR_CORE_TESTS
   satin/satin_underlay_test.cpp
 )
+list(APPEND TSR_SATIN_PICTURE_FIXTURES
+  satin/line_pictures.cpp
+)
