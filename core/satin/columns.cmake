@@ -2,4 +2,5 @@
 list(APPEND TSR_CORE_SOURCES
 )
 list(APPEND TSR_CORE_TESTS
+  satin/satin_letters_test.cpp
 )
