@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
 #include <string>
 
 #include "fill/internal/test_rings.h"
@@ -92,6 +94,28 @@ TEST(SatinColumnPlanner, AShapeWithBranchesIsStitchedAlongItsSkeleton) {
   ASSERT_TRUE(planned);
   EXPECT_GE(planned->cover.size(), 2u);
   for (const Polyline& run : planned->cover) EXPECT_LT(fill_testing::worstOutside({run}, planned->rings), 1e-9);
+}
+
+TEST(SatinColumnPlanner, DegenerateShapesEndWithNoneOrStitchesInside) {
+  Polyline jagged;
+  for (int i = 0; i < 100000; ++i) {
+    const double a = 2 * std::numbers::pi * i / 100000;
+    const double r = 30 + (i % 2 == 0 ? -0.2 : 0.2);
+    jagged.push_back({r * std::cos(a), r * std::sin(a)});
+  }
+  const std::vector<std::pair<std::string, Polyline>> cases = {
+      {"a bow tie crossing itself", {{0, 0}, {20, 10}, {20, 0}, {0, 10}}},
+      {"a jagged ring of 100,000 points", jagged},
+      {"a stadium of 100,000 points", testing::stadium({0, 0}, 40, 3, 50000)},
+      {"a band 4 m long", testing::stadium({0, 0}, 4000, 30)},
+      {"a band far out", testing::stadium({1e7, 1e7}, 40, 3)},
+      {"three points on one spot", Polyline(3, Point{3, 3})},
+  };
+  for (const auto& [name, ring] : cases) {
+    const std::optional<PlannerResult> planned = satinColumnPlanner(testing::ringsShape({ring}), {}, 0.4, 8, {});
+    if (!planned) continue;
+    for (const Polyline& run : planned->cover) EXPECT_LT(fill_testing::worstOutside({run}, planned->rings), 1e-6) << name;
+  }
 }
 
 // Every planned letter keeps its needle points in the letter.
