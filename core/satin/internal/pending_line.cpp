@@ -1,6 +1,5 @@
-// Placeholders of the along-line and underlay constructions until they land.
+// Placeholders of the along-line constructions until they land.
 #include "satin/along_line.h"
-#include "satin/satin_underlay.h"
 
 namespace tsr::satin {
 
@@ -11,14 +10,5 @@ SatinCaps satinCaps(std::string_view, const geometry::Polyline&, geometry::Closu
   return {};
 }
 Run lineCentreWalk(const geometry::Polyline&, geometry::Closure) { return {}; }
-Run narrowColumnRun(const std::vector<Rung>&, geometry::Closure, StitchLayer, PlannerContext*) { return {}; }
-Run columnCenterRun(const geometry::Polyline&, const std::vector<geometry::Polyline>&, CenterRunKind) { return {}; }
-Runs satinSplitLong(const Runs& runs, const std::vector<geometry::Polyline>&, double, double, double) { return runs; }
-Run centreWalkUnderlay(const geometry::Polyline&, geometry::Closure, const std::vector<geometry::Polyline>&) {
-  return {};
-}
-Runs satinColumnUnderlay(const std::vector<Column>&, const std::vector<geometry::Polyline>&, model::SatinUnderlay) {
-  return {};
-}
 
 }  // namespace tsr::satin
