@@ -13,6 +13,6 @@ ColumnSatin skeletonColumnSatin(const SkeletonLine&, double, double, const Robus
 }
 ColumnSatin dotSatin(const geometry::Polyline&, double, PlannerContext*) { return {}; }
 std::vector<SkeletonLine> orderLines(std::vector<SkeletonLine> lines) { return lines; }
-SatinPieces skeletonSatin(const geometry::Path&, double, double, model::SatinUnderlay) { return {}; }
+SatinPieces skeletonSatin(const geometry::Path&, double, double, model::SatinUnderlay, PlannerContext*) { return {}; }
 
 }  // namespace tsr::satin
