@@ -84,6 +84,16 @@ TEST(RailPairs, GivesTheOuterRingFirstAndAnswersAgainFromItsCache) {
   EXPECT_EQ((*again)[0].inner, (*first)[0].inner);
 }
 
+TEST(RailPairs, RingsOfAHundredThousandPointsStillPair) {
+  const std::vector<Polyline> o = {disc({0, 0}, 30, 100000), disc({0, 0}, 25, 100000)};
+  const auto pairs = railPairs(ringsShape(o));
+  ASSERT_TRUE(pairs);
+  ASSERT_EQ(pairs->size(), 1u);
+  const RailResult result = railsSatin((*pairs)[0], 0.1);
+  EXPECT_EQ(result.run.size(), 1729u);  // (188.5 + 157.1) / 2 / 0.1 steps
+  EXPECT_NEAR(result.maxWidthMm, 5, 1e-3);
+}
+
 TEST(RailsSatin, ZigzagsBetweenTheRingsAndClosesOnItsStart) {
   for (const Polyline& inner : {disc({0, 0}, 6), reversed(disc({0, 0}, 6))}) {
     const RailResult result = railsSatin({disc({0, 0}, 10), inner}, 0.4);
@@ -208,6 +218,32 @@ TEST(RungSatin, DegenerateRailsGiveNothingOrStopInBoundedSteps) {
   EXPECT_EQ(result.run.back().x, 10000);
   const RungPair nan{{{0, 0}, {NAN, 0}}, {{0, 3}, {10, 3}}, {}};
   EXPECT_TRUE(rungSatin(nan, 0.4).run.empty());
+}
+
+struct DegenerateRailsCase {
+  std::string name;
+  std::vector<Polyline> lines;
+  bool pair;
+};
+
+TEST(OpenRailPair, DegenerateRailsGiveNoneOrABoundedZigzag) {
+  Polyline jagged;
+  for (int i = 0; i < 100000; ++i) jagged.push_back({i * 0.001, (i % 2) * 3.0});
+  const std::vector<DegenerateRailsCase> cases = {
+      {"rails of one point", {{{0, 0}}, {{0, 3}}}, false},
+      {"rails of zero length", {{{0, 0}, {0, 0}}, {{0, 3}, {0, 3}}}, false},
+      // Drawn as a Z, its ends still face the other rail: a band.
+      {"a rail crossing itself", {{{0, 0}, {30, 3}, {30, 0}, {0, 3}}, {{0, 5}, {30, 5}}}, true},
+      {"a jagged rail of 100,000 points", {jagged, {{0, 5}, {100, 5}}}, false},
+  };
+  for (const DegenerateRailsCase& c : cases) {
+    const std::optional<RungPair> pair = openRailPair(openLines(c.lines));
+    ASSERT_EQ(pair.has_value(), c.pair) << c.name;
+    if (!pair) continue;
+    const RailResult result = rungSatin(*pair, 0.4);
+    EXPECT_GT(result.run.size(), 2u) << c.name;
+    EXPECT_LE(result.run.size(), 20000u) << c.name;
+  }
 }
 
 TEST(RungMiddleLine, TakesMidpointsAtTheStep) {

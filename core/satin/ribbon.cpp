@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <set>
 
 #include "common/js_math.h"
 #include "common/js_round.h"
@@ -202,10 +203,13 @@ std::vector<SideCorner> sideCorners(const MeasuredLine& side, double window) {
   }
   std::stable_sort(found.begin(), found.end(), [](const SideCorner& x, const SideCorner& y) { return x.turn > y.turn; });
   std::vector<SideCorner> kept;
+  std::set<double> taken;
   for (const SideCorner& corner : found) {
-    const bool crowded = std::any_of(kept.begin(), kept.end(),
-                                     [&](const SideCorner& k) { return std::abs(k.s - corner.s) < window; });
-    if (!crowded) kept.push_back(corner);
+    const auto after = taken.lower_bound(corner.s);
+    if (after != taken.end() && *after - corner.s < window) continue;
+    if (after != taken.begin() && corner.s - *std::prev(after) < window) continue;
+    taken.insert(corner.s);
+    kept.push_back(corner);
   }
   return kept;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
 #include <string>
 
 #include "fill/internal/test_rings.h"
@@ -69,6 +71,30 @@ TEST(RibbonRails, CapsSitAtTheEndsOfAStraightBand) {
     if (p.x < 2 || p.x > 38) continue;
     EXPECT_NEAR(std::abs(p.y), 1.5, 1e-6) << k;
     EXPECT_LT(std::abs(p.x - satin.run[k - 1].x), 0.5) << k;
+  }
+}
+
+TEST(RibbonRails, DegenerateOutlinesGiveNoneOrARibbon) {
+  Polyline jagged;
+  for (int i = 0; i < 100000; ++i) {
+    const double a = 2 * std::numbers::pi * i / 100000;
+    const double r = 30 + (i % 2 == 0 ? -0.2 : 0.2);
+    jagged.push_back({r * std::cos(a), r * std::sin(a)});
+  }
+  const std::vector<RibbonCase> cases = {
+      {"a bow tie crossing itself", {{0, 0}, {20, 10}, {20, 0}, {0, 10}, {0, 0}, {20, 10}, {20, 0}, {0, 10}}, false},
+      {"eight points on one spot", Polyline(8, Point{3, 3}), false},
+      {"a jagged ring of 100,000 points", jagged, false},
+      {"a stadium of 100,000 points", stadium({0, 0}, 40, 3, 50000), true, 3},
+  };
+  for (const RibbonCase& c : cases) {
+    for (RibbonMode mode : {RibbonMode::kStrict, RibbonMode::kLoose}) {
+      const std::optional<Ribbon> ribbon = ribbonRails(ringsShape({c.ring}), mode);
+      ASSERT_EQ(ribbon.has_value(), c.ribbon) << c.name;
+      if (ribbon) {
+        EXPECT_NEAR(ribbon->bandWidthMm, c.width, 0.05) << c.name;
+      }
+    }
   }
 }
 
