@@ -3,10 +3,12 @@
 # relative to core/).
 list(APPEND TSR_CORE_SOURCES
   satin/satin_alternatives.cpp
+  satin/satin_assembly.cpp
   satin/satin_style.cpp
   satin/internal/path_facts.cpp
 )
 list(APPEND TSR_CORE_TESTS
   satin/satin_alternatives_test.cpp
+  satin/satin_assembly_test.cpp
   satin/satin_style_test.cpp
 )
