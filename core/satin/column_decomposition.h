@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "satin/rails.h"
 #include "satin/satin_types.h"
 
 namespace tsr::satin {
@@ -43,9 +44,21 @@ enum class HoleAware {
   kYes,  // a hole's corners count with its orientation reversed
 };
 
+// The columns of a shape given as rings (even-odd), or none when nothing
+// is cut. Holes go with the column whose ring holds them.
 std::optional<std::vector<SatinColumn>> decomposeIntoColumns(const std::vector<geometry::Polyline>& rings);
 
 std::vector<CornerCluster> junctionClusters(const std::vector<geometry::Polyline>& rings,
                                             HoleAware holeAware = HoleAware::kNo, double maxTurnDeg = 110);
+
+// The concave corners of every ring of 4 or more points that turn by 40
+// degrees or more, one per 1.2 mm of arc (the sharper kept).
+std::vector<ConcaveCorner> concaveCorners(const std::vector<geometry::Polyline>& rings,
+                                          HoleAware holeAware = HoleAware::kNo);
+
+// Whether rung satin over the band at this spacing keeps its widest rung
+// within max(1.9 b, b + 1.5), b the band width: wider rungs mean the band's
+// sides were paired across a bend or a bulge.
+bool acceptableBand(const Ribbon& ribbon, double spacingMm);
 
 }  // namespace tsr::satin

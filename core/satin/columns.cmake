@@ -1,5 +1,13 @@
 # Sources and native tests of these satin constructions (paths relative to core/).
 list(APPEND TSR_CORE_SOURCES
+  satin/column_decomposition.cpp
+  satin/internal/column_clusters.cpp
+  satin/internal/column_fixups.cpp
+  satin/internal/column_pieces.cpp
+  satin/internal/column_rays.cpp
+  satin/internal/line_walk.cpp
 )
 list(APPEND TSR_CORE_TESTS
+  satin/column_decomposition_test.cpp
+  satin/satin_letters_test.cpp
 )

@@ -65,7 +65,9 @@ std::vector<SkeletonLine> orderLines(std::vector<SkeletonLine> lines);
 // The skeleton construction of a centerline shape that the columns did not
 // serve: prepared lines in order, each with its zigzag underlay (inset
 // 0.4), centre walk and cover; small dots across their narrow direction.
+// Under the column planner (the driver as its fallback) the rungs go to its
+// context.
 SatinPieces skeletonSatin(const geometry::Path& path, double spacingMm, double underlaySpacingMm,
-                          model::SatinUnderlay underlay);
+                          model::SatinUnderlay underlay, PlannerContext* context = nullptr);
 
 }  // namespace tsr::satin

@@ -2,6 +2,5 @@
 # The constructions list theirs in satin/line.cmake, satin/rails.cmake and
 # satin/columns.cmake.
 list(APPEND TSR_CORE_SOURCES
-  satin/internal/pending_rails.cpp
   satin/internal/pending_columns.cpp
 )

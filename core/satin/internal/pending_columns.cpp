@@ -1,13 +1,8 @@
-// Placeholders of the column decomposition and the skeleton satin until they land.
-#include "satin/column_decomposition.h"
+// Placeholders of the skeleton satin until it lands.
 #include "satin/skeleton_satin.h"
 
 namespace tsr::satin {
 
-std::optional<std::vector<SatinColumn>> decomposeIntoColumns(const std::vector<geometry::Polyline>&) {
-  return std::nullopt;
-}
-std::vector<CornerCluster> junctionClusters(const std::vector<geometry::Polyline>&, HoleAware, double) { return {}; }
 std::vector<SkeletonLine> skeletonBranches(const geometry::Path&) { return {}; }
 bool hasSkeletonBranches(const geometry::Path&) { return false; }
 std::vector<geometry::Polyline> smallDots(const geometry::Path&) { return {}; }
@@ -18,6 +13,6 @@ ColumnSatin skeletonColumnSatin(const SkeletonLine&, double, double, const Robus
 }
 ColumnSatin dotSatin(const geometry::Polyline&, double, PlannerContext*) { return {}; }
 std::vector<SkeletonLine> orderLines(std::vector<SkeletonLine> lines) { return lines; }
-SatinPieces skeletonSatin(const geometry::Path&, double, double, model::SatinUnderlay) { return {}; }
+SatinPieces skeletonSatin(const geometry::Path&, double, double, model::SatinUnderlay, PlannerContext*) { return {}; }
 
 }  // namespace tsr::satin
