@@ -4,5 +4,4 @@
 list(APPEND TSR_CORE_SOURCES
   satin/internal/pending_line.cpp
   satin/internal/pending_rails.cpp
-  satin/internal/pending_columns.cpp
 )
