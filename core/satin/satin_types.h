@@ -7,11 +7,13 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "geometry/path.h"
 #include "geometry/point.h"
+#include "geometry/segment_index.h"
 #include "satin/internal/pending_namespaces.h"
 
 namespace tsr::satin {
@@ -48,6 +50,10 @@ struct PlannerContext {
   std::vector<geometry::Polyline> rings{};
   double spacing = 0;
   std::vector<Column> columns{};
+  // The rings' index, made by the first cross section measured against
+  // them (thousands follow per column); the rings stay as they are once
+  // it exists.
+  mutable std::shared_ptr<const geometry::SegmentIndex> index{};
 };
 
 // When a caller passes one, the driver appends its raw runs here instead

@@ -1,0 +1,132 @@
+#include "satin/column_planner.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "fill/internal/test_rings.h"
+#include "satin/internal/test_shapes.h"
+#include "tests/satin_letters.h"
+
+namespace tsr::satin {
+namespace {
+
+using geometry::Path;
+using geometry::Point;
+using geometry::Polyline;
+
+model::SatinParams withUnderlay(model::SatinUnderlay underlay) {
+  model::SatinParams params;
+  params.underlay = underlay;
+  return params;
+}
+
+// A shape of corner anchors only whose outline is smooth enough that no
+// anchor is sharp: every anchor gets handles a third of the way to its
+// neighbours.
+Path smoothRing(const Polyline& ring) {
+  Path path = testing::ringsShape({ring});
+  std::vector<geometry::Anchor>& anchors = path.subpaths[0].anchors;
+  const std::size_t n = anchors.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Point p = anchors[i].p;
+    const Point prev = ring[(i + n - 1) % n];
+    const Point next = ring[(i + 1) % n];
+    const Point tangent = geometry::scale(geometry::subtract(next, prev), 1.0 / 6);
+    anchors[i].hIn = geometry::subtract(p, tangent);
+    anchors[i].hOut = geometry::add(p, tangent);
+  }
+  return path;
+}
+
+TEST(SatinColumnPlanner, ABandIsOneColumnAcrossItsWidth) {
+  const Path band = testing::ringsShape({testing::stadium({0, 0}, 30, 3)});
+  const std::optional<PlannerResult> planned = satinColumnPlanner(band, withUnderlay(model::SatinUnderlay::kNone), 0.4, 8, {});
+  ASSERT_TRUE(planned);
+  ASSERT_EQ(planned->cover.size(), 1u);
+  EXPECT_TRUE(planned->underlay.empty());
+  ASSERT_EQ(planned->rings.size(), 1u);
+  const Polyline& run = planned->cover[0];
+  EXPECT_GT(run.size(), 60u);
+  EXPECT_LT(fill_testing::worstOutside({run}, planned->rings), 1e-9);
+  for (std::size_t k = 1; k < run.size(); ++k) EXPECT_LT(geometry::distance(run[k - 1], run[k]), 3.2) << k;
+}
+
+TEST(SatinColumnPlanner, OpenRailsArePlannedThroughTheFallbackAsOneRing) {
+  const Path rails = testing::openLines({{{0, 0}, {30, 0}}, {{0, 3}, {30, 3}}});
+  std::vector<Polyline> seen;
+  const PlannerFallback fallback = [&](PlannerContext& context) {
+    seen = context.rings;
+    return Runs{{{1, 1}, {2, 2}}};
+  };
+  const std::optional<PlannerResult> planned = satinColumnPlanner(rails, {}, 0.4, 8, fallback);
+  ASSERT_TRUE(planned);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0], (Polyline{{0, 0}, {30, 0}, {30, 3}, {0, 3}}));
+  EXPECT_EQ(planned->cover, (Runs{{{1, 1}, {2, 2}}}));
+}
+
+TEST(SatinColumnPlanner, ShapesWithoutRingsOrColumnsGiveNone) {
+  const PlannerFallback nothing = [](PlannerContext&) { return Runs{}; };
+  Path single = testing::ringsShape({testing::stadium({0, 0}, 30, 3)});
+  single.subpaths[0].anchors.resize(2);
+  const std::vector<std::pair<std::string, Path>> cases = {
+      {"no subpath", Path{}},
+      {"one open line", testing::openLines({{{0, 0}, {30, 0}}})},
+      {"a ring of two points", single},
+      // Two rings are no single band and the fallback gives nothing.
+      {"an O", testing::ringsShape({fill_testing::disc({0, 0}, 10), fill_testing::disc({0, 0}, 6)})},
+  };
+  for (const auto& [name, path] : cases) EXPECT_FALSE(satinColumnPlanner(path, {}, 0.4, 8, nothing)) << name;
+}
+
+// A smooth shape that is no ribbon goes by its skeleton's main lines: a
+// Y of three smooth strokes, stitched across each.
+TEST(SatinColumnPlanner, AShapeWithBranchesIsStitchedAlongItsSkeleton) {
+  Polyline y;
+  for (Point p : Polyline{{-1.5, 0}, {-1.5, 14}, {-12, 24}, {-10, 26}, {0, 17}, {10, 26}, {12, 24}, {1.5, 14}, {1.5, 0}}) {
+    y.push_back(p);
+  }
+  const Path shape = smoothRing(y);
+  const std::optional<PlannerResult> planned = satinColumnPlanner(shape, {}, 0.4, 8, {});
+  ASSERT_TRUE(planned);
+  EXPECT_GE(planned->cover.size(), 2u);
+  for (const Polyline& run : planned->cover) EXPECT_LT(fill_testing::worstOutside({run}, planned->rings), 1e-9);
+}
+
+TEST(SatinColumnPlanner, DegenerateShapesEndWithNoneOrStitchesInside) {
+  Polyline jagged;
+  for (int i = 0; i < 100000; ++i) {
+    const double a = 2 * std::numbers::pi * i / 100000;
+    const double r = 30 + (i % 2 == 0 ? -0.2 : 0.2);
+    jagged.push_back({r * std::cos(a), r * std::sin(a)});
+  }
+  const std::vector<std::pair<std::string, Polyline>> cases = {
+      {"a bow tie crossing itself", {{0, 0}, {20, 10}, {20, 0}, {0, 10}}},
+      {"a jagged ring of 100,000 points", jagged},
+      {"a stadium of 100,000 points", testing::stadium({0, 0}, 40, 3, 50000)},
+      {"a band 4 m long", testing::stadium({0, 0}, 4000, 30)},
+      {"a band far out", testing::stadium({1e7, 1e7}, 40, 3)},
+      {"three points on one spot", Polyline(3, Point{3, 3})},
+  };
+  for (const auto& [name, ring] : cases) {
+    const std::optional<PlannerResult> planned = satinColumnPlanner(testing::ringsShape({ring}), {}, 0.4, 8, {});
+    if (!planned) continue;
+    for (const Polyline& run : planned->cover) EXPECT_LT(fill_testing::worstOutside({run}, planned->rings), 1e-6) << name;
+  }
+}
+
+// Every planned letter keeps its needle points in the letter.
+TEST(SatinColumnPlanner, LettersKeepTheirNeedlePointsInside) {
+  for (const tsr::testing::SatinShape& shape : tsr::testing::satinShapes()) {
+    SCOPED_TRACE(shape.name);
+    const std::optional<PlannerResult> planned = satinColumnPlanner(*shape.path, {}, 0.4, 8, {});
+    if (!planned) continue;
+    for (const Polyline& run : planned->cover) EXPECT_LT(fill_testing::worstOutside({run}, planned->rings), 1e-9);
+  }
+}
+
+}  // namespace
+}  // namespace tsr::satin
