@@ -219,6 +219,26 @@ Runs bridgeCoveredGaps(const Runs& runs, const Runs& cover, const InsideTest& in
   return out;
 }
 
+Runs dropShortStitches(const Runs& runs, double longestMm, double floorMm) {
+  auto fits = [&](Point a, Point b) { return !(longestMm > 0) || geometry::distance(a, b) <= longestMm; };
+  Runs out;
+  for (const Polyline& run : runs) {
+    if (run.size() < 2 || geometry::routeLength(run) < floorMm) continue;
+    Polyline kept{run.front()};
+    for (std::size_t i = 1; i + 1 < run.size(); ++i) {
+      if (geometry::distance(kept.back(), run[i]) >= floorMm || !fits(kept.back(), run[i + 1])) kept.push_back(run[i]);
+    }
+    // The last point stays; a point kept just before it too near goes,
+    // unless the first, or the stitch that would replace it is too long.
+    if (kept.size() > 1 && geometry::distance(kept.back(), run.back()) < floorMm && fits(kept[kept.size() - 2], run.back())) {
+      kept.pop_back();
+    }
+    kept.push_back(run.back());
+    out.push_back(std::move(kept));
+  }
+  return out;
+}
+
 Runs joinRunsInside(const Runs& runs, const std::vector<Polyline>& rings, JoinAcross joinAcross,
                     KeepOrder keepOrder, double limitMm) {
   if (runs.size() < 2 || rings.empty()) return runs;

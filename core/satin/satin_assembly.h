@@ -73,6 +73,15 @@ Runs bridgeCoveredGaps(const Runs& runs, const Runs& cover, const InsideTest& in
 Runs joinRunsInside(const Runs& runs, const std::vector<geometry::Polyline>& rings, JoinAcross joinAcross,
                     geometry::KeepOrder keepOrder, double limitMm = kCoverJoinMm);
 
+// The satin spacing floor: a stitch shorter than this puts the needle
+// twice into the same hole.
+inline constexpr double kShortestSatinStitchMm = 0.1;
+
+// Needle points closer than the floor to the last one kept are dropped
+// where the stitch that follows stays within longestMm (0: any length); a
+// run's ends stay, and a run shorter than the floor goes.
+Runs dropShortStitches(const Runs& runs, double longestMm, double floorMm = kShortestSatinStitchMm);
+
 // How well a satin starting and ending at these points meets the hints:
 // the hint distances beyond trimMm, then the sum of squared distances.
 geometry::Cost hintScore(geometry::Point start, geometry::Point end, const SatinHints& hints);

@@ -119,6 +119,27 @@ TEST(BridgeCoveredGaps, LaysBridgeStitchesOfAtMostTwoMillimetres) {
   EXPECT_EQ(bridged[0], (Polyline{{0, 2}, {0.5, 2}, {2, 2}, {3.5, 2}, {5, 2}, {6, 2}}));
 }
 
+struct ShortStitchCase {
+  std::string name;
+  Runs runs;
+  double longest;
+  Runs expected;
+};
+
+TEST(DropShortStitches, KeepsEndsAndTheLongestStitch) {
+  const std::vector<ShortStitchCase> cases = {
+      {"a doubled point", {{{0, 0}, {1, 0}, {1, 0}, {2, 0}}}, 8, {{{0, 0}, {1, 0}, {2, 0}}}},
+      {"a short step inside", {{{0, 0}, {1, 0}, {1.05, 0}, {2, 0}}}, 8, {{{0, 0}, {1, 0}, {2, 0}}}},
+      {"a short first stitch", {{{0, 0}, {0.05, 0}, {1, 0}}}, 8, {{{0, 0}, {1, 0}}}},
+      {"a short last stitch", {{{0, 0}, {1, 0}, {1.05, 0}}}, 8, {{{0, 0}, {1.05, 0}}}},
+      // Dropping (1.05, 0) leaves a stitch of 3 mm.
+      {"dropped within the longest stitch", {{{0, 0}, {1, 0}, {1.05, 0}, {4, 0}}}, 3, {{{0, 0}, {1, 0}, {4, 0}}}},
+      {"kept for the longest stitch", {{{0, 0}, {1, 0}, {1.05, 0}, {4, 0}}}, 2.96, {{{0, 0}, {1, 0}, {1.05, 0}, {4, 0}}}},
+      {"a run shorter than the floor", {{{0, 0}, {0.05, 0}}, {{5, 0}, {6, 0}}}, 8, {{{5, 0}, {6, 0}}}},
+  };
+  for (const ShortStitchCase& c : cases) EXPECT_EQ(dropShortStitches(c.runs, c.longest), c.expected) << c.name;
+}
+
 TEST(JoinRunsInside, JoinsWithinTheLimitAndOnlyInside) {
   // A U: two legs 4 mm wide joined by a bottom bar.
   const std::vector<Polyline> rings = {{{0, 0}, {14, 0}, {14, 20}, {10, 20}, {10, 4}, {4, 4}, {4, 20}, {0, 20}}};

@@ -129,7 +129,7 @@ std::optional<DriverPieces> plannedPieces(const PathRef& path, const model::Sati
     Result<DriverResult> result = internal::driverResult(path, bare, inner);
     if (result.isError()) return Runs{};
     const DriverResult& made = result.value();
-    return made.runs ? *made.runs : internal::assembledRuns(made.pieces, call.hints);
+    return made.runs ? *made.runs : internal::assembledRuns(made.pieces, call);
   };
   std::optional<PlannerResult> planned = satinColumnPlanner(*path, params, spacings.cover, call.maxStitchMm, fallback);
   if (!planned) return std::nullopt;
@@ -138,6 +138,7 @@ std::optional<DriverPieces> plannedPieces(const PathRef& path, const model::Sati
   pieces.how.keepOrder = geometry::KeepOrder::kYes;
   pieces.rings = std::move(planned->rings);
   pieces.splitAfterMm = call.maxStitchMm;
+  pieces.clip = internal::ClipToShape::kYes;
   return pieces;
 }
 
@@ -164,7 +165,7 @@ Result<Trial> trial(const PathRef& shape, const model::SatinParams& params, cons
     inner.context = &*t.context;
   }
   t.made = TSR_TRY(internal::driverResult(shape, params, inner));
-  if (!t.made.runs) t.made.runs = internal::assembledRuns(t.made.pieces, call.hints);
+  if (!t.made.runs) t.made.runs = internal::assembledRuns(t.made.pieces, call);
   t.uncovered = uncoveredPercent(rings, *t.made.runs);
   t.longest = longestStitchOf(*t.made.runs);
   return t;
@@ -252,12 +253,15 @@ void appendRun(Runs& runs, Run run) {
   if (run.size() >= 2) runs.push_back(std::move(run));
 }
 
-Runs assembledRuns(const DriverPieces& pieces, const std::optional<SatinHints>& hints) {
+Runs assembledRuns(const DriverPieces& pieces, const DriverCall& call) {
   AssemblyOptions how = pieces.how;
-  how.hints = hints;
+  how.hints = call.hints;
   Runs runs = assembleSatinRuns(pieces.underlay, pieces.cover, pieces.rings, how);
-  if (pieces.splitAfterMm) runs = satinSplitLong(runs, pieces.rings, *pieces.splitAfterMm, 0);
-  return runs;
+  if (pieces.splitAfterMm) {
+    runs = satinSplitLong(runs, pieces.clip == ClipToShape::kYes ? pieces.rings : std::vector<Polyline>{},
+                          *pieces.splitAfterMm, 0);
+  }
+  return dropShortStitches(runs, call.maxStitchMm);
 }
 
 Result<DriverResult> driverResult(const PathRef& path, const model::SatinParams& params, const DriverCall& call) {
@@ -324,7 +328,7 @@ Result<Runs> satinPath(const PathRef& path, const model::SatinParams& params, co
     return Runs{};
   }
   if (made.runs) return std::move(*made.runs);
-  return internal::assembledRuns(made.pieces, options.hints);
+  return internal::assembledRuns(made.pieces, call);
 }
 
 }  // namespace tsr::satin

@@ -16,6 +16,13 @@
 
 namespace tsr::satin::internal {
 
+// Whether runs cut at the longest stitch are also cut where they leave the
+// shape.
+enum class ClipToShape {
+  kNo,
+  kYes,
+};
+
 struct Spacings {
   double cover = 0;
   double underlay = 0;
@@ -38,8 +45,12 @@ struct DriverPieces {
   AssemblyOptions how{};
   // What the runs are joined inside.
   std::vector<geometry::Polyline> rings{};
-  // The planner's runs are cut at the longest stitch once assembled.
+  // Runs are cut at the longest stitch once assembled: the planner's also
+  // clipped to its rings, the rest where they stand (a rung fanned round an
+  // inner corner may graze the corner by a hair, and clipping it there
+  // would cut the run in two).
   std::optional<double> splitAfterMm{};
+  ClipToShape clip = ClipToShape::kNo;
 
   bool empty() const { return underlay.empty() && cover.empty(); }
 };
@@ -53,8 +64,9 @@ struct DriverResult {
 Result<DriverResult> driverResult(const geometry::PathRef& path, const model::SatinParams& params,
                                   const DriverCall& call);
 
-// The pieces assembled with the call's hints (and split, for the planner's).
-Runs assembledRuns(const DriverPieces& pieces, const std::optional<SatinHints>& hints);
+// The pieces assembled with the call's hints, cut at its longest stitch
+// where the pieces ask for it, without stitches under the floor.
+Runs assembledRuns(const DriverPieces& pieces, const DriverCall& call);
 
 // A lone run without underlay is sewn the other way round when that meets
 // the start and end hints better by more than 0.5 (a hint missed by more

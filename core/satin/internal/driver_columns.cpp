@@ -35,6 +35,19 @@ JoinAcross joinedWhenUnderlay(const DriverPieces& pieces) {
   return pieces.underlay.empty() ? JoinAcross::kNo : JoinAcross::kYes;
 }
 
+// Rungs across a wide band or fanned round a corner may be longer than the
+// longest satin stitch; they are cut inside the shape as the planner's are.
+// Under the planner the rungs were measured against its rings, finer than
+// the driver's, and the planner cuts the runs itself.
+DriverPieces cutAtLongest(DriverPieces pieces, const DriverCall& call) {
+  if (call.context) {
+    pieces.rings = call.context->rings;
+  } else {
+    pieces.splitAfterMm = call.maxStitchMm;
+  }
+  return pieces;
+}
+
 std::optional<Ribbon> fittingBand(const Path& path, RibbonMode mode, double spacing) {
   std::optional<Ribbon> band = ribbonRails(path, mode);
   if (band && !acceptableBand(*band, spacing)) band.reset();
@@ -147,7 +160,7 @@ std::optional<DriverPieces> openRailPieces(const PathRef& path, const Spacings& 
   addRungColumn(pieces, *pair, spacings, underlay, pieces.rings, call.context);
   if (pieces.empty()) return std::nullopt;
   pieces.how.joinAcross = joinedWhenUnderlay(pieces);
-  return pieces;
+  return cutAtLongest(std::move(pieces), call);
 }
 
 std::optional<DriverPieces> railPieces(const PathRef& path, const Spacings& spacings, model::SatinUnderlay underlay,
@@ -171,7 +184,7 @@ std::optional<DriverPieces> railPieces(const PathRef& path, const Spacings& spac
   }
   if (pieces.empty()) return std::nullopt;
   pieces.how.joinAcross = joinedWhenUnderlay(pieces);
-  return pieces;
+  return cutAtLongest(std::move(pieces), call);
 }
 
 Result<DriverPieces> columnPieces(const PathRef& path, const model::SatinParams& params, const Spacings& spacings,
@@ -181,13 +194,13 @@ Result<DriverPieces> columnPieces(const PathRef& path, const model::SatinParams&
   pieces.how.joinAcross = JoinAcross::kYes;
   if (TSR_TRY(addColumns(pieces, path, params, spacings, underlay, call))) {
     pieces.how.keepOrder = geometry::KeepOrder::kYes;
-    return pieces;
+    return cutAtLongest(std::move(pieces), call);
   }
   SatinPieces skeleton = skeletonSatin(*path, spacings.cover, spacings.underlay, underlay, call.context);
   pieces.underlay = std::move(skeleton.underlay);
   pieces.cover = std::move(skeleton.cover);
   pieces.how.groupStarts = std::move(skeleton.groupStarts);
-  return pieces;
+  return cutAtLongest(std::move(pieces), call);
 }
 
 }  // namespace tsr::satin::internal
