@@ -14,6 +14,7 @@ list(APPEND TSR_CORE_TESTS
   satin/satin_alternatives_test.cpp
   satin/satin_assembly_test.cpp
   satin/satin_driver_test.cpp
+  satin/satin_properties_test.cpp
   satin/satin_style_test.cpp
 )
 list(APPEND TSR_SATIN_PICTURE_FIXTURES
