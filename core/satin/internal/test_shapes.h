@@ -11,7 +11,7 @@
 #include "common/js_math.h"
 #include "satin/satin_types.h"
 
-namespace tsr::satin::testing {
+namespace tsr::satin::shapes {
 
 using geometry::Path;
 using geometry::Point;
@@ -65,4 +65,4 @@ inline double longestStitch(const Polyline& run) {
   return longest;
 }
 
-}  // namespace tsr::satin::testing
+}  // namespace tsr::satin::shapes
