@@ -232,6 +232,23 @@ TEST(AlignRibbon, PairsTheSidesAcrossAndRefusesHugeGrids) {
   EXPECT_FALSE(internal::alignRibbon(longRibbon->pair, {{longBand}, 0.4, {}}));
 }
 
+// Both sides leave the cap's point in the middle of a square end; the
+// column starts on the rung across the whole end, corner to corner, so the
+// corners are stitched.
+TEST(AlignRibbon, ASquareEndStartsOnTheRungAcrossIt) {
+  const Polyline bar{{0, 0}, {10, 0}, {20, 0}, {30, 0}, {30, 3}, {20, 3}, {10, 3}, {0, 3}};
+  const std::optional<Ribbon> ribbon = ribbonRails(shapes::ringsShape({bar}));
+  ASSERT_TRUE(ribbon);
+  const std::optional<std::vector<Rung>> rungs = internal::alignRibbon(ribbon->pair, {{bar}, 0.4, {}});
+  ASSERT_TRUE(rungs);
+  for (const Rung& end : {rungs->front(), rungs->back()}) {
+    // The samples fall within one 0.16 mm step of the corners.
+    EXPECT_NEAR(geometry::distance(end.a, end.b), 3, 0.2);
+    EXPECT_NEAR(end.a.x, end.b.x, 1e-6);
+    EXPECT_TRUE(std::abs(end.a.x) < 1e-6 || std::abs(end.a.x - 30) < 1e-6) << end.a.x;
+  }
+}
+
 TEST(AlignRibbon, KeepsTheRungsOfAUBendInside) {
   const Polyline u = shapes::squareU(3, 10, 20);
   const std::optional<Ribbon> ribbon = ribbonRails(shapes::ringsShape({u}));
