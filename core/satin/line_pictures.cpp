@@ -4,6 +4,8 @@
 #include <numbers>
 
 #include "common/js_math.h"
+#include "geometry/width_profile.h"
+#include "satin/along_line.h"
 #include "satin/satin_underlay.h"
 #include "tests/support/satin_picture.h"
 
@@ -52,6 +54,88 @@ SatinPicture bandUnderlay(model::SatinUnderlay kind, const char* title) {
   picture.cover = {narrowColumnRun(rungsOf(quarterBand(6, 11, 90).column))};
   return picture;
 }
+
+Polyline arc(Point centre, double radius, double from, double to, int steps) {
+  Polyline points;
+  for (int k = 0; k <= steps; ++k) {
+    const double t = from + (to - from) * k / steps;
+    points.push_back({centre.x + radius * jsCos(t), centre.y + radius * jsSin(t)});
+  }
+  return points;
+}
+
+SatinPicture alongLine(const char* title, const Polyline& line, Closure closure, double width,
+                       const AlongLineOptions& options = {}) {
+  SatinPicture picture{.title = title, .guides = {line}};
+  if (closure == Closure::kClosed && !line.empty()) picture.guides[0].push_back(line.front());
+  picture.cover = {satinAlongLine(line, closure, width, 0.4, options)};
+  return picture;
+}
+
+const bool registeredLines = [] {
+  const Polyline corner{{0, 10}, {10, 10}, {10, 0}};
+  registerSatinPicture("line-l-corner", [corner] {
+    return alongLine("Line, 3 mm, L corner, split 8", corner, Closure::kOpen, 3, {.splitMm = 8});
+  });
+  registerSatinPicture("line-l-corner-wide-split", [corner] {
+    return alongLine("Line, 6 mm, L corner, split 4", corner, Closure::kOpen, 6, {.splitMm = 4});
+  });
+  const Polyline sharp{{0, 0}, {12, 4}, {0, 8}, {12, 12}};
+  registerSatinPicture("line-sharp-turns-no-split", [sharp] {
+    return alongLine("Line, 3 mm, 143 degree turns, split 0 (miter 2.5)", sharp, Closure::kOpen, 3);
+  });
+  registerSatinPicture("line-sharp-turns-split", [sharp] {
+    return alongLine("Line, 3 mm, 143 degree turns, split 8 (miter 6)", sharp, Closure::kOpen, 3, {.splitMm = 8});
+  });
+  registerSatinPicture("line-hairpin", [] {
+    return alongLine("Line, 2 mm, hairpin of 170 degrees: no corner", {{0, 0}, {12, 0.5}, {0, 2.6}}, Closure::kOpen, 2);
+  });
+  registerSatinPicture("line-round-caps", [] {
+    return alongLine("Line, 4 mm, round caps", arc({0, 0}, 12, 3.4, 5.6, 60), Closure::kOpen, 4,
+                     {.caps = SatinCaps{true, true}});
+  });
+  registerSatinPicture("line-straight-round-caps", [] {
+    return alongLine("Line, 4 mm, round caps", {{0, 0}, {8, 0}}, Closure::kOpen, 4,
+                     {.caps = SatinCaps{true, true}});
+  });
+  registerSatinPicture("line-foam-bars", [] {
+    return alongLine("Line, 4 mm, foam bars, caps ignored", {{0, 0}, {14, 0}}, Closure::kOpen, 4,
+                     {.foam = true, .caps = SatinCaps{true, true}});
+  });
+  registerSatinPicture("line-profile-taper-caps", [] {
+    const geometry::WidthProfile profile{{0, 1}, {0.3, 4}, {0.7, 4}, {1, 0.6}};
+    const Polyline line = arc({0, 20}, 20, -2.2, -0.9, 80);
+    const double length = 20 * 1.3;
+    AlongLineOptions options{.caps = SatinCaps{true, true}, .width = geometry::satinWidthProfile(profile)};
+    options.slopes = ProfileEndSlopes{geometry::profileEndSlope(profile, length, geometry::LineEnd::kStart),
+                                      geometry::profileEndSlope(profile, length, geometry::LineEnd::kEnd)};
+    return alongLine("Line with a width profile 1 > 4 > 0.6 mm, profile caps", line, Closure::kOpen, 4, options);
+  });
+  registerSatinPicture("line-closed-square", [] {
+    return alongLine("Closed square, 3 mm", {{0, 0}, {12, 0}, {12, 12}, {0, 12}}, Closure::kClosed, 3,
+                     {.splitMm = 8});
+  });
+  registerSatinPicture("line-tight-s-curve", [] {
+    Polyline s = arc({0, 0}, 4, std::numbers::pi, 0, 60);
+    const Polyline second = arc({8, 0}, 4, std::numbers::pi, 2 * std::numbers::pi, 60);
+    s.insert(s.end(), second.begin() + 1, second.end());
+    return alongLine("S curve of 4 mm radius, 5 mm wide", s, Closure::kOpen, 5, {.splitMm = 8});
+  });
+  registerSatinPicture("rope-tilt-30", [] {
+    const Polyline line = arc({0, 0}, 12, 3.4, 5.6, 60);
+    return SatinPicture{.title = "Tilted rope, 3 mm, 30 degrees",
+                        .guides = {line},
+                        .cover = {tiltedSatin(line, Closure::kOpen, 3, 0.4, 30)}};
+  });
+  registerSatinPicture("rope-closed-tilt-minus-45", [] {
+    Polyline circle = arc({0, 0}, 8, 0, 2 * std::numbers::pi, 90);
+    circle.pop_back();
+    return SatinPicture{.title = "Tilted rope, closed, 2.5 mm, -45 degrees",
+                        .guides = {circle},
+                        .cover = {tiltedSatin(circle, Closure::kClosed, 2.5, 0.5, -45)}};
+  });
+  return true;
+}();
 
 const bool registered = [] {
   registerSatinPicture("underlay-zigzag-curved-band", [] {
