@@ -182,6 +182,9 @@ TEST(SatinSplitLong, StitchCrossingAHoleIsCutAtItsEdges) {
   EXPECT_NEAR(out[0].back().x, 8, 1e-12);
   EXPECT_NEAR(out[1].front().x, 12, 1e-12);
   EXPECT_EQ(out[1].back(), (Point{19, 6}));
+  // A needle point too close to its predecessor goes, the run carries on.
+  const Runs close = satinSplitLong({{{1, 1}, {3, 1}, {3.01, 1}, {5, 1}}}, rings, 8, 0);
+  EXPECT_EQ(close, (Runs{{{1, 1}, {3, 1}, {5, 1}}}));
   // Wholly outside, or a single point: nothing.
   EXPECT_TRUE(satinSplitLong({{{9, 5}, {11, 5}}, {{1, 1}}}, rings, 8).empty());
 }
