@@ -307,7 +307,7 @@ TEST(SatinAlongLine, BadLinesGiveNothingOrFiniteStitches) {
   };
   Polyline crossing{{0, 0}, {10, 10}, {10, 0}, {0, 10}};
   Polyline zigzag;
-  for (int i = 0; i < 100000; ++i) zigzag.push_back({0.05 * i, (i % 2) * 0.05});
+  for (int i = 0; i < 100000; ++i) zigzag.push_back({0.6 * i, (i % 2) * 0.6});
   for (const Case& c : {Case{"zero width", {{0, 0}, {5, 0}}, Closure::kOpen, 0, false},
                         Case{"negative width", {{0, 0}, {5, 0}}, Closure::kOpen, -2, false},
                         Case{"width not a number", {{0, 0}, {5, 0}}, Closure::kOpen, nan, false},
@@ -321,8 +321,9 @@ TEST(SatinAlongLine, BadLinesGiveNothingOrFiniteStitches) {
                         Case{"self-crossing closed", crossing, Closure::kClosed, 3, true},
                         Case{"wide", {{0, 0}, {10, 0}, {10, 10}}, Closure::kOpen, 50, true},
                         Case{"100,000 points", zigzag, Closure::kOpen, 3, true}}) {
+    // Every vertex is also an anchor: the corner search must stay linear.
     for (const Polyline& run : {satinAlongLine(c.line, c.closure, c.width, 0.4,
-                                               {.splitMm = 8, .caps = SatinCaps{true, true}}),
+                                               {.cornerAnchors = c.line, .splitMm = 8, .caps = SatinCaps{true, true}}),
                                 tiltedSatin(c.line, c.closure, c.width, 0.4, 30)}) {
       EXPECT_EQ(!run.empty(), c.any) << c.name;
       for (Point p : run) ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << c.name;
