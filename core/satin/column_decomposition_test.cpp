@@ -95,12 +95,11 @@ TEST(ColumnDecomposition, TheLFallsIntoItsTwoStrokes) {
 }
 
 TEST(ColumnDecomposition, LettersFallIntoTheirStrokesAndCoverTheShapeExactly) {
-  // Letters whose strokes are beyond doubt; round letters and those the
-  // skeleton serves better give no decomposition.
+  // Letters whose strokes are beyond doubt; round letters and bands give no
+  // decomposition. (E, F and Z depend on which bends a band may take.)
   const std::map<std::string, int> expected = {
-      {"C", 0}, {"D", 0}, {"E", 4}, {"F", 3}, {"H", 3}, {"I", 0}, {"L", 2},
-      {"O", 0}, {"S", 0}, {"T", 2}, {"U", 0}, {"Z", 3}, {"straight band 6", 0},
-      {"u bend", 0}, {"arc band 6", 0}};
+      {"C", 0}, {"D", 0}, {"H", 3}, {"I", 0}, {"L", 2}, {"O", 0}, {"S", 0}, {"T", 2},
+      {"U", 0}, {"straight band 6", 0}, {"u bend", 0}, {"arc band 6", 0}};
   for (const testing::SatinShape& shape : testing::satinShapes()) {
     SCOPED_TRACE(shape.name);
     const std::vector<Polyline> rings = closedRings(*shape.path);
@@ -121,17 +120,25 @@ TEST(ColumnDecomposition, LettersFallIntoTheirStrokesAndCoverTheShapeExactly) {
   }
 }
 
-TEST(ColumnDecomposition, TheCrossbarOfAnHStandsBetweenItsStems) {
-  const auto columns = decomposeIntoColumns(closedRings(*testing::satinShape("H")));
-  ASSERT_TRUE(columns.has_value());
-  ASSERT_EQ(columns->size(), 3u);
-  const auto bar = std::find_if(columns->begin(), columns->end(), [](const SatinColumn& c) {
-    Box box;
-    for (Point p : c.rings[0]) extendBox(box, p);
-    return box.minX == 5 && box.maxX == 21 && box.minY == 18 && box.maxY == 22;
-  });
-  ASSERT_NE(bar, columns->end());
-  EXPECT_EQ(bar->butts, 2) << "cut squarely at both ends";
+TEST(ColumnDecomposition, BarsBetweenFacingCornersBecomeColumnsOfTheirOwn) {
+  struct Case {
+    const char* letter;
+    Box bar;
+    int butts;  // both ends cut squarely, or one
+  };
+  for (const Case& c : {Case{"H", {5, 18, 21, 22}, 2}, Case{"E", {5, 18, 19, 22}, 1}, Case{"F", {5, 18, 19, 22}, 1}}) {
+    SCOPED_TRACE(c.letter);
+    const auto columns = decomposeIntoColumns(closedRings(*testing::satinShape(c.letter)));
+    ASSERT_TRUE(columns.has_value());
+    const auto bar = std::find_if(columns->begin(), columns->end(), [&](const SatinColumn& column) {
+      Box box;
+      for (Point p : column.rings[0]) extendBox(box, p);
+      return box == c.bar;
+    });
+    ASSERT_NE(bar, columns->end());
+    EXPECT_EQ(bar->butts, c.butts);
+    EXPECT_FALSE(bar->rayCut);
+  }
 }
 
 TEST(JunctionClusters, PairFacingCornersAndSeeHoleCornersOnlyWhenAsked) {

@@ -6,6 +6,13 @@ list(APPEND TSR_CORE_SOURCES
   satin/internal/column_pieces.cpp
   satin/internal/column_rays.cpp
   satin/internal/line_walk.cpp
+  satin/internal/skeleton_support.cpp
+  satin/skeleton_branches.cpp
+  satin/skeleton_column.cpp
+  satin/skeleton_ends.cpp
+  satin/skeleton_lines.cpp
+  satin/skeleton_merge.cpp
+  satin/skeleton_satin.cpp
 )
 list(APPEND TSR_CORE_TESTS
   satin/column_decomposition_test.cpp

@@ -12,14 +12,9 @@
 
 #include "model/satin_params.h"
 #include "satin/satin_types.h"
+#include "satin/skeleton_lines.h"
 
 namespace tsr::satin {
-
-struct SkeletonLine {
-  geometry::Polyline points{};
-  std::vector<double> widths{};  // full width in mm at each point
-  geometry::Closure closure = geometry::Closure::kOpen;
-};
 
 // With it, the stitch ends are measured against the outline.
 struct RobustOption {
@@ -40,8 +35,11 @@ struct SatinPieces {
   std::vector<std::size_t> groupStarts{};
 };
 
-// The skeleton lines of the path's closed rings, joined at junctions.
+// The skeleton lines of the path's closed rings (at 8 pixels per mm),
+// joined at junctions; cached by the path's content, and by the record for
+// a PathRef.
 std::vector<SkeletonLine> skeletonBranches(const geometry::Path& path);
+SkeletonLinesRef skeletonBranches(const geometry::PathRef& path);
 // Whether the path has any skeleton branch.
 bool hasSkeletonBranches(const geometry::Path& path);
 // Closed outer rings of at most 12 mm extent that hold no skeleton point.

@@ -2,5 +2,4 @@
 # The constructions list theirs in satin/line.cmake, satin/rails.cmake and
 # satin/columns.cmake.
 list(APPEND TSR_CORE_SOURCES
-  satin/internal/pending_columns.cpp
 )

@@ -37,11 +37,11 @@ std::optional<Located> locate(const Decomposition& state, Point p) {
 // ends: then joining there would cut nothing a column could start from.
 bool flatEverywhere(const Polyline& outer, std::size_t oi, const Polyline& hole, std::size_t hi) {
   auto flatAt = [](const Polyline& ring, std::size_t k, Point to) {
-    const LineWalk walk(ring, geometry::Closure::kClosed);
     const Point p = ring[k];
     const Point link = geometry::subtract(to, p);
-    for (double side : {-kEndReachMm, kEndReachMm}) {
-      if (angleDeg(link, geometry::subtract(walk.at(walk.arcOf(k) + side), p)) <= kFlatEndDeg) return false;
+    for (int sense : {-1, 1}) {
+      const Point along = stepAlong(ring, geometry::Closure::kClosed, k, kEndReachMm, sense);
+      if (angleDeg(link, geometry::subtract(along, p)) <= kFlatEndDeg) return false;
     }
     return true;
   };
@@ -77,6 +77,8 @@ bool tryBridge(Decomposition& state, const CornerCluster& cluster) {
   WorkColumn& column = state.columns[at->column];
   if (flatEverywhere(column.ring, at->vertex, *hole, hi)) return false;
   column.ring = joinedRing(column.ring, at->vertex, *hole, hi);
+  column.coveredBand = std::nullopt;
+  column.extent = std::nullopt;
   column.bridged = true;
   state.holes.erase(hole);
   state.used.push_back(outer->p);
@@ -112,6 +114,8 @@ bool trySplit(Decomposition& state, Point a, Point b) {
   WorkColumn first = column, second = column;
   first.ring = std::move(pieces->first);
   second.ring = std::move(pieces->second);
+  first.coveredBand = second.coveredBand = std::nullopt;
+  first.extent = second.extent = std::nullopt;
   first.butts += ends[0].anyButt ? 1 : 0;
   second.butts += ends[1].anyButt ? 1 : 0;
   state.columns[at->column] = std::move(first);

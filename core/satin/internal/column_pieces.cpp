@@ -40,10 +40,9 @@ std::optional<std::pair<Polyline, Polyline>> splitRing(const Polyline& ring, std
 CutEnds cutEnds(const Polyline& piece) {
   CutEnds ends;
   if (piece.size() < 2) return ends;
-  const LineWalk walk(piece, geometry::Closure::kOpen);
-  const double reach = std::min(kEndReachMm, walk.total());
-  judgeEnd(piece.front(), piece.back(), walk.at(reach), ends);
-  judgeEnd(piece.back(), piece.front(), walk.at(walk.total() - reach), ends);
+  const geometry::Closure open = geometry::Closure::kOpen;
+  judgeEnd(piece.front(), piece.back(), stepAlong(piece, open, 0, kEndReachMm, 1), ends);
+  judgeEnd(piece.back(), piece.front(), stepAlong(piece, open, piece.size() - 1, kEndReachMm, -1), ends);
   return ends;
 }
 

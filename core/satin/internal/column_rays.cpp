@@ -95,16 +95,13 @@ struct Ray {
 
 // The ray continuing the ring's edge that arrives at vertex k from the side
 // given by sense (-1: the edge before, +1: the edge after, run backwards).
-Ray edgeRay(const LineWalk& walk, std::size_t k, Point p, double sense, double extent) {
+Ray edgeRay(const Polyline& ring, std::size_t k, int sense, double extent) {
   Ray ray;
-  auto chord = [&](int from, int to) {
-    return geometry::normalize(geometry::subtract(walk.at(walk.arcOf(k) + sense * kEdgeStepMm * to),
-                                                  walk.at(walk.arcOf(k) + sense * kEdgeStepMm * from)));
-  };
-  ray.direction = geometry::normalize(geometry::subtract(p, walk.at(walk.arcOf(k) + sense * kEdgeStepMm)));
+  auto along = [&](int steps) { return stepAlong(ring, geometry::Closure::kClosed, k, kEdgeStepMm * steps, sense); };
+  ray.direction = geometry::normalize(geometry::subtract(ring[k], along(1)));
   const int steps = static_cast<int>(kEdgeReachMm / kEdgeStepMm);
   for (int s = 2; s <= steps; ++s) {
-    const Point d = chord(s, s - 1);
+    const Point d = geometry::normalize(geometry::subtract(along(s - 1), along(s)));
     ray.bendDeg = std::max(ray.bendDeg, angleDeg(d, ray.direction));
   }
   if (ray.bendDeg <= kStraightEdgeBendDeg) ray.length = std::max(kRayMm, extent);
@@ -215,6 +212,8 @@ bool tryRay(Decomposition& state, std::size_t c, std::size_t k, const Hit& hit) 
   WorkColumn first = state.columns[c], second = state.columns[c];
   first.ring = std::move(pieces->first);
   second.ring = std::move(pieces->second);
+  first.coveredBand = second.coveredBand = std::nullopt;
+  first.extent = second.extent = std::nullopt;
   first.rayCut = second.rayCut = true;
   first.butts += ends[0].anyButt ? 1 : 0;
   second.butts += ends[1].anyButt ? 1 : 0;
@@ -230,14 +229,19 @@ void cutAtCorner(Decomposition& state, const ConcaveCorner& corner) {
   const auto taken = takeAsVertex(state, corner.p);
   if (!taken) return;
   const auto [c, k] = *taken;
-  const Polyline& ring = state.columns[c].ring;
-  if (auto band = ringBand(ring, RibbonMode::kStrict); band && acceptableBand(*band, kBandCheckSpacingMm)) return;
+  WorkColumn& column = state.columns[c];
+  if (!column.coveredBand) {
+    const std::optional<Ribbon> band = ringBand(column.ring, RibbonMode::kStrict);
+    column.coveredBand = band && acceptableBand(*band, kBandCheckSpacingMm);
+  }
+  if (*column.coveredBand) return;
+  const Polyline& ring = column.ring;
   const Point p = ring[k];
-  const LineWalk walk(ring, geometry::Closure::kClosed);
-  const double extent = pieceShape(ring).longSide();
+  if (!column.extent) column.extent = pieceShape(ring).longSide();
+  const double extent = *column.extent;
   std::vector<Ray> rays;
-  for (double sense : {-1.0, 1.0}) {
-    const Ray ray = edgeRay(walk, k, p, sense, extent);
+  for (int sense : {-1, 1}) {
+    const Ray ray = edgeRay(ring, k, sense, extent);
     if (ray.bendDeg <= kMaxEdgeBendDeg) rays.push_back(ray);
   }
   std::stable_sort(rays.begin(), rays.end(), [](const Ray& a, const Ray& b) { return a.bendDeg < b.bendDeg; });

@@ -32,6 +32,10 @@ struct WorkColumn {
   int butts = 0;
   bool bridged = false;
   bool rayCut = false;
+  // Whether the ring is a strict band that rung satin covers; asked once
+  // per ring, for every corner on it.
+  std::optional<bool> coveredBand{};
+  std::optional<double> extent{};  // the longer side of the ring's box
 };
 
 struct Decomposition {

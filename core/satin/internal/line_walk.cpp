@@ -67,6 +67,25 @@ Point LineWalk::at(double arc) const {
   return geometry::lerp(points[k], points[(k + 1) % points.size()], share);
 }
 
+Point stepAlong(const Polyline& points, geometry::Closure closure, std::size_t k, double distance, int sense) {
+  const std::size_t n = points.size();
+  if (n == 0) return {};
+  const bool closed = closure == geometry::Closure::kClosed;
+  Point at = points[k];
+  double left = distance;
+  // At most one round of a ring: a walk longer than the ring ends where it began.
+  for (std::size_t steps = 0; steps < n && left > 0; ++steps) {
+    if (!closed && ((sense > 0 && k + 1 >= n) || (sense < 0 && k == 0))) break;
+    const std::size_t next = sense > 0 ? (k + 1) % n : (k + n - 1) % n;
+    const double length = geometry::distance(at, points[next]);
+    if (length >= left) return geometry::lerp(at, points[next], left / length);
+    left -= length;
+    at = points[next];
+    k = next;
+  }
+  return at;
+}
+
 double angleDeg(Point u, Point v) {
   if ((u.x == 0 && u.y == 0) || (v.x == 0 && v.y == 0)) return 180;
   return jsAtan2(std::abs(geometry::cross(u, v)), geometry::dot(u, v)) * kDegrees;

@@ -45,6 +45,12 @@ class LineWalk {
   bool m_closed;
 };
 
+// The point reached from vertex k by walking distance along the line,
+// forward (sense +1) or backward (-1); it walks only as far as it needs,
+// round a ring, and stops at an open line's ends.
+geometry::Point stepAlong(const geometry::Polyline& points, geometry::Closure closure, std::size_t k,
+                          double distance, int sense);
+
 // The angle between two directions in degrees, 0 … 180; 180 when either is
 // the zero vector, so a degenerate step never reads as a turn.
 double angleDeg(geometry::Point u, geometry::Point v);
