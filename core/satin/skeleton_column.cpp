@@ -213,6 +213,14 @@ ColumnRungs skeletonColumnRungs(const SkeletonLine& input, double spacingMm, dou
         }
         if (onSide) v = std::min(v, insetHalf(*onSide, insetMm));
       }
+    } else if (outline) {
+      // Rings and lines without the robust option take their widths from
+      // the raster, whose simplified points skip necks narrower than their
+      // neighbours: the outline on the stitch side still bounds the stitch.
+      const Point towards = geometry::scale(normal, side);
+      if (const auto onSide = firstRayHit(*outline, centre, towards, 1.6 * unshiftedBase + 0.3)) {
+        v = std::min(v, insetHalf(*onSide, insetMm));
+      }
     }
     const double unshifted = v;
     auto penetration = [&] { return geometry::add(centre, geometry::scale(normal, side * v)); };
