@@ -1,12 +1,18 @@
 // Pictures of the along-line satin and of the stitching every satin shares
 // (see tests/support/satin_picture.h).
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <numbers>
 
 #include "common/js_math.h"
+#include "geometry/test_shapes.h"
 #include "geometry/width_profile.h"
 #include "satin/along_line.h"
+#include "satin/column_planner.h"
+#include "satin/internal/test_shapes.h"
 #include "satin/satin_underlay.h"
+#include "tests/satin_letters.h"
 #include "tests/support/satin_picture.h"
 
 namespace tsr::satin {
@@ -15,31 +21,11 @@ namespace {
 using geometry::Closure;
 using geometry::Point;
 using geometry::Polyline;
-using testing::registerSatinPicture;
-using testing::SatinPicture;
-
-Polyline rectangle(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
-
-// A quarter of a ring band between radii inner and outer, with its rungs.
-struct Band {
-  Polyline ring;
-  Column column;
-};
-Band quarterBand(double inner, double outer, int steps) {
-  Band band;
-  for (int k = 0; k <= steps; ++k) {
-    const double t = std::numbers::pi / 2 * k / steps;
-    const Point u{jsCos(t), jsSin(t)};
-    band.ring.push_back(geometry::scale(u, outer));
-    band.column.push_back({geometry::scale(u, outer), geometry::scale(u, inner),
-                           geometry::scale(u, (inner + outer) / 2), outer - inner});
-  }
-  for (int k = steps; k >= 0; --k) {
-    const double t = std::numbers::pi / 2 * k / steps;
-    band.ring.push_back({inner * jsCos(t), inner * jsSin(t)});
-  }
-  return band;
-}
+using tsr::testing::registerSatinPicture;
+using tsr::testing::SatinPicture;
+using tsr::testing::rectangleRing;
+using shapes::arcLine;
+using shapes::quarterBand;
 
 std::vector<Rung> rungsOf(const Column& column) {
   std::vector<Rung> rungs;
@@ -48,20 +34,11 @@ std::vector<Rung> rungsOf(const Column& column) {
 }
 
 SatinPicture bandUnderlay(model::SatinUnderlay kind, const char* title) {
-  const Band band = quarterBand(6, 11, 60);
+  const shapes::QuarterBand band = quarterBand(6, 11, 60);
   SatinPicture picture{.title = title, .rings = {band.ring}};
   picture.underlay = satinColumnUnderlay({band.column}, picture.rings, kind);
   picture.cover = {narrowColumnRun(rungsOf(quarterBand(6, 11, 90).column))};
   return picture;
-}
-
-Polyline arc(Point centre, double radius, double from, double to, int steps) {
-  Polyline points;
-  for (int k = 0; k <= steps; ++k) {
-    const double t = from + (to - from) * k / steps;
-    points.push_back({centre.x + radius * jsCos(t), centre.y + radius * jsSin(t)});
-  }
-  return points;
 }
 
 SatinPicture alongLine(const char* title, const Polyline& line, Closure closure, double width,
@@ -91,7 +68,7 @@ const bool registeredLines = [] {
     return alongLine("Line, 2 mm, hairpin of 170 degrees: no corner", {{0, 0}, {12, 0.5}, {0, 2.6}}, Closure::kOpen, 2);
   });
   registerSatinPicture("line-round-caps", [] {
-    return alongLine("Line, 4 mm, round caps", arc({0, 0}, 12, 3.4, 5.6, 60), Closure::kOpen, 4,
+    return alongLine("Line, 4 mm, round caps", arcLine({0, 0}, 12, 3.4, 5.6, 60), Closure::kOpen, 4,
                      {.caps = SatinCaps{true, true}});
   });
   registerSatinPicture("line-straight-round-caps", [] {
@@ -104,7 +81,7 @@ const bool registeredLines = [] {
   });
   registerSatinPicture("line-profile-taper-caps", [] {
     const geometry::WidthProfile profile{{0, 1}, {0.3, 4}, {0.7, 4}, {1, 0.6}};
-    const Polyline line = arc({0, 20}, 20, -2.2, -0.9, 80);
+    const Polyline line = arcLine({0, 20}, 20, -2.2, -0.9, 80);
     const double length = 20 * 1.3;
     AlongLineOptions options{.caps = SatinCaps{true, true}, .width = geometry::satinWidthProfile(profile)};
     options.slopes = ProfileEndSlopes{geometry::profileEndSlope(profile, length, geometry::LineEnd::kStart),
@@ -116,24 +93,49 @@ const bool registeredLines = [] {
                      {.splitMm = 8});
   });
   registerSatinPicture("line-tight-s-curve", [] {
-    Polyline s = arc({0, 0}, 4, std::numbers::pi, 0, 60);
-    const Polyline second = arc({8, 0}, 4, std::numbers::pi, 2 * std::numbers::pi, 60);
+    Polyline s = arcLine({0, 0}, 4, std::numbers::pi, 0, 60);
+    const Polyline second = arcLine({8, 0}, 4, std::numbers::pi, 2 * std::numbers::pi, 60);
     s.insert(s.end(), second.begin() + 1, second.end());
     return alongLine("S curve of 4 mm radius, 5 mm wide", s, Closure::kOpen, 5, {.splitMm = 8});
   });
   registerSatinPicture("rope-tilt-30", [] {
-    const Polyline line = arc({0, 0}, 12, 3.4, 5.6, 60);
+    const Polyline line = arcLine({0, 0}, 12, 3.4, 5.6, 60);
     return SatinPicture{.title = "Tilted rope, 3 mm, 30 degrees",
                         .guides = {line},
                         .cover = {tiltedSatin(line, Closure::kOpen, 3, 0.4, 30)}};
   });
   registerSatinPicture("rope-closed-tilt-minus-45", [] {
-    Polyline circle = arc({0, 0}, 8, 0, 2 * std::numbers::pi, 90);
+    Polyline circle = arcLine({0, 0}, 8, 0, 2 * std::numbers::pi, 90);
     circle.pop_back();
     return SatinPicture{.title = "Tilted rope, closed, 2.5 mm, -45 degrees",
                         .guides = {circle},
                         .cover = {tiltedSatin(circle, Closure::kClosed, 2.5, 0.5, -45)}};
   });
+  return true;
+}();
+
+// The planner's columns of a fixture shape, with the column underlay that
+// follows them.
+SatinPicture plannedWithUnderlay(const std::string& name, model::SatinUnderlay underlay) {
+  const geometry::PathRef path = tsr::testing::satinShape(name);
+  model::SatinParams params;
+  params.underlay = underlay;
+  SatinPicture picture{.title = "Planned columns of " + name + " with their column underlay",
+                       .rings = *geometry::pathPolylines(path, 0.05)};
+  if (std::optional<PlannerResult> planned =
+          satinColumnPlanner(*path, params, 0.4, 8, [](PlannerContext&) { return Runs{}; })) {
+    picture.underlay = planned->underlay;
+    picture.cover = planned->cover;
+  }
+  return picture;
+}
+
+const bool registeredPlanned = [] {
+  for (const char* name : {"u bend", "s band 4", "arc band 6", "S"}) {
+    std::string file = std::string("planned-underlay-") + name;
+    std::replace(file.begin(), file.end(), ' ', '-');
+    registerSatinPicture(file, [name] { return plannedWithUnderlay(name, model::SatinUnderlay::kCenterZigzag); });
+  }
   return true;
 }();
 
@@ -160,7 +162,7 @@ const bool registered = [] {
   });
   registerSatinPicture("split-long-over-hole", [] {
     SatinPicture picture{.title = "20 mm satin cut at 8 mm, and at a hole",
-                         .rings = {rectangle(0, 0, 20, 12), rectangle(8, 7, 12, 11)}};
+                         .rings = {rectangleRing(0, 0, 20, 12), rectangleRing(8, 7, 12, 11)}};
     Run zigzag;
     for (int i = 0; i <= 16; ++i) zigzag.push_back({i % 2 == 0 ? 0.0 : 20.0, 0.5 + 0.7 * i});
     picture.guides = {zigzag};

@@ -168,10 +168,9 @@ Polyline sideBetween(const Outline& outline, double first, double second, bool f
   const double start = first * outline.length;
   const double reach = (forwards ? forwardShare(first, second) : forwardShare(second, first)) * outline.length;
   const Polyline& points = outline.ring.points();
-  const std::vector<double>& arcs = outline.ring.arcs();
   std::vector<std::pair<double, Point>> between;
-  for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-    double d = std::fmod(arcs[i] - start, outline.length);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    double d = std::fmod(outline.ring.arcOf(i) - start, outline.length);
     if (d < 0) d += outline.length;
     if (!forwards) d = d > 0 ? outline.length - d : 0;
     if (d > 1e-9 && d < reach - 1e-9) between.push_back({d, points[i]});
@@ -194,7 +193,7 @@ std::vector<SideCorner> sideCorners(const MeasuredLine& side, double window) {
   std::vector<SideCorner> found;
   const Polyline& points = side.points();
   for (std::size_t i = 1; i + 1 < points.size(); ++i) {
-    const double s = side.arcs()[i];
+    const double s = side.arcOf(i);
     const Point in = geometry::normalize(geometry::subtract(points[i], side.atLength(s - window / 2)));
     const Point out = geometry::normalize(geometry::subtract(side.atLength(s + window / 2), points[i]));
     if (geometry::length(in) == 0 || geometry::length(out) == 0) continue;

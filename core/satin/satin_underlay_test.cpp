@@ -8,6 +8,10 @@
 #include "common/js_math.h"
 #include "geometry/ring.h"
 #include "geometry/segment_index.h"
+#include "geometry/test_shapes.h"
+#include "satin/column_planner.h"
+#include "satin/internal/test_shapes.h"
+#include "tests/satin_letters.h"
 
 namespace tsr::satin {
 namespace {
@@ -17,7 +21,8 @@ using geometry::Point;
 using geometry::Polyline;
 using model::SatinUnderlay;
 
-Polyline rectangle(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
+using tsr::testing::rectangleRing;
+using shapes::longestStitch;
 
 // Rungs across a column along x whose width at x is width(x), every step.
 std::vector<Rung> columnRungs(double length, double step, const std::function<double(double)>& width) {
@@ -27,12 +32,6 @@ std::vector<Rung> columnRungs(double length, double step, const std::function<do
     rungs.push_back({{x, -w / 2}, {x, w / 2}});
   }
   return rungs;
-}
-
-double longestStitch(const Polyline& run) {
-  double longest = 0;
-  for (std::size_t i = 1; i < run.size(); ++i) longest = std::max(longest, geometry::distance(run[i - 1], run[i]));
-  return longest;
 }
 
 bool allInside(const Polyline& run, const std::vector<Polyline>& rings, double clearance) {
@@ -99,7 +98,7 @@ TEST(NarrowColumnRun, NarrowWaistIsStitchedAlongItsCentreBetweenOneMillimetrePoi
 }
 
 TEST(ColumnCenterRun, KindsRepeatTheStitches) {
-  const std::vector<Polyline> rings{rectangle(-1, -1, 6, 1)};
+  const std::vector<Polyline> rings{rectangleRing(-1, -1, 6, 1)};
   const Polyline line{{0, 0}, {5, 0}};
   const Polyline single = columnCenterRun(line, rings, CenterRunKind::kSingle);
   ASSERT_GE(single.size(), 6u);
@@ -133,7 +132,7 @@ TEST(ColumnCenterRun, CentreRoundATightBendStaysInsideTheBand) {
 }
 
 TEST(ColumnCenterRun, DegenerateLines) {
-  const std::vector<Polyline> rings{rectangle(-1, -1, 6, 1)};
+  const std::vector<Polyline> rings{rectangleRing(-1, -1, 6, 1)};
   EXPECT_TRUE(columnCenterRun({}, rings, CenterRunKind::kTriple).empty());
   EXPECT_EQ(columnCenterRun({{1, 0}, {1, 0}}, rings, CenterRunKind::kStem), (Polyline{{1, 0}}));
   // Without a shape no stitch counts as inside: the simplified line stands.
@@ -141,7 +140,7 @@ TEST(ColumnCenterRun, DegenerateLines) {
 }
 
 TEST(SatinSplitLong, LongStitchesAreCutWithAlternatingJitter) {
-  const std::vector<Polyline> rings{rectangle(-1, -1, 21, 21)};
+  const std::vector<Polyline> rings{rectangleRing(-1, -1, 21, 21)};
   // Two 20 mm satin stitches: the first (even) cut before the thirds, the
   // second (odd) after them, by 6 % of the stitch.
   const Runs out = satinSplitLong({{{0, 0}, {20, 0}, {20, 20}}}, rings, 8);
@@ -157,7 +156,7 @@ TEST(SatinSplitLong, LongStitchesAreCutWithAlternatingJitter) {
 }
 
 TEST(SatinSplitLong, JitterNeverMakesAPieceLongerThanAllowed) {
-  const std::vector<Polyline> rings{rectangle(-1, -1, 30, 1)};
+  const std::vector<Polyline> rings{rectangleRing(-1, -1, 30, 1)};
   for (double length : {8.01, 9.5, 12.0, 16.5, 23.9, 24.0, 29.0}) {
     const Polyline run{{0, 0}, {length, 0}, {0, 0.5}};
     const Runs out = satinSplitLong({run}, rings, 8, 0);
@@ -171,24 +170,27 @@ TEST(SatinSplitLong, JitterNeverMakesAPieceLongerThanAllowed) {
 TEST(SatinSplitLong, LongestThatIsNotAPositiveNumberSplitsNothing) {
   const Runs runs{{{0, 0}, {20, 0}}, {{5, 5}}};
   for (double longest : {0.0, -1.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
-    EXPECT_EQ(satinSplitLong(runs, {rectangle(-1, -1, 1, 1)}, longest), runs) << longest;
+    EXPECT_EQ(satinSplitLong(runs, {rectangleRing(-1, -1, 1, 1)}, longest), runs) << longest;
   }
 }
 
 TEST(SatinSplitLong, StitchCrossingAHoleIsCutAtItsEdges) {
-  const std::vector<Polyline> rings{rectangle(0, 0, 20, 10), rectangle(8, 2, 12, 8)};
+  const std::vector<Polyline> rings{rectangleRing(0, 0, 20, 10), rectangleRing(8, 2, 12, 8)};
   const Runs out = satinSplitLong({{{1, 5}, {19, 5}, {19, 6}}}, rings, 8);
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0].front(), (Point{1, 5}));
   EXPECT_NEAR(out[0].back().x, 8, 1e-12);
   EXPECT_NEAR(out[1].front().x, 12, 1e-12);
   EXPECT_EQ(out[1].back(), (Point{19, 6}));
+  // A needle point too close to its predecessor goes, the run carries on.
+  const Runs close = satinSplitLong({{{1, 1}, {3, 1}, {3.01, 1}, {5, 1}}}, rings, 8, 0);
+  EXPECT_EQ(close, (Runs{{{1, 1}, {3, 1}, {5, 1}}}));
   // Wholly outside, or a single point: nothing.
   EXPECT_TRUE(satinSplitLong({{{9, 5}, {11, 5}}, {{1, 1}}}, rings, 8).empty());
 }
 
 TEST(SatinSplitLong, CrowdedPointsGoWhereTheSkippingStitchStaysInside) {
-  const std::vector<Polyline> rings{rectangle(0, 0, 10, 10)};
+  const std::vector<Polyline> rings{rectangleRing(0, 0, 10, 10)};
   const Polyline crowded{{1, 1}, {3, 1}, {3.1, 1.01}, {5, 1}};
   EXPECT_EQ(satinSplitLong({crowded}, rings, 8), (Runs{{{1, 1}, {3.1, 1.01}, {5, 1}}}));
   EXPECT_EQ(satinSplitLong({crowded}, rings, 8, 0), (Runs{crowded}));
@@ -209,13 +211,13 @@ TEST(SatinSplitLong, HugeAndBrokenCoordinatesEndQuickly) {
 }
 
 TEST(CentreWalkUnderlay, WalksTheLineEveryTwoMillimetresWhereThereIsRoom) {
-  const std::vector<Polyline> band{rectangle(-1, -2, 11, 2)};
+  const std::vector<Polyline> band{rectangleRing(-1, -2, 11, 2)};
   const Polyline line{{0, 0}, {10, 0}};
   const Polyline walk = centreWalkUnderlay(line, Closure::kOpen, band);
   ASSERT_EQ(walk.size(), 6u);
   for (std::size_t i = 0; i < walk.size(); ++i) EXPECT_NEAR(walk[i].x, 2.0 * i, 1e-9);
   // No point lies 0.5 mm inside a band 0.8 mm wide.
-  EXPECT_TRUE(centreWalkUnderlay(line, Closure::kOpen, {rectangle(-1, -0.4, 11, 0.4)}).empty());
+  EXPECT_TRUE(centreWalkUnderlay(line, Closure::kOpen, {rectangleRing(-1, -0.4, 11, 0.4)}).empty());
   EXPECT_TRUE(centreWalkUnderlay({{0, 0}}, Closure::kOpen, band).empty());
 }
 
@@ -229,7 +231,7 @@ StraightColumn straightColumn(double length, double width) {
   for (double x = 0; x <= length + 1e-9; x += 0.4) {
     column.push_back({{x, -width / 2}, {x, width / 2}, {x, 0}, width});
   }
-  return {{rectangle(0, -width / 2, length, width / 2)}, {column}};
+  return {{rectangleRing(0, -width / 2, length, width / 2)}, {column}};
 }
 
 std::size_t pointsOffAxis(const Runs& runs) {
@@ -263,22 +265,9 @@ TEST(SatinColumnUnderlay, WidthDecidesWhichUnderlayAColumnGets) {
 
 TEST(SatinColumnUnderlay, UnderlayKeepsOffTheOutlineWithShortStitches) {
   // A quarter ring band 5 mm wide: the zigzag legs cross a curved column.
-  const double inner = 6;
-  const double outer = 11;
-  Polyline ring;
-  Column column;
-  for (int k = 0; k <= 90; ++k) {
-    const double t = std::numbers::pi / 2 * k / 90;
-    const Point u{jsCos(t), jsSin(t)};
-    ring.push_back(geometry::scale(u, outer));
-    column.push_back({geometry::scale(u, outer), geometry::scale(u, inner), geometry::scale(u, (inner + outer) / 2),
-                      outer - inner});
-  }
-  for (int k = 90; k >= 0; --k) {
-    const double t = std::numbers::pi / 2 * k / 90;
-    ring.push_back({inner * jsCos(t), inner * jsSin(t)});
-  }
-  const std::vector<Polyline> rings{ring};
+  const shapes::QuarterBand band = shapes::quarterBand(6, 11, 90);
+  const Column& column = band.column;
+  const std::vector<Polyline> rings{band.ring};
   for (SatinUnderlay kind : {SatinUnderlay::kCenterWalk, SatinUnderlay::kZigzag, SatinUnderlay::kCenterZigzag}) {
     const Runs runs = satinColumnUnderlay({column}, rings, kind);
     ASSERT_FALSE(runs.empty());
@@ -291,6 +280,57 @@ TEST(SatinColumnUnderlay, UnderlayKeepsOffTheOutlineWithShortStitches) {
       }
     }
   }
+}
+
+// The underlay of every planned letter and band keeps off the outline, with
+// stitches no longer than its 4 mm legs.
+TEST(SatinColumnUnderlay, PlannedLettersKeepTheirUnderlayInside) {
+  model::SatinParams params;
+  int underlaid = 0;
+  for (const tsr::testing::SatinShape& shape : tsr::testing::satinShapes()) {
+    SCOPED_TRACE(shape.name);
+    for (SatinUnderlay kind : {SatinUnderlay::kZigzag, SatinUnderlay::kCenterZigzag}) {
+      params.underlay = kind;
+      const std::optional<PlannerResult> planned = satinColumnPlanner(*shape.path, params, 0.4, 8, {});
+      if (!planned) continue;
+      const geometry::SegmentIndex index(planned->rings);
+      for (const Polyline& run : planned->underlay) {
+        ++underlaid;
+        EXPECT_LE(longestStitch(run), 4 + 1e-9);
+        for (Point p : run) {
+          ASSERT_TRUE(index.contains(p)) << p.x << " " << p.y;
+          EXPECT_GE(index.distance(p), 0.3 - 1e-9) << p.x << " " << p.y;
+        }
+      }
+    }
+  }
+  EXPECT_GT(underlaid, 10);
+}
+
+TEST(SatinUnderlayStitching, BrokenInputGivesNothingOrFinitePoints) {
+  const double nan = std::nan("");
+  const std::vector<Polyline> rings{rectangleRing(-1, -3, 101, 3)};
+  std::vector<Rung> many;
+  Column long_;
+  for (int i = 0; i < 100000; ++i) {
+    const double x = 0.001 * i;
+    many.push_back({{x, -2}, {x, 2}});
+    long_.push_back({{x, -2}, {x, 2}, {x, 0}, 4});
+  }
+  const std::vector<Rung> broken{{{0, 0}, {nan, 1}}, {{1, 0}, {1, nan}}, {{2, -1}, {2, 1}, nan}};
+  const std::vector<Rung> huge{{{0, -1e300}, {0, 1e300}}, {{1, -1e300}, {1, 1e300}}};
+  for (const Polyline& run : {narrowColumnRun(many), narrowColumnRun(broken), narrowColumnRun(huge),
+                              narrowColumnRun(broken, Closure::kClosed, StitchLayer::kUnderlay),
+                              columnCenterRun({{0, 0}, {nan, 0}, {3, 0}}, rings, CenterRunKind::kStem),
+                              columnCenterRun(Polyline(100000, Point{1, 1}), rings, CenterRunKind::kTriple),
+                              centreWalkUnderlay({{0, 0}, {nan, nan}, {5, 0}}, Closure::kClosed, rings)}) {
+    EXPECT_LE(run.size(), 400000u);
+  }
+  const Runs underlay = satinColumnUnderlay({long_, {}, Column(3)}, rings, SatinUnderlay::kCenterZigzag);
+  for (const Polyline& run : underlay) {
+    for (Point p : run) ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+  }
+  EXPECT_TRUE(satinColumnUnderlay({long_}, {}, SatinUnderlay::kZigzag).empty()) << "no shape, no room";
 }
 
 }  // namespace

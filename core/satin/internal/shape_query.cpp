@@ -2,13 +2,15 @@
 
 #include <limits>
 
+#include "satin/internal/ring_queries.h"
+
 namespace tsr::satin::internal {
 
 using geometry::Point;
 using geometry::Polyline;
 
 ShapeQuery::ShapeQuery(const std::vector<Polyline>& rings)
-    : m_index(geometry::segmentIndexFor(std::make_shared<const std::vector<Polyline>>(rings))) {
+    : m_index(ringIndex(rings)) {
   for (const Polyline& ring : rings) m_empty = m_empty && ring.size() < 3;
 }
 

@@ -11,7 +11,7 @@
 #include "common/js_math.h"
 #include "satin/satin_types.h"
 
-namespace tsr::satin::testing {
+namespace tsr::satin::shapes {
 
 using geometry::Path;
 using geometry::Point;
@@ -65,4 +65,36 @@ inline double longestStitch(const Polyline& run) {
   return longest;
 }
 
-}  // namespace tsr::satin::testing
+// An open arc from angle `from` to `to` (radians), steps segments long.
+inline Polyline arcLine(Point centre, double radius, double from, double to, int steps) {
+  Polyline points;
+  for (int k = 0; k <= steps; ++k) {
+    const double t = from + (to - from) * k / steps;
+    points.push_back({centre.x + radius * jsCos(t), centre.y + radius * jsSin(t)});
+  }
+  return points;
+}
+
+// A quarter of a ring band between two radii about the origin, as a ring,
+// with the rungs across it at every step.
+struct QuarterBand {
+  Polyline ring;
+  Column column;
+};
+inline QuarterBand quarterBand(double inner, double outer, int steps) {
+  QuarterBand band;
+  for (int k = 0; k <= steps; ++k) {
+    const double t = std::numbers::pi / 2 * k / steps;
+    const Point u{jsCos(t), jsSin(t)};
+    band.ring.push_back(geometry::scale(u, outer));
+    band.column.push_back({geometry::scale(u, outer), geometry::scale(u, inner),
+                           geometry::scale(u, (inner + outer) / 2), outer - inner});
+  }
+  for (int k = steps; k >= 0; --k) {
+    const double t = std::numbers::pi / 2 * k / steps;
+    band.ring.push_back({inner * jsCos(t), inner * jsSin(t)});
+  }
+  return band;
+}
+
+}  // namespace tsr::satin::shapes
