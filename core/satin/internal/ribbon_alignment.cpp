@@ -150,7 +150,7 @@ class Grid {
   bool usable(std::size_t i, std::size_t j, double k) const {
     if (k > m_longest) return false;
     if (k <= kOutsideMm) return true;
-    for (double f : {0.2, 0.5, 0.8}) {
+    for (double f : {0.5, 0.2, 0.8}) {
       if (outsideBy(m_index, geometry::lerp(m_a.samples[i], m_b.samples[j], f)) > kOutsideMm) return false;
     }
     return true;
