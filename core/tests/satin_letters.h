@@ -33,7 +33,13 @@ struct SatinShape {
 inline const std::vector<SatinShape>& satinShapes() {
   static const std::vector<SatinShape> shapes = [] {
     std::vector<SatinShape> out;
+#ifdef TSR_CORE_TEST_DATA
+    const std::filesystem::path file = std::filesystem::path(TSR_CORE_TEST_DATA) / "satin_letters.json";
+#else
+    // The picture program has no data folder of its own: the file sits
+    // beside this header.
     const std::filesystem::path file = std::filesystem::path(__FILE__).parent_path() / "data" / "satin_letters.json";
+#endif
     std::ifstream in(file);
     std::stringstream text;
     text << in.rdbuf();
