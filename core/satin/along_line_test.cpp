@@ -22,7 +22,7 @@ using geometry::Polyline;
 
 constexpr double kDegree = std::numbers::pi / 180;
 
-using testing::longestStitch;
+using shapes::longestStitch;
 
 double distanceToLine(Point p, const Polyline& line) {
   double best = std::numeric_limits<double>::infinity();
@@ -64,7 +64,7 @@ TEST(SatinAlongLine, WidthFunctionSetsEachStitchesHalfWidth) {
 TEST(SatinAlongLine, CurvesStitchCloserSoTheOuterEdgeKeepsTheSpacing) {
   // A half circle of radius 5, 4 mm wide: along the centre the stations
   // come closer than the spacing, by the half width per radian turned.
-  const Polyline line = testing::arcLine({0, 0}, 5, 0, std::numbers::pi, 400);
+  const Polyline line = shapes::arcLine({0, 0}, 5, 0, std::numbers::pi, 400);
   const Polyline run = satinAlongLine(line, Closure::kOpen, 4, 0.4);
   const double centreLength = 5 * std::numbers::pi;
   const double turnAllowance = 2 * std::numbers::pi;
@@ -217,7 +217,7 @@ TEST(SatinAlongLine, FoamBarsCrossBothEndsAndReplaceCaps) {
 }
 
 TEST(SatinAlongLine, ClosedLineComesBackToItsStart) {
-  Polyline circle = testing::arcLine({0, 0}, 6, 0, 2 * std::numbers::pi, 120);
+  Polyline circle = shapes::arcLine({0, 0}, 6, 0, 2 * std::numbers::pi, 120);
   circle.pop_back();
   const Polyline run = satinAlongLine(circle, Closure::kClosed, 2, 0.4);
   ASSERT_GT(run.size(), 80u);
@@ -251,7 +251,7 @@ TEST(TiltedSatin, FarEndsLeanBackAlongTheLine) {
 }
 
 TEST(TiltedSatin, ClosedRopeWrapsAndEndsWhereItBegan) {
-  Polyline circle = testing::arcLine({0, 0}, 6, 0, 2 * std::numbers::pi, 120);
+  Polyline circle = shapes::arcLine({0, 0}, 6, 0, 2 * std::numbers::pi, 120);
   circle.pop_back();
   const Polyline rope = tiltedSatin(circle, Closure::kClosed, 2, 0.4, 45);
   ASSERT_GT(rope.size(), 200u);
@@ -307,7 +307,7 @@ TEST(SatinAlongLine, BadLinesGiveNothingOrFiniteStitches) {
   };
   Polyline crossing{{0, 0}, {10, 10}, {10, 0}, {0, 10}};
   Polyline zigzag;
-  for (int i = 0; i < 100000; ++i) zigzag.push_back({0.05 * i, (i % 2) * 0.05});
+  for (int i = 0; i < 100000; ++i) zigzag.push_back({0.6 * i, (i % 2) * 0.6});
   for (const Case& c : {Case{"zero width", {{0, 0}, {5, 0}}, Closure::kOpen, 0, false},
                         Case{"negative width", {{0, 0}, {5, 0}}, Closure::kOpen, -2, false},
                         Case{"width not a number", {{0, 0}, {5, 0}}, Closure::kOpen, nan, false},
@@ -321,8 +321,9 @@ TEST(SatinAlongLine, BadLinesGiveNothingOrFiniteStitches) {
                         Case{"self-crossing closed", crossing, Closure::kClosed, 3, true},
                         Case{"wide", {{0, 0}, {10, 0}, {10, 10}}, Closure::kOpen, 50, true},
                         Case{"100,000 points", zigzag, Closure::kOpen, 3, true}}) {
+    // Every vertex is also an anchor: the corner search must stay linear.
     for (const Polyline& run : {satinAlongLine(c.line, c.closure, c.width, 0.4,
-                                               {.splitMm = 8, .caps = SatinCaps{true, true}}),
+                                               {.cornerAnchors = c.line, .splitMm = 8, .caps = SatinCaps{true, true}}),
                                 tiltedSatin(c.line, c.closure, c.width, 0.4, 30)}) {
       EXPECT_EQ(!run.empty(), c.any) << c.name;
       for (Point p : run) ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << c.name;

@@ -9,6 +9,7 @@
 #include "geometry/ring.h"
 #include "geometry/segment_index.h"
 #include "geometry/test_shapes.h"
+#include "satin/internal/decomposition.h"
 #include "tests/satin_letters.h"
 
 namespace tsr::satin {
@@ -139,6 +140,44 @@ TEST(ColumnDecomposition, BarsBetweenFacingCornersBecomeColumnsOfTheirOwn) {
     EXPECT_EQ(bar->butts, c.butts);
     EXPECT_FALSE(bar->rayCut);
   }
+}
+
+TEST(ColumnDecomposition, ACrossbarCutIntoArmsIsStitchedAcrossItsStem) {
+  // A stem 5 mm wide and 40 mm tall with arms 10 mm long either side.
+  const Polyline cross = {{10, 0}, {15, 0}, {15, 18}, {25, 18}, {25, 22}, {15, 22}, {15, 40}, {10, 40}, {10, 22},
+                          {0, 22}, {0, 18}, {10, 18}};
+  const auto columns = decomposeIntoColumns({cross});
+  ASSERT_TRUE(columns.has_value());
+  ASSERT_EQ(columns->size(), 3u);
+  std::vector<Box> boxes;
+  for (const SatinColumn& column : *columns) {
+    Box box;
+    for (Point p : column.rings[0]) extendBox(box, p);
+    boxes.push_back(box);
+  }
+  EXPECT_EQ((*columns)[0].butts, 1);
+  EXPECT_NEAR(boxes[0].minX, 0, 1e-6);
+  EXPECT_NEAR(boxes[0].maxX, 25, 1e-6);
+  EXPECT_NEAR(boxes[0].minY, 18, 0.03);
+  EXPECT_NEAR(boxes[0].maxY, 22, 0.03);
+  // The stem keeps what lies above and below the bar.
+  EXPECT_NEAR(boxes[1].maxY - boxes[1].minY + boxes[2].maxY - boxes[2].minY, 36, 0.05);
+}
+
+TEST(ColumnDecomposition, AStemHandsItsWidenedFootToTheStrokeBesideIt) {
+  internal::Decomposition state;
+  const Polyline stem = {{0, 0}, {5, 0}, {5, 38}, {9, 38}, {9, 40}, {0, 40}};
+  const Polyline arm = rectangleRing(9, 36, 25, 40);
+  state.columns = {{stem, 1, false, true}, {arm, 1, false, true}};
+  internal::fixUprightStrokes(state);
+  ASSERT_EQ(state.columns.size(), 2u);
+  Box tall, beside;
+  for (Point p : state.columns[0].ring) extendBox(tall, p);
+  for (Point p : state.columns[1].ring) extendBox(beside, p);
+  EXPECT_NEAR(tall.maxX, 5, 1e-6);
+  EXPECT_NEAR(tall.maxY, 37.5, 1e-6) << "the foot of 2 scan lines is 2.5 mm tall";
+  EXPECT_NEAR(beside.minX, 0, 1e-6);
+  EXPECT_NEAR(std::abs(ringArea(state.columns[0].ring)) + std::abs(ringArea(state.columns[1].ring)), 208 + 64, 1e-6);
 }
 
 TEST(JunctionClusters, PairFacingCornersAndSeeHoleCornersOnlyWhenAsked) {

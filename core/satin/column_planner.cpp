@@ -13,6 +13,7 @@
 #include "satin/internal/ring_queries.h"
 #include "satin/rails.h"
 #include "satin/satin_underlay.h"
+#include "satin/skeleton_lines.h"
 
 namespace tsr::satin {
 
@@ -73,10 +74,12 @@ Run ribbonColumn(const Path& path, PlannerContext& context) {
 }
 
 Runs skeletonColumns(PlannerContext& context) {
-  const std::vector<SkeletonLine> branches = internal::plannerSkeleton(context.rings);
-  if (branches.empty() || branches.size() > internal::kMaxPlannerBranches) return {};
+  const std::optional<SkeletonLines> branches = internal::plannerSkeleton(context.rings);
+  if (!branches || branches->empty()) return {};
+  SkeletonLines lines = internal::plannerLines(*branches, internal::contextIndex(context));
+  extendLineEnds(lines, context.rings);
   Runs runs;
-  for (const SkeletonLine& line : internal::plannerLines(branches, internal::contextIndex(context))) {
+  for (const SkeletonLine& line : lines) {
     Run run = columnRungStitches(internal::lineRungs(line), context, line.closure);
     if (run.size() >= 2) runs.push_back(std::move(run));
   }

@@ -32,6 +32,48 @@ constexpr double kMaxSamples = 20000;
 constexpr double kSectionSeparation = 0.015;
 constexpr double kSectionInsetMm = 0.015;
 
+// The cross section without its usable width, which costs a distance query
+// and is wanted only of the sections that are kept.
+std::optional<ColumnRung> measureSection(Point point, double angleRad, double largestOffsetMm,
+                                         const PlannerContext& context) {
+  const geometry::SegmentIndex& index = internal::contextIndex(context);
+  const Point direction{jsCos(angleRad), jsSin(angleRad)};
+  // Thousands of sections a column: the crossings' buffer is kept.
+  thread_local std::vector<double> cuts;
+  internal::lineCrossings(index, point, direction, cuts);
+  std::sort(cuts.begin(), cuts.end());
+  std::size_t kept = 0;
+  for (double s : cuts) {
+    if (kept == 0 || s - cuts[kept - 1] > 1e-6) cuts[kept++] = s;
+  }
+  double best = std::numeric_limits<double>::infinity();
+  std::optional<std::pair<double, double>> chosen;
+  for (std::size_t i = 0; i + 1 < kept; ++i) {
+    const double lo = cuts[i];
+    const double hi = cuts[i + 1];
+    if (hi - lo < kSectionSeparation) continue;
+    const double mid = (lo + hi) / 2;
+    const double away = lo <= 0 && hi >= 0 ? 0 : std::min(std::abs(lo), std::abs(hi));
+    if (away > largestOffsetMm) continue;
+    const double cost = 20 * away + 0.15 * std::abs(mid) + 0.03 * (hi - lo);
+    if (!(cost < best)) continue;
+    if (!index.contains(geometry::add(point, geometry::scale(direction, mid)))) continue;
+    best = cost;
+    chosen = {lo, hi};
+  }
+  if (!chosen) return std::nullopt;
+  const double inset = std::min(kSectionInsetMm, 0.08 * (chosen->second - chosen->first));
+  ColumnRung section;
+  section.a = geometry::add(point, geometry::scale(direction, chosen->first + inset));
+  section.b = geometry::add(point, geometry::scale(direction, chosen->second - inset));
+  section.c = geometry::lerp(section.a, section.b, 0.5);
+  return section;
+}
+
+void measureWidth(ColumnRung& section, const PlannerContext& context) {
+  section.w = std::min(geometry::distance(section.a, section.b), 2 * internal::contextIndex(context).distance(section.c));
+}
+
 struct Measured {
   Point mid;
   double arc = 0;
@@ -73,7 +115,7 @@ double searchAngle(const Measured& rung, double previous, const PlannerContext& 
   double chosen = rung.angle;
   for (int k = -kAngleTries; k <= kAngleTries; ++k) {
     const double angle = rung.angle + k * 10 * kDegree;
-    const std::optional<ColumnRung> section = crossSection(rung.mid, angle, offset, context);
+    const std::optional<ColumnRung> section = measureSection(rung.mid, angle, offset, context);
     if (!section) continue;
     const double turn = jsSin(angle - rung.angle);
     const double bend = jsSin(angle - previous);
@@ -146,11 +188,12 @@ std::optional<ColumnRung> stationSection(Point mid, double smoothed, double raw,
   const double offset = std::max(0.15, 0.35 * z);
   std::optional<ColumnRung> choice;
   for (double angle : {smoothed, (smoothed + raw) / 2, raw}) {
-    const std::optional<ColumnRung> section = crossSection(mid, angle, offset, context);
+    const std::optional<ColumnRung> section = measureSection(mid, angle, offset, context);
     if (!section) continue;
     if (!choice || sectionLength(*section) < 0.65 * sectionLength(*choice)) choice = section;
   }
   if (!choice || sectionLength(*choice) > std::max(8.0, 2 * z + 1)) return std::nullopt;
+  measureWidth(*choice, context);
   return choice;
 }
 
@@ -199,37 +242,8 @@ Column presetRungs(const std::vector<Rung>& rungs, const internal::ColumnKind& k
 }  // namespace
 
 std::optional<ColumnRung> crossSection(Point point, double angleRad, double largestOffsetMm, const PlannerContext& context) {
-  const geometry::SegmentIndex& index = internal::contextIndex(context);
-  const Point direction{jsCos(angleRad), jsSin(angleRad)};
-  std::vector<double> cuts = internal::lineCrossings(index, point, direction);
-  std::sort(cuts.begin(), cuts.end());
-  std::vector<double> kept;
-  for (double s : cuts) {
-    if (kept.empty() || s - kept.back() > 1e-6) kept.push_back(s);
-  }
-  double best = std::numeric_limits<double>::infinity();
-  std::optional<std::pair<double, double>> chosen;
-  for (std::size_t i = 0; i + 1 < kept.size(); ++i) {
-    const double lo = kept[i];
-    const double hi = kept[i + 1];
-    if (hi - lo < kSectionSeparation) continue;
-    const double mid = (lo + hi) / 2;
-    const double away = lo <= 0 && hi >= 0 ? 0 : std::min(std::abs(lo), std::abs(hi));
-    if (away > largestOffsetMm) continue;
-    if (!index.contains(geometry::add(point, geometry::scale(direction, mid)))) continue;
-    const double cost = 20 * away + 0.15 * std::abs(mid) + 0.03 * (hi - lo);
-    if (cost < best) {
-      best = cost;
-      chosen = {lo, hi};
-    }
-  }
-  if (!chosen) return std::nullopt;
-  const double inset = std::min(kSectionInsetMm, 0.08 * (chosen->second - chosen->first));
-  ColumnRung section;
-  section.a = geometry::add(point, geometry::scale(direction, chosen->first + inset));
-  section.b = geometry::add(point, geometry::scale(direction, chosen->second - inset));
-  section.c = geometry::lerp(section.a, section.b, 0.5);
-  section.w = std::min(sectionLength(section), 2 * index.distance(section.c));
+  std::optional<ColumnRung> section = measureSection(point, angleRad, largestOffsetMm, context);
+  if (section) measureWidth(*section, context);
   return section;
 }
 

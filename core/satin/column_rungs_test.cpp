@@ -116,6 +116,43 @@ TEST(ColumnRungStitches, DropsSectionsFarLongerThanTheirRungs) {
   }
 }
 
+// A column whose rungs are all under 1 mm is one centre run, each stitch
+// once; one that only narrows in its middle gets the centre run there,
+// stem-stitched, between zigzags.
+TEST(ColumnRungStitches, NarrowStretchesRunAlongTheCentre) {
+  PlannerContext narrow{{rect(0, 0, 20, 0.8)}, 0.4, {}};
+  const Polyline centre = columnRungStitches(rungsAcross(1, 19, 0, 0.8, 10), narrow);
+  ASSERT_GT(centre.size(), 16u);
+  for (Point p : centre) EXPECT_NEAR(p.y, 0.4, 1e-6);
+  for (std::size_t k = 1; k < centre.size(); ++k) {
+    EXPECT_GT(centre[k].x, centre[k - 1].x) << "single: no stitch goes back";
+    EXPECT_LE(centre[k].x - centre[k - 1].x, 1.1 + 1e-9);
+  }
+  // 3 mm, a waist of 0.6 mm from x = 8 to 12, and 3 mm again.
+  const Polyline waist{{0, 0}, {7.5, 0}, {8, 1.2}, {12, 1.2}, {12.5, 0}, {20, 0},
+                       {20, 3}, {12.5, 3}, {12, 1.8}, {8, 1.8}, {7.5, 3}, {0, 3}};
+  PlannerContext context{{waist}, 0.4, {}};
+  std::vector<Rung> rungs;
+  for (int i = 0; i <= 40; ++i) {
+    const double x = 0.5 * i;
+    const double half = x < 7.5 || x > 12.5 ? 1.5 : 0.3;
+    rungs.push_back({{x, 1.5 - half}, {x, 1.5 + half}});
+  }
+  const Polyline run = columnRungStitches(rungs, context);
+  int alongCentre = 0;
+  int backwards = 0;
+  for (std::size_t k = 1; k < run.size(); ++k) {
+    if (std::abs(run[k].y - 1.5) < 1e-6 && run[k].x > 8.5 && run[k].x < 11.5) ++alongCentre;
+    if (run[k].x < run[k - 1].x - 0.05 && run[k].x > 8 && run[k].x < 12) ++backwards;
+  }
+  EXPECT_GT(alongCentre, 6);
+  EXPECT_GT(backwards, 2) << "the stem stitch steps back";
+  EXPECT_LT(fill_testing::worstOutside({run}, context.rings), 1e-9);
+  int onSides = 0;
+  for (Point p : run) onSides += p.x > 2 && p.x < 6 && (std::abs(p.y - 0.015) < 1e-6 || std::abs(p.y - 2.985) < 1e-6);
+  EXPECT_GT(onSides, 8) << "zigzag where the column is 3 mm wide";
+}
+
 TEST(ColumnRungStitches, PresetRungsAreStitchedAsTheyCome) {
   PlannerContext context{{rect(0, 0, 20, 3)}, 1, {}};
   std::vector<Rung> rungs = rungsAcross(0, 10, 0.5, 2.5, 11);
@@ -171,8 +208,8 @@ TEST(ColumnRungStitches, TooFewOrCoincidentRungsGiveNothing) {
 }
 
 TEST(AlignRibbon, PairsTheSidesAcrossAndRefusesHugeGrids) {
-  const Polyline band = testing::stadium({0, 0}, 40, 3);
-  const std::optional<Ribbon> ribbon = ribbonRails(testing::ringsShape({band}));
+  const Polyline band = shapes::stadium({0, 0}, 40, 3);
+  const std::optional<Ribbon> ribbon = ribbonRails(shapes::ringsShape({band}));
   ASSERT_TRUE(ribbon);
   const PlannerContext context{{band}, 0.4, {}};
   const std::optional<std::vector<Rung>> rungs = internal::alignRibbon(ribbon->pair, context);
@@ -189,15 +226,32 @@ TEST(AlignRibbon, PairsTheSidesAcrossAndRefusesHugeGrids) {
   }
   EXPECT_GT(across, 200);
   // Sides of 160 mm would need a grid of 1,002 x 1,002 samples.
-  const Polyline longBand = testing::stadium({0, 0}, 160, 3);
-  const std::optional<Ribbon> longRibbon = ribbonRails(testing::ringsShape({longBand}));
+  const Polyline longBand = shapes::stadium({0, 0}, 160, 3);
+  const std::optional<Ribbon> longRibbon = ribbonRails(shapes::ringsShape({longBand}));
   ASSERT_TRUE(longRibbon);
   EXPECT_FALSE(internal::alignRibbon(longRibbon->pair, {{longBand}, 0.4, {}}));
 }
 
+// Both sides leave the cap's point in the middle of a square end; the
+// column starts on the rung across the whole end, corner to corner, so the
+// corners are stitched.
+TEST(AlignRibbon, ASquareEndStartsOnTheRungAcrossIt) {
+  const Polyline bar{{0, 0}, {10, 0}, {20, 0}, {30, 0}, {30, 3}, {20, 3}, {10, 3}, {0, 3}};
+  const std::optional<Ribbon> ribbon = ribbonRails(shapes::ringsShape({bar}));
+  ASSERT_TRUE(ribbon);
+  const std::optional<std::vector<Rung>> rungs = internal::alignRibbon(ribbon->pair, {{bar}, 0.4, {}});
+  ASSERT_TRUE(rungs);
+  for (const Rung& end : {rungs->front(), rungs->back()}) {
+    // The samples fall within one 0.16 mm step of the corners.
+    EXPECT_NEAR(geometry::distance(end.a, end.b), 3, 0.2);
+    EXPECT_NEAR(end.a.x, end.b.x, 1e-6);
+    EXPECT_TRUE(std::abs(end.a.x) < 1e-6 || std::abs(end.a.x - 30) < 1e-6) << end.a.x;
+  }
+}
+
 TEST(AlignRibbon, KeepsTheRungsOfAUBendInside) {
-  const Polyline u = testing::squareU(3, 10, 20);
-  const std::optional<Ribbon> ribbon = ribbonRails(testing::ringsShape({u}));
+  const Polyline u = shapes::squareU(3, 10, 20);
+  const std::optional<Ribbon> ribbon = ribbonRails(shapes::ringsShape({u}));
   ASSERT_TRUE(ribbon);
   const std::optional<std::vector<Rung>> rungs = internal::alignRibbon(ribbon->pair, {{u}, 0.4, {}});
   ASSERT_TRUE(rungs);

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/curve_fit.h"
 #include "geometry/polyline.h"
 #include "geometry/segment_index.h"
 #include "geometry/travel_chain.h"
@@ -33,6 +34,9 @@ constexpr double kCleanupNearMm = 0.25;
 constexpr double kCleanupSpanMm = 4;
 constexpr double kCleanupDeviationMm = 0.15;
 constexpr double kSmallestRunMm = 0.3;
+// Far under the stitching's deviations: the planner's rung centres lie
+// 0.06 mm apart, and a straight stretch of them needs only its ends.
+constexpr double kCentreSimplifyMm = 0.005;
 
 // How the safe lines of the underlay are stitched.
 struct SafeStitching {
@@ -46,33 +50,61 @@ double underlayStitchCost(double u) {
   return 1 + 12 * std::max(0.0, kClearanceMm - u) + 0.03 * (u - 1.6) * (u - 1.6);
 }
 
+// A stitch keeps the clearance when both its ends lie farther from the
+// outline than the clearance plus half its length (every point of it lies
+// within half its length of an end); only the others ask the outline.
+bool clearBetween(Point a, double aRoom, Point b, double bRoom, const ShapeQuery& shape) {
+  if (std::min(aRoom, bRoom) - geometry::distance(a, b) / 2 >= kClearanceMm) return true;
+  return shape.clearChord(a, b, kClearanceMm);
+}
+
+// The same for a stitch of the chain, which its skipped samples (no more
+// than the refining step apart, each within the deviation of it) shadow:
+// every point of the stitch lies within half a step plus the deviation of
+// one of them.
+bool chainStitchClear(const Polyline& samples, const std::vector<double>& room, std::size_t i, std::size_t j,
+                      double deviation, const ShapeQuery& shape) {
+  const double nearest = *std::min_element(room.begin() + static_cast<std::ptrdiff_t>(i),
+                                           room.begin() + static_cast<std::ptrdiff_t>(j) + 1);
+  if (nearest - (kRefineStepMm / 2 + deviation) >= kClearanceMm) return true;
+  return clearBetween(samples[i], room[i], samples[j], room[j], shape);
+}
+
 // The line broken wherever it comes within the clearance of the outline,
 // walked in small steps so no stretch between two good points cuts a
 // corner, and each piece restitched with as few stitches as it allows.
 Runs safePieces(const Polyline& line, const ShapeQuery& shape, SafeStitching stitching) {
   Runs pieces;
   Polyline current;
+  std::vector<double> room;  // per point of current, its distance to the outline
   auto flush = [&] {
     if (current.size() >= 2 && geometry::polylineLength(current) >= kShortestPieceMm) {
       const internal::ChainRules rules{
           .maxArcMm = stitching.longestMm,
           .maxDeviationMm = stitching.deviationMm,
-          .allowed = [&](Point a, Point b) { return shape.clearChord(a, b, kClearanceMm); },
+          .allowed =
+              [&](std::size_t i, std::size_t j) {
+                return chainStitchClear(current, room, i, j, stitching.deviationMm, shape);
+              },
           .cost = underlayStitchCost,
       };
       std::optional<Polyline> chain = internal::cheapestChain(current, rules);
       pieces.push_back(chain ? std::move(*chain) : std::move(current));
     }
     current.clear();
+    room.clear();
   };
-  const Polyline samples = internal::subdivided(geometry::dedupePolyline(line), kRefineStepMm);
+  const Polyline samples = internal::subdivided(
+      geometry::simplifyPolyline(geometry::dedupePolyline(line), kCentreSimplifyMm), kRefineStepMm);
   for (Point p : samples) {
-    if (!shape.insideBy(p, kClearanceMm)) {
+    const double distance = shape.distance(p);
+    if (!(distance >= kClearanceMm) || !shape.inside(p)) {
       flush();
       continue;
     }
-    if (!current.empty() && !shape.clearChord(current.back(), p, kClearanceMm)) flush();
+    if (!current.empty() && !clearBetween(current.back(), room.back(), p, distance, shape)) flush();
     current.push_back(p);
+    room.push_back(distance);
   }
   flush();
   return pieces;
@@ -84,6 +116,9 @@ Polyline outAndBack(const Polyline& line) {
   return out;
 }
 
+// A side point of the rung moved in until it lies well inside the shape (a
+// rung's end may sit on the outline or, measured loosely, past it); the
+// centre when no point of the rung does.
 Point stationPoint(const ColumnRung& rung, Point side, const ShapeQuery& shape) {
   const double reach = geometry::distance(side, rung.c);
   if (reach > 0) {

@@ -17,4 +17,9 @@ list(APPEND TSR_CORE_SOURCES
 list(APPEND TSR_CORE_TESTS
   satin/column_decomposition_test.cpp
   satin/satin_letters_test.cpp
+  satin/skeleton_lines_test.cpp
+  satin/skeleton_satin_test.cpp
+)
+list(APPEND TSR_SATIN_PICTURE_FIXTURES
+  satin/columns_pictures.cpp
 )

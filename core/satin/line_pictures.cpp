@@ -1,14 +1,18 @@
 // Pictures of the along-line satin and of the stitching every satin shares
 // (see tests/support/satin_picture.h).
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <numbers>
 
 #include "common/js_math.h"
 #include "geometry/test_shapes.h"
 #include "geometry/width_profile.h"
 #include "satin/along_line.h"
+#include "satin/column_planner.h"
 #include "satin/internal/test_shapes.h"
 #include "satin/satin_underlay.h"
+#include "tests/satin_letters.h"
 #include "tests/support/satin_picture.h"
 
 namespace tsr::satin {
@@ -20,8 +24,8 @@ using geometry::Polyline;
 using tsr::testing::registerSatinPicture;
 using tsr::testing::SatinPicture;
 using tsr::testing::rectangleRing;
-using testing::arcLine;
-using testing::quarterBand;
+using shapes::arcLine;
+using shapes::quarterBand;
 
 std::vector<Rung> rungsOf(const Column& column) {
   std::vector<Rung> rungs;
@@ -30,7 +34,7 @@ std::vector<Rung> rungsOf(const Column& column) {
 }
 
 SatinPicture bandUnderlay(model::SatinUnderlay kind, const char* title) {
-  const testing::QuarterBand band = quarterBand(6, 11, 60);
+  const shapes::QuarterBand band = quarterBand(6, 11, 60);
   SatinPicture picture{.title = title, .rings = {band.ring}};
   picture.underlay = satinColumnUnderlay({band.column}, picture.rings, kind);
   picture.cover = {narrowColumnRun(rungsOf(quarterBand(6, 11, 90).column))};
@@ -107,6 +111,31 @@ const bool registeredLines = [] {
                         .guides = {circle},
                         .cover = {tiltedSatin(circle, Closure::kClosed, 2.5, 0.5, -45)}};
   });
+  return true;
+}();
+
+// The planner's columns of a fixture shape, with the column underlay that
+// follows them.
+SatinPicture plannedWithUnderlay(const std::string& name, model::SatinUnderlay underlay) {
+  const geometry::PathRef path = tsr::testing::satinShape(name);
+  model::SatinParams params;
+  params.underlay = underlay;
+  SatinPicture picture{.title = "Planned columns of " + name + " with their column underlay",
+                       .rings = *geometry::pathPolylines(path, 0.05)};
+  if (std::optional<PlannerResult> planned =
+          satinColumnPlanner(*path, params, 0.4, 8, [](PlannerContext&) { return Runs{}; })) {
+    picture.underlay = planned->underlay;
+    picture.cover = planned->cover;
+  }
+  return picture;
+}
+
+const bool registeredPlanned = [] {
+  for (const char* name : {"u bend", "s band 4", "arc band 6", "S"}) {
+    std::string file = std::string("planned-underlay-") + name;
+    std::replace(file.begin(), file.end(), ' ', '-');
+    registerSatinPicture(file, [name] { return plannedWithUnderlay(name, model::SatinUnderlay::kCenterZigzag); });
+  }
   return true;
 }();
 

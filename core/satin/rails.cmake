@@ -18,3 +18,6 @@ list(APPEND TSR_CORE_TESTS
   satin/rails_test.cpp
   satin/ribbon_test.cpp
 )
+list(APPEND TSR_SATIN_PICTURE_FIXTURES
+  satin/rails_pictures.cpp
+)

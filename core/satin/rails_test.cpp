@@ -17,8 +17,8 @@ using fill_testing::rect;
 using geometry::Path;
 using geometry::Point;
 using geometry::Polyline;
-using testing::openLines;
-using testing::ringsShape;
+using shapes::openLines;
+using shapes::ringsShape;
 
 Polyline reversed(Polyline ring) {
   std::reverse(ring.begin(), ring.end());

@@ -4,11 +4,14 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <set>
 
+#include "common/cache_registry.h"
 #include "common/js_math.h"
 #include "common/js_round.h"
+#include "geometry/path_key.h"
 #include "satin/internal/measured_line.h"
 #include "satin/rails.h"
 
@@ -63,17 +66,27 @@ struct Outline {
 };
 
 // The band width: the median over the samples of the nearest sample more
-// than 0.15 of the perimeter away round the ring.
+// than 0.15 of the perimeter away round the ring. Samples are scanned in
+// order of x outwards from each one, until the x gap alone exceeds the
+// nearest found.
 double bandWidth(const std::vector<Point>& samples) {
   const std::size_t m = samples.size();
   const double far = kFarShare * static_cast<double>(m);
+  std::vector<std::size_t> byX(m);
+  for (std::size_t i = 0; i < m; ++i) byX[i] = i;
+  std::stable_sort(byX.begin(), byX.end(), [&](std::size_t a, std::size_t b) { return samples[a].x < samples[b].x; });
+  std::vector<std::size_t> rank(m);
+  for (std::size_t r = 0; r < m; ++r) rank[byX[r]] = r;
   std::vector<double> widths(m, std::numeric_limits<double>::infinity());
   for (std::size_t i = 0; i < m; ++i) {
-    for (std::size_t j = 0; j < m; ++j) {
+    double& best = widths[i];
+    const auto consider = [&](std::size_t j) {
       const std::size_t apart = i > j ? i - j : j - i;
-      if (static_cast<double>(std::min(apart, m - apart)) <= far) continue;
-      widths[i] = std::min(widths[i], geometry::distance(samples[i], samples[j]));
-    }
+      if (static_cast<double>(std::min(apart, m - apart)) <= far) return;
+      best = std::min(best, geometry::distance(samples[i], samples[j]));
+    };
+    for (std::size_t r = rank[i] + 1; r < m && samples[byX[r]].x - samples[i].x <= best; ++r) consider(byX[r]);
+    for (std::size_t r = rank[i]; r-- > 0 && samples[i].x - samples[byX[r]].x <= best;) consider(byX[r]);
   }
   std::sort(widths.begin(), widths.end());
   return widths[m / 2];
@@ -123,8 +136,10 @@ double circularMean(const std::vector<std::size_t>& run, std::size_t m) {
 }
 
 // The largest distance between the points at the same share of both sides
-// between the caps; +∞ when a side is under a fifth of the ring.
-double widthMismatch(const Outline& outline, double first, double second) {
+// between the caps; +∞ when a side is under a fifth of the ring. The walk
+// stops once the mismatch reaches `beat`: such caps lose anyway.
+double widthMismatch(const Outline& outline, double first, double second,
+                     double beat = std::numeric_limits<double>::infinity()) {
   const double shareA = forwardShare(first, second);
   if (shareA < kShortestSideShare || 1 - shareA < kShortestSideShare) return std::numeric_limits<double>::infinity();
   const double start = first * outline.length;
@@ -135,6 +150,7 @@ double widthMismatch(const Outline& outline, double first, double second) {
     const double q = static_cast<double>(k) / (kMismatchSamples - 1);
     worst = std::max(worst, geometry::distance(outline.ring.atLength(start + q * lengthA),
                                                outline.ring.atLength(start - q * lengthB)));
+    if (worst >= beat) break;
   }
   return worst;
 }
@@ -150,7 +166,7 @@ std::optional<std::array<double, 2>> refineCaps(const Outline& outline, std::arr
       for (int m = -kRefineOffsets; m <= kRefineOffsets; ++m) {
         std::array<double, 2> tried = caps;
         tried[c] = wrapShare(base + m * unit / kRefineOffsets / outline.length);
-        const double mismatch = widthMismatch(outline, tried[0], tried[1]);
+        const double mismatch = widthMismatch(outline, tried[0], tried[1], best);
         if (mismatch < best) {
           best = mismatch;
           caps = tried;
@@ -168,10 +184,9 @@ Polyline sideBetween(const Outline& outline, double first, double second, bool f
   const double start = first * outline.length;
   const double reach = (forwards ? forwardShare(first, second) : forwardShare(second, first)) * outline.length;
   const Polyline& points = outline.ring.points();
-  const std::vector<double>& arcs = outline.ring.arcs();
   std::vector<std::pair<double, Point>> between;
-  for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-    double d = std::fmod(arcs[i] - start, outline.length);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    double d = std::fmod(outline.ring.arcOf(i) - start, outline.length);
     if (d < 0) d += outline.length;
     if (!forwards) d = d > 0 ? outline.length - d : 0;
     if (d > 1e-9 && d < reach - 1e-9) between.push_back({d, points[i]});
@@ -194,7 +209,7 @@ std::vector<SideCorner> sideCorners(const MeasuredLine& side, double window) {
   std::vector<SideCorner> found;
   const Polyline& points = side.points();
   for (std::size_t i = 1; i + 1 < points.size(); ++i) {
-    const double s = side.arcs()[i];
+    const double s = side.arcOf(i);
     const Point in = geometry::normalize(geometry::subtract(points[i], side.atLength(s - window / 2)));
     const Point out = geometry::normalize(geometry::subtract(side.atLength(s + window / 2), points[i]));
     if (geometry::length(in) == 0 || geometry::length(out) == 0) continue;
@@ -276,9 +291,7 @@ std::optional<Outline> ribbonOutline(const Path& path) {
   return outline;
 }
 
-}  // namespace
-
-std::optional<Ribbon> ribbonRails(const Path& path, RibbonMode mode) {
+std::optional<Ribbon> computeRibbon(const Path& path, RibbonMode mode) {
   const std::optional<Outline> outline = ribbonOutline(path);
   if (!outline) return std::nullopt;
   std::vector<std::vector<std::size_t>> runs = capRuns(*outline);
@@ -301,6 +314,26 @@ std::optional<Ribbon> ribbonRails(const Path& path, RibbonMode mode) {
   ribbon.pair.rungs = cornerRungs(ribbon.pair, outline->width);
   ribbon.bandWidthMm = outline->width;
   return ribbon;
+}
+
+std::size_t ribbonWeight(const std::optional<Ribbon>& ribbon) {
+  if (!ribbon) return sizeof(ribbon);
+  return sizeof(ribbon) + (ribbon->pair.a.size() + ribbon->pair.b.size()) * sizeof(Point) +
+         ribbon->pair.rungs.size() * sizeof(RungPin);
+}
+
+}  // namespace
+
+// The driver, the planner and the column decomposition all ask whether a
+// ring is a ribbon, the decomposition again for each piece it tries.
+std::optional<Ribbon> ribbonRails(const Path& path, RibbonMode mode) {
+  static const NamedLruCache<std::shared_ptr<const std::optional<Ribbon>>> cache(
+      "satin.ribbonRails", kLruDefaultMaxEntries, kLruDefaultMaxWeight);
+  const std::string key = (mode == RibbonMode::kLoose ? "l" : "s") + geometry::pathKey(path);
+  if (auto hit = cache.get(key)) return **hit;
+  auto ribbon = std::make_shared<const std::optional<Ribbon>>(computeRibbon(path, mode));
+  cache.set(key, ribbon, ribbonWeight(*ribbon) + key.size());
+  return *ribbon;
 }
 
 }  // namespace tsr::satin

@@ -15,10 +15,10 @@ namespace {
 using fill_testing::disc;
 using geometry::Point;
 using geometry::Polyline;
-using testing::ellipse;
-using testing::ringsShape;
-using testing::squareU;
-using testing::stadium;
+using shapes::ellipse;
+using shapes::ringsShape;
+using shapes::squareU;
+using shapes::stadium;
 
 struct RibbonCase {
   std::string name;

@@ -34,6 +34,9 @@ Point along(Point a, Point b, double t) {
 Runs clippedToShape(const Runs& runs, const ShapeQuery& shape) {
   Runs out;
   Run current;
+  // Where the current run has got to: its last piece's end, kept even when
+  // that end was too close to its predecessor to become a needle point.
+  Point reached{};
   auto flush = [&] {
     if (current.size() >= 2) out.push_back(std::move(current));
     current.clear();
@@ -51,9 +54,10 @@ Runs clippedToShape(const Runs& runs, const ShapeQuery& shape) {
         }
         const Point a = along(p, q, ts[k - 1]);
         const Point b = along(p, q, ts[k]);
-        if (!current.empty() && geometry::distance(a, current.back()) > kJoinGapMm) flush();
+        if (!current.empty() && geometry::distance(a, reached) > kJoinGapMm) flush();
         if (current.empty()) current.push_back(a);
         if (geometry::distance(b, current.back()) >= kDuplicateMm) current.push_back(b);
+        reached = b;
       }
     }
     flush();

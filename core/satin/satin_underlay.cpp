@@ -88,7 +88,11 @@ std::optional<Polyline> insideCentreLine(const Polyline& points, const std::vect
   const internal::ChainRules rules{
       .maxArcMm = kCenterStitchMm,
       .maxDeviationMm = kCenterDeviationMm,
-      .allowed = [&](Point a, Point b) { return endOk(a) && endOk(b) && shape.chordInside(a, b, kCenterOnOutlineMm); },
+      .allowed =
+          [&](std::size_t i, std::size_t j) {
+            return endOk(samples[i]) && endOk(samples[j]) &&
+                   shape.chordInside(samples[i], samples[j], kCenterOnOutlineMm);
+          },
       .cost = centreStitchCost,
   };
   return internal::cheapestChain(samples, rules);

@@ -9,7 +9,9 @@
 #include "geometry/ring.h"
 #include "geometry/segment_index.h"
 #include "geometry/test_shapes.h"
+#include "satin/column_planner.h"
 #include "satin/internal/test_shapes.h"
+#include "tests/satin_letters.h"
 
 namespace tsr::satin {
 namespace {
@@ -20,7 +22,7 @@ using geometry::Polyline;
 using model::SatinUnderlay;
 
 using tsr::testing::rectangleRing;
-using testing::longestStitch;
+using shapes::longestStitch;
 
 // Rungs across a column along x whose width at x is width(x), every step.
 std::vector<Rung> columnRungs(double length, double step, const std::function<double(double)>& width) {
@@ -180,6 +182,9 @@ TEST(SatinSplitLong, StitchCrossingAHoleIsCutAtItsEdges) {
   EXPECT_NEAR(out[0].back().x, 8, 1e-12);
   EXPECT_NEAR(out[1].front().x, 12, 1e-12);
   EXPECT_EQ(out[1].back(), (Point{19, 6}));
+  // A needle point too close to its predecessor goes, the run carries on.
+  const Runs close = satinSplitLong({{{1, 1}, {3, 1}, {3.01, 1}, {5, 1}}}, rings, 8, 0);
+  EXPECT_EQ(close, (Runs{{{1, 1}, {3, 1}, {5, 1}}}));
   // Wholly outside, or a single point: nothing.
   EXPECT_TRUE(satinSplitLong({{{9, 5}, {11, 5}}, {{1, 1}}}, rings, 8).empty());
 }
@@ -260,7 +265,7 @@ TEST(SatinColumnUnderlay, WidthDecidesWhichUnderlayAColumnGets) {
 
 TEST(SatinColumnUnderlay, UnderlayKeepsOffTheOutlineWithShortStitches) {
   // A quarter ring band 5 mm wide: the zigzag legs cross a curved column.
-  const testing::QuarterBand band = testing::quarterBand(6, 11, 90);
+  const shapes::QuarterBand band = shapes::quarterBand(6, 11, 90);
   const Column& column = band.column;
   const std::vector<Polyline> rings{band.ring};
   for (SatinUnderlay kind : {SatinUnderlay::kCenterWalk, SatinUnderlay::kZigzag, SatinUnderlay::kCenterZigzag}) {
@@ -275,6 +280,57 @@ TEST(SatinColumnUnderlay, UnderlayKeepsOffTheOutlineWithShortStitches) {
       }
     }
   }
+}
+
+// The underlay of every planned letter and band keeps off the outline, with
+// stitches no longer than its 4 mm legs.
+TEST(SatinColumnUnderlay, PlannedLettersKeepTheirUnderlayInside) {
+  model::SatinParams params;
+  int underlaid = 0;
+  for (const tsr::testing::SatinShape& shape : tsr::testing::satinShapes()) {
+    SCOPED_TRACE(shape.name);
+    for (SatinUnderlay kind : {SatinUnderlay::kZigzag, SatinUnderlay::kCenterZigzag}) {
+      params.underlay = kind;
+      const std::optional<PlannerResult> planned = satinColumnPlanner(*shape.path, params, 0.4, 8, {});
+      if (!planned) continue;
+      const geometry::SegmentIndex index(planned->rings);
+      for (const Polyline& run : planned->underlay) {
+        ++underlaid;
+        EXPECT_LE(longestStitch(run), 4 + 1e-9);
+        for (Point p : run) {
+          ASSERT_TRUE(index.contains(p)) << p.x << " " << p.y;
+          EXPECT_GE(index.distance(p), 0.3 - 1e-9) << p.x << " " << p.y;
+        }
+      }
+    }
+  }
+  EXPECT_GT(underlaid, 10);
+}
+
+TEST(SatinUnderlayStitching, BrokenInputGivesNothingOrFinitePoints) {
+  const double nan = std::nan("");
+  const std::vector<Polyline> rings{rectangleRing(-1, -3, 101, 3)};
+  std::vector<Rung> many;
+  Column long_;
+  for (int i = 0; i < 100000; ++i) {
+    const double x = 0.001 * i;
+    many.push_back({{x, -2}, {x, 2}});
+    long_.push_back({{x, -2}, {x, 2}, {x, 0}, 4});
+  }
+  const std::vector<Rung> broken{{{0, 0}, {nan, 1}}, {{1, 0}, {1, nan}}, {{2, -1}, {2, 1}, nan}};
+  const std::vector<Rung> huge{{{0, -1e300}, {0, 1e300}}, {{1, -1e300}, {1, 1e300}}};
+  for (const Polyline& run : {narrowColumnRun(many), narrowColumnRun(broken), narrowColumnRun(huge),
+                              narrowColumnRun(broken, Closure::kClosed, StitchLayer::kUnderlay),
+                              columnCenterRun({{0, 0}, {nan, 0}, {3, 0}}, rings, CenterRunKind::kStem),
+                              columnCenterRun(Polyline(100000, Point{1, 1}), rings, CenterRunKind::kTriple),
+                              centreWalkUnderlay({{0, 0}, {nan, nan}, {5, 0}}, Closure::kClosed, rings)}) {
+    EXPECT_LE(run.size(), 400000u);
+  }
+  const Runs underlay = satinColumnUnderlay({long_, {}, Column(3)}, rings, SatinUnderlay::kCenterZigzag);
+  for (const Polyline& run : underlay) {
+    for (Point p : run) ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+  }
+  EXPECT_TRUE(satinColumnUnderlay({long_}, {}, SatinUnderlay::kZigzag).empty()) << "no shape, no room";
 }
 
 }  // namespace

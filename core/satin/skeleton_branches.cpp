@@ -41,7 +41,10 @@ Point endPoint(const SkeletonLine& line, End end) { return end == End::kStart ? 
 
 // The median width of a line's points between 0.5 and 2.5 mm from an end:
 // how wide the stroke is just off the junction.
-std::optional<double> widthOffEnd(const SkeletonLine& line, End end) {
+std::optional<double> widthOffEnd(const SkeletonLine& simplified, End end) {
+  // The raster's branches are simplified: their points lie far apart where
+  // the stroke runs straight, so the widths are read on the line resampled.
+  const SkeletonLine line = resampleLine(simplified);
   const std::vector<double> arcs = internal::arcLengths(line);
   const double total = arcs.empty() ? 0 : arcs.back();
   std::vector<double> widths;

@@ -76,13 +76,14 @@ std::vector<Sample> fineSamples(const SkeletonLine& line, double step) {
     walkLine.points.push_back(line.points.front());
     walkLine.widths.push_back(line.widths.front());
   }
-  const double total = geometry::polylineLength(walkLine.points);
+  const LineWalk walk(walkLine.points, geometry::Closure::kOpen);
+  const double total = walk.total();
   const int count = std::max(1, static_cast<int>(jsRound(total / step)));
   std::vector<Sample> samples;
   samples.reserve(count + 1);
   for (int i = 0; i <= count; ++i) {
     double w = 0;
-    const Point p = pointAlong(walkLine, total * i / count, &w);
+    const Point p = pointAlong(walkLine, walk, total * i / count, &w);
     samples.push_back({p, w});
   }
   return samples;
@@ -212,6 +213,14 @@ ColumnRungs skeletonColumnRungs(const SkeletonLine& input, double spacingMm, dou
           v = std::min(v, h);
         }
         if (onSide) v = std::min(v, insetHalf(*onSide, insetMm));
+      }
+    } else if (outline) {
+      // Rings and lines without the robust option take their widths from
+      // the raster, whose simplified points skip necks narrower than their
+      // neighbours: the outline on the stitch side still bounds the stitch.
+      const Point towards = geometry::scale(normal, side);
+      if (const auto onSide = firstRayHit(*outline, centre, towards, 1.6 * unshiftedBase + 0.3)) {
+        v = std::min(v, insetHalf(*onSide, insetMm));
       }
     }
     const double unshifted = v;

@@ -3,6 +3,7 @@
 // another line cut back.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "common/js_math.h"
 #include "satin/internal/line_walk.h"
@@ -226,15 +227,21 @@ void trimEndOverlaps(SkeletonLines& lines) {
   for (const SkeletonLine& line : lines) {
     for (double w : line.widths) widest = std::max(widest, w);
   }
+  const double cell = std::max(0.3, widest / 2 + kOverlapMarginMm);
+  // Made again after each cut, which changes the points it holds.
+  std::optional<internal::LinePoints> points;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (!isOpen(lines[i]) || lines[i].points.size() < 2) continue;
     for (End end : {End::kStart, End::kEnd}) {
-      const internal::LinePoints points(lines, std::max(0.3, widest / 2 + kOverlapMarginMm));
-      const Overlap overlap = endOverlap(lines, i, end, points, widest);
+      if (!points) points.emplace(lines, cell);
+      const Overlap overlap = endOverlap(lines, i, end, *points, widest);
       const double kept = std::max(kOverlapKeptMm, overlap.halfWidth);
       if (overlap.length <= kOverlapMinMm || overlap.length <= kept + kOverlapExtraMm) continue;
       SkeletonLine trimmed = internal::cutBack(lines[i], end, overlap.length - kept);
-      if (trimmed.points.size() >= 3) lines[i] = std::move(trimmed);
+      if (trimmed.points.size() >= 3) {
+        lines[i] = std::move(trimmed);
+        points.reset();
+      }
     }
   }
 }

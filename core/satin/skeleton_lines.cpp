@@ -46,12 +46,15 @@ std::vector<std::vector<double>> coverShares(const SkeletonLines& sampled) {
   for (std::size_t i = 0; i < n; ++i) {
     if (sampled[i].points.empty()) continue;
     std::vector<std::size_t> inside(n, 0);
+    std::vector<std::size_t> by;
     for (Point p : sampled[i].points) {
-      std::vector<bool> by(n, false);
+      by.clear();
       points.near(p, halfMax, [&](std::size_t j, std::size_t k) {
-        if (j != i && geometry::distance(p, sampled[j].points[k]) <= sampled[j].widths[k] / 2) by[j] = true;
+        if (j != i && geometry::distance(p, sampled[j].points[k]) <= sampled[j].widths[k] / 2) by.push_back(j);
       });
-      for (std::size_t j = 0; j < n; ++j) inside[j] += by[j] ? 1 : 0;
+      std::sort(by.begin(), by.end());
+      by.erase(std::unique(by.begin(), by.end()), by.end());
+      for (std::size_t j : by) ++inside[j];
     }
     for (std::size_t j = 0; j < n; ++j) {
       cover[i][j] = static_cast<double>(inside[j]) / static_cast<double>(sampled[i].points.size());

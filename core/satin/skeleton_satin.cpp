@@ -23,6 +23,7 @@ constexpr double kDoubledShare = 0.05;
 constexpr double kRobustWidthMm = 1.15;
 constexpr double kShortLineMm = 6.5;
 constexpr double kShortLineShare = 0.55;
+constexpr std::size_t kMaxClusters = 256;
 
 bool isOpen(const SkeletonLine& line) { return line.closure == geometry::Closure::kOpen; }
 
@@ -153,7 +154,10 @@ SatinPieces skeletonSatin(const geometry::Path& path, double spacingMm, double u
   const bool singleOpen = lines.size() == 1 && isOpen(lines[0]);
   const bool nearlyClosed = singleOpen && geometry::distance(lines[0].points.front(), lines[0].points.back()) <
                                               2 * medianWidth(lines[0]);
-  const std::vector<CornerCluster> clusters = lines.size() > 1 ? junctionClusters(rings) : std::vector<CornerCluster>{};
+  std::vector<CornerCluster> clusters = lines.size() > 1 ? junctionClusters(rings) : std::vector<CornerCluster>{};
+  // Each cluster is a pass over every line: a traced outline with thousands
+  // of corners is merged at its first ones only.
+  if (clusters.size() > kMaxClusters) clusters.resize(kMaxClusters);
   SkeletonLines work;
   bool atJunctions = false;
   if (clusters.empty() && !singleOpen) {

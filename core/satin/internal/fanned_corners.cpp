@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <unordered_map>
 
 #include "common/js_math.h"
 #include "geometry/polyline.h"
@@ -24,10 +25,41 @@ constexpr double kAnchorTurnRad = 0.001;
 constexpr double kInfluenceHalfWidths = 8;
 constexpr double kSmoothVertexDeg = 20;
 
-bool nearAnchor(Point p, const Polyline& anchors) {
-  return std::any_of(anchors.begin(), anchors.end(),
-                     [&](Point a) { return geometry::distance(p, a) <= kAnchorMatchMm; });
-}
+// The corner anchors by grid cell of the match distance, so a line of many
+// vertices and many anchors finds each vertex's anchors among a few.
+class AnchorGrid {
+ public:
+  explicit AnchorGrid(const Polyline& anchors) {
+    for (Point a : anchors) {
+      if (std::isfinite(a.x) && std::isfinite(a.y) && std::abs(a.x) < kLargest && std::abs(a.y) < kLargest) {
+        m_cells[key(cell(a.x), cell(a.y))].push_back(a);
+      }
+    }
+  }
+
+  bool near(Point p) const {
+    if (m_cells.empty()) return false;
+    const long long cx = cell(p.x);
+    const long long cy = cell(p.y);
+    for (long long dx = -1; dx <= 1; ++dx) {
+      for (long long dy = -1; dy <= 1; ++dy) {
+        const auto found = m_cells.find(key(cx + dx, cy + dy));
+        if (found == m_cells.end()) continue;
+        for (Point a : found->second) {
+          if (geometry::distance(p, a) <= kAnchorMatchMm) return true;
+        }
+      }
+    }
+    return false;
+  }
+
+ private:
+  // Cells stay within 32 bits a side: beyond, coordinates are no design's.
+  static constexpr double kLargest = 1e8;
+  static long long cell(double v) { return static_cast<long long>(std::floor(v / kAnchorMatchMm)); }
+  static long long key(long long x, long long y) { return x * 4294967296LL + y; }
+  std::unordered_map<long long, Polyline> m_cells;
+};
 
 void setInfluence(std::vector<LineCorner>& corners, const PreparedLine& line, double cap) {
   const std::size_t n = corners.size();
@@ -138,12 +170,13 @@ double fanWeight(const LineCorner& corner, double offset, double spacing) {
 
 std::vector<LineCorner> lineCorners(const PreparedLine& line, double halfWidthMm, const Polyline& anchors) {
   if (!(halfWidthMm > 0)) return {};
+  const AnchorGrid anchorGrid(anchors);
   std::vector<LineCorner> corners;
   for (const geometry::SharpCorner& c :
        geometry::sharpCorners(line.points, line.closure, kAnchorTurnRad / kDegree)) {
     if (!(c.turn > kAnchorTurnRad) || c.turn > kLargestTurnDeg * kDegree) continue;
     const std::size_t vertex = static_cast<std::size_t>(c.index);
-    if (c.turn < kCornerTurnDeg * kDegree && !nearAnchor(line.points[vertex], anchors)) continue;
+    if (c.turn < kCornerTurnDeg * kDegree && !anchorGrid.near(line.points[vertex])) continue;
     corners.push_back({vertex, line.arcs[vertex], c.turn, c.s});
   }
   setInfluence(corners, line, kInfluenceHalfWidths * halfWidthMm);

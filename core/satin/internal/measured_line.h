@@ -1,6 +1,6 @@
 // A polyline measured by arc length, for the rail constructions: points at
 // a share of the length (wrapping round a ring), and the nearest position
-// of a point.
+// of a point. It keeps its own copy of the points for the walk to read.
 //
 //   MeasuredLine rail(points, geometry::Closure::kOpen);
 //   geometry::Point mid = rail.at(0.5);
@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "satin/internal/line_walk.h"
 #include "satin/satin_types.h"
 
 namespace tsr::satin::internal {
@@ -25,31 +26,30 @@ struct LinePosition {
 
 class MeasuredLine {
  public:
-  MeasuredLine() = default;
+  MeasuredLine() : m_walk(m_points, geometry::Closure::kOpen) {}
   // A closed line gets its closing segment; its shares wrap modulo 1.
-  MeasuredLine(const geometry::Polyline& points, geometry::Closure closure);
+  MeasuredLine(const geometry::Polyline& points, geometry::Closure closure)
+      : m_points(points), m_closure(closure), m_walk(m_points, closure) {}
+  MeasuredLine(const MeasuredLine& other)
+      : m_points(other.m_points), m_closure(other.m_closure), m_walk(m_points, other.m_closure) {}
+  MeasuredLine& operator=(const MeasuredLine&) = delete;
 
-  double length() const { return m_total; }
+  double length() const { return m_walk.total(); }
   bool empty() const { return m_points.empty(); }
-  geometry::Closure closure() const { return m_closure; }
-  // The vertices with, for a ring, the first repeated at the end.
   const geometry::Polyline& points() const { return m_points; }
-  // Arc length at each vertex of points().
-  const std::vector<double>& arcs() const { return m_arcs; }
+  // Arc length from the first point to vertex k (k = size() closes a ring).
+  double arcOf(std::size_t k) const { return m_walk.arcOf(k); }
 
   geometry::Point atLength(double s) const;
-  geometry::Point at(double t) const { return atLength(t * m_total); }
+  geometry::Point at(double t) const { return atLength(t * length()); }
   // The nearest point of the line: the first of equally near ones, with
   // the last of them in lastT.
   LinePosition nearest(geometry::Point p) const;
 
  private:
-  double wrap(double s) const;
-
-  geometry::Polyline m_points{};
-  std::vector<double> m_arcs{};
-  double m_total = 0;
+  geometry::Polyline m_points;
   geometry::Closure m_closure = geometry::Closure::kOpen;
+  LineWalk m_walk;
 };
 
 }  // namespace tsr::satin::internal

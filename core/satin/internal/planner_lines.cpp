@@ -4,10 +4,12 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include "geometry/graph.h"
 #include "geometry/polyline.h"
 #include "geometry/skeleton.h"
+#include "satin/skeleton_lines.h"
 
 namespace tsr::satin::internal {
 
@@ -19,7 +21,6 @@ namespace {
 
 constexpr double kSamePointMm = 0.001;
 constexpr double kThinnestRungMm = 0.05;
-constexpr double kLineStepMm = 0.3;
 
 // Node 2b is the start of open branch b, 2b + 1 its end. Edge b walks
 // branch b; edges from the branch count on are the links between ends.
@@ -137,43 +138,13 @@ bool sticksOut(const SkeletonLine& branch, const std::vector<SkeletonLine>& main
   return false;
 }
 
-// Every segment longer than 0.3 mm gets evenly spaced inner points with
-// interpolated widths, so each rung has its own cross section to find and
-// the angles along a long straight stroke do not lean towards its ends.
-SkeletonLine resampled(const SkeletonLine& line) {
-  SkeletonLine out{{}, {}, line.closure};
-  const std::size_t n = line.points.size();
-  const std::size_t segments = line.closure == Closure::kClosed ? n : n - 1;
-  for (std::size_t k = 0; k < segments; ++k) {
-    const std::size_t next = (k + 1) % n;
-    out.points.push_back(line.points[k]);
-    out.widths.push_back(line.widths[k]);
-    const double inner = std::floor(geometry::distance(line.points[k], line.points[next]) / kLineStepMm);
-    if (!(inner >= 1)) continue;
-    for (double i = 1; i <= inner; ++i) {
-      const double f = i / (inner + 1);
-      out.points.push_back(geometry::lerp(line.points[k], line.points[next], f));
-      out.widths.push_back(line.widths[k] + (line.widths[next] - line.widths[k]) * f);
-    }
-  }
-  if (line.closure == Closure::kOpen) {
-    out.points.push_back(line.points.back());
-    out.widths.push_back(line.widths.back());
-  }
-  return out;
-}
-
 }  // namespace
 
-std::vector<SkeletonLine> plannerSkeleton(const std::vector<Polyline>& rings) {
+std::optional<std::vector<SkeletonLine>> plannerSkeleton(const std::vector<Polyline>& rings) {
   const geometry::SkeletonRef branches = geometry::rasterSkeleton(
       std::make_shared<const std::vector<Polyline>>(rings), {kPlannerPxPerMm, kPlannerPruneMm});
-  std::vector<SkeletonLine> lines;
-  for (const geometry::SkeletonBranch& branch : *branches) {
-    if (branch.points.empty() || branch.widths.size() != branch.points.size()) continue;
-    lines.push_back(resampled({branch.points, branch.widths, branch.closed ? Closure::kClosed : Closure::kOpen}));
-  }
-  return lines;
+  if (branches->empty() || branches->size() > kMaxPlannerBranches) return std::nullopt;
+  return removeDuplicateLines(resampleLines(joinAtJunctions(*branches)));
 }
 
 std::vector<SkeletonLine> plannerLines(const std::vector<SkeletonLine>& branches, const geometry::SegmentIndex& index) {

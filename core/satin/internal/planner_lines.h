@@ -3,14 +3,14 @@
 // (the longest of the shortest routes between two branch ends), and the
 // side branches that stick out beyond the main lines' width.
 //
-//   std::vector<SkeletonLine> branches = plannerSkeleton(rings);
-//   for (const SkeletonLine& line : plannerLines(branches, index)) plan(line);
+//   if (auto branches = plannerSkeleton(rings)) for (const SkeletonLine& line : plannerLines(*branches, index)) plan(line);
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "geometry/segment_index.h"
-#include "satin/skeleton_satin.h"
+#include "satin/skeleton_lines.h"
 
 namespace tsr::satin::internal {
 
@@ -21,8 +21,10 @@ inline constexpr double kBranchLinkMm = 0.65;
 inline constexpr double kSideBranchMm = 0.28;
 
 // The skeleton of the rings at 12 pixels per mm, spurs under 0.8 mm
-// pruned.
-std::vector<SkeletonLine> plannerSkeleton(const std::vector<geometry::Polyline>& rings);
+// pruned, its branches joined at junctions, resampled and rid of
+// duplicates; none for no branch or more than 64, which is no shape of
+// columns (and whose duplicate search would cost more than it is worth).
+std::optional<std::vector<SkeletonLine>> plannerSkeleton(const std::vector<geometry::Polyline>& rings);
 
 // Main lines first (one per group of linked branches), then the side
 // branches of their own; closed branches stand as lines of their own.

@@ -110,19 +110,26 @@ class Grid {
   }
 
   // The cheapest path from both first samples to both last ones, as cells.
+  // At a square end both sides leave the cap's point in the middle of the
+  // end along the end itself: those cells lie on the outline and are free,
+  // so the column starts (and ends) with the rung that spans the whole
+  // end, corner to corner, instead of fanning from its middle.
   std::optional<std::vector<std::pair<std::size_t, std::size_t>>> solve() {
     m_cost.assign(m_na * m_nb, kInfinity);
     m_move.assign(m_na * m_nb, Move::kNone);
+    m_slide.assign(m_na * m_nb, 0);
     m_cost[0] = 0;
+    m_slide[0] = alongOutline(0, 0);
     for (std::size_t i = 0; i < m_na; ++i) {
       for (std::size_t j = 0; j < m_nb; ++j) {
         if (i > 0 || j > 0) relax(i, j);
       }
     }
-    if (!std::isfinite(m_cost.back())) return std::nullopt;
+    const std::optional<std::size_t> last = finalCell();
+    if (!last) return std::nullopt;
     std::vector<std::pair<std::size_t, std::size_t>> path;
-    std::size_t i = m_na - 1;
-    std::size_t j = m_nb - 1;
+    std::size_t i = *last / m_nb;
+    std::size_t j = *last % m_nb;
     path.push_back({i, j});
     while (i > 0 || j > 0) {
       const Move move = m_move[i * m_nb + j];
@@ -131,6 +138,9 @@ class Grid {
       path.push_back({i, j});
     }
     std::reverse(path.begin(), path.end());
+    std::size_t first = 0;
+    while (first + 1 < path.size() && m_slide[path[first + 1].first * m_nb + path[first + 1].second]) ++first;
+    path.erase(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(first));
     return path;
   }
 
@@ -140,7 +150,7 @@ class Grid {
   bool usable(std::size_t i, std::size_t j, double k) const {
     if (k > m_longest) return false;
     if (k <= kOutsideMm) return true;
-    for (double f : {0.2, 0.5, 0.8}) {
+    for (double f : {0.5, 0.2, 0.8}) {
       if (outsideBy(m_index, geometry::lerp(m_a.samples[i], m_b.samples[j], f)) > kOutsideMm) return false;
     }
     return true;
@@ -157,6 +167,30 @@ class Grid {
     return 0.15 * (k / m_y) * (k / m_y) + m_weights.slant * (ca * ca + cb * cb) / 2 + 0.015 * shares * shares;
   }
 
+  bool alongOutline(std::size_t i, std::size_t j) const {
+    return m_index.distance(geometry::lerp(m_a.samples[i], m_b.samples[j], 0.5)) <= kOutsideMm;
+  }
+
+  // The cheapest cell from which both last samples are reached sliding
+  // along the outline (the last cell itself at least); none when no path
+  // got there.
+  std::optional<std::size_t> finalCell() const {
+    std::vector<std::uint8_t> reaches(m_na * m_nb, 0);
+    std::optional<std::size_t> best;
+    for (std::size_t i = m_na; i-- > 0;) {
+      for (std::size_t j = m_nb; j-- > 0;) {
+        const std::size_t c = i * m_nb + j;
+        const bool last = i + 1 == m_na && j + 1 == m_nb;
+        const bool onward = (i + 1 < m_na && j + 1 < m_nb && reaches[c + m_nb + 1]) ||
+                            (i + 1 < m_na && reaches[c + m_nb]) || (j + 1 < m_nb && reaches[c + 1]);
+        if (!last && !(onward && std::isfinite(m_cost[c]) && alongOutline(i, j))) continue;
+        reaches[c] = 1;
+        if (std::isfinite(m_cost[c]) && (!best || m_cost[c] < m_cost[*best])) best = c;
+      }
+    }
+    return best;
+  }
+
   void relax(std::size_t i, std::size_t j) {
     const std::pair<std::size_t, std::size_t> from[3] = {{i - 1, j - 1}, {i - 1, j}, {i, j - 1}};
     const bool valid[3] = {i > 0 && j > 0, i > 0, j > 0};
@@ -166,8 +200,17 @@ class Grid {
     const Point rung = rungOf(i, j);
     const double k = geometry::length(rung);
     if (!usable(i, j, k)) return;
-    const double d = cellCost(i, j, rung, k);
     const Move moves[3] = {Move::kBoth, Move::kAlongA, Move::kAlongB};
+    const std::size_t here = i * m_nb + j;
+    for (int m = 0; m < 3; ++m) {
+      if (valid[m] && m_slide[from[m].first * m_nb + from[m].second] && alongOutline(i, j)) {
+        m_cost[here] = 0;
+        m_move[here] = moves[m];
+        m_slide[here] = 1;
+        return;
+      }
+    }
+    const double d = cellCost(i, j, rung, k);
     for (int m = 0; m < 3; ++m) {
       if (!valid[m] || !std::isfinite(cost(from[m]))) continue;
       const double fa = moves[m] != Move::kAlongB ? m_a.advance[i] : 0;
@@ -182,10 +225,9 @@ class Grid {
       }
       double total = cost(from[m]) + d * f + m_weights.turn * r / (f + 0.12);
       if (moves[m] != Move::kBoth) total += 0.025 * f;
-      double& here = m_cost[i * m_nb + j];
-      if (total < here) {
-        here = total;
-        m_move[i * m_nb + j] = moves[m];
+      if (total < m_cost[here]) {
+        m_cost[here] = total;
+        m_move[here] = moves[m];
       }
     }
   }
@@ -202,6 +244,7 @@ class Grid {
   double m_longest = kLongestRungMm;
   std::vector<double> m_cost{};
   std::vector<Move> m_move{};
+  std::vector<std::uint8_t> m_slide{};  // reached from the first cap along the outline
 };
 
 }  // namespace
@@ -224,7 +267,8 @@ std::optional<std::vector<Rung>> alignRibbon(const RungPair& sides, const Planne
   if (!path) return std::nullopt;
   std::vector<Rung> rungs;
   rungs.reserve(path->size());
-  for (const auto& [i, j] : *path) {
+  for (std::size_t n = 0; n < path->size(); ++n) {
+    const auto [i, j] = (*path)[n];
     const Point pa = a.samples[i];
     const Point pb = b.samples[j];
     const double k = geometry::distance(pa, pb);

@@ -91,8 +91,8 @@ Point nearestRingPoint(const SegmentIndex& index, Point p) {
   return best;
 }
 
-std::vector<double> lineCrossings(const SegmentIndex& index, Point origin, Point direction) {
-  std::vector<double> crossings;
+void lineCrossings(const SegmentIndex& index, Point origin, Point direction, std::vector<double>& crossings) {
+  crossings.clear();
   visitEdges(
       index, [&](const Box& box) { return lineMeetsBox(origin, direction, box); },
       [&](Point a, Point b) {
@@ -104,7 +104,6 @@ std::vector<double> lineCrossings(const SegmentIndex& index, Point origin, Point
         if (u < -1e-9 || u > 1 + 1e-9) return;
         crossings.push_back(geometry::cross(ao, ab) / denominator);
       });
-  return crossings;
 }
 
 double outsideBy(const SegmentIndex& index, Point p) { return index.contains(p) ? 0 : index.distance(p); }

@@ -3,7 +3,7 @@
 // with the outline, and how far a point lies outside. All go through the
 // rings' segment index, so a query reads only the edges near it.
 //
-//   std::vector<double> cuts = lineCrossings(index, centre, direction);
+//   lineCrossings(index, centre, direction, cuts);
 //   geometry::Point onOutline = nearestRingPoint(index, sample);
 #pragma once
 
@@ -26,9 +26,10 @@ geometry::Point nearestRingPoint(const geometry::SegmentIndex& index, geometry::
 
 // The parameters s, unsorted, at which origin + s × direction meets an
 // edge of the rings (edges parallel to the line are left to their
-// neighbours). For a unit direction they are distances.
-std::vector<double> lineCrossings(const geometry::SegmentIndex& index, geometry::Point origin,
-                                  geometry::Point direction);
+// neighbours), in place of what crossings held. For a unit direction they
+// are distances.
+void lineCrossings(const geometry::SegmentIndex& index, geometry::Point origin, geometry::Point direction,
+                   std::vector<double>& crossings);
 
 // 0 inside the even-odd rings, else the distance to the outline.
 double outsideBy(const geometry::SegmentIndex& index, geometry::Point p);

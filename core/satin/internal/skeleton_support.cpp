@@ -32,9 +32,12 @@ std::vector<double> arcLengths(const SkeletonLine& line) {
 }
 
 Point pointAlong(const SkeletonLine& line, double arc, double* width) {
+  return pointAlong(line, LineWalk(line.points, geometry::Closure::kOpen), arc, width);
+}
+
+Point pointAlong(const SkeletonLine& line, const LineWalk& walk, double arc, double* width) {
   const Polyline& p = line.points;
   if (p.empty()) return {};
-  const LineWalk walk(p, geometry::Closure::kOpen);
   double share = 0;
   const std::size_t k = walk.segmentAt(arc, &share);
   const std::size_t next = std::min(k + 1, p.size() - 1);

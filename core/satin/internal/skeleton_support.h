@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "geometry/segment_index.h"
+#include "satin/internal/line_walk.h"
 #include "satin/skeleton_lines.h"
 
 namespace tsr::satin::internal {
@@ -24,8 +25,10 @@ enum class End {
 geometry::Point endDirection(const SkeletonLine& line, End end, double reach = 1.5);
 // The unit direction through point k, from its neighbours.
 geometry::Point directionAt(const SkeletonLine& line, std::size_t k);
-// The point and width at an arc length along an open line.
+// The point and width at an arc length along an open line; with the walk
+// of its points made once where a caller asks many times.
 geometry::Point pointAlong(const SkeletonLine& line, double arc, double* width = nullptr);
+geometry::Point pointAlong(const SkeletonLine& line, const LineWalk& walk, double arc, double* width = nullptr);
 // The line without its first (or last) amount mm, the new end interpolated.
 SkeletonLine cutBack(const SkeletonLine& line, End end, double amount);
 // The stretch of points [from, to], as an open line.

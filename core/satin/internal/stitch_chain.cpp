@@ -1,5 +1,6 @@
 #include "satin/internal/stitch_chain.h"
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -31,18 +32,20 @@ std::optional<Polyline> cheapestChain(const Polyline& samples, const ChainRules&
   std::vector<double> best(n, kUnreached);
   std::vector<std::size_t> from(n, 0);
   best[0] = 0;
+  std::size_t reach = 0;  // the farthest sample back a stitch to j may start from
   for (std::size_t j = 1; j < n; ++j) {
-    const std::size_t first = j > kMaxChainWindow ? j - kMaxChainWindow : 0;
-    for (std::size_t i = j; i-- > first;) {
-      if (arc[j] - arc[i] > rules.maxArcMm + 1e-9 && i + 1 < j) break;
+    reach = std::max(reach, j > kMaxChainWindow ? j - kMaxChainWindow : 0);
+    while (reach + 1 < j && arc[j] - arc[reach] > rules.maxArcMm + 1e-9) ++reach;
+    // Longest stitches first: they set a low cost early, so the shape test,
+    // the dearest one, runs only for stitches that would make the chain cheaper.
+    for (std::size_t i = reach; i < j; ++i) {
       if (best[i] == kUnreached) continue;
-      if (!skippedSamplesNear(samples, i, j, rules.maxDeviationMm)) continue;
-      if (!rules.allowed(samples[i], samples[j])) continue;
       const double cost = best[i] + rules.cost(geometry::distance(samples[i], samples[j]));
-      if (cost < best[j]) {
-        best[j] = cost;
-        from[j] = i;
-      }
+      if (!(cost < best[j])) continue;
+      if (!skippedSamplesNear(samples, i, j, rules.maxDeviationMm)) continue;
+      if (!rules.allowed(i, j)) continue;
+      best[j] = cost;
+      from[j] = i;
     }
   }
   if (best[n - 1] == kUnreached) return std::nullopt;

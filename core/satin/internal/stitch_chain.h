@@ -4,7 +4,7 @@
 // summed stitch cost from the first sample to the last wins. The centre runs
 // and the underlay's safe lines are laid this way.
 //
-//   ChainRules rules{.maxArcMm = 2, .maxDeviationMm = 0.05, .allowed = clear, .cost = cost};
+//   ChainRules rules{.maxArcMm = 2, .maxDeviationMm = 0.05, .allowed = clearBetween, .cost = cost};
 //   if (std::optional<Polyline> stitches = cheapestChain(subdivided(line, 0.2), rules)) use(*stitches);
 #pragma once
 
@@ -23,7 +23,8 @@ inline constexpr std::size_t kMaxChainWindow = 64;
 struct ChainRules {
   double maxArcMm = 0;        // how much of the line one stitch may span
   double maxDeviationMm = 0;  // how far a skipped sample may lie off the stitch
-  std::function<bool(geometry::Point, geometry::Point)> allowed{};
+  // Whether a stitch may join samples i and j (i < j).
+  std::function<bool(std::size_t, std::size_t)> allowed{};
   std::function<double(double)> cost{};  // of a stitch of this length
 };
 

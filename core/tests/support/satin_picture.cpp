@@ -55,17 +55,18 @@ std::string pointList(const Polyline& line) {
   return out;
 }
 
+void drawTravel(std::string& svg, Point from, Point to, double unit) {
+  svg += "<line x1='" + number(from.x) + "' y1='" + number(from.y) + "' x2='" + number(to.x) + "' y2='" +
+         number(to.y) + "' stroke='#777' stroke-width='" + number(unit) + "' stroke-dasharray='" +
+         number(6 * unit) + "," + number(4 * unit) + "'/>\n";
+}
+
 void drawRuns(std::string& svg, const satin::Runs& runs, const std::string& colour, const std::string& label,
               double unit) {
   for (std::size_t i = 0; i < runs.size(); ++i) {
     const Polyline& run = runs[i];
     if (run.empty()) continue;
-    if (i > 0 && !runs[i - 1].empty()) {
-      const Point from = runs[i - 1].back();
-      svg += "<line x1='" + number(from.x) + "' y1='" + number(from.y) + "' x2='" + number(run.front().x) +
-             "' y2='" + number(run.front().y) + "' stroke='#777' stroke-width='" + number(unit) +
-             "' stroke-dasharray='" + number(6 * unit) + "," + number(4 * unit) + "'/>\n";
-    }
+    if (i > 0 && !runs[i - 1].empty()) drawTravel(svg, runs[i - 1].back(), run.front(), unit);
     svg += "<polyline points='" + pointList(run) + "' fill='none' stroke='" + colour + "' stroke-width='" +
            number(unit) + "' stroke-linejoin='round'/>\n";
     for (Point p : run) {
@@ -114,6 +115,10 @@ std::string satinPictureSvg(const SatinPicture& picture) {
   for (const Polyline& guide : picture.guides) {
     svg += "<polyline points='" + pointList(guide) + "' fill='none' stroke='#c9a' stroke-width='" +
            number(2 * unit) + "'/>\n";
+  }
+  if (!picture.underlay.empty() && !picture.underlay.back().empty() && !picture.cover.empty() &&
+      !picture.cover.front().empty()) {
+    drawTravel(svg, picture.underlay.back().back(), picture.cover.front().front(), unit);
   }
   drawRuns(svg, picture.underlay, "#2a5db0", "u", unit);
   drawRuns(svg, picture.cover, "#b02a2a", "c", unit);
