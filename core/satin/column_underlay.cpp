@@ -116,6 +116,9 @@ Polyline outAndBack(const Polyline& line) {
   return out;
 }
 
+// A side point of the rung moved in until it lies well inside the shape (a
+// rung's end may sit on the outline or, measured loosely, past it); the
+// centre when no point of the rung does.
 Point stationPoint(const ColumnRung& rung, Point side, const ShapeQuery& shape) {
   const double reach = geometry::distance(side, rung.c);
   if (reach > 0) {
