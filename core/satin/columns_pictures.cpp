@@ -13,16 +13,8 @@ using geometry::Polyline;
 using testing::registerSatinPicture;
 using testing::SatinPicture;
 
-std::vector<Polyline> closedRings(const geometry::Path& path) {
-  std::vector<Polyline> rings;
-  for (const geometry::FlatPolyline& line : geometry::flattenPath(path, 0.05)) {
-    if (line.closed) rings.push_back(line.points);
-  }
-  return rings;
-}
-
 SatinPicture columnsPicture(const testing::SatinShape& shape) {
-  SatinPicture picture{.title = shape.name + ": columns", .rings = closedRings(*shape.path)};
+  SatinPicture picture{.title = shape.name + ": columns", .rings = shapeRings(*shape.path)};
   if (auto columns = decomposeIntoColumns(picture.rings)) {
     for (const SatinColumn& column : *columns) picture.guides.push_back(column.rings[0]);
     picture.title += " (" + std::to_string(columns->size()) + ")";
@@ -34,7 +26,7 @@ SatinPicture columnsPicture(const testing::SatinShape& shape) {
 
 SatinPicture skeletonPicture(const testing::SatinShape& shape) {
   SatinPicture picture{.title = shape.name + ": centerline satin, centre zigzag underlay",
-                       .rings = closedRings(*shape.path)};
+                       .rings = shapeRings(*shape.path)};
   for (const SkeletonLine& line : skeletonBranches(*shape.path)) picture.guides.push_back(line.points);
   SatinPieces pieces = skeletonSatin(*shape.path, 0.4, 1.5, model::SatinUnderlay::kCenterZigzag);
   picture.underlay = std::move(pieces.underlay);

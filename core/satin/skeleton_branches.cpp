@@ -112,16 +112,9 @@ void joinCluster(SkeletonLines& lines, const std::vector<LineEnd>& ends, Point c
   }
 }
 
-std::vector<Polyline> closedRings(const geometry::Path& path) {
-  std::vector<Polyline> rings;
-  for (const geometry::FlatPolyline& line : geometry::flattenPath(path, 0.05)) {
-    if (line.closed && line.points.size() >= 3) rings.push_back(line.points);
-  }
-  return rings;
-}
 
 SkeletonLinesRef computeBranches(const geometry::Path& path) {
-  auto rings = std::make_shared<const std::vector<Polyline>>(closedRings(path));
+  auto rings = std::make_shared<const std::vector<Polyline>>(shapeRings(path));
   const geometry::SkeletonRef branches = geometry::rasterSkeleton(rings, {kSatinSkeletonPxPerMm, geometry::kSkeletonPruneMinMm});
   return std::make_shared<const SkeletonLines>(joinAtJunctions(branches ? *branches : std::vector<geometry::SkeletonBranch>{}));
 }
@@ -182,6 +175,14 @@ SkeletonLinesRef branchesByContent(const geometry::Path& path, const std::string
 
 }  // namespace
 
+std::vector<Polyline> shapeRings(const geometry::Path& path) {
+  std::vector<Polyline> rings;
+  for (const geometry::FlatPolyline& line : geometry::flattenPath(path, 0.05)) {
+    if (line.closed && line.points.size() >= 3) rings.push_back(line.points);
+  }
+  return rings;
+}
+
 SkeletonLinesRef skeletonBranches(const geometry::PathRef& path) {
   if (!path) return std::make_shared<const SkeletonLines>();
   static const NamedIdentityCache<geometry::Path, SkeletonLinesRef> byRecord(
@@ -199,7 +200,7 @@ std::vector<SkeletonLine> skeletonBranches(const geometry::Path& path) {
 bool hasSkeletonBranches(const geometry::Path& path) { return !branchesByContent(path, geometry::pathKey(path))->empty(); }
 
 std::vector<Polyline> smallDots(const geometry::Path& path) {
-  const std::vector<Polyline> rings = closedRings(path);
+  const std::vector<Polyline> rings = shapeRings(path);
   const SkeletonLinesRef lines = branchesByContent(path, geometry::pathKey(path));
   std::vector<Polyline> dots;
   for (std::size_t i = 0; i < rings.size(); ++i) {

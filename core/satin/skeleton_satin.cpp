@@ -27,14 +27,6 @@ constexpr std::size_t kMaxClusters = 256;
 
 bool isOpen(const SkeletonLine& line) { return line.closure == geometry::Closure::kOpen; }
 
-std::vector<Polyline> closedRings(const geometry::Path& path) {
-  std::vector<Polyline> rings;
-  for (const geometry::FlatPolyline& line : geometry::flattenPath(path, 0.05)) {
-    if (line.closed && line.points.size() >= 3) rings.push_back(line.points);
-  }
-  return rings;
-}
-
 double medianOfAll(const SkeletonLines& lines) {
   std::vector<double> widths;
   for (const SkeletonLine& line : lines) widths.insert(widths.end(), line.widths.begin(), line.widths.end());
@@ -139,7 +131,7 @@ SkeletonLines stitchingOrder(const SkeletonLines& lines) {
 
 SatinPieces skeletonSatin(const geometry::Path& path, double spacingMm, double underlaySpacingMm,
                           model::SatinUnderlay underlay, PlannerContext* context) {
-  const std::vector<Polyline> rings = closedRings(path);
+  const std::vector<Polyline> rings = shapeRings(path);
   const SkeletonLines lines = removeDuplicateLines(skeletonBranches(path));
   Stitcher stitch(rings, spacingMm, underlaySpacingMm, underlay, context);
   const bool wide = medianOfAll(lines) > kRobustWidthMm;

@@ -35,6 +35,10 @@ struct SatinPieces {
   std::vector<std::size_t> groupStarts{};
 };
 
+// The path's closed subpaths flattened at 0.05 mm: the rings the centerline
+// satin measures its stitches against.
+std::vector<geometry::Polyline> shapeRings(const geometry::Path& path);
+
 // The skeleton lines of the path's closed rings (at 8 pixels per mm),
 // joined at junctions; cached by the path's content, and by the record for
 // a PathRef.

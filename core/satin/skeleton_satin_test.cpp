@@ -30,14 +30,6 @@ Polyline ellipse(Point c, double rx, double ry, double turnRad, int count = 64) 
   return ring;
 }
 
-std::vector<Polyline> closedRings(const Path& path) {
-  std::vector<Polyline> rings;
-  for (const FlatPolyline& line : flattenPath(path, 0.05)) {
-    if (line.closed) rings.push_back(line.points);
-  }
-  return rings;
-}
-
 TEST(DotSatin, ALoneDotIsStitchedAcrossItsNarrowDirection) {
   const double turn = std::numbers::pi / 6;
   const Point axis{jsCos(turn), jsSin(turn)};
@@ -95,7 +87,7 @@ TEST(SkeletonColumn, RobustStitchEndsAreMeasuredAgainstTheOutline) {
 TEST(SkeletonColumn, ARingColumnAlternatesSidesAndStaysInsideANeck) {
   // A ring band whose raster widths miss its neck: the stitches still end
   // at the outline.
-  const std::vector<Polyline> rings = closedRings(*testing::satinShape("necked o"));
+  const std::vector<Polyline> rings = shapeRings(*testing::satinShape("necked o"));
   const auto outline = internal::outlineIndex(rings);
   SkeletonLine ring;
   ring.closure = Closure::kClosed;
@@ -121,7 +113,7 @@ TEST(SkeletonSatin, CoversTheLettersAndBandsFromInside) {
   const std::set<std::string> junctionEnds = {"M"};
   for (const testing::SatinShape& shape : testing::satinShapes()) {
     SCOPED_TRACE(shape.name);
-    const std::vector<Polyline> rings = closedRings(*shape.path);
+    const std::vector<Polyline> rings = shapeRings(*shape.path);
     const auto index = internal::outlineIndex(rings);
     const SatinPieces pieces = skeletonSatin(*shape.path, 0.4, 1.5, model::SatinUnderlay::kCenterZigzag);
     ASSERT_FALSE(pieces.cover.empty());
