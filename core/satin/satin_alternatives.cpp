@@ -127,9 +127,8 @@ std::vector<double> ringCorners(const MeasuredLine& ring, double minDeg, double 
     double arc, turn;
   };
   std::vector<Corner> found;
-  const std::vector<double>& arcs = ring.arcs();
-  for (std::size_t i = 0; i + 1 < ring.points().size(); ++i) {
-    const double s = arcs[i];
+  for (std::size_t i = 0; i < ring.points().size(); ++i) {
+    const double s = ring.arcOf(i);
     const double turn = turnDeg(ring.atLength(s - spanMm / 2), ring.points()[i], ring.atLength(s + spanMm / 2));
     if (turn >= minDeg) found.push_back({s, turn});
   }
@@ -151,10 +150,9 @@ void appendStretch(Polyline& out, const MeasuredLine& ring, double from, double 
   const double total = ring.length();
   if (to < from) to += total;
   out.push_back(ring.atLength(from));
-  const std::vector<double>& arcs = ring.arcs();
   for (int lap = 0; lap < 2; ++lap) {
-    for (std::size_t i = 0; i + 1 < ring.points().size(); ++i) {
-      const double s = arcs[i] + lap * total;
+    for (std::size_t i = 0; i < ring.points().size(); ++i) {
+      const double s = ring.arcOf(i) + lap * total;
       if (s > from && s < to) out.push_back(ring.points()[i]);
     }
   }

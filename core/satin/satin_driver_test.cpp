@@ -24,8 +24,8 @@ using geometry::Point;
 using geometry::Polyline;
 using model::SatinParams;
 using model::SatinUnderlay;
-using testing::openLines;
-using testing::ringsShape;
+using shapes::openLines;
+using shapes::ringsShape;
 
 PathRef shape(Path path) { return std::make_shared<const Path>(std::move(path)); }
 
@@ -60,7 +60,7 @@ std::size_t pointCount(const Runs& runs) {
 
 double longest(const Runs& runs) {
   double most = 0;
-  for (const Polyline& run : runs) most = std::max(most, testing::longestStitch(run));
+  for (const Polyline& run : runs) most = std::max(most, shapes::longestStitch(run));
   return most;
 }
 

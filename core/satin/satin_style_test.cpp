@@ -17,9 +17,9 @@ using geometry::Path;
 using geometry::PathRef;
 using geometry::Polyline;
 using model::SatinStyle;
-using testing::openLines;
-using testing::ringsShape;
-using testing::stadium;
+using shapes::openLines;
+using shapes::ringsShape;
+using shapes::stadium;
 
 PathRef shape(Path path) { return std::make_shared<const Path>(std::move(path)); }
 
