@@ -6,6 +6,7 @@
 
 #include "common/js_math.h"
 #include "common/js_round.h"
+#include "geometry/curve_fit.h"
 #include "geometry/polyline.h"
 #include "geometry/ring.h"
 #include "geometry/segment_index.h"
@@ -43,6 +44,10 @@ constexpr double kSmoothCornerSpanMm = 0.5;
 constexpr double kMaxParallelShare = 0.05;
 // A ring of more samples (10 m of outline) is smoothed at a coarser step.
 constexpr double kMaxSmoothSamples = 200000;
+// The smoothed samples lie on straight stretches wherever the outline ran
+// straight; thinned within this, the shape keeps a handful of points there
+// instead of one every 0.05 mm, which every construction would walk.
+constexpr double kSmoothThinMm = 0.005;
 
 // Slits.
 constexpr double kSlitCornerDeg = 70;
@@ -115,7 +120,7 @@ Polyline smoothRing(const Polyline& ring, double window, double step) {
     const Point total = geometry::subtract(sum[n + i + r + 1], sum[n + i - r]);
     out[i] = geometry::scale(total, 1.0 / (2 * r + 1));
   }
-  return out;
+  return geometry::simplifyRing(out, kSmoothThinMm);
 }
 
 double parallelShareOf(const Path& path) { return parallelSkeletonShare(skeletonBranches(path)); }
@@ -269,45 +274,54 @@ PathRef bridgeHoleToOutline(const Path& path) {
   return nullptr;
 }
 
-double uncoveredPercent(const std::vector<Polyline>& rings, const Runs& runs) {
-  geometry::Box box;
+CoverageGrid::CoverageGrid(const std::vector<Polyline>& rings) {
   for (const Polyline& ring : rings) {
-    for (Point p : ring) geometry::extendBox(box, p);
+    for (Point p : ring) geometry::extendBox(m_box, p);
   }
-  if (geometry::isEmptyBox(box)) return 0;
-  double step = kCoverageGridMm;
-  const double cells = ((box.maxX - box.minX) / step + 1) * ((box.maxY - box.minY) / step + 1);
-  if (!std::isfinite(cells)) return 0;
-  if (cells > kMaxCoverageCells) step *= std::sqrt(cells / kMaxCoverageCells);
-  const int nx = static_cast<int>((box.maxX - box.minX) / step) + 1;
-  const int ny = static_cast<int>((box.maxY - box.minY) / step) + 1;
-  std::vector<bool> touched(static_cast<std::size_t>(nx) * ny, false);
+  if (geometry::isEmptyBox(m_box)) return;
+  m_step = kCoverageGridMm;
+  const double cells = ((m_box.maxX - m_box.minX) / m_step + 1) * ((m_box.maxY - m_box.minY) / m_step + 1);
+  if (!std::isfinite(cells)) return;
+  if (cells > kMaxCoverageCells) m_step *= std::sqrt(cells / kMaxCoverageCells);
+  m_nx = static_cast<int>((m_box.maxX - m_box.minX) / m_step) + 1;
+  m_ny = static_cast<int>((m_box.maxY - m_box.minY) / m_step) + 1;
+  const std::shared_ptr<const geometry::SegmentIndex> index = internal::ringIndex(rings);
+  m_inside.assign(static_cast<std::size_t>(m_nx) * m_ny, false);
+  for (int j = 0; j < m_ny; ++j) {
+    for (int i = 0; i < m_nx; ++i) {
+      if (!index->contains({m_box.minX + i * m_step, m_box.minY + j * m_step})) continue;
+      m_inside[static_cast<std::size_t>(j) * m_nx + i] = true;
+      ++m_insideCount;
+    }
+  }
+}
+
+double CoverageGrid::uncoveredPercent(const Runs& runs) const {
+  if (!(m_insideCount > 0)) return 0;
+  std::vector<bool> touched(m_inside.size(), false);
   for (const Polyline& run : runs) {
     for (std::size_t k = 1; k < run.size(); ++k) {
-      const int parts = std::max(1, static_cast<int>(std::ceil(geometry::distance(run[k - 1], run[k]) / (step / 2))));
-      for (int q = 0; q <= parts; ++q) {
-        const Point p = geometry::lerp(run[k - 1], run[k], static_cast<double>(q) / parts);
-        const int i = static_cast<int>(jsRound((p.x - box.minX) / step));
-        const int j = static_cast<int>(jsRound((p.y - box.minY) / step));
-        touch(touched, nx, ny, i, j);
-        touch(touched, nx, ny, i - 1, j);
-        touch(touched, nx, ny, i + 1, j);
-        touch(touched, nx, ny, i, j - 1);
-        touch(touched, nx, ny, i, j + 1);
+      const double parts = std::ceil(geometry::distance(run[k - 1], run[k]) / (m_step / 2));
+      const int count = std::max(1, static_cast<int>(std::min(parts, kMaxCoverageCells)));
+      for (int q = 0; q <= count; ++q) {
+        const Point p = geometry::lerp(run[k - 1], run[k], static_cast<double>(q) / count);
+        const int i = static_cast<int>(jsRound((p.x - m_box.minX) / m_step));
+        const int j = static_cast<int>(jsRound((p.y - m_box.minY) / m_step));
+        touch(touched, m_nx, m_ny, i, j);
+        touch(touched, m_nx, m_ny, i - 1, j);
+        touch(touched, m_nx, m_ny, i + 1, j);
+        touch(touched, m_nx, m_ny, i, j - 1);
+        touch(touched, m_nx, m_ny, i, j + 1);
       }
     }
   }
-  const std::shared_ptr<const geometry::SegmentIndex> index = internal::ringIndex(rings);
-  double inside = 0;
   double bare = 0;
-  for (int j = 0; j < ny; ++j) {
-    for (int i = 0; i < nx; ++i) {
-      if (!index->contains({box.minX + i * step, box.minY + j * step})) continue;
-      ++inside;
-      if (!touched[static_cast<std::size_t>(j) * nx + i]) ++bare;
-    }
-  }
-  return inside > 0 ? 100 * bare / inside : 0;
+  for (std::size_t k = 0; k < m_inside.size(); ++k) bare += m_inside[k] && !touched[k];
+  return 100 * bare / m_insideCount;
+}
+
+double uncoveredPercent(const std::vector<Polyline>& rings, const Runs& runs) {
+  return CoverageGrid(rings).uncoveredPercent(runs);
 }
 
 bool figureEightShape(const PathRef& path) {

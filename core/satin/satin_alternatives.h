@@ -10,6 +10,8 @@
 
 #include <vector>
 
+#include "geometry/point.h"
+
 #include "satin/satin_types.h"
 
 namespace tsr::satin {
@@ -27,6 +29,22 @@ geometry::PathRef bridgeHoleToOutline(const geometry::Path& path);
 // The share (0..100) of a 0.25 mm grid over the rings that lies inside the
 // shape and is not within a grid step of any stitch.
 double uncoveredPercent(const std::vector<geometry::Polyline>& rings, const Runs& runs);
+
+// The same measure for many run lists over one shape: the grid and which
+// of its points lie inside are worked out once.
+class CoverageGrid {
+ public:
+  explicit CoverageGrid(const std::vector<geometry::Polyline>& rings);
+  double uncoveredPercent(const Runs& runs) const;
+
+ private:
+  geometry::Box m_box{};
+  double m_step = 0;
+  int m_nx = 0;
+  int m_ny = 0;
+  std::vector<bool> m_inside{};
+  double m_insideCount = 0;
+};
 
 // A shape with two holes, cut into bridged columns only, whose skeleton
 // crosses itself (an 8 drawn as one crossing stroke).

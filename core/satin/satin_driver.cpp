@@ -156,7 +156,7 @@ struct Trial {
 // The driver on one trial shape, without alternatives, on a copy of the
 // planner context so that only the taken trial's columns are recorded.
 Result<Trial> trial(const PathRef& shape, const model::SatinParams& params, const DriverCall& call,
-                    const std::vector<Polyline>& rings) {
+                    const CoverageGrid& coverage) {
   Trial t{shape, {}, {}};
   DriverCall inner = call;
   inner.alternatives = Alternatives::kNone;
@@ -166,7 +166,7 @@ Result<Trial> trial(const PathRef& shape, const model::SatinParams& params, cons
   }
   t.made = TSR_TRY(internal::driverResult(shape, params, inner));
   if (!t.made.runs) t.made.runs = internal::assembledRuns(t.made.pieces, call);
-  t.uncovered = uncoveredPercent(rings, *t.made.runs);
+  t.uncovered = coverage.uncoveredPercent(*t.made.runs);
   t.longest = longestStitchOf(*t.made.runs);
   return t;
 }
@@ -194,16 +194,25 @@ double singleRunScore(Point start, Point end, const SatinHints& hints) {
 // The smoothed shape, then a slit into its hole; none when neither applies.
 Result<std::optional<Trial>> centerlineAlternatives(const PathRef& path, const model::SatinParams& params,
                                                     const DriverCall& call, const std::vector<Polyline>& rings) {
+  std::optional<CoverageGrid> grid;
+  auto coverage = [&]() -> const CoverageGrid& {
+    if (!grid) grid.emplace(rings);
+    return *grid;
+  };
   std::optional<Trial> candidate;
-  if (PathRef smooth = smoothedBandShape(path)) {
-    Trial o = TSR_TRY(trial(path, params, call, rings));
-    Trial m = TSR_TRY(trial(smooth, params, call, rings));
+  const std::shared_ptr<PathFacts> facts = internal::pathFacts(path);
+  if (!facts->smoothed) facts->smoothed = smoothedBandShape(path);
+  if (const PathRef smooth = *facts->smoothed) {
+    Trial o = TSR_TRY(trial(path, params, call, coverage()));
+    Trial m = TSR_TRY(trial(smooth, params, call, coverage()));
     candidate = smoothedWins(m, o) ? std::move(m) : std::move(o);
   }
   const PathRef working = candidate ? candidate->shape : path;
-  if (PathRef slit = bridgeHoleToOutline(*working)) {
-    Trial b = TSR_TRY(trial(slit, params, call, rings));
-    if (!candidate) candidate = TSR_TRY(trial(working, params, call, rings));
+  const std::shared_ptr<PathFacts> workingFacts = internal::pathFacts(working);
+  if (!workingFacts->slit) workingFacts->slit = bridgeHoleToOutline(*working);
+  if (const PathRef slit = *workingFacts->slit) {
+    Trial b = TSR_TRY(trial(slit, params, call, coverage()));
+    if (!candidate) candidate = TSR_TRY(trial(working, params, call, coverage()));
     if (slitWins(b, *candidate)) candidate = std::move(b);
   }
   return candidate;

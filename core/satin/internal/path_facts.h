@@ -39,6 +39,9 @@ struct PathFacts {
   std::optional<bool> hasDots{};
   std::optional<bool> underlayRoom{};
   std::optional<bool> figureEight{};
+  // The centre-line trial shapes, null where there is none.
+  std::optional<geometry::PathRef> smoothed{};
+  std::optional<geometry::PathRef> slit{};
 };
 
 // The facts of this very record (its outline worked out at once); a null
