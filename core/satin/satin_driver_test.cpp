@@ -162,6 +162,32 @@ TEST(SatinPath, SewsACenterlineShapeWithoutStrokesAsContour) {
             runsOf(wide, satin(2.5, SatinUnderlay::kZigzag, model::SatinStyle::kContour)));
 }
 
+struct RoomCase {
+  std::string name;
+  Path path;
+  bool underlay;
+};
+
+Path outlineL(double stroke) {
+  return ringsShape({{{0, 0}, {stroke, 0}, {stroke, 20 - stroke}, {15, 20 - stroke}, {15, 20}, {0, 20}}});
+}
+
+TEST(SatinPath, DropsTheUnderlayOfAShapeWithNoRoomForIt) {
+  const std::vector<RoomCase> cases = {
+      {"a bar 0.6 mm wide", ringsShape({rect(0, 0, 20, 0.6)}), false},
+      {"a bar 3 mm wide", ringsShape({rect(0, 0, 20, 3)}), true},
+      // Polygons cut into columns, which the planner leaves to the driver.
+      {"an L of 0.6 mm strokes", outlineL(0.6), false},
+      {"an L of 3 mm strokes", outlineL(3), true},
+  };
+  for (const RoomCase& c : cases) {
+    SatinCollector raw;
+    (void)runsOf(shape(c.path), satin(2.5, SatinUnderlay::kZigzag, model::SatinStyle::kCenterline), {.collector = &raw});
+    EXPECT_FALSE(raw.cover.empty()) << c.name;
+    EXPECT_EQ(!raw.underlay.empty(), c.underlay) << c.name;
+  }
+}
+
 // The share of cover points lying on one of the two rails y = 0 and y = 3.
 double onRails(const Runs& cover) {
   std::size_t on = 0;
