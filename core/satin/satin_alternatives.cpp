@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
-#include "common/js_math.h"
 #include "common/js_round.h"
 #include "geometry/curve_fit.h"
 #include "geometry/polyline.h"
@@ -12,6 +10,7 @@
 #include "geometry/segment_index.h"
 #include "geometry/travel_routers.h"
 #include "satin/column_decomposition.h"
+#include "satin/internal/line_walk.h"
 #include "satin/internal/measured_line.h"
 #include "satin/internal/path_facts.h"
 #include "satin/internal/ring_queries.h"
@@ -26,8 +25,6 @@ using geometry::Polyline;
 using internal::MeasuredLine;
 
 namespace {
-
-constexpr double kDegree = std::numbers::pi / 180;
 
 // Smoothing.
 constexpr double kSmoothMinDiagonalMm = 4;
@@ -72,12 +69,10 @@ constexpr double kEightEndMm = 4;
 constexpr double kEightLeastDeg = 35;
 constexpr double kEightMostDeg = 145;
 
+// How far the direction turns at `at`, coming from `before`, going on to
+// `after`; 180 for a repeated point, which only ever marks a corner.
 double turnDeg(Point before, Point at, Point after) {
-  const Point in = geometry::subtract(at, before);
-  const Point out = geometry::subtract(after, at);
-  const double lengths = geometry::length(in) * geometry::length(out);
-  if (!(lengths > 0)) return 0;
-  return jsAcos(std::clamp(geometry::dot(in, out) / lengths, -1.0, 1.0)) / kDegree;
+  return internal::angleDeg(geometry::subtract(at, before), geometry::subtract(after, at));
 }
 
 std::vector<bool> holeFlags(const std::vector<Polyline>& rings) {
