@@ -110,7 +110,7 @@ TEST(SatinPath, GivesTheSameStitchesWhereverTheShapeStands) {
   }
 }
 
-TEST(SatinPath, AskesTheFreeEndTestAboutTheShapeWhereItStands) {
+TEST(SatinPath, AsksTheFreeEndTestAboutTheShapeWhereItStands) {
   SatinParams params = satin(3);
   params.profile.cap = "auto";
   std::vector<Point> asked;
