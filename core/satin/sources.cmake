@@ -1,0 +1,5 @@
+# Sources and native tests of this part of core (paths relative to core/).
+# The constructions list theirs in satin/line.cmake, satin/rails.cmake and
+# satin/columns.cmake.
+list(APPEND TSR_CORE_SOURCES
+)
