@@ -23,7 +23,7 @@ using geometry::Point;
 using geometry::Polyline;
 using tsr::testing::registerSatinPicture;
 using tsr::testing::SatinPicture;
-using tsr::testing::rectangleRing;
+using geometry::testing::rectangleRing;
 using shapes::arcLine;
 using shapes::quarterBand;
 

@@ -12,7 +12,6 @@
 
 #include "geometry/path.h"
 #include "model/satin_params.h"
-#include "satin/internal/pending_namespaces.h"
 
 namespace tsr::satin {
 

@@ -14,7 +14,6 @@
 #include "geometry/path.h"
 #include "geometry/point.h"
 #include "geometry/segment_index.h"
-#include "satin/internal/pending_namespaces.h"
 
 namespace tsr::satin {
 

@@ -209,7 +209,7 @@ std::vector<Polyline> smallDots(const geometry::Path& path) {
       if (i != j && geometry::pointInRing(rings[i][0], rings[j])) ++depth;
     }
     if (depth % 2) continue;
-    Box box;
+    geometry::Box box;
     for (Point p : rings[i]) geometry::extendBox(box, p);
     if (std::max(box.maxX - box.minX, box.maxY - box.minY) > kDotExtentMm) continue;
     const bool holdsSkeleton = std::any_of(lines->begin(), lines->end(), [&](const SkeletonLine& line) {

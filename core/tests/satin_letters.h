@@ -25,7 +25,7 @@ namespace tsr::testing {
 struct SatinShape {
   std::string name;  // "A" … "Z", or the band's name ("u bend", "necked o", …)
   std::string kind;  // "letter" or "band"
-  PathRef path;
+  geometry::PathRef path;
 };
 
 // Read once per program; empty when the file cannot be read, which the
@@ -46,10 +46,10 @@ inline const std::vector<SatinShape>& satinShapes() {
     Result<Json> doc = readJsonText(text.str());
     if (doc.isError() || !doc.value().contains("shapes")) return out;
     for (const Json& item : doc.value()["shapes"]) {
-      Result<Path> path = pathFromJson(item["path"]);
+      Result<geometry::Path> path = geometry::pathFromJson(item["path"]);
       if (path.isError()) continue;
       out.push_back({item["name"].get<std::string>(), item["kind"].get<std::string>(),
-                     std::make_shared<const Path>(path.releaseValue())});
+                     std::make_shared<const geometry::Path>(path.releaseValue())});
     }
     return out;
   }();
@@ -57,11 +57,11 @@ inline const std::vector<SatinShape>& satinShapes() {
 }
 
 // The shape of that name; an empty path when there is none.
-inline PathRef satinShape(const std::string& name) {
+inline geometry::PathRef satinShape(const std::string& name) {
   for (const SatinShape& shape : satinShapes()) {
     if (shape.name == name) return shape.path;
   }
-  return std::make_shared<const Path>();
+  return std::make_shared<const geometry::Path>();
 }
 
 }  // namespace tsr::testing

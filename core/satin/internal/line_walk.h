@@ -12,7 +12,6 @@
 
 #include "geometry/path.h"
 #include "geometry/segment_index.h"
-#include "satin/internal/pending_namespaces.h"
 
 namespace tsr::satin::internal {
 
