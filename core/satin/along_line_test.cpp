@@ -22,7 +22,7 @@ using geometry::Polyline;
 
 constexpr double kDegree = std::numbers::pi / 180;
 
-using shapes::longestStitch;
+using testing::longestStitch;
 
 double distanceToLine(Point p, const Polyline& line) {
   double best = std::numeric_limits<double>::infinity();
@@ -64,7 +64,7 @@ TEST(SatinAlongLine, WidthFunctionSetsEachStitchesHalfWidth) {
 TEST(SatinAlongLine, CurvesStitchCloserSoTheOuterEdgeKeepsTheSpacing) {
   // A half circle of radius 5, 4 mm wide: along the centre the stations
   // come closer than the spacing, by the half width per radian turned.
-  const Polyline line = shapes::arcLine({0, 0}, 5, 0, std::numbers::pi, 400);
+  const Polyline line = testing::arcLine({0, 0}, 5, 0, std::numbers::pi, 400);
   const Polyline run = satinAlongLine(line, Closure::kOpen, 4, 0.4);
   const double centreLength = 5 * std::numbers::pi;
   const double turnAllowance = 2 * std::numbers::pi;
@@ -217,7 +217,7 @@ TEST(SatinAlongLine, FoamBarsCrossBothEndsAndReplaceCaps) {
 }
 
 TEST(SatinAlongLine, ClosedLineComesBackToItsStart) {
-  Polyline circle = shapes::arcLine({0, 0}, 6, 0, 2 * std::numbers::pi, 120);
+  Polyline circle = testing::arcLine({0, 0}, 6, 0, 2 * std::numbers::pi, 120);
   circle.pop_back();
   const Polyline run = satinAlongLine(circle, Closure::kClosed, 2, 0.4);
   ASSERT_GT(run.size(), 80u);
@@ -251,7 +251,7 @@ TEST(TiltedSatin, FarEndsLeanBackAlongTheLine) {
 }
 
 TEST(TiltedSatin, ClosedRopeWrapsAndEndsWhereItBegan) {
-  Polyline circle = shapes::arcLine({0, 0}, 6, 0, 2 * std::numbers::pi, 120);
+  Polyline circle = testing::arcLine({0, 0}, 6, 0, 2 * std::numbers::pi, 120);
   circle.pop_back();
   const Polyline rope = tiltedSatin(circle, Closure::kClosed, 2, 0.4, 45);
   ASSERT_GT(rope.size(), 200u);

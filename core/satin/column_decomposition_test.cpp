@@ -16,7 +16,15 @@
 namespace tsr::satin {
 namespace {
 
-using testing::rectangleRing;
+using geometry::Box;
+using geometry::Point;
+using geometry::Polyline;
+using geometry::cross;
+using geometry::pointInRing;
+using geometry::ringArea;
+using geometry::segmentIndexFor;
+
+using geometry::testing::rectangleRing;
 
 double shapeArea(const std::vector<Polyline>& rings) {
   double area = 0;
@@ -51,7 +59,7 @@ TEST(ColumnDecomposition, CutsWhereStrokesMeetAndNowhereElse) {
       {"a plain rectangle is left whole", {rectangleRing(0, 0, 30, 6)}, 0, false, false},
       {"a tab of 4 % or more is split off at its facing corners", {squareWithTab(20)}, 2, false, false},
       {"a tab under 4 % of the area is not split off", {squareWithTab(1.5)}, 0, false, false},
-      {"a ring with a neck is bridged at the neck", shapeRings(*testing::satinShape("necked o")), 1, false, true},
+      {"a ring with a neck is bridged at the neck", shapeRings(*tsr::testing::satinShape("necked o")), 1, false, true},
       {"nothing at all", {}, 0, false, false},
       {"a ring of zero area", {{{0, 0}, {10, 0}, {20, 0}}}, 0, false, false},
   };
@@ -94,7 +102,7 @@ TEST(ColumnDecomposition, LettersFallIntoTheirStrokesAndCoverTheShapeExactly) {
   const std::map<std::string, int> expected = {
       {"C", 0}, {"D", 0}, {"H", 3}, {"I", 0}, {"L", 2}, {"O", 0}, {"S", 0}, {"T", 2},
       {"U", 0}, {"straight band 6", 0}, {"u bend", 0}, {"arc band 6", 0}};
-  for (const testing::SatinShape& shape : testing::satinShapes()) {
+  for (const tsr::testing::SatinShape& shape : tsr::testing::satinShapes()) {
     SCOPED_TRACE(shape.name);
     const std::vector<Polyline> rings = shapeRings(*shape.path);
     const auto columns = decomposeIntoColumns(rings);
@@ -122,7 +130,7 @@ TEST(ColumnDecomposition, BarsBetweenFacingCornersBecomeColumnsOfTheirOwn) {
   };
   for (const Case& c : {Case{"H", {5, 18, 21, 22}, 2}, Case{"E", {5, 18, 19, 22}, 1}, Case{"F", {5, 18, 19, 22}, 1}}) {
     SCOPED_TRACE(c.letter);
-    const auto columns = decomposeIntoColumns(shapeRings(*testing::satinShape(c.letter)));
+    const auto columns = decomposeIntoColumns(shapeRings(*tsr::testing::satinShape(c.letter)));
     ASSERT_TRUE(columns.has_value());
     const auto bar = std::find_if(columns->begin(), columns->end(), [&](const SatinColumn& column) {
       Box box;
@@ -174,7 +182,7 @@ TEST(ColumnDecomposition, AStemHandsItsWidenedFootToTheStrokeBesideIt) {
 }
 
 TEST(JunctionClusters, PairFacingCornersAndSeeHoleCornersOnlyWhenAsked) {
-  const std::vector<CornerCluster> h = junctionClusters(shapeRings(*testing::satinShape("H")));
+  const std::vector<CornerCluster> h = junctionClusters(shapeRings(*tsr::testing::satinShape("H")));
   ASSERT_EQ(h.size(), 2u);
   for (const CornerCluster& cluster : h) {
     EXPECT_EQ(cluster.members.size(), 2u);
@@ -183,7 +191,7 @@ TEST(JunctionClusters, PairFacingCornersAndSeeHoleCornersOnlyWhenAsked) {
   }
   // The neck's corner on the hole points into the material: concave only
   // when the hole's sense is read reversed.
-  const std::vector<Polyline> necked = shapeRings(*testing::satinShape("necked o"));
+  const std::vector<Polyline> necked = shapeRings(*tsr::testing::satinShape("necked o"));
   EXPECT_TRUE(junctionClusters(necked).empty());
   const std::vector<CornerCluster> aware = junctionClusters(necked, HoleAware::kYes);
   ASSERT_EQ(aware.size(), 1u);

@@ -27,7 +27,7 @@ model::SatinParams withUnderlay(model::SatinUnderlay underlay) {
 // anchor is sharp: every anchor gets handles a third of the way to its
 // neighbours.
 Path smoothRing(const Polyline& ring) {
-  Path path = shapes::ringsShape({ring});
+  Path path = testing::ringsShape({ring});
   std::vector<geometry::Anchor>& anchors = path.subpaths[0].anchors;
   const std::size_t n = anchors.size();
   for (std::size_t i = 0; i < n; ++i) {
@@ -42,7 +42,7 @@ Path smoothRing(const Polyline& ring) {
 }
 
 TEST(SatinColumnPlanner, ABandIsOneColumnAcrossItsWidth) {
-  const Path band = shapes::ringsShape({shapes::stadium({0, 0}, 30, 3)});
+  const Path band = testing::ringsShape({testing::stadium({0, 0}, 30, 3)});
   const std::optional<PlannerResult> planned = satinColumnPlanner(band, withUnderlay(model::SatinUnderlay::kNone), 0.4, 8, {});
   ASSERT_TRUE(planned);
   ASSERT_EQ(planned->cover.size(), 1u);
@@ -50,12 +50,12 @@ TEST(SatinColumnPlanner, ABandIsOneColumnAcrossItsWidth) {
   ASSERT_EQ(planned->rings.size(), 1u);
   const Polyline& run = planned->cover[0];
   EXPECT_GT(run.size(), 60u);
-  EXPECT_LT(fill_testing::worstOutside({run}, planned->rings), 1e-9);
+  EXPECT_LT(fill::testing::worstOutside({run}, planned->rings), 1e-9);
   for (std::size_t k = 1; k < run.size(); ++k) EXPECT_LT(geometry::distance(run[k - 1], run[k]), 3.2) << k;
 }
 
 TEST(SatinColumnPlanner, OpenRailsArePlannedThroughTheFallbackAsOneRing) {
-  const Path rails = shapes::openLines({{{0, 0}, {30, 0}}, {{0, 3}, {30, 3}}});
+  const Path rails = testing::openLines({{{0, 0}, {30, 0}}, {{0, 3}, {30, 3}}});
   std::vector<Polyline> seen;
   const PlannerFallback fallback = [&](PlannerContext& context) {
     seen = context.rings;
@@ -70,14 +70,14 @@ TEST(SatinColumnPlanner, OpenRailsArePlannedThroughTheFallbackAsOneRing) {
 
 TEST(SatinColumnPlanner, ShapesWithoutRingsOrColumnsGiveNone) {
   const PlannerFallback nothing = [](PlannerContext&) { return Runs{}; };
-  Path single = shapes::ringsShape({shapes::stadium({0, 0}, 30, 3)});
+  Path single = testing::ringsShape({testing::stadium({0, 0}, 30, 3)});
   single.subpaths[0].anchors.resize(2);
   const std::vector<std::pair<std::string, Path>> cases = {
       {"no subpath", Path{}},
-      {"one open line", shapes::openLines({{{0, 0}, {30, 0}}})},
+      {"one open line", testing::openLines({{{0, 0}, {30, 0}}})},
       {"a ring of two points", single},
       // Two rings are no single band and the fallback gives nothing.
-      {"an O", shapes::ringsShape({fill_testing::disc({0, 0}, 10), fill_testing::disc({0, 0}, 6)})},
+      {"an O", testing::ringsShape({fill::testing::disc({0, 0}, 10), fill::testing::disc({0, 0}, 6)})},
   };
   for (const auto& [name, path] : cases) EXPECT_FALSE(satinColumnPlanner(path, {}, 0.4, 8, nothing)) << name;
 }
@@ -93,7 +93,7 @@ TEST(SatinColumnPlanner, AShapeWithBranchesIsStitchedAlongItsSkeleton) {
   const std::optional<PlannerResult> planned = satinColumnPlanner(shape, {}, 0.4, 8, {});
   ASSERT_TRUE(planned);
   EXPECT_GE(planned->cover.size(), 2u);
-  for (const Polyline& run : planned->cover) EXPECT_LT(fill_testing::worstOutside({run}, planned->rings), 1e-9);
+  for (const Polyline& run : planned->cover) EXPECT_LT(fill::testing::worstOutside({run}, planned->rings), 1e-9);
 }
 
 TEST(SatinColumnPlanner, DegenerateShapesEndWithNoneOrStitchesInside) {
@@ -106,26 +106,26 @@ TEST(SatinColumnPlanner, DegenerateShapesEndWithNoneOrStitchesInside) {
   const std::vector<std::pair<std::string, Polyline>> cases = {
       {"a bow tie crossing itself", {{0, 0}, {20, 10}, {20, 0}, {0, 10}}},
       {"a jagged ring of 100,000 points", jagged},
-      {"a stadium of 100,000 points", shapes::stadium({0, 0}, 40, 3, 50000)},
-      {"a band 4 m long", shapes::stadium({0, 0}, 4000, 30)},
-      {"a band far out", shapes::stadium({1e7, 1e7}, 40, 3)},
+      {"a stadium of 100,000 points", testing::stadium({0, 0}, 40, 3, 50000)},
+      {"a band 4 m long", testing::stadium({0, 0}, 4000, 30)},
+      {"a band far out", testing::stadium({1e7, 1e7}, 40, 3)},
       {"three points on one spot", Polyline(3, Point{3, 3})},
   };
   for (const auto& [name, ring] : cases) {
-    const std::optional<PlannerResult> planned = satinColumnPlanner(shapes::ringsShape({ring}), {}, 0.4, 8, {});
+    const std::optional<PlannerResult> planned = satinColumnPlanner(testing::ringsShape({ring}), {}, 0.4, 8, {});
     if (!planned) continue;
-    for (const Polyline& run : planned->cover) EXPECT_LT(fill_testing::worstOutside({run}, planned->rings), 1e-6) << name;
+    for (const Polyline& run : planned->cover) EXPECT_LT(fill::testing::worstOutside({run}, planned->rings), 1e-6) << name;
   }
 }
 
 TEST(SatinColumnPlanner, ARibbonTooLongToAlignIsStitchedByRungSatin) {
   // Sides of 160 mm would need 1,002 x 1,002 alignment cells.
-  const Path band = shapes::ringsShape({shapes::stadium({0, 0}, 160, 3)});
+  const Path band = testing::ringsShape({testing::stadium({0, 0}, 160, 3)});
   const std::optional<PlannerResult> planned = satinColumnPlanner(band, {}, 0.4, 8, {});
   ASSERT_TRUE(planned);
   ASSERT_EQ(planned->cover.size(), 1u);
   EXPECT_GT(planned->cover[0].size(), 380u);
-  EXPECT_LT(fill_testing::worstOutside(planned->cover, planned->rings), 1e-9);
+  EXPECT_LT(fill::testing::worstOutside(planned->cover, planned->rings), 1e-9);
 }
 
 // Polygons that cut cleanly into columns are left to the decomposition;
@@ -147,8 +147,8 @@ TEST(SatinColumnPlanner, UnderlayFollowsThePlannedColumnsInShortStitches) {
     ASSERT_TRUE(planned);
     ASSERT_FALSE(planned->underlay.empty());
     for (const Polyline& run : planned->underlay) {
-      EXPECT_LE(shapes::longestStitch(run), 4 + 1e-9);
-      EXPECT_LT(fill_testing::worstOutside({run}, planned->rings), 1e-9);
+      EXPECT_LE(testing::longestStitch(run), 4 + 1e-9);
+      EXPECT_LT(fill::testing::worstOutside({run}, planned->rings), 1e-9);
     }
   }
 }
@@ -200,8 +200,8 @@ TEST(SatinColumnPlanner, PlannedLettersAndBandsAreCoveredWithinTheRules) {
     if (!result) continue;
     ++planned;
     for (const Polyline& run : result->cover) {
-      EXPECT_LT(fill_testing::worstOutside({run}, result->rings), 1e-9);
-      EXPECT_LE(shapes::longestStitch(run), 8 + 1e-9);
+      EXPECT_LT(fill::testing::worstOutside({run}, result->rings), 1e-9);
+      EXPECT_LE(testing::longestStitch(run), 8 + 1e-9);
       for (std::size_t k = 1; k < run.size(); ++k) EXPECT_GT(geometry::distance(run[k - 1], run[k]), 0.01) << k;
     }
     // Straight-edged letters are the column decomposition's; those it does

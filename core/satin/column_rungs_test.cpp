@@ -13,8 +13,8 @@
 namespace tsr::satin {
 namespace {
 
-using fill_testing::disc;
-using fill_testing::rect;
+using fill::testing::disc;
+using fill::testing::rect;
 using geometry::Closure;
 using geometry::Point;
 using geometry::Polyline;
@@ -147,7 +147,7 @@ TEST(ColumnRungStitches, NarrowStretchesRunAlongTheCentre) {
   }
   EXPECT_GT(alongCentre, 6);
   EXPECT_GT(backwards, 2) << "the stem stitch steps back";
-  EXPECT_LT(fill_testing::worstOutside({run}, context.rings), 1e-9);
+  EXPECT_LT(fill::testing::worstOutside({run}, context.rings), 1e-9);
   int onSides = 0;
   for (Point p : run) onSides += p.x > 2 && p.x < 6 && (std::abs(p.y - 0.015) < 1e-6 || std::abs(p.y - 2.985) < 1e-6);
   EXPECT_GT(onSides, 8) << "zigzag where the column is 3 mm wide";
@@ -177,7 +177,7 @@ TEST(ColumnRungStitches, ClosedColumnsEndWhereTheyStart) {
   const Polyline run = columnRungStitches(rungs, context, Closure::kClosed);
   ASSERT_GT(run.size(), 100u);
   EXPECT_EQ(run.front(), run.back());
-  EXPECT_LT(fill_testing::worstOutside({run}, context.rings), 1e-9);
+  EXPECT_LT(fill::testing::worstOutside({run}, context.rings), 1e-9);
 }
 
 // Round a tight inner curve the inner side hardly moves between stitches:
@@ -196,7 +196,7 @@ TEST(ColumnRungStitches, TheInsideOfATightCurveStaggers) {
   const auto shifted = std::count_if(inner.begin(), inner.end(), [](double r) { return r > 1.05; });
   EXPECT_GT(shifted, static_cast<long>(inner.size() / 3));
   for (double r : inner) EXPECT_LT(r, 1.45);
-  EXPECT_LT(fill_testing::worstOutside({run}, context.rings), 1e-9);
+  EXPECT_LT(fill::testing::worstOutside({run}, context.rings), 1e-9);
 }
 
 TEST(ColumnRungStitches, TooFewOrCoincidentRungsGiveNothing) {
@@ -208,8 +208,8 @@ TEST(ColumnRungStitches, TooFewOrCoincidentRungsGiveNothing) {
 }
 
 TEST(AlignRibbon, PairsTheSidesAcrossAndRefusesHugeGrids) {
-  const Polyline band = shapes::stadium({0, 0}, 40, 3);
-  const std::optional<Ribbon> ribbon = ribbonRails(shapes::ringsShape({band}));
+  const Polyline band = testing::stadium({0, 0}, 40, 3);
+  const std::optional<Ribbon> ribbon = ribbonRails(testing::ringsShape({band}));
   ASSERT_TRUE(ribbon);
   const PlannerContext context{{band}, 0.4, {}};
   const std::optional<std::vector<Rung>> rungs = internal::alignRibbon(ribbon->pair, context);
@@ -226,8 +226,8 @@ TEST(AlignRibbon, PairsTheSidesAcrossAndRefusesHugeGrids) {
   }
   EXPECT_GT(across, 200);
   // Sides of 160 mm would need a grid of 1,002 x 1,002 samples.
-  const Polyline longBand = shapes::stadium({0, 0}, 160, 3);
-  const std::optional<Ribbon> longRibbon = ribbonRails(shapes::ringsShape({longBand}));
+  const Polyline longBand = testing::stadium({0, 0}, 160, 3);
+  const std::optional<Ribbon> longRibbon = ribbonRails(testing::ringsShape({longBand}));
   ASSERT_TRUE(longRibbon);
   EXPECT_FALSE(internal::alignRibbon(longRibbon->pair, {{longBand}, 0.4, {}}));
 }
@@ -237,7 +237,7 @@ TEST(AlignRibbon, PairsTheSidesAcrossAndRefusesHugeGrids) {
 // corners are stitched.
 TEST(AlignRibbon, ASquareEndStartsOnTheRungAcrossIt) {
   const Polyline bar{{0, 0}, {10, 0}, {20, 0}, {30, 0}, {30, 3}, {20, 3}, {10, 3}, {0, 3}};
-  const std::optional<Ribbon> ribbon = ribbonRails(shapes::ringsShape({bar}));
+  const std::optional<Ribbon> ribbon = ribbonRails(testing::ringsShape({bar}));
   ASSERT_TRUE(ribbon);
   const std::optional<std::vector<Rung>> rungs = internal::alignRibbon(ribbon->pair, {{bar}, 0.4, {}});
   ASSERT_TRUE(rungs);
@@ -250,13 +250,13 @@ TEST(AlignRibbon, ASquareEndStartsOnTheRungAcrossIt) {
 }
 
 TEST(AlignRibbon, KeepsTheRungsOfAUBendInside) {
-  const Polyline u = shapes::squareU(3, 10, 20);
-  const std::optional<Ribbon> ribbon = ribbonRails(shapes::ringsShape({u}));
+  const Polyline u = testing::squareU(3, 10, 20);
+  const std::optional<Ribbon> ribbon = ribbonRails(testing::ringsShape({u}));
   ASSERT_TRUE(ribbon);
   const std::optional<std::vector<Rung>> rungs = internal::alignRibbon(ribbon->pair, {{u}, 0.4, {}});
   ASSERT_TRUE(rungs);
   for (const Rung& rung : *rungs) {
-    EXPECT_TRUE(fill_testing::sampledInside(rung.a, rung.b, {u}, 0.04));
+    EXPECT_TRUE(fill::testing::sampledInside(rung.a, rung.b, {u}, 0.04));
     EXPECT_LT(geometry::distance(rung.a, rung.b), 3 * std::sqrt(2) + 0.01);
   }
 }

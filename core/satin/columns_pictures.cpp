@@ -10,10 +10,10 @@ namespace tsr::satin {
 namespace {
 
 using geometry::Polyline;
-using testing::registerSatinPicture;
-using testing::SatinPicture;
+using tsr::testing::registerSatinPicture;
+using tsr::testing::SatinPicture;
 
-SatinPicture columnsPicture(const testing::SatinShape& shape) {
+SatinPicture columnsPicture(const tsr::testing::SatinShape& shape) {
   SatinPicture picture{.title = shape.name + ": columns", .rings = shapeRings(*shape.path)};
   if (auto columns = decomposeIntoColumns(picture.rings)) {
     for (const SatinColumn& column : *columns) picture.guides.push_back(column.rings[0]);
@@ -24,7 +24,7 @@ SatinPicture columnsPicture(const testing::SatinShape& shape) {
   return picture;
 }
 
-SatinPicture skeletonPicture(const testing::SatinShape& shape) {
+SatinPicture skeletonPicture(const tsr::testing::SatinShape& shape) {
   SatinPicture picture{.title = shape.name + ": centerline satin, centre zigzag underlay",
                        .rings = shapeRings(*shape.path)};
   for (const SkeletonLine& line : skeletonBranches(*shape.path)) picture.guides.push_back(line.points);
@@ -41,7 +41,7 @@ std::string fileName(const std::string& name) {
 }
 
 const bool registered = [] {
-  for (const testing::SatinShape& shape : testing::satinShapes()) {
+  for (const tsr::testing::SatinShape& shape : tsr::testing::satinShapes()) {
     registerSatinPicture("columns-" + fileName(shape.name), [&shape] { return columnsPicture(shape); });
     registerSatinPicture("skeleton-" + fileName(shape.name), [&shape] { return skeletonPicture(shape); });
   }

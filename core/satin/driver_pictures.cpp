@@ -14,8 +14,8 @@ namespace {
 using geometry::Path;
 using geometry::PathRef;
 using geometry::Polyline;
-using testing::registerSatinPicture;
-using testing::SatinPicture;
+using tsr::testing::registerSatinPicture;
+using tsr::testing::SatinPicture;
 
 model::SatinParams letterParams(std::optional<model::SatinStyle> style) {
   model::SatinParams params;
@@ -106,7 +106,7 @@ void registerRoads() {
 
 bool registerShapes() {
   registerRoads();
-  for (const testing::SatinShape& shape : testing::satinShapes()) {
+  for (const tsr::testing::SatinShape& shape : tsr::testing::satinShapes()) {
     const std::string name = shape.kind + "-" + shape.name;
     const PathRef path = shape.path;
     registerSatinPicture("driver-auto-" + name, [=] { return wholeSatin(shape.name + ", auto", path, letterParams({})); });

@@ -24,8 +24,8 @@ using geometry::Polyline;
 using tsr::testing::registerSatinPicture;
 using tsr::testing::SatinPicture;
 using geometry::testing::rectangleRing;
-using shapes::arcLine;
-using shapes::quarterBand;
+using testing::arcLine;
+using testing::quarterBand;
 
 std::vector<Rung> rungsOf(const Column& column) {
   std::vector<Rung> rungs;
@@ -34,7 +34,7 @@ std::vector<Rung> rungsOf(const Column& column) {
 }
 
 SatinPicture bandUnderlay(model::SatinUnderlay kind, const char* title) {
-  const shapes::QuarterBand band = quarterBand(6, 11, 60);
+  const testing::QuarterBand band = quarterBand(6, 11, 60);
   SatinPicture picture{.title = title, .rings = {band.ring}};
   picture.underlay = satinColumnUnderlay({band.column}, picture.rings, kind);
   picture.cover = {narrowColumnRun(rungsOf(quarterBand(6, 11, 90).column))};

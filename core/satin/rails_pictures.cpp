@@ -46,7 +46,7 @@ Polyline smoothU(double inner, double outer, double leg) {
 
 SatinPicture ribbonPicture(const char* title, const Polyline& ring) {
   SatinPicture picture{.title = title, .rings = {ring}};
-  if (std::optional<Ribbon> ribbon = ribbonRails(shapes::ringsShape({ring}))) {
+  if (std::optional<Ribbon> ribbon = ribbonRails(testing::ringsShape({ring}))) {
     picture.guides = {ribbon->pair.a, ribbon->pair.b};
     picture.cover = {rungSatin(ribbon->pair, 0.4).run};
   }
@@ -79,10 +79,10 @@ const bool registered = [] {
     return SatinPicture{.title = "Rails of a small O, 0.2 mm: the inner rail staggers",
                         .rings = {pair.outer, pair.inner}, .cover = {railsSatin(pair, 0.2).run}};
   });
-  registerSatinPicture("ribbon-square-u", [] { return ribbonPicture("Ribbon of a square U, rung satin", shapes::squareU(3, 10, 20)); });
+  registerSatinPicture("ribbon-square-u", [] { return ribbonPicture("Ribbon of a square U, rung satin", testing::squareU(3, 10, 20)); });
   registerSatinPicture("ribbon-smooth-u", [] { return ribbonPicture("Ribbon of a round U, rung satin", smoothU(5, 8, 12)); });
   registerSatinPicture("open-rails-with-rung", [] {
-    const geometry::Path path = shapes::openLines({{{0, 0}, {20, -2}, {40, 0}}, {{0, 4}, {40, 4}}, {{25, -2}, {15, 4.2}}});
+    const geometry::Path path = testing::openLines({{{0, 0}, {20, -2}, {40, 0}}, {{0, 4}, {40, 4}}, {{25, -2}, {15, 4.2}}});
     SatinPicture picture{.title = "Open rails and a rung line"};
     if (std::optional<RungPair> pair = openRailPair(path)) {
       picture.guides = {pair->a, pair->b};
@@ -91,7 +91,7 @@ const bool registered = [] {
     return picture;
   });
   registerSatinPicture("planned-u-bend", [] {
-    return plannedPicture("Planned round U, zigzag underlay", shapes::ringsShape({smoothU(5, 8, 12)}),
+    return plannedPicture("Planned round U, zigzag underlay", testing::ringsShape({smoothU(5, 8, 12)}),
                           model::SatinUnderlay::kZigzag);
   });
   for (const char* letter : {"C", "S", "J", "U", "Y"}) {

@@ -12,13 +12,13 @@
 namespace tsr::satin {
 namespace {
 
-using fill_testing::disc;
-using fill_testing::rect;
+using fill::testing::disc;
+using fill::testing::rect;
 using geometry::Path;
 using geometry::Point;
 using geometry::Polyline;
-using shapes::openLines;
-using shapes::ringsShape;
+using testing::openLines;
+using testing::ringsShape;
 
 Polyline reversed(Polyline ring) {
   std::reverse(ring.begin(), ring.end());

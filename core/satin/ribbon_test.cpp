@@ -12,13 +12,13 @@
 namespace tsr::satin {
 namespace {
 
-using fill_testing::disc;
+using fill::testing::disc;
 using geometry::Point;
 using geometry::Polyline;
-using shapes::ellipse;
-using shapes::ringsShape;
-using shapes::squareU;
-using shapes::stadium;
+using testing::ellipse;
+using testing::ringsShape;
+using testing::squareU;
+using testing::stadium;
 
 struct RibbonCase {
   std::string name;
@@ -36,7 +36,7 @@ TEST(RibbonRails, ABandWithTwoCapEndsHasTwoSidesAndOthersNone) {
       // Round all over: no stretch of the outline turns round within the
       // window its width asks for, or all of it does.
       {"a fat ellipse", ellipse({0, 0}, 20, 14), false},
-      {"a rectangle of four points", fill_testing::rect(0, 0, 40, 3), false},
+      {"a rectangle of four points", fill::testing::rect(0, 0, 40, 3), false},
   };
   for (const RibbonCase& c : cases) {
     const std::optional<Ribbon> ribbon = ribbonRails(ringsShape({c.ring}));
@@ -125,9 +125,9 @@ TEST(RibbonRails, AUBendGetsRungsSoTheStitchesFanRoundTheInside) {
     EXPECT_NEAR((after.tb - before.tb) * lb, 6, 0.05) << corner;
   }
   const RailResult satin = rungSatin(pair, 0.4);
-  EXPECT_LT(fill_testing::worstOutside({satin.run}, {u}), 0.01);
+  EXPECT_LT(fill::testing::worstOutside({satin.run}, {u}), 0.01);
   for (std::size_t k = 1; k < satin.run.size(); ++k) {
-    EXPECT_TRUE(fill_testing::sampledInside(satin.run[k - 1], satin.run[k], {u}, 0.05)) << k;
+    EXPECT_TRUE(fill::testing::sampledInside(satin.run[k - 1], satin.run[k], {u}, 0.05)) << k;
   }
 }
 

@@ -12,12 +12,12 @@
 namespace tsr::satin {
 namespace {
 
-using fill_testing::rect;
+using fill::testing::rect;
 using geometry::Path;
 using geometry::PathRef;
 using geometry::Point;
 using geometry::Polyline;
-using shapes::ringsShape;
+using testing::ringsShape;
 
 PathRef shape(Path path) { return std::make_shared<const Path>(std::move(path)); }
 
@@ -105,7 +105,7 @@ TEST(SmoothedBandShape, FlattensRaggedEdgesAndKeepsCorners) {
 
 TEST(SmoothedBandShape, IsNoneForSmallShapes) {
   EXPECT_FALSE(smoothedBandShape(shape(ringsShape({rect(0, 0, 2, 2)}))));
-  EXPECT_FALSE(smoothedBandShape(shape(shapes::openLines({{{0, 0}, {30, 0}}}))));
+  EXPECT_FALSE(smoothedBandShape(shape(testing::openLines({{{0, 0}, {30, 0}}}))));
 }
 
 TEST(LongestStitchOf, IsTheLongestStepOfAnyRun) {

@@ -9,7 +9,7 @@
 namespace tsr::satin {
 namespace {
 
-using fill_testing::rect;
+using fill::testing::rect;
 using geometry::KeepOrder;
 using geometry::Point;
 using geometry::Polyline;

@@ -16,16 +16,16 @@
 namespace tsr::satin {
 namespace {
 
-using fill_testing::disc;
-using fill_testing::rect;
+using fill::testing::disc;
+using fill::testing::rect;
 using geometry::Path;
 using geometry::PathRef;
 using geometry::Point;
 using geometry::Polyline;
 using model::SatinParams;
 using model::SatinUnderlay;
-using shapes::openLines;
-using shapes::ringsShape;
+using testing::openLines;
+using testing::ringsShape;
 
 PathRef shape(Path path) { return std::make_shared<const Path>(std::move(path)); }
 
@@ -60,7 +60,7 @@ std::size_t pointCount(const Runs& runs) {
 
 double longest(const Runs& runs) {
   double most = 0;
-  for (const Polyline& run : runs) most = std::max(most, shapes::longestStitch(run));
+  for (const Polyline& run : runs) most = std::max(most, testing::longestStitch(run));
   return most;
 }
 

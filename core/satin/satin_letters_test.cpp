@@ -13,6 +13,12 @@
 namespace tsr::testing {
 namespace {
 
+using geometry::Box;
+using geometry::Point;
+using geometry::Polyline;
+using geometry::pointInRing;
+using geometry::segmentsIntersect;
+
 // Counts crossings between edges that do not share an end.
 int crossings(const std::vector<Polyline>& rings) {
   struct Edge {

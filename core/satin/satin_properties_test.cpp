@@ -159,7 +159,7 @@ TEST(SatinProperties, EveryLetterAndBandKeepsToTheShapeAndTheStitchLimits) {
       {"centerline, zigzag underlay, longest 4", model::SatinStyle::kCenterline, model::SatinUnderlay::kZigzag, 0.4, 4},
       {"auto, dense, no underlay", std::nullopt, model::SatinUnderlay::kNone, 0.25, 8},
   };
-  for (const testing::SatinShape& shape : testing::satinShapes()) {
+  for (const tsr::testing::SatinShape& shape : tsr::testing::satinShapes()) {
     const std::vector<Polyline> rings = geometry::pathPolylines(*shape.path, 0.05);
     const auto outline = internal::ringIndex(rings);
     for (const Variant& v : variants) {
@@ -193,7 +193,7 @@ TEST(SatinProperties, EveryLetterAndBandKeepsToTheShapeAndTheStitchLimits) {
 }
 
 TEST(SatinProperties, ABareBandAcrossAColumnIsFound) {
-  const geometry::PathRef band = testing::satinShape("straight band 3");
+  const geometry::PathRef band = tsr::testing::satinShape("straight band 3");
   const std::vector<Polyline> rings = geometry::pathPolylines(*band, 0.05);
   model::SatinParams params = paramsOf({"", model::SatinStyle::kCenterline, model::SatinUnderlay::kNone, 0.4, 8});
   SatinCollector raw;

@@ -11,15 +11,15 @@
 namespace tsr::satin {
 namespace {
 
-using fill_testing::disc;
-using fill_testing::rect;
+using fill::testing::disc;
+using fill::testing::rect;
 using geometry::Path;
 using geometry::PathRef;
 using geometry::Polyline;
 using model::SatinStyle;
-using shapes::openLines;
-using shapes::ringsShape;
-using shapes::stadium;
+using testing::openLines;
+using testing::ringsShape;
+using testing::stadium;
 
 PathRef shape(Path path) { return std::make_shared<const Path>(std::move(path)); }
 

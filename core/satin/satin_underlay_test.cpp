@@ -21,8 +21,8 @@ using geometry::Point;
 using geometry::Polyline;
 using model::SatinUnderlay;
 
-using tsr::testing::rectangleRing;
-using shapes::longestStitch;
+using geometry::testing::rectangleRing;
+using testing::longestStitch;
 
 // Rungs across a column along x whose width at x is width(x), every step.
 std::vector<Rung> columnRungs(double length, double step, const std::function<double(double)>& width) {
@@ -265,7 +265,7 @@ TEST(SatinColumnUnderlay, WidthDecidesWhichUnderlayAColumnGets) {
 
 TEST(SatinColumnUnderlay, UnderlayKeepsOffTheOutlineWithShortStitches) {
   // A quarter ring band 5 mm wide: the zigzag legs cross a curved column.
-  const shapes::QuarterBand band = shapes::quarterBand(6, 11, 90);
+  const testing::QuarterBand band = testing::quarterBand(6, 11, 90);
   const Column& column = band.column;
   const std::vector<Polyline> rings{band.ring};
   for (SatinUnderlay kind : {SatinUnderlay::kCenterWalk, SatinUnderlay::kZigzag, SatinUnderlay::kCenterZigzag}) {

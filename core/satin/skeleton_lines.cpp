@@ -79,7 +79,8 @@ SkeletonLines splitAtPicked(const SkeletonLines& lines,
                      [](const auto& a, const auto& b) { return a.first > b.first; });
     const std::vector<double> arcs = internal::arcLengths(line);
     std::vector<std::size_t> cuts;
-    for (const auto& [strength, k] : candidates) {
+    for (const auto& candidate : candidates) {
+      const std::size_t k = candidate.second;
       const bool apart = std::all_of(cuts.begin(), cuts.end(), [&](std::size_t c) {
         return std::abs(arcs[c] - arcs[k]) >= spacingMm;
       });

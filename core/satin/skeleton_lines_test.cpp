@@ -13,9 +13,14 @@
 namespace tsr::satin {
 namespace {
 
-using testing::rectangleRing;
-using testing::straightLine;
+using geometry::Path;
+using geometry::PathRef;
+using geometry::Point;
+using geometry::Polyline;
+using geometry::ringsPath;
 
+using geometry::testing::rectangleRing;
+using testing::straightLine;
 
 // An open polyline through the corners, its widths all one value.
 SkeletonLine through(const Polyline& corners, double width) {

@@ -17,9 +17,15 @@
 namespace tsr::satin {
 namespace {
 
-using testing::rectangleRing;
-using testing::straightLine;
+using geometry::Box;
+using geometry::Closure;
+using geometry::Path;
+using geometry::Point;
+using geometry::Polyline;
+using geometry::ringsPath;
 
+using geometry::testing::rectangleRing;
+using testing::straightLine;
 
 Polyline ellipse(Point c, double rx, double ry, double turnRad, int count = 64) {
   Polyline ring;
@@ -87,7 +93,7 @@ TEST(SkeletonColumn, RobustStitchEndsAreMeasuredAgainstTheOutline) {
 TEST(SkeletonColumn, ARingColumnAlternatesSidesAndStaysInsideANeck) {
   // A ring band whose raster widths miss its neck: the stitches still end
   // at the outline.
-  const std::vector<Polyline> rings = shapeRings(*testing::satinShape("necked o"));
+  const std::vector<Polyline> rings = shapeRings(*tsr::testing::satinShape("necked o"));
   const auto outline = internal::outlineIndex(rings);
   SkeletonLine ring;
   ring.closure = Closure::kClosed;
@@ -111,7 +117,7 @@ TEST(SkeletonSatin, CoversTheLettersAndBandsFromInside) {
   // The raster skeleton of this M ends its left stem inside the junction
   // with the diagonal, where the stem's end is widened across both strokes.
   const std::set<std::string> junctionEnds = {"M"};
-  for (const testing::SatinShape& shape : testing::satinShapes()) {
+  for (const tsr::testing::SatinShape& shape : tsr::testing::satinShapes()) {
     SCOPED_TRACE(shape.name);
     const std::vector<Polyline> rings = shapeRings(*shape.path);
     const auto index = internal::outlineIndex(rings);
@@ -154,7 +160,7 @@ TEST(SkeletonSatin, CoversTheLettersAndBandsFromInside) {
 }
 
 TEST(SkeletonSatin, DegenerateShapesGiveNothingWithoutHanging) {
-  Polyline many = testing::sampledCircle({0, 0}, 20, 100'000);
+  Polyline many = geometry::testing::sampledCircle({0, 0}, 20, 100'000);
   const std::vector<Path> shapes = {
       Path{},
       ringsPath({{{0, 0}, {10, 0}, {20, 0}}}),                  // no area

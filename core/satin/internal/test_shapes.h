@@ -11,7 +11,7 @@
 #include "common/js_math.h"
 #include "satin/satin_types.h"
 
-namespace tsr::satin::shapes {
+namespace tsr::satin::testing {
 
 using geometry::Path;
 using geometry::Point;
@@ -97,4 +97,4 @@ inline QuarterBand quarterBand(double inner, double outer, int steps) {
   return band;
 }
 
-}  // namespace tsr::satin::shapes
+}  // namespace tsr::satin::testing

@@ -6,7 +6,7 @@
 
 #include "satin/skeleton_lines.h"
 
-namespace tsr::testing {
+namespace tsr::satin::testing {
 
 // A straight line from a to b with points about step apart, one width.
 inline satin::SkeletonLine straightLine(geometry::Point a, geometry::Point b, double width, double step = 0.3) {
@@ -19,4 +19,4 @@ inline satin::SkeletonLine straightLine(geometry::Point a, geometry::Point b, do
   return line;
 }
 
-}  // namespace tsr::testing
+}  // namespace tsr::satin::testing
