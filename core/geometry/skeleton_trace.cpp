@@ -79,7 +79,11 @@ const DeletableTable& deletableTable() {
 
 void thin(std::vector<std::uint8_t>& mask, int w, int h) {
   const DeletableTable& lookup = deletableTable();
+  // Border pixels are never cleared: marking them listed keeps them off the
+  // work list without a bounds test for every neighbour of a cleared pixel.
   std::vector<std::uint8_t> listed(mask.size(), 0);
+  for (int i = 0; i < w; ++i) listed[i] = listed[static_cast<std::size_t>(h - 1) * w + i] = 1;
+  for (int j = 0; j < h; ++j) listed[static_cast<std::size_t>(j) * w] = listed[static_cast<std::size_t>(j) * w + w - 1] = 1;
   std::vector<int> work;
   for (int j = 1; j < h - 1; ++j) {
     for (int i = 1; i < w - 1; ++i) {
@@ -90,6 +94,7 @@ void thin(std::vector<std::uint8_t>& mask, int w, int h) {
       }
     }
   }
+  const std::array<int, 8> around{-w, -w + 1, 1, w + 1, w, w - 1, -1, -w - 1};
   std::vector<int> marked, kept;
   bool deleted = true;
   while (deleted) {
@@ -97,13 +102,15 @@ void thin(std::vector<std::uint8_t>& mask, int w, int h) {
     for (int sub = 0; sub < 2; ++sub) {
       marked.clear();
       kept.clear();
+      const std::array<bool, 256>& now = lookup.table[sub];
+      const std::array<bool, 256>& next = lookup.table[1 - sub];
       for (int p : work) {
         const int code = mask[p] ? neighbourCode(mask.data(), w, p) : 0;
         if (!mask[p]) {
           listed[p] = 0;
-        } else if (lookup.table[sub][code]) {
+        } else if (now[code]) {
           marked.push_back(p);
-        } else if (lookup.table[1 - sub][code]) {
+        } else if (next[code]) {
           kept.push_back(p);
         } else {
           // Neither subiteration can take it until a neighbour goes, and a
@@ -117,11 +124,9 @@ void thin(std::vector<std::uint8_t>& mask, int w, int h) {
         listed[p] = 0;
       }
       for (int p : marked) {
-        const int i = p % w, j = p / w;
-        for (int k = 0; k < 8; ++k) {
-          const int ni = i + kRingDx[k], nj = j + kRingDy[k];
-          const int q = nj * w + ni;
-          if (offBorder(ni, nj, w, h) && mask[q] && !listed[q]) {
+        for (int offset : around) {
+          const int q = p + offset;
+          if (mask[q] && !listed[q]) {
             listed[q] = 1;
             kept.push_back(q);
           }

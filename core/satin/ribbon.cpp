@@ -67,16 +67,22 @@ struct Outline {
 
 // The band width: the median over the samples of the nearest sample more
 // than 0.15 of the perimeter away round the ring. Samples are scanned in
-// order of x outwards from each one, until the x gap alone exceeds the
-// nearest found.
+// order along the longer side of their box outwards from each one, until
+// the gap along it alone exceeds the nearest found: across a band lying
+// along that side the scan stops after the few samples beside it.
 double bandWidth(const std::vector<Point>& samples) {
   const std::size_t m = samples.size();
   const double far = kFarShare * static_cast<double>(m);
-  std::vector<std::size_t> byX(m);
-  for (std::size_t i = 0; i < m; ++i) byX[i] = i;
-  std::stable_sort(byX.begin(), byX.end(), [&](std::size_t a, std::size_t b) { return samples[a].x < samples[b].x; });
+  geometry::Box box;
+  for (Point p : samples) geometry::extendBox(box, p);
+  const bool alongX = box.maxX - box.minX >= box.maxY - box.minY;
+  std::vector<double> key(m);
+  for (std::size_t i = 0; i < m; ++i) key[i] = alongX ? samples[i].x : samples[i].y;
+  std::vector<std::size_t> order(m);
+  for (std::size_t i = 0; i < m; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key[a] < key[b]; });
   std::vector<std::size_t> rank(m);
-  for (std::size_t r = 0; r < m; ++r) rank[byX[r]] = r;
+  for (std::size_t r = 0; r < m; ++r) rank[order[r]] = r;
   std::vector<double> widths(m, std::numeric_limits<double>::infinity());
   for (std::size_t i = 0; i < m; ++i) {
     double& best = widths[i];
@@ -85,8 +91,8 @@ double bandWidth(const std::vector<Point>& samples) {
       if (static_cast<double>(std::min(apart, m - apart)) <= far) return;
       best = std::min(best, geometry::distance(samples[i], samples[j]));
     };
-    for (std::size_t r = rank[i] + 1; r < m && samples[byX[r]].x - samples[i].x <= best; ++r) consider(byX[r]);
-    for (std::size_t r = rank[i]; r-- > 0 && samples[i].x - samples[byX[r]].x <= best;) consider(byX[r]);
+    for (std::size_t r = rank[i] + 1; r < m && key[order[r]] - key[i] <= best; ++r) consider(order[r]);
+    for (std::size_t r = rank[i]; r-- > 0 && key[i] - key[order[r]] <= best;) consider(order[r]);
   }
   std::sort(widths.begin(), widths.end());
   return widths[m / 2];

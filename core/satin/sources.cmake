@@ -3,3 +3,4 @@
 # satin/columns.cmake.
 list(APPEND TSR_CORE_SOURCES
 )
+list(APPEND TSR_CORE_BENCHES bench/satin_bench.cpp)

@@ -43,17 +43,16 @@ void visitEdges(const SegmentIndex& index, BoxTest&& boxTest, Visit&& visit) {
 }
 
 // Whether the infinite line meets the box: its corners do not all lie
-// strictly on one side.
+// strictly on one side. The side of a corner grows with its y and falls
+// with its x as the direction leans (rounding keeps that order), so the two
+// corners farthest to either side decide.
 bool lineMeetsBox(Point origin, Point direction, const Box& box) {
-  const Point corners[4] = {{box.minX, box.minY}, {box.maxX, box.minY}, {box.minX, box.maxY}, {box.maxX, box.maxY}};
-  bool below = false;
-  bool above = false;
-  for (Point c : corners) {
-    const double side = geometry::cross(direction, geometry::subtract(c, origin));
-    below = below || side <= 0;
-    above = above || side >= 0;
-  }
-  return below && above;
+  const auto side = [&](double x, double y) { return geometry::cross(direction, geometry::subtract({x, y}, origin)); };
+  const double lowX = direction.y >= 0 ? box.maxX : box.minX;
+  const double lowY = direction.x >= 0 ? box.minY : box.maxY;
+  const double highX = direction.y >= 0 ? box.minX : box.maxX;
+  const double highY = direction.x >= 0 ? box.maxY : box.minY;
+  return side(lowX, lowY) <= 0 && side(highX, highY) >= 0;
 }
 
 }  // namespace
