@@ -187,8 +187,12 @@ ColumnRung collapsed(const ColumnRung& section) {
 std::optional<ColumnRung> stationSection(Point mid, double smoothed, double raw, double z, const PlannerContext& context) {
   const double offset = std::max(0.15, 0.35 * z);
   std::optional<ColumnRung> choice;
-  for (double angle : {smoothed, (smoothed + raw) / 2, raw}) {
-    const std::optional<ColumnRung> section = measureSection(mid, angle, offset, context);
+  const double angles[] = {smoothed, (smoothed + raw) / 2, raw};
+  for (std::size_t k = 0; k < 3; ++k) {
+    // Where the smoothing left the angle as it was, the three are one
+    // section, which cannot be shorter than itself.
+    if (std::find(angles, angles + k, angles[k]) != angles + k) continue;
+    const std::optional<ColumnRung> section = measureSection(mid, angles[k], offset, context);
     if (!section) continue;
     if (!choice || sectionLength(*section) < 0.65 * sectionLength(*choice)) choice = section;
   }

@@ -25,7 +25,9 @@ void visitEdges(const SegmentIndex& index, BoxTest&& boxTest, Visit&& visit) {
     }
     return;
   }
-  std::vector<int> stack{0};
+  // Queries run by the hundred thousand a letter: the stack is kept.
+  thread_local std::vector<int> stack;
+  stack.assign(1, 0);
   while (!stack.empty()) {
     const BoxTree::Node& node = tree.node(stack.back());
     stack.pop_back();
