@@ -67,6 +67,39 @@ TEST(RasterSkeleton, PlusGivesFourArmsAtOneJunction) {
   }
 }
 
+// A stem meeting a bar no wider than itself: where the stem's thinned line
+// reaches the bar's it has to walk along a stretch already traced to get
+// to the junction. Stopping short would leave the stem ending free beside
+// the junction and run it on straight through the bar.
+TEST(RasterSkeleton, AStrokeMeetingANarrowerOneEndsAtTheJunction) {
+  struct Case {
+    const char* name;
+    double stem;
+    double bar;
+  } cases[] = {
+      {"a stem wider than the bar", 5, 4},
+      {"a stem as wide as the bar", 4, 4},
+      {"a stem narrower than the bar", 4, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double h = c.stem / 2;
+    const Polyline tee = {{0, 0}, {28, 0}, {28, c.bar}, {14 + h, c.bar}, {14 + h, 40}, {14 - h, 40}, {14 - h, c.bar},
+                          {0, c.bar}};
+    const std::vector<SkeletonBranch> branches = skeletonOf({tee}, {.pxPerMm = 8});
+    ASSERT_EQ(branches.size(), 3u);
+    // Every branch has one end at the junction inside the bar, and none
+    // reaches the bar's far edge.
+    for (const SkeletonBranch& b : branches) {
+      const Point near = distance(b.points.front(), {14, c.bar / 2}) < distance(b.points.back(), {14, c.bar / 2})
+                             ? b.points.front()
+                             : b.points.back();
+      EXPECT_LT(distance(near, {14, c.bar / 2}), c.stem / 2);
+      for (Point p : b.points) EXPECT_GT(p.y, c.bar / 4);
+    }
+  }
+}
+
 // A 6 mm bar with a square bump on its lower side.
 Polyline barWithBump(double bump) {
   const double h = bump / 2;

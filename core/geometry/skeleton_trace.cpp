@@ -210,7 +210,11 @@ class Tracer {
   }
 
   // From prev onto cur and on along path pixels until an end point, a
-  // junction or an already traced pixel.
+  // junction or back where the walk began (a cycle). A walk that meets a
+  // stretch traced already walks on along it: where a stroke meets a wider
+  // one its thinned line reaches the wider one's beside the junction, and
+  // stopping there would leave the branch ending short of the junction,
+  // free, to be extended through the other stroke.
   std::vector<int> walk(int prev, int cur) {
     std::vector<int> pixels{prev, cur};
     for (int steps = 0; m_class[cur] == PixelClass::kPath && steps < m_pixels + 8; ++steps) {
@@ -228,8 +232,7 @@ class Tracer {
       const int next = junction >= 0 ? junction : fresh >= 0 ? fresh : other;
       if (next < 0) break;
       pixels.push_back(next);
-      const bool traced = m_class[next] == PixelClass::kPath && m_taken[next];
-      if (traced) break;  // walking on would trace that stretch a second time
+      if (next == pixels.front()) break;
       if (m_class[next] == PixelClass::kPath) m_taken[next] = 1;
       prev = cur;
       cur = next;

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <numbers>
-#include <set>
 
 #include <gtest/gtest.h>
 
@@ -114,9 +113,6 @@ TEST(SkeletonColumn, ARingColumnAlternatesSidesAndStaysInsideANeck) {
 // Over every fixture shape: needle points inside the shape, one group per
 // line, every column covered, and the same stitches every time.
 TEST(SkeletonSatin, CoversTheLettersAndBandsFromInside) {
-  // The raster skeleton of this M ends its left stem inside the junction
-  // with the diagonal, where the stem's end is widened across both strokes.
-  const std::set<std::string> junctionEnds = {"M"};
   for (const tsr::testing::SatinShape& shape : tsr::testing::satinShapes()) {
     SCOPED_TRACE(shape.name);
     const std::vector<Polyline> rings = shapeRings(*shape.path);
@@ -127,11 +123,9 @@ TEST(SkeletonSatin, CoversTheLettersAndBandsFromInside) {
     for (std::size_t g = 1; g < pieces.groupStarts.size(); ++g) {
       EXPECT_GE(pieces.groupStarts[g], pieces.groupStarts[g - 1]);
     }
-    if (!junctionEnds.count(shape.name)) {
-      for (const Runs* runs : {&pieces.underlay, &pieces.cover}) {
-        for (const satin::Run& run : *runs) {
-          for (Point p : run) EXPECT_TRUE(index->contains(p) || index->distance(p) <= 0.05) << p.x << "," << p.y;
-        }
+    for (const Runs* runs : {&pieces.underlay, &pieces.cover}) {
+      for (const satin::Run& run : *runs) {
+        for (Point p : run) EXPECT_TRUE(index->contains(p) || index->distance(p) <= 0.05) << p.x << "," << p.y;
       }
     }
     // Interior points more than 0.5 mm from every cover stitch: few, and
