@@ -166,7 +166,7 @@ class Tracer {
     for (int p = 0; p < m_w * m_h; ++p) {
       if (m_class[p] == PixelClass::kPath && !m_taken[p]) traceCycle(p);
     }
-    return std::move(m_branches);
+    return splitAtMerges();
   }
 
  private:
@@ -209,12 +209,42 @@ class Tracer {
     }
   }
 
+  // The branches cut at every pixel where a walk met a stretch traced
+  // before, so that the walk's end meets the two pieces there: a junction.
+  // A closed branch cut there opens into a loop from that pixel round to it.
+  std::vector<PixelBranch> splitAtMerges() {
+    if (m_merges.empty()) return std::move(m_branches);
+    std::vector<PixelBranch> out;
+    for (PixelBranch& branch : m_branches) {
+      std::vector<int>& pixels = branch.pixels;
+      if (branch.closed) {
+        const auto cut = std::find_if(pixels.begin(), pixels.end(), [&](int p) { return m_merges.count(p) > 0; });
+        if (cut == pixels.end()) {
+          out.push_back(std::move(branch));
+          continue;
+        }
+        std::rotate(pixels.begin(), cut, pixels.end());
+        pixels.push_back(pixels.front());
+        branch.closed = false;
+      }
+      std::size_t from = 0;
+      for (std::size_t k = 1; k + 1 < pixels.size(); ++k) {
+        if (!m_merges.count(pixels[k])) continue;
+        out.push_back({std::vector<int>(pixels.begin() + from, pixels.begin() + k + 1), false});
+        from = k;
+      }
+      out.push_back({std::vector<int>(pixels.begin() + from, pixels.end()), false});
+    }
+    return out;
+  }
+
   // From prev onto cur and on along path pixels until an end point, a
-  // junction or back where the walk began (a cycle). A walk that meets a
-  // stretch traced already walks on along it: where a stroke meets a wider
-  // one its thinned line reaches the wider one's beside the junction, and
-  // stopping there would leave the branch ending short of the junction,
-  // free, to be extended through the other stroke.
+  // junction, back where the walk began (a cycle) or a pixel traced
+  // already. Such a pixel is where this stroke's thinned line meets another
+  // one beside their junction (the stroke meeting a wider one); it becomes
+  // a junction of its own, which the pruning merges with the one beside it
+  // through the short bridge between them. Walking on along the traced
+  // stretch instead would trace it again for every spur that reaches it.
   std::vector<int> walk(int prev, int cur) {
     std::vector<int> pixels{prev, cur};
     for (int steps = 0; m_class[cur] == PixelClass::kPath && steps < m_pixels + 8; ++steps) {
@@ -233,6 +263,10 @@ class Tracer {
       if (next < 0) break;
       pixels.push_back(next);
       if (next == pixels.front()) break;
+      if (m_class[next] == PixelClass::kPath && m_taken[next]) {
+        m_merges.insert(next);
+        break;
+      }
       if (m_class[next] == PixelClass::kPath) m_taken[next] = 1;
       prev = cur;
       cur = next;
@@ -245,6 +279,7 @@ class Tracer {
   std::vector<PixelClass> m_class;
   std::vector<std::uint8_t> m_taken;
   std::set<std::pair<int, int>> m_pairs;
+  std::set<int> m_merges;  // traced pixels a later walk ended on
   std::vector<PixelBranch> m_branches;
 };
 
