@@ -70,10 +70,10 @@ TEST(RasterSkeleton, PlusGivesFourArmsAtOneJunction) {
   }
 }
 
-// A stem meeting a bar no wider than itself: where the stem's thinned line
-// reaches the bar's it has to walk along a stretch already traced to get
-// to the junction. Stopping short would leave the stem ending free beside
-// the junction and run it on straight through the bar.
+// A stem meeting a bar no wider than itself: the stem's thinned line
+// reaches the bar's, traced already, beside the junction. Ending there
+// without a junction would leave the stem's end free, to be extended
+// straight on through the bar.
 TEST(RasterSkeleton, AStrokeMeetingANarrowerOneEndsAtTheJunction) {
   struct Case {
     const char* name;
