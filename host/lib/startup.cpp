@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "documents/atomic_files.h"
+#include "documents/document_stores.h"
 #include "documents/key_ring_file.h"
 #include "documents/known_files.h"
 #include "framework/app_paths.h"
@@ -124,6 +125,9 @@ fw::Result<void> setup_app_with(fw::App& app, const std::vector<std::string>& ar
 
 void setup_documents(fw::App& app, const std::string& identifier) {
     app.manage(documents::DocumentKeys{documents::load_key_ring(fw::config_dir(identifier))});
+    const documents::DocumentKeys* keys = app.state<documents::DocumentKeys>();
+    const documents::KeyRing* ring = keys->ring ? &*keys->ring : nullptr;
+    app.manage(documents::make_document_stores(ring, fw::local_data_dir(identifier), fw::roaming_data_dir(identifier)));
     documents::sweep_preparing_files(fw::local_data_dir(identifier), kSweepDepth);
     documents::sweep_preparing_files(fw::roaming_data_dir(identifier), kSweepDepth);
     if (auto folder = documents::documents_folder()) documents::sweep_preparing_files(*folder);
