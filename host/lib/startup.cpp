@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -117,8 +118,24 @@ fw::LogSettings log_settings(const std::string& identifier) {
     return settings;
 }
 
+namespace {
+
+// The page's test hook, for the scripts that drive the real window: only a
+// scenario name of the hook's own alphabet reaches the page, as a JSON text.
+void add_page_test_script(fw::App& app) {
+    const char* scenario = std::getenv("TESSARYN_PAGE_TEST");
+    if (!scenario) return;
+    const std::string_view name(scenario);
+    const bool plain = !name.empty() && name.size() <= 32 &&
+                       std::all_of(name.begin(), name.end(), [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; });
+    if (plain) app.add_page_script("window.__TSR_PAGE_TEST__ = \"" + std::string(name) + "\";");
+}
+
+}  // namespace
+
 fw::Result<void> setup_app_with(fw::App& app, const std::vector<std::string>& args, const fw::LogSettings& log) {
     queue_opened_paths(&app, resolve_against(openable_args(args), working_directory()));
+    add_page_test_script(app);
     TRY(fw::install_log_sink(log));
     return app.register_plugin(std::make_unique<LogPlugin>());
 }

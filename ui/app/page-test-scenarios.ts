@@ -76,7 +76,9 @@ async function editOpenedTab(documents: WindowDocuments): Promise<void> {
 export async function runPageTest(scenario: string, restored: boolean): Promise<void> {
   const documents = await documentSession();
   window.__tsrPage = { documents, state: () => stateOf(documents, restored) };
-  // The toast is drawn on the next render.
+  // A first start shows the terms in front of the editor; the test accepts them as a person would.
+  document.querySelector<HTMLButtonElement>('.terms-gate .btn-primary')?.click();
+  // The editor and its toast are drawn on the next render.
   await new Promise((resolve) => setTimeout(resolve, 100));
   report('ready', { ...stateOf(documents, restored) });
   try {
