@@ -122,20 +122,25 @@ namespace {
 
 // The page's test hook, for the scripts that drive the real window: only a
 // scenario name of the hook's own alphabet reaches the page, as a JSON text.
-void add_page_test_script(fw::App& app) {
-    const char* scenario = std::getenv("TESSARYN_PAGE_TEST");
-    if (!scenario) return;
-    const std::string_view name(scenario);
-    const bool plain = !name.empty() && name.size() <= 32 &&
-                       std::all_of(name.begin(), name.end(), [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; });
-    if (plain) app.add_page_script("window.__TSR_PAGE_TEST__ = \"" + std::string(name) + "\";");
-}
+// A plug-in, since the window and its page scripts exist before the setup runs.
+class PageTestPlugin final : public fw::Plugin {
+public:
+    std::string name() const override { return "page-test"; }
+    fw::Result<void> initialize(fw::App& app) override {
+        const char* scenario = std::getenv("TESSARYN_PAGE_TEST");
+        if (!scenario) return {};
+        const std::string_view name(scenario);
+        const bool plain = !name.empty() && name.size() <= 32 &&
+                           std::all_of(name.begin(), name.end(), [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; });
+        if (plain) app.add_page_script("window.__TSR_PAGE_TEST__ = \"" + std::string(name) + "\";");
+        return {};
+    }
+};
 
 }  // namespace
 
 fw::Result<void> setup_app_with(fw::App& app, const std::vector<std::string>& args, const fw::LogSettings& log) {
     queue_opened_paths(&app, resolve_against(openable_args(args), working_directory()));
-    add_page_test_script(app);
     TRY(fw::install_log_sink(log));
     return app.register_plugin(std::make_unique<LogPlugin>());
 }
@@ -165,7 +170,8 @@ void run_with(StartupParts parts) {
     fw::Builder builder;
     builder.plugin(std::make_unique<fw::SingleInstancePlugin>(on_second_instance, process_args))
         .plugin(std::make_unique<fw::DialogPlugin>())
-        .plugin(std::make_unique<fw::OpenerPlugin>(fw::LinkClicks::Handled));
+        .plugin(std::make_unique<fw::OpenerPlugin>(fw::LinkClicks::Handled))
+        .plugin(std::make_unique<PageTestPlugin>());
     builder.invoke_handler(invoke_handler);
     builder.setup(setup_app);
 
