@@ -8,6 +8,7 @@
 import type { Core } from '../engine/core';
 import type { EditorStore } from '../editor/store/editor-store';
 import { setUnsavedChangesSource } from '../editor/editor-guards';
+import { isNativeHost } from '../host/platform';
 import { stitchFileStore } from '../machine-export/stitch-file-store';
 import type { DocumentWindow, ToastKind } from '../documents/document-window';
 import { openOpenedFile } from '../documents/open-documents';
@@ -80,6 +81,12 @@ function openFilesAsTheyCome(target: WindowDocuments): () => void {
 
 /** The start-up of the window's documents; answers the stop function. */
 export function startDocuments(callbacks: SessionRecoveryCallbacks): () => void {
+  // A page outside the desktop host (a plain browser) has no session to
+  // come back to and nowhere to keep one: it starts as it is.
+  if (!isNativeHost()) {
+    callbacks.onRestored(false);
+    return () => {};
+  }
   let stopped = false;
   const stops: (() => void)[] = [];
   documentSession().then(

@@ -7,7 +7,11 @@
 //   "edit":   then edits the tab of the file given on the command line and
 //             reports "autosaved" once that edit is in the session slot.
 //   "save":   then saves that tab to its file and reports "saving" and "saved".
+// A language code behind a hyphen ("edit-de") chooses the interface
+// language first, as the language choice of the settings does, so that the
+// next start shows it.
 import { DESIGN_SLOT } from '../documents/autosave';
+import { isSupportedLocale, setLocale } from '../messages/i18n';
 import { flushRecoveryWrites } from '../documents/recovery-storage';
 import type { DesignObject } from '../model/project';
 import { type WindowDocuments, documentSession } from './document-session';
@@ -73,7 +77,9 @@ async function editOpenedTab(documents: WindowDocuments): Promise<void> {
   report('autosaved', { objects: editor.getState().project.objects.length });
 }
 
-export async function runPageTest(scenario: string, restored: boolean): Promise<void> {
+export async function runPageTest(named: string, restored: boolean): Promise<void> {
+  const [scenario, language] = named.split('-');
+  if (isSupportedLocale(language)) setLocale(language);
   const documents = await documentSession();
   window.__tsrPage = { documents, state: () => stateOf(documents, restored) };
   // A first start shows the terms in front of the editor; the test accepts them as a person would.
