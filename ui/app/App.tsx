@@ -1,27 +1,39 @@
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { startOpenedFiles } from '../documents/opened-files';
-import { type ActionContext, actionAbout, actionHelp, actionSettings, editorActions, installActionKeys } from '../editor/actions';
+import type { ToastKind } from '../documents/document-window';
+import {
+  type ActionContext,
+  actionAbout,
+  actionHelp,
+  actionSave,
+  actionSaveAs,
+  actionSettings,
+  editorActions,
+  installActionKeys,
+} from '../editor/actions';
 import { installLeaveGuard } from '../editor/editor-guards';
 import { HelpView } from '../help/HelpView';
 import { TermsAcceptanceGate } from '../help/TermsAcceptanceGate';
 import { termsAcceptanceNeeded } from '../help/terms';
 import { applyStatusBarHidden } from '../host/appearance';
 import { isTouchPrimary } from '../host/platform';
-import { type MessageKey, translate, useLocale } from '../messages/i18n';
+import { translate, useLocale } from '../messages/i18n';
 import { settingsStore } from '../model/settings/settings-store';
 import { AboutDialog } from '../panels/AboutDialog/AboutDialog';
 import { DesktopUpdateNotice } from '../panels/DesktopUpdateNotice/DesktopUpdateNotice';
+import { NameNudgeDialog } from '../panels/NameNudgeDialog/NameNudgeDialog';
 import { SettingsDialog } from '../panels/SettingsDialog/SettingsDialog';
 import { StartupScreen } from './StartupScreen';
 import { WindowFrame } from './WindowFrame';
+import { connectWindow, documentSession, startDocuments } from './document-session';
 import { checkEngine } from './engine-check';
-import { startSessionRestore } from './session-restore';
+import { installPageTest } from './page-test';
 import './editor-root.css';
 
 type RestoreState = 'running' | 'failed' | 'done';
 type DialogState = 'settings' | 'about' | null;
 
-const MENU = [actionHelp, actionAbout, actionSettings];
+const MENU = [actionSave, actionSaveAs, actionHelp, actionAbout, actionSettings];
 
 let engineCheckStarted = false;
 
@@ -34,27 +46,39 @@ export default function App() {
   const locale = useLocale();
   const [termsNeeded, setTermsNeeded] = useState(termsAcceptanceNeeded);
   const [restore, setRestore] = useState<RestoreState>('running');
-  const [toast, setToast] = useState<{ key: MessageKey; kind: 'ok' | 'err' } | null>(null);
+  const [toast, setToast] = useState<{ text: string; kind: ToastKind; at: number } | null>(null);
+  const [nudge, setNudge] = useState<((name: string | null) => void) | null>(null);
   const [inlineHelp, setInlineHelp] = useState(false);
   const [dialog, setDialog] = useState<DialogState>(null);
   const closeDialog = useCallback(() => setDialog(null), []);
   const actionContext = useMemo<ActionContext>(
-    () => ({ openDialog: (kind) => (kind === 'help' ? setInlineHelp(true) : setDialog(kind)) }),
+    () => ({
+      openDialog: (kind) => (kind === 'help' ? setInlineHelp(true) : setDialog(kind)),
+      save: (mode) => void documentSession().then((documents) => documents.saves.saveFront(mode)),
+    }),
     [],
   );
 
+  const notify = useCallback((kind: ToastKind, text: string) => setToast({ kind, text, at: Date.now() }), []);
+  useEffect(() => {
+    connectWindow({ notify, askDesignName: () => new Promise((resolve) => setNudge(() => resolve)) });
+  }, [notify]);
+
+  // Each start (and each retry) stops the one before.
+  const stopDocuments = useRef<(() => void) | null>(null);
   const runRestore = useCallback(() => {
+    stopDocuments.current?.();
     setRestore('running');
-    startSessionRestore().then(
-      (result) => {
+    stopDocuments.current = startDocuments({
+      onRestored: (restored) => {
         setRestore('done');
-        if (result.storageWarning) {
-          setToast({ key: result.storageWarning === 'failed' ? 'project.autosaveFailed' : 'project.autosavePartial', kind: 'err' });
-        } else if (result.restoredTabs > 0) setToast({ key: 'project.restored', kind: 'ok' });
+        if (restored) notify('ok', translate('project.restored'));
+        installPageTest(restored);
       },
-      () => setRestore('failed'),
-    );
-  }, []);
+      onFailed: () => setRestore('failed'),
+      onLevel: (level) => notify('err', translate(level === 'failed' ? 'project.autosaveFailed' : 'project.autosavePartial')),
+    });
+  }, [notify]);
 
   useEffect(() => {
     runRestore();
@@ -111,9 +135,21 @@ export default function App() {
       {dialog === 'settings' && <SettingsDialog onClose={closeDialog} />}
       {dialog === 'about' && <AboutDialog onClose={closeDialog} />}
       <DesktopUpdateNotice />
+      {nudge && (
+        <NameNudgeDialog
+          onApply={(name) => {
+            setNudge(null);
+            nudge(name);
+          }}
+          onSkip={() => {
+            setNudge(null);
+            nudge(null);
+          }}
+        />
+      )}
       {toast && (
-        <div className={`toast toast-${toast.kind}`} role="status">
-          {translate(toast.key)}
+        <div key={toast.at} className={`toast toast-${toast.kind}`} role="status">
+          {toast.text}
         </div>
       )}
     </div>

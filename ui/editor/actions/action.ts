@@ -14,10 +14,15 @@ import type { MessageKey } from '../../messages/i18n';
 /** The dialogs that the window's one dialog slot shows; "help" is the manual inside the window. */
 export type DialogKind = 'help' | 'about' | 'settings';
 
+/** Save writes to the front tab's file when it has one; Save as always asks. */
+export type SaveMode = 'save' | 'saveAs';
+
 /** What an action may do to the window around the editor. */
 export interface ActionContext {
   /** Shows the dialog in the window's slot, in place of any other. */
   openDialog(kind: DialogKind): void;
+  /** Saves the front tab; absent until the window's documents are ready. */
+  save?(mode: SaveMode): void;
 }
 
 export interface Action {

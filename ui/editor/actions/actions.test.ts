@@ -49,6 +49,8 @@ describe('action registry', () => {
       'help help.menu',
       'about about.menu',
       'settings settings.menu',
+      'save toolbar.save',
+      'saveAs toolbar.saveAs',
     ]);
   });
 });
@@ -110,5 +112,24 @@ describe('help action', () => {
     const openDialog = vi.fn();
     actionHelp.perform({ openDialog });
     expect(openDialog).toHaveBeenCalledWith('help');
+  });
+});
+
+describe('save actions', () => {
+  it.each<[string, Partial<KeyboardEvent>, string | undefined]>([
+    ['Ctrl+S', { ctrlKey: true }, 'save'],
+    ['Command+S', { metaKey: true }, 'save'],
+    ['Ctrl+Shift+S', { ctrlKey: true, shiftKey: true, key: 'S' }, 'saveAs'],
+    ['Ctrl+Alt+S', { ctrlKey: true, altKey: true }, undefined],
+    ['S alone', {}, undefined],
+  ])('%s runs %s', (_, init, name) => {
+    expect(editorActions.forKey(key('s', init))?.name).toBe(name);
+  });
+
+  it('saves the front tab in the mode of the action', () => {
+    const save = vi.fn();
+    editorActions.find('save')!.perform({ openDialog: () => {}, save });
+    editorActions.find('saveAs')!.perform({ openDialog: () => {}, save });
+    expect(save.mock.calls).toEqual([['save'], ['saveAs']]);
   });
 });

@@ -3,6 +3,8 @@
 export { actionHelp } from './actionHelp';
 export { actionAbout } from './actionAbout';
 export { actionSettings } from './actionSettings';
-export type { Action, ActionContext, DialogKind } from './action';
+export { actionSave } from './actionSave';
+export { actionSaveAs } from './actionSaveAs';
+export type { Action, ActionContext, DialogKind, SaveMode } from './action';
 export { installActionKeys } from './keyboard';
 export { ActionRegistry, editorActions } from './registry';
