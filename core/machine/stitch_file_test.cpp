@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "machine/dst.h"
 #include "machine/exp.h"
+#include "machine/jef.h"
+#include "machine/pes.h"
 #include "machine/internal/test_plan.h"
 
 namespace tsr {
@@ -130,6 +133,64 @@ TEST(OpenStitchFile, ChoosesTheReaderByExtension) {
   const Result<StitchPlan> refused = openStitchFile("design.vp3", Bytes{1, 2, 3});
   ASSERT_TRUE(refused.isError());
   EXPECT_EQ(refused.error().message, "Unsupported stitch file: design.vp3");
+}
+
+TEST(OpenStitchFile, SaysWhatIsMissingWhenADamagedFileYieldsNoStitches) {
+  const StitchPlan design = plan({jump(1, 1), stitch(2, 2), stitch(3, 1), end()}, {thread("#ff0000")});
+  const Bytes pes = writePes(design, "Rose").value();
+  const std::size_t pecAt = u32le(pes, 8);
+  Bytes pecOffsetPastEnd = pes;
+  for (int k = 0; k < 4; ++k) pecOffsetPastEnd[8 + k] = 0xFF;
+  // A PEC file is its signature and the PEC section of a PES.
+  Bytes pecFile = bytesOf({'#', 'P', 'E', 'C', '0', '0', '0', '1'});
+  pecFile.insert(pecFile.end(), pes.begin() + static_cast<std::ptrdiff_t>(pecAt), pes.end());
+  const Bytes jef = writeJef(design);
+  Bytes jefStitchesPastEnd = jef;
+  jefStitchesPastEnd[0] = 0xFF, jefStitchesPastEnd[1] = 0xFF;
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    const char* missing;
+  };
+  const std::vector<Case> cases = {
+      {"a.tap", {}, "the file is empty"},
+      {"a.tap", {0x00}, "no complete stitch record"},
+      {"a.exp", {}, "the file is empty"},
+      {"a.exp", {0x05}, "no complete stitch record"},
+      {"a.jef", {}, "the file is empty"},
+      {"a.jef", {0x00}, "the header is cut off"},
+      {"a.jef", slice(jef, 0, 21), "the header is cut off"},
+      {"a.jef", jefStitchesPastEnd, "the stitch data is missing"},
+      {"a.pes", {}, "the file is empty"},
+      {"a.pes", {'#'}, "the PES signature is missing"},
+      {"a.pes", slice(pes, 0, 10), "the header is cut off"},
+      {"a.pes", slice(pes, 0, 21), "the PEC section is missing"},
+      {"a.pes", slice(pes, 0, pecAt), "the PEC section is missing"},
+      {"a.pes", pecOffsetPastEnd, "the PEC section is missing"},
+      {"Rose.pes", pecFile, "it is a PEC file, not a PES file"},
+  };
+  for (const Case& c : cases) {
+    const Result<StitchPlan> read = openStitchFile(c.name, c.bytes);
+    ASSERT_TRUE(read.isError()) << c.name << " of " << c.bytes.size() << " bytes";
+    EXPECT_EQ(read.error().message, std::string("Stitch file is damaged: ") + c.name + " (" + c.missing + ")");
+  }
+  // Cut off after its first stitch, a file still opens with what it holds.
+  EXPECT_GT(openStitchFile("a.jef", slice(jef, 0, jef.size() - 3)).value().stats.stitchCount, 0);
+}
+
+TEST(OpenStitchFile, OpensAWellFormedFileWithoutStitchesAsAnEmptyPlan) {
+  const StitchPlan empty = plan({});
+  const StitchPlan onlyAJump = plan({jump(1, 1), end()});
+  const std::vector<std::pair<const char*, Bytes>> files = {
+      {"a.dst", writeDst(empty, "A")},      {"a.tap", writeTap(empty)},
+      {"a.exp", writeExp(onlyAJump)},       {"a.jef", writeJef(empty)},
+      {"a.pes", writePes(empty, "A").value()},
+  };
+  for (const auto& [name, bytes] : files) {
+    const Result<StitchPlan> read = openStitchFile(name, bytes);
+    ASSERT_FALSE(read.isError()) << name << ": " << read.error().message;
+    EXPECT_EQ(read.value().stats.stitchCount, 0) << name;
+  }
 }
 
 }  // namespace
