@@ -41,6 +41,42 @@ Json threadEntry(std::size_t k, const std::string& hex, const std::string& name)
   return entry;
 }
 
+// What a file that yields no stitch lacks, when its structure is broken;
+// nothing when it is a well-formed file that simply holds no stitches. The
+// readers stop quietly at damage, so without this a cut-off or mislabelled
+// file would open as an empty design.
+std::optional<std::string> missingPart(std::string_view format, const Bytes& bytes) {
+  if (bytes.empty()) return "the file is empty";
+  if (format == "exp" && bytes.size() < 2) return "no complete stitch record";
+  if (format == "tap" && bytes.size() < 3) return "no complete stitch record";
+  if (format == "jef") {
+    constexpr std::size_t kJefHeader = 116;
+    if (bytes.size() < kJefHeader) return "the header is cut off";
+    if (std::size_t{readU32le(bytes, 0)} + 2 > bytes.size()) return "the stitch data is missing";
+  }
+  if (format == "pes") {
+    if (bytes.size() < 12) return "the header is cut off";
+    const std::size_t pec = readU32le(bytes, 8);
+    constexpr std::size_t kPecStitches = 528;
+    if (pec >= bytes.size() || bytes.size() - pec <= kPecStitches) return "the PEC section is missing";
+  }
+  return std::nullopt;
+}
+
+// PES files of every version begin with "#PES"; a PEC file begins with "#PEC".
+std::optional<std::string> wrongPesSignature(const Bytes& bytes) {
+  auto begins = [&](std::string_view magic) {
+    return bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin());
+  };
+  if (begins("#PES")) return std::nullopt;
+  if (begins("#PEC")) return "it is a PEC file, not a PES file";
+  return bytes.empty() ? "the file is empty" : "the PES signature is missing";
+}
+
+Error damaged(std::string_view fileName, const std::string& what) {
+  return Error{"Stitch file is damaged: " + std::string(fileName) + " (" + what + ")", "open"};
+}
+
 void countCommand(plan::PlanStats& stats, StitchCmd cmd) {
   if (cmd == StitchCmd::kStitch) ++stats.stitchCount;
   if (cmd == StitchCmd::kJump) ++stats.jumpCount;
@@ -156,6 +192,9 @@ Result<StitchPlan> openStitchFile(std::string_view fileName, const Bytes& bytes,
   if (bytes.size() > kMaxStitchFileBytes) {
     return Error{"Stitch file too large (more than 32 MiB): " + std::string(fileName), "open"};
   }
+  if (*format == "pes") {
+    if (auto wrong = wrongPesSignature(bytes)) return damaged(fileName, *wrong);
+  }
   std::optional<std::vector<Json>> infColours;
   if (inf && inf->size() <= kMaxStitchFileBytes) infColours = infThreadColours(*inf);
   std::vector<MachineRecord> records;
@@ -181,6 +220,11 @@ Result<StitchPlan> openStitchFile(std::string_view fileName, const Bytes& bytes,
                                      [](const MachineRecord& r) { return r.cmd == StitchCmd::kColorChange; });
   if (changes > kMaxColorChanges) {
     return Error{"Stitch file has too many colour changes (more than 65535): " + std::string(fileName), "open"};
+  }
+  const bool anyStitch = std::any_of(records.begin(), records.end(),
+                                     [](const MachineRecord& r) { return r.cmd == StitchCmd::kStitch; });
+  if (!anyStitch) {
+    if (auto missing = missingPart(*format, bytes)) return damaged(fileName, *missing);
   }
   return recordsToPlan(records, threads, machineSpeedSpm);
 }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "machine/dst.h"
 #include "machine/exp.h"
+#include "machine/jef.h"
+#include "machine/pes.h"
 #include "machine/internal/test_plan.h"
 
 namespace tsr::machine {
@@ -40,7 +43,7 @@ TEST(OpenStitchFile, OpensTheDstTrimPatternAsOneTrimButNotInJef) {
   // The file's frame has y up: (2, -2), (-4, 4), (2, -2) there.
   Bytes dst(512, 0x20);
   for (int v : {0x82, 0x41, 0x83, 0x82, 0x82, 0x83, 0x82, 0x41, 0x83, 0x00, 0x00, 0xF3}) dst.push_back(static_cast<std::uint8_t>(v));
-  const StitchPlan read = openStitchFile("a.DST", dst).value();
+  const plan::StitchPlan read = openStitchFile("a.DST", dst).value();
   EXPECT_EQ(read.stats.trimCount, 1);
   EXPECT_EQ(read.stats.jumpCount, 0);
 }
@@ -49,7 +52,7 @@ TEST(RecordsToPlan, SumsRecordsIntoMillimetresWithStatistics) {
   const std::vector<MachineRecord> records = {{S::kJump, 10, 0},  {S::kStitch, 30, 40}, {S::kStitch, -30, 0},
                                               {S::kTrim, 0, 0},   {S::kColorChange, 5, 5}, {S::kStitch, 0, 10},
                                               {S::kEnd, 0, 0},    {S::kStitch, 100, 100}};
-  const StitchPlan p = recordsToPlan(records, std::nullopt, 600);
+  const plan::StitchPlan p = recordsToPlan(records, std::nullopt, 600);
   ASSERT_EQ(p.stitches.size(), 7u);  // reading stops at the end
   EXPECT_EQ(p.stitches[1], (StitchCommand{4, 4, S::kStitch}));
   EXPECT_EQ(p.stitches[4], (StitchCommand{1.5, 4.5, S::kColorChange}));  // every record moves the position
@@ -71,7 +74,7 @@ TEST(RecordsToPlan, SumsRecordsIntoMillimetresWithStatistics) {
 TEST(RecordsToPlan, AppendsTheEndAndFillsTheThreadOrder) {
   std::vector<MachineRecord> records;
   for (int k = 0; k < 9; ++k) records.push_back({k ? S::kColorChange : S::kStitch, 1, 2});
-  const StitchPlan p = recordsToPlan(records, std::nullopt);
+  const plan::StitchPlan p = recordsToPlan(records, std::nullopt);
   ASSERT_EQ(p.stitches.size(), 10u);
   EXPECT_EQ(p.stitches.back(), (StitchCommand{0.9, 1.8, S::kEnd}));
   ASSERT_EQ(p.threadOrder.size(), 9u);
@@ -80,13 +83,13 @@ TEST(RecordsToPlan, AppendsTheEndAndFillsTheThreadOrder) {
   EXPECT_EQ(p.threadOrder[7]["hex"], "#6b7280");
   EXPECT_EQ(p.threadOrder[8], (Json{{"id", "view-8"}, {"hex", "#2f6df0"}, {"name", "Faden 9"}}));
   // Known threads come first, renumbered; the rest get display colours.
-  const StitchPlan two = recordsToPlan({{S::kStitch, 1, 1}, {S::kColorChange, 0, 0}, {S::kColorChange, 0, 0}},
+  const plan::StitchPlan two = recordsToPlan({{S::kStitch, 1, 1}, {S::kColorChange, 0, 0}, {S::kColorChange, 0, 0}},
                                        std::vector<Json>{thread("#123456", "Mine")});
   EXPECT_EQ(two.threadOrder[0]["id"], "file-0");
   EXPECT_EQ(two.threadOrder[0]["name"], "Mine");
   EXPECT_EQ(two.threadOrder[1]["id"], "view-1");
   // No records: no commands and zero statistics.
-  const StitchPlan empty = recordsToPlan({}, std::nullopt);
+  const plan::StitchPlan empty = recordsToPlan({}, std::nullopt);
   EXPECT_TRUE(empty.stitches.empty());
   EXPECT_EQ(empty.threadOrder.size(), 1u);
   EXPECT_EQ(empty.stats.threadMm, 0);
@@ -99,10 +102,10 @@ TEST(RecordsToPlan, EstimatesMinutesFromTheMachineSpeed) {
 }
 
 TEST(OpenStitchFile, TakesExpColoursFromTheCompanionInf) {
-  const StitchPlan design = stitchPlan({stitch(1, 0), colorChange(), stitch(2, 0)},
+  const plan::StitchPlan design = stitchPlan({stitch(1, 0), colorChange(), stitch(2, 0)},
                                        {catalogueThread("#ff0000", "N", "B", "", ""), thread("#00ff00", "  ")});
   Bytes inf = writeInfSidecar(design);
-  const StitchPlan read = openStitchFile("x.exp", writeExp(design), inf).value();
+  const plan::StitchPlan read = openStitchFile("x.exp", writeExp(design), inf).value();
   ASSERT_EQ(read.threadOrder.size(), 2u);
   EXPECT_EQ(read.threadOrder[0], (Json{{"id", "file-0"}, {"hex", "#ff0000"}, {"name", "B N"}}));
   EXPECT_EQ(read.threadOrder[1]["name"], "#00ff00");  // the writer stored the hex text as the description
@@ -134,6 +137,64 @@ TEST(OpenStitchFile, ChoosesTheReaderByExtension) {
   const Result<StitchPlan> refused = openStitchFile("design.vp3", Bytes{1, 2, 3});
   ASSERT_TRUE(refused.isError());
   EXPECT_EQ(refused.error().message, "Unsupported stitch file: design.vp3");
+}
+
+TEST(OpenStitchFile, SaysWhatIsMissingWhenADamagedFileYieldsNoStitches) {
+  const plan::StitchPlan design = stitchPlan({jump(1, 1), stitch(2, 2), stitch(3, 1), end()}, {thread("#ff0000")});
+  const Bytes pes = writePes(design, "Rose").value();
+  const std::size_t pecAt = u32le(pes, 8);
+  Bytes pecOffsetPastEnd = pes;
+  for (int k = 0; k < 4; ++k) pecOffsetPastEnd[8 + k] = 0xFF;
+  // A PEC file is its signature and the PEC section of a PES.
+  Bytes pecFile = bytesOf({'#', 'P', 'E', 'C', '0', '0', '0', '1'});
+  pecFile.insert(pecFile.end(), pes.begin() + static_cast<std::ptrdiff_t>(pecAt), pes.end());
+  const Bytes jef = writeJef(design);
+  Bytes jefStitchesPastEnd = jef;
+  jefStitchesPastEnd[0] = 0xFF, jefStitchesPastEnd[1] = 0xFF;
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    const char* missing;
+  };
+  const std::vector<Case> cases = {
+      {"a.tap", {}, "the file is empty"},
+      {"a.tap", {0x00}, "no complete stitch record"},
+      {"a.exp", {}, "the file is empty"},
+      {"a.exp", {0x05}, "no complete stitch record"},
+      {"a.jef", {}, "the file is empty"},
+      {"a.jef", {0x00}, "the header is cut off"},
+      {"a.jef", slice(jef, 0, 21), "the header is cut off"},
+      {"a.jef", jefStitchesPastEnd, "the stitch data is missing"},
+      {"a.pes", {}, "the file is empty"},
+      {"a.pes", {'#'}, "the PES signature is missing"},
+      {"a.pes", slice(pes, 0, 10), "the header is cut off"},
+      {"a.pes", slice(pes, 0, 21), "the PEC section is missing"},
+      {"a.pes", slice(pes, 0, pecAt), "the PEC section is missing"},
+      {"a.pes", pecOffsetPastEnd, "the PEC section is missing"},
+      {"Rose.pes", pecFile, "it is a PEC file, not a PES file"},
+  };
+  for (const Case& c : cases) {
+    const Result<StitchPlan> read = openStitchFile(c.name, c.bytes);
+    ASSERT_TRUE(read.isError()) << c.name << " of " << c.bytes.size() << " bytes";
+    EXPECT_EQ(read.error().message, std::string("Stitch file is damaged: ") + c.name + " (" + c.missing + ")");
+  }
+  // Cut off after its first stitch, a file still opens with what it holds.
+  EXPECT_GT(openStitchFile("a.jef", slice(jef, 0, jef.size() - 3)).value().stats.stitchCount, 0);
+}
+
+TEST(OpenStitchFile, OpensAWellFormedFileWithoutStitchesAsAnEmptyPlan) {
+  const plan::StitchPlan empty = stitchPlan({});
+  const plan::StitchPlan onlyAJump = stitchPlan({jump(1, 1), end()});
+  const std::vector<std::pair<const char*, Bytes>> files = {
+      {"a.dst", writeDst(empty, "A")},      {"a.tap", writeTap(empty)},
+      {"a.exp", writeExp(onlyAJump)},       {"a.jef", writeJef(empty)},
+      {"a.pes", writePes(empty, "A").value()},
+  };
+  for (const auto& [name, bytes] : files) {
+    const Result<StitchPlan> read = openStitchFile(name, bytes);
+    ASSERT_FALSE(read.isError()) << name << ": " << read.error().message;
+    EXPECT_EQ(read.value().stats.stitchCount, 0) << name;
+  }
 }
 
 }  // namespace

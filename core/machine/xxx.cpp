@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "machine/byte_writer.h"
+#include "machine/exp.h"
 
 namespace tsr::machine {
 
@@ -72,7 +73,10 @@ void pushRecord(ByteWriter& out, const MachineRecord& move) {
 Bytes writeXxx(const plan::StitchPlan& plan) {
   const std::vector<MachineRecord> moves = splitMoves(plan, kXxxMoveLimit);
   const Walk at = walk(moves);
-  const std::size_t colours = std::max<std::size_t>(1, plan.threadOrder.size());
+  // The machine counts a stop as a colour change, so the table lists the
+  // thread of every block: a stop repeats the thread before it.
+  const std::vector<Json> blocks = colorSequence(plan);
+  const std::size_t colours = std::max<std::size_t>(1, blocks.size());
 
   ByteWriter out;
   out.reserve(kHeaderSize + moves.size() * 2 + 16 + 4 * std::max(colours, kTableEntries));
@@ -97,7 +101,7 @@ Bytes writeXxx(const plan::StitchPlan& plan) {
 
   out.bytes({0x7F, 0x7F, 0x02, 0x14, 0x00, 0x00});
   for (std::size_t k = 0; k < colours; ++k) {
-    const Rgb colour = k < plan.threadOrder.size() ? parseHexColour(threadFields(plan.threadOrder[k]).hex) : Rgb{};
+    const Rgb colour = k < blocks.size() ? parseHexColour(threadFields(blocks[k]).hex) : Rgb{};
     out.bytes({0x00, colour.r, colour.g, colour.b});
   }
   if (colours < kTableEntries) out.zeros(4 * (kTableEntries - colours));

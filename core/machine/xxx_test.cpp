@@ -45,13 +45,51 @@ TEST(XxxWriter, KeepsPlainStitchBytesAwayFromTheEscapes) {
             bytesOf({0x7F, 0x01, 0x3E, 0x00, 0x7F, 0x01, 0x3E, 0x00}));
 }
 
-TEST(XxxWriter, WritesEveryThreadWithoutPaddingBeyondTwentyOne) {
+TEST(XxxWriter, WritesEveryBlockWithoutPaddingBeyondTwentyOne) {
   std::vector<Json> threads;
-  for (int k = 0; k < 25; ++k) threads.push_back(thread(k % 2 ? "#ffffff" : "#000000"));
-  const Bytes file = writeXxx(stitchPlan({stitch(1, 1)}, threads));
+  std::vector<plan::StitchCommand> commands;
+  for (int k = 0; k < 25; ++k) {
+    threads.push_back(thread(k % 2 ? "#ffffff" : "#000000"));
+    if (k > 0) commands.push_back(colorChange());
+    commands.push_back(stitch(k, 1));
+  }
+  plan::StitchPlan p;
+  p.stitches = commands;
+  p.threadOrder = threads;
+  const Bytes file = writeXxx(p);
   EXPECT_EQ(u32le(file, 39), 25u);
-  EXPECT_EQ(file.size(), 256u + 2 + 6 + 4 * 25 + 6);
-  EXPECT_EQ(slice(file, 256 + 2 + 6 + 4, 4), bytesOf({0, 0xFF, 0xFF, 0xFF}));
+  const std::size_t trailer = u32le(file, 252);
+  EXPECT_EQ(file.size(), trailer + 6 + 4 * 25 + 6);
+  EXPECT_EQ(slice(file, trailer + 6 + 4, 4), bytesOf({0, 0xFF, 0xFF, 0xFF}));
+}
+
+// Reads the file as a machine does: every 7F 08 record opens the next block,
+// and block k stitches in the table's entry k.
+std::vector<std::string> blockColours(const Bytes& file) {
+  const std::size_t trailer = u32le(file, 252);
+  std::size_t blocks = 1;
+  for (std::size_t at = 256; at < trailer;) {
+    if (file[at] == 0x7F) {
+      if (file[at + 1] == 0x08) ++blocks;
+      at += 4;
+    } else {
+      at += file[at] == 0x7D ? 5 : 2;
+    }
+  }
+  std::vector<std::string> out;
+  for (std::size_t k = 0; k < blocks; ++k) {
+    const std::size_t at = trailer + 6 + 4 * k;
+    out.push_back(hexText({file[at + 1], file[at + 2], file[at + 3]}));
+  }
+  return out;
+}
+
+TEST(XxxWriter, GivesTheBlockAfterAStopTheThreadBeforeIt) {
+  const plan::StitchPlan p = stitchPlan({jump(0, 0), stitch(0.5, 0), stop(), stitch(1, 0), colorChange(), stitch(1.5, 0), end()},
+                            {thread("#ff0000"), thread("#0000ff")});
+  const Bytes file = writeXxx(p);
+  EXPECT_EQ(u32le(file, 39), 3u);
+  EXPECT_EQ(blockColours(file), (std::vector<std::string>{"#ff0000", "#ff0000", "#0000ff"}));
 }
 
 }  // namespace

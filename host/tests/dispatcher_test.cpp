@@ -189,7 +189,7 @@ TEST_F(DispatcherTest, ArgumentFailuresComeBeforeAnyWork) {
         {"recovery_write", R"({"slot": "s", "token": "t", "revision": 4, "text": null})", "documents.invalid"},
         {"stitch_font_library_write", R"({"json": 5})",
          "invalid args `json` for command `stitch_font_library_write`: invalid type: integer `5`, expected a string"},
-        {"export_file", R"({"defaultName": "a.dst", "data": [1], "sidecars": null})", "not available in this build"},
+        {"export_file", R"({"defaultName": "a.dst", "data": [1], "sidecars": null})", "publication.invalid"},
         {"export_file", R"({"defaultName": "a.dst", "data": [1], "sidecars": 3})",
          "invalid args `sidecars` for command `export_file`: invalid type: integer `3`, expected a sequence"},
         {"document_prepare", R"({"kind": "drawing", "json": "{}"})",
@@ -220,9 +220,10 @@ TEST_F(DispatcherTest, EveryCommandAnswersOnceAndRawBodiesFailTheFirstKey) {
     const char* files = R"([{"name": "a.dst", "data": [1]}])";
     const std::string files_body = std::string(R"({"files": )") + files + "}";
     const Case cases[] = {
-        {"export_file", R"({"defaultName": "a.dst", "data": [1, 2]})", "defaultName", na},
-        {"export_files", files_body.c_str(), "files", na},
-        {"desktop_machine_export", R"({"files": [], "folder": true})", "files", na},
+        // A machine file is no file for export_file; no export without files.
+        {"export_file", R"({"defaultName": "a.dst", "data": [1, 2]})", "defaultName", "publication.invalid"},
+        {"export_files", files_body.c_str(), "files", "publication.invalid"},
+        {"desktop_machine_export", R"({"files": [], "folder": true})", "files", "publication.invalid"},
         {"machine_export_publish", R"({"operationId": "op"})", "operationId", "publication.invalid"},
         {"read_opened_file", R"({"path": "no-such-file.tsr"})", "path", "path was not chosen in this session"},
         {"read_document_preview", R"({"path": "a.tsr"})", "path", "path was not chosen in this session"},
@@ -240,11 +241,11 @@ TEST_F(DispatcherTest, EveryCommandAnswersOnceAndRawBodiesFailTheFirstKey) {
         {"recovery_write", R"({"slot": "s", "token": "t", "revision": 0, "text": "x"})", "slot", "documents.invalid"},
         {"recovery_archive", R"({"slot": "s", "text": "x"})", "slot", "documents.invalid"},
         {"ios_document", R"({"request": {"action": "open"}})", "request", "iOS only"},
-        {"ios_save_files", R"({"targetId": "t", "files": []})", "targetId", na},
-        {"ios_stage_media", R"({"name": "a.png", "data": [1]})", "name", na},
+        {"ios_save_files", R"({"targetId": "t", "files": []})", "targetId", "iosDocuments.error.name"},
+        {"ios_stage_media", R"({"name": "a.png", "data": [1]})", "name", "publication.invalid"},
         {"ios_read_document", R"({"reference": "tsr-document://x"})", "reference", "iOS only"},
         {"ios_read_companion", R"({"reference": "x"})", "reference", "iosDocuments.error.access"},
-        {"ios_adopt_document", R"({"path": "a.tsr"})", "path", na},
+        {"ios_adopt_document", R"({"path": "a.tsr"})", "path", "iosDocuments.error.access"},
         {"ios_export_stage", R"({"operationId": "o", "files": []})", "operationId", "iOS only"},
         {"ios_export_destination", R"({"operationId": "o", "targetId": "x"})", "operationId", "iOS only"},
         {"ios_export_publish", R"({"operationId": "o"})", "operationId", "iOS only"},

@@ -21,6 +21,9 @@ import { translate, useLocale } from '../messages/i18n';
 import { settingsStore } from '../model/settings/settings-store';
 import { AboutDialog } from '../panels/AboutDialog/AboutDialog';
 import { DesktopUpdateNotice } from '../panels/DesktopUpdateNotice/DesktopUpdateNotice';
+import { ExportQuestionDialog } from '../panels/ExportQuestionDialog/ExportQuestionDialog';
+import { ExportActivity } from '../machine-export/ExportActivity';
+import type { ExportQuestion } from '../machine-export/export-questions';
 import { NameNudgeDialog } from '../panels/NameNudgeDialog/NameNudgeDialog';
 import { SettingsDialog } from '../panels/SettingsDialog/SettingsDialog';
 import { StartupScreen } from './StartupScreen';
@@ -48,6 +51,7 @@ export default function App() {
   const [restore, setRestore] = useState<RestoreState>('running');
   const [toast, setToast] = useState<{ text: string; kind: ToastKind; at: number } | null>(null);
   const [nudge, setNudge] = useState<((name: string | null) => void) | null>(null);
+  const [exportQuestion, setExportQuestion] = useState<{ question: ExportQuestion; answer: (go: boolean) => void } | null>(null);
   const [inlineHelp, setInlineHelp] = useState(false);
   const [dialog, setDialog] = useState<DialogState>(null);
   const closeDialog = useCallback(() => setDialog(null), []);
@@ -55,13 +59,18 @@ export default function App() {
     () => ({
       openDialog: (kind) => (kind === 'help' ? setInlineHelp(true) : setDialog(kind)),
       save: (mode) => void documentSession().then((documents) => documents.saves.saveFront(mode)),
+      exportDesign: (request) => void documentSession().then((documents) => documents.exports.run(request)),
     }),
     [],
   );
 
   const notify = useCallback((kind: ToastKind, text: string) => setToast({ kind, text, at: Date.now() }), []);
   useEffect(() => {
-    connectWindow({ notify, askDesignName: () => new Promise((resolve) => setNudge(() => resolve)) });
+    connectWindow({
+      notify,
+      askDesignName: () => new Promise((resolve) => setNudge(() => resolve)),
+      askExport: (question) => new Promise((resolve) => setExportQuestion({ question, answer: resolve })),
+    });
   }, [notify]);
 
   // Each start (and each retry) stops the one before.
@@ -147,6 +156,16 @@ export default function App() {
           }}
         />
       )}
+      {exportQuestion && (
+        <ExportQuestionDialog
+          question={exportQuestion.question}
+          onAnswer={(go) => {
+            setExportQuestion(null);
+            exportQuestion.answer(go);
+          }}
+        />
+      )}
+      <ExportActivity />
       {toast && (
         <div key={toast.at} className={`toast toast-${toast.kind}`} role="status">
           {toast.text}

@@ -17,17 +17,23 @@ import { beginRecovery, migrateLegacySlots, recoveryStorage } from '../documents
 import { type SaveClient, createSaveClient } from '../documents/save-client';
 import { type SessionRecoveryCallbacks, startSessionRecovery } from '../documents/session-recovery';
 import { createSessionRestore } from '../documents/session-restore';
+import { createNameNudge } from '../documents/name-nudge';
+import { type DesignExport, createDesignExport } from '../machine-export/design-export';
+import type { ExportQuestion } from '../machine-export/export-questions';
 
 export interface WindowDocuments extends DocumentWindow {
   readonly saves: SaveClient;
+  readonly exports: DesignExport;
 }
 
 export interface WindowHandlers {
   notify(kind: ToastKind, text: string): void;
   askDesignName(): Promise<string | null>;
+  /** A question of an export; true to go on. */
+  askExport(question: ExportQuestion): Promise<boolean>;
 }
 
-let handlers: WindowHandlers = { notify: () => {}, askDesignName: async () => null };
+let handlers: WindowHandlers = { notify: () => {}, askDesignName: async () => null, askExport: async () => false };
 let session: Promise<WindowDocuments> | undefined;
 // One page load restores once, also across retries of the start-up.
 const restore = createSessionRestore();
@@ -52,7 +58,15 @@ async function loadSession(): Promise<WindowDocuments> {
     notify: (kind, text) => handlers.notify(kind, text),
   };
   setUnsavedChangesSource(() => editor.getState().anyDirty() || stitchFileStore.getState().anyDirty());
-  return { ...target, saves: createSaveClient(target, { askDesignName: () => handlers.askDesignName() }) };
+  const askDesignName = () => handlers.askDesignName();
+  // One nudge for both roads: a skip on either silences it on both.
+  const nudge = createNameNudge(target, askDesignName);
+  const exports = createDesignExport(target, {
+    nudge,
+    confirmOversize: (hoop) => handlers.askExport({ kind: 'oversize', hoop }),
+    confirmJefStops: () => handlers.askExport({ kind: 'jefStops' }),
+  });
+  return { ...target, saves: createSaveClient(target, { askDesignName, nudge }), exports };
 }
 
 /** The window's documents, made once; a failed load is tried again by the next call. */

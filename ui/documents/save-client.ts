@@ -11,6 +11,7 @@ import type { StitchDoc } from '../engine/operations/files';
 import { translate } from '../messages/i18n';
 import type { DocumentWindow } from './document-window';
 import { fileStem, safeFileName, stitchDocBaseName } from './file-names';
+import { type NameNudge, createNameNudge } from './name-nudge';
 import { projectSaveKey, saveThroughHost, stitchSaveKey } from './protected-documents';
 import { rememberRecent } from './recent-designs';
 
@@ -18,12 +19,11 @@ import type { SaveMode } from '../editor/actions/action';
 
 export type { SaveMode };
 
-/** The name of a new design that nobody named yet. */
-export const UNNAMED_DESIGN = 'Neues Design';
-
 export interface SaveParts {
   /** The name nudge: the name the user typed, or null when they skipped it. */
   askDesignName(): Promise<string | null>;
+  /** The window's nudge, shared with the export road; one of its own when absent. */
+  nudge?: NameNudge;
   /** Preview pictures as PNG data URLs; none is fine. */
   renderProjectPreview?(project: Project): string | null;
   renderStitchPreview?(doc: StitchDoc): string | null;
@@ -36,20 +36,10 @@ const messageOf = (error: unknown) => (error instanceof Error ? error.message : 
 export function createSaveClient(target: DocumentWindow, parts: SaveParts) {
   const save = parts.saveThroughHost ?? saveThroughHost;
   // The nudge is offered once per window; skipping it is not stored.
-  let nudgeSkipped = false;
-
-  async function nudgeFirst(): Promise<void> {
-    const name = await parts.askDesignName();
-    const trimmed = name?.trim() ?? '';
-    if (trimmed !== '') target.editor.getState().setDesignName(trimmed);
-    else nudgeSkipped = true;
-  }
+  const nudge = parts.nudge ?? createNameNudge(target, () => parts.askDesignName());
 
   async function saveProject(mode: SaveMode = 'save'): Promise<void> {
-    const unnamed = target.editor.getState().project.designName.trim() === UNNAMED_DESIGN;
-    if (mode === 'save' && target.stitchFiles.getState().activeId === null && !nudgeSkipped && unnamed) {
-      await nudgeFirst();
-    }
+    if (mode === 'save' && nudge.applies()) await nudge.ask();
     const { activeTabId: tabId, project, filePath } = target.editor.getState();
     const name = `${safeFileName(project.designName)}.tsr`;
     try {

@@ -99,6 +99,11 @@ describe('command arguments', () => {
     expect(await failure('print_file', '{"name": "a.pdf", "data": [37]}')).toBe('not available in this build');
     expect(await failure('machine_export_publish', '{"operationId": "op"}')).toBe('publication.invalid');
     expect(await failure('ios_export_pending', Buffer.from([1, 2, 3]))).toBe('iOS only');
+    // The export commands and the tablet staging refuse what they check before any dialog.
+    expect(await failure('desktop_machine_export', '{"files": [], "folder": true}')).toBe('publication.invalid');
+    expect(await failure('export_file', '{"defaultName": "a.pdf", "data": [37]}')).toBe('publication.invalid');
+    expect(await failure('ios_stage_media', '{"name": "../a.jpg", "data": [255, 216, 255]}')).toBe('iosDocuments.error.name');
+    expect(await failure('ios_adopt_document', '{"path": "/no/such/rose.tsr"}')).toBe('iosDocuments.error.access');
   });
 });
 

@@ -48,6 +48,8 @@ inline void checkOpened(const std::string& format, const Bytes& bytes, const std
   require(plan.threadOrder.size() == static_cast<std::size_t>(plan.stats.colorChanges) + 1, "a thread per block");
   Result<Bytes> again = machineFileBytes(format, plan, "fuzz");
   if (again.isError()) return;  // a limit of the writer, such as PES colour blocks
+  // EXP has no header: a plan without records writes no bytes, and an empty file is refused.
+  if (again.value().empty()) return;
   const Result<plan::StitchPlan> reopened = openStitchFile("fuzz." + format, again.value());
   require(!reopened.isError(), "our own file does not open");
   const bool fromCorner = format == "pes";

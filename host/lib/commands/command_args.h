@@ -23,26 +23,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "documents/named_file.h"
 #include "framework/app.h"
 #include "framework/system.h"
 
 namespace tsr::commands {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// A side file: its name is the main file's name with the last extension
-// replaced by "." and `ext`.
-struct Sidecar {
-    std::string ext;
-    Bytes data;
-};
-
-// A file to write; a missing `sidecars` reads as an empty list.
-struct NamedFile {
-    std::string name;
-    Bytes data;
-    std::vector<Sidecar> sidecars;
-};
+using documents::NamedFile;
+using documents::Sidecar;
 
 enum class DocumentKind {
     Project,         // "project"

@@ -1,35 +1,66 @@
+// The export commands: files the page made, written where the user chose
+// after the checks of documents/export_checks.h.
+#include "documents/export_checks.h"
+#include "documents/machine_export.h"
+#include "framework/app_paths.h"
+#include "framework/dialogs.h"
+#include "lib/commands/document_state.h"
 #include "lib/commands/handlers.h"
+#include "lib/context.h"
 
 namespace tsr::commands::handlers {
+namespace {
+
+// A count of files, or null when the user cancelled.
+fw::InvokeReply count_reply(const std::optional<std::size_t>& written) {
+    return written ? reply_json(nlohmann::json(*written)) : reply_null();
+}
+
+}  // namespace
 
 void export_file(Call& call) {
     CommandArgs& args = call.args();
-    [[maybe_unused]] std::string default_name = args.text("defaultName");
-    [[maybe_unused]] Bytes data = args.bytes("data");
-    [[maybe_unused]] std::optional<std::vector<Sidecar>> sidecars = args.optional_sidecars("sidecars");
+    std::string default_name = args.text("defaultName");
+    Bytes data = args.bytes("data");
+    std::optional<std::vector<Sidecar>> sidecars = args.optional_sidecars("sidecars");
     if (call.args_failed()) return;
-    call.not_available();
+    if (sidecars && !sidecars->empty()) return call.reply(fw::InvokeReply::error(documents::kPublicationInvalid));
+    documents::ExportDialogs dialogs = documents::blocking_dialogs(fw::find_dialogs(call.app()));
+    on_pool_answering(call, [name = std::move(default_name), data = std::move(data),
+                             dialogs = std::move(dialogs)]() -> fw::Result<fw::InvokeReply> {
+        const std::optional<std::string> path = TRY(documents::export_single_file(name, data, dialogs));
+        return path ? reply_json(nlohmann::json(*path)) : reply_null();
+    });
 }
 
 void export_files(Call& call) {
-    [[maybe_unused]] std::vector<NamedFile> files = call.args().named_files("files");
+    std::vector<NamedFile> files = call.args().named_files("files");
     if (call.args_failed()) return;
-    call.not_available();
+    documents::ExportDialogs dialogs = documents::blocking_dialogs(fw::find_dialogs(call.app()));
+    on_pool_answering(call, [files = std::move(files), dialogs = std::move(dialogs)]() -> fw::Result<fw::InvokeReply> {
+        return count_reply(TRY(documents::export_files_into_folder(files, dialogs)));
+    });
 }
 
 void desktop_machine_export(Call& call) {
     CommandArgs& args = call.args();
-    [[maybe_unused]] std::vector<NamedFile> files = args.named_files("files");
-    [[maybe_unused]] bool folder = args.flag("folder");
+    std::vector<NamedFile> files = args.named_files("files");
+    const documents::Destination destination =
+        args.flag("folder") ? documents::Destination::Folder : documents::Destination::SaveDialog;
     if (call.args_failed()) return;
-    call.not_available();
+    documents::ExportDialogs dialogs = documents::blocking_dialogs(fw::find_dialogs(call.app()));
+    on_pool_answering(call, [files = std::move(files), destination,
+                             dialogs = std::move(dialogs)]() -> fw::Result<fw::InvokeReply> {
+        const std::filesystem::path local = fw::local_data_dir(kAppIdentifier);
+        return count_reply(TRY(documents::export_machine_files(files, destination, local, dialogs)));
+    });
 }
 
 // This platform has no machine-export target to publish to.
 void machine_export_publish(Call& call) {
     [[maybe_unused]] std::string operation_id = call.args().text("operationId");
     if (call.args_failed()) return;
-    call.reply(fw::InvokeReply::error("publication.invalid"));
+    call.reply(fw::InvokeReply::error(documents::kPublicationInvalid));
 }
 
 }  // namespace tsr::commands::handlers

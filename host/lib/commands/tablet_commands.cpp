@@ -4,13 +4,18 @@
 #include <algorithm>
 #include <array>
 
+#include "documents/chosen_paths.h"
+#include "documents/tablet_staging.h"
+#include "framework/app_paths.h"
+#include "lib/commands/document_state.h"
 #include "lib/commands/handlers.h"
+#include "lib/context.h"
 
 namespace tsr::commands::handlers {
 namespace {
 
-constexpr std::string_view kIosOnly = "iOS only";
-constexpr std::string_view kAccess = "iosDocuments.error.access";
+constexpr std::string_view kIosOnly = documents::kIosOnly;
+constexpr std::string_view kAccess = documents::kIosAccess;
 
 void fail(Call& call, std::string_view text) { call.reply(fw::InvokeReply::error(std::string(text))); }
 
@@ -47,24 +52,37 @@ void ios_document(Call& call) {
 
 void ios_save_files(Call& call) {
     CommandArgs& args = call.args();
-    [[maybe_unused]] std::string target_id = args.text("targetId");
-    [[maybe_unused]] std::vector<NamedFile> files = args.named_files("files");
+    std::string target_id = args.text("targetId");
+    std::vector<NamedFile> files = args.named_files("files");
     if (call.args_failed()) return;
-    call.not_available();
+    on_pool_answering(call, [target_id = std::move(target_id), files = std::move(files)]() -> fw::Result<fw::InvokeReply> {
+        return documents::save_files(fw::local_data_dir(kAppIdentifier), target_id, files);
+    });
 }
 
+// The one tablet command that works here: the staged copy stays, and its path is the answer.
 void ios_stage_media(Call& call) {
     CommandArgs& args = call.args();
-    [[maybe_unused]] std::string name = args.text("name");
-    [[maybe_unused]] Bytes data = args.bytes("data");
+    std::string name = args.text("name");
+    Bytes data = args.bytes("data");
     if (call.args_failed()) return;
-    call.not_available();
+    on_pool_answering(call, [name = std::move(name), data = std::move(data)]() -> fw::Result<fw::InvokeReply> {
+        const std::filesystem::path staged = TRY(documents::stage_media(fw::local_data_dir(kAppIdentifier), name, data));
+        return reply_json(nlohmann::json(staged.string()));
+    });
 }
 
 void ios_read_document(Call& call) { read_reference(call); }
 void ios_read_companion(Call& call) { read_reference(call); }
 
-void ios_adopt_document(Call& call) { texts_then_not_available(call, {"path"}); }
+void ios_adopt_document(Call& call) {
+    std::string path = call.args().text("path");
+    if (call.args_failed()) return;
+    on_pool_answering(call, [path = std::move(path)]() -> fw::Result<fw::InvokeReply> {
+        const bool adoptable = documents::is_chosen_path(path) && documents::is_adoptable_document_name(path);
+        return fw::Error::from_text(std::string(adoptable ? kIosOnly : kAccess));
+    });
+}
 
 void ios_export_stage(Call& call) {
     CommandArgs& args = call.args();

@@ -10,6 +10,7 @@
  *   });
  */
 import type { MessageKey } from '../../messages/i18n';
+import type { DesignExportRequest } from '../../machine-export/design-export';
 
 /** The dialogs that the window's one dialog slot shows; "help" is the manual inside the window. */
 export type DialogKind = 'help' | 'about' | 'settings';
@@ -23,6 +24,8 @@ export interface ActionContext {
   openDialog(kind: DialogKind): void;
   /** Saves the front tab; absent until the window's documents are ready. */
   save?(mode: SaveMode): void;
+  /** Exports the design tab in front; absent until the window's documents are ready. */
+  exportDesign?(request: DesignExportRequest): void;
 }
 
 export interface Action {

@@ -51,6 +51,9 @@ describe('action registry', () => {
       'settings settings.menu',
       'save toolbar.save',
       'saveAs toolbar.saveAs',
+      ...['Dst', 'Exp', 'Pes', 'Jef', 'Vp3', 'Xxx', 'Tap'].map((f) => `${f.toLowerCase()} toolbar.export${f}`),
+      'all toolbar.exportAll',
+      ...['Dst', 'Exp', 'Pes', 'Jef', 'Vp3', 'Xxx', 'Tap'].map((f) => `mh-${f.toLowerCase()} toolbar.exportMulti${f}`),
     ]);
   });
 });
@@ -131,5 +134,14 @@ describe('save actions', () => {
     editorActions.find('save')!.perform({ openDialog: () => {}, save });
     editorActions.find('saveAs')!.perform({ openDialog: () => {}, save });
     expect(save.mock.calls).toEqual([['save'], ['saveAs']]);
+  });
+});
+
+describe('export actions', () => {
+  it('ask the window for the export of their item', () => {
+    const requests: unknown[] = [];
+    const exporting: ActionContext = { openDialog: () => {}, exportDesign: (request) => requests.push(request) };
+    for (const name of ['jef', 'all', 'mh-tap']) editorActions.find(name)!.perform(exporting);
+    expect(requests).toEqual([{ kind: 'format', format: 'jef' }, { kind: 'all' }, { kind: 'rehoop', format: 'tap' }]);
   });
 });

@@ -1,0 +1,67 @@
+// Writing exported files where the user chose. Machine files go first into
+// a package folder of their own under the local data ("machine-prepared" and
+// a fresh UUID), are checked there as one set, and are then copied over
+// their targets atomically; the package is removed whatever happens. Other
+// files (worksheets, films, drawings, font backups) pass the content check
+// and are written directly.
+//
+//   auto written = TRY(export_machine_files(files, Destination::Folder, local, dialogs));
+//   if (!written) …  // the user cancelled
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "documents/named_file.h"
+#include "framework/dialogs.h"
+#include "framework/result.h"
+
+namespace tsr::documents {
+
+inline constexpr const char* kMachinePrepared = "machine-prepared";
+
+// The dialogs as the export waits for them, off the window's thread; each
+// answers nothing when the user cancelled.
+struct ExportDialogs {
+    std::function<std::optional<std::string>()> choose_folder;
+    std::function<std::optional<std::string>(fw::SaveFileOptions)> save_file;
+};
+
+// Blocks the calling thread until the dialog answers; without dialogs every
+// choice is cancelled.
+ExportDialogs blocking_dialogs(fw::Dialogs* dialogs);
+
+enum class Destination {
+    SaveDialog,  // exactly one design file, its target from the save dialog
+    Folder,      // every file into a chosen folder under its own name
+};
+
+// The companion of a design file: its name with the extension replaced by `ext`.
+std::string companion_name(std::string_view design_name, std::string_view ext);
+
+// The number of design files written, or nothing when cancelled. Fails with
+// "publication.invalid" (the files), "documents.io" (a write or copy) or
+// "documents.access" (a chosen target the host cannot use).
+fw::Result<std::optional<std::size_t>> export_machine_files(const std::vector<NamedFile>& files,
+                                                            Destination destination,
+                                                            const std::filesystem::path& local_folder,
+                                                            const ExportDialogs& dialogs);
+
+// One checked file through the save dialog; the chosen path, or nothing
+// when cancelled. The user may change the folder and name, not the format.
+fw::Result<std::optional<std::string>> export_single_file(std::string_view default_name, const Bytes& data,
+                                                          const ExportDialogs& dialogs);
+
+// Checked files into a chosen folder; how many, or nothing when cancelled.
+fw::Result<std::optional<std::size_t>> export_files_into_folder(const std::vector<NamedFile>& files,
+                                                                const ExportDialogs& dialogs);
+
+// Creates the folder, then writes each file under its name; the first
+// failure ends it with the system's text and the earlier files stay.
+fw::Result<void> write_files_into_folder(const std::filesystem::path& folder, const std::vector<NamedFile>& files);
+
+}  // namespace tsr::documents

@@ -1,0 +1,115 @@
+import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
+import type { Core } from '../engine/core';
+import { fillObject, squarePath } from '../editor/store/testing';
+import type { DesignObject, Project } from '../model/project';
+import type { StitchPlan } from '../model/plan';
+import type { DesignExportParts } from './design-export';
+import { type ExportArgs, loadExportRoad, runningLine, unstamped } from './testing';
+
+let road: Awaited<ReturnType<typeof loadExportRoad>>;
+let core: Core;
+beforeAll(async () => {
+  road = await loadExportRoad();
+  core = road.core;
+});
+afterAll(() => {
+  vi.unstubAllGlobals();
+});
+
+function setUp(parts: Partial<DesignExportParts> = {}, answer?: (args: ExportArgs) => unknown) {
+  const win = road.window(parts, answer);
+  const design = (objects: DesignObject[], extra: Partial<Project> = {}) =>
+    win.editor.getState().commit({ ...win.editor.getState().project, designName: 'Rose', objects, ...extra });
+  return { ...win, core, design };
+}
+
+const running = (id: string, points: [number, number][], extra: Partial<DesignObject> = {}) => runningLine(core, id, points, extra);
+
+// In 0.1 mm as the machine counts, halves upwards; -0 read as 0.
+const unit = (mm: number) => Math.floor(mm * 10 + 0.5) || 0;
+const needlePoints = (plan: StitchPlan) =>
+  plan.stitches.filter((command) => command.cmd === 'stitch').map((command) => [unit(command.x), unit(command.y)]);
+
+describe('exporting one format', () => {
+  it('writes the plan that our reader opens with the same needle points, and names the proposed file', async () => {
+    const { core, exports, toasts, design, sent, editor } = setUp();
+    design([fillObject(core, 'a', squarePath(-10, -10, 20))]);
+    await exports.run({ kind: 'format', format: 'dst' });
+    const [args] = sent();
+    expect(args!.folder).toBe(false);
+    expect(args!.files).toHaveLength(1);
+    const file = args!.files[0]!;
+    expect(file.name).toMatch(/^\d{8}-\d{4}_Rose\.dst$/);
+    expect(file.sidecars).toEqual([]);
+    const plan = core.compileProjectPlan(editor.getState().project, { tieStitches: true });
+    const opened = core.openStitchFile(file.name, new Uint8Array(file.data));
+    expect(needlePoints(opened)).toEqual(needlePoints(plan));
+    expect(toasts).toEqual([['ok', `${file.name} exported — ${plan.stats.stitchCount.toLocaleString('en-US')} stitches.`]]);
+  });
+
+  it('says there is nothing to stitch for an empty design and asks the host nothing', async () => {
+    const { exports, toasts, sent, design } = setUp();
+    design([]);
+    await exports.run({ kind: 'format', format: 'pes' });
+    expect(sent()).toEqual([]);
+    expect(toasts).toEqual([['err', 'No embroiderable objects.']]);
+  });
+
+  it('asks before writing a design larger than its hoop, and before a JEF of a plan that stops', async () => {
+    const declined: string[] = [];
+    const { exports, asked, sent, design, toasts } = setUp({ confirmJefStops: async () => (declined.push('jef'), false) });
+    design([fillObject(core, 'a', squarePath(-60, -10, 20))], { hoop: { name: '100 x 100', widthMm: 100, heightMm: 100 } });
+    await exports.run({ kind: 'format', format: 'vp3' });
+    expect(asked).toEqual(['oversize 100 x 100']);
+    expect(sent()).toHaveLength(1);
+    expect(toasts.filter(([kind]) => kind === 'err')).toEqual([]);
+
+    design([running('a', [[0, 0], [10, 0]], { stopAfter: true }), running('b', [[0, 5], [10, 5]])]);
+    await exports.run({ kind: 'format', format: 'jef' });
+    expect(declined).toEqual(['jef']);
+    expect(sent()).toHaveLength(1);  // the notice was declined: nothing written, nothing said
+  });
+
+  it('ends with the changed-design message when the design changes while its plan is computed', async () => {
+    let whileComputing: (project: Project) => StitchPlan = () => {
+      throw new Error('not set');
+    };
+    const { core, exports, toasts, sent, design } = setUp({
+      computePlan: async (project: Project) => whileComputing(project),
+    });
+    design([fillObject(core, 'a', squarePath(0, 0, 10))]);
+    whileComputing = (project) => {
+      design([fillObject(core, 'b', squarePath(0, 0, 5))]);
+      return core.compileProjectPlan(project, { tieStitches: true });
+    };
+    await exports.run({ kind: 'format', format: 'dst' });
+    expect(sent()).toEqual([]);
+    expect(toasts).toEqual([['err', 'Export failed: The design changed during calculation. Please start the export again.']]);
+  });
+});
+
+describe('exporting all formats', () => {
+  it('writes the seven formats in export order into one folder, the EXP with its thread list', async () => {
+    const { core, exports, toasts, sent, design } = setUp();
+    design([fillObject(core, 'a', squarePath(-10, -10, 20)), fillObject(core, 'b', squarePath(15, 0, 8), 'blue')]);
+    await exports.run({ kind: 'all' });
+    const [args] = sent();
+    expect(args!.folder).toBe(true);
+    expect(args!.files.map((file) => unstamped(file.name))).toEqual(
+      ['dst', 'exp', 'pes', 'jef', 'vp3', 'xxx', 'tap'].map((ext) => `Rose.${ext}`),
+    );
+    const exp = args!.files[1]!;
+    expect(exp.sidecars.map((sidecar) => sidecar.ext)).toEqual(['inf']);  // no drawing surface under Node: no picture
+    expect(toasts[0]![0]).toBe('ok');
+    expect(toasts.at(-1)![1]).toContain('Rose');
+  });
+
+  it('answers an in-the-hoop design, whose package this build cannot make, with the failure', async () => {
+    const { core, exports, toasts, sent, design } = setUp();
+    const pouch: DesignObject = { ...fillObject(core, 'a', squarePath(0, 0, 20)), params: { mode: 'ith' } as never };
+    design([pouch]);
+    await exports.run({ kind: 'all' });
+    expect(sent()).toEqual([]);
+    expect(toasts).toEqual([['err', 'Export failed: This project type will be available in a later version.']]);
+  });
+});

@@ -1,0 +1,140 @@
+// The machine exports of a design tab, between the Export menu and the
+// export runner: the name nudge, the plan of the design, the checks before
+// writing (nothing to stitch, larger than the hoop, machine stops), and the
+// files of one format or of all seven.
+//
+//   const exports = createDesignExport(target, parts);
+//   await exports.run({ kind: 'format', format: 'jef' });
+import type { DocumentWindow } from '../documents/document-window';
+import type { NameNudge } from '../documents/name-nudge';
+import { MACHINE_FORMATS, type MachineFormat } from '../engine/operations/machine';
+import { formatInteger, translate } from '../messages/i18n';
+import type { StitchPlan } from '../model/plan';
+import type { Hoop, Project } from '../model/project';
+import { designChanged, errorText } from './export-errors';
+import { machineExportFile } from './export-files';
+import { exportPhaseStore, withExportPhase } from './export-phase';
+import { exportFileName, runMachineExport } from './export-runner';
+import { exportIthPackage, hasVisibleIth } from './ith-export';
+import { type ExportFormatChoice, jefNoticeAllows } from './jef-stops';
+import { type RehoopLayout, type RehoopParts, exportRehoopSequence } from './rehoop-export';
+
+export type DesignExportRequest =
+  | { readonly kind: 'format'; readonly format: MachineFormat }
+  | { readonly kind: 'all' }
+  | { readonly kind: 'rehoop'; readonly format: MachineFormat };
+
+export interface DesignExportParts extends RehoopParts {
+  readonly nudge: NameNudge;
+  /** The outside-hoop confirmation; true to export anyway. */
+  confirmOversize(hoopName: string): Promise<boolean>;
+  /** The design's plan for export; compiled on the page with tie stitches when absent. */
+  computePlan?(project: Project, tabId: string): Promise<StitchPlan>;
+}
+
+/** Whether the stitch bounds leave the hoop by more than 0.01 mm on a side. */
+export function exceedsHoop(stats: StitchPlan['stats'] | null, hoop: Hoop, tolerance = 0.01): boolean {
+  if (!stats) return false;
+  const w = hoop.widthMm / 2;
+  const h = hoop.heightMm / 2;
+  return stats.minX < -w - tolerance || stats.maxX > w + tolerance || stats.minY < -h - tolerance || stats.maxY > h + tolerance;
+}
+
+export function createDesignExport(target: DocumentWindow, parts: DesignExportParts) {
+  const snapshot = () => {
+    const { project, activeTabId } = target.editor.getState();
+    return { project, tabId: activeTabId };
+  };
+  const unchanged = (before: { project: Project; tabId: string }) => {
+    const now = snapshot();
+    return now.project === before.project && now.tabId === before.tabId && target.stitchFiles.getState().activeId === null;
+  };
+
+  // An oversize export waits for its confirmation outside the export phase.
+  let pendingOversize: { hoop: string; write: () => Promise<void> } | null = null;
+
+  /** The action as the one export; its failure becomes the "export.error" toast. */
+  async function runExportAction(action: () => Promise<void>): Promise<void> {
+    try {
+      await withExportPhase(action);
+    } catch (failure) {
+      target.notify('err', translate('export.error', { msg: errorText(failure) }));
+    }
+  }
+
+  async function computeExportPlan(): Promise<StitchPlan> {
+    const before = snapshot();
+    const plan = parts.computePlan
+      ? await parts.computePlan(before.project, before.tabId)
+      : target.core.compileProjectPlan(before.project, { tieStitches: true });
+    if (!unchanged(before)) throw designChanged();
+    return plan;
+  }
+
+  function fileOf(format: MachineFormat, plan: StitchPlan, project: Project) {
+    const name = exportFileName(project.designName, `.${format}`);
+    return machineExportFile(target.core, name, format, plan, {
+      label: project.designName,
+      objects: project.objects,
+      palette: project.palette,
+    });
+  }
+
+  async function exportOneFormat(format: MachineFormat, plan: StitchPlan): Promise<void> {
+    const before = snapshot();
+    if (!(await jefNoticeAllows(parts, format, plan)) || !unchanged(before)) return;
+    const file = fileOf(format, plan, before.project);
+    const result = await runMachineExport([file]);
+    if (!result) return;
+    target.notify('ok', translate('export.success', { file: file.name, n: formatInteger(plan.stats.stitchCount) }));
+  }
+
+  async function exportAllFormats(plan: StitchPlan): Promise<void> {
+    const before = snapshot();
+    if (!(await jefNoticeAllows(parts, 'all', plan)) || !unchanged(before)) return;
+    const files = MACHINE_FORMATS.map((format) => fileOf(format, plan, before.project));
+    const result = await runMachineExport(files, 'folder');
+    if (!result) return;
+    target.notify('ok', translate('export.allSuccess', { name: before.project.designName, n: formatInteger(plan.stats.stitchCount) }));
+  }
+
+  async function exportMachine(choice: ExportFormatChoice): Promise<void> {
+    const { project } = snapshot();
+    if (hasVisibleIth(project)) return exportIthPackage(target, parts, choice);
+    const plan = await computeExportPlan();
+    if (plan.stitches.length === 0) return target.notify('err', translate('export.none'));
+    const write = () => (choice === 'all' ? exportAllFormats(plan) : exportOneFormat(choice, plan));
+    if (exceedsHoop(plan.stats, project.hoop)) {
+      pendingOversize = { hoop: project.hoop.name, write };
+      return;
+    }
+    if ((choice === 'vp3' || choice === 'all') && plan.stats.stops > 0) {
+      target.notify('ok', translate('export.vp3Stops', { n: plan.stats.stops }));
+    }
+    await write();
+  }
+
+  let layout = parts.rehoopLayout;
+
+  /** The multi-hoop layout the re-hooping items use while it is active; null when it is switched off. */
+  function setRehoopLayout(next: RehoopLayout | null): void {
+    layout = next ?? undefined;
+  }
+
+  async function run(request: DesignExportRequest): Promise<void> {
+    if (exportPhaseStore.getState().phase !== null) return;
+    if (parts.nudge.applies()) await parts.nudge.ask();
+    const action =
+      request.kind === 'rehoop'
+        ? () => exportRehoopSequence(target, { ...parts, rehoopLayout: layout }, request.format)
+        : () => exportMachine(request.kind === 'all' ? 'all' : request.format);
+    await runExportAction(action);
+    const pending = pendingOversize;
+    pendingOversize = null;
+    if (pending && (await parts.confirmOversize(pending.hoop))) await runExportAction(pending.write);
+  }
+
+  return { run, setRehoopLayout };
+}
+
+export type DesignExport = ReturnType<typeof createDesignExport>;

@@ -1,0 +1,104 @@
+// The 100 × 100 picture that travels beside an EXP as its ".bmp": the
+// visible objects other than registration marks, fitted into the inner
+// 88 × 88 square, each in its palette colour. Nothing when the page has no
+// drawing surface or drawing fails; the export then carries the ".inf" alone.
+import type { Path } from '../model/path';
+import type { PaletteEntry } from '../model/palette';
+import type { DesignObject } from '../model/project';
+
+const SIZE = 100;
+const INNER = 88;
+
+export interface PreviewPixels {
+  readonly rgba: Uint8Array;
+  readonly width: number;
+  readonly height: number;
+}
+
+interface Box {
+  minX: number;
+  minY: number;
+  maxX: number;
+  maxY: number;
+}
+
+function pathBox(paths: readonly Path[]): Box | null {
+  const box: Box = { minX: Infinity, minY: Infinity, maxX: -Infinity, maxY: -Infinity };
+  for (const path of paths) {
+    for (const subpath of path.subpaths) {
+      for (const anchor of subpath.anchors) {
+        for (const p of [anchor.p, anchor.hIn, anchor.hOut]) {
+          if (!p) continue;
+          box.minX = Math.min(box.minX, p.x);
+          box.minY = Math.min(box.minY, p.y);
+          box.maxX = Math.max(box.maxX, p.x);
+          box.maxY = Math.max(box.maxY, p.y);
+        }
+      }
+    }
+  }
+  return Number.isFinite(box.minX) ? box : null;
+}
+
+function tracePath(ctx: CanvasRenderingContext2D, path: Path): void {
+  for (const { anchors, closed } of path.subpaths) {
+    if (anchors.length === 0) continue;
+    ctx.moveTo(anchors[0]!.p.x, anchors[0]!.p.y);
+    const count = closed ? anchors.length + 1 : anchors.length;
+    for (let k = 1; k < count; k++) {
+      const from = anchors[k - 1]!;
+      const to = anchors[k % anchors.length]!;
+      const c1 = from.hOut ?? from.p;
+      const c2 = to.hIn ?? to.p;
+      ctx.bezierCurveTo(c1.x, c1.y, c2.x, c2.y, to.p.x, to.p.y);
+    }
+    if (closed) ctx.closePath();
+  }
+}
+
+function drawingContext(): CanvasRenderingContext2D | null {
+  try {
+    const canvas = document.createElement('canvas');
+    canvas.width = SIZE;
+    canvas.height = SIZE;
+    return canvas.getContext('2d');
+  } catch {
+    return null;
+  }
+}
+
+/** The export picture of a design's objects, as RGBA rows from the top. */
+export function renderExportPreview(objects: readonly DesignObject[], palette: readonly PaletteEntry[]): PreviewPixels | null {
+  const shown = objects.filter((object) => object.visible && !object.registration);
+  const box = pathBox(shown.map((object) => object.path));
+  const ctx = box ? drawingContext() : null;
+  if (!box || !ctx) return null;
+  try {
+    const w = Math.max(box.maxX - box.minX, 0.001);
+    const h = Math.max(box.maxY - box.minY, 0.001);
+    const scale = INNER / Math.max(w, h);
+    ctx.fillStyle = '#ffffff';
+    ctx.fillRect(0, 0, SIZE, SIZE);
+    ctx.setTransform(scale, 0, 0, scale, (SIZE - w * scale) / 2 - box.minX * scale, (SIZE - h * scale) / 2 - box.minY * scale);
+    ctx.lineJoin = 'round';
+    ctx.lineCap = 'round';
+    const colours = new Map(palette.map((entry) => [entry.id, entry.hex]));
+    for (const object of shown) {
+      const colour = colours.get(object.colorId) ?? '#000000';
+      ctx.beginPath();
+      tracePath(ctx, object.path);
+      if (object.params.mode === 'fill' || object.params.mode === 'applique') {
+        ctx.fillStyle = colour;
+        ctx.fill('evenodd');
+      } else {
+        ctx.strokeStyle = colour;
+        ctx.lineWidth = 0.7;
+        ctx.stroke();
+      }
+    }
+    const pixels = ctx.getImageData(0, 0, SIZE, SIZE).data;
+    return { rgba: new Uint8Array(pixels.buffer.slice(0)), width: SIZE, height: SIZE };
+  } catch {
+    return null;
+  }
+}

@@ -1,0 +1,82 @@
+// The interface end of the export road: machine files go to the host's
+// desktop_machine_export, any other single file to export_file, and export
+// file names carry a time stamp and the design's name made safe.
+//
+//   const result = await runMachineExport([{ name, data, sidecars }]);  // save dialog
+//   if (result) notify('ok', …result.count…);
+import { safeFileName } from '../documents/file-names';
+import type { Sidecar } from '../documents/document-refs';
+import { byteArray, sidecarArgs } from '../documents/document-refs';
+import { exportFileNative, invokeHost } from '../host/host-bridge';
+import { isNativeHost } from '../host/platform';
+import { translateDynamic } from '../messages/i18n';
+import { advanceExportPhase } from './export-phase';
+
+export { safeFileName };
+
+export interface ExportFile {
+  readonly name: string;
+  readonly data: Uint8Array;
+  readonly sidecars?: readonly Sidecar[];
+}
+
+export interface ExportResult {
+  readonly count: number;
+}
+
+export type ExportDestination = 'file' | 'folder';
+
+const pad = (n: number) => String(n).padStart(2, '0');
+
+/** YYYYMMDD-HHMM in local time. */
+export function exportStamp(date: Date = new Date()): string {
+  const day = `${date.getFullYear()}${pad(date.getMonth() + 1)}${pad(date.getDate())}`;
+  return `${day}-${pad(date.getHours())}${pad(date.getMinutes())}`;
+}
+
+/** The stamp, "_", the safe stem and `ext` (with its dot). */
+export function exportFileName(designName: string, ext: string, date: Date = new Date()): string {
+  return `${exportStamp(date)}_${safeFileName(designName)}${ext}`;
+}
+
+// The host's "publication." codes are shown as their catalogue texts; every
+// other failure reaches the caller as it came.
+function hostFailure(failure: unknown): unknown {
+  if (typeof failure === 'string' && failure.startsWith('publication.')) {
+    return new Error(translateDynamic(failure));
+  }
+  return failure;
+}
+
+/** Machine files with their side files: one through the save dialog, or several into a folder. */
+export async function runMachineExport(
+  files: readonly ExportFile[],
+  destination: ExportDestination = 'file',
+): Promise<ExportResult | null> {
+  await advanceExportPhase('writing');
+  const args = {
+    folder: destination === 'folder',
+    files: files.map((file) => ({ name: file.name, data: byteArray(file.data), sidecars: sidecarArgs(file.sidecars) })),
+  };
+  try {
+    const count = await invokeHost<number | null>('desktop_machine_export', args);
+    return count === null ? null : { count };
+  } catch (failure) {
+    throw hostFailure(failure);
+  }
+}
+
+/** One file that is not a machine file; the chosen path, or null when cancelled. */
+export async function saveExportFile(
+  name: string,
+  data: Uint8Array | string,
+  _mime = 'application/octet-stream',
+): Promise<string | null> {
+  if (!isNativeHost()) return null;
+  return exportFileNative(name, data);
+}
+
+/** Whether a file was saved. */
+export async function saveExportFileOk(name: string, data: Uint8Array | string, mime?: string): Promise<boolean> {
+  return (await saveExportFile(name, data, mime)) !== null;
+}
