@@ -17,6 +17,7 @@ list(APPEND TSR_CORE_SOURCES
   model/symmetry_joined.cpp
   model/commit_upkeep.cpp
   model/object_edits.cpp
+  model/edit_transforms.cpp
 )
 list(APPEND TSR_CORE_TESTS
   model/shape_builder_test.cpp
@@ -29,6 +30,7 @@ list(APPEND TSR_CORE_TESTS
   model/glyph_alias_test.cpp
   model/commit_upkeep_test.cpp
   model/object_edits_test.cpp
+  model/edit_transforms_test.cpp
 )
 list(APPEND TSR_CORE_FUZZERS
   fuzz/project_file_fuzz.cpp
