@@ -19,6 +19,7 @@ list(APPEND TSR_CORE_SOURCES
   geometry/offset.cpp
   geometry/miter_offset.cpp
   geometry/arrangement.cpp
+  geometry/knife.cpp
 )
 list(APPEND TSR_CORE_TESTS
   geometry/affine_test.cpp
@@ -41,6 +42,7 @@ list(APPEND TSR_CORE_TESTS
   geometry/offset_test.cpp
   geometry/miter_offset_test.cpp
   geometry/arrangement_test.cpp
+  geometry/knife_test.cpp
 )
 list(APPEND TSR_CORE_BENCHES bench/geometry_bench.cpp)
 list(APPEND TSR_CORE_FUZZERS fuzz/boolean_fuzz.cpp)

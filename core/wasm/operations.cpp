@@ -6,7 +6,7 @@ namespace tsr::wasm {
 
 const Operation* findOperation(std::string_view name) {
   for (auto table : {modelOperations(), geometryOperations(), symmetryOperations(), routingOperations(),
-                     arrangementOperations(),
+                     arrangementOperations(), pathEditOperations(),
                      ithOperations(), planOperations(), machineOperations(), fillOperations(),
                      cacheOperations()}) {
     for (const Operation& op : table) {

@@ -13,7 +13,9 @@ list(APPEND TSR_CORE_SOURCES
   wasm/symmetry_operations.cpp
   wasm/routing_operations.cpp
   wasm/arrangement_operations.cpp
+  wasm/path_edit_operations.cpp
   wasm/arrangement_operations.cpp
+  wasm/path_edit_operations.cpp
   wasm/path_edit_operations.cpp
   wasm/ith_operations.cpp
   wasm/plan_operations.cpp
