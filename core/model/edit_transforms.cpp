@@ -1,6 +1,5 @@
 #include "model/edit_transforms.h"
 
-#include <array>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -8,6 +7,7 @@
 #include "common/js_math.h"
 #include "geometry/path_json.h"
 #include "geometry/symmetry.h"
+#include "model/design_object.h"
 #include "model/internal/json_fields.h"
 #include "model/shape.h"
 
@@ -16,39 +16,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kSimilarityTolerance = 1e-7;
-
-// The members of a design object in their fixed order, so that a member an
-// edit adds stands where the validator would put it.
-constexpr std::array<std::string_view, 21> kObjectOrder = {
-    "id",       "name",   "path",          "colorId",    "params",    "stitchPlacement", "symmetry",
-    "visible",  "locked", "stitchSource",  "groupId",    "genId",     "textCharacter",   "patternPose",
-    "trimAfter", "stopAfter", "rotationDeg", "registration", "bastingFrame", "startLocked", "paramsByMode"};
-
-std::size_t orderOf(std::string_view key) {
-  for (std::size_t i = 0; i < kObjectOrder.size(); ++i) {
-    if (kObjectOrder[i] == key) return i;
-  }
-  return kObjectOrder.size();
-}
-
-void setInOrder(Json& object, std::string_view key, Json value) {
-  if (object.contains(key)) {
-    object[std::string(key)] = std::move(value);
-    return;
-  }
-  const std::size_t at = orderOf(key);
-  Json out = jsonRecord(object.size() + 1);
-  bool placed = false;
-  for (auto& [name, item] : object.items()) {
-    if (!placed && orderOf(name) > at) {
-      out[std::string(key)] = value;
-      placed = true;
-    }
-    out[name] = std::move(item);
-  }
-  if (!placed) out[std::string(key)] = std::move(value);
-  object = std::move(out);
-}
 
 double positiveMod(double value, double m) {
   const double r = std::fmod(value, m);
@@ -232,7 +199,7 @@ Result<Json> mapObjectForEdit(const Json& object, const EditMap& map) {
   out["path"] = mappedPath(*path, map);
   if (const Json* params = member(object, "params"); isRecord(params)) out["params"] = mappedParams(*params, map);
   if (map.kind == EditMapKind::kRotate) {
-    setInOrder(out, "rotationDeg", positiveMod(finiteOr(object, "rotationDeg", 0) + map.degrees, 360) + 0.0);
+    setObjectMember(out, "rotationDeg", positiveMod(finiteOr(object, "rotationDeg", 0) + map.degrees, 360) + 0.0);
   }
   const bool carried = member(object, "symmetry") || member(object, "stitchPlacement");
   if (!carried) return out;
@@ -241,7 +208,7 @@ Result<Json> mapObjectForEdit(const Json& object, const EditMap& map) {
   }
   if (isRigidEditMap(map)) {
     const Affine placed = affineOf(member(object, "stitchPlacement")).value_or(kIdentityAffine);
-    setInOrder(out, "stitchPlacement", affineJson(composeAffine(editMapAffine(map), placed)));
+    setObjectMember(out, "stitchPlacement", affineJson(composeAffine(editMapAffine(map), placed)));
   } else if (member(object, "stitchPlacement")) {
     out["stitchPlacement"] = placementOf(object);
   }

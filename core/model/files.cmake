@@ -15,6 +15,7 @@ list(APPEND TSR_CORE_SOURCES
   model/symmetry_reader.cpp
   model/symmetry_propagate.cpp
   model/symmetry_joined.cpp
+  model/symmetry_relink.cpp
   model/commit_upkeep.cpp
   model/object_edits.cpp
   model/edit_transforms.cpp
@@ -31,6 +32,7 @@ list(APPEND TSR_CORE_TESTS
   model/commit_upkeep_test.cpp
   model/object_edits_test.cpp
   model/edit_transforms_test.cpp
+  model/symmetry_relink_test.cpp
 )
 list(APPEND TSR_CORE_FUZZERS
   fuzz/project_file_fuzz.cpp

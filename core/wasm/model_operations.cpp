@@ -453,6 +453,20 @@ Result<Json> runLinkSymmetry(const CallArgs& a, OperationContext& c) {
   const Json project = TSR_TRY(checkedProject(arg(a, 0)));
   return model::linkSymmetry(project, textArg(a, 1), TSR_TRY(idList(arg(a, 2))), c.uuids);
 }
+// (project, symmetryData, [{original, copyId}], linkCopies)
+Result<Json> runRelinkSymmetryCopies(const CallArgs& a, OperationContext& c) {
+  const Json project = TSR_TRY(checkedProject(arg(a, 0)));
+  if (!arg(a, 2).is_array()) return failure("copies must be a list of {original, copyId}");
+  std::vector<model::CopiedObject> copies;
+  for (const Json& item : arg(a, 2)) {
+    if (!item.is_object() || !item.value("original", Json()).is_object() || !item.value("copyId", Json()).is_string()) {
+      return failure("copies must be a list of {original, copyId}");
+    }
+    copies.push_back({item["original"], item["copyId"].get<std::string>()});
+  }
+  const model::LinkCopies link = arg(a, 3) == true ? model::LinkCopies::kYes : model::LinkCopies::kNo;
+  return model::relinkSymmetryCopies(project, arg(a, 1), copies, link, c.uuids);
+}
 Result<Json> runRegenerateCopyLink(const CallArgs& a, OperationContext& c) {
   const Json project = TSR_TRY(checkedProject(arg(a, 0)));
   const Json& link = arg(a, 1);
@@ -611,6 +625,7 @@ const std::array kOperations = {
     Operation{"trapezoidAngleBound", runTrapezoidAngleBound},
     Operation{"usesNewerShapes", runUsesNewerShapes},
     Operation{"linkSymmetry", runLinkSymmetry, 0, kProjectObjects},
+    Operation{"relinkSymmetryCopies", runRelinkSymmetryCopies, 0, kProjectObjects},
     Operation{"regenerateCopyLink", runRegenerateCopyLink, 0, kProjectObjects},
     Operation{"unlinkSymmetry", runUnlinkSymmetry, 0, kProjectObjects},
     Operation{"retainSymmetrySelection", runRetainSymmetrySelection, 0, kProjectObjects},
