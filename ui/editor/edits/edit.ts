@@ -60,6 +60,12 @@ export function isGlyph(object: DesignObject): boolean {
   return !!object.stitchSource;
 }
 
+/** The selected objects that are not locked, in stitch order. */
+export function selectedUnlocked(e: Edit): DesignObject[] {
+  const chosen = new Set(e.state.selection);
+  return e.state.project.objects.filter((o) => chosen.has(o.id) && !o.locked);
+}
+
 export function byId(project: Project, id: string): DesignObject | undefined {
   return project.objects.find((o) => o.id === id);
 }

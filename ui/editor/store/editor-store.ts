@@ -19,6 +19,7 @@ import * as order from '../edits/order';
 import * as palette from '../edits/palette';
 import * as patterns from '../edits/patterns';
 import * as symmetry from '../edits/symmetry';
+import * as transforms from '../edits/transforms';
 import type { Edit } from '../edits/edit';
 import { type CommitOptions, commitProject } from './commit';
 import type { EditorEnv } from './editor-env';
@@ -31,7 +32,10 @@ import * as tabs from './tabs';
 type Bound<F> = F extends (e: Edit, ...args: infer A) => EditorChange ? (...args: A) => void : never;
 type BoundAll<T> = { readonly [K in keyof T]: Bound<T[K]> };
 
-const EDITS = { ...objects, ...order, ...guides, ...layout, ...basting, ...palette, ...imageImport, ...generators, ...patterns, ...symmetry };
+const EDITS = {
+  ...objects, ...order, ...guides, ...layout, ...basting, ...palette, ...imageImport, ...generators, ...patterns, ...symmetry,
+  ...transforms,
+};
 type Edits = BoundAll<typeof EDITS>;
 
 export interface EditorActions extends Edits {
