@@ -10,6 +10,8 @@ import { createStore } from 'zustand/vanilla';
 import type { Project } from '../../model/project';
 import { type StitchFileStore, stitchFileStore } from '../../machine-export/stitch-file-store';
 import * as basting from '../edits/basting';
+import * as clipboard from '../edits/clipboard';
+import * as duplicates from '../edits/duplicates';
 import * as generators from '../edits/generators';
 import * as imageImport from '../edits/image-import';
 import * as guides from '../edits/guides';
@@ -34,7 +36,7 @@ type BoundAll<T> = { readonly [K in keyof T]: Bound<T[K]> };
 
 const EDITS = {
   ...objects, ...order, ...guides, ...layout, ...basting, ...palette, ...imageImport, ...generators, ...patterns, ...symmetry,
-  ...transforms,
+  ...transforms, ...clipboard, ...duplicates,
 };
 type Edits = BoundAll<typeof EDITS>;
 
