@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "geometry/cubic.h"
-#include "geometry/fill_islands.h"
 #include "geometry/polygon_ops.h"
 #include "geometry/ring.h"
 #include "geometry/region.h"
@@ -152,11 +151,14 @@ Result<KnifeCut> cutArea(const Path& shape, const Path& blade, const Blade& part
   std::vector<Region> pieces = {TSR_TRY(pathRegion(shape))};
   if (!TSR_TRY(cutPieces(pieces, shape, parts))) return KnifeCut{false, {shape}};
   const RegionToPathOptions convert{{std::make_shared<const Path>(shape), std::make_shared<const Path>(blade)}};
+  // Each polygon of a piece (an outer ring with its holes) is an island of
+  // its own: the slit leaves islands 2 µm apart, which a test for touching
+  // rings on the flattened paths would take for one.
   KnifeCut cut{true, {}};
   for (const Region& piece : pieces) {
-    std::optional<Path> path = regionToPath(piece, convert);
-    if (!path) continue;
-    for (Path& island : splitIntoIslands(*path)) cut.pieces.push_back(std::move(island));
+    for (const RegionPolygon& polygon : piece) {
+      if (std::optional<Path> island = regionToPath({polygon}, convert)) cut.pieces.push_back(std::move(*island));
+    }
   }
   // Slivers are never pieces; a shape cut to nothing but slivers stays whole.
   if (cut.pieces.empty()) return KnifeCut{false, {shape}};

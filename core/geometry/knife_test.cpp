@@ -47,6 +47,7 @@ TEST(Knife, AreasAreCutWhereTheLineCrossesThem) {
       {"a ring across both walls", ring(), line({{-5, 10}, {25, 10}}), 2, 300},
       {"a ring through one wall into its hole", ring(), line({{-5, 10}, {10, 10}}), 1, 300},
       {"a square by a line that turns", square(0, 0, 10), line({{-1, 2}, {5, 2}, {5, 11}}), 2, 100},
+      {"a ring through both its walls beside the hole", ring(), line({{7, -3}, {7, 25}}), 2, 300},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
