@@ -132,12 +132,16 @@ export interface Bounds {
 
 /** The box of the objects' flattened paths, or null when they have no points. */
 export function boundsOf(e: Edit, objects: readonly DesignObject[]): Bounds | null {
+  return objectBounds(e.env, objects);
+}
+
+export function objectBounds(env: EditorEnv, objects: readonly DesignObject[]): Bounds | null {
   let minX = Infinity;
   let minY = Infinity;
   let maxX = -Infinity;
   let maxY = -Infinity;
   for (const object of objects) {
-    for (const line of e.env.core.flattenPath(object.path, 0.1)) {
+    for (const line of env.core.flattenPath(object.path, 0.1)) {
       for (const p of line.points) {
         minX = Math.min(minX, p.x);
         minY = Math.min(minY, p.y);
