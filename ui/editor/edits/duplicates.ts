@@ -7,6 +7,7 @@ import type { EditorChange } from '../store/editor-state';
 import { type Edit, boundsOf, commit, selectedUnlocked, withObjects } from './edit';
 import { type Cloned, cloneObjects, generatorKinds, relinkCopies, symmetryCopyData } from './clone';
 import { FULL_UPKEEP, mapObjects } from './map-selection';
+import { arrangedObjects } from './selection-sets';
 
 // Objects times cells a row-and-column duplicate may make.
 const MAX_LINEAR_OBJECTS = 10_000;
@@ -143,25 +144,9 @@ export function duplicateSelectionGrid(e: Edit, request: { readonly count: numbe
   return commit(e, project, selection);
 }
 
-// The selection with gradient pairs taken or left whole, without locked objects and marks.
-function arrangedObjects(e: Edit): DesignObject[] {
-  const { project, selection } = e.state;
-  const { core } = e.env;
-  const chosen = new Set(selection);
-  const partnerOf = new Map(project.objects.filter((o) => o.genId && core.isGradientPartner(o)).map((o) => [o.genId!, o]));
-  const byId = new Map(project.objects.map((o) => [o.id, o]));
-  for (const id of selection) {
-    const object = byId.get(id);
-    const mate = object && (core.isGradientPartner(object) ? byId.get(object.genId ?? '') : partnerOf.get(object.id));
-    if (mate) chosen.add(mate.id);
-  }
-  const mateOf = (o: DesignObject) => (core.isGradientPartner(o) ? byId.get(o.genId ?? '') : partnerOf.get(o.id));
-  return project.objects.filter((o) => chosen.has(o.id) && !o.locked && !o.registration && !mateOf(o)?.locked);
-}
-
 /** Copies in rows and columns, laid out in the frame of the view turned by `quarterTurns`. */
 export function duplicateSelectionLinear(e: Edit, spec: LinearSpec, quarterTurns: number): EditorChange {
-  const arranged = arrangedObjects(e);
+  const arranged = arrangedObjects(e.env, e.state.project, e.state.selection);
   const bounds = boundsOf(e, arranged);
   const layout = bounds && e.env.core.linearLayout(bounds, spec, quarterTurns);
   if (!layout || layout.offsets.length < 2 || arranged.length * layout.offsets.length > MAX_LINEAR_OBJECTS) return null;

@@ -22,6 +22,7 @@ import * as order from '../edits/order';
 import * as palette from '../edits/palette';
 import * as patterns from '../edits/patterns';
 import * as redwork from '../edits/redwork';
+import * as spread from '../edits/spread';
 import * as symmetry from '../edits/symmetry';
 import * as transforms from '../edits/transforms';
 import type { Edit } from '../edits/edit';
@@ -38,7 +39,7 @@ type BoundAll<T> = { readonly [K in keyof T]: Bound<T[K]> };
 
 const EDITS = {
   ...objects, ...order, ...guides, ...layout, ...basting, ...palette, ...imageImport, ...generators, ...patterns, ...symmetry,
-  ...transforms, ...clipboard, ...duplicates,
+  ...transforms, ...clipboard, ...duplicates, ...spread,
 };
 type Edits = BoundAll<typeof EDITS>;
 
