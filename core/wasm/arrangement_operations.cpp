@@ -9,12 +9,14 @@
 //   alignOffsets(units, edge) / distributeOffsets(units, "h" | "v", "center" | "gaps") → moves
 //   spreadLimit(units, outside, manualHoops, hoop) → {center, maxPercent}
 //   spreadDeltas(units, limit, percent) → moves
+//   pathBoxes(paths) → [box | null]: the box of each path flattened at 0.1 mm
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "geometry/arrangement.h"
+#include "geometry/path_json.h"
 #include "wasm/internal/arguments.h"
 #include "wasm/operations.h"
 
@@ -149,6 +151,19 @@ Result<Json> runSpreadDeltas(const CallArgs& a, OperationContext&) {
   return moves(spreadDeltas(units, limit, percent));
 }
 
+// One crossing for the boxes of many objects, where a flattening each would
+// cross once per object.
+Result<Json> runPathBoxes(const CallArgs& a, OperationContext&) {
+  if (!arg(a, 0).is_array() || arg(a, 0).size() > kMaxBoxes) return argumentFault("paths must be a list of paths");
+  Json out = Json::array();
+  for (const Json& raw : arg(a, 0)) {
+    const Box box = pathBox(TSR_TRY(pathFromJson(raw)), kDefaultFlattenTolerance);
+    const bool usable = !isEmptyBox(box) && std::isfinite(box.minX + box.minY + box.maxX + box.maxY);
+    out.push_back(usable ? Json{{"minX", box.minX}, {"minY", box.minY}, {"maxX", box.maxX}, {"maxY", box.maxY}} : Json(nullptr));
+  }
+  return out;
+}
+
 constexpr Operation kArrangementOperations[] = {
     {"gridDuplicateLayout", &runGridDuplicateLayout},
     {"linearLayout", &runLinearLayout},
@@ -157,6 +172,7 @@ constexpr Operation kArrangementOperations[] = {
     {"distributeOffsets", &runDistributeOffsets},
     {"spreadLimit", &runSpreadLimit},
     {"spreadDeltas", &runSpreadDeltas},
+    {"pathBoxes", &runPathBoxes},
 };
 
 }  // namespace

@@ -29,4 +29,5 @@ list(APPEND TSR_CORE_TESTS
   wasm/geometry_operations_test.cpp
   wasm/routing_operations_test.cpp
   wasm/machine_operations_test.cpp
+  wasm/arrangement_operations_test.cpp
 )
