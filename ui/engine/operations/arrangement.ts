@@ -3,7 +3,7 @@
 // even spacing and spreading apart. Everything works on boxes; the editor
 // says which objects make a unit and applies the moves.
 
-import type { Point } from '../../model/path';
+import type { Path, Point } from '../../model/path';
 import type { Hoop, ManualHoop } from '../../model/project';
 import type { OperationTable } from './bridge';
 
@@ -54,6 +54,8 @@ export interface ArrangementOperations {
   distributeOffsets(units: readonly Box[], axis: 'h' | 'v', spacing?: 'center' | 'gaps'): Point[];
   spreadLimit(units: readonly Box[], outside: readonly Box[], manualHoops: readonly ManualHoop[], hoop: HoopSize): SpreadLimit;
   spreadDeltas(units: readonly Box[], limit: SpreadLimit, percent: number): Point[];
+  /** The box of each path flattened at 0.1 mm, in one crossing; null for a path without points. */
+  pathBoxes(paths: readonly Path[]): (Box | null)[];
 }
 
 export const ARRANGEMENT_OPERATIONS: OperationTable<ArrangementOperations> = {
@@ -64,4 +66,5 @@ export const ARRANGEMENT_OPERATIONS: OperationTable<ArrangementOperations> = {
   distributeOffsets: { request: (units, axis, spacing) => [units, axis, spacing ?? 'center'] },
   spreadLimit: {},
   spreadDeltas: {},
+  pathBoxes: {},
 };
