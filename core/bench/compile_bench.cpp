@@ -13,7 +13,10 @@
 #include "plan/color_groups.h"
 #include "plan/compile.h"
 
-namespace tsr {
+namespace tsr::bench {
+
+using geometry::Point;
+
 namespace {
 
 Json pointJson(double x, double y) { return Json{{"x", x}, {"y", y}}; }
@@ -109,7 +112,7 @@ Json fillDesign(int objects, int colours) {
 // the heap peak and the counters of the caches named.
 void compileEachIteration(benchmark::State& state, const Json& design,
                           std::initializer_list<std::string_view> caches = {}) {
-  const CompileOptions options{.tieStitches = true};
+  const plan::CompileOptions options{.tieStitches = true};
   std::size_t commands = 0;
   bench::resetPeakBytes();
   bench::resetCacheCounters();
@@ -142,9 +145,9 @@ BENCHMARK(BM_CompileFillDesign)->Arg(50)->Unit(benchmark::kMillisecond);
 void BM_EmitStitchPlan(benchmark::State& state) {
   const Json design = benchDesign(static_cast<int>(state.range(0)), 20);
   const model::ProjectView project = model::ProjectView::borrow(design);
-  const CompileOptions options{.tieStitches = true};
-  std::vector<PlanNotice> notices;
-  auto groups = buildColorGroups(project, ColorGroupOptions{}, notices);
+  const plan::CompileOptions options{.tieStitches = true};
+  std::vector<plan::PlanNotice> notices;
+  auto groups = buildColorGroups(project, plan::ColorGroupOptions{}, notices);
   if (groups.isError()) {
     state.SkipWithError(groups.error().message.c_str());
     return;
@@ -154,4 +157,4 @@ void BM_EmitStitchPlan(benchmark::State& state) {
 BENCHMARK(BM_EmitStitchPlan)->Arg(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::bench

@@ -13,10 +13,10 @@
 
 namespace {
 
-using tsr::Path;
-using tsr::PathRef;
-using tsr::Point;
-using tsr::Polyline;
+using tsr::geometry::Path;
+using tsr::geometry::PathRef;
+using tsr::geometry::Point;
+using tsr::geometry::Polyline;
 
 Polyline arc(Point c, double r, double from, double to, int n) {
   Polyline out;
@@ -74,7 +74,7 @@ PathRef freshPath(const std::vector<Polyline>& rings, int iteration) {
   for (Polyline& ring : moved) {
     for (Point& p : ring) p.x += dx;
   }
-  return std::make_shared<const Path>(tsr::ringsPath(moved));
+  return std::make_shared<const Path>(tsr::geometry::ringsPath(moved));
 }
 
 tsr::fill::FillParams standardParams() {
@@ -103,7 +103,7 @@ void runFill(benchmark::State& state, const std::vector<Polyline>& rings,
     runs = result.value().size();
     trims = 0;
     for (std::size_t i = 1; i < runs; ++i) {
-      trims += tsr::distance(result.value()[i - 1].back(), result.value()[i].front()) > 8;
+      trims += tsr::geometry::distance(result.value()[i - 1].back(), result.value()[i].front()) > 8;
     }
     benchmark::DoNotOptimize(result);
   }

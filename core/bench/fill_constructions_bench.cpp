@@ -12,12 +12,15 @@
 #include "fill/contour_fill.h"
 #include "fill/guide_curve_fill.h"
 
-namespace tsr {
+namespace tsr::bench {
+
+using geometry::Polyline;
+
 namespace {
 
 Polyline roundedRect(double x0, double y0, double x1, double y1, double r, int perCorner) {
   Polyline ring;
-  const Point centres[4] = {{x1 - r, y0 + r}, {x1 - r, y1 - r}, {x0 + r, y1 - r}, {x0 + r, y0 + r}};
+  const geometry::Point centres[4] = {{x1 - r, y0 + r}, {x1 - r, y1 - r}, {x0 + r, y1 - r}, {x0 + r, y0 + r}};
   for (int c = 0; c < 4; ++c) {
     for (int i = 0; i <= perCorner; ++i) {
       const double a = std::numbers::pi / 2 * (c - 1) + std::numbers::pi / 2 * i / perCorner;
@@ -31,7 +34,7 @@ std::vector<Polyline> letterShape() {
   std::vector<Polyline> rings;
   Polyline outer = roundedRect(0, 0, 70, 100, 18, 24);
   // A waist on the right side, as a "B" has.
-  for (Point& p : outer) {
+  for (geometry::Point& p : outer) {
     if (p.x > 50) p.x -= 8 * std::exp(-std::pow((p.y - 50) / 8, 2));
   }
   rings.push_back(outer);
@@ -57,7 +60,7 @@ void BM_ContourFillLetter(benchmark::State& state) {
   std::size_t peak = 0, points = 0;
   for (auto _ : state) {
     bench::resetPeakBytes();
-    Result<std::vector<Polyline>> runs = contourFill(rings, {}, spacing, 3);
+    Result<std::vector<Polyline>> runs = fill::contourFill(rings, {}, spacing, 3);
     peak = std::max(peak, bench::peakBytes());
     points = runs.isError() ? 0 : countPoints(runs.value());
     benchmark::DoNotOptimize(runs);
@@ -79,7 +82,7 @@ void BM_GuideCurveFillLetter(benchmark::State& state) {
     // differs in the last digits makes every pass compute.
     nudge += 1e-12;
     Result<std::vector<Polyline>> runs =
-        guideCurveFill(rings, curve, {.spacing = spacing + nudge, .stitchLength = 3});
+        fill::guideCurveFill(rings, curve, {.spacing = spacing + nudge, .stitchLength = 3});
     peak = std::max(peak, bench::peakBytes());
     points = runs.isError() ? 0 : countPoints(runs.value());
     benchmark::DoNotOptimize(runs);
@@ -91,11 +94,11 @@ BENCHMARK(BM_GuideCurveFillLetter)->Arg(40)->Arg(100)->Unit(benchmark::kMillisec
 void BM_AngleLineFillLetter(benchmark::State& state) {
   const std::vector<Polyline> rings = letterShape();
   const double spacing = static_cast<double>(state.range(0)) / 100;
-  const std::vector<AngleLine> lines{{{-10, 20}, {80, 10}}, {{-10, 80}, {80, 95}}};
+  const std::vector<fill::AngleLine> lines{{{-10, 20}, {80, 10}}, {{-10, 80}, {80, 95}}};
   std::size_t peak = 0, points = 0;
   for (auto _ : state) {
     bench::resetPeakBytes();
-    Result<std::vector<Polyline>> runs = angleLineFill(rings, lines, {.spacing = spacing, .stitchLength = 3});
+    Result<std::vector<Polyline>> runs = fill::angleLineFill(rings, lines, {.spacing = spacing, .stitchLength = 3});
     peak = std::max(peak, bench::peakBytes());
     points = runs.isError() ? 0 : countPoints(runs.value());
     benchmark::DoNotOptimize(runs);
@@ -105,4 +108,4 @@ void BM_AngleLineFillLetter(benchmark::State& state) {
 BENCHMARK(BM_AngleLineFillLetter)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::bench

@@ -14,10 +14,15 @@
 #include "common/uuid.h"
 #include "wasm/operations.h"
 
-namespace tsr {
+namespace tsr::bench {
+
+using geometry::PolygonEngine;
+using geometry::Polyline;
+using geometry::Region;
+
 namespace {
 
-Region discRegion(Point centre, double r) {
+Region discRegion(geometry::Point centre, double r) {
   Polyline ring = discPolygon(centre, r);
   ring.push_back(ring.front());
   return {{ring}};
@@ -54,12 +59,12 @@ Region outlineRegion() {
 void BM_UnionDiscsOneCall(benchmark::State& state) {
   const auto engine = static_cast<PolygonEngine>(state.range(0));
   const std::vector<Region> discs = overlappingDiscs();
-  for (auto _ : state) benchmark::DoNotOptimize(combineRegions(BooleanOp::kUnion, discs, engine));
+  for (auto _ : state) benchmark::DoNotOptimize(combineRegions(geometry::BooleanOp::kUnion, discs, engine));
 }
 BENCHMARK(BM_UnionDiscsOneCall)
     ->ArgName("engine")
-    ->Arg(static_cast<int>(PolygonEngine::kLattice))
-    ->Arg(static_cast<int>(PolygonEngine::kGeometry))
+    ->Arg(static_cast<int>(geometry::PolygonEngine::kLattice))
+    ->Arg(static_cast<int>(geometry::PolygonEngine::kGeometry))
     ->Unit(benchmark::kMillisecond);
 
 // batchedUnion's grouping (32 at a time, repeated) with a fixed engine.
@@ -70,10 +75,10 @@ void BM_UnionDiscsBatched(benchmark::State& state) {
     std::vector<Region> level = discs;
     while (level.size() > 1) {
       std::vector<Region> next;
-      for (std::size_t from = 0; from < level.size(); from += kUnionBatchSize) {
-        const std::size_t to = std::min(level.size(), from + kUnionBatchSize);
+      for (std::size_t from = 0; from < level.size(); from += geometry::kUnionBatchSize) {
+        const std::size_t to = std::min(level.size(), from + geometry::kUnionBatchSize);
         std::vector<Region> group(level.begin() + from, level.begin() + to);
-        next.push_back(combineRegions(BooleanOp::kUnion, group, engine).value());
+        next.push_back(combineRegions(geometry::BooleanOp::kUnion, group, engine).value());
       }
       level = std::move(next);
     }
@@ -82,9 +87,9 @@ void BM_UnionDiscsBatched(benchmark::State& state) {
 }
 BENCHMARK(BM_UnionDiscsBatched)
     ->ArgName("engine")
-    ->Arg(static_cast<int>(PolygonEngine::kLattice))
-    ->Arg(static_cast<int>(PolygonEngine::kGeometry))
-    ->Arg(static_cast<int>(PolygonEngine::kAuto))
+    ->Arg(static_cast<int>(geometry::PolygonEngine::kLattice))
+    ->Arg(static_cast<int>(geometry::PolygonEngine::kGeometry))
+    ->Arg(static_cast<int>(geometry::PolygonEngine::kAuto))
     ->Unit(benchmark::kMillisecond);
 
 void BM_BatchedUnionAsShipped(benchmark::State& state) {
@@ -109,7 +114,7 @@ void BM_RobustUnionOperation(benchmark::State& state) {
   Json polygons = Json::array();
   for (const Region& disc : overlappingDiscs()) {
     Json ring = Json::array();
-    for (Point p : disc[0][0]) ring.push_back(Json::array({p.x, p.y}));
+    for (geometry::Point p : disc[0][0]) ring.push_back(Json::array({p.x, p.y}));
     polygons.push_back(Json::array({ring}));
   }
   const Json args = Json::array({polygons});
@@ -122,7 +127,7 @@ BENCHMARK(BM_RobustUnionOperation)->Unit(benchmark::kMillisecond);
 
 // Two overlapping 2,000-vertex wavy outlines, per operation and engine.
 void BM_CombinePair(benchmark::State& state) {
-  const auto op = static_cast<BooleanOp>(state.range(0));
+  const auto op = static_cast<geometry::BooleanOp>(state.range(0));
   const auto engine = static_cast<PolygonEngine>(state.range(1));
   Polyline a;
   Polyline b;
@@ -139,9 +144,10 @@ void BM_CombinePair(benchmark::State& state) {
 }
 BENCHMARK(BM_CombinePair)
     ->ArgNames({"op", "engine"})
-    ->ArgsProduct({{static_cast<int>(BooleanOp::kUnion), static_cast<int>(BooleanOp::kIntersect),
-                    static_cast<int>(BooleanOp::kExclude), static_cast<int>(BooleanOp::kDifference)},
-                   {static_cast<int>(PolygonEngine::kLattice), static_cast<int>(PolygonEngine::kGeometry)}})
+    ->ArgsProduct(
+        {{static_cast<int>(geometry::BooleanOp::kUnion), static_cast<int>(geometry::BooleanOp::kIntersect),
+          static_cast<int>(geometry::BooleanOp::kExclude), static_cast<int>(geometry::BooleanOp::kDifference)},
+         {static_cast<int>(geometry::PolygonEngine::kLattice), static_cast<int>(geometry::PolygonEngine::kGeometry)}})
     ->Unit(benchmark::kMillisecond);
 
 // erodeRegion's two operations (the union of the bands, the difference)
@@ -149,20 +155,20 @@ BENCHMARK(BM_CombinePair)
 void BM_ErodeOutline(benchmark::State& state) {
   const auto engine = static_cast<PolygonEngine>(state.range(0));
   const Region region = outlineRegion();
-  const std::vector<Region> bands = boundaryBands({wavyOutline()}, 0.5);
+  const std::vector<Region> bands = geometry::boundaryBands({wavyOutline()}, 0.5);
   for (auto _ : state) {
-    const Region cut = combineRegions(BooleanOp::kUnion, bands, engine).value();
-    benchmark::DoNotOptimize(combineRegions(BooleanOp::kDifference, {region, cut}, engine));
+    const Region cut = combineRegions(geometry::BooleanOp::kUnion, bands, engine).value();
+    benchmark::DoNotOptimize(combineRegions(geometry::BooleanOp::kDifference, {region, cut}, engine));
   }
 }
 BENCHMARK(BM_ErodeOutline)
     ->ArgName("engine")
-    ->Arg(static_cast<int>(PolygonEngine::kLattice))
-    ->Arg(static_cast<int>(PolygonEngine::kGeometry))
+    ->Arg(static_cast<int>(geometry::PolygonEngine::kLattice))
+    ->Arg(static_cast<int>(geometry::PolygonEngine::kGeometry))
     ->Unit(benchmark::kMillisecond);
 
 void BM_ErodeRegionAsShipped(benchmark::State& state) {
-  const auto balance = static_cast<UnionBalance>(state.range(0));
+  const auto balance = static_cast<geometry::UnionBalance>(state.range(0));
   const Region region = outlineRegion();
   bench::resetPeakBytes();
   for (auto _ : state) benchmark::DoNotOptimize(erodeRegion(region, 0.5, balance));
@@ -170,8 +176,8 @@ void BM_ErodeRegionAsShipped(benchmark::State& state) {
 }
 BENCHMARK(BM_ErodeRegionAsShipped)
     ->ArgName("batched")
-    ->Arg(static_cast<int>(UnionBalance::kOneByOne))
-    ->Arg(static_cast<int>(UnionBalance::kBatched))
+    ->Arg(static_cast<int>(geometry::UnionBalance::kOneByOne))
+    ->Arg(static_cast<int>(geometry::UnionBalance::kBatched))
     ->Unit(benchmark::kMillisecond);
 
 void BM_EvenOddRegion(benchmark::State& state) {
@@ -181,7 +187,7 @@ void BM_EvenOddRegion(benchmark::State& state) {
 BENCHMARK(BM_EvenOddRegion)->Unit(benchmark::kMicrosecond);
 
 void BM_SegmentIndexContains(benchmark::State& state) {
-  const SegmentIndex index({wavyOutline()});
+  const geometry::SegmentIndex index({wavyOutline()});
   int i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(index.contains({(i % 97) * 0.6 - 29, (i % 89) * 0.65 - 29}));
@@ -191,7 +197,7 @@ void BM_SegmentIndexContains(benchmark::State& state) {
 BENCHMARK(BM_SegmentIndexContains);
 
 void BM_SegmentIndexDistance(benchmark::State& state) {
-  const SegmentIndex index({wavyOutline()});
+  const geometry::SegmentIndex index({wavyOutline()});
   int i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(index.distance({(i % 97) * 0.6 - 29, (i % 89) * 0.65 - 29}));
@@ -201,4 +207,4 @@ void BM_SegmentIndexDistance(benchmark::State& state) {
 BENCHMARK(BM_SegmentIndexDistance);
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::bench

@@ -11,7 +11,11 @@
 #include "machine/machine_encoding.h"
 #include "machine/stitch_file.h"
 
-namespace tsr {
+namespace tsr::bench {
+
+using plan::StitchCmd;
+using plan::StitchPlan;
+
 namespace {
 
 constexpr int kStitches = 40000;
@@ -51,12 +55,12 @@ const StitchPlan& benchPlan() {
 }
 
 void BM_WriteMachineFile(benchmark::State& state) {
-  const std::string_view format = kMachineFormats[state.range(0)];
+  const std::string_view format = machine::kMachineFormats[state.range(0)];
   state.SetLabel(std::string(format));
   std::size_t size = 0;
   bench::resetPeakBytes();
   for (auto _ : state) {
-    Result<Bytes> file = machineFileBytes(format, benchPlan(), "Benchmark");
+    Result<machine::Bytes> file = machine::machineFileBytes(format, benchPlan(), "Benchmark");
     size = file.isError() ? 0 : file.value().size();
     benchmark::DoNotOptimize(file);
   }
@@ -71,11 +75,11 @@ void BM_OpenStitchFile(benchmark::State& state) {
   static constexpr const char* kReadable[] = {"dst", "exp", "pes", "jef", "tap"};
   const std::string format = kReadable[state.range(0)];
   state.SetLabel(format);
-  const Bytes file = machineFileBytes(format, benchPlan(), "Benchmark").value();
+  const machine::Bytes file = machine::machineFileBytes(format, benchPlan(), "Benchmark").value();
   const std::string name = "design." + format;
   bench::resetPeakBytes();
   for (auto _ : state) {
-    Result<StitchPlan> plan = openStitchFile(name, file);
+    Result<StitchPlan> plan = machine::openStitchFile(name, file);
     benchmark::DoNotOptimize(plan);
   }
   state.counters["peak_bytes"] = static_cast<double>(bench::peakBytes());
@@ -83,4 +87,4 @@ void BM_OpenStitchFile(benchmark::State& state) {
 BENCHMARK(BM_OpenStitchFile)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::bench

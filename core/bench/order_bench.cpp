@@ -13,7 +13,11 @@
 #include "geometry/run_order.h"
 #include "wasm/operations.h"
 
-namespace tsr {
+namespace tsr::bench {
+
+using geometry::Cost;
+using geometry::Point;
+
 namespace {
 
 // Item ends scattered over 300 × 300 mm.
@@ -21,14 +25,14 @@ Point scattered(int k) { return {std::fmod(k * 37.1, 300), std::fmod(k * 61.7, 3
 
 Cost gap(Point a, Point b) {
   const double d = distance(a, b);
-  return {d > kRunTrimMm ? 1 : 0, d};
+  return {d > geometry::kRunTrimMm ? 1 : 0, d};
 }
 
 void BM_SearchRunOrderItems(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  const OrderCost cost = [](int from, int to) {
-    return gap(from == kOrderEnds ? Point{0, 0} : scattered(from),
-               to == kOrderEnds ? Point{300, 300} : scattered(to + 1));
+  const geometry::OrderCost cost = [](int from, int to) {
+    return gap(from == geometry::kOrderEnds ? Point{0, 0} : scattered(from),
+               to == geometry::kOrderEnds ? Point{300, 300} : scattered(to + 1));
   };
   Cost total;
   for (auto _ : state) {
@@ -44,10 +48,10 @@ BENCHMARK(BM_SearchRunOrderItems)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Un
 // may be reversed.
 void BM_OrderRunsAndSeamsRuns(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  std::vector<OrderRun> runs;
+  std::vector<geometry::OrderRun> runs;
   for (int k = 0; k < n; ++k) {
     const Point c = scattered(k);
-    OrderRun run;
+    geometry::OrderRun run;
     if (k % 2 == 0) {
       for (int i = 0; i <= 64; ++i) {
         const double a = 2 * 3.141592653589793 * (i % 64) / 64;
@@ -60,10 +64,10 @@ void BM_OrderRunsAndSeamsRuns(benchmark::State& state) {
     }
     runs.push_back(std::move(run));
   }
-  const RunOrderOptions options{.startNear = Point{0, 0}, .endNear = Point{300, 300}};
+  const geometry::RunOrderOptions options{.startNear = Point{0, 0}, .endNear = Point{300, 300}};
   double travel = 0;
   for (auto _ : state) {
-    std::vector<Polyline> out = orderRunsAndSeams(runs, options);
+    std::vector<geometry::Polyline> out = orderRunsAndSeams(runs, options);
     travel = 0;
     for (std::size_t k = 1; k < out.size(); ++k) travel += distance(out[k - 1].back(), out[k].front());
   }
@@ -97,4 +101,4 @@ void BM_SearchRunOrderOperation(benchmark::State& state) {
 BENCHMARK(BM_SearchRunOrderOperation)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::bench

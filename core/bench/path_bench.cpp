@@ -11,20 +11,24 @@
 #include "geometry/path.h"
 #include "geometry/path_key.h"
 
-namespace tsr {
+namespace tsr::bench {
+
+using geometry::Path;
+using geometry::Point;
+
 namespace {
 
 // A closed flower outline: anchors alternate between two radii, each with
 // tangent handles, so every segment is a genuine cubic.
 Path flowerPath(int anchorCount) {
-  Subpath subpath{.closed = true};
+  geometry::Subpath subpath{.closed = true};
   for (int i = 0; i < anchorCount; ++i) {
     const double angle = 2 * std::numbers::pi * i / anchorCount;
     const double radius = i % 2 == 0 ? 60 : 45;
     const Point p{radius * std::cos(angle), radius * std::sin(angle)};
     const Point tangent = scale(Point{-std::sin(angle), std::cos(angle)}, 900.0 / anchorCount);
     subpath.anchors.push_back(
-        Anchor{.p = p, .hIn = subtract(p, tangent), .hOut = add(p, tangent), .smooth = true});
+        geometry::Anchor{.p = p, .hIn = subtract(p, tangent), .hOut = add(p, tangent), .smooth = true});
   }
   return Path{{subpath}};
 }
@@ -67,4 +71,4 @@ void BM_PathKeyCached(benchmark::State& state) {
 BENCHMARK(BM_PathKeyCached)->Arg(64)->Arg(1024)->Arg(16384);
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::bench

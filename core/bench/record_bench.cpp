@@ -17,7 +17,10 @@
 #include "wasm/internal/test_wire.h"
 #include "wasm/record_wire.h"
 
-namespace tsr {
+namespace tsr::bench {
+
+using geometry::pathJsonReads;
+
 namespace {
 
 using wasm::RecordNumber;
@@ -146,7 +149,7 @@ void BM_CompileFromJson(benchmark::State& state) {
   const std::uint64_t before = pathJsonReads();
   std::size_t commands = 0;
   for (auto _ : state) {
-    auto plan = compileProjectPlan(project, {}, {});
+    auto plan = plan::compileProjectPlan(project, {}, {});
     if (!plan.isError()) commands = plan.value()->stitches.size();
     benchmark::DoNotOptimize(plan);
   }
@@ -207,7 +210,7 @@ Json flowerPath(int anchors) {
 }
 
 void BM_FlattenPathAlone(benchmark::State& state) {
-  const Path path = pathFromJson(flowerPath(200)).releaseValue();
+  const geometry::Path path = geometry::pathFromJson(flowerPath(200)).releaseValue();
   for (auto _ : state) benchmark::DoNotOptimize(flattenPath(path, 0.1));
 }
 BENCHMARK(BM_FlattenPathAlone)->Unit(benchmark::kMicrosecond);
@@ -238,4 +241,4 @@ void BM_FlattenPathFreshRecord(benchmark::State& state) {
 BENCHMARK(BM_FlattenPathFreshRecord)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::bench

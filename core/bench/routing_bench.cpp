@@ -16,7 +16,11 @@
 #include "geometry/internal/travel_graph.h"
 #include "geometry/travel_routers.h"
 
-namespace tsr {
+namespace tsr::bench {
+
+using geometry::Point;
+using geometry::Polyline;
+
 namespace {
 
 // A capital A, 100 × 100 mm: two legs 16 mm wide joined by a crossbar, with
@@ -36,7 +40,7 @@ std::vector<Polyline> letterS() {
     const double t = i / 360.0;
     const double angle = t * 2 * std::numbers::pi * 1.25 - std::numbers::pi / 4;
     const Point centre{50 + 35 * std::sin(angle), 5 + 90 * t};
-    const Point tangent = normalize({35 * std::cos(angle) * 2 * std::numbers::pi * 1.25, 90});
+    const Point tangent = geometry::normalize({35 * std::cos(angle) * 2 * std::numbers::pi * 1.25, 90});
     const Point normal = perpendicular(tangent);
     left.push_back(add(centre, scale(normal, 6)));
     right.push_back(subtract(centre, scale(normal, 6)));
@@ -48,12 +52,12 @@ std::vector<Polyline> letterS() {
 
 void BM_SkeletonLetterA(benchmark::State& state) {
   const std::vector<Polyline> rings = letterA();
-  SkeletonOptions options;
+  geometry::SkeletonOptions options;
   options.pxPerMm = static_cast<double>(state.range(0));
   std::size_t branches = 0;
   bench::resetPeakBytes();
   for (auto _ : state) {
-    std::vector<SkeletonBranch> out = computeRasterSkeleton(rings, options);
+    std::vector<geometry::SkeletonBranch> out = computeRasterSkeleton(rings, options);
     branches = out.size();
     benchmark::DoNotOptimize(out);
   }
@@ -64,10 +68,10 @@ BENCHMARK(BM_SkeletonLetterA)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 
 void BM_SkeletonLetterS(benchmark::State& state) {
   const std::vector<Polyline> rings = letterS();
-  SkeletonOptions options;
+  geometry::SkeletonOptions options;
   options.pxPerMm = static_cast<double>(state.range(0));
   for (auto _ : state) {
-    std::vector<SkeletonBranch> out = computeRasterSkeleton(rings, options);
+    std::vector<geometry::SkeletonBranch> out = computeRasterSkeleton(rings, options);
     benchmark::DoNotOptimize(out);
   }
 }
@@ -81,7 +85,8 @@ std::vector<Polyline> scatteredRuns(const std::vector<Polyline>& rings, int coun
   for (int k = 0; runs.size() < static_cast<std::size_t>(count); ++k) {
     const double x = std::fmod(k * 37.1, 100), y = std::fmod(k * 61.7, 100);
     const Point a{x, y}, b{x + 1.5, y};
-    if (internal::segmentInside(a, b, rings) && internal::segmentInside(b, a, rings) && internal::segmentInside({x - 0.5, y}, {x + 2, y}, rings)) {
+    if (geometry::internal::segmentInside(a, b, rings) && geometry::internal::segmentInside(b, a, rings) &&
+        geometry::internal::segmentInside({x - 0.5, y}, {x + 2, y}, rings)) {
       runs.push_back({a, b});
     }
   }
@@ -134,7 +139,7 @@ BENCHMARK(BM_ConnectFillRows)->Unit(benchmark::kMillisecond);
 void BM_InsideRouterQueries(benchmark::State& state) {
   const std::vector<Polyline> rings = letterS();
   const std::vector<Polyline> runs = scatteredRuns(rings, 500);
-  const TravelRouter route = insideRouter(rings);
+  const geometry::TravelRouter route = insideRouter(rings);
   std::size_t found = 0;
   for (auto _ : state) {
     found = 0;
@@ -150,7 +155,7 @@ void BM_SafeTravelKeep(benchmark::State& state) {
   Polyline walk;
   for (const Polyline& run : runs) walk.insert(walk.end(), run.begin(), run.end());
   for (auto _ : state) {
-    const SafeTravelRouter router({rings});
+    const geometry::SafeTravelRouter router({rings});
     std::vector<Polyline> pieces = router.keep({walk}, 4);
     benchmark::DoNotOptimize(pieces);
   }
@@ -159,9 +164,9 @@ BENCHMARK(BM_SafeTravelKeep)->Unit(benchmark::kMillisecond);
 
 void BM_OrderRunsAndSeams(benchmark::State& state) {
   const std::vector<Polyline> lines = scatteredRuns(letterA(), 500);
-  std::vector<OrderRun> runs;
+  std::vector<geometry::OrderRun> runs;
   for (const Polyline& line : lines) runs.push_back({line, true});
-  const RunOrderOptions options{.startNear = Point{0, 100}, .endNear = Point{100, 100}};
+  const geometry::RunOrderOptions options{.startNear = Point{0, 100}, .endNear = Point{100, 100}};
   for (auto _ : state) {
     std::vector<Polyline> out = orderRunsAndSeams(runs, options);
     benchmark::DoNotOptimize(out);
@@ -171,7 +176,7 @@ BENCHMARK(BM_OrderRunsAndSeams)->Unit(benchmark::kMicrosecond);
 
 void BM_SearchRunOrder(benchmark::State& state) {
   const std::vector<Polyline> runs = scatteredRuns(letterA(), static_cast<int>(state.range(0)));
-  const OrderCost cost = [&](int from, int to) -> Cost {
+  const geometry::OrderCost cost = [&](int from, int to) -> geometry::Cost {
     const Point a = from < 0 ? Point{0, 100} : runs[from].back();
     const Point b = to < 0 ? Point{100, 100} : runs[to].front();
     const double d = distance(a, b);
@@ -185,4 +190,4 @@ void BM_SearchRunOrder(benchmark::State& state) {
 BENCHMARK(BM_SearchRunOrder)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::bench

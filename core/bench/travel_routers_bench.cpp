@@ -10,7 +10,10 @@
 
 #include "geometry/travel_routers.h"
 
-namespace tsr {
+namespace tsr::bench {
+
+using geometry::Polyline;
+
 namespace {
 
 constexpr int kQueries = 16;
@@ -40,12 +43,12 @@ struct Answers {
 };
 
 // Pairs of points 40 mm from the centre on nearly opposite sides.
-Answers answerQueries(const TravelRouter& route, double shift) {
+Answers answerQueries(const geometry::TravelRouter& route, double shift) {
   Answers answers;
   for (int k = 0; k < kQueries; ++k) {
     const double a = 2 * std::numbers::pi * k / kQueries;
-    const Point from{40 * std::cos(a) + shift, 40 * std::sin(a)};
-    const Point to{-40 * std::cos(a + 0.2) + shift, -40 * std::sin(a + 0.2)};
+    const geometry::Point from{40 * std::cos(a) + shift, 40 * std::sin(a)};
+    const geometry::Point to{-40 * std::cos(a + 0.2) + shift, -40 * std::sin(a + 0.2)};
     if (const std::optional<Polyline> path = route(from, to)) {
       ++answers.found;
       answers.length += routeLength(*path);
@@ -56,7 +59,7 @@ Answers answerQueries(const TravelRouter& route, double shift) {
 
 enum class Router { kInside, kVisibility, kInnerTravel };
 
-TravelRouter build(Router kind, const std::vector<Polyline>& rings) {
+geometry::TravelRouter build(Router kind, const std::vector<Polyline>& rings) {
   switch (kind) {
     case Router::kInside: return insideRouter(rings);
     case Router::kVisibility: return visibilityRouter(rings);
@@ -97,4 +100,4 @@ BENCHMARK(BM_InsideRouterAnnulus)->Apply(ringSizes);
 BENCHMARK(BM_InnerTravelRouterAnnulus)->Apply(ringSizes);
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::bench

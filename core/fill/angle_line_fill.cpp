@@ -11,12 +11,17 @@
 #include "fill/internal/angle_rows.h"
 #include "geometry/segment_index.h"
 
-namespace tsr {
+namespace tsr::fill {
+
+using geometry::Point;
+using geometry::Polyline;
+using geometry::SegmentIndex;
+
 namespace {
 
-using fill_internal::AngleRow;
-using fill_internal::AngleShape;
-using fill_internal::RowKind;
+using internal::AngleRow;
+using internal::AngleShape;
+using internal::RowKind;
 
 // The fill's lengths after their floors.
 struct AngleLengths {
@@ -29,10 +34,10 @@ struct AngleLengths {
 
 AngleLengths lengthsOf(const AngleLineFillParams& params) {
   AngleLengths out;
-  out.spacing = atLeast(params.spacing, fill::kMinSpacingMm);
-  out.stitch = atLeast(params.stitchLength, fill::kMinStitchLenMm);
+  out.spacing = atLeast(params.spacing, kMinSpacingMm);
+  out.stitch = atLeast(params.stitchLength, kMinStitchLenMm);
   out.split = std::isfinite(params.splitLength) && params.splitLength > 0
-                  ? std::max(fill::kMinStitchLenMm, params.splitLength)
+                  ? std::max(kMinStitchLenMm, params.splitLength)
                   : out.stitch;
   out.pullMm = atLeast(params.pullCompMm, 0.0);
   out.pullPct = atLeast(params.pullCompPct, 0.0);
@@ -49,7 +54,7 @@ std::vector<AngleLine> orientedLines(const std::vector<AngleLine>& input) {
     if (finite && distance(line.start, line.end) > 1e-9) lines.push_back(line);
   }
   for (std::size_t k = 1; k < lines.size(); ++k) {
-    if (dot(fill_internal::lineDir(lines[k]), fill_internal::lineDir(lines[k - 1])) < 0) {
+    if (dot(internal::lineDir(lines[k]), internal::lineDir(lines[k - 1])) < 0) {
       std::swap(lines[k].start, lines[k].end);
     }
   }
@@ -83,17 +88,17 @@ std::vector<Block> serpentineBlocks(const std::vector<std::vector<AngleRow>>& gr
     for (int system : systems) {
       std::vector<const AngleRow*>& list = bySystem[system];
       std::stable_sort(list.begin(), list.end(), [](const AngleRow* a, const AngleRow* b) { return a->index < b->index; });
-      std::vector<std::vector<fill::RowSegment>> input;
+      std::vector<std::vector<RowSegment>> input;
       std::unordered_map<int, const AngleRow*> byIndex;
       for (const AngleRow* row : list) {
-        std::vector<fill::RowSegment> spans;
+        std::vector<RowSegment> spans;
         for (auto [t0, t1] : row->intervals) spans.push_back({row->index, 0, t0, t1});
         byIndex[row->index] = row;
         input.push_back(std::move(spans));
       }
-      for (const std::vector<fill::RowSegment>& block : fill::rowBlocks(input)) {
+      for (const std::vector<RowSegment>& block : rowBlocks(input)) {
         Block b;
-        for (const fill::RowSegment& span : block) {
+        for (const RowSegment& span : block) {
           const AngleRow* row = byIndex[span.row];
           b.rows.push_back({span.row, row->p, row->dir, span.x0, span.x1, row->kind == RowKind::kFan, row->pivot});
         }
@@ -148,10 +153,10 @@ std::vector<bool> snapAndDedupe(Polyline& run, double radius, const std::set<std
 // the shape and the stitches laid allow.
 class RowChain {
  public:
-  RowChain(const SegmentIndex& index, const AngleLengths& lengths, const fill::RowOffset& offset,
+  RowChain(const SegmentIndex& index, const AngleLengths& lengths, const RowOffset& offset,
            std::vector<AngleGradientRow>* gradientRows)
       : m_index(index), m_len(lengths), m_offset(offset), m_gradientRows(gradientRows),
-        m_tolerance(fill::kInsideToleranceMm + lengths.pullMm) {}
+        m_tolerance(kInsideToleranceMm + lengths.pullMm) {}
 
   std::vector<Polyline> stitch(const std::vector<Block>& blocks);
   const std::set<std::pair<double, double>>& rowEnds() const { return m_rowEnds; }
@@ -165,12 +170,12 @@ class RowChain {
 
   const SegmentIndex& m_index;
   AngleLengths m_len;
-  const fill::RowOffset& m_offset;
+  const RowOffset& m_offset;
   std::vector<AngleGradientRow>* m_gradientRows;
   double m_tolerance;
   std::vector<Polyline> m_runs;
   Polyline m_current;
-  fill::CellGrid m_laid{&m_current};
+  CellGrid m_laid{&m_current};
   std::set<std::pair<double, double>> m_rowEnds;
   std::vector<Point> m_waypoints;  // sampled row ends of the block at hand
 };
@@ -180,10 +185,9 @@ Polyline RowChain::needles(const Interval& iv) const {
   const double z = m_len.pullMm + (iv.t1 - iv.t0) * m_len.pullPct / 200;
   // Parallels on a line's far side have negative indexes; their needle
   // points are not jittered.
-  const std::optional<fill::RowJitter> jitter = iv.row >= 0 ? m_offset.jitterOf(iv.row) : std::nullopt;
+  const std::optional<RowJitter> jitter = iv.row >= 0 ? m_offset.jitterOf(iv.row) : std::nullopt;
   Polyline pts;
-  for (double t :
-       fill::splitRowStitches(iv.t0 - z, iv.t1 + z, m_len.split, m_offset.at(iv.row, m_len.split), jitter)) {
+  for (double t : splitRowStitches(iv.t0 - z, iv.t1 + z, m_len.split, m_offset.at(iv.row, m_len.split), jitter)) {
     pts.push_back(add(iv.p, scale(iv.dir, t)));
   }
   return pts;
@@ -192,8 +196,8 @@ Polyline RowChain::needles(const Interval& iv) const {
 // A leg from the current run's end that stays inside and crosses none of
 // its stitches.
 bool RowChain::clearLeg(Point a, Point b) {
-  if (!fill::segmentInside(a, b, m_index, m_tolerance)) return false;
-  return distance(a, b) < fill::kCrossingSkipBelowMm || !m_laid.crosses(a, b);
+  if (!segmentInside(a, b, m_index, m_tolerance)) return false;
+  return distance(a, b) < kCrossingSkipBelowMm || !m_laid.crosses(a, b);
 }
 
 // The cheapest way from the current run's end to q through one or two
@@ -247,8 +251,8 @@ void RowChain::addRow(Polyline pts, int row, bool mayDetour) {
     m_current.insert(m_current.end(), pts.begin() + 1, pts.end());
     return;
   }
-  const bool crosses = gap >= fill::kCrossingSkipBelowMm && m_laid.crosses(end, pts.front());
-  if (gap <= 2 * L && !crosses && fill::segmentInside(end, pts.front(), m_index, m_tolerance)) {
+  const bool crosses = gap >= kCrossingSkipBelowMm && m_laid.crosses(end, pts.front());
+  if (gap <= 2 * L && !crosses && segmentInside(end, pts.front(), m_index, m_tolerance)) {
     const Polyline connector = connectorPoints(end, pts.front(), L);
     m_current.insert(m_current.end(), connector.begin(), connector.end());
     m_current.insert(m_current.end(), pts.begin(), pts.end());
@@ -332,15 +336,15 @@ Result<std::vector<Polyline>> angleLineFill(const std::vector<Polyline>& ringsIn
   const std::vector<AngleLine> lines = orientedLines(linesIn);
   if (lines.size() > kAngleMaxLines) return fillLimitError("too many angle lines");
   if (lines.size() < 2 || rings.empty()) return std::vector<Polyline>{};
-  const std::optional<AngleShape> shape = fill_internal::angleShape(std::move(rings));
+  const std::optional<AngleShape> shape = internal::angleShape(std::move(rings));
   if (!shape) return std::vector<Polyline>{};
   const AngleLengths lengths = lengthsOf(params);
-  const std::optional<fill_internal::AngleRegions> regions = fill_internal::angleRegions(shape->rings, lines);
+  const std::optional<internal::AngleRegions> regions = internal::angleRegions(shape->rings, lines);
   if (!regions) return std::vector<Polyline>{};
   const SegmentIndex index(shape->rings);
-  const std::vector<std::vector<AngleRow>> groups = TSR_TRY(fill_internal::groupRows(
-      *shape, lines, *regions, index,
-      {.spacing = lengths.spacing, .split = lengths.split, .fanDensity = params.fanDensity}));
+  const std::vector<std::vector<AngleRow>> groups = TSR_TRY(
+      internal::groupRows(*shape, lines, *regions, index,
+                          {.spacing = lengths.spacing, .split = lengths.split, .fanDensity = params.fanDensity}));
   RowChain chain(index, lengths, params.offset, gradientRows);
   std::vector<Polyline> runs = chain.stitch(serpentineBlocks(groups));
   for (Polyline& run : runs) {
@@ -355,4 +359,4 @@ Result<std::vector<Polyline>> angleLineFill(const std::vector<Polyline>& ringsIn
   return runs;
 }
 
-}  // namespace tsr
+}  // namespace tsr::fill

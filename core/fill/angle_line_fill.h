@@ -17,10 +17,7 @@
 #include "fill/fill_params.h"
 #include "geometry/point.h"
 
-namespace tsr {
-
-// One user-drawn direction line of a fill.
-using AngleLine = fill::AngleLine;
+namespace tsr::fill {
 
 enum class FanDensity {
   kOff,     // every fan row reaches the pivot
@@ -46,7 +43,7 @@ inline constexpr std::size_t kAngleMaxLines = 256;
 struct AngleLineFillParams {
   double spacing = 0.4;
   double stitchLength = 3;
-  fill::RowOffset offset = fill::standardRowOffset();
+  RowOffset offset = standardRowOffset();
   double pullCompMm = 0;
   double pullCompPct = 0;
   // Split length of the row stitches; 0 uses the stitch length.
@@ -57,16 +54,16 @@ struct AngleLineFillParams {
 // A stitched row as the gradient fill receives it.
 struct AngleGradientRow {
   int row = 0;
-  Polyline pts{};
+  geometry::Polyline pts{};
 };
 
 // The runs of the angle-line fill; none for fewer than two lines or no
 // rings; more than kAngleMaxLines lines, or more than kMaxConstructionPoints
 // needle points, fail. With gradientRows every stitched row is also
 // appended there.
-Result<std::vector<Polyline>> angleLineFill(const std::vector<Polyline>& rings,
-                                            const std::vector<AngleLine>& lines,
-                                            const AngleLineFillParams& params,
-                                            std::vector<AngleGradientRow>* gradientRows = nullptr);
+Result<std::vector<geometry::Polyline>> angleLineFill(const std::vector<geometry::Polyline>& rings,
+                                                      const std::vector<AngleLine>& lines,
+                                                      const AngleLineFillParams& params,
+                                                      std::vector<AngleGradientRow>* gradientRows = nullptr);
 
-}  // namespace tsr
+}  // namespace tsr::fill

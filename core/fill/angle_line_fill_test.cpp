@@ -8,12 +8,16 @@
 #include "fill/internal/test_rings.h"
 #include "geometry/ring.h"
 
-namespace tsr {
+namespace tsr::fill {
+
+using geometry::Point;
+using geometry::Polyline;
+
 namespace {
 
-using fill_testing::disc;
-using fill_testing::rect;
-using fill_testing::worstOutside;
+using testing::disc;
+using testing::rect;
+using testing::worstOutside;
 
 std::vector<Polyline> angleFill(const std::vector<Polyline>& rings, const std::vector<AngleLine>& lines,
                                 AngleLineFillParams params, std::vector<AngleGradientRow>* rows = nullptr) {
@@ -83,7 +87,7 @@ TEST(AngleLineFill, CrossingLinesFanAndDensityKeepsRowsOffThePivot) {
     EXPECT_LT(worstOutside(runs, rings), 0.06);
     int reaching = 0;  // rows passing within 1 mm of the pivot
     for (const AngleGradientRow& row : rows) {
-      reaching += fill_testing::ringsDistance({0, 0}, {{row.pts.front(), row.pts.back()}}) < 1;
+      reaching += testing::ringsDistance({0, 0}, {{row.pts.front(), row.pts.back()}}) < 1;
     }
     return reaching;
   };
@@ -145,9 +149,9 @@ TEST(AngleLineFill, MillionVertexOutlineFinishes) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::fill
 
-namespace tsr {
+namespace tsr::fill {
 namespace {
 
 TEST(AngleLineFill, EveryStitchStaysInsideANotchedShape) {
@@ -159,7 +163,7 @@ TEST(AngleLineFill, EveryStitchStaysInsideANotchedShape) {
   ASSERT_FALSE(runs.empty());
   for (const Polyline& run : runs) {
     for (std::size_t k = 1; k < run.size(); ++k) {
-      EXPECT_TRUE(fill_testing::sampledInside(run[k - 1], run[k], rings, 0.06))
+      EXPECT_TRUE(testing::sampledInside(run[k - 1], run[k], rings, 0.06))
           << run[k - 1].x << "," << run[k - 1].y << " → " << run[k].x << "," << run[k].y;
       EXPECT_LE(distance(run[k - 1], run[k]), 3 + 1e-6);
     }
@@ -167,9 +171,9 @@ TEST(AngleLineFill, EveryStitchStaysInsideANotchedShape) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::fill
 
-namespace tsr {
+namespace tsr::fill {
 namespace {
 
 TEST(AngleLineFill, ThreeLinesThroughOnePointFanOverTheWholeShape) {
@@ -194,4 +198,4 @@ TEST(AngleLineFill, ThreeLinesThroughOnePointFanOverTheWholeShape) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::fill

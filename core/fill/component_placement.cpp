@@ -9,6 +9,9 @@
 #include "fill/internal/inside_join.h"
 
 namespace tsr::fill::internal {
+
+using geometry::Point;
+
 namespace {
 
 constexpr double kCutSectionWeight = 10'000'000;
@@ -18,7 +21,7 @@ constexpr double kFreeEntryWeight = 50'000;
 
 }  // namespace
 
-void ComponentFill::stitchSection(Polyline& run, std::size_t s, int pole, int side) {
+void ComponentFill::stitchSection(geometry::Polyline& run, std::size_t s, int pole, int side) {
   const std::vector<RowSegment>& segs = m_sections[s].segs;
   const double L = m_set.L;
   bool leftToRight = side == 0;
@@ -281,7 +284,7 @@ bool ComponentFill::placeByCorridor(const std::vector<Candidate>& candidates) {
     const Candidate c = resolved(candidates[k]);
     const Point entry = entryPoint(c.s, c.pole, c.side);
     auto toDesign = [&](Point p) { return rotate(p, -m_set.theta, m_set.centre); };
-    std::optional<Polyline> path = m_set.corridor(toDesign(m_run.back()), toDesign(entry));
+    std::optional<geometry::Polyline> path = m_set.corridor(toDesign(m_run.back()), toDesign(entry));
     if (!path || path->size() < 2) continue;
     Placement placement{.entry = c, .runSize = m_run.size(), .comp = m_comp};
     for (std::size_t p = 1; p + 1 < path->size(); ++p) placement.travel.push_back(rotate((*path)[p], m_set.theta, m_set.centre));

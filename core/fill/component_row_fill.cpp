@@ -8,6 +8,7 @@
 
 namespace tsr::fill {
 
+using geometry::Point;
 using internal::ComponentFill;
 using internal::EndSpot;
 using internal::FillSettings;
@@ -33,7 +34,7 @@ Result<Runs> componentRowFill(const RingsRef& rings, double angleDeg, double spa
       s.x1 += w;
     }
   }
-  const std::shared_ptr<const SegmentIndex> index = table->workIndex();
+  const std::shared_ptr<const geometry::SegmentIndex> index = table->workIndex();
   const double tol = zmax + kInsideToleranceMm;
   // Blocks split where an end jumps too far to serpentine cleanly.
   std::vector<Section> sections;
@@ -85,7 +86,7 @@ Result<Runs> componentRowFill(const RingsRef& rings, double angleDeg, double spa
     if (comps > 1 && end && first == end->comp) return Runs{};
   }
   Runs runs = fill.stitchAll(toWork(options.startNear), toWork(options.endNear), options.firstComp);
-  for (Polyline& run : runs) {
+  for (geometry::Polyline& run : runs) {
     for (Point& p : run) p = rotate(p, -theta, frame->centre);
   }
   return runs;

@@ -57,8 +57,8 @@ struct ComponentOptions {
   RowOffset offset = standardRowOffset();
   double pullCompMm = 0;
   double pullCompPct = 0;
-  std::optional<Point> startNear{};
-  std::optional<Point> endNear{};
+  std::optional<geometry::Point> startNear{};
+  std::optional<geometry::Point> endNear{};
   // Travel through areas covered later (design coordinates), tried where
   // no travel over the rows reaches the next section.
   CorridorWalk corridor{};

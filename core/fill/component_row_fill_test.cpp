@@ -9,10 +9,14 @@
 #include "geometry/test_shapes.h"
 
 namespace tsr::fill {
+
+using geometry::Point;
+using geometry::Polyline;
+
 namespace {
 
-using tsr::testing::rectangleRing;
-using tsr::testing::sampledCircle;
+using geometry::testing::rectangleRing;
+using geometry::testing::sampledCircle;
 
 RingsRef ringsOf(Rings rings) { return std::make_shared<const Rings>(std::move(rings)); }
 
@@ -251,7 +255,7 @@ TEST(ComponentRowFill, FillDriverWalksThroughCorridorsOnlyWhenAsked) {
   // components 10 mm apart. A later cover over both lets the travel pass.
   const Polyline joined = {{0, 0}, {10, 0}, {10, 4.9}, {20, 4.9}, {20, 0}, {30, 0},
                            {30, 10}, {20, 10}, {20, 5.1}, {10, 5.1}, {10, 10}, {0, 10}};
-  const PathRef path = std::make_shared<const Path>(ringsPath({joined}));
+  const geometry::PathRef path = std::make_shared<const geometry::Path>(geometry::ringsPath({joined}));
   FillParams params;
   params.angleDeg = 0;
   params.spacingMm = 0.5;

@@ -7,6 +7,9 @@
 #include "fill/internal/component_fill.h"
 
 namespace tsr::fill::internal {
+
+using geometry::Point;
+
 namespace {
 
 double overlapOf(const RowSegment& a, const RowSegment& b) {

@@ -13,6 +13,9 @@
 
 namespace tsr::fill::internal {
 
+using geometry::Point;
+using geometry::Polyline;
+
 Polyline ComponentFill::staircase(Point at, const std::vector<Node>& chain, Point entry) const {
   const double m = kInnerRowMarginMm;
   Polyline path;

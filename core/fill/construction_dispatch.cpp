@@ -21,10 +21,10 @@ std::string_view constructionName(Construction kind) {
   return "unknown";
 }
 
-tsr::AngleLineFillParams angleLineParams(const ConstructionRequest& request) {
-  const tsr::FanDensity fan = request.fanDensity == "off"      ? tsr::FanDensity::kOff
-                              : request.fanDensity == "strong" ? tsr::FanDensity::kStrong
-                                                               : tsr::FanDensity::kNormal;
+AngleLineFillParams angleLineParams(const ConstructionRequest& request) {
+  const FanDensity fan = request.fanDensity == "off"      ? FanDensity::kOff
+                         : request.fanDensity == "strong" ? FanDensity::kStrong
+                                                          : FanDensity::kNormal;
   return {.spacing = request.spacingMm, .stitchLength = request.stitchLenMm, .offset = request.offset,
           .pullCompMm = request.pullCompMm, .pullCompPct = request.pullCompPct,
           .splitLength = request.splitLenMm.value_or(0), .fanDensity = fan};
@@ -60,7 +60,7 @@ Result<Runs> runConstruction(const ConstructionRequest& request) {
       std::optional<Runs> runs = skeletonZigzag(rings, inset,
                                                 {.angleDeg = request.angleDeg, .spacing = request.spacingMm,
                                                  .stitchLength = request.stitchLenMm,
-                                                 .endNear = request.endNear.value_or(Point{}),
+                                                 .endNear = request.endNear.value_or(geometry::Point{}),
                                                  .skeleton = rasterSkeleton(request.rings,
                                                                             {.pxPerMm = kSkeletonPlanningPxPerMm})});
       return runs.value_or(Runs{});

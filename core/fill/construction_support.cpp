@@ -5,7 +5,10 @@
 #include "common/calculation_error.h"
 #include "fill/run_thinning.h"
 
-namespace tsr {
+namespace tsr::fill {
+
+using geometry::Point;
+using geometry::Polyline;
 
 Error fillLimitError(const std::string& what) {
   return wrapCalculationError(Error{.message = "fill too large: " + what}, "fill");
@@ -35,10 +38,10 @@ Polyline connectorPoints(Point a, Point b, double step) {
   return out;
 }
 
-Polyline thinnedRun(const Polyline& run, const SegmentIndex& index, double stitchLen,
+Polyline thinnedRun(const Polyline& run, const geometry::SegmentIndex& index, double stitchLen,
                     const std::vector<bool>* keep) {
-  const auto inside = [&index](Point a, Point b) { return fill::segmentInside(a, b, index); };
-  return fill::thinUnderlayRun(run, inside, std::max(fill::kMinStitchLenMm, stitchLen), keep);
+  const auto inside = [&index](Point a, Point b) { return segmentInside(a, b, index); };
+  return thinUnderlayRun(run, inside, std::max(kMinStitchLenMm, stitchLen), keep);
 }
 
-}  // namespace tsr
+}  // namespace tsr::fill

@@ -4,7 +4,7 @@
 // run. The row work itself (rows, blocks, needle placement, inside and
 // crossing tests) they take from the row fill core, fill/row_fill.h.
 //
-//   const double L = atLeast(params.stitchLength, fill::kMinStitchLenMm);
+//   const double L = atLeast(params.stitchLength, kMinStitchLenMm);
 //   const std::vector<Polyline> clean = cleanFillRings(rings);
 //   const SegmentIndex index(clean);
 //   Polyline thinned = thinnedRun(run, index, L);
@@ -19,7 +19,7 @@
 #include "geometry/path.h"
 #include "geometry/segment_index.h"
 
-namespace tsr {
+namespace tsr::fill {
 
 // No construction places more needle points than this; beyond it the
 // shape is refused rather than exhausting memory.
@@ -35,16 +35,16 @@ Error fillLimitError(const std::string& what);
 
 // Rings with near-duplicate and closing points dropped; rings left with
 // fewer than three points are discarded.
-std::vector<Polyline> cleanFillRings(const std::vector<Polyline>& rings);
+std::vector<geometry::Polyline> cleanFillRings(const std::vector<geometry::Polyline>& rings);
 
 // The connector from a to b as its interior points, ceil(|ab| / step) equal
 // steps (a and b themselves are not included).
-Polyline connectorPoints(Point a, Point b, double step);
+geometry::Polyline connectorPoints(geometry::Point a, geometry::Point b, double step);
 
 // The run thinned as the underlay is (fill/run_thinning.h), its shortcuts
 // tested inside the indexed rings at the row core's tolerance. Points
 // flagged in keep (one flag per point, or none) and both ends stay.
-Polyline thinnedRun(const Polyline& run, const SegmentIndex& index, double stitchLen,
-                    const std::vector<bool>* keep = nullptr);
+geometry::Polyline thinnedRun(const geometry::Polyline& run, const geometry::SegmentIndex& index, double stitchLen,
+                              const std::vector<bool>* keep = nullptr);
 
-}  // namespace tsr
+}  // namespace tsr::fill

@@ -38,8 +38,8 @@ struct ConstructionRequest {
   std::optional<double> splitLenMm{};
   RowOffset offset = standardRowOffset();
   std::string fanDensity = "normal";
-  std::optional<Point> startNear{};
-  std::optional<Point> endNear{};
+  std::optional<geometry::Point> startNear{};
+  std::optional<geometry::Point> endNear{};
   // The skeleton zigzag's rows fill these (the outline inset) while its
   // skeleton and connectors use the outline; without them, the outline.
   RingsRef insetRings{};
@@ -58,7 +58,7 @@ Result<Runs> runConstruction(const ConstructionRequest& request);
 // The angle-line fill's parameters of a request of kind kAngleLines or
 // kGuideAcross, and its lines: the fill's angle lines, or the lines across
 // the guide curve.
-tsr::AngleLineFillParams angleLineParams(const ConstructionRequest& request);
+AngleLineFillParams angleLineParams(const ConstructionRequest& request);
 Result<std::vector<AngleLine>> angleLinesOf(const ConstructionRequest& request);
 
 }  // namespace tsr::fill

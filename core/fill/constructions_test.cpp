@@ -20,12 +20,17 @@
 #include "geometry/path_json.h"
 #include "geometry/ring.h"
 
-namespace tsr {
+namespace tsr::fill {
+
+using geometry::Path;
+using geometry::Point;
+using geometry::Polyline;
+
 namespace {
 
-using fill_testing::disc;
-using fill_testing::rect;
-using fill_testing::outsideBy;
+using testing::disc;
+using testing::outsideBy;
+using testing::rect;
 using Runs = std::vector<Polyline>;
 using Rings = std::vector<Polyline>;
 
@@ -144,7 +149,7 @@ TEST(Constructions, SpacingAndStitchLengthAreFlooredByTheEngine) {
   for (Construction c : constructions()) {
     SCOPED_TRACE(c.name);
     Result<Runs> below = c.fill(small, 0.01, 0.1);
-    Result<Runs> floor = c.fill(small, fill::kMinSpacingMm, fill::kMinStitchLenMm);
+    Result<Runs> floor = c.fill(small, kMinSpacingMm, kMinStitchLenMm);
     ASSERT_FALSE(below.isError());
     ASSERT_FALSE(floor.isError());
     EXPECT_EQ(below.value(), floor.value());
@@ -187,11 +192,11 @@ TEST(Constructions, ThinningDropsCrowdedPointsOnlyWhereTheShortcutIsSafe) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(thinnedRun(run, SegmentIndex(c.rings), 3, c.keep.empty() ? nullptr : &c.keep), c.expected);
+    EXPECT_EQ(thinnedRun(run, geometry::SegmentIndex(c.rings), 3, c.keep.empty() ? nullptr : &c.keep), c.expected);
   }
   // A point off the chord by more than 0.4 mm stays.
   const Polyline bent{{1, 5}, {1.5, 5.5}, {2, 5}};
-  EXPECT_EQ(thinnedRun(bent, SegmentIndex(square), 3), bent);
+  EXPECT_EQ(thinnedRun(bent, geometry::SegmentIndex(square), 3), bent);
 }
 
 TEST(Constructions, AngleLineRowsKeepTheirEndsThroughThinning) {
@@ -218,10 +223,10 @@ TEST(RunConstruction, EveryKindAnswers) {
   // A plus-shaped plate: wide enough for rows, branching for the skeleton.
   const Rings plus{{{10, 0}, {20, 0}, {20, 10}, {30, 10}, {30, 20}, {20, 20}, {20, 30}, {10, 30}, {10, 20},
                     {0, 20}, {0, 10}, {10, 10}}};
-  fill::FillParams params;
+  FillParams params;
   params.guideCurve = {{-2, 5}, {8, 14}, {15, 12}, {22, 18}, {32, 25}};
   params.fillAngleLines = {{{-5, 0}, {35, 4}}, {{-5, 30}, {35, 22}}};
-  const auto rings = std::make_shared<const fill::Rings>(plus);
+  const auto rings = std::make_shared<const Rings>(plus);
   struct Case {
     fill::Construction kind;
     double spacing;
@@ -232,11 +237,11 @@ TEST(RunConstruction, EveryKindAnswers) {
       {fill::Construction::kSkeletonZigzag, 2}, {fill::Construction::kEulerRowFill, 2},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(fill::constructionName(c.kind)));
-    const fill::ConstructionRequest request{.kind = c.kind, .rings = rings, .holes = {false}, .params = &params,
-                                            .angleDeg = 90, .spacingMm = c.spacing, .stitchLenMm = 3,
-                                            .endNear = Point{15, 29}};
-    Result<Runs> runs = fill::runConstruction(request);
+    SCOPED_TRACE(std::string(constructionName(c.kind)));
+    const ConstructionRequest request{.kind = c.kind, .rings = rings, .holes = {false}, .params = &params,
+                                      .angleDeg = 90, .spacingMm = c.spacing, .stitchLenMm = 3,
+                                      .endNear = Point{15, 29}};
+    Result<Runs> runs = runConstruction(request);
     ASSERT_FALSE(runs.isError()) << runs.error().message;
     ASSERT_FALSE(runs.value().empty());
     expectInside(runs.value(), plus);
@@ -246,10 +251,10 @@ TEST(RunConstruction, EveryKindAnswers) {
   params.fillAngleLines = {{{0, 0}, {30, 30}}, {{0, 30}, {30, 0}}};
   std::size_t counts[2] = {};
   for (int k = 0; k < 2; ++k) {
-    const fill::ConstructionRequest request{.kind = fill::Construction::kAngleLines, .rings = rings,
-                                            .holes = {false}, .params = &params, .spacingMm = 0.5,
-                                            .stitchLenMm = 3, .fanDensity = k == 0 ? "off" : "strong"};
-    Result<Runs> runs = fill::runConstruction(request);
+    const ConstructionRequest request{.kind = fill::Construction::kAngleLines, .rings = rings,
+                                      .holes = {false}, .params = &params, .spacingMm = 0.5,
+                                      .stitchLenMm = 3, .fanDensity = k == 0 ? "off" : "strong"};
+    Result<Runs> runs = runConstruction(request);
     ASSERT_FALSE(runs.isError());
     counts[k] = pointCount(runs.value());
   }
@@ -277,9 +282,9 @@ Json fillObject(const std::string& id, Json path, double spacing) {
 // requested area with its corridors.
 CoverThinFillFn driverFill(const Json& object) {
   return [object](const CoverThinFillRequest& request) {
-    fill::FillParams params = fill::fillParamsFrom(object["params"]);
-    if (!request.withUnderlay) params.underlay = fill::FillUnderlay::kNone;
-    Result<Runs> runs = fill::fillPath(std::make_shared<const Path>(*request.area), params, *request.corridors);
+    FillParams params = fillParamsFrom(object["params"]);
+    if (!request.withUnderlay) params.underlay = FillUnderlay::kNone;
+    Result<Runs> runs = fillPath(std::make_shared<const Path>(*request.area), params, *request.corridors);
     return runs.isError() ? Runs{} : runs.releaseValue();
   };
 }
@@ -316,8 +321,8 @@ TEST(LocalFrame, MirroredCopyComesBackAsItsSourceWithTheSymmetryTransform) {
   source["params"]["angleDeg"] = 30;
   // The copy mirrored across the line x = 20, as the symmetry registry
   // places it: transformed, with its placement and its source named.
-  const Affine mirror{-1, 0, 0, 1, 40, 0};
-  Json copy = transformObject(source, mirror);
+  const geometry::Affine mirror{-1, 0, 0, 1, 40, 0};
+  Json copy = geometry::transformObject(source, mirror);
   copy["id"] = "copy";
   copy["symmetry"] = {{"linkId", "l"}, {"sourceId", "source"}, {"variant", 1}};
   const Json local = localFrameObject(copy);
@@ -327,8 +332,8 @@ TEST(LocalFrame, MirroredCopyComesBackAsItsSourceWithTheSymmetryTransform) {
   // Row angles repeat every 180°.
   const double angle = local["params"]["angleDeg"].get<double>();
   EXPECT_NEAR(std::remainder(angle - 30, 180), 0, 1e-9) << angle;
-  Result<Path> back = pathFromJson(local["path"]);
-  Result<Path> original = pathFromJson(source["path"]);
+  Result<Path> back = geometry::pathFromJson(local["path"]);
+  Result<Path> original = geometry::pathFromJson(source["path"]);
   ASSERT_FALSE(back.isError());
   ASSERT_FALSE(original.isError());
   EXPECT_EQ(pathPolylines(back.value()), pathPolylines(original.value()));
@@ -341,4 +346,4 @@ TEST(LocalFrame, MirroredCopyComesBackAsItsSourceWithTheSymmetryTransform) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::fill

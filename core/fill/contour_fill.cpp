@@ -13,10 +13,16 @@
 #include "geometry/ring.h"
 #include "geometry/skeleton.h"
 
-namespace tsr {
+namespace tsr::fill {
+
+using geometry::DistanceField;
+using geometry::Point;
+using geometry::Polyline;
+using geometry::SegmentIndex;
+
 namespace {
 
-using fill_internal::RingChainer;
+using internal::RingChainer;
 
 double turnDegrees(Point before, Point at, Point after) {
   const Point d1 = subtract(at, before);
@@ -42,7 +48,7 @@ Polyline centreLeg(Point a, Point b, double step, const std::vector<Polyline>& r
   const double d = distance(a, b);
   if (!(d > 1e-6)) return {};
   if (!pointInRings(a, rings) || !pointInRings(b, rings)) return {};
-  if (!fill::segmentInside(a, b, index)) return {};
+  if (!segmentInside(a, b, index)) return {};
   Polyline leg{a};
   const Polyline inner = connectorPoints(a, b, step);
   leg.insert(leg.end(), inner.begin(), inner.end());
@@ -161,8 +167,8 @@ Polyline resampleRingKeepingCorners(const Polyline& ring, double step, double co
 Result<std::vector<Polyline>> contourFill(const std::vector<Polyline>& rings,
                                           const std::vector<bool>& /*holeFlags*/, double spacing,
                                           double stitchLength) {
-  const double s = atLeast(spacing, fill::kMinSpacingMm);
-  const double L = atLeast(stitchLength, fill::kMinStitchLenMm);
+  const double s = atLeast(spacing, kMinSpacingMm);
+  const double L = atLeast(stitchLength, kMinStitchLenMm);
   const std::vector<Polyline> clean = cleanFillRings(rings);
   if (clean.empty()) return std::vector<Polyline>{};
   const std::optional<DistanceField> field = ringDistanceField(clean, kContourFieldPxPerMm);
@@ -175,7 +181,7 @@ Result<std::vector<Polyline>> contourFill(const std::vector<Polyline>& rings,
   auto resampledSet = [&](const std::vector<Polyline>& set) -> Result<std::vector<Polyline>> {
     std::vector<Polyline> out;
     for (const Polyline& ring : set) {
-      if (polylineLength(ring, Closure::kClosed) / L + chainer.pointCount() >
+      if (polylineLength(ring, geometry::Closure::kClosed) / L + chainer.pointCount() >
           static_cast<double>(kMaxConstructionPoints)) {
         return fillLimitError("contour fill needs more needle points than allowed");
       }
@@ -191,13 +197,12 @@ Result<std::vector<Polyline>> contourFill(const std::vector<Polyline>& rings,
   const double spanLevels = std::ceil((dmax - first) / step) + 1;
   const int levels = spanLevels > 0 ? static_cast<int>(std::min<double>(kContourMaxLevels, spanLevels)) : 0;
   const std::vector<std::vector<std::uint32_t>> buckets =
-      fill_internal::bucketCellsByLevel(field->dt, field->w, field->h, first, step, levels);
+      internal::bucketCellsByLevel(field->dt, field->w, field->h, first, step, levels);
   std::optional<double> lastLevel;
   for (int k = 0; k < levels; ++k) {
     const double v = first + k * step;
     if (v > dmax) break;
-    const std::vector<Polyline> iso =
-        fill_internal::isoRings(field->dt, field->w, field->h, v, &buckets[k]);
+    const std::vector<Polyline> iso = internal::isoRings(field->dt, field->w, field->h, v, &buckets[k]);
     if (iso.empty()) break;
     std::vector<Polyline> kept;
     for (const Polyline& pixels : iso) {
@@ -219,4 +224,4 @@ Result<std::vector<Polyline>> contourFill(const std::vector<Polyline>& rings,
   return chainer.finish();
 }
 
-}  // namespace tsr
+}  // namespace tsr::fill

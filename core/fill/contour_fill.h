@@ -15,7 +15,7 @@
 #include "fill/construction_support.h"
 #include "geometry/path.h"
 
-namespace tsr {
+namespace tsr::fill {
 
 inline constexpr double kContourFieldPxPerMm = 8;
 inline constexpr int kContourMaxLevels = 400;
@@ -28,14 +28,14 @@ inline constexpr double kContourMinCentreAreaMm2 = 0.25;
 // for the driver's uniform call and not used: the distance field already
 // knows the holes. Fails only when the fill would place more than
 // kMaxConstructionPoints needle points.
-Result<std::vector<Polyline>> contourFill(const std::vector<Polyline>& rings,
-                                          const std::vector<bool>& holeFlags, double spacing,
-                                          double stitchLength);
+Result<std::vector<geometry::Polyline>> contourFill(const std::vector<geometry::Polyline>& rings,
+                                                    const std::vector<bool>& holeFlags, double spacing,
+                                                    double stitchLength);
 
 // A closed ring resampled at step with its corners (turns of at least
 // cornerDeg) kept as needle points: each stretch between corners is divided
 // into ceil(length / step) equal steps. The result does not repeat its first
 // point.
-Polyline resampleRingKeepingCorners(const Polyline& ring, double step, double cornerDeg);
+geometry::Polyline resampleRingKeepingCorners(const geometry::Polyline& ring, double step, double cornerDeg);
 
-}  // namespace tsr
+}  // namespace tsr::fill

@@ -7,13 +7,17 @@
 #include "fill/internal/test_rings.h"
 #include "geometry/ring.h"
 
-namespace tsr {
+namespace tsr::fill {
+
+using geometry::Point;
+using geometry::Polyline;
+
 namespace {
 
-using fill_testing::disc;
-using fill_testing::rect;
-using fill_testing::ringsDistance;
-using fill_testing::worstOutside;
+using testing::disc;
+using testing::rect;
+using testing::ringsDistance;
+using testing::worstOutside;
 
 std::vector<Polyline> fill(const std::vector<Polyline>& rings, double spacing, double length) {
   Result<std::vector<Polyline>> runs = contourFill(rings, {}, spacing, length);
@@ -185,4 +189,4 @@ TEST(ContourFill, SameInputSameRuns) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::fill

@@ -14,7 +14,15 @@
 #include "geometry/ring.h"
 #include "geometry/segment_index.h"
 
-namespace tsr {
+namespace tsr::fill {
+
+using geometry::Box;
+using geometry::Path;
+using geometry::PathRef;
+using geometry::Point;
+using geometry::Polyline;
+using geometry::Subpath;
+
 namespace {
 
 using model::ObjectView;
@@ -39,8 +47,8 @@ bool hasProfile(const ObjectView& object) {
   return satin && satin->profile.widthProfile.has_value();
 }
 
-double widestPoint(double widest, const WidthProfile& profile) {
-  for (const WidthProfilePoint& point : profile) widest = std::max(widest, point.widthMm);
+double widestPoint(double widest, const geometry::WidthProfile& profile) {
+  for (const geometry::WidthProfilePoint& point : profile) widest = std::max(widest, point.widthMm);
   return widest;
 }
 
@@ -49,7 +57,8 @@ double satinLargestWidth(const ObjectView& object) {
   if (const model::SatinParams* satin = satinOf(object)) {
     if (satin->profile.widthProfile) widest = widestPoint(widest, *satin->profile.widthProfile);
     if (satin->profile.subpathWidthProfiles) {
-      for (const WidthProfile& profile : *satin->profile.subpathWidthProfiles) widest = widestPoint(widest, profile);
+      for (const geometry::WidthProfile& profile : *satin->profile.subpathWidthProfiles)
+        widest = widestPoint(widest, profile);
     }
   }
   return widest > 0 ? widest : 0.5;
@@ -58,7 +67,7 @@ double satinLargestWidth(const ObjectView& object) {
 // The profile, cap and tilt of a profiled satin in a signature.
 std::string profileSignature(const model::SatinParams& satin) {
   std::string out;
-  for (const WidthProfilePoint& point : *satin.profile.widthProfile) {
+  for (const geometry::WidthProfilePoint& point : *satin.profile.widthProfile) {
     out += formatNumber(point.position) + "," + formatNumber(point.widthMm) + ";";
   }
   out += ":" + satin.profile.cap + ":";
@@ -383,4 +392,4 @@ std::optional<Polyline> hiddenTravelBetween(Point a, Point b, const ObjectView& 
   return joined[0];
 }
 
-}  // namespace tsr
+}  // namespace tsr::fill

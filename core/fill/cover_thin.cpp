@@ -9,7 +9,11 @@
 #include "geometry/ring.h"
 #include "geometry/segment_index.h"
 
-namespace tsr {
+namespace tsr::fill {
+
+using geometry::Point;
+using geometry::Polyline;
+
 namespace {
 
 struct CorridorGrid {
@@ -59,7 +63,7 @@ void markCorridor(const std::vector<Polyline>& rings, CorridorGrid& grid, std::v
 }
 
 std::optional<CorridorGrid> buildGrid(const std::vector<std::vector<Polyline>>& corridors) {
-  Box box;
+  geometry::Box box;
   for (const auto& rings : corridors) {
     for (const Polyline& ring : rings) {
       for (Point p : ring) extendBox(box, p);
@@ -163,8 +167,8 @@ std::optional<std::vector<std::pair<int, int>>> searchCells(const CorridorGrid& 
     }
   };
   const int goal = index(to.first, to.second);
-  const ShortestPaths tree = shortestPaths(ww * wh, index(from.first, from.second), arcs,
-                                           {.target = goal, .heuristic = heuristic, .maxCost = maxCost});
+  const geometry::ShortestPaths tree = geometry::shortestPaths(
+      ww * wh, index(from.first, from.second), arcs, {.target = goal, .heuristic = heuristic, .maxCost = maxCost});
   if (!tree.reached(goal)) return std::nullopt;
   std::vector<std::pair<int, int>> cells;
   for (int p : tree.nodePath(goal)) cells.push_back({p % ww + i0, p / ww + j0});
@@ -269,4 +273,4 @@ CorridorWalk corridorWalk(std::vector<std::vector<Polyline>> corridors, double l
   };
 }
 
-}  // namespace tsr
+}  // namespace tsr::fill

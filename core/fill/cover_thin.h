@@ -20,7 +20,7 @@
 #include "geometry/symmetry.h"
 #include "model/object_view.h"
 
-namespace tsr {
+namespace tsr::fill {
 
 inline constexpr double kCorridorMinCellMm = 0.25;
 inline constexpr double kCorridorCellsPerSide = 900;
@@ -36,13 +36,13 @@ inline constexpr double kFillCorridorLimitMm = 90;
 inline constexpr double kIslandCorridorLimitMm = 160;
 
 // A path from a to b (both included) through the corridors, or none.
-using CorridorWalk = std::function<std::optional<Polyline>(Point a, Point b)>;
+using CorridorWalk = std::function<std::optional<geometry::Polyline>(geometry::Point a, geometry::Point b)>;
 
 // The walk over the corridor ring lists (each even-odd); paths longer than
 // limit are refused. With guarded rings, a path that runs 12 mm within
 // 0.7 mm of them is refused too. The grid is built on the first query.
-CorridorWalk corridorWalk(std::vector<std::vector<Polyline>> corridors, double limit,
-                          const std::vector<Polyline>* guarded = nullptr);
+CorridorWalk corridorWalk(std::vector<std::vector<geometry::Polyline>> corridors, double limit,
+                          const std::vector<geometry::Polyline>* guarded = nullptr);
 
 inline constexpr double kSparseFillSpacingMm = 1.2;
 inline constexpr double kHiddenTravelSampleMm = 0.3;
@@ -66,18 +66,18 @@ bool isSparseFill(const model::ObjectView& object);
 
 // The band of an active satin width profile; the satin part of the program
 // supplies it. Without one a profiled satin counts with its plain band.
-using ProfiledBand = std::function<std::optional<Path>(const model::ObjectView& object)>;
+using ProfiledBand = std::function<std::optional<geometry::Path>(const model::ObjectView& object)>;
 
 // The area an object covers: the path of a fill or appliqué, the band of
 // a satin; none (null) for other objects, invisible ones and registration
 // marks. A fill's region is its very path record, so the path caches answer.
-PathRef coverRegionPath(const model::ObjectView& object, const ProfiledBand& profiledBand = {});
+geometry::PathRef coverRegionPath(const model::ObjectView& object, const ProfiledBand& profiledBand = {});
 
 // The flattened cover regions of the later objects that count as cover for
 // the object (not its gradient partner, not sparse fills).
-std::vector<std::vector<Polyline>> coverRegions(const model::ObjectView& object, model::ObjectViews later,
-                                                double tolerance = kCoverRegionMm,
-                                                const ProfiledBand& profiledBand = {});
+std::vector<std::vector<geometry::Polyline>> coverRegions(const model::ObjectView& object, model::ObjectViews later,
+                                                          double tolerance = kCoverRegionMm,
+                                                          const ProfiledBand& profiledBand = {});
 
 // Texts that change whenever a later cover that matters changes.
 std::string coverSignature(model::ObjectViews objects);
@@ -86,7 +86,8 @@ std::string hiddenTravelSignature(const model::ObjectView& object, model::Object
 // A route from a to b through one hiding region, its ends snapped to inside
 // points within 1 mm and its points pushed inside (the travel routers of
 // the program).
-using RegionRouter = std::function<std::optional<Polyline>(const std::vector<Polyline>& region, Point a, Point b)>;
+using RegionRouter = std::function<std::optional<geometry::Polyline>(const std::vector<geometry::Polyline>& region,
+                                                                     geometry::Point a, geometry::Point b)>;
 
 inline constexpr std::size_t kHiddenRegionMaxPoints = 140;
 
@@ -100,14 +101,14 @@ struct HiddenTravelRouters {
 // walk over all of them); runs that cannot be joined stay apart. Without
 // routers only the straight line and the corridor walk are tried. The input comes back
 // unchanged when nothing is joined.
-std::vector<Polyline> hiddenTravelJoin(const std::vector<Polyline>& runs, const model::ObjectView& object,
-                                       model::ObjectViews later, double stitchLength,
-                                       const HiddenTravelRouters& routers = {});
+std::vector<geometry::Polyline> hiddenTravelJoin(const std::vector<geometry::Polyline>& runs,
+                                                 const model::ObjectView& object, model::ObjectViews later,
+                                                 double stitchLength, const HiddenTravelRouters& routers = {});
 
 // A hidden path from a to b (both included), or none.
-std::optional<Polyline> hiddenTravelBetween(Point a, Point b, const model::ObjectView& object,
-                                            model::ObjectViews later, double stitchLength,
-                                            const HiddenTravelRouters& routers = {});
+std::optional<geometry::Polyline> hiddenTravelBetween(geometry::Point a, geometry::Point b,
+                                                      const model::ObjectView& object, model::ObjectViews later,
+                                                      double stitchLength, const HiddenTravelRouters& routers = {});
 
 inline constexpr double kCoverThinMinMarginMm = 0.75;
 inline constexpr double kCoverThinMarginSpacings = 1.5;
@@ -120,25 +121,25 @@ inline constexpr double kUnderlayGuardFlattenMm = 0.02;
 
 // How a cover-thin area is handed to the fill driver.
 struct CoverThinFillRequest {
-  const Path* area = nullptr;
-  const std::vector<std::vector<Polyline>>* corridors = nullptr;
+  const geometry::Path* area = nullptr;
+  const std::vector<std::vector<geometry::Polyline>>* corridors = nullptr;
   // Regions the underlay travel may use (the corridors at 0.02 mm); empty
   // without underlay.
-  const std::vector<std::vector<Polyline>>* underlayGuards = nullptr;
+  const std::vector<std::vector<geometry::Polyline>>* underlayGuards = nullptr;
   bool walkThroughCorridors = false;
   bool withUnderlay = false;
 };
 
 // The fill driver's fillPath for the cover-thin road: the object's params
 // on the request's area. Returns the runs (underlay first).
-using CoverThinFillFn = std::function<std::vector<Polyline>(const CoverThinFillRequest& request)>;
+using CoverThinFillFn = std::function<std::vector<geometry::Polyline>(const CoverThinFillRequest& request)>;
 
 struct CoverThinResult {
-  std::vector<Polyline> runs;  // what the object stitches
-  std::vector<Polyline> cover;  // its cover runs (for captureCover)
+  std::vector<geometry::Polyline> runs;   // what the object stitches
+  std::vector<geometry::Polyline> cover;  // its cover runs (for captureCover)
   // The kept islands, which the underlay of the cover-thin road plans over;
   // empty when the plain fill was used.
-  std::vector<Path> islands;
+  std::vector<geometry::Path> islands;
 };
 
 // The cover-thin road for one object: with coverThin the part that later
@@ -152,8 +153,8 @@ struct CoverThinResult {
 // The later objects' cover regions (coverRegions at its two tolerances)
 // when the caller has them already; what is missing is worked out here.
 struct KnownCoverRegions {
-  const std::vector<std::vector<Polyline>>* corridors = nullptr;
-  const std::vector<std::vector<Polyline>>* underlayGuards = nullptr;
+  const std::vector<std::vector<geometry::Polyline>>* corridors = nullptr;
+  const std::vector<std::vector<geometry::Polyline>>* underlayGuards = nullptr;
 };
 
 CoverThinResult coverThinFill(const model::ObjectView& object, model::ObjectViews later,
@@ -170,16 +171,16 @@ inline constexpr std::size_t kLocalFramePlacementsPerObject = 32;
 // by the inverse placement, without stitchPlacement, symmetry and
 // patternPose, carrying its symmetry source's id, every number of path and
 // params rounded to 1e-9. Objects without a placement come back as they are.
-Json localFrameObject(const Json& object, const TransformObjectFn& transform = transformObject);
+Json localFrameObject(const Json& object, const TransformObjectFn& transform = geometry::transformObject);
 
 // For a fill copy, the later objects moved into the copy's frame the same
 // way (rounded alike); for other modes or objects without a placement none.
 std::optional<std::vector<Json>> localFrameLater(const Json& object, const std::vector<Json>& later,
-                                                 const TransformObjectFn& transform = transformObject);
+                                                 const TransformObjectFn& transform = geometry::transformObject);
 // The same over views: each later record's moved view is made once per
 // placement and kept while the record lives.
-std::optional<std::vector<model::ObjectViewRef>> localFrameLater(const model::ObjectView& object,
-                                                                 model::ObjectViews later,
-                                                                 const TransformObjectFn& transform = transformObject);
+std::optional<std::vector<model::ObjectViewRef>> localFrameLater(
+    const model::ObjectView& object, model::ObjectViews later,
+    const TransformObjectFn& transform = geometry::transformObject);
 
-}  // namespace tsr
+}  // namespace tsr::fill

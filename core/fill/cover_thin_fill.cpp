@@ -10,7 +10,14 @@
 #include "geometry/polyline.h"
 #include "geometry/ring.h"
 
-namespace tsr {
+namespace tsr::fill {
+
+using geometry::FillIsland;
+using geometry::Path;
+using geometry::PathRef;
+using geometry::Point;
+using geometry::Polyline;
+
 namespace {
 
 using model::ObjectView;
@@ -45,7 +52,7 @@ double islandArea(const std::vector<Polyline>& rings) {
 
 double islandPerimeter(const std::vector<Polyline>& rings) {
   double total = 0;
-  for (const Polyline& ring : rings) total += polylineLength(ring, Closure::kClosed);
+  for (const Polyline& ring : rings) total += polylineLength(ring, geometry::Closure::kClosed);
   return total;
 }
 
@@ -149,20 +156,20 @@ CoverThinResult coverThinIsland(const ObjectView& object, const std::shared_ptr<
     margins.push_back(margin);
   }
   if (covers.empty()) return plain();
-  const std::optional<CoveredPart> parts = coveredPart(own, covers, margins);
+  const std::optional<geometry::CoveredPart> parts = coveredPart(own, covers, margins);
   if (!parts || !parts->thin) return plain();
 
   std::vector<std::pair<double, Path>> islands;
   if (parts->rest) {
     for (Path& island : splitIntoIslands(*parts->rest)) {
-      const std::vector<Polyline> rings = ringsOf(island, kDefaultFlattenTolerance);
+      const std::vector<Polyline> rings = ringsOf(island, geometry::kDefaultFlattenTolerance);
       if (!rings.empty()) islands.push_back({islandArea(rings), std::move(island)});
     }
   }
   std::stable_sort(islands.begin(), islands.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   std::vector<Path> kept;
   for (std::size_t k = 0; k < islands.size(); ++k) {
-    const std::vector<Polyline> rings = ringsOf(islands[k].second, kDefaultFlattenTolerance);
+    const std::vector<Polyline> rings = ringsOf(islands[k].second, geometry::kDefaultFlattenTolerance);
     const double perimeter = islandPerimeter(rings);
     if (k == 0 || (perimeter > 0 && 4 * islands[k].first / perimeter >= kCoverThinSliverMm)) {
       kept.push_back(std::move(islands[k].second));
@@ -217,10 +224,12 @@ CoverThinResult coverThinFill(const ObjectView& object, ObjectViews later, const
     if (!one.islands.empty()) thinned.push_back({path.get(), std::move(one.islands)});
     islands.push_back({path, std::move(one.runs), std::move(one.cover), {}});
   }
-  IslandOrderOptions options;
-  if (object.flags().startLocked) options.lockFirst = LockFirst::kYes;
+  geometry::IslandOrderOptions options;
+  if (object.flags().startLocked) options.lockFirst = geometry::LockFirst::kYes;
   // The cover-thin road has no start and end goals to re-plan towards.
-  const ReplanIsland keep = [](const FillIsland& island, const IslandOrderOptions&) { return island; };
+  const geometry::ReplanIsland keep = [](const FillIsland& island, const geometry::IslandOrderOptions&) {
+    return island;
+  };
   CoverThinResult result;
   for (FillIsland& island : planFillIslands(islands, options, keep)) {
     result.runs.insert(result.runs.end(), island.runs.begin(), island.runs.end());
@@ -232,4 +241,4 @@ CoverThinResult coverThinFill(const ObjectView& object, ObjectViews later, const
   return result;
 }
 
-}  // namespace tsr
+}  // namespace tsr::fill

@@ -9,10 +9,14 @@
 #include "geometry/polyline.h"
 #include "geometry/ring.h"
 
-namespace tsr {
+namespace tsr::fill {
+
+using geometry::Point;
+using geometry::Polyline;
+
 namespace {
 
-using fill_testing::rect;
+using testing::rect;
 
 model::ObjectViewRef viewOf(const Json& object) { return model::ObjectView::of(std::make_shared<const Json>(object)); }
 
@@ -24,7 +28,7 @@ std::vector<model::ObjectViewRef> viewsOf(const std::vector<Json>& objects) {
 
 bool insideAny(Point p, const std::vector<std::vector<Polyline>>& corridors) {
   for (const auto& rings : corridors) {
-    if (pointInRings(p, rings) || fill_testing::ringsDistance(p, rings) < 1e-6) return true;
+    if (pointInRings(p, rings) || testing::ringsDistance(p, rings) < 1e-6) return true;
   }
   return false;
 }
@@ -82,9 +86,9 @@ TEST(CorridorWalk, GuardedOutlineRefusesPathsRunningAlongIt) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::fill
 
-namespace tsr {
+namespace tsr::fill {
 namespace {
 
 Json rectPath(double x0, double y0, double x1, double y1) {
@@ -199,9 +203,9 @@ TEST(HiddenTravel, IslandsSeparatedByALaterCoverAreJoinedThroughIt) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::fill
 
-namespace tsr {
+namespace tsr::fill {
 namespace {
 
 struct FillCall {
@@ -218,7 +222,7 @@ CoverThinFillFn recordingFill(std::vector<FillCall>& calls) {
     double total = 0;
     for (const Polyline& ring : pathPolylines(*request.area)) {
       total += ringArea(ring);
-      Polyline run = resamplePolyline(ring, 2, Closure::kClosed);
+      Polyline run = resamplePolyline(ring, 2, geometry::Closure::kClosed);
       if (run.size() >= 2) runs.push_back(std::move(run));
     }
     calls.push_back({std::fabs(total), request.walkThroughCorridors, request.withUnderlay,
@@ -312,9 +316,9 @@ TEST(CoverThinFill, FullyHiddenFillHasNoStitches) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::fill
 
-namespace tsr {
+namespace tsr::fill {
 namespace {
 
 // A stand-in for the symmetry part's object transform: moves the path's
@@ -363,9 +367,9 @@ TEST(LocalFrame, CopyMovesBackIntoItsSourceFrame) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::fill
 
-namespace tsr {
+namespace tsr::fill {
 namespace {
 
 TEST(HiddenTravel, RouterPathsThroughOneRegionAreCheckedBeforeUse) {
@@ -406,4 +410,4 @@ TEST(HiddenTravel, RouterPathsThroughOneRegionAreCheckedBeforeUse) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::fill

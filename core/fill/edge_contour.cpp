@@ -5,6 +5,9 @@
 
 namespace tsr::fill {
 
+using geometry::Point;
+using geometry::Polyline;
+
 void edgeContourRun(std::vector<Polyline>& runs, const std::vector<Polyline>& rings,
                     const std::vector<bool>& holes, double L) {
   if (runs.empty()) return;

@@ -13,7 +13,7 @@ inline constexpr double kOutlineSimplifyMm = 0.2;
 
 // Appends, for every ring that is not a hole, a connector and one lap of
 // the simplified ring to the last run; nothing when there are no runs.
-void edgeContourRun(std::vector<Polyline>& runs, const std::vector<Polyline>& rings,
+void edgeContourRun(std::vector<geometry::Polyline>& runs, const std::vector<geometry::Polyline>& rings,
                     const std::vector<bool>& holes, double L);
 
 }  // namespace tsr::fill

@@ -14,7 +14,12 @@
 #include "geometry/ring.h"
 #include "geometry/segment_index.h"
 
-namespace tsr {
+namespace tsr::fill {
+
+using geometry::Point;
+using geometry::Polyline;
+using geometry::WalkEdge;
+
 namespace {
 
 // Nearest points of nodes to rings are searched pairwise; beyond this many
@@ -80,7 +85,7 @@ Polyline ringPiece(const Polyline& ring, const std::vector<double>& arcs, double
 }
 
 // The outline straightened into inside chords of at most step.
-Polyline insideChords(const Polyline& line, double step, const SegmentIndex& index) {
+Polyline insideChords(const Polyline& line, double step, const geometry::SegmentIndex& index) {
   if (line.size() < 2) return line;
   Polyline out{line.front()};
   std::size_t at = 0;
@@ -88,7 +93,7 @@ Polyline insideChords(const Polyline& line, double step, const SegmentIndex& ind
     std::size_t reach = at + 1;
     for (std::size_t k = at + 2; k < line.size(); ++k) {
       if (distance(line[at], line[k]) > step) break;
-      if (!fill::segmentInside(line[at], line[k], index)) break;
+      if (!segmentInside(line[at], line[k], index)) break;
       reach = k;
     }
     const Polyline inner = connectorPoints(line[at], line[reach], step);
@@ -111,19 +116,19 @@ Result<std::vector<Polyline>> eulerRowFill(const std::vector<Polyline>& ringsIn,
                                            const EulerRowFillParams& params) {
   const std::vector<Polyline> clean = cleanFillRings(ringsIn);
   if (clean.empty()) return std::vector<Polyline>{};
-  const double s = atLeast(params.spacing, fill::kMinSpacingMm);
-  const double L = atLeast(params.stitchLength, fill::kMinStitchLenMm);
+  const double s = atLeast(params.spacing, kMinSpacingMm);
+  const double L = atLeast(params.stitchLength, kMinStitchLenMm);
   const double pullMm = atLeast(params.pullCompMm, 0.0);
   const double pullPct = atLeast(params.pullCompPct, 0.0);
   const double theta = (std::isfinite(params.angleDeg) ? params.angleDeg : 0) * std::numbers::pi / 180;
-  Box box;
+  geometry::Box box;
   for (const Polyline& ring : clean) {
     for (Point p : ring) extendBox(box, p);
   }
   if (!std::isfinite(box.minX + box.maxX + box.minY + box.maxY)) return std::vector<Polyline>{};
   const Point centre{(box.minX + box.maxX) / 2, (box.minY + box.maxY) / 2};
   std::vector<Polyline> work;
-  Box workBox;
+  geometry::Box workBox;
   for (const Polyline& ring : clean) {
     Polyline r;
     for (Point p : ring) {
@@ -133,10 +138,10 @@ Result<std::vector<Polyline>> eulerRowFill(const std::vector<Polyline>& ringsIn,
     work.push_back(std::move(r));
   }
 
-  std::vector<fill::RowSegment> segments;
-  const std::vector<std::vector<fill::RowSegment>> rows = TSR_TRY(fill::rowSegments(work, workBox, s));
-  for (const std::vector<fill::RowSegment>& row : rows) {
-    for (fill::RowSegment seg : row) {
+  std::vector<RowSegment> segments;
+  const std::vector<std::vector<RowSegment>> rows = TSR_TRY(rowSegments(work, workBox, s));
+  for (const std::vector<RowSegment>& row : rows) {
+    for (RowSegment seg : row) {
       const double z = pullMm + (seg.x1 - seg.x0) * pullPct / 200;
       seg.x0 -= z;
       seg.x1 += z;
@@ -145,7 +150,7 @@ Result<std::vector<Polyline>> eulerRowFill(const std::vector<Polyline>& ringsIn,
     }
   }
   if (segments.empty()) return std::vector<Polyline>{};
-  const SegmentIndex workIndex(work);
+  const geometry::SegmentIndex workIndex(work);
 
   std::vector<Point> nodes;
   std::map<std::pair<long long, long long>, int> nodeAt;
@@ -157,7 +162,7 @@ Result<std::vector<Polyline>> eulerRowFill(const std::vector<Polyline>& ringsIn,
     return it->second;
   };
   std::vector<FillEdge> edges;
-  for (const fill::RowSegment& seg : segments) {
+  for (const RowSegment& seg : segments) {
     const Point a{seg.x0, seg.y}, b{seg.x1, seg.y};
     edges.push_back({EdgeKind::kRow, nodeFor(a), nodeFor(b), {a, b}, seg.row});
   }
@@ -229,7 +234,7 @@ Result<std::vector<Polyline>> eulerRowFill(const std::vector<Polyline>& ringsIn,
     walk.push_back({edges[e].u, edges[e].v, e});
     lengths.push_back(polylineLength(edges[e].points));
   }
-  DisjointSets sets(n);
+  geometry::DisjointSets sets(n);
   std::vector<int> degree(n, 0);
   for (const WalkEdge& e : walk) {
     sets.unite(e.u, e.v);
@@ -247,7 +252,7 @@ Result<std::vector<Polyline>> eulerRowFill(const std::vector<Polyline>& ringsIn,
   };
   for (const auto& [component, odd] : oddByComponent) {
     for (std::size_t k = 0; k + 1 < odd.size(); k += 2) {
-      for (int c : shortestPaths(n, odd[k], links, {.target = odd[k + 1]}).edgePath(odd[k + 1])) {
+      for (int c : geometry::shortestPaths(n, odd[k], links, {.target = odd[k + 1]}).edgePath(odd[k + 1])) {
         walk.push_back(base[c]);
       }
     }
@@ -263,13 +268,13 @@ Result<std::vector<Polyline>> eulerRowFill(const std::vector<Polyline>& ringsIn,
       if (sets.find(e.u) == sets.find(v)) component.push_back(e);
     }
     Polyline run;
-    for (const WalkStep& step : walkEuler(n, component, v)) {
+    for (const geometry::WalkStep& step : walkEuler(n, component, v)) {
       const FillEdge& edge = edges[step.edge];
       Polyline piece;
       if (edge.kind == EdgeKind::kRow) {
         const Point a = edge.points.front(), b = edge.points.back();
-        for (double x : fill::splitRowStitches(a.x, b.x, L, params.offset.at(edge.row, L),
-                                               params.offset.jitterOf(edge.row))) {
+        for (double x :
+             splitRowStitches(a.x, b.x, L, params.offset.at(edge.row, L), params.offset.jitterOf(edge.row))) {
           piece.push_back({x, a.y});
         }
       } else {
@@ -286,7 +291,7 @@ Result<std::vector<Polyline>> eulerRowFill(const std::vector<Polyline>& ringsIn,
     }
     if (run.size() >= 2) runs.push_back(std::move(run));
   }
-  if (runs.size() == 1 && params.outline) fill::edgeContourRun(runs, work, ringHoleFlags(work), L);
+  if (runs.size() == 1 && params.outline) edgeContourRun(runs, work, ringHoleFlags(work), L);
   for (Polyline& run : runs) {
     run = thinnedRun(run, workIndex, L);
     for (Point& p : run) p = rotate(p, -theta, centre);
@@ -294,4 +299,4 @@ Result<std::vector<Polyline>> eulerRowFill(const std::vector<Polyline>& ringsIn,
   return runs;
 }
 
-}  // namespace tsr
+}  // namespace tsr::fill

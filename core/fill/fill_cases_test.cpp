@@ -15,7 +15,7 @@
 #include "common/uuid.h"
 #include "wasm/operations.h"
 
-namespace tsr {
+namespace tsr::fill {
 namespace {
 
 const std::string kCasesPath = std::string(TSR_CORE_TEST_DATA) + "/fill_cases.json";
@@ -92,4 +92,4 @@ TEST(FillCases, EveryCaseGivesItsAnswer) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::fill

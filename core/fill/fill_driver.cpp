@@ -22,6 +22,13 @@
 #include "geometry/travel_routers.h"
 
 namespace tsr::fill {
+
+using geometry::FillIsland;
+using geometry::Path;
+using geometry::PathRef;
+using geometry::Point;
+using geometry::Polyline;
+
 namespace {
 
 constexpr double kWalkInsetMm = 0.3;
@@ -273,7 +280,7 @@ Result<CoverResult> rowPatternCover(const CoverRequest& r) {
   // attempt of the component construction while it is held here.
   const RowTableRef rowTable =
       TSR_TRY(rowTableFor(r.outline.rings, rowKeyOf(params.angleDeg, params.spacingMm, r.z, r.p)));
-  const std::shared_ptr<const SegmentIndex> workIndex = rowTable->workIndex();
+  const std::shared_ptr<const geometry::SegmentIndex> workIndex = rowTable->workIndex();
   Runs runs = TSR_TRY(rowFill(r.outline.rings, params.angleDeg, params.spacingMm, params.maxStitchLenMm,
                               {.offset = rowOffsetPattern(params), .pullCompMm = r.z, .pullCompPct = r.p}));
   const double rowScore = scoreOf(runs, r.goals, r.options);
@@ -473,7 +480,7 @@ UnderlayIntoCover underlayIntoCover(Runs underlay, const Runs& cover, const Path
   const double L = std::max(kMinStitchLenMm, params.maxStitchLenMm);
   UnderlayIntoCover out{.underlay = {}, .runs = cover};
   if (!outline.rings || outline.rings->empty()) return out;
-  const TravelRouter router = innerTravelRouter(*outline.rings, corridors);
+  const geometry::TravelRouter router = innerTravelRouter(*outline.rings, corridors);
   underlay = connectRunsInside(underlay, *outline.rings, L, kUnderlayTravelLimitMm, router);
   const RingsRef fine = underlayGuardRings(path, outline);
   underlay = finishUnderlay(underlay, outline.rings, fine, params, guards);
@@ -509,8 +516,8 @@ Result<Runs> fillPath(const PathRef& path, const FillParams& params, const std::
     auto ref = std::make_shared<const Path>(std::move(part));
     islands.push_back(TSR_TRY(fillIsland(ref, islandOptions)));
   }
-  IslandOrderOptions order{options.startNear, options.endNear, options.trimMm, options.lockFirst};
-  ReplanIsland replan = [&](const FillIsland& island, const IslandOrderOptions& at) {
+  geometry::IslandOrderOptions order{options.startNear, options.endNear, options.trimMm, options.lockFirst};
+  geometry::ReplanIsland replan = [&](const FillIsland& island, const geometry::IslandOrderOptions& at) {
     FillOptions o = islandOptions;
     o.startNear = at.startNear;
     o.endNear = at.endNear;

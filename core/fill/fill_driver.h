@@ -38,8 +38,8 @@ inline constexpr std::size_t kMaxFillOutlinePoints = 65536;
 inline constexpr double kMaxPullCompMm = 50;
 
 struct FillOptions {
-  std::optional<Point> startNear{};
-  std::optional<Point> endNear{};
+  std::optional<geometry::Point> startNear{};
+  std::optional<geometry::Point> endNear{};
   double trimMm = kDefaultTrimMm;
   // Counts the gaps of a run list in place of the driver's own count.
   std::function<double(const Runs&)> score{};
@@ -49,10 +49,10 @@ struct FillOptions {
   std::optional<std::vector<Rings>> underlayGuardCorridors{};
   // The path whose extent sets the gradient's scale; the island's own
   // outline when none.
-  PathRef gradientDomain{};
+  geometry::PathRef gradientDomain{};
   std::function<void(const Runs&)> captureCover{};
   std::function<void(const Runs&)> captureUnderlay{};
-  LockFirst lockFirst = LockFirst::kNo;
+  geometry::LockFirst lockFirst = geometry::LockFirst::kNo;
   // The setting maxSatinStitchMm, used by the satin pattern.
   double maxSatinStitchMm = 8;
 };
@@ -62,19 +62,19 @@ struct FillOptions {
 struct FillOutline {
   RingsRef rings;
   std::vector<bool> holes;
-  Box box;
+  geometry::Box box;
 };
 using FillOutlineRef = std::shared_ptr<const FillOutline>;
-Result<FillOutlineRef> fillOutline(const PathRef& path);
+Result<FillOutlineRef> fillOutline(const geometry::PathRef& path);
 
 // Underlay first, then cover, over all islands in their planned order.
 // The corridors are other objects' areas (a ring list each, even-odd) that
 // travel may pass under.
-Result<Runs> fillPath(const PathRef& path, const FillParams& params, const std::vector<Rings>& corridors = {},
+Result<Runs> fillPath(const geometry::PathRef& path, const FillParams& params, const std::vector<Rings>& corridors = {},
                       const FillOptions& options = {});
 // The runs of one island.
-Result<Runs> fillShape(const PathRef& path, const FillParams& params, const std::vector<Rings>& corridors = {},
-                       const FillOptions& options = {});
+Result<Runs> fillShape(const geometry::PathRef& path, const FillParams& params,
+                       const std::vector<Rings>& corridors = {}, const FillOptions& options = {});
 
 // An underlay laid into its cover: the runs joined by travel inside the
 // outline (preferring the skeleton, or under the corridors), thinned and
@@ -85,7 +85,7 @@ struct UnderlayIntoCover {
   Runs underlay;  // the finished underlay alone
   Runs runs;      // the underlay joined to the cover, then the rest of the cover
 };
-UnderlayIntoCover underlayIntoCover(Runs underlay, const Runs& cover, const PathRef& path,
+UnderlayIntoCover underlayIntoCover(Runs underlay, const Runs& cover, const geometry::PathRef& path,
                                     const FillOutline& outline, const FillParams& params,
                                     const std::vector<Rings>& corridors, const std::vector<Rings>& guards);
 

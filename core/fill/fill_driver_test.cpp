@@ -11,12 +11,17 @@
 #include "geometry/test_shapes.h"
 
 namespace tsr::fill {
+
+using geometry::PathRef;
+using geometry::Point;
+using geometry::Polyline;
+
 namespace {
 
-using tsr::testing::rectangleRing;
-using tsr::testing::sampledCircle;
+using geometry::testing::rectangleRing;
+using geometry::testing::sampledCircle;
 
-PathRef pathOf(const Rings& rings) { return std::make_shared<const Path>(ringsPath(rings)); }
+PathRef pathOf(const Rings& rings) { return std::make_shared<const geometry::Path>(ringsPath(rings)); }
 
 FillParams standard(double angle = 45) {
   FillParams p;

@@ -8,7 +8,8 @@
 namespace tsr::fill {
 namespace {
 
-std::optional<Point> pointAtFraction(const std::vector<Point>& curve, double fraction, double total) {
+std::optional<geometry::Point> pointAtFraction(const std::vector<geometry::Point>& curve, double fraction,
+                                               double total) {
   const double target = fraction * total;
   double walked = 0;
   for (std::size_t i = 1; i < curve.size(); ++i) {

@@ -15,6 +15,11 @@
 #include "geometry/travel_chain.h"
 
 namespace tsr::fill {
+
+using geometry::Point;
+using geometry::Polyline;
+using geometry::SkeletonBranch;
+
 namespace {
 
 constexpr double kSpikeLegMm = 2;
@@ -44,17 +49,17 @@ bool isClosedRun(const Polyline& run) {
 
 Runs centerWalkRuns(const RingsRef& rings, const std::vector<bool>& holes, const FillParams& params) {
   Runs out;
-  SkeletonRef branches = rasterSkeleton(rings, {.pxPerMm = kCenterWalkPxPerMm});
+  geometry::SkeletonRef branches = rasterSkeleton(rings, {.pxPerMm = kCenterWalkPxPerMm});
   for (const SkeletonBranch& b : *branches) {
-    Polyline walk = resamplePolyline(b.points, kCenterWalkStepMm,
-                                     b.closed ? Closure::kClosed : Closure::kOpen);
+    Polyline walk =
+        resamplePolyline(b.points, kCenterWalkStepMm, b.closed ? geometry::Closure::kClosed : geometry::Closure::kOpen);
     if (walk.size() >= 2) out.push_back(std::move(walk));
   }
   if (!out.empty()) return out;
   const double inset = std::max(2 * std::max(kMinSpacingMm, params.spacingMm), 0.5);
   const RingsRef inner = insetRings(rings, holes, inset);
   for (const Polyline& ring : *inner) {
-    Polyline walk = resamplePolyline(ring, kCenterWalkStepMm, Closure::kClosed);
+    Polyline walk = resamplePolyline(ring, kCenterWalkStepMm, geometry::Closure::kClosed);
     if (walk.size() >= 2) out.push_back(std::move(walk));
   }
   return out;
@@ -64,7 +69,7 @@ Runs edgeRunRuns(const RingsRef& rings, const std::vector<bool>& holes) {
   Runs out;
   const RingsRef inner = insetRings(rings, holes, kUnderlayInsetMm);
   for (const Polyline& ring : *inner) {
-    Polyline walk = resamplePolyline(ring, kEdgeRunStepMm, Closure::kClosed);
+    Polyline walk = resamplePolyline(ring, kEdgeRunStepMm, geometry::Closure::kClosed);
     if (walk.size() >= 2) out.push_back(std::move(walk));
   }
   return out;
@@ -72,8 +77,8 @@ Runs edgeRunRuns(const RingsRef& rings, const std::vector<bool>& holes) {
 
 // Consecutive underlay runs joined by inside travel, the travel stitched
 // at most L apart.
-Runs joinInside(const Runs& runs, const Rings& rings, const TravelRouter& router, double L,
-                KeepOrder order = KeepOrder::kNo) {
+Runs joinInside(const Runs& runs, const Rings& rings, const geometry::TravelRouter& router, double L,
+                geometry::KeepOrder order = geometry::KeepOrder::kNo) {
   return connectRunsInside(runs, rings, L, internal::kInsideTravelLimitMm, router, order);
 }
 
@@ -161,7 +166,7 @@ Runs orderToEnd(const Runs& runs, Point p) {
   return reversedOrder;
 }
 
-Polyline removeUnderlaySpikes(const Polyline& input, const SegmentIndex& index, double L) {
+Polyline removeUnderlaySpikes(const Polyline& input, const geometry::SegmentIndex& index, double L) {
   Polyline run = input;
   // After a removal only the point before it has new neighbours, so the
   // scan steps back one point instead of starting over: the same result
@@ -203,7 +208,7 @@ Result<Runs> zigzagUnderlayPlan(const RingsRef& rings, const std::vector<bool>& 
     return joinInside(orderToEnd(all, target), *rings, insideRouter(*rings), L);
   }
   // Narrow shape: a walk along the centre line.
-  SkeletonRef planning = rasterSkeleton(rings, {.pxPerMm = kPlanningPxPerMm});
+  geometry::SkeletonRef planning = rasterSkeleton(rings, {.pxPerMm = kPlanningPxPerMm});
   if (!planning->empty() && planning->size() <= 2) {
     bool narrow = true;
     for (const SkeletonBranch& b : *planning) {
@@ -212,8 +217,8 @@ Result<Runs> zigzagUnderlayPlan(const RingsRef& rings, const std::vector<bool>& 
     if (narrow) {
       Runs walks;
       for (const SkeletonBranch& b : *planning) {
-        Polyline walk = resamplePolyline(b.points, L, b.closed ? Closure::kClosed : Closure::kOpen,
-                                         StepRounding::kUp);
+        Polyline walk = resamplePolyline(b.points, L, b.closed ? geometry::Closure::kClosed : geometry::Closure::kOpen,
+                                         geometry::StepRounding::kUp);
         if (walk.size() >= 2) walks.push_back(std::move(walk));
       }
       if (!walks.empty()) return walksToEnd(walks, target);
@@ -223,7 +228,7 @@ Result<Runs> zigzagUnderlayPlan(const RingsRef& rings, const std::vector<bool>& 
   auto insetHoles = ringHoleFlags(*inset);
   // One router for every join below: its vertex visibility and skeleton
   // are built once.
-  const TravelRouter travel = insideRouter(*rings);
+  const geometry::TravelRouter travel = insideRouter(*rings);
   Runs best;
   double bestCost = std::numeric_limits<double>::infinity();
   auto offer = [&](Runs candidate) {
@@ -247,7 +252,7 @@ Result<Runs> zigzagUnderlayPlan(const RingsRef& rings, const std::vector<bool>& 
     if (!guided.isError() && !guided.value().empty()) {
       // The construction's route already ends near the target: joined in
       // its own order.
-      Runs joined = joinInside(guided.value(), *rings, travel, L, KeepOrder::kYes);
+      Runs joined = joinInside(guided.value(), *rings, travel, L, geometry::KeepOrder::kYes);
       for (Polyline& run : joined) run = removeUnderlaySpikes(run, *index, L);
       offer(std::move(joined));
       if (goodEnough()) break;
@@ -299,8 +304,8 @@ Result<Runs> plannedFillUnderlay(const RingsRef& rings, const std::vector<bool>&
   return Runs{};
 }
 
-Runs underlayLeadIn(Point startNear, Runs runs, const SegmentIndex& index,
-                    const internal::WalkRings* walk, double L) {
+Runs underlayLeadIn(Point startNear, Runs runs, const geometry::SegmentIndex& index, const internal::WalkRings* walk,
+                    double L) {
   if (runs.empty() || runs.front().empty()) return runs;
   const double d = index.distance(startNear);
   if (!(d <= kLeadInSearchMm)) return runs;
@@ -312,7 +317,7 @@ Runs underlayLeadIn(Point startNear, Runs runs, const SegmentIndex& index,
     // nearest edge point of the index's rings.
     Point nearest = startNear;
     double best = std::numeric_limits<double>::infinity();
-    for (const RingEdge& e : index.edges()) {
+    for (const geometry::RingEdge& e : index.edges()) {
       const Point ab = subtract(e.b, e.a);
       const double l2 = dot(ab, ab);
       const double t = l2 > 0 ? std::clamp(dot(subtract(startNear, e.a), ab) / l2, 0.0, 1.0) : 0;
@@ -362,7 +367,7 @@ Runs finishUnderlay(const Runs& runs, const RingsRef& rings, const RingsRef& fin
   // Needle points and travel a margin away from the outline the user drew
   // (or the regions travel may use), so no underlay stitch shows at the
   // border or crosses a hole.
-  const std::shared_ptr<const SafeTravelRouter> router = safeRouterFor(*fine, corridors);
+  const std::shared_ptr<const geometry::SafeTravelRouter> router = safeRouterFor(*fine, corridors);
   Runs kept = router->keep(thinned, L);
   if (zigzagKind) {
     for (Polyline& run : kept) run = internal::straightenUnderlayRun(run, *router, L);

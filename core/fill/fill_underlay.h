@@ -33,14 +33,14 @@ inline constexpr std::size_t kSkeletonMinBranches = 3;
 
 Result<Runs> fillUnderlay(const RingsRef& rings, const std::vector<bool>& holes,
                           const FillParams& params);
-Result<Runs> plannedFillUnderlay(const RingsRef& rings, const std::vector<bool>& holes,
-                                 const FillParams& params, Point end);
-Result<Runs> zigzagUnderlayPlan(const RingsRef& rings, const std::vector<bool>& holes,
-                                const FillParams& params, Point end);
+Result<Runs> plannedFillUnderlay(const RingsRef& rings, const std::vector<bool>& holes, const FillParams& params,
+                                 geometry::Point end);
+Result<Runs> zigzagUnderlayPlan(const RingsRef& rings, const std::vector<bool>& holes, const FillParams& params,
+                                geometry::Point end);
 // Built backwards from p: each time the run nearest the current point goes
 // in front (closed runs rotated to their nearest vertex, open runs reversed
 // when their start is the nearer end).
-Runs orderToEnd(const Runs& runs, Point p);
+Runs orderToEnd(const Runs& runs, geometry::Point p);
 // The underlay made ready to stitch: thinned, spikes removed (zigzag kinds
 // of branching shapes), kept a safe margin inside the fine outline or the
 // corridors (runs split where no safe travel exists), straightened (zigzag
@@ -54,9 +54,9 @@ inline constexpr double kLeadInGainMm = 1.5;
 inline constexpr double kLeadInSearchMm = 30;
 // The underlay with travel from an inside point near startNear put in front
 // of its first run, when that brings the start at least 1.5 mm nearer.
-Runs underlayLeadIn(Point startNear, Runs runs, const SegmentIndex& index,
+Runs underlayLeadIn(geometry::Point startNear, Runs runs, const geometry::SegmentIndex& index,
                     const internal::WalkRings* walk, double L);
 // Spikes (short legs turning back) removed while the shortcut stays inside.
-Polyline removeUnderlaySpikes(const Polyline& run, const SegmentIndex& index, double L);
+geometry::Polyline removeUnderlaySpikes(const geometry::Polyline& run, const geometry::SegmentIndex& index, double L);
 
 }  // namespace tsr::fill

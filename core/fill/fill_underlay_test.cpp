@@ -10,9 +10,13 @@
 #include "geometry/test_shapes.h"
 
 namespace tsr::fill {
+
+using geometry::Point;
+using geometry::Polyline;
+
 namespace {
 
-using tsr::testing::rectangleRing;
+using geometry::testing::rectangleRing;
 
 RingsRef ringsOf(Rings rings) { return std::make_shared<const Rings>(std::move(rings)); }
 
@@ -42,7 +46,7 @@ constexpr double kSafeCheckMm = 0.21;
 // described for the failure message; empty when every one is clear. Each
 // stitch is sampled every 0.05 mm.
 std::string firstUnsafe(const Runs& runs, const Rings& outline, double margin) {
-  const SegmentIndex index(outline);
+  const geometry::SegmentIndex index(outline);
   // A negative margin lets points lie that far outside.
   auto clear = [&](Point p) {
     return margin < 0 ? index.contains(p) || index.distance(p) <= -margin

@@ -12,6 +12,10 @@
 #include "geometry/polyline.h"
 
 namespace tsr::fill {
+
+using geometry::Point;
+using geometry::Polyline;
+
 namespace internal {
 namespace {
 

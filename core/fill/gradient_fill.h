@@ -86,11 +86,11 @@ enum class GradientPart {
 };
 
 // Whether a straight step between two rows may be stitched.
-using GradientTravel = std::function<bool(Point, Point)>;
+using GradientTravel = std::function<bool(geometry::Point, geometry::Point)>;
 
 // How one part's share of curved rows is measured and cut.
 struct CurvedRowSplit {
-  Point direction{};  // along the rows
+  geometry::Point direction{};  // along the rows
   double lo = 0;      // the extent of the domain along direction
   double hi = 0;
   GradientSpec spec{};

@@ -13,6 +13,10 @@
 #include "geometry/test_shapes.h"
 
 namespace tsr::fill {
+
+using geometry::Point;
+using geometry::Polyline;
+
 namespace {
 
 GradientSpec spec(double position = 0.5, double width = 0.2) {
@@ -163,7 +167,7 @@ std::vector<CurvedCase> curvedCases() {
   cases.push_back({"guide across", halfAnnulus(), across, byProjection(halfAnnulus(), fillAngle(across))});
   FillParams lines = curvedParams(FillPattern::kStandard);
   lines.fillAngleLines = {{{-2, 1}, {52, 1}}, {{-2, 19}, {52, 15}}};
-  const Rings rectangle{testing::rectangleRing(0, 0, 50, 20)};
+  const Rings rectangle{geometry::testing::rectangleRing(0, 0, 50, 20)};
   cases.push_back({"angle lines", rectangle, lines, byProjection(rectangle, fillAngle(lines))});
   FillParams meander = curvedParams(FillPattern::kMeander);
   meander.spacingMm = 1.5;  // amplitude above 0.5 mm: rows cut on the grown outline
@@ -198,7 +202,7 @@ TEST(GradientRunSplit, CurvedRowsSplitAtTheBandAndTogetherCoverTheShape) {
       SCOPED_TRACE(std::string(c.name) + (reversed ? " reversed" : ""));
       FillParams params = c.params;
       params.gradient->reversed = reversed;
-      const PathRef path = std::make_shared<const Path>(ringsPath(c.rings));
+      const geometry::PathRef path = std::make_shared<const geometry::Path>(ringsPath(c.rings));
       Result<Runs> part1 = fillPath(path, params);
       params.gradient->part = 2;
       Result<Runs> part2 = fillPath(path, params);
@@ -222,7 +226,7 @@ TEST(GradientRunSplit, CurvedRowsSplitAtTheBandAndTogetherCoverTheShape) {
       }
       Runs both = part1.value();
       both.insert(both.end(), part2.value().begin(), part2.value().end());
-      Box box;
+      geometry::Box box;
       for (const Polyline& ring : c.rings) {
         for (Point q : ring) extendBox(box, q);
       }
@@ -246,7 +250,7 @@ TEST(GradientRunSplit, GuideRowsAreBalancedByMidlinesInTheBand) {
   const CurvedCase c = curvedCases()[0];
   FillParams params = c.params;
   params.gradient->reversed = true;
-  const PathRef path = std::make_shared<const Path>(ringsPath(c.rings));
+  const geometry::PathRef path = std::make_shared<const geometry::Path>(ringsPath(c.rings));
   int midway = 0;
   for (int part : {1, 2}) {
     params.gradient->part = part;

@@ -10,6 +10,10 @@
 #include "fill/internal/gradient_runs.h"
 
 namespace tsr::fill {
+
+using geometry::Point;
+using geometry::Polyline;
+
 namespace {
 
 using internal::BalanceRoad;

@@ -11,6 +11,9 @@
 #include "fill/internal/gradient_runs.h"
 
 namespace tsr::fill {
+
+using geometry::Point;
+
 namespace {
 
 using internal::BalanceRoad;
@@ -41,7 +44,7 @@ struct RowsContext {
   std::function<bool(Point, Point)> travel;
 };
 
-void sweep(Polyline& run, const OwnRow& r, bool forward, const RowsContext& c) {
+void sweep(geometry::Polyline& run, const OwnRow& r, bool forward, const RowsContext& c) {
   std::vector<double> xs =
       splitRowStitches(r.x0, r.x1, c.splitLen, c.offset.at(r.row, c.splitLen), c.offset.jitterOf(r.row));
   if (!forward) std::reverse(xs.begin(), xs.end());
@@ -99,7 +102,7 @@ Runs gradientRows(const std::vector<OwnRow>& rows, const RowsContext& c) {
   Runs runs;
   std::optional<Point> at;
   for (const std::vector<OwnRow>& branch : gradientBranches(rows)) {
-    Polyline run;
+    geometry::Polyline run;
     const OwnRow* previous = nullptr;
     bool forward = true;
     for (const OwnRow& r : branch) {
@@ -266,7 +269,7 @@ Result<Runs> gradientRowFill(const RingsRef& rings, const FillParams& params, co
   options.offset = offset;
   options.pullCompMm = std::max(0.0, params.pullCompMm);
   options.pullCompPct = std::max(0.0, params.pullCompPct);
-  options.rowFilter = [g, shift](const RowSegment& s, const Box&, Point centre) {
+  options.rowFilter = [g, shift](const RowSegment& s, const geometry::Box&, Point centre) {
     *shift = centre.x - dot(centre, g->extent.dir);
     return g->split(s, *shift, kShortestRowSegmentMm);
   };
@@ -299,7 +302,7 @@ Result<Runs> gradientRowPieces(const RingsRef& rowRings, const FillParams& param
   options.offset = constantRowOffset(0);
   options.pullCompMm = meander.pullCompMm;
   options.pullCompPct = meander.pullCompPct;
-  options.rowFilter = [g, centreOf](const RowSegment& s, const Box&, Point centre) {
+  options.rowFilter = [g, centreOf](const RowSegment& s, const geometry::Box&, Point centre) {
     *centreOf = centre;
     return g->split(s, centre.x - dot(centre, g->extent.dir), -1);
   };

@@ -15,7 +15,13 @@
 #include "geometry/polyline.h"
 #include "geometry/segment_index.h"
 
-namespace tsr {
+namespace tsr::fill {
+
+using geometry::Box;
+using geometry::Point;
+using geometry::Polyline;
+using geometry::SegmentIndex;
+
 namespace {
 
 constexpr double kUnreachedExtra = 1000;
@@ -280,8 +286,8 @@ Result<std::vector<Polyline>> computeGuideCurveFill(const std::vector<Polyline>&
   }
   const Polyline curve = usableCurve(curveIn);
   if (curve.size() < 2) return std::vector<Polyline>{};
-  const double s = atLeast(params.spacing, fill::kMinSpacingMm);
-  const double L = atLeast(params.stitchLength, fill::kMinStitchLenMm);
+  const double s = atLeast(params.spacing, kMinSpacingMm);
+  const double L = atLeast(params.stitchLength, kMinStitchLenMm);
   const double pullMm = atLeast(params.pullCompMm, 0.0);
   const double pullPct = atLeast(params.pullCompPct, 0.0);
 
@@ -298,16 +304,16 @@ Result<std::vector<Polyline>> computeGuideCurveFill(const std::vector<Polyline>&
   // that closes the iso-lines) are left out, so their lines end open there.
   const Point lo = field.toPx({shapeBox.minX, shapeBox.minY});
   const Point hi = field.toPx({shapeBox.maxX, shapeBox.maxY});
-  const fill_internal::CellWindow window{static_cast<int>(std::floor(lo.x)) - 2, static_cast<int>(std::floor(lo.y)) - 2,
-                                         static_cast<int>(std::ceil(hi.x)) + 2, static_cast<int>(std::ceil(hi.y)) + 2};
+  const internal::CellWindow window{static_cast<int>(std::floor(lo.x)) - 2, static_cast<int>(std::floor(lo.y)) - 2,
+                                    static_cast<int>(std::ceil(hi.x)) + 2, static_cast<int>(std::ceil(hi.y)) + 2};
   const std::vector<std::vector<std::uint32_t>> buckets =
-      fill_internal::bucketCellsByLevel(field.distance, field.w, field.h, first, step, levels, window);
+      internal::bucketCellsByLevel(field.distance, field.w, field.h, first, step, levels, window);
 
   std::vector<GuidePiece> pieces;
   std::size_t pointBudget = 0;
   for (int level = 0; level < levels; ++level) {
     const double v = first + level * step;
-    for (const fill_internal::IsoChain& chain : fill_internal::isoChains(field.distance, field.w, field.h, v, &buckets[level])) {
+    for (const internal::IsoChain& chain : internal::isoChains(field.distance, field.w, field.h, v, &buckets[level])) {
       Polyline mm;
       mm.reserve(chain.points.size());
       for (Point p : chain.points) mm.push_back(field.toMm(p));
@@ -388,7 +394,7 @@ Result<std::vector<Polyline>> computeGuideCurveFill(const std::vector<Polyline>&
     previousEnd = needles.back();
     const bool joins = !params.gradient && !current.empty() &&
                        distance(current.back(), needles.front()) <= joinDistance &&
-                       fill::segmentInside(current.back(), needles.front(), shape);
+                       segmentInside(current.back(), needles.front(), shape);
     if (joins) {
       const std::size_t skip = distance(current.back(), needles.front()) <= 1e-7 ? 1 : 0;
       const Polyline connector = connectorPoints(current.back(), needles.front(), L);
@@ -522,4 +528,4 @@ Result<std::vector<AngleLine>> guideAcrossLines(const Polyline& curveIn,
   return lines;
 }
 
-}  // namespace tsr
+}  // namespace tsr::fill

@@ -17,7 +17,7 @@
 #include "fill/construction_support.h"
 #include "geometry/path.h"
 
-namespace tsr {
+namespace tsr::fill {
 
 inline constexpr double kGuideFieldPxPerMm = 8;
 inline constexpr double kGuideMinPxPerMm = 2;
@@ -42,7 +42,7 @@ inline constexpr double kAcrossDuplicateMm = 0.5;
 struct GuideCurveFillParams {
   double spacing = 0.4;
   double stitchLength = 3;
-  fill::RowOffset offset = fill::standardRowOffset();
+  RowOffset offset = standardRowOffset();
   double pullCompMm = 0;
   double pullCompPct = 0;
   // With a gradient every row stays its own run.
@@ -54,13 +54,13 @@ struct GuideCurveFillParams {
 // the lowest resolution. Fails when the curve would need more than
 // kGuideMaxCurveSamples samples or the rows more than
 // kMaxConstructionPoints needle points.
-Result<std::vector<Polyline>> guideCurveFill(const std::vector<Polyline>& rings,
-                                             const Polyline& curve,
-                                             const GuideCurveFillParams& params);
+Result<std::vector<geometry::Polyline>> guideCurveFill(const std::vector<geometry::Polyline>& rings,
+                                                       const geometry::Polyline& curve,
+                                                       const GuideCurveFillParams& params);
 
 // Angle lines across the curve at its bends; empty when fewer than two
 // remain. Fails for a curve longer than kGuideMaxCurveSamples samples.
-Result<std::vector<AngleLine>> guideAcrossLines(const Polyline& curve,
-                                                const std::vector<Polyline>& rings);
+Result<std::vector<AngleLine>> guideAcrossLines(const geometry::Polyline& curve,
+                                                const std::vector<geometry::Polyline>& rings);
 
-}  // namespace tsr
+}  // namespace tsr::fill

@@ -7,12 +7,16 @@
 #include "fill/internal/test_rings.h"
 #include "geometry/ring.h"
 
-namespace tsr {
+namespace tsr::fill {
+
+using geometry::Point;
+using geometry::Polyline;
+
 namespace {
 
-using fill_testing::disc;
-using fill_testing::rect;
-using fill_testing::worstOutside;
+using testing::disc;
+using testing::rect;
+using testing::worstOutside;
 
 std::vector<Polyline> guided(const std::vector<Polyline>& rings, const Polyline& curve,
                              GuideCurveFillParams params) {
@@ -217,4 +221,4 @@ TEST(GuideAcrossLines, OverlongCurveIsRefused) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::fill

@@ -8,7 +8,11 @@
 #include "fill/cover_thin.h"
 #include "geometry/affine.h"
 
-namespace tsr {
+namespace tsr::fill {
+
+using geometry::Affine;
+using geometry::invertAffine;
+
 namespace {
 
 void roundNumbers(Json& value) {
@@ -140,4 +144,4 @@ std::optional<std::vector<model::ObjectViewRef>> localFrameLater(const model::Ob
   return out;
 }
 
-}  // namespace tsr
+}  // namespace tsr::fill

@@ -8,7 +8,14 @@
 #include "fill/internal/reference_shapes.h"
 #include "fill/row_fill.h"
 
-namespace tsr::fill::testing {
+namespace tsr::fill {
+
+using plan::StitchCommand;
+using testing::referenceFillParams;
+using testing::ReferenceShape;
+using testing::referenceShapes;
+using testing::SewnFill;
+
 namespace {
 
 const ReferenceShape& shapeNamed(const std::vector<ReferenceShape>& shapes, const std::string& name) {
@@ -24,14 +31,14 @@ const ReferenceShape& shapeNamed(const std::vector<ReferenceShape>& shapes, cons
 TEST(ReferenceFills, RowsAtTheMergeThresholdReachTheOutline) {
   const std::vector<ReferenceShape> shapes = referenceShapes();
   const std::vector<ReferenceShape> squares{shapeNamed(shapes, "A4 sheet"),
-                                            {"40 mm square", {fill_testing::rect(0, 0, 40, 40)}}};
+                                            {"40 mm square", {testing::rect(0, 0, 40, 40)}}};
   for (const ReferenceShape& shape : squares) {
     SCOPED_TRACE(shape.name);
     const double width = shape.rings[0][1].x, height = shape.rings[0][2].y;
     const SewnFill sewn = sewnFill(referenceFillObject(shape, referenceFillParams()), shape);
     std::set<long long> left, right;  // rows by index
     for (const StitchCommand& c : sewn.commands) {
-      if (c.cmd != StitchCmd::kStitch) continue;
+      if (c.cmd != plan::StitchCmd::kStitch) continue;
       const long long row = std::llround((c.y - 0.2) / 0.4);
       if (std::abs(c.y - (0.2 + 0.4 * static_cast<double>(row))) > 1e-6) continue;
       if (std::abs(c.x) < 1e-9) left.insert(row);
@@ -47,7 +54,7 @@ TEST(ReferenceFills, RowsAtTheMergeThresholdReachTheOutline) {
 // Moved across its rows by a micron, a fill gives the same stitches moved:
 // the rows move with the shape, and no decision rests on a rounding error.
 TEST(ReferenceFills, AMoveAcrossTheRowsMovesTheStitches) {
-  const Point move{0, 0.001};
+  const geometry::Point move{0, 0.001};
   for (const ReferenceShape& shape : referenceShapes()) {
     SCOPED_TRACE(shape.name);
     const SewnFill here = sewnFill(referenceFillObject(shape, referenceFillParams()), shape);
@@ -58,7 +65,7 @@ TEST(ReferenceFills, AMoveAcrossTheRowsMovesTheStitches) {
     for (std::size_t i = 0; i < here.commands.size(); ++i) {
       const StitchCommand& a = here.commands[i];
       const StitchCommand& b = moved.commands[i];
-      differing += a.cmd != b.cmd || distance({a.x + move.x, a.y + move.y}, {b.x, b.y}) > 1e-6;
+      differing += a.cmd != b.cmd || geometry::distance({a.x + move.x, a.y + move.y}, {b.x, b.y}) > 1e-6;
     }
     EXPECT_EQ(differing, 0u);
   }
@@ -84,4 +91,4 @@ TEST(ReferenceFills, SewnStitchesStayInsideTheShape) {
 }
 
 }  // namespace
-}  // namespace tsr::fill::testing
+}  // namespace tsr::fill

@@ -14,6 +14,12 @@
 #include "geometry/travel_routers.h"
 
 namespace tsr::fill {
+
+using geometry::Box;
+using geometry::Point;
+using geometry::Polyline;
+using geometry::SegmentIndex;
+
 namespace {
 
 constexpr double kEps = 1e-9;

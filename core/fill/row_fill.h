@@ -23,9 +23,9 @@
 
 namespace tsr::fill {
 
-using Rings = std::vector<Polyline>;
+using Rings = std::vector<geometry::Polyline>;
 using RingsRef = std::shared_ptr<const Rings>;
-using Runs = std::vector<Polyline>;
+using Runs = std::vector<geometry::Polyline>;
 
 inline constexpr double kMinSpacingMm = 0.05;
 inline constexpr double kMinStitchLenMm = 0.3;
@@ -93,8 +93,8 @@ RowOffset constantRowOffset(double phase);
 
 struct RowFrame {
   Rings workRings;  // the cleaned rings rotated into the work frame
-  Box workBox;
-  Point centre;     // rotation centre: the centre of the cleaned rings' box
+  geometry::Box workBox;
+  geometry::Point centre;  // rotation centre: the centre of the cleaned rings' box
 };
 
 // The rows of a ring list at an angle and spacing, before pull
@@ -106,10 +106,10 @@ struct RowTable {
   RowFrame frame;
   std::vector<std::vector<RowSegment>> rowsRaw;
 
-  std::shared_ptr<const SegmentIndex> workIndex() const;
+  std::shared_ptr<const geometry::SegmentIndex> workIndex() const;
 
  private:
-  mutable std::weak_ptr<const SegmentIndex> m_workIndex;
+  mutable std::weak_ptr<const geometry::SegmentIndex> m_workIndex;
 };
 using RowTableRef = std::shared_ptr<const RowTable>;
 
@@ -130,7 +130,7 @@ RowKey rowKeyOf(double angleDeg, double spacingMm, double pullCompMm, double pul
 Result<RowTableRef> rowTableFor(const RingsRef& rings, const RowKey& key);
 
 using RowFilter =
-    std::function<std::vector<RowPiece>(const RowSegment&, const Box& workBox, Point centre)>;
+    std::function<std::vector<RowPiece>(const RowSegment&, const geometry::Box& workBox, geometry::Point centre)>;
 // Receives the joined runs in the work frame, returns those to rotate back.
 using RowPostProcess = std::function<Runs(Runs)>;
 
@@ -159,15 +159,16 @@ double rowHash(double a, double b);
 std::optional<RowFrame> rowFrame(const Rings& rings, double angleDeg);
 // One list of segments per row, sorted by x0. Fails when the rows would
 // need more than kMaxRowCrossings edge registrations.
-Result<std::vector<std::vector<RowSegment>>> rowSegments(const Rings& workRings, const Box& workBox,
+Result<std::vector<std::vector<RowSegment>>> rowSegments(const Rings& workRings, const geometry::Box& workBox,
                                                          double spacingMm);
 // Serpentine blocks of segments, one per consecutive row.
 std::vector<std::vector<RowSegment>> rowBlocks(const std::vector<std::vector<RowSegment>>& rows);
 
 // Whether the straight connector ab stays inside the rings, sampled every
 // 0.4 mm, a sample counting when it or a neighbour at the tolerance is in.
-bool segmentInside(Point a, Point b, const SegmentIndex& index, double tolerance = kInsideToleranceMm);
-bool segmentInside(Point a, Point b, const RingsRef& rings, double tolerance = kInsideToleranceMm);
+bool segmentInside(geometry::Point a, geometry::Point b, const geometry::SegmentIndex& index,
+                   double tolerance = kInsideToleranceMm);
+bool segmentInside(geometry::Point a, geometry::Point b, const RingsRef& rings, double tolerance = kInsideToleranceMm);
 // Whether the whole stitch ab keeps within the tolerance (at least 0.05 mm)
 // of the rings, not only the samples segmentInside looks at: a stitch
 // across a sharp notch of the outline may have every sample inside and
@@ -175,28 +176,29 @@ bool segmentInside(Point a, Point b, const RingsRef& rings, double tolerance = k
 // down to pieces of kStitchSampleMm; a piece that close to the limit is
 // refused.
 inline constexpr double kStitchSampleMm = kInsideToleranceMm / 4;
-bool stitchInside(Point a, Point b, const SegmentIndex& index, double tolerance = kInsideToleranceMm);
+bool stitchInside(geometry::Point a, geometry::Point b, const geometry::SegmentIndex& index,
+                  double tolerance = kInsideToleranceMm);
 
 // Crossing queries against a run as it grows, in 8 mm cells.
 class CellGrid {
  public:
-  explicit CellGrid(const Polyline* run) : m_run(run) {}
+  explicit CellGrid(const geometry::Polyline* run) : m_run(run) {}
   // Whether ab properly crosses a segment of the run other than its last.
-  bool crosses(Point a, Point b);
-  void reset(const Polyline* run);
+  bool crosses(geometry::Point a, geometry::Point b);
+  void reset(const geometry::Polyline* run);
 
  private:
   void indexUpTo(std::size_t segments);
-  bool testSegment(std::size_t i, Point a, Point b, const Box& query) const;
+  bool testSegment(std::size_t i, geometry::Point a, geometry::Point b, const geometry::Box& query) const;
 
-  const Polyline* m_run;
-  std::vector<Box> m_boxes;
+  const geometry::Polyline* m_run;
+  std::vector<geometry::Box> m_boxes;
   std::vector<std::size_t> m_wide;
   std::unordered_map<long long, std::vector<std::size_t>> m_cells;
 };
 
 // Whether ab and cd cross properly: all four orientations non-zero and the
 // ends of each on opposite sides of the other.
-bool properlyCross(Point a, Point b, Point c, Point d);
+bool properlyCross(geometry::Point a, geometry::Point b, geometry::Point c, geometry::Point d);
 
 }  // namespace tsr::fill

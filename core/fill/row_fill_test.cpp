@@ -8,10 +8,14 @@
 #include "geometry/test_shapes.h"
 
 namespace tsr::fill {
+
+using geometry::Point;
+using geometry::Polyline;
+
 namespace {
 
-using tsr::testing::rectangleRing;
-using tsr::testing::sampledCircle;
+using geometry::testing::rectangleRing;
+using geometry::testing::sampledCircle;
 
 RingsRef ringsOf(Rings rings) { return std::make_shared<const Rings>(std::move(rings)); }
 
@@ -177,7 +181,7 @@ TEST(StitchInside, FollowsTheWholeStitchWhereSamplesMissANotch) {
   // A 20 x 10 mm plate with a notch cut in from its right side, its tip at
   // (12, 5), 0.3 mm wide at x = 13.5.
   const Polyline notched{{0, 0}, {20, 0}, {20, 4.2}, {12, 5}, {20, 5.8}, {20, 10}, {0, 10}};
-  const SegmentIndex index(std::vector<Polyline>{notched});
+  const geometry::SegmentIndex index(std::vector<Polyline>{notched});
   struct Case {
     const char* name;
     Point a, b;
@@ -213,7 +217,7 @@ TEST(RowTableFor, OneTableAndOneWorkIndexPerRingList) {
   ASSERT_FALSE(first.isError());
   ASSERT_FALSE(again.isError());
   EXPECT_EQ(first.value(), again.value());
-  const std::shared_ptr<const SegmentIndex> held = first.value()->workIndex();
+  const std::shared_ptr<const geometry::SegmentIndex> held = first.value()->workIndex();
   EXPECT_EQ(again.value()->workIndex(), held);
   EXPECT_TRUE(held->contains(first.value()->frame.centre));
   // Another angle or another ring list has its own.

@@ -13,6 +13,10 @@
 #include "geometry/ring.h"
 
 namespace tsr::fill {
+
+using geometry::Point;
+using geometry::Polyline;
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -87,7 +91,7 @@ Result<Runs> crosshatchFill(const RingsRef& rings, const FillParams& params) {
   const double U = crosshatchStep(s, S);
   const double a1 = params.angleDeg;
   const double a2 = params.angleDeg + 90;
-  Box box;
+  geometry::Box box;
   for (const Polyline& ring : *rings) {
     for (Point p : ring) extendBox(box, p);
   }
@@ -149,7 +153,7 @@ Result<Runs> satinPatternFill(const RingsRef& rings, const FillParams& params,
   return runs;
 }
 
-Polyline satinTurnDrop(const Polyline& run, const SegmentIndex& index, double splitLen) {
+Polyline satinTurnDrop(const Polyline& run, const geometry::SegmentIndex& index, double splitLen) {
   const std::size_t n = run.size();
   if (n < 5) return run;
   std::vector<bool> marked(n, false);

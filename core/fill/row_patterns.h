@@ -37,7 +37,7 @@ std::optional<double> satinSplitLength(const FillParams& params, double maxSatin
 // The satin pattern before the driver's cleaning and the long-stitch split.
 Result<Runs> satinPatternFill(const RingsRef& rings, const FillParams& params,
                               double maxSatinStitchMm);
-Polyline satinTurnDrop(const Polyline& run, const SegmentIndex& index, double splitLen);
+geometry::Polyline satinTurnDrop(const geometry::Polyline& run, const geometry::SegmentIndex& index, double splitLen);
 Runs splitLongStitches(const Runs& runs, double splitLen);
 
 // Meander and chevron rows shaped and clipped against the rings.
@@ -46,7 +46,7 @@ Runs meanderShaping(const Runs& runs, const RingsRef& clip, double angleDeg, dou
 // The run's parts inside the rings; where it leaves and comes back through
 // the same ring the shorter way along that ring is inserted, elsewhere the
 // run is split.
-Runs clipToOutline(const Polyline& run, const Rings& rings, double stitchLen);
+Runs clipToOutline(const geometry::Polyline& run, const Rings& rings, double stitchLen);
 Runs edgeWalkJoin(const Runs& runs, const Rings& rings, double stitchLen,
                   double limit = kEdgeWalkLimitMm);
 

@@ -9,9 +9,13 @@
 #include "geometry/test_shapes.h"
 
 namespace tsr::fill {
+
+using geometry::Point;
+using geometry::Polyline;
+
 namespace {
 
-using tsr::testing::rectangleRing;
+using geometry::testing::rectangleRing;
 
 RingsRef ringsOf(Rings rings) { return std::make_shared<const Rings>(std::move(rings)); }
 

@@ -7,6 +7,8 @@
 
 namespace tsr::fill {
 
+using geometry::Polyline;
+
 Polyline thinUnderlayRun(const Polyline& run, const ChordInside& inside, double L,
                          const std::vector<bool>* pinned) {
   if (run.size() < 3) return run;
@@ -14,7 +16,7 @@ Polyline thinUnderlayRun(const Polyline& run, const ChordInside& inside, double 
   Polyline kept{run.front()};
   std::size_t lastKept = 0;
   for (std::size_t i = 1; i + 1 < run.size(); ++i) {
-    const Point anchor = kept.back();
+    const geometry::Point anchor = kept.back();
     const bool pin = pinned && i < pinned->size() && (*pinned)[i];
     bool skip = !pin && i - lastKept < kMaxThinLookAhead && shorterThan(distance(run[i], anchor), near) &&
                 atMost(distance(anchor, run[i + 1]), L);

@@ -15,7 +15,7 @@
 namespace tsr::fill {
 
 // Whether the straight connector from a to b stays inside the shape.
-using ChordInside = std::function<bool(Point a, Point b)>;
+using ChordInside = std::function<bool(geometry::Point a, geometry::Point b)>;
 inline constexpr double kThinDeviationMm = 0.4;
 // Thinning (and the underlay's straightening) looks at most this many
 // points ahead: only a pile of needle points within one stitch length
@@ -27,7 +27,7 @@ inline constexpr std::size_t kMaxThinLookAhead = 128;
 // chord from that point to the next one is at most L long and inside, and
 // every point skipped since the last kept one stays within 0.4 mm of that
 // chord. Points flagged in pinned always stay.
-Polyline thinUnderlayRun(const Polyline& run, const ChordInside& inside, double L,
-                         const std::vector<bool>* pinned = nullptr);
+geometry::Polyline thinUnderlayRun(const geometry::Polyline& run, const ChordInside& inside, double L,
+                                   const std::vector<bool>* pinned = nullptr);
 
 }  // namespace tsr::fill

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 namespace tsr::fill {
+
+using geometry::Point;
+using geometry::Polyline;
+
 namespace {
 
 TEST(ThinUnderlayRun, DropsCrowdedPointsNearTheChordUnlessPinned) {

@@ -11,10 +11,10 @@
 #include "geometry/graph.h"
 #include "geometry/ring.h"
 
-namespace tsr {
+namespace tsr::fill {
 
-std::vector<RouteStep> eulerRoute(const std::vector<Point>& nodes,
-                                  const std::vector<GraphEdge>& edgesIn, Point target) {
+std::vector<RouteStep> eulerRoute(const std::vector<geometry::Point>& nodes, const std::vector<GraphEdge>& edgesIn,
+                                  geometry::Point target) {
   const int n = static_cast<int>(nodes.size());
   std::vector<int> valid;
   for (int e = 0; e < static_cast<int>(edgesIn.size()); ++e) {
@@ -26,7 +26,7 @@ std::vector<RouteStep> eulerRoute(const std::vector<Point>& nodes,
   std::vector<int> byLength = valid;
   std::stable_sort(byLength.begin(), byLength.end(),
                    [&](int a, int b) { return edgesIn[a].length < edgesIn[b].length; });
-  DisjointSets sets(n);
+  geometry::DisjointSets sets(n);
   std::vector<bool> tree(edgesIn.size(), false);
   for (int e : byLength) tree[e] = sets.unite(edgesIn[e].u, edgesIn[e].v);
 
@@ -101,17 +101,17 @@ std::vector<RouteStep> eulerRoute(const std::vector<Point>& nodes,
     }
     for (int v = start; v != c.root; v = parent[v]) marked[parentEdge[v]] = !marked[parentEdge[v]];
 
-    std::vector<WalkEdge> copies;
+    std::vector<geometry::WalkEdge> copies;
     for (int e : valid) {
       if (sets.find(edgesIn[e].u) != sets.find(c.root)) continue;
       copies.push_back({edgesIn[e].u, edgesIn[e].v, e});
       if (marked[e]) copies.push_back({edgesIn[e].u, edgesIn[e].v, e});
     }
-    for (const WalkStep& step : walkEuler(n, copies, start)) {
+    for (const geometry::WalkStep& step : walkEuler(n, copies, start)) {
       route.push_back({step.edge, step.from, step.to});
     }
   }
   return route;
 }
 
-}  // namespace tsr
+}  // namespace tsr::fill

@@ -17,7 +17,7 @@
 #include "geometry/path.h"
 #include "geometry/skeleton.h"
 
-namespace tsr {
+namespace tsr::fill {
 
 inline constexpr double kSkeletonJunctionMm = 1.4;
 inline constexpr double kSkeletonConnectorMm = 12;
@@ -49,14 +49,14 @@ struct RouteStep {
 // Per connected component an open route over every edge (some twice) that
 // ends at the component's node nearest the target; components farthest
 // from the target come first. Edges naming missing nodes are ignored.
-std::vector<RouteStep> eulerRoute(const std::vector<Point>& nodes,
-                                  const std::vector<GraphEdge>& edges, Point target);
+std::vector<RouteStep> eulerRoute(const std::vector<geometry::Point>& nodes, const std::vector<GraphEdge>& edges,
+                                  geometry::Point target);
 
 struct EulerRowFillParams {
   double angleDeg = 0;
   double spacing = 0.4;
   double stitchLength = 3;
-  fill::RowOffset offset = fill::standardRowOffset();
+  RowOffset offset = standardRowOffset();
   double pullCompMm = 0;
   double pullCompPct = 0;
   // Append the outline run when the rows become a single run.
@@ -66,25 +66,25 @@ struct EulerRowFillParams {
 // Rows walked as one Euler route per component, each run thinned; a single
 // run gets the outline run when params.outline is set. Empty for more than
 // kEulerMaxRowSegments row segments.
-Result<std::vector<Polyline>> eulerRowFill(const std::vector<Polyline>& rings,
-                                           const EulerRowFillParams& params);
+Result<std::vector<geometry::Polyline>> eulerRowFill(const std::vector<geometry::Polyline>& rings,
+                                                     const EulerRowFillParams& params);
 
 struct SkeletonZigzagParams {
   double angleDeg = 0;
   double spacing = 2;
   double stitchLength = 3;
   // Where the route should end (the cover's start).
-  Point endNear{};
+  geometry::Point endNear{};
   // The rings' skeleton at kSkeletonPlanningPxPerMm when the caller holds
   // it (the underlay planner traces it anyway); traced here otherwise.
-  SkeletonRef skeleton{};
+  geometry::SkeletonRef skeleton{};
 };
 
 // Zigzag rows grouped by skeleton branch in the wide parts, branch walks in
 // the narrow parts, in one route; none for a skeleton of fewer than three
 // branches or when nothing results.
-std::optional<std::vector<Polyline>> skeletonZigzag(const std::vector<Polyline>& rings,
-                                                    const std::vector<Polyline>& insetRings,
-                                                    const SkeletonZigzagParams& params);
+std::optional<std::vector<geometry::Polyline>> skeletonZigzag(const std::vector<geometry::Polyline>& rings,
+                                                              const std::vector<geometry::Polyline>& insetRings,
+                                                              const SkeletonZigzagParams& params);
 
-}  // namespace tsr
+}  // namespace tsr::fill

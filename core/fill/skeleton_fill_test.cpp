@@ -8,12 +8,16 @@
 #include "fill/internal/test_rings.h"
 #include "geometry/ring.h"
 
-namespace tsr {
+namespace tsr::fill {
+
+using geometry::Point;
+using geometry::Polyline;
+
 namespace {
 
-using fill_testing::disc;
-using fill_testing::rect;
-using fill_testing::worstOutside;
+using testing::disc;
+using testing::rect;
+using testing::worstOutside;
 
 // Steps follow each other, and every edge is used as often as expected.
 void expectWalk(const std::vector<RouteStep>& route, const std::vector<GraphEdge>& edges) {
@@ -145,9 +149,9 @@ TEST(EulerRowFill, TooManyRowSegmentsGiveNothing) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::fill
 
-namespace tsr {
+namespace tsr::fill {
 namespace {
 
 TEST(SkeletonZigzag, BranchingShapeGetsRowsInWidePartsAndWalksInNarrowOnes) {
@@ -188,4 +192,4 @@ TEST(SkeletonZigzag, FewerThanThreeBranchesGiveNothing) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::fill

@@ -11,7 +11,11 @@
 #include "geometry/polyline.h"
 #include "geometry/skeleton.h"
 
-namespace tsr {
+namespace tsr::fill {
+
+using geometry::Point;
+using geometry::Polyline;
+
 namespace {
 
 struct Branch {
@@ -91,7 +95,7 @@ Point pointAtArc(const Polyline& points, const std::vector<double>& arc, double 
   return lerp(points[k - 1], points[k], span > 0 ? (at - arc[k - 1]) / span : 0);
 }
 
-std::vector<Branch> tJunctionCuts(std::vector<Branch> branches, const SegmentIndex& rings) {
+std::vector<Branch> tJunctionCuts(std::vector<Branch> branches, const geometry::SegmentIndex& rings) {
   std::vector<std::vector<double>> arcs;
   for (const Branch& b : branches) arcs.push_back(arcLengths(b.points));
   std::vector<std::vector<double>> cuts(branches.size());
@@ -116,7 +120,7 @@ std::vector<Branch> tJunctionCuts(std::vector<Branch> branches, const SegmentInd
       }
       if (bestBranch == branches.size() || !(best < kSkeletonJunctionMm)) continue;
       const Point at = pointAtArc(branches[bestBranch].points, arcs[bestBranch], bestArc);
-      if (!fill::segmentInside(end, at, rings, 0)) continue;
+      if (!segmentInside(end, at, rings, 0)) continue;
       cuts[bestBranch].push_back(bestArc);
     }
   }
@@ -192,7 +196,7 @@ std::vector<std::pair<double, Polyline>> narrowWalks(const Branch& branch, const
     const std::size_t to = std::min(n - 1, end + 1);
     Polyline stretch(branch.points.begin() + from, branch.points.begin() + to + 1);
     if (polylineLength(stretch) >= kSkeletonShortestWalkMm) {
-      walks.push_back({arc[from], resamplePolyline(stretch, L, Closure::kOpen, StepRounding::kUp)});
+      walks.push_back({arc[from], resamplePolyline(stretch, L, geometry::Closure::kOpen, geometry::StepRounding::kUp)});
     }
     k = end + 1;
   }
@@ -206,20 +210,20 @@ std::optional<std::vector<Polyline>> skeletonZigzag(const std::vector<Polyline>&
                                                     const SkeletonZigzagParams& params) {
   const std::vector<Polyline> rings = cleanFillRings(ringsIn);
   if (rings.empty()) return std::nullopt;
-  const double L = atLeast(params.stitchLength, fill::kMinStitchLenMm);
-  const double s = atLeast(params.spacing, fill::kMinSpacingMm);
-  SkeletonRef skeleton = params.skeleton;
+  const double L = atLeast(params.stitchLength, kMinStitchLenMm);
+  const double s = atLeast(params.spacing, kMinSpacingMm);
+  geometry::SkeletonRef skeleton = params.skeleton;
   if (!skeleton) {
-    SkeletonOptions options;
+    geometry::SkeletonOptions options;
     options.pxPerMm = kSkeletonPlanningPxPerMm;
-    skeleton = std::make_shared<const std::vector<SkeletonBranch>>(computeRasterSkeleton(rings, options));
+    skeleton = std::make_shared<const std::vector<geometry::SkeletonBranch>>(computeRasterSkeleton(rings, options));
   }
   std::vector<Branch> branches;
-  for (const SkeletonBranch& b : *skeleton) {
+  for (const geometry::SkeletonBranch& b : *skeleton) {
     if (b.points.size() >= 2 && b.widths.size() == b.points.size()) branches.push_back({b.points, b.widths, b.closed});
   }
   if (branches.size() < 3) return std::nullopt;
-  const SegmentIndex index(rings);
+  const geometry::SegmentIndex index(rings);
   branches = tJunctionCuts(std::move(branches), index);
 
   std::vector<std::vector<double>> arcs;
@@ -240,7 +244,7 @@ std::optional<std::vector<Polyline>> skeletonZigzag(const std::vector<Polyline>&
 
   // Zigzag rows of the wide parts, per branch.
   std::vector<std::vector<ZigzagRow>> rowsOf(branches.size());
-  Box box;
+  geometry::Box box;
   for (const Polyline& ring : insetRings) {
     for (Point p : ring) extendBox(box, p);
   }
@@ -248,7 +252,7 @@ std::optional<std::vector<Polyline>> skeletonZigzag(const std::vector<Polyline>&
     const double theta = (std::isfinite(params.angleDeg) ? params.angleDeg : 0) * std::numbers::pi / 180;
     const Point centre{(box.minX + box.maxX) / 2, (box.minY + box.maxY) / 2};
     std::vector<Polyline> work;
-    Box workBox;
+    geometry::Box workBox;
     for (const Polyline& ring : insetRings) {
       Polyline r;
       for (Point p : ring) {
@@ -259,16 +263,16 @@ std::optional<std::vector<Polyline>> skeletonZigzag(const std::vector<Polyline>&
     }
     // An outline too complex for the row engine gives nothing here; the
     // planner's plain rows then meet the same limit and report it.
-    Result<std::vector<std::vector<fill::RowSegment>>> rows = fill::rowSegments(work, workBox, s);
+    Result<std::vector<std::vector<RowSegment>>> rows = rowSegments(work, workBox, s);
     if (rows.isError()) return std::nullopt;
-    for (const std::vector<fill::RowSegment>& row : rows.value()) {
-      for (const fill::RowSegment& seg : row) {
+    for (const std::vector<RowSegment>& row : rows.value()) {
+      for (const RowSegment& seg : row) {
         if (seg.x1 - seg.x0 < kSkeletonNarrowMm) continue;
         const Point mid = rotate({(seg.x0 + seg.x1) / 2, seg.y}, -theta, centre);
         const int k = grid.nearest(mid);
         if (k < 0 || samples[k].width < kSkeletonNarrowMm) continue;
         ZigzagRow zig{{}, samples[k].arc, seg.row};
-        for (double x : fill::splitRowStitches(seg.x0, seg.x1, L, 0)) {
+        for (double x : splitRowStitches(seg.x0, seg.x1, L, 0)) {
           zig.stitches.push_back(rotate({x, seg.y}, -theta, centre));
         }
         rowsOf[samples[k].branch].push_back(std::move(zig));
@@ -289,11 +293,11 @@ std::optional<std::vector<Polyline>> skeletonZigzag(const std::vector<Polyline>&
   for (const Branch& b : branches) {
     const int u = nodeFor(b.points.front());
     const int v = b.closed ? u : nodeFor(b.points.back());
-    edges.push_back({u, v, polylineLength(b.points, b.closed ? Closure::kClosed : Closure::kOpen)});
+    edges.push_back({u, v, polylineLength(b.points, b.closed ? geometry::Closure::kClosed : geometry::Closure::kOpen)});
   }
   const std::size_t branchEdges = edges.size();
   for (;;) {
-    DisjointSets sets(static_cast<int>(nodes.size()));
+    geometry::DisjointSets sets(static_cast<int>(nodes.size()));
     for (const GraphEdge& e : edges) sets.unite(e.u, e.v);
     double best = std::numeric_limits<double>::infinity();
     int bu = -1, bv = -1;
@@ -301,7 +305,7 @@ std::optional<std::vector<Polyline>> skeletonZigzag(const std::vector<Polyline>&
       for (int v = u + 1; v < static_cast<int>(nodes.size()); ++v) {
         const double d = distance(nodes[u], nodes[v]);
         if (sets.find(u) == sets.find(v) || d > kSkeletonConnectorMm || !(d < best)) continue;
-        if (!fill::segmentInside(nodes[u], nodes[v], index)) continue;
+        if (!segmentInside(nodes[u], nodes[v], index)) continue;
         best = d, bu = u, bv = v;
       }
     }
@@ -352,7 +356,7 @@ std::optional<std::vector<Polyline>> skeletonZigzag(const std::vector<Polyline>&
     const Point at = current.back();
     if (distance(piece.back(), at) < distance(piece.front(), at)) std::reverse(piece.begin(), piece.end());
     const double gap = distance(at, piece.front());
-    if (gap <= 2 * L && fill::segmentInside(at, piece.front(), index)) {
+    if (gap <= 2 * L && segmentInside(at, piece.front(), index)) {
       const Polyline connector = connectorPoints(at, piece.front(), L);
       current.insert(current.end(), connector.begin(), connector.end());
       current.insert(current.end(), piece.begin() + (gap <= 1e-9 ? 1 : 0), piece.end());
@@ -366,4 +370,4 @@ std::optional<std::vector<Polyline>> skeletonZigzag(const std::vector<Polyline>&
   return runs;
 }
 
-}  // namespace tsr
+}  // namespace tsr::fill

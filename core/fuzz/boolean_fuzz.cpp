@@ -46,30 +46,30 @@ class ByteReader {
   std::size_t m_at = 0;
 };
 
-PathRef readPath(ByteReader& in) {
-  Path path;
+tsr::geometry::PathRef readPath(ByteReader& in) {
+  geometry::Path path;
   const int subpaths = 1 + in.byte() % 3;
   for (int s = 0; s < subpaths && !in.empty(); ++s) {
-    Subpath& subpath = path.subpaths.emplace_back();
+    geometry::Subpath& subpath = path.subpaths.emplace_back();
     subpath.closed = in.byte() % 4 != 0;
     const int anchors = in.byte() % 12;
     for (int a = 0; a < anchors && !in.empty(); ++a) {
-      Anchor anchor{.p = {in.coordinate(), in.coordinate()}};
+      geometry::Anchor anchor{.p = {in.coordinate(), in.coordinate()}};
       if (in.byte() % 3 == 0) {
-        anchor.hIn = Point{in.coordinate(), in.coordinate()};
-        anchor.hOut = Point{in.coordinate(), in.coordinate()};
+        anchor.hIn = geometry::Point{in.coordinate(), in.coordinate()};
+        anchor.hOut = geometry::Point{in.coordinate(), in.coordinate()};
         anchor.smooth = true;
       }
       subpath.anchors.push_back(anchor);
     }
   }
-  return std::make_shared<const Path>(std::move(path));
+  return std::make_shared<const geometry::Path>(std::move(path));
 }
 
-void checkCanonical(const Region& region) {
-  for (const RegionPolygon& polygon : region) {
+void checkCanonical(const tsr::geometry::Region& region) {
+  for (const tsr::geometry::RegionPolygon& polygon : region) {
     for (std::size_t r = 0; r < polygon.size(); ++r) {
-      const Polyline& ring = polygon[r];
+      const tsr::geometry::Polyline& ring = polygon[r];
       if (ring.size() < 4 || !(ring.front() == ring.back())) std::abort();
       const double area = ringArea(ring);
       if (!std::isfinite(area) || (r == 0 ? area < 0 : area > 0)) std::abort();
@@ -81,22 +81,22 @@ void checkCanonical(const Region& region) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   ByteReader in(data, size);
-  const auto op = static_cast<BooleanOp>(in.byte() % 4);
-  std::vector<PathRef> paths;
+  const auto op = static_cast<tsr::geometry::BooleanOp>(in.byte() % 4);
+  std::vector<tsr::geometry::PathRef> paths;
   const int count = 1 + in.byte() % 4;
   for (int i = 0; i < count && !in.empty(); ++i) paths.push_back(readPath(in));
 
-  std::vector<Region> regions;
-  for (const PathRef& path : paths) {
-    Result<Region> region = pathRegion(path);
+  std::vector<tsr::geometry::Region> regions;
+  for (const tsr::geometry::PathRef& path : paths) {
+    Result<geometry::Region> region = pathRegion(path);
     if (region.isError()) continue;
     checkCanonical(region.value());
     regions.push_back(region.releaseValue());
   }
   // Both engines must agree on the area (up to the lattice step along the
   // edges), so that the faster one never answers wrongly in silence.
-  Result<Region> lattice = combineRegions(op, regions, PolygonEngine::kLattice);
-  Result<Region> automatic = combineRegions(op, regions, PolygonEngine::kAuto);
+  Result<geometry::Region> lattice = combineRegions(op, regions, tsr::geometry::PolygonEngine::kLattice);
+  Result<geometry::Region> automatic = combineRegions(op, regions, tsr::geometry::PolygonEngine::kAuto);
   if (!lattice.isError()) checkCanonical(lattice.value());
   if (!automatic.isError()) checkCanonical(automatic.value());
   if (!lattice.isError() && !automatic.isError()) {
@@ -109,17 +109,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // so large a shape are correct but slow under the sanitisers, and would
   // starve the search of small inputs.
   std::size_t flatPoints = 0;
-  for (const PathRef& path : paths) {
-    for (const Polyline& line : *pathPolylines(path)) flatPoints += line.size();
+  for (const tsr::geometry::PathRef& path : paths) {
+    for (const tsr::geometry::Polyline& line : *pathPolylines(path)) flatPoints += line.size();
   }
   if (flatPoints > 4096) return 0;
-  if (!regions.empty()) checkCanonical(erodeRegion(regions[0], 0.5, UnionBalance::kBatched));
+  if (!regions.empty()) checkCanonical(erodeRegion(regions[0], 0.5, tsr::geometry::UnionBalance::kBatched));
   if (!paths.empty()) {
-    const std::vector<Polyline> lines = pathPolylines(*paths[0]);
-    (void)strokeRegion(lines, lines, 0.3, UnionBalance::kBatched);
+    const std::vector<tsr::geometry::Polyline> lines = pathPolylines(*paths[0]);
+    (void)strokeRegion(lines, lines, 0.3, tsr::geometry::UnionBalance::kBatched);
     (void)offsetRings(lines, ringHoleFlags(lines), -0.4);
-    for (const Polyline& line : lines) {
-      const Subpath fitted = fitSmoothPath(line, Closure::kClosed, 0.1);
+    for (const tsr::geometry::Polyline& line : lines) {
+      const tsr::geometry::Subpath fitted = fitSmoothPath(line, tsr::geometry::Closure::kClosed, 0.1);
       if (!line.empty() && fitted.anchors.empty()) std::abort();
       (void)fitCubics(line, 0.05);
     }

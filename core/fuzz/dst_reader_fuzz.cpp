@@ -9,6 +9,6 @@
 #include "machine/internal/reader_fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  tsr::machine_fuzz::checkOpened("dst", tsr::Bytes(data, data + size));
+  tsr::machine::testing::checkOpened("dst", tsr::machine::Bytes(data, data + size));
   return 0;
 }

@@ -11,10 +11,10 @@
 #include "machine/internal/reader_fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const tsr::Bytes bytes(data, data + size);
-  const std::vector<tsr::InfRecord> records = tsr::readInfSidecar(bytes);
-  tsr::machine_fuzz::require(records.size() * 9 <= size, "more records than the bytes can hold");
-  const tsr::Bytes design = {0x01, 0x02, 0x80, 0x01, 0x00, 0x00, 0x03, 0x04};
-  tsr::machine_fuzz::checkOpened("exp", design, bytes);
+  const tsr::machine::Bytes bytes(data, data + size);
+  const std::vector<tsr::machine::InfRecord> records = tsr::machine::readInfSidecar(bytes);
+  tsr::machine::testing::require(records.size() * 9 <= size, "more records than the bytes can hold");
+  const tsr::machine::Bytes design = {0x01, 0x02, 0x80, 0x01, 0x00, 0x00, 0x03, 0x04};
+  tsr::machine::testing::checkOpened("exp", design, bytes);
   return 0;
 }

@@ -9,6 +9,6 @@
 #include "machine/internal/reader_fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  tsr::machine_fuzz::checkOpened("jef", tsr::Bytes(data, data + size));
+  tsr::machine::testing::checkOpened("jef", tsr::machine::Bytes(data, data + size));
   return 0;
 }

@@ -48,7 +48,7 @@ class ByteReader {
     const auto value = static_cast<std::int16_t>(byte() | (byte() << 8));
     return value / 256.0;
   }
-  Point point() {
+  geometry::Point point() {
     const double x = coordinate();
     return {x, coordinate()};
   }
@@ -63,51 +63,51 @@ void check(bool condition) {
   if (!condition) std::abort();
 }
 
-bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool finite(geometry::Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   ByteReader in(data, size);
   const int ringCount = 1 + in.byte() % 3;
-  std::vector<Polyline> rings;
+  std::vector<tsr::geometry::Polyline> rings;
   for (int r = 0; r < ringCount; ++r) {
-    Polyline ring;
+    tsr::geometry::Polyline ring;
     const int points = in.byte() % 24;
     for (int k = 0; k < points; ++k) ring.push_back(in.point());
     rings.push_back(std::move(ring));
   }
   const std::uint8_t flags = in.byte();
-  SkeletonOptions options;
+  tsr::geometry::SkeletonOptions options;
   options.pxPerMm = 1 + flags % 8;
   options.pruneMinMm = (flags >> 3) % 4 * 0.5;
-  for (const SkeletonBranch& b : computeRasterSkeleton(rings, options)) {
+  for (const tsr::geometry::SkeletonBranch& b : computeRasterSkeleton(rings, options)) {
     check(b.points.size() == b.widths.size());
     check(b.points.size() >= 2);
-    for (double w : b.widths) check(w >= kSkeletonMinWidthMm);
-    for (Point p : b.points) check(finite(p));
+    for (double w : b.widths) check(w >= tsr::geometry::kSkeletonMinWidthMm);
+    for (geometry::Point p : b.points) check(finite(p));
   }
   (void)centerlineRoutes(ringsPath(rings));
   splitIntoIslands(ringsPath(rings));
 
-  const Point a = in.point(), b = in.point();
-  const TravelRouter routers[] = {visibilityRouter(rings), insideRouter(rings),
-                                  skeletonRouter(rings, 1 + flags % 4),
-                                  coverRouter({rings})};
-  for (const TravelRouter& route : routers) {
-    if (std::optional<Polyline> path = route(a, b)) {
+  const geometry::Point a = in.point(), b = in.point();
+  const tsr::geometry::TravelRouter routers[] = {visibilityRouter(rings), insideRouter(rings),
+                                                 skeletonRouter(rings, 1 + flags % 4),
+                                                 tsr::geometry::coverRouter({rings})};
+  for (const tsr::geometry::TravelRouter& route : routers) {
+    if (std::optional<tsr::geometry::Polyline> path = route(a, b)) {
       check(path->size() >= 2);
       check(path->front() == a && path->back() == b);
     }
   }
   if (flags & 0x80) {
-    const SafeTravelRouter safe({rings});
+    const tsr::geometry::SafeTravelRouter safe({rings});
     safe.keep({{a, b, in.point()}}, in.byte() / 16.0);
     joinUnderlayToCover({{a, b}}, {{b, a}}, safe);
   }
   connectRunsInside({{a, b}, {b, in.point()}, {in.point(), a}}, rings, in.byte() / 32.0, 20);
-  chainPolylines({{a, b}, {b, in.point()}, rings.front()});
-  std::vector<OrderRun> runs{{{a, b}, true}, {rings.front(), false, {0, 1, 2, 3}}};
+  tsr::geometry::chainPolylines({{a, b}, {b, in.point()}, rings.front()});
+  std::vector<tsr::geometry::OrderRun> runs{{{a, b}, true}, {rings.front(), false, {0, 1, 2, 3}}};
   orderRunsAndSeams(runs, {.startNear = a, .endNear = b});
   return 0;
 }

@@ -5,7 +5,7 @@
 
 #include "common/js_math.h"
 
-namespace tsr {
+namespace tsr::geometry {
 
 Point applyAffine(const Affine& m, Point p) {
   return {m[0] * p.x + m[2] * p.y + m[4], m[1] * p.x + m[3] * p.y + m[5]};
@@ -50,4 +50,4 @@ double transformAngle(const Affine& m, double degrees) {
   return std::fmod(std::fmod(mapped, 360) + 360, 360);
 }
 
-}  // namespace tsr
+}  // namespace tsr::geometry

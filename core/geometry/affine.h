@@ -11,7 +11,7 @@
 #include "common/result.h"
 #include "geometry/point.h"
 
-namespace tsr {
+namespace tsr::geometry {
 
 using Affine = std::array<double, 6>;
 
@@ -30,4 +30,4 @@ Result<Affine> invertAffine(const Affine& m);
 // degrees in [0, 360).
 double transformAngle(const Affine& m, double degrees);
 
-}  // namespace tsr
+}  // namespace tsr::geometry

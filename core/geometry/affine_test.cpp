@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -103,4 +103,4 @@ TEST(TransformAngle, TinyNegativeAngleComesOutAsZeroNotFullTurn) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -6,7 +6,7 @@
 
 #include "common/js_round.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 // A grid request beyond this many cells would only spend time: no hoop
@@ -204,4 +204,4 @@ std::vector<Point> spreadDeltas(const std::vector<Box>& units, const SpreadLimit
   return out;
 }
 
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -14,7 +14,7 @@
 
 #include "geometry/point.h"
 
-namespace tsr {
+namespace tsr::geometry {
 
 struct HoopSize {
   double width = 0;
@@ -99,4 +99,4 @@ SpreadLimit spreadLimit(const std::vector<Box>& units, const std::vector<Box>& o
 // rounded and clamped to 0 … maxPercent; all zero for fewer than 2 units.
 std::vector<Point> spreadDeltas(const std::vector<Box>& units, const SpreadLimit& limit, double percent);
 
-}  // namespace tsr
+}  // namespace tsr::geometry

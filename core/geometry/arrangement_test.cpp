@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 Box box(double x, double y, double w, double h) { return {x, y, x + w, y + h}; }
@@ -117,4 +117,4 @@ TEST(Arrangement, FiveUnitsSpreadFromTheirCommonCentre) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -6,7 +6,7 @@
 
 #include "common/js_math.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 constexpr double kNudgeMm = 1e-4;
@@ -135,4 +135,4 @@ Region batchedUnion(const std::vector<Region>& polygons) {
   return level[0];
 }
 
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -11,7 +11,7 @@
 #include "geometry/polygon_ops.h"
 #include "geometry/region.h"
 
-namespace tsr {
+namespace tsr::geometry {
 
 inline constexpr std::size_t kUnionBatchSize = 32;
 
@@ -37,4 +37,4 @@ Region robustUnion(const std::vector<Region>& polygons);
 // The same in balanced groups of 32, for speed.
 Region batchedUnion(const std::vector<Region>& polygons);
 
-}  // namespace tsr
+}  // namespace tsr::geometry

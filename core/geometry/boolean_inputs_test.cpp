@@ -18,7 +18,7 @@
 #include "geometry/ring.h"
 #include "geometry/test_shapes.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 using testing::sampledCircle;
@@ -141,4 +141,4 @@ TEST(AwkwardInputs, LargeShapesStillWork) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::geometry

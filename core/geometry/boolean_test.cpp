@@ -9,7 +9,7 @@
 #include "geometry/ring.h"
 #include "geometry/test_shapes.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 using testing::bezierCircle;
@@ -169,4 +169,4 @@ TEST(RobustUnion, KeepsAFailingPolygonUnmerged) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::geometry

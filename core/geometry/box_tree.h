@@ -17,7 +17,7 @@
 
 #include "geometry/point.h"
 
-namespace tsr {
+namespace tsr::geometry {
 
 inline constexpr int kEdgeLeafSize = 8;
 
@@ -122,4 +122,4 @@ class BoxTree {
   std::vector<int> m_order;
 };
 
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -9,7 +9,7 @@
 #include "geometry/ring.h"
 #include "geometry/skeleton.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 constexpr double kSamePointMm = 1e-6;
@@ -305,4 +305,4 @@ Result<std::vector<FlatPolyline>> centerlineRoutes(const Path& path) {
   return routes;
 }
 
-}  // namespace tsr
+}  // namespace tsr::geometry

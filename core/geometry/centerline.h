@@ -11,7 +11,7 @@
 #include "common/result.h"
 #include "geometry/path.h"
 
-namespace tsr {
+namespace tsr::geometry {
 
 inline constexpr double kCenterlineFlattenTolerance = 0.05;
 // A closed shape this small (box diagonal) is sewn round its outline.
@@ -34,4 +34,4 @@ Result<std::vector<FlatPolyline>> centerlineRoutes(const Path& path);
 // nodes have odd degree, the closest pair has the path between them doubled.
 std::vector<Polyline> eulerRoutes(const std::vector<Polyline>& lines, double mergeMm);
 
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -6,7 +6,7 @@
 
 #include "geometry/test_shapes.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 using testing::rectangleRing;
@@ -99,4 +99,4 @@ TEST(EulerRoutes, PairsOddNodesByTheShortestPath) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::geometry

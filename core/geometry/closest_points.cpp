@@ -6,7 +6,7 @@
 #include "common/cache_registry.h"
 #include "geometry/segment_index.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 // Results of one path against others kept per path record; the oldest go
@@ -188,4 +188,4 @@ std::optional<Point> nearestPathPoint(const PathRef& path, Point point) {
   return closestPoints(*tree, *probe).a;
 }
 
-}  // namespace tsr
+}  // namespace tsr::geometry

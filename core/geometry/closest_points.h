@@ -13,7 +13,7 @@
 #include "geometry/box_tree.h"
 #include "geometry/path.h"
 
-namespace tsr {
+namespace tsr::geometry {
 
 // Segment pairs one closest-point search may test before it gives up.
 inline constexpr int kClosestPointsBudget = 100000;
@@ -57,4 +57,4 @@ std::optional<ClosestPointsResult> pathsClosestPoints(const PathRef& a, const Pa
 
 std::optional<Point> nearestPathPoint(const PathRef& path, Point point);
 
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -7,7 +7,7 @@
 
 #include "common/js_math.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 PathRef circlePath(Point centre, double radius, int count = 48) {
@@ -84,4 +84,4 @@ TEST(NearestPathPoint, ProjectsOntoTheOutline) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::geometry

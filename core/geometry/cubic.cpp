@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 // The distance from p to the infinite line through a and b, or to a itself
@@ -51,4 +51,4 @@ void subdivideCubic(Point p0, Point p1, Point p2, Point p3, double tolerance,
   subdivideCubic(second[0], second[1], second[2], second[3], tolerance, output, depth + 1);
 }
 
-}  // namespace tsr
+}  // namespace tsr::geometry

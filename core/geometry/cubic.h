@@ -9,7 +9,7 @@
 
 #include "geometry/point.h"
 
-namespace tsr {
+namespace tsr::geometry {
 
 // Subdivision stops at this depth whatever the tolerance, so one cubic
 // yields at most 2^16 = 65,536 points.
@@ -30,4 +30,4 @@ std::array<CubicPoints, 2> splitCubic(Point p0, Point p1, Point p2, Point p3, do
 void subdivideCubic(Point p0, Point p1, Point p2, Point p3, double tolerance,
                     std::vector<Point>& output, int depth = 0);
 
-}  // namespace tsr
+}  // namespace tsr::geometry

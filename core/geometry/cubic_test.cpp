@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 double distanceToSegment(Point p, Point a, Point b) {
@@ -89,4 +89,4 @@ TEST(SubdivideCubic, DepthBoundCapsTheOutputAt65536Points) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -7,7 +7,7 @@
 
 #include "common/js_math.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 double lineDistance(Point p, Point a, Point b) {
@@ -327,4 +327,4 @@ Subpath fitSmoothPath(const Polyline& input, Closure closure, double tolerance, 
   return smoothAnchors(fitted, closed);
 }
 
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -10,7 +10,7 @@
 #include "geometry/cubic.h"
 #include "geometry/path.h"
 
-namespace tsr {
+namespace tsr::geometry {
 
 // No fit makes more cubics than this; the rest of a stretch is taken as is.
 inline constexpr std::size_t kMaxFitCubics = 2048;
@@ -48,4 +48,4 @@ enum class CutTangents {
 Subpath fitSmoothPath(const Polyline& points, Closure closure, double tolerance = 0.25,
                       double cornerDeg = 42, CutTangents cutTangents = CutTangents::kFitted);
 
-}  // namespace tsr
+}  // namespace tsr::geometry

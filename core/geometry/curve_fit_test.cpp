@@ -10,7 +10,7 @@
 #include "geometry/segment_index.h"
 #include "geometry/test_shapes.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 using testing::sampledCircle;
@@ -131,4 +131,4 @@ TEST(FitSmoothPath, CornersAndOpenLines) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -7,7 +7,7 @@
 
 #include "geometry/segment_index.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 constexpr int kSamplesPerCubic = 24;
@@ -331,4 +331,4 @@ std::optional<Subpath> restoreCurves(const Polyline& ring, const std::vector<Cur
   return anchorsOf(walkRing(r), ring, tolerance);
 }
 
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -14,7 +14,7 @@
 #include "geometry/cubic.h"
 #include "geometry/path.h"
 
-namespace tsr {
+namespace tsr::geometry {
 
 // One subpath of a source path with at least two anchors, as cubics.
 struct CurveChain {
@@ -43,4 +43,4 @@ inline constexpr std::size_t kRestoreMatchesPerVertex = 8;
 std::optional<Subpath> restoreCurves(const Polyline& ring, const std::vector<CurveChain>& chains,
                                      double tolerance);
 
-}  // namespace tsr
+}  // namespace tsr::geometry

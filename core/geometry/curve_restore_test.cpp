@@ -4,7 +4,7 @@
 
 #include "geometry/test_shapes.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 using testing::bezierCircle;
@@ -95,4 +95,4 @@ TEST(RestoreCurves, PartlyAlongAChainKeepsStraightEdgesElsewhere) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::geometry

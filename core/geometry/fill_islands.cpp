@@ -8,7 +8,7 @@
 #include "geometry/ring.h"
 #include "geometry/segment_index.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 bool hasRuns(const FillIsland& island) {
@@ -269,4 +269,4 @@ std::vector<Path> splitIntoIslands(const Path& path) {
   return islands;
 }
 
-}  // namespace tsr
+}  // namespace tsr::geometry

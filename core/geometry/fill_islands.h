@@ -13,7 +13,7 @@
 #include "geometry/order_search.h"
 #include "geometry/path.h"
 
-namespace tsr {
+namespace tsr::geometry {
 
 inline constexpr double kIslandTrimMm = 8;
 inline constexpr std::size_t kMaxReplanIslands = 64;
@@ -59,4 +59,4 @@ std::vector<Path> splitIntoIslands(const Path& path);
 // per gap longer than trimMm, all gaps summed as distance.
 Cost islandsWalkCost(const std::vector<FillIsland>& islands, const IslandOrderOptions& options);
 
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -5,7 +5,7 @@
 #include "geometry/closest_points.h"
 #include "geometry/test_shapes.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 using testing::rectanglePath;
@@ -172,4 +172,4 @@ TEST(SplitIntoIslands, ManySeparateRingsSplitAndHugeNestsStayWhole) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::geometry

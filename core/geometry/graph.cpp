@@ -4,7 +4,7 @@
 #include <numeric>
 #include <utility>
 
-namespace tsr {
+namespace tsr::geometry {
 
 std::vector<int> ShortestPaths::nodePath(int node) const {
   if (!reached(node)) return {};
@@ -75,4 +75,4 @@ bool DisjointSets::unite(int a, int b) {
   return true;
 }
 
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -26,7 +26,7 @@
 #include <queue>
 #include <vector>
 
-namespace tsr {
+namespace tsr::geometry {
 
 inline constexpr int kNoNode = -1;
 inline constexpr int kNoEdge = -1;
@@ -59,7 +59,7 @@ struct ShortestPaths {
   std::vector<int> edgePath(int node) const;
 };
 
-namespace graph_internal {
+namespace internal {
 
 struct QueueEntry {
   double priority;
@@ -104,7 +104,7 @@ class ArcTaker {
   const QueueEntry& m_from;
 };
 
-}  // namespace graph_internal
+}  // namespace internal
 
 // Shortest paths from source over count nodes. arcs(node, arc) calls
 // arc(neighbour, weight) or arc(neighbour, weight, edge) for each arc
@@ -116,18 +116,18 @@ ShortestPaths shortestPaths(int count, int source, Arcs&& arcs, const ShortestPa
   tree.cost.assign(static_cast<std::size_t>(count), std::numeric_limits<double>::infinity());
   tree.viaNode.assign(static_cast<std::size_t>(count), kNoNode);
   tree.viaEdge.assign(static_cast<std::size_t>(count), kNoEdge);
-  graph_internal::Queue queue;
+  internal::Queue queue;
   tree.cost[source] = 0;
-  queue.push({graph_internal::priorityOf(options, source, 0), source, 0});
+  queue.push({internal::priorityOf(options, source, 0), source, 0});
   while (!queue.empty()) {
-    const graph_internal::QueueEntry top = queue.top();
+    const internal::QueueEntry top = queue.top();
     queue.pop();
     if (top.cost > tree.cost[top.node]) continue;  // superseded by a cheaper path
     if (top.node == options.target || (options.isGoal && options.isGoal(top.node))) {
       tree.goal = top.node;
       break;
     }
-    arcs(top.node, graph_internal::ArcTaker(tree, queue, options, top));
+    arcs(top.node, internal::ArcTaker(tree, queue, options, top));
   }
   return tree;
 }
@@ -170,4 +170,4 @@ class DisjointSets {
   std::vector<int> m_parent;
 };
 
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 struct Arc {
@@ -171,4 +171,4 @@ TEST(DisjointSets, TheRootOfASetIsItsLowestMember) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -14,7 +14,7 @@
 #include "geometry/joined_symmetry.h"
 #include "geometry/polyline.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -436,4 +436,4 @@ Result<std::vector<JoinedComponent>> joinedLineComponents(const Path& clipped, c
   return out;
 }
 
-}  // namespace tsr
+}  // namespace tsr::geometry

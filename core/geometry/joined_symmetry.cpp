@@ -16,7 +16,7 @@
 #include "geometry/polyline.h"
 #include "geometry/region.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -432,4 +432,4 @@ Result<JoinedResult> computeJoined(const Path& path, const SymmetryAxis& axis, i
 
 }  // namespace
 
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -20,7 +20,7 @@
 #include "geometry/symmetry.h"
 #include "geometry/width_profile.h"
 
-namespace tsr {
+namespace tsr::geometry {
 
 inline constexpr std::size_t kMaxJoinedWork = 25'000;  // source anchors × 2 × count
 inline constexpr std::size_t kMaxJoinedComponents = 10'000;
@@ -47,4 +47,4 @@ Result<JoinedResult> joinedSymmetry(const Path& path, const SymmetryAxis& axis, 
                                     const std::optional<WidthProfile>& widthProfile = std::nullopt,
                                     double defaultWidth = 2);
 
-}  // namespace tsr
+}  // namespace tsr::geometry

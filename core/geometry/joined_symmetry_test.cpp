@@ -4,7 +4,7 @@
 
 #include "geometry/region.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 Path circle(Point c, double r) {
@@ -97,4 +97,4 @@ TEST(ClipToSector, KeepsTheInsideAndFoldsTheRest) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::geometry

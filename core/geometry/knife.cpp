@@ -10,7 +10,7 @@
 #include "geometry/ring.h"
 #include "geometry/region.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 constexpr double kBladeTolerance = 0.1;
@@ -266,4 +266,4 @@ Result<KnifeCut> knifePath(const Path& shape, const Path& blade) {
   return cutLine(shape, parts);
 }
 
-}  // namespace tsr
+}  // namespace tsr::geometry

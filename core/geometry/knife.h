@@ -17,7 +17,7 @@
 #include "common/result.h"
 #include "geometry/path.h"
 
-namespace tsr {
+namespace tsr::geometry {
 
 // Half the width of the cut an open blade part leaves: far below a needle's
 // reach, and 100 units of the boolean operations' lattice.
@@ -37,4 +37,4 @@ struct KnifeCut {
 // 0.1 mm. Fails when the boolean operations fail on the shape.
 Result<KnifeCut> knifePath(const Path& shape, const Path& blade);
 
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -5,7 +5,7 @@
 #include "geometry/region.h"
 #include "geometry/test_shapes.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 Subpath corners(std::vector<Point> points, bool closed) {
@@ -125,4 +125,4 @@ TEST(Knife, LinesSplitAtEveryCrossing) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::geometry

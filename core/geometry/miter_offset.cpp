@@ -6,7 +6,7 @@
 #include "geometry/region.h"
 #include "geometry/ring.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 bool insideOddCount(Point p, const std::vector<Polyline>& rings, std::size_t skip) {
@@ -148,4 +148,4 @@ std::vector<Polyline> offsetRings(const std::vector<Polyline>& rings,
   return result;
 }
 
-}  // namespace tsr
+}  // namespace tsr::geometry

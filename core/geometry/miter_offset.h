@@ -9,7 +9,7 @@
 
 #include "geometry/path.h"
 
-namespace tsr {
+namespace tsr::geometry {
 
 inline constexpr double kMinMiterRingArea = 0.001;
 // A mitred vertex moves at most this many times the distance.
@@ -38,4 +38,4 @@ std::optional<Polyline> miterOffsetRing(const Polyline& ring, double d);
 std::vector<Polyline> offsetRings(const std::vector<Polyline>& rings,
                                   const std::vector<bool>& holeFlags, double d);
 
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -5,7 +5,7 @@
 #include "geometry/ring.h"
 #include "geometry/test_shapes.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 using testing::rectangleRing;
@@ -91,4 +91,4 @@ TEST(OffsetRings, HolesOfALostOuterRingGo) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::geometry

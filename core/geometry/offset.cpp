@@ -11,7 +11,7 @@
 #include "geometry/path_key.h"
 #include "geometry/ring.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -215,4 +215,4 @@ std::optional<CoveredPart> coveredPart(const PathRef& path, const std::vector<Pa
   return coveredPart(path, others, std::vector<double>(others.size(), width));
 }
 
-}  // namespace tsr
+}  // namespace tsr::geometry

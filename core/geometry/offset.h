@@ -13,7 +13,7 @@
 #include "common/result.h"
 #include "geometry/region.h"
 
-namespace tsr {
+namespace tsr::geometry {
 
 inline constexpr int kDiscVertices = 24;
 inline constexpr double kArcStepDegrees = 15;
@@ -65,4 +65,4 @@ std::optional<CoveredPart> coveredPart(const PathRef& path, const std::vector<Pa
 std::optional<CoveredPart> coveredPart(const PathRef& path, const std::vector<PathRef>& others,
                                        double width);
 
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -11,7 +11,7 @@
 #include "geometry/segment_index.h"
 #include "geometry/test_shapes.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 using testing::rectanglePath;
@@ -119,4 +119,4 @@ TEST(CoveredPart, SplitsThePathUnderOthers) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::geometry

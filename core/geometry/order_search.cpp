@@ -5,7 +5,7 @@
 #include <numeric>
 #include <tuple>
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 // Counts the cost evaluations a search spends against its budget.
@@ -137,4 +137,4 @@ std::vector<int> searchRunOrder(int n, const OrderCost& cost, LockFirst lockFirs
   return best;
 }
 
-}  // namespace tsr
+}  // namespace tsr::geometry

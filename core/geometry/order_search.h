@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-namespace tsr {
+namespace tsr::geometry {
 
 // Distances closer than this count as equal when costs are compared.
 inline constexpr double kCostTolerance = 1e-7;
@@ -52,4 +52,4 @@ std::vector<int> searchRunOrder(int n, const OrderCost& cost, LockFirst lockFirs
 // start → order[0] → … → order[last] → end.
 Cost orderTotal(const std::vector<int>& order, const OrderCost& cost);
 
-}  // namespace tsr
+}  // namespace tsr::geometry

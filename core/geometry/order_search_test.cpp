@@ -8,7 +8,7 @@
 
 #include "geometry/point.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 // Items on a line at the given x positions; a leg longer than trimMm costs a
@@ -136,4 +136,4 @@ TEST(SearchRunOrder, HugeAndDegenerateInputsEndWithinTheBudget) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -6,7 +6,7 @@
 #include "common/cache_registry.h"
 #include "geometry/cubic.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 // The number of tolerances whose polylines are kept per path; more than a
@@ -174,4 +174,4 @@ Path ringsPath(const std::vector<Polyline>& rings) {
   return path;
 }
 
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -19,7 +19,7 @@
 
 #include "geometry/point.h"
 
-namespace tsr {
+namespace tsr::geometry {
 
 inline constexpr double kDefaultFlattenTolerance = 0.1;
 inline constexpr double kPathBoxTolerance = 0.2;
@@ -126,4 +126,4 @@ Path polylinePath(const Polyline& points);
 // One closed subpath of corner anchors per ring of at least three points.
 Path ringsPath(const std::vector<Polyline>& rings);
 
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -8,7 +8,7 @@
 #include "geometry/polyline.h"
 #include "geometry/ring.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 constexpr double kFlatten = 0.1;
@@ -151,4 +151,4 @@ std::optional<JoinedEnds> joinPathEnds(const Path& first, NodeRef a, const Path*
   return out;
 }
 
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -11,7 +11,7 @@
 
 #include "geometry/path.h"
 
-namespace tsr {
+namespace tsr::geometry {
 
 // The path resampled and fitted again with smooth curves, the fit tolerance
 // 1 % of its bounds' diagonal clamped to 0.08 … 0.3 mm (corners sharper than
@@ -49,4 +49,4 @@ struct JoinedEnds {
 // first).
 std::optional<JoinedEnds> joinPathEnds(const Path& first, NodeRef a, const Path* second, NodeRef b);
 
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -4,7 +4,7 @@
 
 #include "geometry/test_shapes.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 Subpath corners(std::vector<Point> points, bool closed) {
@@ -103,4 +103,4 @@ TEST(PathEdits, TwoLinesJoinIntoOneInTheFirstsPlace) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -5,7 +5,7 @@
 
 #include "common/cache_registry.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 // Every read of a path from its JSON: the work the path caches and the
@@ -165,4 +165,4 @@ Json pathToJson(const Path& path) {
 
 std::uint64_t pathJsonReads() { return pathReads().value(); }
 
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -20,7 +20,7 @@
 #include "common/result.h"
 #include "geometry/path.h"
 
-namespace tsr {
+namespace tsr::geometry {
 
 // Bounds on what the reader accepts. The defaults leave room for any real
 // design shape (a traced outline rarely passes 100,000 anchors) while
@@ -49,4 +49,4 @@ Json pathToJson(const Path& path);
 // read once.
 std::uint64_t pathJsonReads();
 
-}  // namespace tsr
+}  // namespace tsr::geometry

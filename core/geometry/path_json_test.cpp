@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 TEST(ReadPathJson, ReadsTheDocumentForm) {
@@ -144,4 +144,4 @@ TEST(ReadPathJson, EnforcesItsLimits) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -3,7 +3,7 @@
 #include "common/cache_registry.h"
 #include "common/js_number.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 void appendPoint(std::string& out, Point p, NegativeZero negativeZero) {
@@ -76,4 +76,4 @@ std::string polylineKey(const PolylinesRef& polylines) {
   return cache.emplace(polylines) = polylineKey(*polylines);
 }
 
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -14,7 +14,7 @@
 
 #include "geometry/path.h"
 
-namespace tsr {
+namespace tsr::geometry {
 
 std::string pathKey(const Path& path);
 // Cached per record; a null PathRef has the key of an empty path.
@@ -26,4 +26,4 @@ std::string polylineKey(const std::vector<Polyline>& polylines);
 // Cached per list; a null list has the key of an empty one.
 std::string polylineKey(const PolylinesRef& polylines);
 
-}  // namespace tsr
+}  // namespace tsr::geometry

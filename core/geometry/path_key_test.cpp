@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 Anchor corner(double x, double y) { return Anchor{.p = {x, y}}; }
@@ -65,4 +65,4 @@ TEST(PolylineKey, JoinsPointsAndPolylines) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -15,7 +15,7 @@
 #include "geometry/path_json.h"
 #include "geometry/path_key.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 Anchor corner(double x, double y) { return Anchor{.p = {x, y}}; }
@@ -270,4 +270,4 @@ TEST(PolylinePath, BuildsCornerSubpaths) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -15,7 +15,7 @@
 
 #include "common/js_math.h"
 
-namespace tsr {
+namespace tsr::geometry {
 
 struct Point {
   double x = 0;
@@ -94,4 +94,4 @@ inline void extendBox(Box& box, Point p) {
   box.maxY = internal::jsMax(box.maxY, p.y);
 }
 
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 TEST(Vectors, ConventionsOfAYDownPlane) {
@@ -48,4 +48,4 @@ TEST(Box, NaNPoisonsTheBoxLikeMathMin) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -23,7 +23,7 @@
 #include "geometry/internal/lattice.h"
 #include "geometry/ring.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 namespace bp = boost::polygon;
@@ -119,7 +119,10 @@ Region regionOf(const LatticeSet& set) {
 }
 
 void applyLattice(BooleanOp op, LatticeSet& result, const LatticeSet& operand) {
-  using namespace bp::operators;
+  using bp::operators::operator|=;
+  using bp::operators::operator&=;
+  using bp::operators::operator^=;
+  using bp::operators::operator-=;
   switch (op) {
     case BooleanOp::kUnion: result |= operand; break;
     case BooleanOp::kIntersect: result &= operand; break;
@@ -338,4 +341,4 @@ Result<Region> evenOddRegion(const std::vector<Polyline>& rings) {
   return regionOf(loops[0]);
 }
 
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -15,7 +15,7 @@
 #include "common/result.h"
 #include "geometry/region.h"
 
-namespace tsr {
+namespace tsr::geometry {
 
 enum class BooleanOp {
   kUnion,       // everything covered by any operand
@@ -57,4 +57,4 @@ bool regionInRange(const Region& region);
 // when splitting the rings at their crossings would outgrow the memory.
 Result<Region> evenOddRegion(const std::vector<Polyline>& rings);
 
-}  // namespace tsr
+}  // namespace tsr::geometry

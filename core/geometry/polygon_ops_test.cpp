@@ -9,7 +9,7 @@
 #include "geometry/ring.h"
 #include "geometry/test_shapes.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 using testing::rectangleRing;
@@ -185,4 +185,4 @@ TEST(EvenOddRegion, LargeRings) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::geometry

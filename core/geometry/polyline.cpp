@@ -7,7 +7,7 @@
 #include "common/js_math.h"
 #include "common/js_round.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 constexpr double kDegree = std::numbers::pi / 180;
@@ -297,4 +297,4 @@ Polyline insetRingMiter(const Polyline& ring, double d) {
   return out;
 }
 
-}  // namespace tsr
+}  // namespace tsr::geometry

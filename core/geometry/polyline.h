@@ -12,7 +12,7 @@
 
 #include "geometry/path.h"
 
-namespace tsr {
+namespace tsr::geometry {
 
 inline constexpr double kNoMaxDeviation = std::numeric_limits<double>::infinity();
 
@@ -86,4 +86,4 @@ std::vector<SharpCorner> sharpCorners(const Polyline& points, Closure closure,
 // mitred along the bisector; the mitre stretches at most fourfold.
 Polyline insetRingMiter(const Polyline& ring, double d);
 
-}  // namespace tsr
+}  // namespace tsr::geometry

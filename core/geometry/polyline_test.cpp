@@ -7,7 +7,7 @@
 
 #include "common/js_math.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 Polyline circlePoints(double radius, int count) {
@@ -199,4 +199,4 @@ TEST(InsetRingMiter, SquareMovesInwardsWhateverItsOrientation) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -7,7 +7,7 @@
 #include "geometry/polygon_ops.h"
 #include "geometry/ring.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 constexpr double kRingMergeDistance = 1e-7;
@@ -102,4 +102,4 @@ std::optional<std::vector<Polyline>> intersectRings(const std::vector<Polyline>&
   return rings;
 }
 
-}  // namespace tsr
+}  // namespace tsr::geometry

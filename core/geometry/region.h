@@ -15,7 +15,7 @@
 #include "common/result.h"
 #include "geometry/path.h"
 
-namespace tsr {
+namespace tsr::geometry {
 
 using RegionPolygon = std::vector<Polyline>;
 using Region = std::vector<RegionPolygon>;
@@ -54,4 +54,4 @@ double regionArea(const Region& region);
 std::optional<std::vector<Polyline>> intersectRings(const std::vector<Polyline>& a,
                                                     const std::vector<Polyline>& b);
 
-}  // namespace tsr
+}  // namespace tsr::geometry

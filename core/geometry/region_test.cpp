@@ -5,7 +5,7 @@
 #include "geometry/ring.h"
 #include "geometry/test_shapes.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 using testing::rectangleRing;
@@ -67,4 +67,4 @@ TEST(IntersectRings, OverlapEmptyAndFailure) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::geometry

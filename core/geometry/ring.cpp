@@ -1,6 +1,6 @@
 #include "geometry/ring.h"
 
-namespace tsr {
+namespace tsr::geometry {
 
 double ringArea(const Polyline& ring) {
   double twiceArea = 0;
@@ -37,4 +37,4 @@ bool pointInRings(Point point, const std::vector<Polyline>& rings) {
   return inside;
 }
 
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -9,7 +9,7 @@
 
 #include "geometry/path.h"
 
-namespace tsr {
+namespace tsr::geometry {
 
 // Signed shoelace area: positive when the ring turns from +x towards +y,
 // which is clockwise on screen because y points down.
@@ -21,4 +21,4 @@ bool pointInRing(Point point, const Polyline& ring);
 // Even-odd over a set of rings: inside when an odd number of rings hold it.
 bool pointInRings(Point point, const std::vector<Polyline>& rings);
 
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 const Polyline kSquare = {{0, 0}, {4, 0}, {4, 4}, {0, 4}};  // +x towards +y
@@ -60,4 +60,4 @@ TEST(PointInRings, HoleCutsOutOfTheOuterRing) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::geometry

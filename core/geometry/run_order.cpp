@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-namespace tsr {
+namespace tsr::geometry {
 
 Cost travelCost(Point from, Point to, const RunOrderOptions& options, const OrderRun* previous,
                 const OrderRun* next) {
@@ -166,4 +166,4 @@ std::vector<Polyline> orderRunsAndSeams(const std::vector<OrderRun>& runs,
   return out;
 }
 
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -12,7 +12,7 @@
 #include "geometry/order_search.h"
 #include "geometry/path.h"
 
-namespace tsr {
+namespace tsr::geometry {
 
 inline constexpr double kRunTrimMm = 8;
 // Ends of a run closer than this make it a closed ring.
@@ -58,4 +58,4 @@ Cost travelCost(Point from, Point to, const RunOrderOptions& options,
 std::vector<Polyline> orderRunsAndSeams(const std::vector<OrderRun>& runs,
                                         const RunOrderOptions& options);
 
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 Polyline squareRing(double x0, double y0, double side, int perSide) {
@@ -108,4 +108,4 @@ TEST(OrderRunsAndSeams, PreviousTrimAfterAndDegenerateRuns) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -17,7 +17,7 @@
 #include "geometry/ring.h"
 #include "geometry/segment_index.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 constexpr double kSafeSlackMm = 1e-8;
@@ -456,4 +456,4 @@ std::vector<Polyline> joinUnderlayToCover(const std::vector<Polyline>& underlay,
   return out;
 }
 
-}  // namespace tsr
+}  // namespace tsr::geometry

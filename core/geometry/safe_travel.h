@@ -19,7 +19,7 @@
 #include "geometry/path.h"
 #include "geometry/travel_routers.h"
 
-namespace tsr {
+namespace tsr::geometry {
 
 inline constexpr double kSafeMarginMm = 0.2;
 inline constexpr double kSafeExtraMm = 0.02;
@@ -108,4 +108,4 @@ std::vector<Polyline> joinUnderlayToCover(const std::vector<Polyline>& underlay,
                                           const std::vector<Polyline>& cover,
                                           const SafeTravelRouter& router, double step = 4);
 
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -7,7 +7,7 @@
 #include "geometry/segment_index.h"
 #include "geometry/test_shapes.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 using testing::rectangleRing;
@@ -129,4 +129,4 @@ TEST(JoinUnderlayToCover, EntersTheCoverAtItsFirstSafeSample) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::geometry

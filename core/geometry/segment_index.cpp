@@ -10,7 +10,7 @@
 #include "geometry/path_key.h"
 #include "geometry/ring.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
@@ -247,9 +247,9 @@ bool segmentsIntersect(Point a, Point b, Point c, Point d) {
 double pointSegmentDistance(Point p, Point a, Point b) {
   const Point ab = subtract(b, a);
   const double lengthSquared = dot(ab, ab);
-  if (lengthSquared < 1e-12) return tsr::distance(p, a);
+  if (lengthSquared < 1e-12) return distance(p, a);
   const double t = std::clamp(dot(subtract(p, a), ab) / lengthSquared, 0.0, 1.0);
-  return tsr::distance(p, add(a, scale(ab, t)));
+  return distance(p, add(a, scale(ab, t)));
 }
 
 SegmentClosestPoints closestPointsOfSegments(Point a, Point b, Point c, Point d) {
@@ -270,9 +270,9 @@ SegmentClosestPoints closestPointsOfSegments(Point a, Point b, Point c, Point d)
   const SegmentClosestPoints candidates[] = {
       {a, project(a, c, d)}, {b, project(b, c, d)}, {project(c, a, b), c}, {project(d, a, b), d}};
   SegmentClosestPoints best = candidates[0];
-  double bestDistance = tsr::distance(best.p, best.q);
+  double bestDistance = distance(best.p, best.q);
   for (const SegmentClosestPoints& candidate : candidates) {
-    const double gap = tsr::distance(candidate.p, candidate.q);
+    const double gap = distance(candidate.p, candidate.q);
     if (gap < bestDistance) {
       bestDistance = gap;
       best = candidate;
@@ -281,4 +281,4 @@ SegmentClosestPoints closestPointsOfSegments(Point a, Point b, Point c, Point d)
   return best;
 }
 
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -20,7 +20,7 @@
 #include "geometry/box_tree.h"
 #include "geometry/path.h"
 
-namespace tsr {
+namespace tsr::geometry {
 
 inline constexpr std::size_t kIndexMinPoints = 32;
 inline constexpr double kIndexBandMm = 2;
@@ -95,4 +95,4 @@ struct SegmentClosestPoints {
 // among each end point and its projection onto the other segment.
 SegmentClosestPoints closestPointsOfSegments(Point a, Point b, Point c, Point d);
 
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -8,7 +8,7 @@
 #include "common/js_math.h"
 #include "geometry/ring.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 Polyline circleRing(Point centre, double radius, int count) {
@@ -213,4 +213,4 @@ TEST(SegmentTests, IntersectDistanceAndClosestPoints) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::geometry

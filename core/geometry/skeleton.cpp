@@ -12,7 +12,7 @@
 #include "geometry/path_key.h"
 #include "geometry/skeleton_trace.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 constexpr double kInsideStart = 1e9;
@@ -218,8 +218,7 @@ SkeletonBranch simplified(const SkeletonBranch& branch) {
   return out;
 }
 
-std::optional<SkeletonBranch> outputBranch(const skeleton::PixelBranch& pixels,
-                                           const DistanceField& field) {
+std::optional<SkeletonBranch> outputBranch(const internal::PixelBranch& pixels, const DistanceField& field) {
   if (pixels.pixels.size() < (pixels.closed ? 3u : 2u)) return std::nullopt;
   SkeletonBranch branch{{}, {}, pixels.closed};
   for (int p : pixels.pixels) {
@@ -324,12 +323,11 @@ std::vector<SkeletonBranch> computeRasterSkeleton(const std::vector<Polyline>& r
   if (!raster) return {};
   if (std::find(raster->mask.begin(), raster->mask.end(), 1) == raster->mask.end()) return {};
   const DistanceField field = distanceTransform(*raster);
-  skeleton::thin(raster->mask, raster->w, raster->h);
-  std::vector<skeleton::PixelBranch> traced =
-      skeleton::traceBranches(raster->mask, raster->w, raster->h);
-  traced = skeleton::pruneBranches(std::move(traced), field, options.pruneMinMm);
+  internal::thin(raster->mask, raster->w, raster->h);
+  std::vector<internal::PixelBranch> traced = internal::traceBranches(raster->mask, raster->w, raster->h);
+  traced = internal::pruneBranches(std::move(traced), field, options.pruneMinMm);
   std::vector<SkeletonBranch> branches;
-  for (const skeleton::PixelBranch& pixels : traced) {
+  for (const internal::PixelBranch& pixels : traced) {
     if (auto branch = outputBranch(pixels, field)) branches.push_back(std::move(*branch));
   }
   extendFreeEnds(branches, field);
@@ -358,4 +356,4 @@ SkeletonRef rasterSkeleton(const PolylinesRef& rings, const SkeletonOptions& opt
   return result;
 }
 
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -19,7 +19,7 @@
 
 #include "geometry/path.h"
 
-namespace tsr {
+namespace tsr::geometry {
 
 inline constexpr double kSkeletonPxPerMm = 4;
 inline constexpr double kSkeletonPruneMinMm = 1.5;
@@ -82,4 +82,4 @@ std::vector<SkeletonBranch> computeRasterSkeleton(const std::vector<Polyline>& r
 // process-wide least-recently-used cache. A null list reads as empty.
 SkeletonRef rasterSkeleton(const PolylinesRef& rings, const SkeletonOptions& options = {});
 
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -7,7 +7,7 @@
 
 #include "geometry/skeleton_trace.h"
 
-namespace tsr::skeleton {
+namespace tsr::geometry::internal {
 namespace {
 
 constexpr int kMaxPruneRounds = 100000;
@@ -185,4 +185,4 @@ std::vector<PixelBranch> pruneBranches(std::vector<PixelBranch> branches,
   return Pruner(std::move(branches), field, pruneMinMm).run();
 }
 
-}  // namespace tsr::skeleton
+}  // namespace tsr::geometry::internal

@@ -8,7 +8,7 @@
 #include "geometry/polyline.h"
 #include "geometry/test_shapes.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 using testing::rectangleRing;
@@ -169,4 +169,4 @@ TEST(RasterSkeleton, SharedPerRecordAndByContent) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::geometry

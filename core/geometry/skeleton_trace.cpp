@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
-namespace tsr::skeleton {
+namespace tsr::geometry::internal {
 namespace {
 
 // Around a pixel, clockwise from north (y grows downwards).
@@ -247,4 +247,4 @@ std::vector<PixelBranch> traceBranches(const std::vector<std::uint8_t>& skeleton
   return Tracer(skeleton, w, h).run();
 }
 
-}  // namespace tsr::skeleton
+}  // namespace tsr::geometry::internal

@@ -7,7 +7,7 @@
 
 #include "geometry/skeleton.h"
 
-namespace tsr::skeleton {
+namespace tsr::geometry::internal {
 
 struct PixelBranch {
   std::vector<int> pixels;
@@ -25,4 +25,4 @@ std::vector<PixelBranch> traceBranches(const std::vector<std::uint8_t>& skeleton
 std::vector<PixelBranch> pruneBranches(std::vector<PixelBranch> branches,
                                        const DistanceField& field, double pruneMinMm);
 
-}  // namespace tsr::skeleton
+}  // namespace tsr::geometry::internal

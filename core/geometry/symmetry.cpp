@@ -6,7 +6,7 @@
 
 #include "common/js_math.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -230,4 +230,4 @@ int symmetrySector(const SymmetryAxis& axis, Point p) {
   return static_cast<int>(std::clamp(sector, 0.0, 2 * count - 1));
 }
 
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -17,7 +17,7 @@
 #include "geometry/affine.h"
 #include "geometry/point.h"
 
-namespace tsr {
+namespace tsr::geometry {
 
 // Centre coordinates beyond this are refused: the transforms would lose
 // all precision.
@@ -59,4 +59,4 @@ bool onSameBoundary(const SymmetryAxis& axis, int k, Point a, Point b);
 // Which of the 2·count wedges between mirror lines holds p.
 int symmetrySector(const SymmetryAxis& axis, Point p);
 
-}  // namespace tsr
+}  // namespace tsr::geometry

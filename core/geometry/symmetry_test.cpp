@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 void expectAffine(const Affine& actual, const Affine& expected) {
@@ -121,4 +121,4 @@ TEST(SymmetrySectors, WedgeTests) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::geometry

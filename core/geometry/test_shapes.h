@@ -7,7 +7,7 @@
 #include "common/js_math.h"
 #include "geometry/path.h"
 
-namespace tsr::testing {
+namespace tsr::geometry::testing {
 
 // A circle of four smooth anchors with the usual quarter-arc handles.
 inline PathRef bezierCircle(Point centre, double r) {
@@ -40,4 +40,4 @@ inline Polyline sampledCircle(Point centre, double r, int count) {
   return ring;
 }
 
-}  // namespace tsr::testing
+}  // namespace tsr::geometry::testing

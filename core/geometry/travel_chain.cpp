@@ -9,7 +9,7 @@
 
 #include "geometry/graph.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 struct ChainGraph {
@@ -587,4 +587,4 @@ std::vector<Polyline> connectRunsInside(const std::vector<Polyline>& runs,
   return out;
 }
 
-}  // namespace tsr
+}  // namespace tsr::geometry

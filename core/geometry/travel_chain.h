@@ -11,7 +11,7 @@
 #include "geometry/path.h"
 #include "geometry/travel_routers.h"
 
-namespace tsr {
+namespace tsr::geometry {
 
 inline constexpr double kChainToleranceMm = 0.6;
 inline constexpr std::size_t kMaxExhaustiveChains = 120;
@@ -50,4 +50,4 @@ std::vector<Polyline> connectRunsInside(const std::vector<Polyline>& runs,
 // appended to out, the path's first point left out.
 void appendTravel(Polyline& out, const Polyline& path, double step);
 
-}  // namespace tsr
+}  // namespace tsr::geometry

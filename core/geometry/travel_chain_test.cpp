@@ -6,7 +6,7 @@
 
 #include "geometry/test_shapes.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 using testing::rectangleRing;
@@ -110,9 +110,9 @@ TEST(ConnectRunsInside, ManyChainsUseNearestCandidates) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::geometry
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 // The splicing as first written: every chain, target and position scanned
@@ -231,4 +231,4 @@ TEST(ConnectRunsInside, IndexedSplicingMatchesTheFullScan) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -14,7 +14,7 @@
 #include "geometry/segment_index.h"
 #include "geometry/skeleton.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 constexpr double kSamePointMm = 1e-6;
@@ -627,4 +627,4 @@ TravelRouter coverRouter(const std::vector<RingPolygon>& input) {
   };
 }
 
-}  // namespace tsr
+}  // namespace tsr::geometry

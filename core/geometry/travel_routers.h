@@ -19,7 +19,7 @@
 #include "geometry/path.h"
 #include "geometry/segment_index.h"
 
-namespace tsr {
+namespace tsr::geometry {
 
 using TravelRouter = std::function<std::optional<Polyline>(Point a, Point b)>;
 // A polygon: its rings, outer first.
@@ -78,4 +78,4 @@ TravelRouter coverRouter(const std::vector<RingPolygon>& polygons);
 // The length of a point list.
 double routeLength(const Polyline& points);
 
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -8,7 +8,7 @@
 #include "geometry/ring.h"
 #include "geometry/test_shapes.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 using testing::rectangleRing;
@@ -183,4 +183,4 @@ TEST(CoverRouter, StaysInsideThePolygons) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::geometry

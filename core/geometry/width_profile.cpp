@@ -7,7 +7,7 @@
 #include "common/js_math.h"
 #include "geometry/polyline.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 constexpr double kOutlineStepMm = 0.1;
@@ -268,4 +268,4 @@ std::optional<std::vector<Polyline>> widthProfileOutline(const Path& path,
   return rings;
 }
 
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -13,7 +13,7 @@
 
 #include "geometry/path.h"
 
-namespace tsr {
+namespace tsr::geometry {
 
 inline constexpr double kMaxProfileWidthMm = 8;
 
@@ -81,4 +81,4 @@ Polyline capOutline(Point centre, Point outward, Point normal, const Cap& cap);
 std::optional<std::vector<Polyline>> widthProfileOutline(const Path& path,
                                                          const SatinProfileParams& params);
 
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -7,7 +7,7 @@
 
 #include "geometry/ring.h"
 
-namespace tsr {
+namespace tsr::geometry {
 namespace {
 
 WidthProfile profileOf(std::initializer_list<std::pair<double, double>> points) {
@@ -165,4 +165,4 @@ TEST(NormalizedArcLength, ZeroLengthLine) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::geometry

@@ -3,6 +3,10 @@
 #include <cmath>
 
 namespace tsr::line {
+
+using geometry::Point;
+using geometry::Polyline;
+
 namespace {
 
 // Appends the points that cut the stitch from `from` to `to` into equal
@@ -15,10 +19,10 @@ void appendSplitPoints(Polyline& out, Point from, Point to, double maxLen) {
   for (double k = 1; k < pieces; ++k) out.push_back(lerp(from, to, k / pieces));
 }
 
-Polyline subpathNodes(const Subpath& subpath, bool split, double maxLen) {
+Polyline subpathNodes(const geometry::Subpath& subpath, bool split, double maxLen) {
   Polyline nodes;
   nodes.reserve(subpath.anchors.size() + 1);
-  for (const Anchor& anchor : subpath.anchors) nodes.push_back(anchor.p);
+  for (const geometry::Anchor& anchor : subpath.anchors) nodes.push_back(anchor.p);
   if (subpath.closed && !nodes.empty()) nodes.push_back(nodes.front());
   Polyline kept;
   kept.reserve(nodes.size());
@@ -32,11 +36,10 @@ Polyline subpathNodes(const Subpath& subpath, bool split, double maxLen) {
 
 }  // namespace
 
-std::vector<Polyline> manualStitchRuns(const Path& path, const ManualParams& params,
-                                       double splitLengthMm) {
+std::vector<Polyline> manualStitchRuns(const geometry::Path& path, const ManualParams& params, double splitLengthMm) {
   const bool split = params.splitLong && std::isfinite(splitLengthMm) && splitLengthMm > 0;
   std::vector<Polyline> runs;
-  for (const Subpath& subpath : path.subpaths) {
+  for (const geometry::Subpath& subpath : path.subpaths) {
     Polyline run = subpathNodes(subpath, split, splitLengthMm);
     if (run.size() >= 2) runs.push_back(std::move(run));
   }

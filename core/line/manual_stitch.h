@@ -23,7 +23,7 @@ using model::manualParamsFrom;
 // One run per subpath with at least two kept nodes. A closed subpath ends
 // on its first node again. With splitting on and a finite split length
 // above 0, a stitch longer than splitLengthMm is cut into equal stitches.
-std::vector<Polyline> manualStitchRuns(const Path& path, const ManualParams& params,
-                                       double splitLengthMm);
+std::vector<geometry::Polyline> manualStitchRuns(const geometry::Path& path, const ManualParams& params,
+                                                 double splitLengthMm);
 
 }  // namespace tsr::line

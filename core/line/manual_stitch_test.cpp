@@ -7,6 +7,12 @@
 #include <gtest/gtest.h>
 
 namespace tsr::line {
+
+using geometry::Path;
+using geometry::Point;
+using geometry::Polyline;
+using geometry::Subpath;
+
 namespace {
 
 Subpath nodes(std::initializer_list<Point> points, bool closed = false) {

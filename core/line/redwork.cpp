@@ -9,6 +9,9 @@
 #include "line/internal/redwork_graph.h"
 
 namespace tsr::line {
+
+using geometry::Polyline;
+
 namespace {
 
 using internal::GraphEdge;
@@ -76,7 +79,7 @@ class SectionWalker {
 
   void visit(RedworkSection& section, int node) {
     section.points.push_back(m_g.nodes[node]);
-    const Point p = m_g.nodes[node];
+    const geometry::Point p = m_g.nodes[node];
     if (m_corner[node] &&
         std::find(section.corners.begin(), section.corners.end(), p) == section.corners.end()) {
       section.corners.push_back(p);
@@ -153,9 +156,9 @@ Polyline sectionStitches(const RedworkSection& s, double stitchLen, double maxDe
   if (s.from == s.to) {
     const Polyline loop(s.points.begin(), s.points.end() - 1);
     const double loopStep = std::min(step, polylineLength(s.points) / 3);
-    stitches = resampleWithCorners(loop, s.corners, loopStep, Closure::kClosed, maxDev);
+    stitches = resampleWithCorners(loop, s.corners, loopStep, geometry::Closure::kClosed, maxDev);
   } else {
-    stitches = resampleWithCorners(s.points, s.corners, step, Closure::kOpen, maxDev);
+    stitches = resampleWithCorners(s.points, s.corners, step, geometry::Closure::kOpen, maxDev);
   }
   if (stitches.size() < 2) stitches = s.points;
   stitches.front() = s.points.front();
@@ -165,7 +168,7 @@ Polyline sectionStitches(const RedworkSection& s, double stitchLen, double maxDe
 
 }  // namespace
 
-RedworkGraph redworkGraph(const Path& path, double gap) {
+RedworkGraph redworkGraph(const geometry::Path& path, double gap) {
   gap = clampGap(gap);
   internal::DrawingPieces drawing = internal::drawingPieces(path);
   internal::cutPieces(drawing.pieces, drawing.cubics);
@@ -188,11 +191,11 @@ RedworkGraph redworkGraph(const Path& path, double gap) {
   return out;
 }
 
-std::shared_ptr<const RedworkGraph> redworkGraph(const PathRef& path, double gap) {
+std::shared_ptr<const RedworkGraph> redworkGraph(const geometry::PathRef& path, double gap) {
   if (!path) return std::make_shared<const RedworkGraph>();
   gap = clampGap(gap);
   using Entries = std::vector<std::pair<double, std::shared_ptr<const RedworkGraph>>>;
-  static const NamedIdentityCache<Path, Entries> cache("line.redworkGraph", [](const Entries& entries) {
+  static const NamedIdentityCache<geometry::Path, Entries> cache("line.redworkGraph", [](const Entries& entries) {
     std::size_t weight = cacheWeight(entries);
     for (const auto& [gap, graph] : entries) {
       weight += cacheWeight(graph->routes) + cacheWeight(graph->connectors);
@@ -227,7 +230,7 @@ std::vector<Polyline> redworkRoute(const RedworkGraph& graph, double stitchLen, 
   return runs;
 }
 
-std::vector<Polyline> redworkRoute(const PathRef& path, double stitchLen, double gap, double maxDev) {
+std::vector<Polyline> redworkRoute(const geometry::PathRef& path, double stitchLen, double gap, double maxDev) {
   return redworkRoute(*redworkGraph(path, gap), stitchLen, maxDev);
 }
 

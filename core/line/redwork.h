@@ -26,9 +26,9 @@ struct RedworkSection {
   int id = 0;
   int from = 0;  // node indexes; a closed section has from == to
   int to = 0;
-  Polyline points;
+  geometry::Polyline points;
   bool connector = false;
-  Polyline corners;  // corner points on the section
+  geometry::Polyline corners;  // corner points on the section
 };
 
 struct RedworkStep {
@@ -37,17 +37,17 @@ struct RedworkStep {
 };
 
 struct RedworkComponent {
-  Point start;
+  geometry::Point start;
   std::vector<RedworkStep> steps;
-  Polyline points;
+  geometry::Polyline points;
 };
 
 struct RedworkGraph {
   std::vector<RedworkSection> sections;
   std::vector<RedworkComponent> components;
-  std::vector<Polyline> routes;      // the components' points
-  std::vector<Polyline> connectors;  // points of the connector sections
-  Polyline starts;                   // component start points
+  std::vector<geometry::Polyline> routes;      // the components' points
+  std::vector<geometry::Polyline> connectors;  // points of the connector sections
+  geometry::Polyline starts;                   // component start points
   int jumpCount = 0;                 // components − 1, at least 0
   double sourceLengthMm = 0;         // all non-connector sections
   double routeLengthMm = 0;          // twice all sections
@@ -55,13 +55,13 @@ struct RedworkGraph {
 
 // The gap is clamped to 0…1 mm (0 when not finite). The PathRef form is
 // memoised per path record for its last eight gap values.
-RedworkGraph redworkGraph(const Path& path, double gap = 0);
-std::shared_ptr<const RedworkGraph> redworkGraph(const PathRef& path, double gap = 0);
+RedworkGraph redworkGraph(const geometry::Path& path, double gap = 0);
+std::shared_ptr<const RedworkGraph> redworkGraph(const geometry::PathRef& path, double gap = 0);
 
 // One run per connected part of the drawing, each of at least two points.
-std::vector<Polyline> redworkRoute(const RedworkGraph& graph, double stitchLen,
-                                   double maxDev = std::numeric_limits<double>::infinity());
-std::vector<Polyline> redworkRoute(const PathRef& path, double stitchLen, double gap = 0,
-                                   double maxDev = std::numeric_limits<double>::infinity());
+std::vector<geometry::Polyline> redworkRoute(const RedworkGraph& graph, double stitchLen,
+                                             double maxDev = std::numeric_limits<double>::infinity());
+std::vector<geometry::Polyline> redworkRoute(const geometry::PathRef& path, double stitchLen, double gap = 0,
+                                             double maxDev = std::numeric_limits<double>::infinity());
 
 }  // namespace tsr::line

@@ -11,6 +11,12 @@
 #include "geometry/polyline.h"
 
 namespace tsr::line {
+
+using geometry::Path;
+using geometry::Point;
+using geometry::Polyline;
+using geometry::Subpath;
+
 namespace {
 
 constexpr double kKappa = 0.5522847498307936;
@@ -43,7 +49,9 @@ Subpath wave() {
   return s;
 }
 
-PathRef pathOf(std::vector<Subpath> subpaths) { return std::make_shared<const Path>(Path{std::move(subpaths)}); }
+geometry::PathRef pathOf(std::vector<Subpath> subpaths) {
+  return std::make_shared<const Path>(Path{std::move(subpaths)});
+}
 
 bool repeatsAStitch(const Polyline& run) {
   for (std::size_t i = 1; i < run.size(); ++i) {
@@ -138,7 +146,7 @@ TEST(RedworkGraph, RetracedCurvesAreStitchedOnce) {
 
   // The first half of the wave drawn again on its own retraces that half.
   Subpath half;
-  const auto halves = splitCubic({0, 0}, {3, -4}, {7, 4}, {10, 0}, 0.5);
+  const auto halves = geometry::splitCubic({0, 0}, {3, -4}, {7, 4}, {10, 0}, 0.5);
   half.anchors = {{halves[0][0], {}, halves[0][1]}, {halves[0][3], halves[0][2], {}}};
   const RedworkGraph partly = redworkGraph(Path{{wave(), half}});
   EXPECT_NEAR(partly.sourceLengthMm, once.sourceLengthMm, 1e-6);
@@ -253,7 +261,7 @@ TEST(RedworkRoute, KeepsCornersAndRepeatsItsResult) {
   EXPECT_EQ(redworkGraph(path, 0.5), redworkGraph(path, 0.5)) << "memoised per path and gap";
   EXPECT_NE(redworkGraph(path, 0.5), redworkGraph(path, 0.25));
   EXPECT_TRUE(redworkRoute(pathOf({}), 2.5).empty());
-  EXPECT_TRUE(redworkRoute(PathRef{}, 2.5).empty());
+  EXPECT_TRUE(redworkRoute(geometry::PathRef{}, 2.5).empty());
 }
 
 }  // namespace

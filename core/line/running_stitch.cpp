@@ -10,6 +10,9 @@
 #include "line/redwork.h"
 
 namespace tsr::line {
+
+using geometry::Polyline;
+
 namespace {
 
 double stitchLength(const RunningParams& params) {
@@ -55,14 +58,14 @@ double maxDeviation(double strength) {
   return strength > 0 ? 0.6 / strength : std::numeric_limits<double>::infinity();
 }
 
-std::vector<Polyline> runningAlongLines(const std::vector<FlatPolyline>& lines,
-                                        const RunningParams& params, double strength) {
+std::vector<Polyline> runningAlongLines(const std::vector<geometry::FlatPolyline>& lines, const RunningParams& params,
+                                        double strength) {
   const RunningStyleParams style = resolveRunningStyle(params);
   const double step = resampleStep(style, stitchLength(params));
   const double maxDev = maxDeviation(strength);
   std::vector<Polyline> runs;
-  for (const FlatPolyline& line : lines) {
-    const Closure closure = line.closed ? Closure::kClosed : Closure::kOpen;
+  for (const geometry::FlatPolyline& line : lines) {
+    const geometry::Closure closure = line.closed ? geometry::Closure::kClosed : geometry::Closure::kOpen;
     const Polyline points = resampleWithCorners(line.points, turnPoints(line.points, kRunningCornerDeg),
                                                 step, closure, maxDev);
     if (points.size() >= 2) runs.push_back(runningStyle(points, style, closure));
@@ -70,7 +73,7 @@ std::vector<Polyline> runningAlongLines(const std::vector<FlatPolyline>& lines,
   return runs;
 }
 
-Result<std::vector<Polyline>> runningPath(const PathRef& path, const RunningParams& params, double strength) {
+Result<std::vector<Polyline>> runningPath(const geometry::PathRef& path, const RunningParams& params, double strength) {
   if (!path) return std::vector<Polyline>{};
   const double stitchLen = stitchLength(params);
   const double maxDev = maxDeviation(strength);
@@ -83,10 +86,10 @@ Result<std::vector<Polyline>> runningPath(const PathRef& path, const RunningPara
   const RunningStyleParams style = resolveRunningStyle(params);
   const double step = resampleStep(style, stitchLen);
   std::vector<Polyline> runs;
-  for (const Subpath& subpath : path->subpaths) {
+  for (const geometry::Subpath& subpath : path->subpaths) {
     const Polyline points = runningPoints(subpath, step, kRunningFlattenMm, kRunningCornerDeg, maxDev);
     if (points.size() < 2) continue;
-    runs.push_back(runningStyle(points, style, subpath.closed ? Closure::kClosed : Closure::kOpen));
+    runs.push_back(runningStyle(points, style, subpath.closed ? geometry::Closure::kClosed : geometry::Closure::kOpen));
   }
   return runs;
 }

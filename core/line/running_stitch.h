@@ -37,12 +37,12 @@ double maxDeviation(double strength);
 // The runs of the object; strength 0 spaces the points evenly. Route
 // "centerline" follows the centre lines of closed shapes instead of their
 // outlines, and fails where those centre lines cannot be found.
-Result<std::vector<Polyline>> runningPath(const PathRef& path, const RunningParams& params,
-                                          double strength = 0);
+Result<std::vector<geometry::Polyline>> runningPath(const geometry::PathRef& path, const RunningParams& params,
+                                                    double strength = 0);
 
 // Step 4 of the centre-line route: the given centre lines resampled with
 // their sharp turns kept and styled.
-std::vector<Polyline> runningAlongLines(const std::vector<FlatPolyline>& lines,
-                                        const RunningParams& params, double strength = 0);
+std::vector<geometry::Polyline> runningAlongLines(const std::vector<geometry::FlatPolyline>& lines,
+                                                  const RunningParams& params, double strength = 0);
 
 }  // namespace tsr::line

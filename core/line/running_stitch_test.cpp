@@ -10,12 +10,16 @@
 #include "line/redwork.h"
 
 namespace tsr::line {
+
+using geometry::Point;
+using geometry::Subpath;
+
 namespace {
 
 constexpr double kKappa = 0.5522847498307936;
 
-PathRef pathOf(std::vector<Subpath> subpaths) {
-  return std::make_shared<const Path>(Path{std::move(subpaths)});
+geometry::PathRef pathOf(std::vector<Subpath> subpaths) {
+  return std::make_shared<const geometry::Path>(geometry::Path{std::move(subpaths)});
 }
 
 Subpath line(std::initializer_list<Point> points, bool closed = false) {
@@ -43,7 +47,7 @@ RunningParams withStyle(RunningStyle style, double stitchLen = 2.5) {
   return p;
 }
 
-std::vector<double> stitchLengths(const Polyline& run) {
+std::vector<double> stitchLengths(const geometry::Polyline& run) {
   std::vector<double> out;
   for (std::size_t i = 1; i < run.size(); ++i) out.push_back(distance(run[i - 1], run[i]));
   return out;
@@ -120,7 +124,7 @@ TEST(RunningPath, CenterlineFollowsTheMiddleOfAClosedShape) {
   const auto runs = runningPath(bar, params, 4).value();
   ASSERT_FALSE(runs.empty());
   double longest = 0;
-  for (const Polyline& run : runs) {
+  for (const geometry::Polyline& run : runs) {
     longest = std::max(longest, polylineLength(run));
     for (Point p : run) EXPECT_NEAR(p.y, 1.5, 0.3);
   }
@@ -129,7 +133,7 @@ TEST(RunningPath, CenterlineFollowsTheMiddleOfAClosedShape) {
 
 TEST(RunningPath, CenterlineFailsForMoreClosedShapesThanItTakes) {
   std::vector<Subpath> triangles;
-  for (std::size_t i = 0; i <= kMaxCenterlineRings; ++i) {
+  for (std::size_t i = 0; i <= geometry::kMaxCenterlineRings; ++i) {
     const double x = static_cast<double>(i % 100) * 3, y = static_cast<double>(i / 100) * 3;
     triangles.push_back(line({{x, y}, {x + 2, y}, {x, y + 2}}, true));
   }

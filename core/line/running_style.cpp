@@ -10,6 +10,11 @@
 #include "geometry/polyline.h"
 
 namespace tsr::line {
+
+using geometry::Closure;
+using geometry::Point;
+using geometry::Polyline;
+
 namespace {
 
 constexpr double kCoincident = 1e-9;
@@ -41,7 +46,7 @@ double hashNoise(double a, double b) {
 
 std::vector<Point> centralTangents(const Polyline& points, Closure closure) {
   const std::size_t n = points.size();
-  const bool closed = closure == Closure::kClosed;
+  const bool closed = closure == geometry::Closure::kClosed;
   std::vector<Point> out(n, Point{1, 0});
   for (std::size_t i = 0; i < n; ++i) {
     const Point prev = closed ? points[(i + n - 1) % n] : points[i == 0 ? 0 : i - 1];
@@ -53,7 +58,7 @@ std::vector<Point> centralTangents(const Polyline& points, Closure closure) {
 
 Polyline resampleForStyle(const Polyline& points, double step, Closure closure) {
   Polyline stations = resamplePolyline(points, step);
-  if (closure == Closure::kClosed && stations.size() > 1 &&
+  if (closure == geometry::Closure::kClosed && stations.size() > 1 &&
       distance(stations.back(), stations.front()) <= 1e-6) {
     stations.pop_back();
   }
@@ -106,7 +111,7 @@ Polyline crossStyle(const Polyline& points, double width, double pitch, Closure 
   }
   Polyline out;
   for (const Arms& x : arms) out.insert(out.end(), {x.a, x.b});
-  if (closure == Closure::kOpen) {
+  if (closure == geometry::Closure::kOpen) {
     for (auto x = arms.rbegin(); x != arms.rend(); ++x) out.insert(out.end(), {x->d, x->c});
     return atLeastTwo(std::move(out), points);
   }
@@ -123,7 +128,7 @@ Polyline ropeStyle(const Polyline& points, double width, double pitch, Closure c
   const Polyline stations = resampleForStyle(points, s, closure);
   const long n = static_cast<long>(stations.size());
   if (n < 4 || !(width > 0)) return points;
-  const bool closed = closure == Closure::kClosed;
+  const bool closed = closure == geometry::Closure::kClosed;
   const long reach = std::max(2L, static_cast<long>(jsRound(width / s)));
   const std::vector<Point> t = centralTangents(stations, closure);
   Polyline out;
@@ -144,7 +149,7 @@ Polyline chainStyle(const Polyline& points, double width, double pitch, Closure 
   const Polyline stations = resampleForStyle(points, s, closure);
   const long n = static_cast<long>(stations.size());
   if (n < 7 || !(width > 0)) return points;
-  const bool closed = closure == Closure::kClosed;
+  const bool closed = closure == geometry::Closure::kClosed;
   const double c = width / 2;
   const std::vector<Point> t = centralTangents(stations, closure);
   auto side = [&](long k, double f) {

@@ -27,24 +27,25 @@ struct RunningStyleParams {
   double handStrength = 0.5;
 };
 
-Polyline runningStyle(const Polyline& points, const RunningStyleParams& style, Closure closure);
+geometry::Polyline runningStyle(const geometry::Polyline& points, const RunningStyleParams& style,
+                                geometry::Closure closure);
 
-Polyline handStyle(const Polyline& points, double strength);
-Polyline crossStyle(const Polyline& points, double width, double pitch, Closure closure);
-Polyline ropeStyle(const Polyline& points, double width, double pitch, Closure closure);
-Polyline chainStyle(const Polyline& points, double width, double pitch, Closure closure);
+geometry::Polyline handStyle(const geometry::Polyline& points, double strength);
+geometry::Polyline crossStyle(const geometry::Polyline& points, double width, double pitch, geometry::Closure closure);
+geometry::Polyline ropeStyle(const geometry::Polyline& points, double width, double pitch, geometry::Closure closure);
+geometry::Polyline chainStyle(const geometry::Polyline& points, double width, double pitch, geometry::Closure closure);
 
 // The interior points whose turn angle is at least minDeg.
-Polyline turnPoints(const Polyline& points, double minDeg);
+geometry::Polyline turnPoints(const geometry::Polyline& points, double minDeg);
 
 // The points resampled as an open line; a closed run (first point repeated
 // at the end) loses that repeated last point.
-Polyline resampleForStyle(const Polyline& points, double step, Closure closure);
+geometry::Polyline resampleForStyle(const geometry::Polyline& points, double step, geometry::Closure closure);
 
 // Per point the unit vector from its predecessor to its successor: clamped
 // at the ends of an open run, wrapped on a closed one, (1, 0) where the two
 // neighbours coincide.
-std::vector<Point> centralTangents(const Polyline& points, Closure closure);
+std::vector<geometry::Point> centralTangents(const geometry::Polyline& points, geometry::Closure closure);
 
 // A fixed pseudo-random value in [−1, 1) of two numbers, so a style that
 // wobbles gives the same stitches every time.

@@ -5,7 +5,7 @@
 
 #include "machine/exp.h"
 
-namespace tsr {
+namespace tsr::machine {
 namespace {
 
 constexpr std::uint32_t kPixelOffset = 54 + 256 * 4;
@@ -82,4 +82,4 @@ Bytes writeBmpPreview(const std::vector<std::uint8_t>& rgba, int width, int heig
   return out;
 }
 
-}  // namespace tsr
+}  // namespace tsr::machine

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tsr {
+namespace tsr::machine {
 
 class ByteWriter {
  public:
@@ -72,4 +72,4 @@ class ByteWriter {
   std::vector<std::uint8_t> m_bytes;
 };
 
-}  // namespace tsr
+}  // namespace tsr::machine

@@ -5,7 +5,11 @@
 
 #include "machine/internal/utf8.h"
 
-namespace tsr {
+namespace tsr::machine {
+
+using plan::StitchCmd;
+using plan::StitchPlan;
+
 namespace {
 
 constexpr std::size_t kHeaderSize = 512;
@@ -128,8 +132,9 @@ Bytes dstHeader(const StitchPlan& plan, std::string_view label, std::size_t reco
     }
     last = positions.back();
   }
-  const long long colorChanges = std::count_if(plan.stitches.begin(), plan.stitches.end(),
-                                               [](const StitchCommand& c) { return c.cmd == StitchCmd::kColorChange; });
+  const long long colorChanges =
+      std::count_if(plan.stitches.begin(), plan.stitches.end(),
+                    [](const plan::StitchCommand& c) { return c.cmd == StitchCmd::kColorChange; });
   std::string name = dstLabel(label);
   name.resize(16, ' ');
   std::string text = "LA:" + name + "\r";
@@ -192,7 +197,7 @@ std::string dstLabel(std::string_view designName) {
     text = replaceAll(std::move(text), from, to);
   }
   std::string out;
-  for (char32_t cp : machine_internal::decodeUtf8(text)) {
+  for (char32_t cp : internal::decodeUtf8(text)) {
     if (cp >= 0x20 && cp <= 0x7E) {
       out += static_cast<char>(cp);
     } else {
@@ -221,11 +226,11 @@ Result<DstFile> readDst(const Bytes& bytes) {
   if (bytes.size() < kHeaderSize) return Error{"DST: file shorter than the 512-byte header", "open"};
   auto headerEnd = std::find(bytes.begin(), bytes.begin() + kHeaderSize, 0x1A);
   DstFile out;
-  out.headerText = machine_internal::utf8WithReplacement(std::string(bytes.begin(), headerEnd));
+  out.headerText = internal::utf8WithReplacement(std::string(bytes.begin(), headerEnd));
   out.records = decodeRecords(bytes, kHeaderSize);
   return out;
 }
 
 std::vector<MachineRecord> readTap(const Bytes& bytes) { return decodeRecords(bytes, 0); }
 
-}  // namespace tsr
+}  // namespace tsr::machine

@@ -13,18 +13,18 @@
 
 #include "machine/machine_encoding.h"
 
-namespace tsr {
+namespace tsr::machine {
 
 // dx, dy in the plan's axis; kind is stitch, jump, colorChange or end. Fails
 // when an axis lies beyond the 121 units the record can hold.
-Result<std::array<std::uint8_t, 3>> encodeDstRecord(int dx, int dy, StitchCmd kind);
+Result<std::array<std::uint8_t, 3>> encodeDstRecord(int dx, int dy, plan::StitchCmd kind);
 
 // The design name with German umlauts and ß spelt out, every other character
 // outside printable ASCII as "_", cut to 16 characters.
 std::string dstLabel(std::string_view designName);
 
-Bytes writeDst(const StitchPlan& plan, std::string_view label);
-Bytes writeTap(const StitchPlan& plan);
+Bytes writeDst(const plan::StitchPlan& plan, std::string_view label);
+Bytes writeTap(const plan::StitchPlan& plan);
 
 struct DstFile {
   std::string headerText;
@@ -34,4 +34,4 @@ struct DstFile {
 Result<DstFile> readDst(const Bytes& bytes);
 std::vector<MachineRecord> readTap(const Bytes& bytes);
 
-}  // namespace tsr
+}  // namespace tsr::machine

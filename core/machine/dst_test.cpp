@@ -5,10 +5,13 @@
 #include "machine/internal/test_plan.h"
 #include "machine/stitch_file.h"
 
-namespace tsr {
+namespace tsr::machine {
+
+using plan::StitchCmd;
+
 namespace {
 
-using namespace machine_test;
+using namespace testing;
 
 Bytes record(int dx, int dy, StitchCmd kind) {
   const auto r = encodeDstRecord(dx, dy, kind).value();
@@ -39,7 +42,7 @@ TEST(DstRecord, RefusesMovesBeyondTheLargestEncodableDelta) {
 }
 
 TEST(DstWriter, WritesAnEmptyPlanAsHeaderAndEndRecord) {
-  const Bytes file = writeDst(plan({}), "");
+  const Bytes file = writeDst(stitchPlan({}), "");
   ASSERT_EQ(file.size(), 515u);
   const std::string text(file.begin(), file.begin() + 124);
   EXPECT_EQ(text, "LA:                \rST:      0\rCO:  0\r+X:    0\r-X:    0\r+Y:    0\r-Y:    0\r"
@@ -47,12 +50,12 @@ TEST(DstWriter, WritesAnEmptyPlanAsHeaderAndEndRecord) {
   EXPECT_EQ(file[124], 0x1A);
   EXPECT_TRUE(std::all_of(file.begin() + 125, file.begin() + 512, [](std::uint8_t b) { return b == 0x20; }));
   EXPECT_EQ(slice(file, 512, 3), bytesOf({0x00, 0x00, 0xF3}));
-  EXPECT_EQ(writeTap(plan({})), bytesOf({0x00, 0x00, 0xF3}));
+  EXPECT_EQ(writeTap(stitchPlan({})), bytesOf({0x00, 0x00, 0xF3}));
 }
 
 TEST(DstWriter, WritesHeaderFieldsAndRecordsOfAPlan) {
-  const StitchPlan p =
-      plan({stitch(1, 2), trim(), colorChange(), stitch(-0.5, -1), stop(), jump(0.3, 0.4), end()});
+  const plan::StitchPlan p =
+      stitchPlan({stitch(1, 2), trim(), colorChange(), stitch(-0.5, -1), stop(), jump(0.3, 0.4), end()});
   const Bytes file = writeDst(p, "Rose");
   const std::string text(file.begin(), file.begin() + 124);
   // Extents in the plan's y-down frame; AY is the last y in the file's y-up frame.
@@ -70,7 +73,8 @@ TEST(DstWriter, WritesHeaderFieldsAndRecordsOfAPlan) {
 }
 
 TEST(DstWriter, CountsOnlyColourChangesInTheHeaderButWritesStopsToo) {
-  const Bytes file = writeDst(plan({stitch(1, 0), colorChange(), stitch(2, 0), stop(), colorChange(), end()}), "x");
+  const Bytes file =
+      writeDst(stitchPlan({stitch(1, 0), colorChange(), stitch(2, 0), stop(), colorChange(), end()}), "x");
   EXPECT_EQ(std::string(file.begin() + 31, file.begin() + 38), "CO:  2\r");
   int changes = 0;
   for (std::size_t at = 512; at + 3 <= file.size(); at += 3) changes += file[at + 2] == 0xC3;
@@ -78,7 +82,7 @@ TEST(DstWriter, CountsOnlyColourChangesInTheHeaderButWritesStopsToo) {
 }
 
 TEST(DstWriter, WritesWideValuesInFullAndMovesTheLinesOn) {
-  const Bytes file = writeDst(plan({jump(-12345.6, 0)}), "x");
+  const Bytes file = writeDst(stitchPlan({jump(-12345.6, 0)}), "x");
   const std::string text(file.begin(), file.begin() + 130);
   // The only position is far left, so the largest x is also -123456.
   EXPECT_NE(text.find("+X:123456\r-X:123456\r+Y:"), std::string::npos);
@@ -97,7 +101,7 @@ TEST(DstLabel, SpellsOutUmlautsAndReplacesOtherCharacters) {
                         Case{"a\xF0\x9F\x8C\xB9" "b", "a__b"}, Case{"tab\there", "tab_here"}}) {
     EXPECT_EQ(dstLabel(c.name), c.label) << c.name;
   }
-  const Bytes file = writeDst(plan({}), "Grüße!");
+  const Bytes file = writeDst(stitchPlan({}), "Grüße!");
   EXPECT_EQ(std::string(file.begin(), file.begin() + 20), "LA:Gruesse!        \r");
 }
 
@@ -127,14 +131,14 @@ TEST(DstReader, RefusesAFileShorterThanTheHeader) {
 }
 
 TEST(DstReader, FoldsTheWrittenTrimBackIntoOneTrim) {
-  const Bytes file = writeDst(plan({stitch(1, 1), trim(), stitch(2, 2), end()}), "t");
-  const StitchPlan read = openStitchFile("t.dst", file).value();
+  const Bytes file = writeDst(stitchPlan({stitch(1, 1), trim(), stitch(2, 2), end()}), "t");
+  const plan::StitchPlan read = openStitchFile("t.dst", file).value();
   std::vector<StitchCmd> cmds;
-  for (const StitchCommand& c : read.stitches) cmds.push_back(c.cmd);
+  for (const plan::StitchCommand& c : read.stitches) cmds.push_back(c.cmd);
   EXPECT_EQ(cmds, (std::vector<StitchCmd>{StitchCmd::kStitch, StitchCmd::kTrim, StitchCmd::kStitch, StitchCmd::kEnd}));
   EXPECT_DOUBLE_EQ(read.stitches[2].x, 2);
   EXPECT_DOUBLE_EQ(read.stitches[2].y, 2);
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::machine

@@ -7,7 +7,11 @@
 #include "common/js_string.h"
 #include "machine/internal/utf8.h"
 
-namespace tsr {
+namespace tsr::machine {
+
+using plan::StitchCmd;
+using plan::StitchPlan;
+
 namespace {
 
 std::uint8_t low8(int value) { return static_cast<std::uint8_t>(value & 0xFF); }
@@ -54,11 +58,11 @@ std::string infDescription(const ThreadFields& thread) {
 // A string that is not strict UTF-8 is read one character per byte.
 std::string decodeInfString(std::string_view raw) {
   bool valid = true;
-  machine_internal::decodeUtf8(raw, &valid);
+  internal::decodeUtf8(raw, &valid);
   if (valid) return std::string(raw);
   std::u32string latin1(raw.begin(), raw.end());
   for (char32_t& cp : latin1) cp &= 0xFF;
-  return machine_internal::encodeUtf8(latin1);
+  return internal::encodeUtf8(latin1);
 }
 
 // The NUL-terminated string at at; one running to the end of the file ends there.
@@ -128,7 +132,7 @@ std::vector<Json> colorSequence(const StitchPlan& plan) {
   if (plan.threadOrder.empty()) return out;
   std::size_t next = 0;
   out.push_back(plan.threadOrder[next++]);
-  for (const StitchCommand& command : plan.stitches) {
+  for (const plan::StitchCommand& command : plan.stitches) {
     if (command.cmd == StitchCmd::kEnd) break;
     if (command.cmd == StitchCmd::kColorChange) {
       out.push_back(next < plan.threadOrder.size() ? plan.threadOrder[next++] : out.back());
@@ -191,4 +195,4 @@ std::vector<InfRecord> readInfSidecar(const Bytes& bytes) {
   return out;
 }
 
-}  // namespace tsr
+}  // namespace tsr::machine

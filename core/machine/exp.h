@@ -11,16 +11,16 @@
 
 #include "machine/machine_encoding.h"
 
-namespace tsr {
+namespace tsr::machine {
 
-Bytes writeExp(const StitchPlan& plan);
+Bytes writeExp(const plan::StitchPlan& plan);
 std::vector<MachineRecord> readExp(const Bytes& bytes);  // stitch, jump, trim, colorChange
 
 // The thread of every colour block as the machine counts them: a machine
 // stop repeats the thread before it.
-std::vector<Json> colorSequence(const StitchPlan& plan);
+std::vector<Json> colorSequence(const plan::StitchPlan& plan);
 
-Bytes writeInfSidecar(const StitchPlan& plan);
+Bytes writeInfSidecar(const plan::StitchPlan& plan);
 Bytes writeInfSidecar(const std::vector<Json>& entries, std::string_view defaultBrand = "");
 
 struct InfRecord {
@@ -39,4 +39,4 @@ std::vector<InfRecord> readInfSidecar(const Bytes& bytes);
 Bytes writeBmpPreview(const std::vector<std::uint8_t>& rgba, int width, int height);
 Rgb bmpPaletteColour(int index);
 
-}  // namespace tsr
+}  // namespace tsr::machine

@@ -4,24 +4,24 @@
 
 #include "machine/internal/test_plan.h"
 
-namespace tsr {
+namespace tsr::machine {
 namespace {
 
-using namespace machine_test;
-using S = StitchCmd;
+using namespace testing;
+using S = plan::StitchCmd;
 
 TEST(ExpWriter, WritesEveryCommandAsItsRecord) {
-  const StitchPlan p = plan({stitch(0.3, -0.4), jump(-0.2, 0.2), trim(), colorChange(), stop(), end()});
+  const plan::StitchPlan p = stitchPlan({stitch(0.3, -0.4), jump(-0.2, 0.2), trim(), colorChange(), stop(), end()});
   EXPECT_EQ(writeExp(p), bytesOf({0x03, 0x04,                 // stitch (3, -4): y up in the file
                                   0x80, 0x04, 0xFB, 0xFA,     // jump (-5, 6)
                                   0x80, 0x80, 0x07, 0x00,     // trim
                                   0x80, 0x01, 0x00, 0x00,     // colour change
                                   0x80, 0x01, 0x00, 0x00}));  // machine stop
-  EXPECT_TRUE(writeExp(plan({})).empty());
+  EXPECT_TRUE(writeExp(stitchPlan({})).empty());
 }
 
 TEST(ExpWriter, SplitsMovesAtTheSignedByteLimit) {
-  const Bytes file = writeExp(plan({jump(25.4, 0), stitch(25.4, 12.7)}));
+  const Bytes file = writeExp(stitchPlan({jump(25.4, 0), stitch(25.4, 12.7)}));
   // 254 units: two jumps of 127; then 127 down: a 12.7 mm stitch is a jump of 64 and a stitch of 63.
   EXPECT_EQ(file, bytesOf({0x80, 0x04, 0x7F, 0x00, 0x80, 0x04, 0x7F, 0x00, 0x80, 0x04, 0x00, 0xC0, 0x00, 0xC1}));
 }
@@ -46,8 +46,8 @@ TEST(ExpReader, ReadsTheJumpEscapeOtherProgramsWrite) {
 }
 
 TEST(InfSidecar, ListsOneRecordPerColourBlockWithStopsRepeatingTheThread) {
-  const StitchPlan p = plan({stitch(1, 0), stop(), stitch(2, 0), colorChange(), stitch(3, 0), end()},
-                            {thread("#112233", "A"), thread("#445566", "B")});
+  const plan::StitchPlan p = stitchPlan({stitch(1, 0), stop(), stitch(2, 0), colorChange(), stitch(3, 0), end()},
+                                        {thread("#112233", "A"), thread("#445566", "B")});
   const Bytes expected = bytesOf({0, 0, 0, 1, 0, 0, 0, 8, 0, 0, 0, 44, 0, 0, 0, 3,
                                   0, 12, 0, 1, 0x11, 0x22, 0x33, 0, 0, 0, 'A', 0,
                                   0, 12, 0, 2, 0x11, 0x22, 0x33, 0, 0, 0, 'A', 0,
@@ -80,7 +80,7 @@ TEST(InfSidecar, WritesCatalogueThreadsWithBrandNumberAndDescription) {
   ASSERT_EQ(read.size(), 2u);
   EXPECT_EQ(read[0].name, "#00ff00");
   EXPECT_EQ(read[1].name, "Leaf");
-  EXPECT_TRUE(writeInfSidecar(plan({stitch(1, 1)})) == bytesOf({0, 0, 0, 1, 0, 0, 0, 8, 0, 0, 0, 8, 0, 0, 0, 0}));
+  EXPECT_TRUE(writeInfSidecar(stitchPlan({stitch(1, 1)})) == bytesOf({0, 0, 0, 1, 0, 0, 0, 8, 0, 0, 0, 8, 0, 0, 0, 0}));
 }
 
 TEST(InfSidecar, ReadsLatin1StringsAndStopsAtDamage) {
@@ -146,4 +146,4 @@ TEST(BmpPreview, WritesTheHeaderAndRowsBottomUpWithPadding) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::machine

@@ -5,7 +5,10 @@
 #include "common/js_round.h"
 #include "common/js_string.h"
 
-namespace tsr {
+namespace tsr::machine {
+
+using plan::StitchCmd;
+
 namespace {
 
 constexpr std::size_t kHeaderSize = 116;
@@ -37,7 +40,7 @@ Rgb threadColour(const std::string& hex) {
 }
 
 // The palette index of every colour block (machine stops open a block too).
-std::vector<int> colourBlocks(const StitchPlan& plan, const std::vector<MachineRecord>& moves) {
+std::vector<int> colourBlocks(const plan::StitchPlan& plan, const std::vector<MachineRecord>& moves) {
   std::vector<int> out;
   std::size_t started = 0;
   std::string previousHex;
@@ -137,7 +140,7 @@ int jefHoopCode(int width, int height) {
   return 0;
 }
 
-Bytes writeJef(const StitchPlan& plan) {
+Bytes writeJef(const plan::StitchPlan& plan) {
   const std::vector<MachineRecord> moves = splitMoves(plan, kJefMoveLimit);
   const std::vector<int> blocks = colourBlocks(plan, moves);
   const std::vector<MachinePoint> positions = absolutePositions(plan);
@@ -203,4 +206,4 @@ JefFile readJef(const Bytes& bytes) {
   return out;
 }
 
-}  // namespace tsr
+}  // namespace tsr::machine

@@ -11,7 +11,7 @@
 
 #include "machine/machine_encoding.h"
 
-namespace tsr {
+namespace tsr::machine {
 
 // Width and height in 0.1 mm; 1 (50 × 50 mm), 3 (126 × 110), 2 (140 × 200),
 // 4 (200 × 200) or 0 when the design fits none.
@@ -19,7 +19,7 @@ int jefHoopCode(int width, int height);
 // Entry 0 is unused; entries 1 to 78 are the thread colours.
 const std::array<Rgb, 79>& jefPalette();
 
-Bytes writeJef(const StitchPlan& plan);
+Bytes writeJef(const plan::StitchPlan& plan);
 
 struct JefFile {
   std::vector<MachineRecord> records;
@@ -27,4 +27,4 @@ struct JefFile {
 };
 JefFile readJef(const Bytes& bytes);
 
-}  // namespace tsr
+}  // namespace tsr::machine

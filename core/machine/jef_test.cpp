@@ -5,15 +5,19 @@
 #include "machine/internal/test_plan.h"
 #include "machine/stitch_file.h"
 
-namespace tsr {
+namespace tsr::machine {
+
+using plan::StitchCmd;
+using plan::StitchPlan;
+
 namespace {
 
-using namespace machine_test;
+using namespace testing;
 using S = StitchCmd;
 
 TEST(JefWriter, WritesTheWholeFileOfASmallPlan) {
-  const StitchPlan p = plan({jump(-1, 0.5), stitch(1, -0.5), trim(), stop(), stitch(1.2, -0.5), end()},
-                            {thread("#ff0000")});
+  const StitchPlan p =
+      stitchPlan({jump(-1, 0.5), stitch(1, -0.5), trim(), stop(), stitch(1.2, -0.5), end()}, {thread("#ff0000")});
   const Bytes file = writeJef(p);
   Bytes expected;
   auto u32 = [&](std::uint32_t v) { pushU32le(expected, v); };
@@ -44,7 +48,7 @@ TEST(JefWriter, WritesTheWholeFileOfASmallPlan) {
 }
 
 TEST(JefWriter, GivesOneRedThreadIndexTen) {
-  const Bytes file = writeJef(plan({stitch(1, 0), end()}, {thread("#ff0000")}));
+  const Bytes file = writeJef(stitchPlan({stitch(1, 0), end()}, {thread("#ff0000")}));
   EXPECT_EQ(u32le(file, 0), 124u);
   EXPECT_EQ(u32le(file, 24), 1u);
   EXPECT_EQ(u32le(file, 116), 10u);
@@ -52,8 +56,8 @@ TEST(JefWriter, GivesOneRedThreadIndexTen) {
 }
 
 TEST(JefWriter, NeverGivesTwoDifferentConsecutiveColoursOneIndex) {
-  const Bytes file = writeJef(plan({stitch(1, 0), colorChange(), stitch(2, 0), colorChange(), stitch(3, 0)},
-                                   {thread("#ff0000"), thread("#fe0101"), thread("#FE0101")}));
+  const Bytes file = writeJef(stitchPlan({stitch(1, 0), colorChange(), stitch(2, 0), colorChange(), stitch(3, 0)},
+                                         {thread("#ff0000"), thread("#fe0101"), thread("#FE0101")}));
   EXPECT_EQ(u32le(file, 116), 10u);
   EXPECT_EQ(u32le(file, 120), 74u);  // the nearest entry after 10
   // The same colour again (compared in lower case) may keep its index.
@@ -61,10 +65,10 @@ TEST(JefWriter, NeverGivesTwoDifferentConsecutiveColoursOneIndex) {
 }
 
 TEST(JefWriter, StopsRepeatTheIndexAndAnEmptyPlanIsBlack) {
-  const Bytes withStop = writeJef(plan({stitch(1, 0), stop(), stitch(2, 0), end()}, {thread("#00ff00")}));
+  const Bytes withStop = writeJef(stitchPlan({stitch(1, 0), stop(), stitch(2, 0), end()}, {thread("#00ff00")}));
   EXPECT_EQ(u32le(withStop, 24), 2u);
   EXPECT_EQ(u32le(withStop, 116), u32le(withStop, 120));
-  const Bytes empty = writeJef(plan({}));
+  const Bytes empty = writeJef(stitchPlan({}));
   EXPECT_EQ(u32le(empty, 24), 1u);
   EXPECT_EQ(u32le(empty, 28), 1u);
   EXPECT_EQ(u32le(empty, 116), 1u);
@@ -86,7 +90,7 @@ TEST(JefWriter, ChoosesTheHoopAndItsFitFromTheExtents) {
       {250, 250, 0, {no, no, no, no, no, no}},
   };
   for (const Case& c : cases) {
-    const Bytes file = writeJef(plan({jump(-c.wMm / 2, -c.hMm / 2), jump(c.wMm / 2, c.hMm / 2)}));
+    const Bytes file = writeJef(stitchPlan({jump(-c.wMm / 2, -c.hMm / 2), jump(c.wMm / 2, c.hMm / 2)}));
     EXPECT_EQ(u32le(file, 32), c.code) << c.wMm << " x " << c.hMm;
     std::vector<std::uint32_t> fits;
     for (std::size_t group : {52u, 68u, 84u}) {
@@ -136,9 +140,10 @@ TEST(JefReader, BoundsTheColourCountAndTheDataOffset) {
 }
 
 TEST(JefReader, FoldsTheWrittenTrimAndKeepsMovingColourChanges) {
-  const StitchPlan read = openStitchFile("t.jef", writeJef(plan({stitch(1, 1), trim(), stitch(2, 2), end()}))).value();
+  const StitchPlan read =
+      openStitchFile("t.jef", writeJef(stitchPlan({stitch(1, 1), trim(), stitch(2, 2), end()}))).value();
   std::vector<StitchCmd> cmds;
-  for (const StitchCommand& c : read.stitches) cmds.push_back(c.cmd);
+  for (const plan::StitchCommand& c : read.stitches) cmds.push_back(c.cmd);
   EXPECT_EQ(cmds, (std::vector<StitchCmd>{S::kStitch, S::kTrim, S::kStitch, S::kEnd}));
   // A colour change that carries a move moves the needle.
   const StitchPlan moved = openStitchFile("m.jef", jefWith({0x80, 0x01, 0x0A, 0x0A, 0x01, 0x00}, 2)).value();
@@ -147,4 +152,4 @@ TEST(JefReader, FoldsTheWrittenTrimAndKeepsMovingColourChanges) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::machine

@@ -13,7 +13,11 @@
 #include "machine/vp3.h"
 #include "machine/xxx.h"
 
-namespace tsr {
+namespace tsr::machine {
+
+using plan::StitchCmd;
+using plan::StitchPlan;
+
 namespace {
 
 bool isMove(StitchCmd cmd) { return cmd == StitchCmd::kStitch || cmd == StitchCmd::kJump; }
@@ -50,7 +54,7 @@ std::vector<MachineRecord> splitMoves(const StitchPlan& plan, int limit) {
   std::vector<MachineRecord> out;
   out.reserve(plan.stitches.size());
   int px = 0, py = 0;
-  for (const StitchCommand& command : plan.stitches) {
+  for (const plan::StitchCommand& command : plan.stitches) {
     if (!isMove(command.cmd)) {
       out.push_back({command.cmd, 0, 0});
       continue;
@@ -82,7 +86,7 @@ std::vector<MachinePoint> absolutePositions(const StitchPlan& plan) {
   std::vector<MachinePoint> out;
   out.reserve(plan.stitches.size());
   MachinePoint at;
-  for (const StitchCommand& command : plan.stitches) {
+  for (const plan::StitchCommand& command : plan.stitches) {
     if (isMove(command.cmd)) at = {toMachineUnits(command.x), toMachineUnits(command.y)};
     out.push_back(at);
   }
@@ -121,4 +125,4 @@ std::string hexText(Rgb colour) {
   return out;
 }
 
-}  // namespace tsr
+}  // namespace tsr::machine

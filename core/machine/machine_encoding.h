@@ -20,14 +20,14 @@
 #include "model/palette.h"
 #include "plan/stitch_plan.h"
 
-namespace tsr {
+namespace tsr::machine {
 
 using Bytes = std::vector<std::uint8_t>;
 
 // One machine move in 0.1 mm relative to the end of the previous move, y down.
 // Records that are neither stitch nor jump carry dx = dy = 0.
 struct MachineRecord {
-  StitchCmd cmd = StitchCmd::kStitch;
+  plan::StitchCmd cmd = plan::StitchCmd::kStitch;
   int dx = 0;
   int dy = 0;
   friend bool operator==(const MachineRecord&, const MachineRecord&) = default;
@@ -51,11 +51,11 @@ inline constexpr int kMaxStitchPiece = 90;
 // Millimetres to 0.1 mm, halves towards +infinity.
 int toMachineUnits(double mm);
 
-std::vector<MachineRecord> splitMoves(const StitchPlan& plan, int limit);
+std::vector<MachineRecord> splitMoves(const plan::StitchPlan& plan, int limit);
 
 // One position per plan command, in 0.1 mm: the target of the last stitch or
 // jump up to and including that command, (0, 0) before the first move.
-std::vector<MachinePoint> absolutePositions(const StitchPlan& plan);
+std::vector<MachinePoint> absolutePositions(const plan::StitchPlan& plan);
 
 inline constexpr std::string_view kMachineFormats[] = {"dst", "exp", "pes", "jef", "vp3", "xxx", "tap"};
 
@@ -68,8 +68,8 @@ struct MachinePlanFlags {
 // The writer of a format name: "dst", "exp", "jef", "vp3", "xxx", "tap";
 // any other name writes PES. The export order of the formats is
 // kMachineFormats.
-Result<Bytes> machineFileBytes(std::string_view format, const StitchPlan& plan,
-                               std::string_view designName, const MachinePlanFlags& flags = {});
+Result<Bytes> machineFileBytes(std::string_view format, const plan::StitchPlan& plan, std::string_view designName,
+                               const MachinePlanFlags& flags = {});
 
 // Palette entries as the writers read them: the model's typed entry.
 using model::ThreadFields;
@@ -99,4 +99,4 @@ inline std::uint32_t readU32le(const Bytes& in, std::size_t at) {
 }
 inline int signedByte(std::uint8_t value) { return value >= 128 ? value - 256 : value; }
 
-}  // namespace tsr
+}  // namespace tsr::machine

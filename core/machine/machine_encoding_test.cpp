@@ -11,10 +11,13 @@
 #include "machine/vp3.h"
 #include "machine/xxx.h"
 
-namespace tsr {
+namespace tsr::machine {
+
+using plan::StitchPlan;
+
 namespace {
 
-using namespace machine_test;
+using namespace testing;
 
 TEST(MachineUnits, RoundHalvesTowardsPositiveInfinity) {
   struct Case {
@@ -30,10 +33,10 @@ TEST(MachineUnits, RoundHalvesTowardsPositiveInfinity) {
 std::vector<MachineRecord> records(std::initializer_list<MachineRecord> list) { return list; }
 
 TEST(SplitMoves, CutsLongMovesIntoPiecesWithinTheLimitAndNineMillimetres) {
-  using S = StitchCmd;
+  using S = plan::StitchCmd;
   struct Case {
     const char* what;
-    StitchCommand command;
+    plan::StitchCommand command;
     int limit;
     std::vector<MachineRecord> expected;
   };
@@ -53,34 +56,35 @@ TEST(SplitMoves, CutsLongMovesIntoPiecesWithinTheLimitAndNineMillimetres) {
        records({{S::kJump, 35, 35}, {S::kStitch, 35, 35}})},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(splitMoves(plan({c.command}), c.limit), c.expected) << c.what;
+    EXPECT_EQ(splitMoves(stitchPlan({c.command}), c.limit), c.expected) << c.what;
   }
 }
 
 TEST(SplitMoves, RoundsAbsolutePositionsSoErrorsDoNotAccumulate) {
   // 0.04 mm steps: each delta alone rounds to 0, the positions to 0, 1, 1, 2.
-  const StitchPlan p = plan({stitch(0.04, 0), stitch(0.08, 0), stitch(0.12, 0), stitch(0.16, 0)});
+  const StitchPlan p = stitchPlan({stitch(0.04, 0), stitch(0.08, 0), stitch(0.12, 0), stitch(0.16, 0)});
   std::vector<int> dx;
   for (const MachineRecord& r : splitMoves(p, kDstMoveLimit)) dx.push_back(r.dx);
   EXPECT_EQ(dx, (std::vector<int>{0, 1, 0, 1}));
 }
 
 TEST(SplitMoves, PassesOtherCommandsThroughInPlace) {
-  using S = StitchCmd;
-  const StitchPlan p = plan({stitch(1, 1), trim(), colorChange(), stop(), jump(2, 1), end()});
+  using S = plan::StitchCmd;
+  const StitchPlan p = stitchPlan({stitch(1, 1), trim(), colorChange(), stop(), jump(2, 1), end()});
   EXPECT_EQ(splitMoves(p, kExpMoveLimit),
             records({{S::kStitch, 10, 10}, {S::kTrim, 0, 0}, {S::kColorChange, 0, 0}, {S::kStop, 0, 0},
                      {S::kJump, 10, 0}, {S::kEnd, 0, 0}}));
-  EXPECT_TRUE(splitMoves(plan({}), kDstMoveLimit).empty());
+  EXPECT_TRUE(splitMoves(stitchPlan({}), kDstMoveLimit).empty());
 }
 
 TEST(AbsolutePositions, GiveEveryCommandThePositionOfTheLastMove) {
-  const StitchPlan p = plan({colorChange(), stitch(1.26, -0.05), trim(), jump(-3, 4), end()});
+  const StitchPlan p = stitchPlan({colorChange(), stitch(1.26, -0.05), trim(), jump(-3, 4), end()});
   EXPECT_EQ(absolutePositions(p), (std::vector<MachinePoint>{{0, 0}, {13, 0}, {13, 0}, {-30, 40}, {-30, 40}}));
 }
 
 TEST(MachineFileBytes, DispatchesEveryFormatToItsWriter) {
-  const StitchPlan p = plan({stitch(1, 2), colorChange(), stitch(-3, 4), end()}, {thread("#ff0000"), thread("#00ff00")});
+  const StitchPlan p =
+      stitchPlan({stitch(1, 2), colorChange(), stitch(-3, 4), end()}, {thread("#ff0000"), thread("#00ff00")});
   EXPECT_EQ(machineFileBytes("dst", p, "Rose").value(), writeDst(p, "Rose"));
   EXPECT_EQ(machineFileBytes("exp", p, "Rose").value(), writeExp(p));
   EXPECT_EQ(machineFileBytes("jef", p, "Rose").value(), writeJef(p));
@@ -120,4 +124,4 @@ TEST(HexColours, ParseShortAndLongFormsAndTreatBadPairsAsZero) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::machine

@@ -22,13 +22,13 @@
 #include "machine/internal/test_decoders.h"
 #include "machine/stitch_file.h"
 
-namespace tsr {
+namespace tsr::machine {
 namespace {
 
 namespace fs = std::filesystem;
 
 struct Reference {
-  std::vector<Point> needles;  // 0.1 mm
+  std::vector<geometry::Point> needles;  // 0.1 mm
   int colorBreaks = 0;
   double width = 0, height = 0;
 };
@@ -65,16 +65,16 @@ Reference readReference(const fs::path& csv) {
 }
 
 struct Needles {
-  std::vector<Point> stitches;  // stitch positions alone
-  std::vector<Point> all;       // with the start point of every run after a jump
+  std::vector<geometry::Point> stitches;  // stitch positions alone
+  std::vector<geometry::Point> all;       // with the start point of every run after a jump
 };
 
-Needles needlePositions(const StitchPlan& plan) {
+Needles needlePositions(const plan::StitchPlan& plan) {
   Needles out;
   for (std::size_t k = 0; k < plan.stitches.size(); ++k) {
-    const StitchCommand& c = plan.stitches[k];
-    if (c.cmd != StitchCmd::kStitch) continue;
-    if (k > 0 && plan.stitches[k - 1].cmd == StitchCmd::kJump) {
+    const plan::StitchCommand& c = plan.stitches[k];
+    if (c.cmd != plan::StitchCmd::kStitch) continue;
+    if (k > 0 && plan.stitches[k - 1].cmd == plan::StitchCmd::kJump) {
       out.all.push_back({plan.stitches[k - 1].x * 10, plan.stitches[k - 1].y * 10});
     }
     out.stitches.push_back({c.x * 10, c.y * 10});
@@ -83,21 +83,22 @@ Needles needlePositions(const StitchPlan& plan) {
   return out;
 }
 
-Box boxOf(const std::vector<Point>& points) {
-  Box box;
-  for (const Point& p : points) extendBox(box, p);
+geometry::Box boxOf(const std::vector<geometry::Point>& points) {
+  geometry::Box box;
+  for (const geometry::Point& p : points) extendBox(box, p);
   return box;
 }
 
-Point centre(const Box& box) { return {(box.minX + box.maxX) / 2, (box.minY + box.maxY) / 2}; }
+geometry::Point centre(const geometry::Box& box) { return {(box.minX + box.maxX) / 2, (box.minY + box.maxY) / 2}; }
 
 // How many reference points, in order, find a file point within 2 units
 // once the box centres agree.
-int matchedInOrder(const std::vector<Point>& reference, const std::vector<Point>& file, const Box& fileBox) {
-  const Point shift = subtract(centre(boxOf(reference)), centre(fileBox));
+int matchedInOrder(const std::vector<geometry::Point>& reference, const std::vector<geometry::Point>& file,
+                   const geometry::Box& fileBox) {
+  const geometry::Point shift = subtract(centre(boxOf(reference)), centre(fileBox));
   int matched = 0;
   std::size_t at = 0;
-  for (const Point& r : reference) {
+  for (const geometry::Point& r : reference) {
     for (std::size_t k = at; k < file.size(); ++k) {
       if (jsHypot(file[k].x + shift.x - r.x, file[k].y + shift.y - r.y) <= 2.0) {
         ++matched;
@@ -112,7 +113,7 @@ int matchedInOrder(const std::vector<Point>& reference, const std::vector<Point>
 // Some programs end a long stitch a unit or two beside the jump before it,
 // others start a block with a jump to its first point: the box of either
 // the stitches or of all needle points has the reference's extents.
-bool sameExtents(const Box& box, const Reference& reference) {
+bool sameExtents(const geometry::Box& box, const Reference& reference) {
   return std::abs(box.maxX - box.minX - reference.width) <= 2.0 &&
          std::abs(box.maxY - box.minY - reference.height) <= 2.0;
 }
@@ -262,11 +263,11 @@ TEST(MachineFixtures, EveryReadableFileGivesTheReferenceNeedles) {
     infPath.replace_extension(".inf");
     if (fs::exists(infPath)) inf = readBytes(infPath);
 
-    Result<StitchPlan> opened = openStitchFile(name, readBytes(entry.path()), inf);
+    Result<plan::StitchPlan> opened = openStitchFile(name, readBytes(entry.path()), inf);
     ASSERT_FALSE(opened.isError()) << name << ": " << opened.error().message;
-    const StitchPlan& plan = opened.value();
+    const plan::StitchPlan& plan = opened.value();
     const Needles needles = needlePositions(plan);
-    const Box stitchBox = boxOf(needles.stitches), needleBox = boxOf(needles.all);
+    const geometry::Box stitchBox = boxOf(needles.stitches), needleBox = boxOf(needles.all);
     const int matched = std::max(matchedInOrder(reference.needles, needles.all, stitchBox),
                                  matchedInOrder(reference.needles, needles.all, needleBox));
     EXPECT_EQ(matched, expected->matched) << name;
@@ -278,7 +279,7 @@ TEST(MachineFixtures, EveryReadableFileGivesTheReferenceNeedles) {
     EXPECT_EQ(plan.stats.stops, 0) << name;
     EXPECT_EQ(plan.threadOrder.size(), static_cast<std::size_t>(expected->colorChanges + 1)) << name;
     ASSERT_FALSE(plan.stitches.empty()) << name;
-    EXPECT_EQ(plan.stitches.back().cmd, StitchCmd::kEnd) << name;
+    EXPECT_EQ(plan.stitches.back().cmd, plan::StitchCmd::kEnd) << name;
   }
   EXPECT_EQ(files, std::size(kExpected));
 }
@@ -313,17 +314,17 @@ TEST(MachineFixtures, OurVp3AndXxxLayoutsReadOtherProgramsFiles) {
     const std::string ext = name.substr(name.rfind('.') + 1);
     const Bytes bytes = readBytes(folder / name);
     ASSERT_GT(bytes.size(), 256u) << name;
-    std::vector<machine_test::DecodedStitch> decoded;
+    std::vector<testing::DecodedStitch> decoded;
     if (ext == "vp3" || ext == "VP3") {
-      for (const machine_test::Vp3Section& section : machine_test::decodeVp3(bytes)) {
+      for (const testing::Vp3Section& section : testing::decodeVp3(bytes)) {
         decoded.insert(decoded.end(), section.stitches.begin(), section.stitches.end());
       }
-    } else if (machine_test::u32le(bytes, 252) <= bytes.size()) {
-      decoded = machine_test::decodeXxx(bytes);
+    } else if (testing::u32le(bytes, 252) <= bytes.size()) {
+      decoded = testing::decodeXxx(bytes);
     }
-    std::vector<Point> needles;
-    for (const machine_test::DecodedStitch& s : decoded) {
-      if (s.cmd == StitchCmd::kStitch) needles.push_back({static_cast<double>(s.x), static_cast<double>(s.y)});
+    std::vector<geometry::Point> needles;
+    for (const testing::DecodedStitch& s : decoded) {
+      if (s.cmd == plan::StitchCmd::kStitch) needles.push_back({static_cast<double>(s.x), static_cast<double>(s.y)});
     }
     const std::string design = name.substr(0, name.find_first_of("-."));
     const Reference reference = readReference(folder / (design + ".csv"));
@@ -335,4 +336,4 @@ TEST(MachineFixtures, OurVp3AndXxxLayoutsReadOtherProgramsFiles) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::machine

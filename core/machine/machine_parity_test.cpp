@@ -13,7 +13,7 @@
 #include "machine/plan_json.h"
 #include "machine/stitch_file.h"
 
-namespace tsr {
+namespace tsr::machine {
 namespace {
 
 namespace fs = std::filesystem;
@@ -64,7 +64,7 @@ TEST(MachineParity, OpenedFixturesGiveTheGoldenPlan) {
     fs::path infPath = fixtures / name;
     infPath.replace_extension(".inf");
     if (fs::exists(infPath)) inf = readBytes(infPath);
-    const StitchPlan plan = openStitchFile(name, readBytes(fixtures / name), inf).value();
+    const plan::StitchPlan plan = openStitchFile(name, readBytes(fixtures / name), inf).value();
     const std::string text = toJsonText(stitchPlanToJson(plan));
     expectGolden(kData / "opened" / (name + ".json"), Bytes(text.begin(), text.end()));
   }
@@ -74,7 +74,8 @@ TEST(MachinePlanJson, ReadsThePlanAndRefusesMalformedOnes) {
   const Json plan = Json::parse(R"({"stitches":[{"x":1,"y":-2.5,"cmd":"jump"},{"x":0,"y":0,"cmd":"end"}],
                                    "threadOrder":[{"id":"a","hex":"#ff0000"}],"requiresExplicitJumps":true})");
   const MachinePlanInput input = machinePlanFromJson(plan).value();
-  EXPECT_EQ(input.plan.stitches, (std::vector<StitchCommand>{{1, -2.5, StitchCmd::kJump}, {0, 0, StitchCmd::kEnd}}));
+  EXPECT_EQ(input.plan.stitches,
+            (std::vector<plan::StitchCommand>{{1, -2.5, plan::StitchCmd::kJump}, {0, 0, plan::StitchCmd::kEnd}}));
   EXPECT_EQ(input.plan.threadOrder.size(), 1u);
   EXPECT_TRUE(input.flags.requiresExplicitJumps);
   const MachinePlanInput packed =
@@ -104,4 +105,4 @@ TEST(MachinePlanJson, ReadsThePlanAndRefusesMalformedOnes) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::machine

@@ -16,10 +16,14 @@
 #include "machine/vp3.h"
 #include "machine/xxx.h"
 
-namespace tsr {
+namespace tsr::machine {
+
+using plan::StitchCmd;
+using plan::StitchPlan;
+
 namespace {
 
-using namespace machine_test;
+using namespace testing;
 
 // A plan with every command kind, short and long stitches (up to 30 mm),
 // long jumps (up to 120 mm), trims before stitches, jumps and colour changes.
@@ -66,7 +70,8 @@ std::vector<MachinePoint> needlesOfPlan(const StitchPlan& p) {
 }
 
 int countOf(const StitchPlan& p, StitchCmd cmd) {
-  return static_cast<int>(std::count_if(p.stitches.begin(), p.stitches.end(), [&](const StitchCommand& c) { return c.cmd == cmd; }));
+  return static_cast<int>(
+      std::count_if(p.stitches.begin(), p.stitches.end(), [&](const plan::StitchCommand& c) { return c.cmd == cmd; }));
 }
 
 // Trims that the file can carry: PES folds a trim and the one after it into one
@@ -82,7 +87,7 @@ TEST_P(ReadableFormat, KeepsNeedlesTrimsAndColourBlocks) {
   EXPECT_EQ(machineFileBytes(format, p, "Round trip").value(), file) << "the same plan gives the same bytes";
   const StitchPlan read = openStitchFile("design." + format, file).value();
   std::vector<MachinePoint> readNeedles;
-  for (const StitchCommand& c : read.stitches) {
+  for (const plan::StitchCommand& c : read.stitches) {
     if (c.cmd == StitchCmd::kStitch) readNeedles.push_back({toMachineUnits(c.x), toMachineUnits(c.y)});
   }
   std::vector<MachinePoint> expected = needlesOfPlan(p);
@@ -188,4 +193,4 @@ TEST(RoundTrip, WriteOnlyFormatsKeepTheNeedlePositions) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::machine

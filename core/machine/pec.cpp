@@ -8,7 +8,10 @@
 #include "machine/internal/utf8.h"
 #include "machine/pes.h"
 
-namespace tsr {
+namespace tsr::machine {
+
+using plan::StitchCmd;
+using plan::StitchPlan;
 
 const std::array<Rgb, 65>& pecPalette() {
   static const std::array<Rgb, 65> kPalette = {{
@@ -27,7 +30,7 @@ const std::array<Rgb, 65>& pecPalette() {
   return kPalette;
 }
 
-namespace machine_internal {
+namespace internal {
 namespace {
 
 constexpr int kJumpFlag = 0x10;
@@ -242,5 +245,5 @@ Result<void> pushPecSection(Bytes& out, std::string_view name, const PecEncoding
   return {};
 }
 
-}  // namespace machine_internal
-}  // namespace tsr
+}  // namespace internal
+}  // namespace tsr::machine

@@ -14,7 +14,7 @@
 
 #include "machine/machine_encoding.h"
 
-namespace tsr {
+namespace tsr::machine {
 
 // Entry 0 is unused; entries 1 to 64 are the PEC thread colours.
 const std::array<Rgb, 65>& pecPalette();
@@ -33,6 +33,6 @@ std::vector<Json> readPesThreadHeader(const Bytes& bytes, std::size_t pecOffset)
 // palette entries in block order, then every block the nearest taken one.
 std::vector<int> assignPecPalette(const std::vector<Rgb>& blockColours);
 
-Result<Bytes> writePes(const StitchPlan& plan, std::string_view name = "Untitled");
+Result<Bytes> writePes(const plan::StitchPlan& plan, std::string_view name = "Untitled");
 
-}  // namespace tsr
+}  // namespace tsr::machine

@@ -5,7 +5,7 @@
 
 #include "machine/internal/pes_internal.h"
 
-namespace tsr::machine_internal {
+namespace tsr::machine::internal {
 namespace {
 
 constexpr std::size_t kMaxSectionPoints = 65535;
@@ -173,4 +173,4 @@ std::optional<int> readPecValue(const Bytes& bytes, std::size_t& at, int& flags)
   return (first & 0x40) ? first - 0x80 : first;
 }
 
-}  // namespace tsr::machine_internal
+}  // namespace tsr::machine::internal

@@ -5,7 +5,10 @@
 #include "machine/pes.h"
 #include "machine/internal/pes_internal.h"
 
-namespace tsr {
+namespace tsr::machine {
+
+using plan::StitchCmd;
+
 namespace {
 
 constexpr std::size_t kPecStream = 528;
@@ -80,8 +83,8 @@ std::vector<MachineRecord> readStream(const Bytes& bytes, std::size_t at) {
       continue;
     }
     int flags = 0;
-    auto x = machine_internal::readPecValue(bytes, at, flags);
-    auto y = x ? machine_internal::readPecValue(bytes, at, flags) : std::nullopt;
+    auto x = internal::readPecValue(bytes, at, flags);
+    auto y = x ? internal::readPecValue(bytes, at, flags) : std::nullopt;
     if (!y) break;
     if ((flags & 0x20) && !(flags & 0x10)) out.push_back({StitchCmd::kTrim, 0, 0});
     out.push_back({flags ? StitchCmd::kJump : StitchCmd::kStitch, *x, *y});
@@ -149,4 +152,4 @@ PesFile readPes(const Bytes& bytes) {
   return out;
 }
 
-}  // namespace tsr
+}  // namespace tsr::machine

@@ -7,11 +7,14 @@
 #include "machine/pes.h"
 #include "machine/stitch_file.h"
 
-namespace tsr {
+namespace tsr::machine {
+
+using plan::StitchPlan;
+
 namespace {
 
-using namespace machine_test;
-using machine_internal::encodePecStitches;
+using namespace testing;
+using internal::encodePecStitches;
 
 Bytes stream(const StitchPlan& p) { return encodePecStitches(p).stream; }
 
@@ -22,26 +25,26 @@ TEST(PecStream, WritesShortAndLongFormsWithTheirFlags) {
     Bytes expected;
   };
   const Case cases[] = {
-      {"short stitch", plan({stitch(6.2, -6.3)}), bytesOf({0x3E, 0x41, 0xFF})},
-      {"x beyond the short form", plan({stitch(6.3, 0)}), bytesOf({0x80, 0x3F, 0x00, 0xFF})},
-      {"the longest jump", plan({jump(204.7, 0)}), bytesOf({0x97, 0xFF, 0x90, 0x00, 0xFF})},
-      {"a jump of -1", plan({jump(-0.1, 0)}), bytesOf({0x9F, 0xFF, 0x90, 0x00, 0xFF})},
-      {"a trim before a colour change is a zero move", plan({stitch(0.1, 0), trim(), colorChange(), end()}),
+      {"short stitch", stitchPlan({stitch(6.2, -6.3)}), bytesOf({0x3E, 0x41, 0xFF})},
+      {"x beyond the short form", stitchPlan({stitch(6.3, 0)}), bytesOf({0x80, 0x3F, 0x00, 0xFF})},
+      {"the longest jump", stitchPlan({jump(204.7, 0)}), bytesOf({0x97, 0xFF, 0x90, 0x00, 0xFF})},
+      {"a jump of -1", stitchPlan({jump(-0.1, 0)}), bytesOf({0x9F, 0xFF, 0x90, 0x00, 0xFF})},
+      {"a trim before a colour change is a zero move", stitchPlan({stitch(0.1, 0), trim(), colorChange(), end()}),
        bytesOf({0x01, 0x00, 0xA0, 0x00, 0xA0, 0x00, 0xFE, 0xB0, 0x02, 0xFF})},
-      {"a trim is carried by the next jump", plan({trim(), jump(0.2, 0), stitch(0.3, 0)}),
+      {"a trim is carried by the next jump", stitchPlan({trim(), jump(0.2, 0), stitch(0.3, 0)}),
        bytesOf({0xA0, 0x02, 0xA0, 0x00, 0x01, 0x00, 0xFF})},
-      {"a trim at the end", plan({stitch(0.1, 0.1), trim(), end(), stitch(1, 1)}),
+      {"a trim at the end", stitchPlan({stitch(0.1, 0.1), trim(), end(), stitch(1, 1)}),
        bytesOf({0x01, 0x01, 0xA0, 0x00, 0xA0, 0x00, 0xFF})},
-      {"colour changes alternate", plan({colorChange(), stop(), colorChange()}),
+      {"colour changes alternate", stitchPlan({colorChange(), stop(), colorChange()}),
        bytesOf({0xFE, 0xB0, 0x02, 0xFE, 0xB0, 0x01, 0xFE, 0xB0, 0x02, 0xFF})},
   };
   for (const Case& c : cases) EXPECT_EQ(stream(c.plan), c.expected) << c.what;
 }
 
 TEST(PecStream, OpensABlockPerColourChangeAndStop) {
-  const auto encoding = encodePecStitches(plan({stitch(1, 0), stop(), stitch(2, 0), colorChange(), stitch(3, 0),
-                                                colorChange(), stitch(4, 0)},
-                                               {thread("#ff0000"), thread("#0000ff")}));
+  const auto encoding = encodePecStitches(
+      stitchPlan({stitch(1, 0), stop(), stitch(2, 0), colorChange(), stitch(3, 0), colorChange(), stitch(4, 0)},
+                 {thread("#ff0000"), thread("#0000ff")}));
   ASSERT_EQ(encoding.blocks.size(), 4u);
   EXPECT_EQ(encoding.blocks[1].colour, (Rgb{255, 0, 0}));  // the stop keeps the thread
   EXPECT_EQ(encoding.blocks[2].colour, (Rgb{0, 0, 255}));
@@ -89,7 +92,7 @@ PesParts partsOf(const Bytes& file) {
 }
 
 TEST(PesWriter, WritesTheHeaderWithTheWholeThreadList) {
-  const StitchPlan p = plan({stitch(1, 1), end()}, {catalogueThread("#ff0000", "Red", "Brand", "Series", "123")});
+  const StitchPlan p = stitchPlan({stitch(1, 1), end()}, {catalogueThread("#ff0000", "Red", "Brand", "Series", "123")});
   const Bytes file = writePes(p, "Rose").value();
   Bytes expected;
   pushAscii(expected, "#PES0060");
@@ -123,8 +126,8 @@ TEST(PesWriter, WritesTheHeaderWithTheWholeThreadList) {
 }
 
 TEST(PesWriter, WritesThePecSectionThumbnailsAndColourTrailer) {
-  const StitchPlan p = plan({stitch(1, 1), stitch(2, 1), colorChange(), jump(5, 5), stitch(5, 6), end()},
-                            {thread("#ed171f"), thread("#0000ff")});
+  const StitchPlan p = stitchPlan({stitch(1, 1), stitch(2, 1), colorChange(), jump(5, 5), stitch(5, 6), end()},
+                                  {thread("#ed171f"), thread("#0000ff")});
   const Bytes file = writePes(p, "A long design name").value();
   const PesParts parts = partsOf(file);
   const std::size_t pec = parts.pec;
@@ -166,9 +169,9 @@ TEST(PesWriter, WritesThePecSectionThumbnailsAndColourTrailer) {
 }
 
 TEST(PesWriter, DerivesTheGeometrySectionsFromTheStitchPart) {
-  const StitchPlan p = plan({stitch(1, 1), stitch(2, 1), jump(5, 5), stitch(5, 6), end()}, {thread("#ff0000")});
+  const StitchPlan p = stitchPlan({stitch(1, 1), stitch(2, 1), jump(5, 5), stitch(5, 6), end()}, {thread("#ff0000")});
   const auto encoding = encodePecStitches(p);
-  const Bytes geometry = machine_internal::writePesGeometry(machine_internal::pecStitchPart(encoding), encoding).value();
+  const Bytes geometry = internal::writePesGeometry(internal::pecStitchPart(encoding), encoding).value();
   Bytes expected;
   auto u16 = [&](int v) { pushU16le(expected, static_cast<unsigned>(v) & 0xFFFF); };
   auto f32 = [&](float v) {
@@ -200,7 +203,7 @@ TEST(PesWriter, DerivesTheGeometrySectionsFromTheStitchPart) {
 }
 
 TEST(PesWriter, WritesAnEmptyPlanAsALeadingZeroJump) {
-  const Bytes file = writePes(plan({})).value();
+  const Bytes file = writePes(stitchPlan({})).value();
   const std::uint32_t pec = u32le(file, 8);
   EXPECT_EQ(std::string(file.begin() + pec, file.begin() + pec + 20), "LA:Untitled        \r");
   EXPECT_EQ(slice(file, pec + 528, 5), bytesOf({0x90, 0x00, 0x90, 0x00, 0xFF}));
@@ -210,9 +213,9 @@ TEST(PesWriter, WritesAnEmptyPlanAsALeadingZeroJump) {
 }
 
 TEST(PesWriter, GivesRepeatedThreadsTheSectionColourOfTheirLastBlock) {
-  const StitchPlan p = plan({stitch(1, 0), stop(), stitch(2, 0), end()}, {thread("#00ff00")});
+  const StitchPlan p = stitchPlan({stitch(1, 0), stop(), stitch(2, 0), end()}, {thread("#00ff00")});
   const auto encoding = encodePecStitches(p);
-  const Bytes geometry = machine_internal::writePesGeometry(machine_internal::pecStitchPart(encoding), encoding).value();
+  const Bytes geometry = internal::writePesGeometry(internal::pecStitchPart(encoding), encoding).value();
   // Sections: the leading jump and the first stitch (block 0), then the second stitch (block 1): all colour 1.
   const std::size_t sections = 2 + 2 + 2 + 7 + 16 + 24 + 10 + 8;
   EXPECT_EQ(u16le(geometry, sections), 3u);
@@ -220,10 +223,11 @@ TEST(PesWriter, GivesRepeatedThreadsTheSectionColourOfTheirLastBlock) {
 }
 
 TEST(PesReader, ReadsTheWrittenStreamAndThreads) {
-  const StitchPlan p = plan({stitch(1, 1), trim(), jump(30, -20), stitch(31, -20), colorChange(), stitch(31.5, -20), end()},
-                            {thread("#ff0000", "Red"), thread("#0000ff", "Blue")});
+  const StitchPlan p =
+      stitchPlan({stitch(1, 1), trim(), jump(30, -20), stitch(31, -20), colorChange(), stitch(31.5, -20), end()},
+                 {thread("#ff0000", "Red"), thread("#0000ff", "Blue")});
   const PesFile read = readPes(writePes(p, "x").value());
-  using S = StitchCmd;
+  using S = plan::StitchCmd;
   EXPECT_EQ(read.records, (std::vector<MachineRecord>{{S::kJump, -10, 200},  // the leading move
                                                       {S::kStitch, 10, 10},
                                                       {S::kTrim, 0, 0},
@@ -238,8 +242,8 @@ TEST(PesReader, ReadsTheWrittenStreamAndThreads) {
 }
 
 TEST(PesReader, TakesColoursFromThePecIndicesWithoutAVersion6Header) {
-  Bytes file = writePes(plan({stitch(1, 0), colorChange(), stitch(2, 0), end()},
-                            {thread("#ff0000", "Red"), thread("#0000ff", "Blue")}))
+  Bytes file = writePes(stitchPlan({stitch(1, 0), colorChange(), stitch(2, 0), end()},
+                                   {thread("#ff0000", "Red"), thread("#0000ff", "Blue")}))
                    .value();
   file[7] = '1';  // "#PES0061" is not a version-6 header
   const PesFile read = readPes(file);
@@ -251,7 +255,7 @@ TEST(PesReader, TakesColoursFromThePecIndicesWithoutAVersion6Header) {
 }
 
 TEST(PesReader, ToleratesDamage) {
-  Bytes file = writePes(plan({stitch(1, 0), stitch(2, 0), end()})).value();
+  Bytes file = writePes(stitchPlan({stitch(1, 0), stitch(2, 0), end()})).value();
   const std::uint32_t pec = u32le(file, 8);
   // Cut inside the stream: the records decoded so far, no end.
   const PesFile cut = readPes(slice(file, 0, pec + 528 + 6));
@@ -265,21 +269,21 @@ TEST(PesReader, ToleratesDamage) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::machine
 
-namespace tsr {
+namespace tsr::machine {
 namespace {
 
 TEST(PesWriter, CutsLongTextsAtACharacterBoundaryAndReplacesNul) {
   std::string name;
   for (int k = 0; k < 200; ++k) name += "\xC3\xA9";  // 400 bytes of two-byte characters
-  const Bytes file = writePes(machine_test::plan({machine_test::stitch(1, 1)}), name).value();
+  const Bytes file = writePes(testing::stitchPlan({testing::stitch(1, 1)}), name).value();
   EXPECT_EQ(file[16], 254);  // 127 whole characters
   EXPECT_EQ(file[17], 0xC3);
   EXPECT_EQ(file[16 + 254], 0xA9);
-  const Bytes withNul = writePes(machine_test::plan({machine_test::stitch(1, 1)}), std::string("a\0b", 3)).value();
-  EXPECT_EQ(machine_test::slice(withNul, 16, 4), machine_test::bytesOf({3, 'a', ' ', 'b'}));
+  const Bytes withNul = writePes(testing::stitchPlan({testing::stitch(1, 1)}), std::string("a\0b", 3)).value();
+  EXPECT_EQ(testing::slice(withNul, 16, 4), testing::bytesOf({3, 'a', ' ', 'b'}));
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::machine

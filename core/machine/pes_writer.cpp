@@ -11,11 +11,11 @@
 #include "machine/internal/utf8.h"
 #include "machine/pes.h"
 
-namespace tsr {
+namespace tsr::machine {
 namespace {
 
-using machine_internal::PecBlock;
-using machine_internal::PecEncoding;
+using internal::PecBlock;
+using internal::PecEncoding;
 
 constexpr int kMaxBlocks = 256;
 
@@ -77,7 +77,7 @@ void pushColourTrailer(Bytes& out, const std::vector<int>& indices, const PecEnc
 }  // namespace
 
 std::vector<int> assignPecPalette(const std::vector<Rgb>& blockColours) {
-  using machine_internal::pecDistance;
+  using internal::pecDistance;
   std::array<std::optional<Rgb>, 65> taken{};
   int takenCount = 0;
   std::vector<Rgb> seen;
@@ -110,16 +110,16 @@ std::vector<int> assignPecPalette(const std::vector<Rgb>& blockColours) {
   return out;
 }
 
-Result<Bytes> writePes(const StitchPlan& plan, std::string_view name) {
-  PecEncoding encoding = machine_internal::encodePecStitches(plan);
+Result<Bytes> writePes(const plan::StitchPlan& plan, std::string_view name) {
+  PecEncoding encoding = internal::encodePecStitches(plan);
   if (encoding.blocks.size() > kMaxBlocks) {
     return Error{"PES supports at most 256 colour blocks, including machine stops.", "export"};
   }
   std::vector<Rgb> colours;
   for (const PecBlock& block : encoding.blocks) colours.push_back(block.colour);
   const std::vector<int> indices = assignPecPalette(colours);
-  const Bytes stitchPart = machine_internal::pecStitchPart(encoding);
-  const Bytes geometry = TSR_TRY(machine_internal::writePesGeometry(stitchPart, encoding));
+  const Bytes stitchPart = internal::pecStitchPart(encoding);
+  const Bytes geometry = TSR_TRY(internal::writePesGeometry(stitchPart, encoding));
 
   Bytes out;
   pushAscii(out, "#PES0060");
@@ -133,9 +133,9 @@ Result<Bytes> writePes(const StitchPlan& plan, std::string_view name) {
   }
   const std::uint32_t pecOffset = static_cast<std::uint32_t>(out.size());
   for (int k = 0; k < 4; ++k) out[8 + k] = static_cast<std::uint8_t>((pecOffset >> (8 * k)) & 0xFF);
-  TSR_TRY(machine_internal::pushPecSection(out, name, encoding, indices, stitchPart));
+  TSR_TRY(internal::pushPecSection(out, name, encoding, indices, stitchPart));
   pushColourTrailer(out, indices, encoding);
   return out;
 }
 
-}  // namespace tsr
+}  // namespace tsr::machine

@@ -2,7 +2,10 @@
 
 #include <cmath>
 
-namespace tsr {
+namespace tsr::machine {
+
+using plan::StitchCmd;
+
 namespace {
 
 Error invalid(const std::string& what) { return Error{"invalid stitch plan: " + what, "export"}; }
@@ -52,9 +55,8 @@ Result<MachinePlanInput> machinePlanFromJson(const Json& value) {
     if (x == raw.end() || y == raw.end() || !isFiniteNumber(*x) || !isFiniteNumber(*y)) {
       return invalid(at + " needs finite x and y");
     }
-    std::optional<StitchCmd> kind = cmd != raw.end() && cmd->is_string()
-                                        ? stitchCmdFromName(cmd->get<std::string>())
-                                        : std::nullopt;
+    std::optional<StitchCmd> kind =
+        cmd != raw.end() && cmd->is_string() ? plan::stitchCmdFromName(cmd->get<std::string>()) : std::nullopt;
     if (!kind) return invalid(at + " has an unknown cmd");
     out.plan.stitches.push_back({x->get<double>(), y->get<double>(), *kind});
   }
@@ -66,4 +68,4 @@ Result<MachinePlanInput> machinePlanFromJson(const Json& value) {
   return out;
 }
 
-}  // namespace tsr
+}  // namespace tsr::machine

@@ -7,10 +7,10 @@
 
 #include "machine/machine_encoding.h"
 
-namespace tsr {
+namespace tsr::machine {
 
 struct MachinePlanInput {
-  StitchPlan plan;
+  plan::StitchPlan plan;
   MachinePlanFlags flags;
 };
 
@@ -25,4 +25,4 @@ Result<MachinePlanInput> machinePlanFromJson(const Json& value);
 Result<MachinePlanInput> machinePlanFromPacked(const std::vector<double>& coords, const std::vector<std::uint8_t>& cmds,
                                                const Json& threadOrder, bool requiresExplicitJumps);
 
-}  // namespace tsr
+}  // namespace tsr::machine

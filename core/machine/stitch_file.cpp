@@ -10,7 +10,11 @@
 #include "machine/jef.h"
 #include "machine/pes.h"
 
-namespace tsr {
+namespace tsr::machine {
+
+using plan::StitchCmd;
+using plan::StitchPlan;
+
 namespace {
 
 // The same factors as compiled plans use for the thread estimate.
@@ -37,7 +41,7 @@ Json threadEntry(std::size_t k, const std::string& hex, const std::string& name)
   return entry;
 }
 
-void countCommand(PlanStats& stats, StitchCmd cmd) {
+void countCommand(plan::PlanStats& stats, StitchCmd cmd) {
   if (cmd == StitchCmd::kStitch) ++stats.stitchCount;
   if (cmd == StitchCmd::kJump) ++stats.jumpCount;
   if (cmd == StitchCmd::kTrim) ++stats.trimCount;
@@ -83,14 +87,14 @@ StitchPlan recordsToPlan(const std::vector<MachineRecord>& records, const std::o
                          double machineSpeedSpm) {
   StitchPlan plan;
   plan.stitches.reserve(records.size() + 1);
-  PlanStats& stats = plan.stats;
+  plan::PlanStats& stats = plan.stats;
   long long x = 0, y = 0;
   double length = 0;
   bool boxStarted = false;
   for (const MachineRecord& record : records) {
     x += record.dx;
     y += record.dy;
-    const StitchCommand command{x / 10.0, y / 10.0, record.cmd};
+    const plan::StitchCommand command{x / 10.0, y / 10.0, record.cmd};
     if (record.cmd == StitchCmd::kStitch) {
       if (!plan.stitches.empty() && plan.stitches.back().cmd == StitchCmd::kStitch) {
         length += jsHypot(command.x - plan.stitches.back().x, command.y - plan.stitches.back().y);
@@ -181,4 +185,4 @@ Result<StitchPlan> openStitchFile(std::string_view fileName, const Bytes& bytes,
   return recordsToPlan(records, threads, machineSpeedSpm);
 }
 
-}  // namespace tsr
+}  // namespace tsr::machine

@@ -12,7 +12,7 @@
 
 #include "machine/machine_encoding.h"
 
-namespace tsr {
+namespace tsr::machine {
 
 // "exp", "dst", "pes", "jef" or "tap" from the text after the last "."
 // (lower-cased); nothing for any other name.
@@ -25,17 +25,18 @@ inline constexpr std::size_t kMaxStitchFileBytes = 32u << 20;
 inline constexpr long kMaxColorChanges = 65535;
 
 // inf: the bytes of an ".inf" beside an EXP, DST or TAP, when there is one.
-Result<StitchPlan> openStitchFile(std::string_view fileName, const Bytes& bytes,
-                                  const std::optional<Bytes>& inf = std::nullopt,
-                                  double machineSpeedSpm = kDefaultMachineSpeedSpm);
+Result<plan::StitchPlan> openStitchFile(std::string_view fileName, const Bytes& bytes,
+                                        const std::optional<Bytes>& inf = std::nullopt,
+                                        double machineSpeedSpm = kDefaultMachineSpeedSpm);
 
 // Three jumps in a row become one trim when all are zero moves or, for
 // "dst" (also the rule of TAP), when they are the (+2, +2), (−4, −4), (+2, +2)
 // pattern that the DST writer uses for a trim.
 std::vector<MachineRecord> foldTripleJumps(const std::vector<MachineRecord>& records, std::string_view format);
 
-StitchPlan recordsToPlan(const std::vector<MachineRecord>& records, const std::optional<std::vector<Json>>& threads,
-                         double machineSpeedSpm = kDefaultMachineSpeedSpm);
+plan::StitchPlan recordsToPlan(const std::vector<MachineRecord>& records,
+                               const std::optional<std::vector<Json>>& threads,
+                               double machineSpeedSpm = kDefaultMachineSpeedSpm);
 
 // The thread colours of an ".inf"; nothing when it lists none.
 std::optional<std::vector<Json>> infThreadColours(const Bytes& bytes);
@@ -43,4 +44,4 @@ std::optional<std::vector<Json>> infThreadColours(const Bytes& bytes);
 // The colour given to block k when the file names no thread: {id "view-" + k, …}.
 Json displayThread(std::size_t k);
 
-}  // namespace tsr
+}  // namespace tsr::machine

@@ -5,11 +5,15 @@
 #include "machine/exp.h"
 #include "machine/internal/test_plan.h"
 
-namespace tsr {
+namespace tsr::machine {
+
+using plan::StitchCommand;
+using plan::StitchPlan;
+
 namespace {
 
-using namespace machine_test;
-using S = StitchCmd;
+using namespace testing;
+using S = plan::StitchCmd;
 
 std::vector<MachineRecord> jumps(std::initializer_list<std::pair<int, int>> moves) {
   std::vector<MachineRecord> out;
@@ -95,8 +99,8 @@ TEST(RecordsToPlan, EstimatesMinutesFromTheMachineSpeed) {
 }
 
 TEST(OpenStitchFile, TakesExpColoursFromTheCompanionInf) {
-  const StitchPlan design = plan({stitch(1, 0), colorChange(), stitch(2, 0)},
-                                 {catalogueThread("#ff0000", "N", "B", "", ""), thread("#00ff00", "  ")});
+  const StitchPlan design = stitchPlan({stitch(1, 0), colorChange(), stitch(2, 0)},
+                                       {catalogueThread("#ff0000", "N", "B", "", ""), thread("#00ff00", "  ")});
   Bytes inf = writeInfSidecar(design);
   const StitchPlan read = openStitchFile("x.exp", writeExp(design), inf).value();
   ASSERT_EQ(read.threadOrder.size(), 2u);
@@ -133,4 +137,4 @@ TEST(OpenStitchFile, ChoosesTheReaderByExtension) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::machine

@@ -5,7 +5,11 @@
 #include "common/calculation_error.h"
 #include "machine/byte_writer.h"
 
-namespace tsr {
+namespace tsr::machine {
+
+using plan::StitchCmd;
+using plan::StitchPlan;
+
 namespace {
 
 constexpr std::u16string_view kProducer = u"Produced by     Software Ltd";
@@ -146,7 +150,7 @@ Result<Bytes> writeVp3(const StitchPlan& plan, const MachinePlanFlags& flags) {
   const Extents box = extentsOf(positions);
   const std::vector<Section> sections = sectionsOf(plan);
   const std::int64_t commands = std::count_if(plan.stitches.begin(), plan.stitches.end(),
-                                              [](const StitchCommand& c) { return c.cmd != StitchCmd::kEnd; });
+                                              [](const plan::StitchCommand& c) { return c.cmd != StitchCmd::kEnd; });
 
   ByteWriter out;
   out.reserve(200 + plan.stitches.size() * 2 + sections.size() * 80);
@@ -205,4 +209,4 @@ Result<Bytes> writeVp3(const StitchPlan& plan, const MachinePlanFlags& flags) {
   return std::move(out).finish();
 }
 
-}  // namespace tsr
+}  // namespace tsr::machine

@@ -10,10 +10,10 @@
 
 #include "machine/machine_encoding.h"
 
-namespace tsr {
+namespace tsr::machine {
 
 // Fails with "ith.error.zipVp3" when the plan requires explicit jumps and
 // with "VP3 thread text too long" for a thread text over 65535 bytes.
-Result<Bytes> writeVp3(const StitchPlan& plan, const MachinePlanFlags& flags = {});
+Result<Bytes> writeVp3(const plan::StitchPlan& plan, const MachinePlanFlags& flags = {});
 
-}  // namespace tsr
+}  // namespace tsr::machine

@@ -5,10 +5,10 @@
 #include "machine/byte_writer.h"
 #include "machine/internal/test_decoders.h"
 
-namespace tsr {
+namespace tsr::machine {
 namespace {
 
-using namespace machine_test;
+using namespace testing;
 
 void producer(ByteWriter& out) {
   out.u16be(56);
@@ -47,15 +47,15 @@ TEST(Vp3Writer, WritesAnEmptyPlanAsOneEmptySection) {
   expected.u32be(3);
   expected.bytes({0x0A, 0xF6, 0x00});
   expected.u8(0);
-  const Bytes file = writeVp3(plan({})).value();
+  const Bytes file = writeVp3(stitchPlan({})).value();
   EXPECT_EQ(file.size(), 276u);
   EXPECT_EQ(file, std::move(expected).finish());
 }
 
 TEST(Vp3Writer, WritesExtentsCountsAndStitchRecords) {
   // The jump is carried by the next stitch: one long record of 31 mm; the end closes the list.
-  const StitchPlan p = plan({stitch(0.5, -0.3), jump(30.5, -0.3), stitch(31.5, -0.3), trim(), end()},
-                            {thread("#102030")});
+  const plan::StitchPlan p =
+      stitchPlan({stitch(0.5, -0.3), jump(30.5, -0.3), stitch(31.5, -0.3), trim(), end()}, {thread("#102030")});
   const Bytes file = writeVp3(p).value();
   // Extents over all positions: x 5 … 315, y -3 … -3.
   const std::size_t extents = 6 + 58 + 3 + 4 + 2;
@@ -78,8 +78,9 @@ TEST(Vp3Writer, WritesExtentsCountsAndStitchRecords) {
 }
 
 TEST(Vp3Writer, OpensASectionPerColourChangeAndStop) {
-  const StitchPlan p = plan({stitch(0, -0.3), stitch(0, 0.3), colorChange(), stitch(1, 0.3), stop(), stitch(2, 0.3), end()},
-                            {thread("#ff0000"), catalogueThread("#00ff00", "Leaf", "Maker", "40", "1234")});
+  const plan::StitchPlan p =
+      stitchPlan({stitch(0, -0.3), stitch(0, 0.3), colorChange(), stitch(1, 0.3), stop(), stitch(2, 0.3), end()},
+                 {thread("#ff0000"), catalogueThread("#00ff00", "Leaf", "Maker", "40", "1234")});
   const std::vector<Vp3Section> sections = decodeVp3(writeVp3(p).value());
   ASSERT_EQ(sections.size(), 3u);
   EXPECT_EQ(sections[0].startX, 0);
@@ -98,23 +99,24 @@ TEST(Vp3Writer, OpensASectionPerColourChangeAndStop) {
   EXPECT_EQ(sections[2].code, "1234");
   ASSERT_EQ(sections[2].stitches.size(), 2u);
   EXPECT_EQ(sections[2].stitches[0].x, 20);
-  EXPECT_EQ(sections[2].stitches[1].cmd, StitchCmd::kTrim);  // the end
+  EXPECT_EQ(sections[2].stitches[1].cmd, plan::StitchCmd::kTrim);  // the end
 }
 
 TEST(Vp3Writer, RefusesOverlongThreadTexts) {
   const Json long_ = catalogueThread("#ff0000", "Red", "Maker", "40", std::string(65536, '7'));
-  const Result<Bytes> refused = writeVp3(plan({stitch(1, 1)}, {long_}));
+  const Result<Bytes> refused = writeVp3(stitchPlan({stitch(1, 1)}, {long_}));
   ASSERT_TRUE(refused.isError());
   EXPECT_EQ(refused.error().message, "VP3 thread text too long");
-  EXPECT_FALSE(writeVp3(plan({stitch(1, 1)}, {catalogueThread("#ff0000", "Red", "Maker", "40", std::string(65535, '7'))}))
-                   .isError());
+  EXPECT_FALSE(
+      writeVp3(stitchPlan({stitch(1, 1)}, {catalogueThread("#ff0000", "Red", "Maker", "40", std::string(65535, '7'))}))
+          .isError());
 }
 
 TEST(Vp3Writer, RefusesPlansThatNeedExplicitJumps) {
-  const Result<Bytes> refused = writeVp3(plan({stitch(1, 1)}), {.requiresExplicitJumps = true});
+  const Result<Bytes> refused = writeVp3(stitchPlan({stitch(1, 1)}), {.requiresExplicitJumps = true});
   ASSERT_TRUE(refused.isError());
   EXPECT_EQ(refused.error().message, "ith.error.zipVp3");
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::machine

@@ -4,7 +4,10 @@
 
 #include "machine/byte_writer.h"
 
-namespace tsr {
+namespace tsr::machine {
+
+using plan::StitchCmd;
+
 namespace {
 
 constexpr std::size_t kHeaderSize = 256;
@@ -66,7 +69,7 @@ void pushRecord(ByteWriter& out, const MachineRecord& move) {
 
 }  // namespace
 
-Bytes writeXxx(const StitchPlan& plan) {
+Bytes writeXxx(const plan::StitchPlan& plan) {
   const std::vector<MachineRecord> moves = splitMoves(plan, kXxxMoveLimit);
   const Walk at = walk(moves);
   const std::size_t colours = std::max<std::size_t>(1, plan.threadOrder.size());
@@ -102,4 +105,4 @@ Bytes writeXxx(const StitchPlan& plan) {
   return std::move(out).finish();
 }
 
-}  // namespace tsr
+}  // namespace tsr::machine

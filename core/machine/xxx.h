@@ -6,8 +6,8 @@
 
 #include "machine/machine_encoding.h"
 
-namespace tsr {
+namespace tsr::machine {
 
-Bytes writeXxx(const StitchPlan& plan);
+Bytes writeXxx(const plan::StitchPlan& plan);
 
-}  // namespace tsr
+}  // namespace tsr::machine

@@ -4,13 +4,13 @@
 
 #include "machine/internal/test_plan.h"
 
-namespace tsr {
+namespace tsr::machine {
 namespace {
 
-using namespace machine_test;
+using namespace testing;
 
 TEST(XxxWriter, WritesAnEmptyPlanAsHeaderAndTrailer) {
-  const Bytes file = writeXxx(plan({}));
+  const Bytes file = writeXxx(stitchPlan({}));
   Bytes expected(256, 0);
   for (int k = 23; k < 27; ++k) expected[k] = 0xFF;
   expected[39] = 1;
@@ -23,8 +23,8 @@ TEST(XxxWriter, WritesAnEmptyPlanAsHeaderAndTrailer) {
 }
 
 TEST(XxxWriter, WritesHeaderFieldsAndRecords) {
-  const StitchPlan p = plan({stitch(1, 2), jump(-0.5, -1), trim(), colorChange(), stitch(0.3, 0.4), end()},
-                            {thread("#102030"), thread("#405060")});
+  const plan::StitchPlan p = stitchPlan({stitch(1, 2), jump(-0.5, -1), trim(), colorChange(), stitch(0.3, 0.4), end()},
+                                        {thread("#102030"), thread("#405060")});
   const Bytes file = writeXxx(p);
   EXPECT_EQ(u32le(file, 23), 5u);  // six moves
   EXPECT_EQ(u32le(file, 39), 2u);
@@ -37,20 +37,22 @@ TEST(XxxWriter, WritesHeaderFieldsAndRecords) {
 }
 
 TEST(XxxWriter, KeepsPlainStitchBytesAwayFromTheEscapes) {
-  EXPECT_EQ(slice(writeXxx(plan({jump(12.3, -12.3), stitch(18.6, -6)})), 256, 6), bytesOf({0x7F, 0x01, 0x7B, 0x7B, 0x3F, 0xC1}));
-  EXPECT_EQ(slice(writeXxx(plan({jump(-0.1, 0.2)})), 256, 4), bytesOf({0x7F, 0x01, 0xFF, 0xFE}));
+  EXPECT_EQ(slice(writeXxx(stitchPlan({jump(12.3, -12.3), stitch(18.6, -6)})), 256, 6),
+            bytesOf({0x7F, 0x01, 0x7B, 0x7B, 0x3F, 0xC1}));
+  EXPECT_EQ(slice(writeXxx(stitchPlan({jump(-0.1, 0.2)})), 256, 4), bytesOf({0x7F, 0x01, 0xFF, 0xFE}));
   // A 12.4 mm jump is cut in two: no byte 0x7C … 0x7F can appear as a delta.
-  EXPECT_EQ(slice(writeXxx(plan({jump(12.4, 0)})), 256, 8), bytesOf({0x7F, 0x01, 0x3E, 0x00, 0x7F, 0x01, 0x3E, 0x00}));
+  EXPECT_EQ(slice(writeXxx(stitchPlan({jump(12.4, 0)})), 256, 8),
+            bytesOf({0x7F, 0x01, 0x3E, 0x00, 0x7F, 0x01, 0x3E, 0x00}));
 }
 
 TEST(XxxWriter, WritesEveryThreadWithoutPaddingBeyondTwentyOne) {
   std::vector<Json> threads;
   for (int k = 0; k < 25; ++k) threads.push_back(thread(k % 2 ? "#ffffff" : "#000000"));
-  const Bytes file = writeXxx(plan({stitch(1, 1)}, threads));
+  const Bytes file = writeXxx(stitchPlan({stitch(1, 1)}, threads));
   EXPECT_EQ(u32le(file, 39), 25u);
   EXPECT_EQ(file.size(), 256u + 2 + 6 + 4 * 25 + 6);
   EXPECT_EQ(slice(file, 256 + 2 + 6 + 4, 4), bytesOf({0, 0xFF, 0xFF, 0xFF}));
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::machine

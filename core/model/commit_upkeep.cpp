@@ -22,6 +22,21 @@
 #include "model/symmetry_registry.h"
 
 namespace tsr::model {
+
+using geometry::Affine;
+using geometry::Path;
+using geometry::pathFromJson;
+using geometry::transformAngle;
+using internal::isFinite;
+using internal::isList;
+using internal::isOneOf;
+using internal::isRecord;
+using internal::isString;
+using internal::member;
+using internal::numberOf;
+using internal::textMember;
+using internal::textOf;
+
 namespace {
 
 const Json& objectsOf(const Json& project) {
@@ -334,12 +349,12 @@ Result<CommitUpkeep> commitUpkeep(const Json& previous, const Json& next, const 
   apply(syncGradientPartners(now()));
   apply(TSR_TRY(syncPartnerSymmetry(now())));
   if (options.rotations == TrackRotations::kYes) apply(trackRotations(previous, now()));
-  if (ith::holdsIthObjects(now())) {
+  if (holdsIthObjects(now())) {
     if (removedObjects(previous, now())) {
       Json pruned = pruneIthReferences(now());
       if (pruned != now()) current = std::move(pruned);
     }
-    Json expanded = ith::expandIthProject(now()).project;
+    Json expanded = expandIthProject(now()).project;
     if (expanded != now()) current = std::move(expanded);
   }
   if (options.colors == RememberColors::kYes &&

@@ -13,12 +13,12 @@
 namespace tsr::model {
 namespace {
 
-using ith::fixtures::fillObject;
-using ith::fixtures::objectOf;
-using ith::fixtures::pathOf;
-using ith::fixtures::projectOf;
-using ith::fixtures::squarePath;
-using ith::fixtures::subpathOf;
+using testing::fillObject;
+using testing::objectOf;
+using testing::pathOf;
+using testing::projectOf;
+using testing::squarePath;
+using testing::subpathOf;
 
 // An L-shaped outline turned by quarter turns about the origin, so the map
 // between two versions is a pure rotation.
@@ -240,7 +240,7 @@ TEST(CommitUpkeepIdle, TellsTheEditsThatNeedNoUpkeepFromTheOthers) {
       {"a plain object removed", [](Json& p) { p["objects"].erase(1); }, {1, 3, 4}, true},
       {"a palette colour changed", [](Json& p) { p["palette"] = Json::array({Json{{"id", "c1"}}}); }, {1, 2, 3, 4}, false},
       {"an in-the-hoop object added",
-       [](Json& p) { p["objects"].push_back(ith::fixtures::ithObject("i", squarePath(0, 0, 30))); }, {1, 2, 3, 4, 5}, false},
+       [](Json& p) { p["objects"].push_back(testing::ithObject("i", squarePath(0, 0, 30))); }, {1, 2, 3, 4, 5}, false},
   };
   for (const Case& c : cases) {
     Json after = before;

@@ -9,6 +9,17 @@
 #include "model/stitch_params.h"
 
 namespace tsr::model {
+
+using internal::failure;
+using internal::isFinite;
+using internal::isList;
+using internal::isOneOf;
+using internal::isRecord;
+using internal::isString;
+using internal::isTrue;
+using internal::member;
+using internal::textOf;
+
 namespace {
 
 constexpr double kInvertibleDeterminant = 1e-12;
@@ -18,16 +29,16 @@ constexpr std::size_t kMaxSymmetryVariants = 24;
 Result<Json> readHandle(const Json& anchor, const char* key, const std::string& n) {
   const Json* handle = member(anchor, key);
   if (!handle || handle->is_null()) return Json();
-  if (!isPoint(handle)) return failure("invalid point in object " + n);
-  return pointOf(handle);
+  if (!internal::isPoint(handle)) return failure("invalid point in object " + n);
+  return internal::pointOf(handle);
 }
 
 Result<Json> readAnchor(const Json& raw, const std::string& n) {
   if (raw.is_null()) return failure("invalid anchor in object " + n);
   const Json* p = member(raw, "p");
-  if (!isPoint(p)) return failure("invalid point in object " + n);
+  if (!internal::isPoint(p)) return failure("invalid point in object " + n);
   Json anchor = jsonRecord(4);
-  anchor["p"] = pointOf(p);
+  anchor["p"] = internal::pointOf(p);
   anchor["hIn"] = TSR_TRY(readHandle(raw, "hIn", n));
   anchor["hOut"] = TSR_TRY(readHandle(raw, "hOut", n));
   anchor["smooth"] = isTrue(member(raw, "smooth"));
@@ -80,7 +91,7 @@ Result<Json> readSymmetry(const Json& raw) {
   if (variants) {
     bool valid = isList(variants) && variants->size() <= kMaxSymmetryVariants && isString(componentKey);
     for (std::size_t i = 0; valid && i < variants->size(); ++i) {
-      valid = isInteger(&(*variants)[i]) && isFiniteIn(&(*variants)[i], 0, 23);
+      valid = internal::isInteger(&(*variants)[i]) && internal::isFiniteIn(&(*variants)[i], 0, 23);
     }
     if (!valid) return failure("invalid joined symmetry reference");
     out["variants"] = *variants;
@@ -94,7 +105,7 @@ std::optional<Json> readPatternPose(const Json* raw) {
   for (const char* key : {"part", "angle", "x", "y"}) {
     if (!isFinite(member(*raw, key))) return std::nullopt;
   }
-  if (!isBoolean(member(*raw, "rigid"))) return std::nullopt;
+  if (!internal::isBoolean(member(*raw, "rigid"))) return std::nullopt;
   Json out = Json::object();
   for (const char* key : {"part", "angle", "x", "y", "rigid"}) out[key] = (*raw)[key];
   if (const Json* angle = member(*raw, "sourceAngleDeg"); isFinite(angle)) out["sourceAngleDeg"] = *angle;
@@ -117,7 +128,7 @@ void copyLenientFields(Json& out, const Json& raw) {
   if (isTrue(member(raw, "stopAfter"))) out["stopAfter"] = true;
   if (const Json* rotation = member(raw, "rotationDeg"); isFinite(rotation)) {
     // As JavaScript's ((r % 360) + 360) % 360; fmod is the same remainder.
-    out["rotationDeg"] = std::fmod(std::fmod(numberOf(rotation), 360.0) + 360.0, 360.0) + 0.0;
+    out["rotationDeg"] = std::fmod(std::fmod(internal::numberOf(rotation), 360.0) + 360.0, 360.0) + 0.0;
   }
   for (const char* key : {"registration", "bastingFrame", "startLocked"}) {
     if (isTrue(member(raw, key))) out[key] = true;
@@ -186,7 +197,7 @@ Result<Json> validateDesignObject(const Json& raw, std::size_t index) {
     out["stitchPlacement"] = TSR_TRY(readPlacement(*placement));
   }
   if (const Json* symmetry = member(raw, "symmetry")) out["symmetry"] = TSR_TRY(readSymmetry(*symmetry));
-  out["visible"] = !isFalse(member(raw, "visible"));
+  out["visible"] = !internal::isFalse(member(raw, "visible"));
   out["locked"] = isTrue(member(raw, "locked"));
   if (const Json* source = member(raw, "stitchSource")) {
     out["stitchSource"] = TSR_TRY(validateStitchSource(*source, out["path"]["subpaths"].size()));
@@ -213,7 +224,7 @@ std::optional<Json> objectGradient(const Json& object) {
 bool isGradientPartner(const Json& object) {
   auto gradient = objectGradient(object);
   const Json* part = gradient ? member(*gradient, "part") : nullptr;
-  return gradient && isFinite(part) && numberOf(part) == 2;
+  return gradient && isFinite(part) && internal::numberOf(part) == 2;
 }
 
 bool isGradientPrimary(const Json& object) {

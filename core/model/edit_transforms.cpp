@@ -12,6 +12,28 @@
 #include "model/shape.h"
 
 namespace tsr::model {
+
+using geometry::Affine;
+using geometry::Path;
+using geometry::Point;
+using geometry::composeAffine;
+using geometry::invertAffine;
+using geometry::kIdentityAffine;
+using geometry::pathFromJson;
+using geometry::transformStitchParams;
+using internal::affineJson;
+using internal::affineOf;
+using internal::failure;
+using internal::finiteMember;
+using internal::finiteOr;
+using internal::isFinite;
+using internal::isList;
+using internal::isPoint;
+using internal::isRecord;
+using internal::member;
+using internal::numberOf;
+using internal::textMember;
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;

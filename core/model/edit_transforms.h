@@ -33,7 +33,7 @@ struct EditMap {
   // In [0, 360).
   double degrees = 0;
   double sx = 1, sy = 1;
-  Point pivot{};
+  geometry::Point pivot{};
 };
 
 // {kind "translate", dx, dy} | {kind "rotate", degrees, pivot} |
@@ -43,8 +43,8 @@ struct EditMap {
 // edit map" and what is wrong.
 Result<EditMap> editMapFromJson(const Json& raw);
 
-Point mapEditPoint(const EditMap& map, Point p);
-Affine editMapAffine(const EditMap& map);
+geometry::Point mapEditPoint(const EditMap& map, geometry::Point p);
+geometry::Affine editMapAffine(const EditMap& map);
 // Moves, turns and mirrors, and scales by ±1: the maps a rigid placement
 // can be composed with.
 bool isRigidEditMap(const EditMap& map);

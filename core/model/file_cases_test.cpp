@@ -11,10 +11,10 @@
 
 #include "tests/case_table.h"
 
-namespace tsr {
+namespace tsr::model {
 namespace {
 
-using namespace testing;
+using namespace tsr::testing;
 
 Json resolveFixtures(const Json& value) {
   if (value.is_object() && value.size() == 1 && value.contains("fixture")) {
@@ -46,4 +46,4 @@ TEST(FileCases, EveryCaseGivesItsAnswer) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::model

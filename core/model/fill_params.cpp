@@ -7,6 +7,10 @@
 #include "model/internal/json_fields.h"
 
 namespace tsr::model {
+
+using internal::finiteMember;
+using internal::textMember;
+
 namespace {
 
 constexpr std::array<std::pair<std::string_view, FillPattern>, 12> kPatterns = {{
@@ -26,12 +30,12 @@ constexpr std::array<std::pair<std::string_view, FillUnderlay>, 5> kUnderlays = 
     {"centerZigzag", FillUnderlay::kCenterZigzag},
 }};
 
-std::optional<Point> pointValue(const Json& value) {
+std::optional<geometry::Point> pointValue(const Json& value) {
   if (!value.is_object()) return std::nullopt;
   auto x = finiteMember(value, "x");
   auto y = finiteMember(value, "y");
   if (!x || !y) return std::nullopt;
-  return Point{*x, *y};
+  return geometry::Point{*x, *y};
 }
 
 std::optional<GradientSpec> gradientOf(const Json& raw) {

@@ -51,8 +51,8 @@ struct GradientSpec {
 };
 
 struct AngleLine {
-  Point start;
-  Point end;
+  geometry::Point start;
+  geometry::Point end;
 
   friend bool operator==(const AngleLine&, const AngleLine&) = default;
 };
@@ -67,7 +67,7 @@ struct FillParams {
   FillUnderlay underlay = FillUnderlay::kNone;
   bool edgeContour = false;
   std::optional<GradientSpec> gradient{};
-  std::vector<Point> guideCurve{};
+  std::vector<geometry::Point> guideCurve{};
   bool guideAcross = false;
   std::vector<AngleLine> fillAngleLines{};
   std::optional<std::string> fanDensity{};

@@ -12,6 +12,19 @@
 #include "model/stitch_params.h"
 
 namespace tsr::model {
+
+using internal::failure;
+using internal::isFinite;
+using internal::isOneOf;
+using internal::isPoint;
+using internal::isRecord;
+using internal::isString;
+using internal::isTrue;
+using internal::member;
+using internal::numberOf;
+using internal::pointOf;
+using internal::textOf;
+
 namespace {
 
 constexpr std::size_t kMaxGlyphAliases = 65'535;
@@ -49,7 +62,8 @@ Result<std::optional<Json>> readGlyphAliases(const Json* raw, const std::string&
   for (const auto& [character, alias] : raw->items()) {
     const Json* index = member(alias, "index");
     const Json* name = member(alias, "name");
-    if (!isPrivateGlyphCharacter(character) || !isInteger(index) || !isFiniteIn(index, 1, kMaxGlyphIndex) ||
+    if (!isPrivateGlyphCharacter(character) || !internal::isInteger(index) ||
+        !internal::isFiniteIn(index, 1, kMaxGlyphIndex) ||
         (name && !(isString(name) && utf16Length(textOf(name)) <= kMaxAliasNameUnits))) {
       return failure("invalid glyph alias");
     }
@@ -159,7 +173,7 @@ std::optional<Json> readPatternGenerator(const Json& raw) {
   }
   Json parts = Json::array();
   bool anyShape = false;
-  if (const Json* rawParts = member(raw, "parts"); isList(rawParts)) {
+  if (const Json* rawParts = member(raw, "parts"); internal::isList(rawParts)) {
     for (const Json& rawPart : *rawParts) {
       std::optional<Json> part = readPatternPart(rawPart);
       if (!part && radial) return std::nullopt;
@@ -168,7 +182,7 @@ std::optional<Json> readPatternGenerator(const Json& raw) {
       parts.push_back(std::move(*part));
     }
   }
-  if (radial && !(numberOf(size) > 0 && isInteger(count) && isFiniteIn(count, 1, kMaxRadialCount) &&
+  if (radial && !(numberOf(size) > 0 && internal::isInteger(count) && internal::isFiniteIn(count, 1, kMaxRadialCount) &&
                   !parts.empty())) {
     return std::nullopt;
   }
@@ -214,7 +228,7 @@ bool generatorUsesNewerShapes(const Json& generator) {
   if (isOneOf(kind, {"shape"})) return usesNewerShapes(generator);
   if (!isOneOf(kind, {"pattern"})) return false;
   const Json* parts = member(generator, "parts");
-  if (!isList(parts)) return false;
+  if (!internal::isList(parts)) return false;
   for (const Json& part : *parts) {
     if (const Json* shape = member(part, "shape"); isRecord(shape) && usesNewerShapes(*shape)) return true;
   }

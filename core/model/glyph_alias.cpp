@@ -12,6 +12,14 @@
 #include "model/internal/json_fields.h"
 
 namespace tsr::model {
+
+using internal::isInteger;
+using internal::isList;
+using internal::isString;
+using internal::member;
+using internal::numberOf;
+using internal::textOf;
+
 namespace {
 
 std::string utf8(char32_t c) {
@@ -22,7 +30,7 @@ std::string utf8(char32_t c) {
 
 const Json* cmapOf(const Json& font) {
   const Json* cmap = member(font, "cmap");
-  return isRecord(cmap) ? cmap : nullptr;
+  return internal::isRecord(cmap) ? cmap : nullptr;
 }
 
 bool fontMaps(const Json& font, char32_t c) {
@@ -81,7 +89,7 @@ const Json* perGlyph(const Json& font, const char* key, std::size_t index) {
 Json fontGlyphList(const Json& font) {
   Json out = Json::array();
   const Json* count = member(font, "glyphCount");
-  if (!isFinite(count) || numberOf(count) < 2) return out;
+  if (!internal::isFinite(count) || numberOf(count) < 2) return out;
   // Bounded by the font format's own limit of 65,535 glyphs.
   const std::size_t glyphs = static_cast<std::size_t>(std::min(numberOf(count), 65535.0));
   const Json* cmap = cmapOf(font);
@@ -134,7 +142,7 @@ Result<GlyphAlias> allocateGlyphAlias(const Json& font, const Json& glyph, const
     out[candidate] = std::move(entry);
     return GlyphAlias{candidate, out};
   }
-  return failure("No free private glyph character");
+  return internal::failure("No free private glyph character");
 }
 
 int glyphIndexFor(const Json& font, const std::string& character, const Json* alias) {
@@ -147,7 +155,7 @@ int glyphIndexFor(const Json& font, const std::string& character, const Json* al
   }
   const Json* index = member(*alias, "index");
   const Json* count = member(font, "glyphCount");
-  if (!isPrivateGlyphCharacter(character) || !isInteger(index) || !isFinite(count) || numberOf(index) < 1 ||
+  if (!isPrivateGlyphCharacter(character) || !isInteger(index) || !internal::isFinite(count) || numberOf(index) < 1 ||
       numberOf(index) > numberOf(count) - 1) {
     return 0;
   }

@@ -7,7 +7,14 @@
 #include "geometry/path_key.h"
 #include "geometry/polygon_ops.h"
 
-namespace tsr::ith {
+namespace tsr::model {
+
+using geometry::Path;
+using geometry::Point;
+using geometry::Polyline;
+using geometry::Region;
+using geometry::SegmentIndex;
+
 namespace {
 
 // Fine enough that a motif drawn against the outline's curve is judged by
@@ -26,7 +33,7 @@ Point onGrid(Point p) { return Point{onGrid(p.x), onGrid(p.y)}; }
 // Region rings repeat their first point at the end; the index wants them open.
 std::vector<Polyline> openRings(const Region& region) {
   std::vector<Polyline> rings;
-  for (const RegionPolygon& polygon : region) {
+  for (const geometry::RegionPolygon& polygon : region) {
     for (Polyline ring : polygon) {
       if (ring.size() > 1 && ring.front() == ring.back()) ring.pop_back();
       if (ring.size() >= 3) rings.push_back(std::move(ring));
@@ -38,14 +45,14 @@ std::vector<Polyline> openRings(const Region& region) {
 Result<IthRegionRef> buildRegion(const Path& path) {
   auto region = std::make_shared<IthRegion>();
   std::vector<Polyline> rings;
-  for (const Subpath& subpath : path.subpaths) {
+  for (const geometry::Subpath& subpath : path.subpaths) {
     if (subpath.anchors.size() == 1) {
       region->points.push_back(onGrid(subpath.anchors.front().p));
       continue;
     }
     Polyline line = subpathPolyline(subpath, kFlattenMm);
     for (Point& p : line) p = onGrid(p);
-    const Closure closure = subpath.closed ? Closure::kClosed : Closure::kOpen;
+    const geometry::Closure closure = subpath.closed ? geometry::Closure::kClosed : geometry::Closure::kOpen;
     line = dedupePolyline(line, closure);
     if (subpath.closed) {
       if (line.size() >= 3) rings.push_back(std::move(line));
@@ -63,7 +70,7 @@ Result<IthRegionRef> buildRegion(const Path& path) {
 std::size_t regionWeight(const IthRegion& region) {
   std::size_t points = region.points.size();
   for (const Polyline& line : region.lines) points += line.size();
-  for (const RegionPolygon& polygon : region.area) {
+  for (const geometry::RegionPolygon& polygon : region.area) {
     for (const Polyline& ring : polygon) points += ring.size();
   }
   return points * sizeof(Point) + region.index->dataBytes();
@@ -100,9 +107,9 @@ Result<Containment> computeContainment(const IthRegion& object, const IthRegion&
   if (ithBoxesApart(object.box, ith.box)) return Containment::kOutside;
   Sides sides;
   if (!object.area.empty()) {
-    const Region common = TSR_TRY(combineRegions(BooleanOp::kIntersect, {object.area, ith.area}));
+    const Region common = TSR_TRY(combineRegions(geometry::BooleanOp::kIntersect, {object.area, ith.area}));
     if (regionArea(common) > kMinAreaMm2) sides.inside = true;
-    const Region rest = TSR_TRY(combineRegions(BooleanOp::kDifference, {object.area, ith.area}));
+    const Region rest = TSR_TRY(combineRegions(geometry::BooleanOp::kDifference, {object.area, ith.area}));
     if (regionArea(rest) > kMinAreaMm2) sides.outside = true;
   }
   addLineSides(object, *ith.index, sides);
@@ -113,7 +120,7 @@ Result<Containment> computeContainment(const IthRegion& object, const IthRegion&
 
 }  // namespace
 
-bool ithBoxesApart(const Box& a, const Box& b) {
+bool ithBoxesApart(const geometry::Box& a, const geometry::Box& b) {
   if (isEmptyBox(a) || isEmptyBox(b)) return true;
   return a.minX - kTouchMm > b.maxX || b.minX - kTouchMm > a.maxX || a.minY - kTouchMm > b.maxY ||
          b.minY - kTouchMm > a.maxY;
@@ -153,4 +160,4 @@ Result<Containment> ithContainment(const Path& objectPath, const Path& ithPath) 
   return answer;
 }
 
-}  // namespace tsr::ith
+}  // namespace tsr::model

@@ -19,7 +19,7 @@
 #include "geometry/region.h"
 #include "geometry/segment_index.h"
 
-namespace tsr::ith {
+namespace tsr::model {
 
 enum class Containment {
   kInside,   // nothing of the object lies outside the outline
@@ -32,23 +32,23 @@ const char* containmentName(Containment containment);
 
 // What containment reads of one path.
 struct IthRegion {
-  Region area;                  // even-odd area of the closed rings
-  std::vector<Polyline> lines;  // open subpaths
-  std::vector<Point> points;    // subpaths of a single anchor
-  std::shared_ptr<const SegmentIndex> index;  // over the rings of area
-  Box box;                      // every anchor and handle
+  geometry::Region area;                                // even-odd area of the closed rings
+  std::vector<geometry::Polyline> lines;                // open subpaths
+  std::vector<geometry::Point> points;                  // subpaths of a single anchor
+  std::shared_ptr<const geometry::SegmentIndex> index;  // over the rings of area
+  geometry::Box box;                                    // every anchor and handle
   double areaMm2 = 0;
 };
 using IthRegionRef = std::shared_ptr<const IthRegion>;
 
 // Boxes farther apart than a micrometre's thousandth; an empty box is apart
 // from everything.
-bool ithBoxesApart(const Box& a, const Box& b);
+bool ithBoxesApart(const geometry::Box& a, const geometry::Box& b);
 
 // Fails when the rings are beyond the range of the polygon operations.
-Result<IthRegionRef> ithRegion(const Path& path);
+Result<IthRegionRef> ithRegion(const geometry::Path& path);
 
 // Cached per pair of paths (by content). Fails when a polygon operation does.
-Result<Containment> ithContainment(const Path& objectPath, const Path& ithPath);
+Result<Containment> ithContainment(const geometry::Path& objectPath, const geometry::Path& ithPath);
 
-}  // namespace tsr::ith
+}  // namespace tsr::model

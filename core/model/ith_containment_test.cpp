@@ -7,13 +7,16 @@
 #include "geometry/path_json.h"
 #include "model/internal/ith_test_projects.h"
 
-namespace tsr::ith {
+namespace tsr::model {
+
+using geometry::Path;
+
 namespace {
 
-using namespace fixtures;
+using namespace testing;
 
 Path toPath(const Json& json) {
-  Result<Path> path = pathFromJson(json);
+  Result<Path> path = geometry::pathFromJson(json);
   EXPECT_FALSE(path.isError());
   return path.isError() ? Path{} : path.value();
 }
@@ -91,4 +94,4 @@ TEST(IthContainment, CoordinatesBeyondTheBooleanRangeFail) {
 }
 
 }  // namespace
-}  // namespace tsr::ith
+}  // namespace tsr::model

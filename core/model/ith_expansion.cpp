@@ -14,16 +14,19 @@
 #include "model/object_queries.h"
 #include "model/satin_outline.h"
 
-namespace tsr::ith {
+namespace tsr::model {
+
+using geometry::Path;
+
 namespace {
 
-using model::isList;
-using model::isNonEmptyString;
-using model::isRecord;
-using model::member;
-using model::numberOf;
-using model::textMember;
-using model::textOf;
+using internal::isList;
+using internal::isNonEmptyString;
+using internal::isRecord;
+using internal::member;
+using internal::numberOf;
+using internal::textMember;
+using internal::textOf;
 
 constexpr std::size_t kExpansionCacheEntries = 16;
 constexpr std::size_t kExpansionCacheWeight = 32 * 1024 * 1024;
@@ -67,12 +70,12 @@ struct IthOutline {
   bool visible = false;
   bool usable = false;
   Path path{};
-  Box box{};
+  geometry::Box box{};
 };
 
 bool allClosed(const Path& path) {
   return !path.subpaths.empty() &&
-         std::all_of(path.subpaths.begin(), path.subpaths.end(), [](const Subpath& s) { return s.closed; });
+         std::all_of(path.subpaths.begin(), path.subpaths.end(), [](const geometry::Subpath& s) { return s.closed; });
 }
 
 std::vector<IthOutline> readOutlines(const Json& objects, IssueList& issues) {
@@ -297,27 +300,27 @@ Json ithIssueToJson(const IthIssue& issue) {
 bool isIthObject(const Json& object) { return objectMode(object) == "ith"; }
 
 Path ithFootprint(const Json& object) {
-  const PathRef path = objectPath(object);
+  const geometry::PathRef path = objectPath(object);
   const Json* source = member(object, "stitchSource");
   if (isRecord(source)) {
     const Json* frameSubpath = member(*source, "frameSubpath");
-    if (model::isInteger(frameSubpath) && numberOf(frameSubpath) >= 0) {
+    if (internal::isInteger(frameSubpath) && numberOf(frameSubpath) >= 0) {
       const auto count = std::min(path->subpaths.size(), static_cast<std::size_t>(numberOf(frameSubpath)));
       return Path{{path->subpaths.begin(), path->subpaths.begin() + static_cast<std::ptrdiff_t>(count)}};
     }
   }
   const Json* params = paramsOf(object);
   if (!params || objectMode(object) != "satin") return *path;
-  SatinProfileParams profile = model::satinProfileParams(*params);
+  geometry::SatinProfileParams profile = satinProfileParams(*params);
   const bool alongLines =
       profile.pathRole == "centerline" ||
-      std::none_of(path->subpaths.begin(), path->subpaths.end(), [](const Subpath& s) { return s.closed; });
+      std::none_of(path->subpaths.begin(), path->subpaths.end(), [](const geometry::Subpath& s) { return s.closed; });
   if (!alongLines) return *path;
   profile.foam = false;
   if (!profile.widthProfile || !isValidWidthProfile(*profile.widthProfile)) {
-    profile.widthProfile = WidthProfile{{0, profile.widthMm}, {1, profile.widthMm}};
+    profile.widthProfile = geometry::WidthProfile{{0, profile.widthMm}, {1, profile.widthMm}};
   }
-  std::optional<std::vector<Polyline>> rings = widthProfileOutline(*path, profile);
+  std::optional<std::vector<geometry::Polyline>> rings = widthProfileOutline(*path, profile);
   if (!rings || rings->empty()) return *path;
   return ringsPath(*rings);
 }
@@ -333,7 +336,7 @@ std::vector<std::vector<std::size_t>> ithMotifUnits(const Json& project) {
     if (const Json* group = member(objects[i], "groupId"); isNonEmptyString(group)) ithGroups.insert(textOf(group));
     if (const Json* gen = member(objects[i], "genId"); isNonEmptyString(gen)) ithGenerators.insert(textOf(gen));
   }
-  DisjointSets units(static_cast<int>(objects.size()));
+  geometry::DisjointSets units(static_cast<int>(objects.size()));
   std::map<std::string, std::size_t> firstOfGroup, firstOfGenerator;
   for (std::size_t i = 0; i < objects.size(); ++i) {
     const Json& object = objects[i];
@@ -344,7 +347,7 @@ std::vector<std::vector<std::size_t>> ithMotifUnits(const Json& project) {
     }
     const std::string gen = textMember(object, "genId");
     if (gen.empty()) continue;
-    if (model::isGradientPartner(object)) {
+    if (isGradientPartner(object)) {
       if (auto source = indexOfId.find(gen); source != indexOfId.end() && isStitchable(objects[source->second])) {
         units.unite(source->second, i);
       }
@@ -408,4 +411,4 @@ Result<void> ithProjectAvailability(const Json& project) {
   return {};
 }
 
-}  // namespace tsr::ith
+}  // namespace tsr::model

@@ -24,7 +24,7 @@
 #include "common/result.h"
 #include "geometry/path.h"
 
-namespace tsr::ith {
+namespace tsr::model {
 
 // The failures the in-the-hoop rules raise: message "ith.error." and the
 // code, naming the in-the-hoop object (empty id when there is none).
@@ -82,7 +82,7 @@ Result<void> ithProjectAvailability(const Json& project);
 // The outline containment judges an object by: the frame outline of
 // imported stitches, the outline of a satin drawn along lines, else the
 // object's path.
-Path ithFootprint(const Json& object);
+geometry::Path ithFootprint(const Json& object);
 
 // The stitchable objects joined into motif units: each unit lists object
 // indexes in object order; units are ordered by their first member.
@@ -90,4 +90,4 @@ std::vector<std::vector<std::size_t>> ithMotifUnits(const Json& project);
 
 bool isIthObject(const Json& object);
 
-}  // namespace tsr::ith
+}  // namespace tsr::model

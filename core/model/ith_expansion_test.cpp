@@ -10,10 +10,10 @@
 #include "model/project_file.h"
 #include "wasm/operations.h"
 
-namespace tsr::ith {
+namespace tsr::model {
 namespace {
 
-using namespace fixtures;
+using namespace testing;
 
 std::vector<std::string> issueTexts(const IthExpansion& expansion) {
   std::vector<std::string> out;
@@ -171,15 +171,15 @@ TEST(IthProjectFile, AMotifIsAssignedWhenWrittenAndRead) {
   ASSERT_EQ(objects[0]["id"], "i");
   objects[0]["params"] = turnFlatParams();
   objects[1]["path"] = squarePath(1, 1, 2);
-  Result<Json> normal = model::parseProject(toJsonText(file));
+  Result<Json> normal = parseProject(toJsonText(file));
   ASSERT_FALSE(normal.isError()) << normal.error().message;
   EXPECT_EQ(normal.value()["objects"][0]["params"]["steps"][3]["objectIds"], Json({"a"}));
   Json unassigned = normal.value();
   unassigned["objects"][0]["params"]["steps"][3]["objectIds"] = Json::array();
-  Result<std::string> text = model::serializeProject(unassigned);
+  Result<std::string> text = serializeProject(unassigned);
   ASSERT_FALSE(text.isError()) << text.error().message;
   EXPECT_EQ(Json::parse(text.value())["project"]["objects"][0]["params"]["steps"][3]["objectIds"], Json({"a"}));
-  Result<Json> back = model::parseProject(text.value());
+  Result<Json> back = parseProject(text.value());
   ASSERT_FALSE(back.isError());
   EXPECT_EQ(back.value(), normal.value());
 }
@@ -211,4 +211,4 @@ TEST(IthOperations, FacadeAnswers) {
 }
 
 }  // namespace
-}  // namespace tsr::ith
+}  // namespace tsr::model

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-namespace tsr::ith {
+namespace tsr::model {
 
 struct IthMessage {
   std::string_view key;
@@ -43,4 +43,4 @@ inline std::optional<std::string_view> ithMessageText(std::string_view key) {
   return std::nullopt;
 }
 
-}  // namespace tsr::ith
+}  // namespace tsr::model

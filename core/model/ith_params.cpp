@@ -8,6 +8,20 @@
 #include "model/internal/json_fields.h"
 
 namespace tsr::model {
+
+using geometry::Point;
+using internal::finiteOr;
+using internal::isFiniteIn;
+using internal::isList;
+using internal::isNonEmptyString;
+using internal::isOneOf;
+using internal::isRecord;
+using internal::isString;
+using internal::member;
+using internal::numberOf;
+using internal::textMember;
+using internal::textOf;
+
 namespace {
 
 constexpr std::size_t kMaxOpenings = 128;
@@ -27,7 +41,7 @@ Reader readPoint(const Json* raw, double bound) {
       !isFiniteIn(member(*raw, "y"), -bound, bound)) {
     return std::nullopt;
   }
-  return pointOf(raw);
+  return internal::pointOf(raw);
 }
 
 Reader readIdList(const Json* raw, std::size_t maxCount) {
@@ -42,9 +56,8 @@ Reader readIdList(const Json* raw, std::size_t maxCount) {
 Reader readOpening(const Json& raw) {
   const Json* ring = member(raw, "ring");
   const Json* position = member(raw, "position");
-  if (!isInteger(ring) || !isFiniteIn(ring, 0, 10'000) || !isFinite(position) ||
-      numberOf(position) < 0 || numberOf(position) >= 1 ||
-      !isFiniteIn(member(raw, "lengthMm"), 0.001, 100'000) ||
+  if (!internal::isInteger(ring) || !isFiniteIn(ring, 0, 10'000) || !internal::isFinite(position) ||
+      numberOf(position) < 0 || numberOf(position) >= 1 || !isFiniteIn(member(raw, "lengthMm"), 0.001, 100'000) ||
       !isOneOf(member(raw, "purpose"), {"turn", "fill"})) {
     return std::nullopt;
   }
@@ -92,7 +105,7 @@ Reader readStep(const Json& raw, const std::unordered_set<std::string>& layerIds
     out["note"] = *note;
   }
   if (const Json* use = member(raw, "useOpenings")) {
-    if (!isBoolean(use)) return std::nullopt;
+    if (!internal::isBoolean(use)) return std::nullopt;
     out["useOpenings"] = *use;
   }
   if (const Json* layers = member(raw, "layerIds")) {
@@ -192,10 +205,9 @@ Reader readIth(const Json& raw) {
   if (!raw.is_object() || !isOneOf(member(raw, "mode"), {"ith"}) ||
       !isOneOf(member(raw, "kind"), {"turn-flat", "turn-filled", "raw-edge", "envelope", "zip-pouch"}) ||
       !isFiniteIn(member(raw, "stitchLenMm"), 1, 5) ||
-      !(isFinite(passes) && (numberOf(passes) == 1 || numberOf(passes) == 2)) ||
-      !isFiniteIn(member(raw, "allowanceMm"), 0, 100) ||
-      !optionalIn(member(raw, "openingAllowanceMm"), 0, 100) || !optionalIn(back, 0, 5) ||
-      !optionalIn(front, 0, 5)) {
+      !(internal::isFinite(passes) && (numberOf(passes) == 1 || numberOf(passes) == 2)) ||
+      !isFiniteIn(member(raw, "allowanceMm"), 0, 100) || !optionalIn(member(raw, "openingAllowanceMm"), 0, 100) ||
+      !optionalIn(back, 0, 5) || !optionalIn(front, 0, 5)) {
     return std::nullopt;
   }
   Reader openings = readList(member(raw, "openings"), kMaxOpenings, readOpening);
@@ -377,7 +389,7 @@ std::set<std::string> objectIds(const Json& project) {
 
 Result<Json> validateIthParams(const Json& raw) {
   Reader read = readIth(raw);
-  if (!read) return failure("invalid ITH parameters");
+  if (!read) return internal::failure("invalid ITH parameters");
   return std::move(*read);
 }
 
@@ -543,13 +555,13 @@ constexpr std::pair<std::string_view, IthStepKind> kStepKinds[] = {
 IthStep stepFrom(const Json& raw) {
   IthStep step;
   step.id = textMember(raw, "id");
-  step.kind = valueNamed(textMember(raw, "kind"), kStepKinds).value_or(IthStepKind::kPlacement);
+  step.kind = internal::valueNamed(textMember(raw, "kind"), kStepKinds).value_or(IthStepKind::kPlacement);
   step.construction = textMember(raw, "construction");
   step.seamRole = textMember(raw, "seamRole");
   step.action = textMember(raw, "action");
   step.messageKey = optionalText(raw, "messageKey");
   step.note = optionalText(raw, "note");
-  if (const Json* use = member(raw, "useOpenings"); isBoolean(use)) step.useOpenings = use->get<bool>();
+  if (const Json* use = member(raw, "useOpenings"); internal::isBoolean(use)) step.useOpenings = use->get<bool>();
   step.layerIds = textsIn(raw, "layerIds");
   step.objectIds = textsIn(raw, "objectIds");
   return step;
@@ -574,7 +586,7 @@ IthParams ithParamsFrom(const Json& raw) {
   IthParams out;
   if (!raw.is_object()) return out;
   out.kindName = textMember(raw, "kind");
-  out.kind = valueNamed(out.kindName, kIthKinds).value_or(IthKind::kTurnFlat);
+  out.kind = internal::valueNamed(out.kindName, kIthKinds).value_or(IthKind::kTurnFlat);
   out.stitchLenMm = finiteOr(raw, "stitchLenMm", 0);
   out.passes = finiteOr(raw, "passes", 1) == 2 ? 2 : 1;
   out.frontSeamOffsetMm = finiteOr(raw, "frontSeamOffsetMm", 0);

@@ -72,20 +72,20 @@ struct IthStep {
 };
 
 struct IthEnvelope {
-  Point start;
-  Point end;
+  geometry::Point start;
+  geometry::Point end;
   double overlapMm = 0;
   double hemMm = 0;
 };
 
 struct IthHardware {
-  Point center;
+  geometry::Point center;
   double radiusMm = 0;
 };
 
 struct IthZip {
-  Point start;
-  Point end;
+  geometry::Point start;
+  geometry::Point end;
   double teethWidthMm = 0;
   double stitchOffsetMm = 0;
   double foldMm = 0;
@@ -96,7 +96,7 @@ struct IthZip {
 
 struct IthAttachment {
   std::string partId;
-  Point position;
+  geometry::Point position;
   double angleDeg = 0;
 };
 

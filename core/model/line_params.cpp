@@ -5,6 +5,10 @@
 #include "model/internal/json_fields.h"
 
 namespace tsr::model {
+
+using internal::finiteMember;
+using internal::member;
+
 namespace {
 
 constexpr std::pair<std::string_view, RunningStyle> kStyles[] = {
@@ -18,17 +22,17 @@ RunningParams runningParamsFrom(const Json& params) {
   RunningParams out;
   if (!params.is_object()) return out;
   if (const auto len = finiteMember(params, "stitchLenMm")) out.stitchLenMm = *len;
-  const bool legacyBean = isTrue(member(params, "bean"));
-  const std::optional<RunningStyle> style = valueNamed(textMember(params, "style"), kStyles);
+  const bool legacyBean = internal::isTrue(member(params, "bean"));
+  const std::optional<RunningStyle> style = internal::valueNamed(internal::textMember(params, "style"), kStyles);
   out.style = style.value_or(legacyBean ? RunningStyle::kBean : RunningStyle::kPlain);
   out.styleGiven = style.has_value();
   out.styleWidthMm = finiteMember(params, "styleWidthMm");
   out.stylePitchMm = finiteMember(params, "stylePitchMm");
   out.handStrength = finiteMember(params, "handStrength").value_or(0.5);
-  const std::string route = textMember(params, "route");
+  const std::string route = internal::textMember(params, "route");
   if (route == "centerline") out.route = RunningRoute::kCenterline;
   if (route == "redwork") out.route = RunningRoute::kRedwork;
-  out.basting = isTrue(member(params, "basting")) && out.route != RunningRoute::kRedwork;
+  out.basting = internal::isTrue(member(params, "basting")) && out.route != RunningRoute::kRedwork;
   out.redworkGapMm = finiteMember(params, "redworkGapMm").value_or(0);
   out.dynamicStrength = finiteMember(params, "dynamicStrength");
   return out;
@@ -37,8 +41,8 @@ RunningParams runningParamsFrom(const Json& params) {
 ManualParams manualParamsFrom(const Json& params) {
   ManualParams out;
   if (!params.is_object()) return out;
-  out.tie = !isFalse(member(params, "tie"));
-  out.splitLong = !isFalse(member(params, "splitLong"));
+  out.tie = !internal::isFalse(member(params, "tie"));
+  out.splitLong = !internal::isFalse(member(params, "splitLong"));
   return out;
 }
 

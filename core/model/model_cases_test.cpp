@@ -8,10 +8,10 @@
 
 #include "tests/case_table.h"
 
-namespace tsr {
+namespace tsr::model {
 namespace {
 
-using namespace testing;
+using namespace tsr::testing;
 
 Json loadCases() { return readCaseTable("model_cases.json")["cases"]; }
 
@@ -44,4 +44,4 @@ TEST(ModelCases, NormalisedAnswersAreFixedPoints) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::model

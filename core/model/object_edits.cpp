@@ -9,6 +9,21 @@
 #include "model/stitch_params.h"
 
 namespace tsr::model {
+
+using geometry::Affine;
+using geometry::Anchor;
+using geometry::Path;
+using geometry::invertAffine;
+using geometry::pathFromJson;
+using geometry::pathToJson;
+using geometry::Point;
+using geometry::Subpath;
+using internal::affineOf;
+using internal::failure;
+using internal::isRecord;
+using internal::isTrue;
+using internal::member;
+
 namespace {
 
 // Keys of a design object that follow startLocked in its fixed order.

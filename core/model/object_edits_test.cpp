@@ -7,10 +7,10 @@
 namespace tsr::model {
 namespace {
 
-using ith::fixtures::anchorAt;
-using ith::fixtures::objectOf;
-using ith::fixtures::pathOf;
-using ith::fixtures::subpathOf;
+using testing::anchorAt;
+using testing::objectOf;
+using testing::pathOf;
+using testing::subpathOf;
 
 TEST(ReverseObject, RunsTheOtherWayWithItsHandlesAndProfilesMirrored) {
   Json path = pathOf({subpathOf({{0, 0}, {10, 0}, {10, 5}}, false)});

@@ -11,7 +11,7 @@
 #include "common/js_json.h"
 #include "geometry/path.h"
 
-namespace tsr {
+namespace tsr::model {
 
 std::string objectId(const Json& object);
 std::string objectColorId(const Json& object);
@@ -23,6 +23,6 @@ bool objectFlag(const Json& object, const char* key);
 bool objectVisible(const Json& object);
 
 // The object's path as a shared record; an unreadable path is empty.
-PathRef objectPath(const Json& object);
+geometry::PathRef objectPath(const Json& object);
 
-}  // namespace tsr
+}  // namespace tsr::model

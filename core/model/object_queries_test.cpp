@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tsr {
+namespace tsr::model {
 namespace {
 
 // Records as the planner meets them: validated, but also raw ones from a
@@ -45,4 +45,4 @@ TEST(ObjectQueries, AnUnreadablePathIsEmpty) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::model

@@ -4,11 +4,20 @@
 #include "model/internal/json_fields.h"
 
 namespace tsr::model {
+
+using geometry::Path;
+using geometry::PathRef;
+using internal::finiteOr;
+using internal::isRecord;
+using internal::isTrue;
+using internal::member;
+using internal::textMember;
+
 namespace {
 
-std::optional<Affine> placementOf(const Json* raw) {
-  if (!isList(raw) || raw->size() != 6) return std::nullopt;
-  Affine m{};
+std::optional<geometry::Affine> placementOf(const Json* raw) {
+  if (!internal::isList(raw) || raw->size() != 6) return std::nullopt;
+  geometry::Affine m{};
   for (std::size_t i = 0; i < 6; ++i) {
     if (!(*raw)[i].is_number()) return std::nullopt;
     m[i] = (*raw)[i].get<double>();
@@ -41,7 +50,7 @@ std::optional<TrimAfter> trimAfterOf(const Json& record) {
 PathRef readPath(const Json& record) {
   static const Json kNoPath;
   const Json* raw = member(record, "path");
-  Result<Path> path = pathFromJson(raw ? *raw : kNoPath);
+  Result<Path> path = geometry::pathFromJson(raw ? *raw : kNoPath);
   return std::make_shared<const Path>(path.isError() ? Path{} : path.releaseValue());
 }
 
@@ -53,7 +62,7 @@ ObjectView::ObjectView(std::shared_ptr<const Json> record, PathRef path) : m_rec
   m_name = textMember(raw, "name");
   m_colorId = textMember(raw, "colorId");
   m_genId = textMember(raw, "genId");
-  m_visible = !isFalse(member(raw, "visible"));
+  m_visible = !internal::isFalse(member(raw, "visible"));
   m_stitchSource = member(raw, "stitchSource") != nullptr;
   m_stitchGlyph = isRecord(member(raw, "stitchSource"));
   m_flags = ObjectFlags{.locked = isTrue(member(raw, "locked")),

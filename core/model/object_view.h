@@ -60,9 +60,9 @@ class ObjectView : public std::enable_shared_from_this<ObjectView> {
   // The view of a shared record. path, when given, is the record's path
   // read before (a record table keeps the paths it read); otherwise the
   // path is read here. An unreadable path reads as the empty path.
-  static ObjectViewRef of(std::shared_ptr<const Json> record, PathRef path = nullptr);
+  static ObjectViewRef of(std::shared_ptr<const Json> record, geometry::PathRef path = nullptr);
   // The view of a record that the caller keeps alive for as long as the view.
-  static ObjectViewRef borrow(const Json& record, PathRef path = nullptr);
+  static ObjectViewRef borrow(const Json& record, geometry::PathRef path = nullptr);
 
   const Json& raw() const { return *m_record; }
   const std::shared_ptr<const Json>& record() const { return m_record; }
@@ -76,7 +76,7 @@ class ObjectView : public std::enable_shared_from_this<ObjectView> {
   // The `trimAfter` when it is "trim" or "jump".
   std::optional<TrimAfter> trimAfter() const { return m_trimAfter; }
   // A symmetric copy's rigid placement (`stitchPlacement`) and source id.
-  const std::optional<Affine>& placement() const { return m_placement; }
+  const std::optional<geometry::Affine>& placement() const { return m_placement; }
   const std::string& symmetrySourceId() const { return m_symmetrySourceId; }
   const std::optional<PatternPose>& patternPose() const { return m_patternPose; }
   // A letter of a stitch font: its stitches come from `stitchSource`.
@@ -88,16 +88,16 @@ class ObjectView : public std::enable_shared_from_this<ObjectView> {
   // The record's `params` as stored (null when absent).
   const Json& paramsRecord() const;
 
-  const PathRef& path() const { return m_path; }
+  const geometry::PathRef& path() const { return m_path; }
   // The box of every anchor and handle, which holds the curves.
-  const Box& controlBox() const { return m_controlBox; }
+  const geometry::Box& controlBox() const { return m_controlBox; }
 
   // The stage a failure of this object belongs to: "font", "redwork", its
   // mode, "ith-seam" or "stitch-plan".
   std::string stage() const;
 
  private:
-  ObjectView(std::shared_ptr<const Json> record, PathRef path);
+  ObjectView(std::shared_ptr<const Json> record, geometry::PathRef path);
 
   std::shared_ptr<const Json> m_record;
   std::string m_id;
@@ -109,12 +109,12 @@ class ObjectView : public std::enable_shared_from_this<ObjectView> {
   bool m_stitchSource = false;
   ObjectFlags m_flags{};
   std::optional<TrimAfter> m_trimAfter{};
-  std::optional<Affine> m_placement{};
+  std::optional<geometry::Affine> m_placement{};
   std::string m_symmetrySourceId;
   std::optional<PatternPose> m_patternPose{};
   StitchParams m_params{};
-  PathRef m_path;
-  Box m_controlBox{};
+  geometry::PathRef m_path;
+  geometry::Box m_controlBox{};
 };
 
 // Views of records the caller keeps alive, in order.

@@ -6,6 +6,9 @@
 #include "model/project_view.h"
 
 namespace tsr::model {
+
+using geometry::pathJsonReads;
+
 namespace {
 
 ObjectViewRef viewOf(const char* text) { return ObjectView::of(std::make_shared<const Json>(Json::parse(text))); }

@@ -10,6 +10,13 @@
 #include "model/internal/json_fields.h"
 
 namespace tsr::model {
+
+using internal::failure;
+using internal::isRecord;
+using internal::isString;
+using internal::member;
+using internal::textOf;
+
 namespace {
 
 std::string threadText(const Json& object, const char* key) {
@@ -162,7 +169,7 @@ Result<Json> validateThreadColor(const Json& raw, std::optional<std::string> fal
   out["id"] = *id;
   out["name"] = *name;
   out["hex"] = *hex;
-  if (isTrue(member(raw, "locked"))) out["locked"] = true;
+  if (internal::isTrue(member(raw, "locked"))) out["locked"] = true;
   const Json* thread = member(raw, "thread");
   if (thread) {
     out["thread"] = TSR_TRY(readTriple(thread, {"manufacturer", "series", "code"},
@@ -263,7 +270,7 @@ Result<Json> replacePalette(const Json& project, const Json& newPalette, const J
   }
   const Json* oldPalette = member(project, "palette");
   const std::unordered_set<std::string> oldIds =
-      isList(oldPalette) ? idsOf(*oldPalette) : std::unordered_set<std::string>();
+      internal::isList(oldPalette) ? idsOf(*oldPalette) : std::unordered_set<std::string>();
   for (const auto& [from, to] : replacements.items()) {
     if (oldIds.count(from) == 0 || !to.is_string() || newIds.count(to.get<std::string>()) == 0) {
       return failure("invalid colour replacement");

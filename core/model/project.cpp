@@ -11,6 +11,19 @@
 #include "model/palette.h"
 
 namespace tsr::model {
+
+using internal::failure;
+using internal::isFinite;
+using internal::isFiniteIn;
+using internal::isList;
+using internal::isOneOf;
+using internal::isRecord;
+using internal::isString;
+using internal::isTrue;
+using internal::member;
+using internal::numberOf;
+using internal::textOf;
+
 namespace {
 
 constexpr std::size_t kMaxRecentColors = 8;
@@ -39,16 +52,16 @@ Result<Json> readPalette(const Json& raw) {
 class JsonProjectSource final : public ProjectSource {
  public:
   JsonProjectSource(const Json& raw, const KnownObjects* known) : m_raw(raw), m_known(known) {
-    if (const Json* objects = model::member(raw, "objects"); isList(objects)) m_objects = objects;
+    if (const Json* objects = internal::member(raw, "objects"); isList(objects)) m_objects = objects;
   }
   bool isRecord() const override { return m_raw.is_object(); }
-  const Json* member(std::string_view key) const override { return model::member(m_raw, key); }
+  const Json* member(std::string_view key) const override { return internal::member(m_raw, key); }
   std::optional<std::size_t> objectCount() const override {
     return m_objects ? std::optional(m_objects->size()) : std::nullopt;
   }
   const Json& object(std::size_t i) const override { return (*m_objects)[i]; }
   const Json* objectMember(std::size_t i, std::string_view key) const override {
-    return model::member((*m_objects)[i], key);
+    return internal::member((*m_objects)[i], key);
   }
   bool isNormalizedObject(std::size_t i) const override {
     return m_known && m_known->isNormalizedObject((*m_objects)[i]);
@@ -142,9 +155,9 @@ std::optional<Json> readManualHoops(const Json* raw) {
 void copyLayoutFields(Json& out, const ProjectSource& raw) {
   if (auto hoops = readManualHoops(raw.member("manualHoops"))) out["manualHoops"] = std::move(*hoops);
   if (isOneOf(raw.member("multiHoopMode"), {"manual"})) out["multiHoopMode"] = "manual";
-  if (const Json* offset = raw.member("multiHoopOffsetMm"); isPoint(offset)) {
+  if (const Json* offset = raw.member("multiHoopOffsetMm"); internal::isPoint(offset)) {
     if (numberOf(member(*offset, "x")) != 0 || numberOf(member(*offset, "y")) != 0) {
-      out["multiHoopOffsetMm"] = pointOf(offset);
+      out["multiHoopOffsetMm"] = internal::pointOf(offset);
     }
   }
   if (isTrue(raw.member("bundlePatches"))) out["bundlePatches"] = true;
@@ -209,7 +222,7 @@ Json newProject(const ProjectDefaults& defaults) {
 
 Result<Json> validatePositionCompensation(const Json& raw) {
   const Json* version = member(raw, "modelVersion");
-  if (!raw.is_object() || !isBoolean(member(raw, "enabled")) || !isFinite(version) ||
+  if (!raw.is_object() || !internal::isBoolean(member(raw, "enabled")) || !isFinite(version) ||
       numberOf(version) != 1 || !isFiniteIn(member(raw, "strengthPct"), 0, 10) ||
       !isFiniteIn(member(raw, "rangeMm"), 1, 100) || !isFiniteIn(member(raw, "maxShiftMm"), 0.1, 3)) {
     return failure("position.error.settings");

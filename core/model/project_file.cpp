@@ -16,9 +16,19 @@
 #include "model/symmetry_registry.h"
 
 namespace tsr::model {
-namespace {
 
-using namespace internal;
+using internal::anyGenerator;
+using internal::failure;
+using internal::isKind;
+using internal::isMode;
+using internal::isRecord;
+using internal::isString;
+using internal::kObjectParams;
+using internal::member;
+using internal::numberOf;
+using internal::textOf;
+
+namespace {
 
 constexpr std::size_t kMaxPoolFonts = 4096;
 constexpr std::size_t kMaxPoolGlyphsPerFont = 4096;
@@ -51,7 +61,7 @@ Result<Json> readEnvelope(std::string_view text) {
 }
 
 bool hasObjectsAndPalette(const Json& project) {
-  return isList(member(project, "objects")) && isList(member(project, "palette"));
+  return internal::isList(member(project, "objects")) && internal::isList(member(project, "palette"));
 }
 
 Result<void> checkShapePlacements(const Json& project, double version) {
@@ -68,17 +78,17 @@ Result<void> checkShapePlacements(const Json& project, double version) {
     if (reversed && !reversed->is_boolean()) return failure("invalid shape direction");
     if (start) {
       const Json* sub = member(*start, "sub");
-      if (!isInteger(sub) || numberOf(sub) < 0) return failure("invalid shape start");
-      if (!isPoint(member(*start, "near"))) return failure("invalid point in shape start");
+      if (!internal::isInteger(sub) || numberOf(sub) < 0) return failure("invalid shape start");
+      if (!internal::isPoint(member(*start, "near"))) return failure("invalid point in shape start");
     }
   }
   return {};
 }
 
 Result<void> checkRawFeatures(const Json& project, double version) {
-  if (version < 10 && anyParams(project, kObjectParams | kPatternParams | kPatternParts, [](const Json& s) {
-        return isMode(s, "satin") && member(s, "widthProfile");
-      })) {
+  if (version < 10 &&
+      internal::anyParams(project, kObjectParams | internal::kPatternParams | internal::kPatternParts,
+                          [](const Json& s) { return isMode(s, "satin") && member(s, "widthProfile"); })) {
     return failure("satin width profiles require project version 10");
   }
   if (version < 9 && anyGenerator(project, [](const Json& g) {
@@ -88,9 +98,9 @@ Result<void> checkRawFeatures(const Json& project, double version) {
       })) {
     return failure("unencoded text glyphs require project version 9");
   }
-  if (version < 7 && anyParams(project, kObjectParams | kPatternParams | kPatternParts, [](const Json& s) {
-        return isMode(s, "ith") && member(s, "frontSeamOffsetMm");
-      })) {
+  if (version < 7 &&
+      internal::anyParams(project, kObjectParams | internal::kPatternParams | internal::kPatternParts,
+                          [](const Json& s) { return isMode(s, "ith") && member(s, "frontSeamOffsetMm"); })) {
     return failure("ITH allowance placement requires project version 7");
   }
   return {};
@@ -144,7 +154,7 @@ Result<void> checkObjects(const Json& project, double version) {
     return isMode(s, "satin") && (member(s, "pathRole") || member(s, "subpathWidthProfiles"));
   });
   if (version < 16 && joinedSatin) return failure("joined satin requires project version 16");
-  if (version < 9 && anyObject(project, [](const Json& o) { return member(o, "stopAfter") != nullptr; })) {
+  if (version < 9 && internal::anyObject(project, [](const Json& o) { return member(o, "stopAfter") != nullptr; })) {
     return failure("object machine stops require project version 9");
   }
   for (const Json& object : project["objects"]) {
@@ -208,10 +218,11 @@ Result<void> checkKeptGenerators(const Json& project, double version) {
     return failure("these shapes require project version 15");
   }
   if (version < 13 &&
-      (anyObject(project, [](const Json& o) {
-         const Json* source = member(o, "stitchSource");
-         return source && member(*source, "colorOrderGroup");
-       }) ||
+      (internal::anyObject(project,
+                           [](const Json& o) {
+                             const Json* source = member(o, "stitchSource");
+                             return source && member(*source, "colorOrderGroup");
+                           }) ||
        anyGenerator(project, [](const Json& g) { return isKind(g, "stitch-text") && member(g, "colorOrder"); }))) {
     return failure("stitch colour ordering requires project version 13");
   }
@@ -222,11 +233,11 @@ Result<void> checkKeptGenerators(const Json& project, double version) {
 
 Result<Json> parseProject(std::string_view text, std::string_view fallbackName) {
   Json file = TSR_TRY(readEnvelope(text));
-  if (!isOneOf(member(file, "kind"), {"tessaryn-project", "hemforge-project"})) {
+  if (!internal::isOneOf(member(file, "kind"), {"tessaryn-project", "hemforge-project"})) {
     return failure("not a Tessaryn project file");
   }
   const Json* version = member(file, "version");
-  if (!isFinite(version) || numberOf(version) > kProjectFileVersion) {
+  if (!internal::isFinite(version) || numberOf(version) > kProjectFileVersion) {
     return failure("unsupported project version " + versionText(version));
   }
   const double v = numberOf(version);
@@ -249,8 +260,8 @@ Result<Json> parseProject(std::string_view text, std::string_view fallbackName) 
   Json checked = TSR_TRY(validateSymmetryRegistry(out, project, v));
   // The motif steps are derived from where the objects lie, so a file
   // written by hand or by an older program reads with them put right.
-  if (!ith::holdsIthObjects(checked)) return checked;
-  return ith::expandIthProject(checked).project;
+  if (!holdsIthObjects(checked)) return checked;
+  return expandIthProject(checked).project;
 }
 
 }  // namespace tsr::model

@@ -13,9 +13,20 @@
 #include "model/stitch_params.h"
 
 namespace tsr::model {
-namespace {
 
-using namespace internal;
+using internal::anyGenerator;
+using internal::anyObject;
+using internal::anyParams;
+using internal::failure;
+using internal::isKind;
+using internal::isMode;
+using internal::isRecord;
+using internal::isString;
+using internal::kObjectParams;
+using internal::member;
+using internal::textOf;
+
+namespace {
 
 bool isSatinWith(const Json& params, std::initializer_list<const char*> keys) {
   if (!isMode(params, "satin")) return false;
@@ -26,7 +37,7 @@ bool isSatinWith(const Json& params, std::initializer_list<const char*> keys) {
 }
 
 bool isRedwork(const Json& params) {
-  return isMode(params, "running") && isOneOf(member(params, "route"), {"redwork"});
+  return isMode(params, "running") && internal::isOneOf(member(params, "route"), {"redwork"});
 }
 
 bool hasEntries(const Json& project, const char* key) {
@@ -45,12 +56,14 @@ bool hasJoinedLink(const Json& project) {
 
 bool needs16(const Json& p) {
   return hasJoinedLink(p) ||
-         anyParams(p, kObjectParams | kPatternParams | kPatternParts | kShapeStitch,
-                   [](const Json& s) { return isSatinWith(s, {"pathRole", "subpathWidthProfiles"}); });
+         anyParams(p, kObjectParams | internal::kPatternParams | internal::kPatternParts | internal::kShapeStitch,
+                   [](const Json& s) {
+                     return isSatinWith(s, {"pathRole", "subpathWidthProfiles"});
+                   });
 }
 
 bool needs15(const Json& p) {
-  if (const Json* palette = member(p, "palette"); isList(palette)) {
+  if (const Json* palette = member(p, "palette"); internal::isList(palette)) {
     for (const Json& entry : *palette) {
       if (member(entry, "thread") || member(entry, "catalogRef")) return true;
     }
@@ -67,7 +80,7 @@ bool needs13(const Json& p) {
 }
 
 bool needs10(const Json& p) {
-  return anyParams(p, kObjectParams | kPatternParams | kPatternParts,
+  return anyParams(p, kObjectParams | internal::kPatternParams | internal::kPatternParts,
                    [](const Json& s) { return isSatinWith(s, {"widthProfile"}); });
 }
 
@@ -88,7 +101,7 @@ bool needs8(const Json& p) {
 }
 
 bool needs7(const Json& p) {
-  return anyParams(p, kObjectParams | kPatternParams | kPatternParts,
+  return anyParams(p, kObjectParams | internal::kPatternParams | internal::kPatternParts,
                    [](const Json& s) { return isMode(s, "ith"); });
 }
 
@@ -98,11 +111,11 @@ bool needs5(const Json& p) {
 }
 
 bool needs3(const Json& p) {
-  return anyParams(p, kObjectParams | kPatternParts, [](const Json& s) { return isMode(s, "quilt"); });
+  return anyParams(p, kObjectParams | internal::kPatternParts, [](const Json& s) { return isMode(s, "quilt"); });
 }
 
 bool needs2(const Json& p) {
-  return anyParams(p, kObjectParams | kPatternParts, isRedwork) ||
+  return anyParams(p, kObjectParams | internal::kPatternParts, isRedwork) ||
          anyGenerator(p, [](const Json& g) { return isKind(g, "pattern") && member(g, "radial"); });
 }
 
@@ -188,14 +201,14 @@ Result<std::string> serializeProject(const Json& rawProject, std::optional<std::
   if (!rawProject.is_object()) return failure("missing project data");
   // The motif steps are written as the objects lie now.
   Json expanded;
-  if (ith::holdsIthObjects(rawProject)) expanded = ith::expandIthProject(rawProject).project;
+  if (holdsIthObjects(rawProject)) expanded = expandIthProject(rawProject).project;
   const Json& project = expanded.is_null() ? rawProject : expanded;
   if (const Json* compensation = member(project, "positionCompensation")) {
     TSR_TRY(validatePositionCompensation(*compensation));
   }
   Json pool = Json::object();
   const Json* objects = member(project, "objects");
-  Json pooled = TSR_TRY(poolGlyphs(isList(objects) ? *objects : Json::array(), pool));
+  Json pooled = TSR_TRY(poolGlyphs(internal::isList(objects) ? *objects : Json::array(), pool));
   Json body = jsonRecord(project.size());
   for (const auto& [key, value] : project.items()) {
     if (key == "objects") {

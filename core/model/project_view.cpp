@@ -7,7 +7,7 @@ namespace tsr::model {
 ProjectView ProjectView::borrow(const Json& project) {
   ProjectView view;
   view.fields = std::shared_ptr<const Json>(std::shared_ptr<const void>(), &project);
-  if (const Json* objects = model::member(project, "objects")) view.objects = borrowObjects(*objects);
+  if (const Json* objects = internal::member(project, "objects")) view.objects = borrowObjects(*objects);
   return view;
 }
 
@@ -17,7 +17,7 @@ const Json& ProjectView::palette() const {
   return palette && palette->is_array() ? *palette : kNone;
 }
 
-const Json* ProjectView::member(const char* key) const { return model::member(*fields, key); }
+const Json* ProjectView::member(const char* key) const { return internal::member(*fields, key); }
 
 Json ProjectView::toJson() const {
   Json objectList = Json::array();

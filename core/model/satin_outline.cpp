@@ -6,10 +6,15 @@
 #include "model/internal/json_fields.h"
 
 namespace tsr::model {
+
+using geometry::WidthProfile;
+using internal::isFinite;
+using internal::member;
+
 namespace {
 
 std::optional<WidthProfile> profileOf(const Json* raw) {
-  if (!isList(raw)) return std::nullopt;
+  if (!internal::isList(raw)) return std::nullopt;
   WidthProfile profile;
   for (const Json& point : *raw) {
     if (!isFinite(member(point, "position")) || !isFinite(member(point, "widthMm"))) return std::nullopt;
@@ -20,12 +25,12 @@ std::optional<WidthProfile> profileOf(const Json* raw) {
 
 }  // namespace
 
-SatinProfileParams satinProfileParams(const Json& params) {
-  SatinProfileParams out;
-  if (const Json* width = member(params, "widthMm"); isFinite(width)) out.widthMm = numberOf(width);
+geometry::SatinProfileParams satinProfileParams(const Json& params) {
+  geometry::SatinProfileParams out;
+  if (const Json* width = member(params, "widthMm"); isFinite(width)) out.widthMm = internal::numberOf(width);
   out.widthProfile = profileOf(member(params, "widthProfile"));
-  if (const Json* role = member(params, "pathRole"); isString(role)) out.pathRole = textOf(role);
-  if (const Json* branches = member(params, "subpathWidthProfiles"); isList(branches)) {
+  if (const Json* role = member(params, "pathRole"); internal::isString(role)) out.pathRole = internal::textOf(role);
+  if (const Json* branches = member(params, "subpathWidthProfiles"); internal::isList(branches)) {
     std::vector<WidthProfile> list;
     for (const Json& branch : *branches) {
       std::optional<WidthProfile> profile = profileOf(&branch);
@@ -34,20 +39,20 @@ SatinProfileParams satinProfileParams(const Json& params) {
     }
     if (list.size() == branches->size()) out.subpathWidthProfiles = std::move(list);
   }
-  out.foam = isTrue(member(params, "foam"));
-  if (const Json* tilt = member(params, "tiltDeg"); isFinite(tilt)) out.tiltDeg = numberOf(tilt);
-  if (const Json* cap = member(params, "cap"); isString(cap)) out.cap = textOf(cap);
+  out.foam = internal::isTrue(member(params, "foam"));
+  if (const Json* tilt = member(params, "tiltDeg"); isFinite(tilt)) out.tiltDeg = internal::numberOf(tilt);
+  if (const Json* cap = member(params, "cap"); internal::isString(cap)) out.cap = internal::textOf(cap);
   return out;
 }
 
 std::optional<std::string> satinOutlinePathText(const Json& pathJson, const Json& params) {
-  if (!isOneOf(member(params, "mode"), {"satin"})) return std::nullopt;
-  Result<Path> path = pathFromJson(pathJson);
+  if (!internal::isOneOf(member(params, "mode"), {"satin"})) return std::nullopt;
+  Result<geometry::Path> path = geometry::pathFromJson(pathJson);
   if (path.isError()) return std::nullopt;
-  std::optional<std::vector<Polyline>> rings = widthProfileOutline(path.value(), satinProfileParams(params));
+  std::optional<std::vector<geometry::Polyline>> rings = widthProfileOutline(path.value(), satinProfileParams(params));
   if (!rings || rings->empty()) return std::nullopt;
   std::string text;
-  for (const Polyline& ring : *rings) {
+  for (const geometry::Polyline& ring : *rings) {
     if (ring.empty()) continue;
     if (!text.empty()) text += ' ';
     text += "M ";

@@ -19,6 +19,6 @@ std::optional<std::string> satinOutlinePathText(const Json& path, const Json& sa
 
 // The profile fields of satin params as the outline builder reads them;
 // fields that break their rule are left at their defaults.
-SatinProfileParams satinProfileParams(const Json& satinParams);
+geometry::SatinProfileParams satinProfileParams(const Json& satinParams);
 
 }  // namespace tsr::model

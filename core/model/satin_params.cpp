@@ -7,6 +7,12 @@
 #include "model/stitch_params.h"
 
 namespace tsr::model {
+
+using internal::failure;
+using internal::isFinite;
+using internal::member;
+using internal::numberOf;
+
 namespace {
 
 // Bounds that keep a branch profile list (one per subpath of a joined
@@ -20,7 +26,7 @@ constexpr double kMinProfileStep = 0.001;
 
 bool isProfilePoint(const Json& point) {
   return point.is_object() && isFinite(member(point, "position")) &&
-         isFiniteIn(member(point, "widthMm"), 0, kMaxProfileWidthMm);
+         internal::isFiniteIn(member(point, "widthMm"), 0, kMaxProfileWidthMm);
 }
 
 Json profilePoint(const Json& point) {
@@ -86,7 +92,7 @@ bool isValidWidthProfile(const Json* profile) {
 
 double clampSatinWidth(double widthMm) {
   if (!std::isfinite(widthMm)) return 1;
-  return clampNumber(widthMm, 1, 8);
+  return internal::clampNumber(widthMm, 1, 8);
 }
 
 namespace internal {
@@ -140,7 +146,7 @@ Json satinDefaultsForNewObjects(const Json& satin) {
 }
 
 Json reverseWidthProfile(const Json& params) {
-  if (!isOneOf(member(params, "mode"), {"satin"})) return params;
+  if (!internal::isOneOf(member(params, "mode"), {"satin"})) return params;
   const Json* profile = member(params, "widthProfile");
   if (!isValidWidthProfile(profile)) return params;
   Json reversed = Json::array();
@@ -159,10 +165,10 @@ double satinReach(const Json& params) {
   const double widthMm = isFinite(width) ? numberOf(width) : 0;
   const Json* profile = member(params, "widthProfile");
   const bool validProfile = isValidWidthProfile(profile);
-  const bool foam = isTrue(member(params, "foam"));
+  const bool foam = internal::isTrue(member(params, "foam"));
   const Json* branches = member(params, "subpathWidthProfiles");
   double widest = widthMm;
-  if (isOneOf(member(params, "pathRole"), {"centerline"}) && isList(branches)) {
+  if (internal::isOneOf(member(params, "pathRole"), {"centerline"}) && internal::isList(branches)) {
     for (const Json& branch : *branches) {
       if (!branch.is_array()) continue;
       for (const Json& point : branch) {
@@ -176,7 +182,7 @@ double satinReach(const Json& params) {
   const Json* cap = member(params, "cap");
   const Json* tilt = member(params, "tiltDeg");
   const bool tilted = isFinite(tilt) && numberOf(tilt) != 0;
-  if (validProfile && isString(cap) && textOf(cap) != "none" && !foam && !tilted) reach *= 1.3;
+  if (validProfile && internal::isString(cap) && internal::textOf(cap) != "none" && !foam && !tilted) reach *= 1.3;
   return reach;
 }
 
@@ -184,15 +190,15 @@ SatinParams satinParamsFrom(const Json& params) {
   SatinParams out;
   out.profile = satinProfileParams(params);
   if (const Json* spacing = member(params, "spacingMm"); isFinite(spacing)) out.spacingMm = numberOf(spacing);
-  const std::string underlay = textMember(params, "underlay");
+  const std::string underlay = internal::textMember(params, "underlay");
   if (underlay == "centerWalk") out.underlay = SatinUnderlay::kCenterWalk;
   if (underlay == "zigzag") out.underlay = SatinUnderlay::kZigzag;
   if (underlay == "centerZigzag") out.underlay = SatinUnderlay::kCenterZigzag;
-  const std::string style = textMember(params, "style");
+  const std::string style = internal::textMember(params, "style");
   if (style == "auto") out.style = SatinStyle::kAuto;
   if (style == "centerline") out.style = SatinStyle::kCenterline;
   if (style == "contour") out.style = SatinStyle::kContour;
-  out.autoDensity = isTrue(member(params, "autoDensity"));
+  out.autoDensity = internal::isTrue(member(params, "autoDensity"));
   if (const Json* len = member(params, "maxStitchLenMm"); isFinite(len)) out.maxStitchLenMm = numberOf(len);
   return out;
 }

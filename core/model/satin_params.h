@@ -29,7 +29,7 @@ enum class SatinStyle {
 struct SatinParams {
   // Width, profiles, role, foam, tilt and cap as the profile functions
   // read them.
-  SatinProfileParams profile{};
+  geometry::SatinProfileParams profile{};
   double spacingMm = 0;
   SatinUnderlay underlay = SatinUnderlay::kNone;
   std::optional<SatinStyle> style{};

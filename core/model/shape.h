@@ -49,11 +49,11 @@ double trapezoidAngleBound(double w, double h);
 // The shape in its box as one closed subpath (two for the donut).
 // Parameters outside their ranges are clamped, missing ones take their
 // defaults; params may be any record (or null).
-Path buildShape(std::string_view shape, const ShapeBox& box, const Json& params);
+geometry::Path buildShape(std::string_view shape, const ShapeBox& box, const Json& params);
 
 // The generator's path: built, rotated about the box centre, reversed,
 // restarted and placed as the shape record says.
-Path shapePath(const Json& spec);
+geometry::Path shapePath(const Json& spec);
 
 // The generator's one object. `existing` is the object it replaces (its id,
 // name, visibility, lock and group stay), or null for a new one.
@@ -61,6 +61,6 @@ Result<Json> shapeObject(const Json& spec, const std::string& generatorId, const
 
 // The affine mapping path a onto path b point for point (anchors, then the
 // handles present), when one exists and is exact within 1e-6.
-std::optional<Affine> pathTransform(const Path& a, const Path& b);
+std::optional<geometry::Affine> pathTransform(const geometry::Path& a, const geometry::Path& b);
 
 }  // namespace tsr::model

@@ -15,6 +15,16 @@
 #include "model/stitch_params.h"
 
 namespace tsr::model {
+
+using geometry::Anchor;
+using geometry::Path;
+using geometry::Point;
+using geometry::Subpath;
+using internal::isFinite;
+using internal::isString;
+using internal::member;
+using internal::numberOf;
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -46,12 +56,12 @@ class Params {
   explicit Params(const Json& raw) : m_raw(raw) {}
   double get(const char* name, double fallback, double low, double high) const {
     const Json* value = member(m_raw, name);
-    return clampNumber(isFinite(value) ? numberOf(value) : fallback, low, high);
+    return internal::clampNumber(isFinite(value) ? numberOf(value) : fallback, low, high);
   }
   int points(double fallback) const {
     const Json* value = member(m_raw, "points");
     const double raw = isFinite(value) ? numberOf(value) : fallback;
-    return static_cast<int>(clampNumber(std::floor(raw + 0.5), 3, 24));
+    return static_cast<int>(internal::clampNumber(std::floor(raw + 0.5), 3, 24));
   }
 
  private:
@@ -286,7 +296,9 @@ void reversePath(Path& path) {
 void restartSubpath(Path& path, const Json& start) {
   const Json* sub = member(start, "sub");
   const Json* near = member(start, "near");
-  if (!isInteger(sub) || !isPoint(near) || numberOf(sub) < 0 || numberOf(sub) >= double(path.subpaths.size())) return;
+  if (!internal::isInteger(sub) || !internal::isPoint(near) || numberOf(sub) < 0 ||
+      numberOf(sub) >= double(path.subpaths.size()))
+    return;
   std::vector<Anchor>& anchors = path.subpaths[static_cast<std::size_t>(numberOf(sub))].anchors;
   const Point target{numberOf(member(*near, "x")), numberOf(member(*near, "y"))};
   std::size_t best = 0;
@@ -302,15 +314,15 @@ Path shapePath(const Json& spec) {
   const ShapeBox box = specBox(spec);
   const Json* shape = member(spec, "shape");
   const Json* params = member(spec, "params");
-  Path path = buildShape(isString(shape) ? textOf(shape) : "rect", box, params ? *params : Json());
+  Path path = buildShape(isString(shape) ? internal::textOf(shape) : "rect", box, params ? *params : Json());
   if (const Json* r = member(spec, "rotationDeg"); isFinite(r) && numberOf(r) != 0) {
     const Point centre{box.x + box.w / 2, box.y + box.h / 2};
     const double angle = radians(numberOf(r));
     path = mapPath(path, [&](Point p) { return rotate(p, angle, centre); });
   }
-  if (isTrue(member(spec, "pathReversed"))) reversePath(path);
-  if (const Json* start = member(spec, "pathStart"); isRecord(start)) restartSubpath(path, *start);
-  if (auto placement = affineOf(member(spec, "placement"))) {
+  if (internal::isTrue(member(spec, "pathReversed"))) reversePath(path);
+  if (const Json* start = member(spec, "pathStart"); internal::isRecord(start)) restartSubpath(path, *start);
+  if (auto placement = internal::affineOf(member(spec, "placement"))) {
     path = mapPath(path, [&](Point p) { return applyAffine(*placement, p); });
   }
   return path;
@@ -323,15 +335,15 @@ Result<Json> shapeObject(const Json& spec, const std::string& generatorId, const
   raw["path"] = pathToJson(shapePath(spec));
   raw["colorId"] = spec.value("colorId", Json(""));
   Json stitch = spec.contains("stitch") ? spec["stitch"] : Json();
-  if (auto placement = affineOf(member(spec, "placement"))) {
-    Json mapped = transformStitchParams(stitch, *placement);
+  if (auto placement = internal::affineOf(member(spec, "placement"))) {
+    Json mapped = geometry::transformStitchParams(stitch, *placement);
     if (const Json* guide = member(stitch, "guidePathId")) mapped["guidePathId"] = *guide;
     stitch = std::move(mapped);
   }
   raw["params"] = std::move(stitch);
-  raw["visible"] = existing ? !isFalse(member(*existing, "visible")) : true;
-  raw["locked"] = existing ? isTrue(member(*existing, "locked")) : false;
-  if (existing) copyMember(raw, *existing, "groupId");
+  raw["visible"] = existing ? !internal::isFalse(member(*existing, "visible")) : true;
+  raw["locked"] = existing ? internal::isTrue(member(*existing, "locked")) : false;
+  if (existing) internal::copyMember(raw, *existing, "groupId");
   raw["genId"] = generatorId;
   return validateDesignObject(raw, 0);
 }
@@ -368,7 +380,7 @@ double snapInteger(double v) {
 
 }  // namespace
 
-std::optional<Affine> pathTransform(const Path& a, const Path& b) {
+std::optional<geometry::Affine> pathTransform(const Path& a, const Path& b) {
   if (!sameStructure(a, b)) return std::nullopt;
   const std::vector<Point> pa = pathPoints(a), pb = pathPoints(b);
   if (pa.empty() || pa.size() != pb.size()) return std::nullopt;
@@ -376,7 +388,7 @@ std::optional<Affine> pathTransform(const Path& a, const Path& b) {
   for (std::size_t n = 1; n < pa.size() && i == 0; ++n) {
     if (distance(pa[n], pa[0]) >= 1e-8) i = n;
   }
-  Affine m = {1, 0, 0, 1, pb[0].x - pa[0].x, pb[0].y - pa[0].y};
+  geometry::Affine m = {1, 0, 0, 1, pb[0].x - pa[0].x, pb[0].y - pa[0].y};
   if (i != 0) {
     const Point u1 = subtract(pa[i], pa[0]), v1 = subtract(pb[i], pb[0]);
     for (std::size_t n = i + 1; n < pa.size() && j == 0; ++n) {

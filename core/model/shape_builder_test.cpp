@@ -8,6 +8,12 @@
 #include "model/shape.h"
 
 namespace tsr::model {
+
+using geometry::Affine;
+using geometry::Path;
+using geometry::Point;
+using geometry::Subpath;
+
 namespace {
 
 std::size_t anchorCount(const Path& path) {
@@ -46,7 +52,7 @@ TEST(ShapeBuilder, EveryShapeIsOneClosedOutlineInsideItsBox) {
       EXPECT_TRUE(s.closed);
       EXPECT_GT(turning(s), 0) << "runs clockwise on screen";
     }
-    const Box bounds = pathBox(path, 0.01);
+    const geometry::Box bounds = pathBox(path, 0.01);
     EXPECT_GE(bounds.minX, box.x - 1e-9);
     EXPECT_GE(bounds.minY, box.y - 1e-9);
     EXPECT_LE(bounds.maxX, box.x + box.w + 1e-9);
@@ -100,7 +106,7 @@ TEST(ShapeBuilder, DropBendLeavesTheLowerThird) {
   // Every point of the outline below two thirds of the height is where it was.
   const auto before = flattenPath(straight, 0.01);
   const auto after = flattenPath(bent, 0.01);
-  auto lowestLeft = [&](const std::vector<FlatPolyline>& lines) {
+  auto lowestLeft = [&](const std::vector<geometry::FlatPolyline>& lines) {
     double x = 1e9;
     for (Point p : lines[0].points) {
       if (p.y > 2 * box.h / 3 + 0.5) x = std::min(x, p.x);
@@ -163,15 +169,15 @@ TEST(PathTransform, FindsTheRigidMapOrNone) {
   ASSERT_TRUE(rotation);
   EXPECT_EQ(*rotation, (Affine{0, 1, -1, 0, 10, 0}));
   Path extra = square;
-  extra.subpaths[0].anchors.push_back(Anchor{.p = {1, 1}});
+  extra.subpaths[0].anchors.push_back(geometry::Anchor{.p = {1, 1}});
   EXPECT_FALSE(pathTransform(square, extra));
   // Same structure, but one point moved on its own: no single transform.
   Path bent = square;
   bent.subpaths[0].anchors[3].p.x += 0.5;
   EXPECT_FALSE(pathTransform(square, bent));
   // All points on one line: the similarity of the line.
-  const Path line = polylinePath({{0, 0}, {1, 0}, {3, 0}});
-  auto scaled = pathTransform(line, polylinePath({{0, 0}, {0, 2}, {0, 6}}));
+  const Path line = geometry::polylinePath({{0, 0}, {1, 0}, {3, 0}});
+  auto scaled = pathTransform(line, geometry::polylinePath({{0, 0}, {0, 2}, {0, 6}}));
   ASSERT_TRUE(scaled);
   EXPECT_EQ(*scaled, (Affine{0, 2, -2, 0, 0, 0}));
 }

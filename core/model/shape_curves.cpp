@@ -11,6 +11,11 @@
 #include "model/shape.h"
 
 namespace tsr::model {
+
+using geometry::Anchor;
+using geometry::Path;
+using geometry::Point;
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -251,19 +256,19 @@ Path dropShape(const ShapeBox& box, double curve, double tipPosition, double ben
   }
   if (bend != 0 && box.w > 0 && box.h > 0) anchors = bendOutline(anchors, Bend{box, bend});
   Path path;
-  path.subpaths.push_back(Subpath{.closed = true, .anchors = std::move(anchors)});
+  path.subpaths.push_back(geometry::Subpath{.closed = true, .anchors = std::move(anchors)});
   return path;
 }
 
 Path cloudShape(const ShapeBox& box) {
   static const std::vector<Point> unit = [] { return resampleClosed(cloudEdge(), 64); }();
-  Box bounds;
+  geometry::Box bounds;
   for (Point p : unit) extendBox(bounds, p);
   const double sx = bounds.maxX > bounds.minX ? box.w / (bounds.maxX - bounds.minX) : 0;
   const double sy = bounds.maxY > bounds.minY ? box.h / (bounds.maxY - bounds.minY) : 0;
   std::vector<Point> points;
   for (Point p : unit) points.push_back({box.x + (p.x - bounds.minX) * sx, box.y + (p.y - bounds.minY) * sy});
-  Subpath subpath{.closed = true};
+  geometry::Subpath subpath{.closed = true};
   const std::size_t n = points.size();
   for (std::size_t i = 0; i < n; ++i) {
     const Point d = scale(subtract(points[(i + 1) % n], points[(i + n - 1) % n]), 0.16);

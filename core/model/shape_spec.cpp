@@ -5,6 +5,12 @@
 #include "model/stitch_params.h"
 
 namespace tsr::model {
+
+using internal::isFinite;
+using internal::isRecord;
+using internal::isString;
+using internal::member;
+
 namespace {
 
 constexpr std::array<std::string_view, 18> kShapeNames = {
@@ -45,7 +51,7 @@ bool isShapeName(std::string_view name) {
 
 std::optional<Json> readShapeSpec(const Json& raw) {
   const Json* shape = member(raw, "shape");
-  if (!isString(shape) || !isShapeName(textOf(shape)) || !isString(member(raw, "colorId")) ||
+  if (!isString(shape) || !isShapeName(internal::textOf(shape)) || !isString(member(raw, "colorId")) ||
       !isString(member(raw, "name"))) {
     return std::nullopt;
   }
@@ -55,18 +61,18 @@ std::optional<Json> readShapeSpec(const Json& raw) {
   if (stitch.isError()) return std::nullopt;
   Json out = jsonRecord(11);
   out["kind"] = "shape";
-  copyMember(out, raw, "placement");
-  if (isTrue(member(raw, "pathReversed"))) out["pathReversed"] = true;
+  internal::copyMember(out, raw, "placement");
+  if (internal::isTrue(member(raw, "pathReversed"))) out["pathReversed"] = true;
   if (const Json* start = member(raw, "pathStart"); isRecord(start)) {
     const Json* near = member(*start, "near");
-    if (isInteger(member(*start, "sub")) && isPoint(near)) {
-      out["pathStart"] = Json{{"sub", (*start)["sub"]}, {"near", pointOf(near)}};
+    if (internal::isInteger(member(*start, "sub")) && internal::isPoint(near)) {
+      out["pathStart"] = Json{{"sub", (*start)["sub"]}, {"near", internal::pointOf(near)}};
     }
   }
   out["shape"] = *shape;
   out["box"] = std::move(*box);
   out["params"] = readParameters(member(raw, "params"));
-  if (const Json* r = member(raw, "rotationDeg"); isFinite(r) && numberOf(r) != 0) out["rotationDeg"] = *r;
+  if (const Json* r = member(raw, "rotationDeg"); isFinite(r) && internal::numberOf(r) != 0) out["rotationDeg"] = *r;
   out["colorId"] = raw["colorId"];
   out["stitch"] = stitch.releaseValue();
   out["name"] = raw["name"];
@@ -76,7 +82,7 @@ std::optional<Json> readShapeSpec(const Json& raw) {
 bool usesNewerShapes(const Json& spec) {
   const Json* shape = member(spec, "shape");
   if (!isString(shape)) return false;
-  const std::string& name = textOf(shape);
+  const std::string& name = internal::textOf(shape);
   if (name == "moon" || name == "diamond" || name == "pie" || name == "trapezoid") return true;
   const Json* params = member(spec, "params");
   if (!isRecord(params)) return false;

@@ -12,6 +12,13 @@
 #include "model/internal/json_fields.h"
 
 namespace tsr::model {
+
+using internal::isList;
+using internal::isRecord;
+using internal::isString;
+using internal::member;
+using internal::textOf;
+
 namespace {
 
 constexpr std::size_t kMaxOriginals = 512;
@@ -20,7 +27,7 @@ constexpr std::size_t kMaxOrderIds = 100'000;
 constexpr std::size_t kMaxIdUnits = 256;
 constexpr std::size_t kMaxVersionWithoutBuilds = 13;
 
-Error retired() { return failure("invalid retired stitch construction"); }
+Error retired() { return internal::failure("invalid retired stitch construction"); }
 
 bool isId(const Json& value) {
   return value.is_string() && !value.get_ref<const std::string&>().empty() &&
@@ -40,7 +47,7 @@ std::optional<std::vector<std::string>> idList(const Json* raw, std::size_t limi
   return ids;
 }
 
-bool isBuild(const Json& generator) { return isOneOf(member(generator, "kind"), {"stitch-build"}); }
+bool isBuild(const Json& generator) { return internal::isOneOf(member(generator, "kind"), {"stitch-build"}); }
 
 std::set<std::string> paletteIds(const Json& project) {
   std::set<std::string> ids;
@@ -67,7 +74,7 @@ Result<Build> readBuild(const std::string& id, const Json& raw, const std::set<s
   const Json* assignments = member(raw, "assignments");
   if (!isList(originals) || originals->empty() || originals->size() > kMaxOriginals || !order || !barriers ||
       !isList(assignments) || assignments->size() > kMaxAssignments ||
-      !isFiniteIn(member(raw, "overlapMm"), 0, 2) || !isBoolean(member(raw, "thin"))) {
+      !internal::isFiniteIn(member(raw, "overlapMm"), 0, 2) || !internal::isBoolean(member(raw, "thin"))) {
     return retired();
   }
   const std::set<std::string> inOrder(order->begin(), order->end());

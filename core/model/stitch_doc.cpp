@@ -12,9 +12,17 @@
 #include "model/project.h"
 
 namespace tsr::model {
-namespace {
 
-using namespace internal;
+using internal::isFinite;
+using internal::isList;
+using internal::isOneOf;
+using internal::isRecord;
+using internal::isString;
+using internal::isTrue;
+using internal::member;
+using internal::numberOf;
+
+namespace {
 
 constexpr std::array<std::string_view, 6> kCommands = {"stitch", "jump", "trim", "stop", "colorChange", "end"};
 constexpr std::array<const char*, 8> kFallbackColors = {"#2f6df0", "#e14b3b", "#1f9d55", "#e6a817",
@@ -23,17 +31,19 @@ constexpr std::array<const char*, 4> kSourceKeys = {"stopSource", "quiltSource",
 
 int commandCode(const Json* cmd) {
   for (std::size_t i = 0; i < kCommands.size(); ++i) {
-    if (isString(cmd) && textOf(cmd) == kCommands[i]) return static_cast<int>(i);
+    if (isString(cmd) && internal::textOf(cmd) == kCommands[i]) return static_cast<int>(i);
   }
   return 0;
 }
 
 bool hasMode(const Json& object, const std::function<bool(const Json&)>& test) {
   Json holder{{"objects", Json::array({object})}};
-  return anyParams(holder, kObjectParams, test);
+  return anyParams(holder, internal::kObjectParams, test);
 }
-bool isRedworkParams(const Json& p) { return isMode(p, "running") && isOneOf(member(p, "route"), {"redwork"}); }
-bool isQuiltParams(const Json& p) { return isMode(p, "quilt"); }
+bool isRedworkParams(const Json& p) {
+  return internal::isMode(p, "running") && isOneOf(member(p, "route"), {"redwork"});
+}
+bool isQuiltParams(const Json& p) { return internal::isMode(p, "quilt"); }
 
 const Json* sourceObject(const Json& block) {
   const Json* source = member(block, "source");
@@ -61,7 +71,7 @@ Json fileBlock(const Json& block) {
     color.erase("locked");
   }
   out["color"] = std::move(color);
-  if (const Json* name = member(block, "name"); isNonEmptyString(name)) out["name"] = *name;
+  if (const Json* name = member(block, "name"); internal::isNonEmptyString(name)) out["name"] = *name;
   if (isTrue(member(block, "hidden"))) out["hidden"] = true;
   if (const Json* object = sourceObject(block)) {
     if (const char* key = sourceKeyFor(*object)) out[key] = *object;
@@ -99,7 +109,7 @@ Json readStitches(const Json* raw) {
     if (!entry.is_array() || entry.size() < 2 || !isFinite(&entry[0]) || !isFinite(&entry[1])) continue;
     const Json* code = entry.size() > 2 ? &entry[2] : nullptr;
     std::string_view cmd = kCommands[0];
-    if (isInteger(code) && numberOf(code) >= 0 && numberOf(code) < kCommands.size()) {
+    if (internal::isInteger(code) && numberOf(code) >= 0 && numberOf(code) < kCommands.size()) {
       cmd = kCommands[static_cast<std::size_t>(numberOf(code))];
     }
     Json stitch = jsonRecord(3);
@@ -205,11 +215,11 @@ Result<Json> parseStitchDoc(std::string_view text, UuidSource& uuids) {
   Json file = TSR_TRY(readJsonText(text, JsonTextLimits{.maxBytes = kMaxStitchDocBytes}));
   const Json* rawBlocks = member(file, "blocks");
   if (!isOneOf(member(file, "kind"), {"tessaryn-stitchdoc", "hemforge-stitchdoc"}) || !isList(rawBlocks)) {
-    return failure("Not a Tessaryn stitch document");
+    return internal::failure("Not a Tessaryn stitch document");
   }
   if (const Json* version = member(file, "version"); version && version->is_number()) {
-    if (!isInteger(version) || numberOf(version) < 1 || numberOf(version) > 3) {
-      return failure("unsupported stitch document version " + formatNumber(numberOf(version)));
+    if (!internal::isInteger(version) || numberOf(version) < 1 || numberOf(version) > 3) {
+      return internal::failure("unsupported stitch document version " + formatNumber(numberOf(version)));
     }
   }
   Json blocks = Json::array();

@@ -8,6 +8,16 @@
 #include "model/internal/json_fields.h"
 
 namespace tsr::model {
+
+using internal::failure;
+using internal::isList;
+using internal::isPoint;
+using internal::isRecord;
+using internal::isString;
+using internal::member;
+using internal::numberOf;
+using internal::textOf;
+
 namespace {
 
 constexpr double kMaxMagnitude = 100'000;
@@ -17,7 +27,7 @@ constexpr std::size_t kMaxOrderGroupUnits = 200;
 constexpr double kPoseTolerance = 0.00001;
 
 bool isFontNumber(const Json* value) {
-  return isFinite(value) && std::fabs(numberOf(value)) <= kMaxMagnitude;
+  return internal::isFinite(value) && std::fabs(numberOf(value)) <= kMaxMagnitude;
 }
 bool isFontText(const Json* value) {
   return isString(value) && utf16Length(textOf(value)) <= kMaxTextUnits;
@@ -49,7 +59,7 @@ Result<Json> readCommands(const Json* raw, std::size_t& colorChanges, bool& hasN
     if (!command.is_object()) return failure("Invalid stitch font object");
     const Json* cmd = member(command, "cmd");
     if (!isString(cmd)) return failure("Invalid stitch font text");
-    if (!isOneOf(cmd, {"stitch", "jump", "trim", "stop", "colorChange", "end"})) {
+    if (!internal::isOneOf(cmd, {"stitch", "jump", "trim", "stop", "colorChange", "end"})) {
       return failure("Invalid stitch font command");
     }
     if (!isFontNumber(member(command, "x")) || !isFontNumber(member(command, "y"))) {
@@ -154,14 +164,15 @@ Result<Json> validateStitchFont(const Json& raw) {
   for (const char* key : {"id", "contentVersion", "name", "family", "sizeLabel", "nominalHeightMm"}) {
     out[key] = raw[key];
   }
-  if (const Json* multicolor = member(raw, "multicolor"); isBoolean(multicolor)) out["multicolor"] = *multicolor;
+  if (const Json* multicolor = member(raw, "multicolor"); internal::isBoolean(multicolor))
+    out["multicolor"] = *multicolor;
   if (capHeight) out["capHeightMm"] = *capHeight;
   out["letterSpacingMm"] = raw["letterSpacingMm"];
   out["wordSpacingMm"] = raw["wordSpacingMm"];
   out["glyphs"] = std::move(glyphs);
   const Json* source = member(raw, "source");
-  out["source"] = isOneOf(source, {"bx", "letters"}) ? *source : Json("backup");
-  if (isTrue(member(raw, "favorite"))) out["favorite"] = true;
+  out["source"] = internal::isOneOf(source, {"bx", "letters"}) ? *source : Json("backup");
+  if (internal::isTrue(member(raw, "favorite"))) out["favorite"] = true;
   return out;
 }
 
@@ -169,10 +180,10 @@ Result<Json> validateStitchSource(const Json& raw, std::size_t subpathCount) {
   const Json* frameSubpath = member(raw, "frameSubpath");
   const Json* frame = member(raw, "frame");
   const Json* threadIds = member(raw, "threadIds");
-  bool valid = raw.is_object() && isString(member(raw, "fontId")) &&
-               isString(member(raw, "contentVersion")) && isInteger(frameSubpath) &&
-               numberOf(frameSubpath) >= 0 && numberOf(frameSubpath) + 3 == double(subpathCount) &&
-               isList(frame) && frame->size() == 3 && isList(threadIds);
+  bool valid = raw.is_object() && isString(member(raw, "fontId")) && isString(member(raw, "contentVersion")) &&
+               internal::isInteger(frameSubpath) && numberOf(frameSubpath) >= 0 &&
+               numberOf(frameSubpath) + 3 == double(subpathCount) && isList(frame) && frame->size() == 3 &&
+               isList(threadIds);
   for (std::size_t i = 0; valid && i < threadIds->size(); ++i) valid = (*threadIds)[i].is_string();
   if (!valid) return failure("invalid stitch font source");
   const Json* group = member(raw, "colorOrderGroup");
@@ -185,7 +196,7 @@ Result<Json> validateStitchSource(const Json& raw, std::size_t subpathCount) {
   Json points = Json::array();
   for (const Json& point : *frame) {
     if (!isPoint(&point)) return failure("invalid point in stitch font frame");
-    points.push_back(pointOf(&point));
+    points.push_back(internal::pointOf(&point));
   }
   Json out = jsonRecord(7);
   out["fontId"] = raw["fontId"];
@@ -230,7 +241,7 @@ Result<GlyphPose> placeStitchGlyph(const Json& object) {
   const Json* frameSubpath = member(*source, "frameSubpath");
   const Json* path = member(object, "path");
   const Json* subpaths = path ? member(*path, "subpaths") : nullptr;
-  if (!isList(frame) || frame->size() != 3 || !isInteger(frameSubpath) || numberOf(frameSubpath) < 0 ||
+  if (!isList(frame) || frame->size() != 3 || !internal::isInteger(frameSubpath) || numberOf(frameSubpath) < 0 ||
       !isList(subpaths)) {
     return failure("Stitch font pose missing");
   }

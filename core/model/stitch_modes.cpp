@@ -3,6 +3,11 @@
 #include "model/internal/json_fields.h"
 
 namespace tsr::model {
+
+using internal::finiteOr;
+using internal::member;
+using internal::textMember;
+
 namespace {
 
 QuiltParams quiltParamsFrom(const Json& raw) {
@@ -28,15 +33,16 @@ AppliqueParams appliqueParamsFrom(const Json& raw) {
   if (cover == "running") out.coverStitch = AppliqueCover::kRunning;
   if (cover == "none") out.coverStitch = AppliqueCover::kNone;
   out.coverRunStitchLenMm = finiteOr(raw, "coverRunStitchLenMm", out.coverRunStitchLenMm);
-  out.coverRunBean = isTrue(member(raw, "coverRunBean"));
-  if (const Json* fabric = member(raw, "fabric"); isString(fabric)) out.fabric = textOf(fabric);
-  out.isPatch = isTrue(member(raw, "isPatch"));
-  if (const Json* gaps = member(raw, "coverGaps"); isList(gaps)) {
+  out.coverRunBean = internal::isTrue(member(raw, "coverRunBean"));
+  if (const Json* fabric = member(raw, "fabric"); internal::isString(fabric)) out.fabric = internal::textOf(fabric);
+  out.isPatch = internal::isTrue(member(raw, "isPatch"));
+  if (const Json* gaps = member(raw, "coverGaps"); internal::isList(gaps)) {
     for (const Json& gap : *gaps) {
       out.coverGaps.push_back(CoverGap{finiteOr(gap, "sub", 0), finiteOr(gap, "from", 0), finiteOr(gap, "to", 0)});
     }
   }
-  if (const Json* len = member(raw, "maxStitchLenMm"); isFinite(len)) out.maxStitchLenMm = numberOf(len);
+  if (const Json* len = member(raw, "maxStitchLenMm"); internal::isFinite(len))
+    out.maxStitchLenMm = internal::numberOf(len);
   return out;
 }
 
@@ -48,7 +54,7 @@ StitchMode stitchModeNamed(std::string_view name) {
       {"running", StitchMode::kRunning},   {"quilt", StitchMode::kQuilt}, {"applique", StitchMode::kApplique},
       {"ith", StitchMode::kIth},           {"manual", StitchMode::kManual},
   };
-  return valueNamed(name, kModes).value_or(StitchMode::kUnknown);
+  return internal::valueNamed(name, kModes).value_or(StitchMode::kUnknown);
 }
 
 StitchParams stitchParamsFrom(const Json& params) {

@@ -68,7 +68,7 @@ TEST(StitchParamsFrom, EachModeReadsWhatItsValidatorKept) {
 }
 
 TEST(StitchParamsFrom, InTheHoopRecordKeepsStepsAndReferences) {
-  Json raw = ith::fixtures::turnFlatParams();
+  Json raw = testing::turnFlatParams();
   raw["backSeamInsetMm"] = 1.5;
   raw.erase("frontSeamOffsetMm");
   raw["steps"][3]["objectIds"] = Json::array({"m1", "m2"});

@@ -6,6 +6,16 @@
 #include "model/ith_params.h"
 
 namespace tsr::model {
+
+using internal::clampNumber;
+using internal::failure;
+using internal::isFinite;
+using internal::isList;
+using internal::isOneOf;
+using internal::isTrue;
+using internal::member;
+using internal::numberOf;
+
 namespace {
 
 const std::initializer_list<std::string_view> kRetiredTurnStyles = {
@@ -32,11 +42,11 @@ void copyIfOneOf(Json& out, const Json& raw, const char* key,
 // A gradient that cannot name its second colour or place its blend is no
 // gradient; it vanishes rather than failing the whole object.
 std::optional<Json> readGradient(const Json* raw) {
-  if (!isRecord(raw)) return std::nullopt;
+  if (!internal::isRecord(raw)) return std::nullopt;
   const Json* colorId = member(*raw, "colorId");
   const Json* position = member(*raw, "position");
   const Json* width = member(*raw, "width");
-  if (!isNonEmptyString(colorId) || !isFinite(position) || !isFinite(width)) return std::nullopt;
+  if (!internal::isNonEmptyString(colorId) || !isFinite(position) || !isFinite(width)) return std::nullopt;
   Json out = Json::object();
   out["colorId"] = *colorId;
   out["position"] = clampNumber(numberOf(position), 0, 1);
@@ -56,11 +66,11 @@ Result<Json> readFillAngleLines(const Json& lines, const std::string& context) {
     Json line = Json::object();
     for (const char* end : {"start", "end"}) {
       const Json* point = member(lines[i], end);
-      if (!isPoint(point)) {
+      if (!internal::isPoint(point)) {
         return failure("invalid point in " + context + " fillAngleLines[" + std::to_string(i) +
                        "]." + end);
       }
-      line[end] = pointOf(point);
+      line[end] = internal::pointOf(point);
     }
     out.push_back(std::move(line));
   }
@@ -71,8 +81,8 @@ std::optional<Json> readGuideCurve(const Json* raw) {
   if (!isList(raw) || raw->size() < 2) return std::nullopt;
   Json out = Json::array();
   for (const Json& point : *raw) {
-    if (!isPoint(&point)) return std::nullopt;
-    out.push_back(pointOf(&point));
+    if (!internal::isPoint(&point)) return std::nullopt;
+    out.push_back(internal::pointOf(&point));
   }
   return out;
 }
@@ -97,12 +107,12 @@ Result<Json> validateFill(const Json& raw, const std::string& context) {
                "contour", "satin", "meander", "chevron"});
   copyFinite(out, raw, {"patternAngleDeg", "satinSplitMm"});
   copyIfOneOf(out, raw, "fanDensity", {"off", "normal", "strong"});
-  if (const Json* edge = member(raw, "edgeContour"); isBoolean(edge)) out["edgeContour"] = *edge;
+  if (const Json* edge = member(raw, "edgeContour"); internal::isBoolean(edge)) out["edgeContour"] = *edge;
   if (isTrue(member(raw, "coverThin"))) out["coverThin"] = true;
   if (const Json* lines = member(raw, "fillAngleLines"); isList(lines)) {
     out["fillAngleLines"] = TSR_TRY(readFillAngleLines(*lines, context));
   }
-  if (const Json* guide = member(raw, "guidePathId"); isNonEmptyString(guide)) out["guidePathId"] = *guide;
+  if (const Json* guide = member(raw, "guidePathId"); internal::isNonEmptyString(guide)) out["guidePathId"] = *guide;
   if (auto curve = readGuideCurve(member(raw, "guideCurve"))) out["guideCurve"] = std::move(*curve);
   copyIfOneOf(out, raw, "guideMode", {"across"});
   if (isTrue(member(raw, "guideDerived"))) out["guideDerived"] = true;
@@ -130,12 +140,11 @@ Result<Json> validateRunning(const Json& raw, const std::string& context) {
 
 Result<Json> validateQuilt(const Json& raw, const std::string& context) {
   const bool valid =
-      isOneOf(member(raw, "pattern"),
-              {"lines", "diamonds", "waves", "honeycomb", "zigzag", "circles", "windmills",
-               "circles3", "stars", "stars2", "stars3", "triangles1", "triangles2"}) &&
-      isFiniteIn(member(raw, "sizeMm"), 1, 100) && isFinite(member(raw, "angleDeg")) &&
-      isFiniteIn(member(raw, "stitchLenMm"), 1, 5) &&
-      isOneOf(member(raw, "style"), {"plain", "bean", "double"}) && isBoolean(member(raw, "frame"));
+      isOneOf(member(raw, "pattern"), {"lines", "diamonds", "waves", "honeycomb", "zigzag", "circles", "windmills",
+                                       "circles3", "stars", "stars2", "stars3", "triangles1", "triangles2"}) &&
+      internal::isFiniteIn(member(raw, "sizeMm"), 1, 100) && isFinite(member(raw, "angleDeg")) &&
+      internal::isFiniteIn(member(raw, "stitchLenMm"), 1, 5) &&
+      isOneOf(member(raw, "style"), {"plain", "bean", "double"}) && internal::isBoolean(member(raw, "frame"));
   if (!valid) return failure("invalid quilt params in " + context);
   Json out = jsonRecord(20);
   out["mode"] = "quilt";
@@ -160,7 +169,7 @@ std::optional<Json> readCoverGaps(const Json* raw) {
 
 Result<Json> validateApplique(const Json& raw, const std::string& context) {
   if (!allFinite(raw, {"placementStitchLenMm", "tackStitchLenMm", "coverWidthMm", "coverSpacingMm"}) ||
-      !isString(member(raw, "fabricHex"))) {
+      !internal::isString(member(raw, "fabricHex"))) {
     return failure("invalid applique params in " + context);
   }
   Json out = jsonRecord(20);
@@ -185,8 +194,8 @@ Json validateManual(const Json& raw) {
   Json out = jsonRecord(20);
   out["mode"] = "manual";
   // Both default to on, so only the switched-off state is worth storing.
-  if (isFalse(member(raw, "tie"))) out["tie"] = false;
-  if (isFalse(member(raw, "splitLong"))) out["splitLong"] = false;
+  if (internal::isFalse(member(raw, "tie"))) out["tie"] = false;
+  if (internal::isFalse(member(raw, "splitLong"))) out["splitLong"] = false;
   return out;
 }
 
@@ -195,8 +204,8 @@ Json validateManual(const Json& raw) {
 Result<Json> validateStitchParams(const Json& raw, std::string_view contextView) {
   const std::string context(contextView);
   const Json* mode = member(raw, "mode");
-  if (!raw.is_object() || !isString(mode)) return failure("invalid stitch params in " + context);
-  const std::string& name = textOf(mode);
+  if (!raw.is_object() || !internal::isString(mode)) return failure("invalid stitch params in " + context);
+  const std::string& name = internal::textOf(mode);
   if (name == "fill") return validateFill(raw, context);
   if (name == "satin") return internal::validateSatinParams(raw, context);
   if (name == "running") return validateRunning(raw, context);

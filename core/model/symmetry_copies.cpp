@@ -9,14 +9,18 @@
 
 namespace tsr::model {
 
-using namespace internal;
+using internal::isOneOf;
+using internal::isString;
+using internal::member;
+using internal::symmetryFailure;
+using internal::textOf;
 
 namespace {
 
 const Json* shapeGeneratorOf(const Json& project, const Json& object) {
   const Json* genId = member(object, "genId");
   if (!isString(genId) || isGradientPartner(object)) return nullptr;
-  const Json* generator = generatorOf(project, textOf(genId));
+  const Json* generator = internal::generatorOf(project, textOf(genId));
   return generator && isOneOf(member(*generator, "kind"), {"shape"}) ? generator : nullptr;
 }
 
@@ -27,7 +31,7 @@ struct CopyPlan {
   const Json& link;
   std::string linkId;
   std::vector<std::string> sources;
-  std::vector<Affine> transforms;
+  std::vector<geometry::Affine> transforms;
   std::map<MemberKey, std::size_t> existing;  // (source, variant) → object index
   std::map<MemberKey, std::string> ids;
   std::set<std::string> groupsInUse;
@@ -40,9 +44,9 @@ void updateSourceGenerator(Json& out, const Json& source, const Json& generator)
   spec["colorId"] = source["colorId"];
   spec["name"] = source["name"];
   Json params = source["params"];
-  if (auto placement = affineOf(member(generator, "placement"))) {
-    if (auto inverse = invertAffine(*placement); !inverse.isError()) {
-      Json mapped = transformStitchParams(params, inverse.value());
+  if (auto placement = internal::affineOf(member(generator, "placement"))) {
+    if (auto inverse = geometry::invertAffine(*placement); !inverse.isError()) {
+      Json mapped = geometry::transformStitchParams(params, inverse.value());
       if (const Json* guide = member(params, "guidePathId")) mapped["guidePathId"] = *guide;
       params = std::move(mapped);
     }
@@ -63,11 +67,12 @@ Result<Json> buildMember(CopyPlan& plan, Json& out, const Json& source, int v, U
   const std::string sourceId = source["id"].get<std::string>();
   auto found = plan.existing.find({sourceId, v});
   const Json* existing = found == plan.existing.end() ? nullptr : &plan.project["objects"][found->second];
-  Json m = v == 0 ? source : transformObject(source, plan.transforms[v]);
-  if (v == 0 && !m.contains("stitchPlacement")) m["stitchPlacement"] = affineJson(kIdentityAffine);
+  Json m = v == 0 ? source : geometry::transformObject(source, plan.transforms[v]);
+  if (v == 0 && !m.contains("stitchPlacement")) m["stitchPlacement"] = internal::affineJson(geometry::kIdentityAffine);
   m["id"] = plan.ids.at({sourceId, v});
   m["symmetry"] = Json{{"linkId", plan.linkId}, {"sourceId", sourceId}, {"variant", v}};
-  const bool stop = existing ? isTrue(member(*existing, "stopAfter")) : isTrue(member(source, "stopAfter"));
+  const bool stop =
+      existing ? internal::isTrue(member(*existing, "stopAfter")) : internal::isTrue(member(source, "stopAfter"));
   if (stop) {
     m["stopAfter"] = true;
   } else {
@@ -109,10 +114,11 @@ Result<Json> buildMember(CopyPlan& plan, Json& out, const Json& source, int v, U
       genId = textOf(member(*existing, "genId"));
     }
     Json spec = out["generators"].contains(sourceGen) ? out["generators"][sourceGen] : *generator;
-    const Affine placement = affineOf(member(spec, "placement")).value_or(kIdentityAffine);
+    const geometry::Affine placement =
+        internal::affineOf(member(spec, "placement")).value_or(geometry::kIdentityAffine);
     Json placed = jsonRecord(spec.size() + 1);
     placed["kind"] = "shape";
-    placed["placement"] = affineJson(composeAffine(plan.transforms[v], placement));
+    placed["placement"] = internal::affineJson(geometry::composeAffine(plan.transforms[v], placement));
     for (const auto& [key, value] : spec.items()) {
       if (key != "kind" && key != "placement") placed[key] = value;
     }
@@ -129,12 +135,12 @@ Result<Json> buildMember(CopyPlan& plan, Json& out, const Json& source, int v, U
 
 Result<Json> regenerateCopyLink(const Json& project, const Json& link, UuidSource& uuids) {
   if (member(link, "joined")) return rebuildJoinedLink(project, link, uuids);
-  const Json* axis = axisById(project, textOf(member(link, "axisId")));
+  const Json* axis = internal::axisById(project, textOf(member(link, "axisId")));
   if (!axis) return symmetryFailure("symmetry.missingAxis");
   auto transforms = symmetryTransforms(symmetryAxisOf(*axis));
   if (transforms.isError()) return symmetryFailure("symmetry.invalidAxis");
   CopyPlan plan{project, link, textOf(member(link, "id")), {}, transforms.releaseValue(), {}, {}, {}};
-  const ObjectIndex index(project);
+  const internal::ObjectIndex index(project);
   for (const Json& id : link["sourceIds"]) {
     if (id.is_string() && index.find(id.get<std::string>())) plan.sources.push_back(id.get<std::string>());
   }
@@ -150,8 +156,9 @@ Result<Json> regenerateCopyLink(const Json& project, const Json& link, UuidSourc
       continue;
     }
     const Json* variant = member(*symmetry, "variant");
-    if (isInteger(variant)) {
-      plan.existing.emplace(MemberKey{textOf(member(*symmetry, "sourceId")), static_cast<int>(numberOf(variant))}, i);
+    if (internal::isInteger(variant)) {
+      plan.existing.emplace(
+          MemberKey{textOf(member(*symmetry, "sourceId")), static_cast<int>(internal::numberOf(variant))}, i);
     }
   }
   const std::size_t variants = plan.transforms.size();

@@ -17,11 +17,27 @@
 
 namespace tsr::model {
 
-using namespace internal;
+using geometry::Affine;
+using geometry::Path;
+using geometry::Point;
+using geometry::SegmentIndex;
+using geometry::WidthProfile;
+using internal::axisById;
+using internal::failure;
+using internal::generatorOf;
+using internal::isFinite;
+using internal::isList;
+using internal::isOneOf;
+using internal::isString;
+using internal::isTrue;
+using internal::member;
+using internal::numberOf;
+using internal::symmetryFailure;
+using internal::textOf;
 
 namespace {
 
-Result<Path> pathOfJson(const Json& raw) { return pathFromJson(raw); }
+Result<Path> pathOfJson(const Json& raw) { return geometry::pathFromJson(raw); }
 
 std::optional<WidthProfile> profileOf(const Json* raw) {
   if (!isList(raw)) return std::nullopt;
@@ -35,7 +51,8 @@ std::optional<WidthProfile> profileOf(const Json* raw) {
 
 Json profileJson(const WidthProfile& profile) {
   Json out = Json::array();
-  for (const WidthProfilePoint& p : profile) out.push_back(Json{{"position", p.position + 0.0}, {"widthMm", p.widthMm + 0.0}});
+  for (const geometry::WidthProfilePoint& p : profile)
+    out.push_back(Json{{"position", p.position + 0.0}, {"widthMm", p.widthMm + 0.0}});
   return out;
 }
 
@@ -81,7 +98,7 @@ Result<Json> rebuildJoinedLink(const Json& project, const Json& link, UuidSource
   const std::optional<WidthProfile> profile = satin ? profileOf(member(params, "widthProfile")) : std::nullopt;
   const double width = satin && isFinite(member(params, "widthMm")) ? numberOf(member(params, "widthMm")) : 2;
   const int sector = static_cast<int>(numberOf(member(joined, "sector")));
-  Result<JoinedResult> result = joinedSymmetry(path, symmetryAxisOf(*axis), sector, profile, width);
+  Result<geometry::JoinedResult> result = joinedSymmetry(path, symmetryAxisOf(*axis), sector, profile, width);
   if (result.isError()) {
     if (result.error().message.starts_with("symmetry.")) return symmetryFailure(result.error().message);
     return symmetryFailure("symmetry.joined.failed");
@@ -125,7 +142,7 @@ Result<Json> rebuildJoinedLink(const Json& project, const Json& link, UuidSource
   };
   std::vector<Made> made;
   for (std::size_t c = 0; c < result.value().components.size(); ++c) {
-    const JoinedComponent& component = result.value().components[c];
+    const geometry::JoinedComponent& component = result.value().components[c];
     Json object = withoutKeys(source, {"stitchPlacement", "stopAfter", "genId"});
     object["id"] = ids[c];
     object["path"] = pathToJson(component.path);
@@ -210,7 +227,7 @@ Result<Json> createJoinedSymmetry(const Json& project, const std::string& axisId
   if (!axis) return symmetryFailure("symmetry.missingAxis");
   Json out = project;
   for (const std::string& id : ids) {
-    const Json* object = objectById(out, id);
+    const Json* object = internal::objectById(out, id);
     if (!object || member(*object, "symmetry") || member(*object, "stitchSource") ||
         isTrue(member(*object, "registration")) || isTrue(member(*object, "bastingFrame")) ||
         isOneOf(member((*object)["params"], "mode"), {"ith", "manual"})) {
@@ -233,14 +250,14 @@ Result<Json> createJoinedSymmetry(const Json& project, const std::string& axisId
     for (Json& o : out["objects"]) {
       if (o["id"] == id) o["symmetry"] = Json{{"linkId", link["id"]}, {"sourceId", id}, {"variant", 0}};
     }
-    out = withRegistryEntry(out, "symmetryLinks", link["id"].get<std::string>(), link);
+    out = internal::withRegistryEntry(out, "symmetryLinks", link["id"].get<std::string>(), link);
     out = TSR_TRY(rebuildJoinedLink(out, link, uuids));
   }
   return out;
 }
 
 Result<Json> editJoinedSource(const Json& project, const std::string& linkId, const Json& path, UuidSource& uuids) {
-  const Json* link = linkById(project, linkId);
+  const Json* link = internal::linkById(project, linkId);
   if (!link || !member(*link, "joined")) return symmetryFailure("symmetry.missingAxis");
   Json updated = *link;
   Json& source = updated["joined"]["source"];
@@ -269,7 +286,7 @@ Result<Json> reconcileJoinedLink(const Json& before, const Json& after, const Js
   const std::string linkId = textOf(member(link, "id"));
   const Json* axis = axisById(after, textOf(member(link, "axisId")));
   if (!axis) return symmetryFailure("symmetry.missingAxis");
-  const Json* old = linkById(before, linkId);
+  const Json* old = internal::linkById(before, linkId);
   if (!old) return rebuildJoinedLink(after, link, uuids);
   Json updated = link;
   Json& source = updated["joined"]["source"];
@@ -278,7 +295,7 @@ Result<Json> reconcileJoinedLink(const Json& before, const Json& after, const Js
   const Json* generatorAfter = isString(genId) ? generatorOf(after, textOf(genId)) : nullptr;
   const bool generatorSame = (!generatorBefore && !generatorAfter) ||
                              (generatorBefore && generatorAfter && *generatorBefore == *generatorAfter);
-  const ObjectIndex now(after);
+  const internal::ObjectIndex now(after);
   std::vector<std::pair<const Json*, const Json*>> changed;  // before, after
   bool deleted = false;
   for (const Json& object : before["objects"]) {
@@ -312,7 +329,7 @@ Result<Json> reconcileJoinedLink(const Json& before, const Json& after, const Js
     if (placed) {
       Affine m{};
       for (std::size_t i = 0; i < 6; ++i) m[i] = (*placement)[i].get<double>();
-      Json mapped = transformStitchParams(stitch, m);
+      Json mapped = geometry::transformStitchParams(stitch, m);
       if (const Json* guide = member(stitch, "guidePathId")) mapped["guidePathId"] = *guide;
       stitch = std::move(mapped);
     }
@@ -371,20 +388,20 @@ Result<Json> reconcileJoinedLink(const Json& before, const Json& after, const Js
                                           [&](Point p) { return applyAffine(*common, p); }));
       if (updated["joined"].contains("shape")) {
         Json& spec = updated["joined"]["shape"];
-        Affine placement = kIdentityAffine;
+        Affine placement = geometry::kIdentityAffine;
         if (const Json* stored = member(spec, "placement"); isList(stored) && stored->size() == 6) {
           for (std::size_t i = 0; i < 6; ++i) {
             if (isFinite(&(*stored)[i])) placement[i] = (*stored)[i].get<double>();
           }
         }
-        const Affine placed = composeAffine(*common, placement);
+        const Affine placed = geometry::composeAffine(*common, placement);
         Json list = Json::array();
         for (double v : placed) list.push_back(v + 0.0);
         spec["placement"] = std::move(list);
       }
       const Json* oldAxis = axisById(before, textOf(member(link, "axisId")));
       if (oldAxis) {
-        const SymmetryAxis a = symmetryAxisOf(*oldAxis);
+        const geometry::SymmetryAxis a = symmetryAxisOf(*oldAxis);
         const double mid = (a.angleDeg + 180.0 / a.count * (numberOf(member(link["joined"], "sector")) + 0.5)) *
                            std::numbers::pi / 180;
         const Point probe = applyAffine(*common, add(a.center, Point{10 * jsCos(mid), 10 * jsSin(mid)}));
@@ -399,8 +416,8 @@ Result<Json> reconcileJoinedLink(const Json& before, const Json& after, const Js
     Point sum{0, 0};
     double n = 0;
     const Path path = TSR_TRY(pathOfJson(source["path"]));
-    for (const Subpath& s : path.subpaths) {
-      for (const Anchor& anchor : s.anchors) {
+    for (const geometry::Subpath& s : path.subpaths) {
+      for (const geometry::Anchor& anchor : s.anchors) {
         sum = add(sum, anchor.p);
         n += 1;
       }
@@ -432,8 +449,8 @@ namespace {
 // Every stretch of the paths flattened at the tolerance, as two-point rings
 // (an index of rings closes each one; a two-point ring closes onto itself).
 std::optional<SegmentIndex> stretchIndex(const Path& path, std::vector<Point>& points) {
-  std::vector<Polyline> stretches;
-  for (const Polyline& line : pathPolylines(path, kJoinedRebuildToleranceMm)) {
+  std::vector<geometry::Polyline> stretches;
+  for (const geometry::Polyline& line : pathPolylines(path, kJoinedRebuildToleranceMm)) {
     points.insert(points.end(), line.begin(), line.end());
     for (std::size_t i = 0; i + 1 < line.size(); ++i) stretches.push_back({line[i], line[i + 1]});
     if (line.size() == 1) stretches.push_back({line[0], line[0]});
@@ -487,11 +504,11 @@ MemberMatch matchMember(const Json& stored, const Json& rebuilt) {
 
 Result<Json> checkJoinedSymmetryConsistency(const Json& project) {
   const Json* links = member(project, "symmetryLinks");
-  if (!isRecord(links)) return project;
+  if (!internal::isRecord(links)) return project;
   Json out = project;
   for (const auto& [linkId, link] : links->items()) {
     if (!member(link, "joined")) continue;
-    const ObjectIndex index(out);
+    const internal::ObjectIndex index(out);
     std::vector<const Json*> members, partners;
     for (const Json& object : out["objects"]) {
       if (linkOf(object) != linkId) continue;
@@ -538,16 +555,16 @@ Result<Json> checkJoinedSymmetryConsistency(const Json& project) {
 
 namespace tsr::model {
 
-Result<Json> joinedPreviewObjects(const Json& object, const SymmetryAxis& axis, int sector) {
+Result<Json> joinedPreviewObjects(const Json& object, const geometry::SymmetryAxis& axis, int sector) {
   const Json& params = object["params"];
   const bool satin = isOneOf(member(params, "mode"), {"satin"});
   const std::optional<WidthProfile> profile = satin ? profileOf(member(params, "widthProfile")) : std::nullopt;
   const double width = satin && isFinite(member(params, "widthMm")) ? numberOf(member(params, "widthMm")) : 2;
   const Path path = TSR_TRY(pathOfJson(object["path"]));
-  const JoinedResult joined = TSR_TRY(joinedSymmetry(path, axis, sector, profile, width));
+  const geometry::JoinedResult joined = TSR_TRY(joinedSymmetry(path, axis, sector, profile, width));
   Json out = Json::array();
   for (std::size_t s = 0; s < joined.components.size(); ++s) {
-    const JoinedComponent& component = joined.components[s];
+    const geometry::JoinedComponent& component = joined.components[s];
     Json copy = withoutKeys(object, {"symmetry", "stitchPlacement"});
     copy["id"] = "joined-preview-" + std::to_string(s);
     copy["path"] = pathToJson(component.path);

@@ -22,7 +22,7 @@ Json disc(const std::string& id, double x, double y, double size) {
   return object;
 }
 
-Json projectOf(Json objects, int count) { return fixtures::projectWithAxis(count, std::move(objects)); }
+Json projectOf(Json objects, int count) { return testing::projectWithAxis(count, std::move(objects)); }
 
 std::string errorOf(const Result<Json>& r) { return r.isError() ? r.error().message : "(no error)"; }
 
@@ -155,7 +155,7 @@ TEST(JoinedPreview, OneCopyPerComponentWithTheGradientPartner) {
   Json object = disc("a", 10, 10, 4);
   object["params"]["gradient"] = {{"colorId", "c2"}, {"position", 0.5}, {"width", 0.2}};
   object["symmetry"] = {{"linkId", "l"}, {"sourceId", "a"}, {"variant", 0}};
-  const SymmetryAxis axis{.center = {0, 0}, .angleDeg = 0, .count = 2};
+  const geometry::SymmetryAxis axis{.center = {0, 0}, .angleDeg = 0, .count = 2};
   Result<Json> preview = joinedPreviewObjects(validateDesignObject(object, 0).value(), axis, 0);
   ASSERT_FALSE(preview.isError()) << preview.error().message;
   ASSERT_EQ(preview.value().size(), 8u);

@@ -11,27 +11,37 @@
 
 namespace tsr::model {
 
-using namespace internal;
+using geometry::Affine;
+using geometry::Point;
+using internal::affineOf;
+using internal::axisById;
+using internal::generatorOf;
+using internal::isString;
+using internal::isTrue;
+using internal::linkById;
+using internal::member;
+using internal::symmetryFailure;
+using internal::textOf;
 
 namespace {
 
-Path pathOf(const Json& raw) {
-  Path path;
+geometry::Path pathOf(const Json& raw) {
+  geometry::Path path;
   const Json* subpaths = member(raw, "subpaths");
-  if (!isList(subpaths)) return path;
+  if (!internal::isList(subpaths)) return path;
   auto point = [](const Json* p) -> std::optional<Point> {
-    if (!isPoint(p)) return std::nullopt;
-    return Point{numberOf(member(*p, "x")), numberOf(member(*p, "y"))};
+    if (!internal::isPoint(p)) return std::nullopt;
+    return Point{internal::numberOf(member(*p, "x")), internal::numberOf(member(*p, "y"))};
   };
   for (const Json& s : *subpaths) {
-    Subpath& out = path.subpaths.emplace_back();
+    geometry::Subpath& out = path.subpaths.emplace_back();
     out.closed = isTrue(member(s, "closed"));
-    if (const Json* anchors = member(s, "anchors"); isList(anchors)) {
+    if (const Json* anchors = member(s, "anchors"); internal::isList(anchors)) {
       for (const Json& a : *anchors) {
-        out.anchors.push_back(Anchor{.p = point(member(a, "p")).value_or(Point{}),
-                                     .hIn = point(member(a, "hIn")),
-                                     .hOut = point(member(a, "hOut")),
-                                     .smooth = isTrue(member(a, "smooth"))});
+        out.anchors.push_back(geometry::Anchor{.p = point(member(a, "p")).value_or(Point{}),
+                                               .hIn = point(member(a, "hIn")),
+                                               .hOut = point(member(a, "hOut")),
+                                               .smooth = isTrue(member(a, "smooth"))});
       }
     }
   }
@@ -71,7 +81,7 @@ bool mapsOnto(const Affine& m, const Json& from, const Json& to) {
 // An axis whose every linked member moved by one common transform moves
 // with them; mirrored, its variants swap within their families.
 Result<void> moveWholeSymmetries(const Json& before, Json& work, std::set<std::string>& moved) {
-  if (!isRecord(member(work, "symmetryAxes"))) return {};
+  if (!internal::isRecord(member(work, "symmetryAxes"))) return {};
   const auto previous = objectsById(before);
   for (auto& [axisId, axis] : work["symmetryAxes"].items()) {
     const Json* old = axisById(before, axisId);
@@ -79,7 +89,7 @@ Result<void> moveWholeSymmetries(const Json& before, Json& work, std::set<std::s
     std::set<std::string> links;
     for (const auto& [id, link] : work["symmetryLinks"].items()) {
       const Json* oldLink = linkById(before, id);
-      if (!isOneOf(member(link, "axisId"), {axisId}) || !oldLink ||
+      if (!internal::isOneOf(member(link, "axisId"), {axisId}) || !oldLink ||
           !sameMember(member(link, "joined"), member(*oldLink, "joined"))) {
         continue;
       }
@@ -101,7 +111,8 @@ Result<void> moveWholeSymmetries(const Json& before, Json& work, std::set<std::s
     if (placedBefore && placedAfter && *placedBefore != *placedAfter) {
       auto b = affineOf(placedBefore), a = affineOf(placedAfter);
       if (b && a) {
-        if (auto inverse = invertAffine(*b); !inverse.isError()) common = composeAffine(*a, inverse.value());
+        if (auto inverse = geometry::invertAffine(*b); !inverse.isError())
+          common = geometry::composeAffine(*a, inverse.value());
       }
     }
     Json fromAll = Json{{"subpaths", Json::array()}}, toAll = fromAll;
@@ -113,9 +124,10 @@ Result<void> moveWholeSymmetries(const Json& before, Json& work, std::set<std::s
     if (!common || !mapsOnto(*common, fromAll, toAll)) continue;
     if (!isSimilarity(*common)) return symmetryFailure("symmetry.conflict");
     if (isTrue(member(axis, "locked"))) return symmetryFailure("symmetry.dissolveFirst");
-    const Point centre = applyAffine(*common, {axis["center"]["x"].get<double>(), axis["center"]["y"].get<double>()});
+    const Point centre =
+        geometry::applyAffine(*common, {axis["center"]["x"].get<double>(), axis["center"]["y"].get<double>()});
     axis["center"] = Json{{"x", centre.x + 0.0}, {"y", centre.y + 0.0}};
-    axis["angleDeg"] = transformAngle(*common, axis["angleDeg"].get<double>()) + 0.0;
+    axis["angleDeg"] = geometry::transformAngle(*common, axis["angleDeg"].get<double>()) + 0.0;
     const Affine& m = *common;
     if (m[0] * m[3] - m[1] * m[2] < 0) {
       const int count = axis["count"].get<int>();
@@ -190,7 +202,7 @@ Result<void> propagateLink(const Json& before, Json& work, const std::string& li
     if (sources.empty()) {
       work["symmetryLinks"].erase(linkId);
       if (work["symmetryLinks"].empty()) work.erase("symmetryLinks");
-      dropUnusedGeneratorsAndGroups(work);
+      internal::dropUnusedGeneratorsAndGroups(work);
       return {};
     }
     work["symmetryLinks"][linkId]["sourceIds"] = std::move(sources);
@@ -203,7 +215,7 @@ Result<void> propagateLink(const Json& before, Json& work, const std::string& li
     if (linkOf(object) == linkId) sourceOfMember[object["id"]] = textOf(member(object["symmetry"], "sourceId"));
   }
   std::map<std::string, Json> candidates;
-  const ObjectIndex index(work);
+  const internal::ObjectIndex index(work);
   for (const Json& edited : work["objects"]) {
     if (linkOf(edited) != linkId) continue;
     auto was = previous.find(edited["id"].get<std::string>());
@@ -217,8 +229,8 @@ Result<void> propagateLink(const Json& before, Json& work, const std::string& li
     const std::string sourceId = textOf(member(edited["symmetry"], "sourceId"));
     const Json* source = index.find(sourceId);
     if (!source) return symmetryFailure("symmetry.missingAxis");
-    Affine back = TSR_TRY(invertAffine(transforms[v]));
-    Json candidate = transformObject(edited, back);
+    Affine back = TSR_TRY(geometry::invertAffine(transforms[v]));
+    Json candidate = geometry::transformObject(edited, back);
     candidate["id"] = sourceId;
     for (const char* key : {"stopAfter", "groupId", "genId"}) {
       if (const Json* value = member(*source, key); value && (std::string_view(key) != "genId" || member(edited, key))) {
@@ -236,16 +248,16 @@ Result<void> propagateLink(const Json& before, Json& work, const std::string& li
   for (auto& [sourceId, candidate] : candidates) {
     if (const Json* genId = member(candidate, "genId"); isString(genId) && !isGradientPartner(candidate)) {
       const Json* generator = generatorOf(work, textOf(genId));
-      if (generator && !isOneOf(member(*generator, "kind"), {"shape"})) {
+      if (generator && !internal::isOneOf(member(*generator, "kind"), {"shape"})) {
         candidate.erase("genId");
       } else if (generator) {
         // A moved or turned shape keeps its parameters: the move goes into its placement.
         auto t = pathTransform(shapePath(*generator), pathOf(candidate["path"]));
-        if (t && *t != kIdentityAffine) {
-          const Affine placement = affineOf(member(*generator, "placement")).value_or(kIdentityAffine);
+        if (t && *t != geometry::kIdentityAffine) {
+          const Affine placement = affineOf(member(*generator, "placement")).value_or(geometry::kIdentityAffine);
           Json spec = jsonRecord(generator->size() + 1);
           spec["kind"] = "shape";
-          spec["placement"] = affineJson(composeAffine(*t, placement));
+          spec["placement"] = internal::affineJson(geometry::composeAffine(*t, placement));
           for (const auto& [key, value] : generator->items()) {
             if (key != "kind" && key != "placement") spec[key] = value;
           }
@@ -272,7 +284,7 @@ Result<void> propagateLink(const Json& before, Json& work, const std::string& li
 
 Result<Json> propagateSymmetry(const Json& before, const Json& after, UuidSource& uuids) {
   const Json* links = member(after, "symmetryLinks");
-  if (!isRecord(links) || links->empty()) return after;
+  if (!internal::isRecord(links) || links->empty()) return after;
   bool same = true;
   for (const char* key : {"objects", "generators", "symmetryAxes", "symmetryLinks", "groupNames"}) {
     same = same && sameMember(member(before, key), member(after, key));

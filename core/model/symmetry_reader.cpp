@@ -12,6 +12,17 @@
 #include "model/symmetry_registry.h"
 
 namespace tsr::model {
+
+using internal::failure;
+using internal::isInteger;
+using internal::isList;
+using internal::isOneOf;
+using internal::isRecord;
+using internal::isString;
+using internal::member;
+using internal::numberOf;
+using internal::textOf;
+
 namespace {
 
 constexpr std::size_t kMaxJoinedSubpaths = 10'000;
@@ -41,18 +52,19 @@ Result<Json> readAxis(const std::string& key, const Json& raw) {
   const Json* id = member(raw, "id");
   const Json* center = member(raw, "center");
   const Json* count = member(raw, "count");
-  if (!isValidRegistryId(id) || textOf(id) != key || !isString(member(raw, "name")) || !isPoint(center) ||
-      !isFinite(member(raw, "angleDeg")) || !isInteger(count) || numberOf(count) < 1 || numberOf(count) > 12) {
+  if (!isValidRegistryId(id) || textOf(id) != key || !isString(member(raw, "name")) || !internal::isPoint(center) ||
+      !internal::isFinite(member(raw, "angleDeg")) || !isInteger(count) || numberOf(count) < 1 ||
+      numberOf(count) > 12) {
     return failure("invalid symmetry axis");
   }
   Json out = jsonRecord(7);
   out["id"] = *id;
   out["name"] = raw["name"];
-  out["center"] = pointOf(center);
+  out["center"] = internal::pointOf(center);
   out["angleDeg"] = raw["angleDeg"];
   out["count"] = *count;
-  out["visible"] = !isFalse(member(raw, "visible"));
-  out["locked"] = isTrue(member(raw, "locked"));
+  out["visible"] = !internal::isFalse(member(raw, "visible"));
+  out["locked"] = internal::isTrue(member(raw, "locked"));
   if (symmetryTransforms(symmetryAxisOf(out)).isError()) return failure("invalid symmetry axis");
   return out;
 }
@@ -114,7 +126,7 @@ Result<Json> validateJoinedSymmetryLink(const Json& link, const Json& axis, Regi
   const double count = numberOf(member(axis, "count"));
   const Json* sector = member(*joined, "sector");
   if (!isInteger(sector) || numberOf(sector) < 0 || numberOf(sector) > 2 * count - 1 ||
-      !isFinite(member(*joined, "axisCount")) || numberOf(member(*joined, "axisCount")) != count) {
+      !internal::isFinite(member(*joined, "axisCount")) || numberOf(member(*joined, "axisCount")) != count) {
     return failure("invalid joined symmetry region");
   }
   const std::string linkId = link["id"].get<std::string>();
@@ -227,8 +239,8 @@ Result<void> checkMembers(const Json& links, Registry& r) {
     }
     if (v == 0) continue;
     const Json& source = *r.objectsById.at(sourceId);
-    const std::vector<Affine> transforms = symmetryTransforms(symmetryAxisOf(axis->second)).releaseValue();
-    const Json expected = transformObject(source, transforms[v]);
+    const std::vector<geometry::Affine> transforms = symmetryTransforms(symmetryAxisOf(axis->second)).releaseValue();
+    const Json expected = geometry::transformObject(source, transforms[v]);
     if (!registryEqual(expected["path"], object["path"], 1e-6) ||
         !registryEqual(expected["stitchPlacement"], *placementOf(object), 1e-6) ||
         expected["colorId"] != object["colorId"]) {

@@ -13,7 +13,16 @@
 
 namespace tsr::model {
 
-using namespace internal;
+using geometry::Point;
+using geometry::SymmetryAxis;
+using internal::axisById;
+using internal::isOneOf;
+using internal::isString;
+using internal::isTrue;
+using internal::member;
+using internal::ObjectIndex;
+using internal::symmetryFailure;
+using internal::textOf;
 
 bool isValidRegistryId(const Json* id) {
   if (!isString(id)) return false;
@@ -22,7 +31,7 @@ bool isValidRegistryId(const Json* id) {
 }
 
 SymmetryAxis symmetryAxisOf(const Json& axis) {
-  auto number = [](const Json* v) { return isFinite(v) ? numberOf(v) : NAN; };
+  auto number = [](const Json* v) { return internal::isFinite(v) ? internal::numberOf(v) : NAN; };
   const Json* center = member(axis, "center");
   return SymmetryAxis{.center = {number(center ? member(*center, "x") : nullptr),
                                  number(center ? member(*center, "y") : nullptr)},
@@ -42,7 +51,7 @@ bool isEligibleSource(const Json& object, const Json& project, MemberTest test) 
   }
   const Json* genId = member(object, "genId");
   if (!isString(genId) || isGradientPartner(object)) return true;
-  const Json* generator = generatorOf(project, textOf(genId));
+  const Json* generator = internal::generatorOf(project, textOf(genId));
   return !generator || isOneOf(member(*generator, "kind"), {"shape"});
 }
 
@@ -117,7 +126,7 @@ Result<Json> linkSymmetry(const Json& project, const std::string& axisId, const 
   link["id"] = uuids.next();
   link["axisId"] = axisId;
   link["sourceIds"] = Json(selection);
-  Json out = withRegistryEntry(project, "symmetryLinks", link["id"].get<std::string>(), link);
+  Json out = internal::withRegistryEntry(project, "symmetryLinks", link["id"].get<std::string>(), link);
   return regenerateCopyLink(out, link, uuids);
 }
 
@@ -170,7 +179,7 @@ Result<Json> retainSymmetrySelection(const Json& project, const std::vector<std:
   out["objects"] = std::move(objects);
   for (const std::string& id : links) out["symmetryLinks"].erase(id);
   if (out["symmetryLinks"].empty()) out.erase("symmetryLinks");
-  dropUnusedGeneratorsAndGroups(out);
+  internal::dropUnusedGeneratorsAndGroups(out);
   return out;
 }
 
@@ -178,7 +187,7 @@ Result<Json> editSymmetryAxis(const Json& project, const std::string& axisId, co
   const Json* axis = axisById(project, axisId);
   if (!axis) return symmetryFailure("symmetry.missingAxis");
   if (!changes.is_object()) return project;
-  const bool unlocking = isFalse(member(changes, "locked"));
+  const bool unlocking = internal::isFalse(member(changes, "locked"));
   const bool locked = isTrue(member(*axis, "locked")) && !unlocking;
   Json merged = *axis;
   for (const auto& [key, value] : changes.items()) {
@@ -187,11 +196,12 @@ Result<Json> editSymmetryAxis(const Json& project, const std::string& axisId, co
     merged[key] = value;
   }
   const Json* center = member(merged, "center");
-  if (!isPoint(center) || !isFinite(member(merged, "angleDeg"))) return symmetryFailure("symmetry.invalidAxis");
-  merged["center"] = pointOf(center);
+  if (!internal::isPoint(center) || !internal::isFinite(member(merged, "angleDeg")))
+    return symmetryFailure("symmetry.invalidAxis");
+  merged["center"] = internal::pointOf(center);
   TSR_TRY(checkSymmetryAxis(symmetryAxisOf(merged)));
   if (merged == *axis) return project;
-  return withRegistryEntry(project, "symmetryAxes", axisId, merged);
+  return internal::withRegistryEntry(project, "symmetryAxes", axisId, merged);
 }
 
 Result<Json> deleteSymmetryAxis(const Json& project, const std::string& axisId) {
@@ -210,7 +220,7 @@ Result<Json> deleteSymmetryAxis(const Json& project, const std::string& axisId) 
 
 Result<Json> syncSymmetryOfGradientPartners(const Json& project) {
   const Json* links = member(project, "symmetryLinks");
-  if (!isRecord(links)) return project;
+  if (!internal::isRecord(links)) return project;
   Json out = project;
   const ObjectIndex index(project);
   // Partners by primary id.

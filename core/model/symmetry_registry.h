@@ -33,7 +33,7 @@ inline constexpr std::size_t kMaxLinkSources = 10'000;
 bool isValidRegistryId(const Json* id);
 
 // The axis record of the registry as a transform input.
-SymmetryAxis symmetryAxisOf(const Json& axis);
+geometry::SymmetryAxis symmetryAxisOf(const Json& axis);
 
 // Whether an object may become the source of a copy link; `ignoreMember`
 // leaves its own symmetry reference and lock out of the test (the reader
@@ -66,7 +66,7 @@ Result<Json> reconcileJoinedLink(const Json& before, const Json& after, const Js
 
 // Preview copies of an object joined in sector k, one per component (a
 // fill with a gradient followed by its partner); ids "joined-preview-<n>".
-Result<Json> joinedPreviewObjects(const Json& object, const SymmetryAxis& axis, int sector);
+Result<Json> joinedPreviewObjects(const Json& object, const geometry::SymmetryAxis& axis, int sector);
 
 // How far a stored member of a joined link may lie from what a rebuild makes
 // of it (paths and params), so that a file saved before a change of the
@@ -104,8 +104,8 @@ Result<Json> relinkSymmetryCopies(const Json& project, const Json& data, const s
                                   LinkCopies linkCopies, UuidSource& uuids);
 
 // Points of a stroke kept inside sector k of the axis.
-std::vector<Point> clampStrokeToSector(const std::vector<Point>& points, const SymmetryAxis& axis, int k,
-                                       double minDist = 0);
+std::vector<geometry::Point> clampStrokeToSector(const std::vector<geometry::Point>& points,
+                                                 const geometry::SymmetryAxis& axis, int k, double minDist = 0);
 
 // The reader's check of the registry against the file's raw project; the
 // answer is the project with the registry stored normalised. Fails with the

@@ -8,6 +8,9 @@
 #include "model/project_file.h"
 
 namespace tsr::model {
+
+using geometry::Point;
+
 namespace {
 
 Json square(double x, double y, double size = 4) {
@@ -27,7 +30,7 @@ Json fillObject(const std::string& id, double x, double y) {
                       {"underlay", "none"}}}};
 }
 
-using fixtures::projectWithAxis;
+using testing::projectWithAxis;
 
 const Json* find(const Json& project, const std::string& id) {
   for (const Json& object : project["objects"]) {
@@ -300,7 +303,7 @@ TEST(SymmetryReader, RefusesInconsistentRegistries) {
 }
 
 TEST(StrokeInSector, StaysInsideTheWedge) {
-  const SymmetryAxis axis{.center = {0, 0}, .angleDeg = 0, .count = 4};
+  const geometry::SymmetryAxis axis{.center = {0, 0}, .angleDeg = 0, .count = 4};
   // Sector 0 is the wedge from 0 to 45 degrees; a stroke leaving it is folded back.
   const std::vector<Point> out = clampStrokeToSector({{10, 2}, {10, -5}, {20, 3}}, axis, 0);
   // The outside point clamps onto the crossing already kept, so it is not repeated.

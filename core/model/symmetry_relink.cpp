@@ -14,7 +14,27 @@
 
 namespace tsr::model {
 
-using namespace internal;
+using geometry::Affine;
+using geometry::Path;
+using geometry::Point;
+using geometry::SymmetryAxis;
+using geometry::composeAffine;
+using geometry::invertAffine;
+using geometry::kIdentityAffine;
+using geometry::pathFromJson;
+using geometry::transformAngle;
+using geometry::transformStitchParams;
+using internal::affineJson;
+using internal::affineOf;
+using internal::failure;
+using internal::isList;
+using internal::isRecord;
+using internal::isString;
+using internal::member;
+using internal::registryEntry;
+using internal::textMember;
+using internal::textOf;
+using internal::withRegistryEntry;
 
 namespace {
 
@@ -123,7 +143,7 @@ void relinkLink(Relink& r, const std::string& linkId, const Json& link, const Js
 
 Result<Json> relinkSymmetryCopies(const Json& project, const Json& data, const std::vector<CopiedObject>& copies,
                                   LinkCopies linkCopies, UuidSource& uuids) {
-  Relink r{project};
+  Relink r{project, {}, {}, {}, {}};
   const Json* objects = member(project, "objects");
   if (!isList(objects)) return failure("project has no objects");
   for (std::size_t i = 0; i < objects->size(); ++i) r.at[textMember((*objects)[i], "id")] = i;

@@ -24,7 +24,7 @@ SequenceUuidSource uuids;
 Json linkedProject() {
   Json object = {{"id", "a"}, {"name", "a"}, {"path", square(5, 1)}, {"colorId", "c1"},
                  {"params", {{"mode", "running"}, {"stitchLenMm", 2.5}}}};
-  Result<Json> linked = linkSymmetry(fixtures::projectWithAxis(1, Json::array({object})), "ax", {"a"}, uuids);
+  Result<Json> linked = linkSymmetry(testing::projectWithAxis(1, Json::array({object})), "ax", {"a"}, uuids);
   EXPECT_FALSE(linked.isError()) << linked.error().message;
   return linked.value();
 }
@@ -42,7 +42,7 @@ Json pasted(Json into, const Json& from, const std::vector<std::string>& ids, do
     if (std::find(ids.begin(), ids.end(), id) == ids.end()) continue;
     Json copy = object;
     copy["id"] = id + "'";
-    copy["path"] = transformPathJson(object["path"], {1, 0, 0, 1, dx, 0});
+    copy["path"] = geometry::transformPathJson(object["path"], {1, 0, 0, 1, dx, 0});
     into["objects"].push_back(copy);
     copies.push_back({object, id + "'"});
   }
@@ -111,7 +111,7 @@ TEST(SymmetryRelink, CopiesThatCannotBeLinkedStandAlone) {
 
 TEST(SymmetryRelink, IntoAProjectWithoutAxesTheMovedAxisComesAlong) {
   const Json project = linkedProject();
-  Json empty = fixtures::projectWithAxis(1, Json::array());
+  Json empty = testing::projectWithAxis(1, Json::array());
   empty.erase("symmetryAxes");
   std::vector<CopiedObject> copies;
   const Json withCopies = pasted(empty, project, allIds(project), 10, copies);

@@ -13,7 +13,11 @@
 #include "plan/glyph_placement.h"
 #include "plan/plan_items.h"
 
-namespace tsr {
+namespace tsr::plan {
+
+using geometry::PathRef;
+using geometry::Point;
+
 namespace {
 
 using model::ObjectView;
@@ -431,7 +435,7 @@ class Sequencer {
     if (later.empty()) return;
     const double step = std::min({kJoinStitchMm, p.params().as<model::FillParams>()->maxStitchLenMm,
                                   o.params().as<model::FillParams>()->maxStitchLenMm});
-    std::optional<Polyline> travel = hiddenTravelBetween(*pen, first.points.front(), o, later, step);
+    std::optional<geometry::Polyline> travel = fill::hiddenTravelBetween(*pen, first.points.front(), o, later, step);
     if (!travel) return;
     first.continueFromPrevious = true;
     PlanItem join;
@@ -527,4 +531,4 @@ Result<std::vector<ColorGroup>> buildColorGroups(const Json& project, const Colo
   return buildColorGroups(model::ProjectView::borrow(project), options, notices);
 }
 
-}  // namespace tsr
+}  // namespace tsr::plan

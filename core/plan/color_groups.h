@@ -20,14 +20,14 @@
 #include "model/project_view.h"
 #include "plan/stitch_plan.h"
 
-namespace tsr {
+namespace tsr::plan {
 
 struct ColorGroupOptions {
   SettingsSnapshot settings{};
   bool stopAfterRegistration = false;
   std::optional<std::string> ithFrameRootId{};
   // Called with each planned object and the point lists it contributed.
-  std::function<void(const model::ObjectView& object, const std::vector<Polyline>& runs)> onObjectRuns{};
+  std::function<void(const model::ObjectView& object, const std::vector<geometry::Polyline>& runs)> onObjectRuns{};
 };
 
 // Groups in stitching order, only those holding at least one run. Every
@@ -43,8 +43,8 @@ struct PlanCost {
   int trims = 0;
   double travel = 0;
 };
-PlanCost planCost(const std::vector<PlanItem>& items, std::optional<Point> pen,
-                  std::optional<TrimAfter> previousTrimAfter, std::optional<Point> endNear, double trimMm);
+PlanCost planCost(const std::vector<PlanItem>& items, std::optional<geometry::Point> pen,
+                  std::optional<TrimAfter> previousTrimAfter, std::optional<geometry::Point> endNear, double trimMm);
 bool planCostLess(const PlanCost& a, const PlanCost& b);
 
-}  // namespace tsr
+}  // namespace tsr::plan

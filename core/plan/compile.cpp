@@ -10,7 +10,11 @@
 #include "plan/color_groups.h"
 #include "plan/ith_workflow.h"
 
-namespace tsr {
+namespace tsr::plan {
+
+using geometry::Point;
+using geometry::Polyline;
+
 namespace {
 
 constexpr double kSamePointMm = 1e-7;
@@ -284,7 +288,7 @@ class Emitter {
   double m_threadMm = 0;
   std::vector<PlanStop> m_pendingStops;
   bool m_previousGroupLiteral = false;
-  Box m_box;
+  geometry::Box m_box;
 };
 
 const Json* positionCompensationOn(const model::ProjectView& project) {
@@ -461,8 +465,8 @@ Result<std::shared_ptr<const StitchPlan>> compileProjectPlan(const model::Projec
     if (plan.isError()) return atStage(plan.releaseError(), "stitch-plan");
     return plan;
   }
-  const Json expanded = ith::expandIthProject(project.toJson()).project;
-  if (Result<std::set<std::string>> motifs = ith::ithMotifObjectIds(expanded); motifs.isError()) {
+  const Json expanded = model::expandIthProject(project.toJson()).project;
+  if (Result<std::set<std::string>> motifs = ithMotifObjectIds(expanded); motifs.isError()) {
     return atStage(motifs.releaseError(), "stitch-plan");
   }
   Result<std::shared_ptr<const StitchPlan>> plan = compileStitchPlan(expandedView(project, expanded), options, settings);
@@ -475,4 +479,4 @@ Result<std::shared_ptr<const StitchPlan>> compileProjectPlan(const Json& project
   return compileProjectPlan(model::ProjectView::borrow(project), options, settings);
 }
 
-}  // namespace tsr
+}  // namespace tsr::plan

@@ -21,7 +21,7 @@
 #include "model/project_view.h"
 #include "plan/stitch_plan.h"
 
-namespace tsr {
+namespace tsr::plan {
 
 // Tie stitches are at least this long, whatever the setting says.
 inline constexpr double kMinTieMm = 0.2;
@@ -57,14 +57,14 @@ Result<std::shared_ptr<const StitchPlan>> emitStitchPlan(const std::vector<Color
 
 // The run's points turned to start near the pen: an open run may be
 // reversed, a ring starts at the vertex nearest the pen.
-Polyline orientRun(const PlanRun& run, const std::optional<Point>& pen);
+geometry::Polyline orientRun(const PlanRun& run, const std::optional<geometry::Point>& pen);
 
 // The point `length` along the run from its end (backwards) or its start.
 enum class TieDirection {
   kBackFromEnd,       // for the tie-off
   kForwardFromStart,  // for the tie-in
 };
-Point tiePoint(const Polyline& points, double length, TieDirection direction);
+geometry::Point tiePoint(const geometry::Polyline& points, double length, TieDirection direction);
 
 // One object compiled on its own, in a design of just that object with a
 // one-thread palette and the first built-in hoop: its commands without
@@ -74,12 +74,12 @@ Result<std::vector<StitchCommand>> compileObjectStitches(const Json& object, con
 // The stitched runs of one object alone, compiled as visible in a hoop too
 // large to matter; the commands are cut into runs at every command that is
 // not a stitch.
-Result<std::vector<Polyline>> objectStitchRuns(const Json& object, const SettingsSnapshot& settings);
+Result<std::vector<geometry::Polyline>> objectStitchRuns(const Json& object, const SettingsSnapshot& settings);
 // All points of objectStitchRuns in one list.
-Result<Polyline> objectStitchPoints(const Json& object, const SettingsSnapshot& settings);
+Result<geometry::Polyline> objectStitchPoints(const Json& object, const SettingsSnapshot& settings);
 
 // Compile options as the interface sends them: {tieStitches, multiHoop,
 // stopAfterRegistration, ithFrameRootId}, each optional.
 CompileOptions compileOptionsFromJson(const Json& raw);
 
-}  // namespace tsr
+}  // namespace tsr::plan

@@ -6,7 +6,10 @@
 #include "common/js_number.h"
 #include "plan/internal/test_designs.h"
 
-namespace tsr {
+namespace tsr::plan {
+
+using geometry::Point;
+
 namespace {
 
 using testing::project;
@@ -31,7 +34,7 @@ std::shared_ptr<const StitchPlan> compile(const Json& design, CompileOptions opt
   return plan.isError() ? std::make_shared<const StitchPlan>() : plan.value();
 }
 
-PlanItem runItem(Polyline points, std::string owner = "a") {
+PlanItem runItem(geometry::Polyline points, std::string owner = "a") {
   PlanItem item;
   item.run.points = std::move(points);
   item.ownerId = std::move(owner);
@@ -273,7 +276,7 @@ TEST(ObjectStitchRuns, AnInvisibleObjectIsStitchedAsIfVisible) {
 }
 
 TEST(TiePoint, WalksAlongThePolylineOrStopsAtItsEnd) {
-  const Polyline run{{0, 0}, {1, 0}, {1, 1}};
+  const geometry::Polyline run{{0, 0}, {1, 0}, {1, 1}};
   EXPECT_EQ(tiePoint(run, 0.5, TieDirection::kForwardFromStart), (Point{0.5, 0}));
   EXPECT_EQ(tiePoint(run, 1.5, TieDirection::kForwardFromStart), (Point{1, 0.5}));
   EXPECT_EQ(tiePoint(run, 1.5, TieDirection::kBackFromEnd), (Point{0.5, 0}));
@@ -281,4 +284,4 @@ TEST(TiePoint, WalksAlongThePolylineOrStopsAtItsEnd) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::plan

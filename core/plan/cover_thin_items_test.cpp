@@ -11,7 +11,10 @@
 #include "plan/internal/test_designs.h"
 #include "plan/plan_items.h"
 
-namespace tsr {
+namespace tsr::plan {
+
+using geometry::Polyline;
+
 namespace {
 
 using testing::designObject;
@@ -54,7 +57,7 @@ std::vector<Polyline> itemRuns(const Json& object, const std::vector<Json>& late
 double largestX(const std::vector<Polyline>& runs) {
   double x = -1e9;
   for (const Polyline& run : runs) {
-    for (Point p : run) x = std::max(x, p.x);
+    for (geometry::Point p : run) x = std::max(x, p.x);
   }
   return x;
 }
@@ -105,7 +108,7 @@ TEST(CoverThinItems, UnderlayOfTheRestIsSewnIntoItsCoverInsideTheShape) {
   EXPECT_EQ(laid.size(), bare.size());
   EXPECT_GT(points(laid), points(bare));
   for (const Polyline& run : laid) {
-    for (Point p : run) {
+    for (geometry::Point p : run) {
       EXPECT_TRUE(p.x >= -kToleranceMm && p.x <= 30 + kToleranceMm && p.y >= -kToleranceMm &&
                   p.y <= 10 + kToleranceMm)
           << p.x << "," << p.y;
@@ -135,4 +138,4 @@ TEST(CoverThinItems, ADesignCompilesWithFewerStitchesAndAFullyHiddenFillStitches
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::plan

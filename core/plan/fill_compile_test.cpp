@@ -13,7 +13,10 @@
 #include "plan/compile.h"
 #include "plan/internal/test_designs.h"
 
-namespace tsr {
+namespace tsr::plan {
+
+using geometry::Point;
+
 namespace {
 
 using testing::designObject;
@@ -84,11 +87,11 @@ TEST(FillCompile, ASquareStaysInsideWithTiesAndEndsWithATieOff) {
   const auto& s = plan->stitches;
   EXPECT_EQ(s[1].cmd, StitchCmd::kStitch);
   EXPECT_EQ(Point(s[1].x, s[1].y), Point(s[3].x, s[3].y));
-  EXPECT_NEAR(distance({s[1].x, s[1].y}, {s[2].x, s[2].y}), 0.7, 1e-9);
+  EXPECT_NEAR(geometry::distance({s[1].x, s[1].y}, {s[2].x, s[2].y}), 0.7, 1e-9);
   // Tie-off: back 0.7 mm along the last run, then the end point again.
   const std::size_t end = s.size() - 1;
   EXPECT_EQ(Point(s[end - 1].x, s[end - 1].y), Point(s[end - 3].x, s[end - 3].y));
-  EXPECT_NEAR(distance({s[end - 2].x, s[end - 2].y}, {s[end - 1].x, s[end - 1].y}), 0.7, 1e-9);
+  EXPECT_NEAR(geometry::distance({s[end - 2].x, s[end - 2].y}, {s[end - 1].x, s[end - 1].y}), 0.7, 1e-9);
   EXPECT_EQ(plan->stats.trimCount, 0);
   EXPECT_EQ(plan->threadOrder.size(), 1u);
   ASSERT_FALSE(ownerRanges(plan).empty());
@@ -230,7 +233,7 @@ TEST(FillCompile, AFlatSubpathBesideARealOneIsNoFailure) {
 TEST(FillCompile, ATurnedCopyStitchesItsSourceTurned) {
   const Json source = designObject("src", "red", Json::array({polylineSubpath({{0, 0}, {8, 0}, {8, 4}, {0, 4}}, true)}),
                                    fillParams(0.5));
-  const Affine turn{0, 1, -1, 0, 30, 0};
+  const geometry::Affine turn{0, 1, -1, 0, 30, 0};
   Json copy = designObject("cp", "red",
                            Json::array({polylineSubpath({{30, 0}, {30, 8}, {26, 8}, {26, 0}}, true)}), fillParams(0.5));
   copy["stitchPlacement"] = Json::array({0, 1, -1, 0, 30, 0});
@@ -251,7 +254,7 @@ TEST(FillCompile, ATurnedCopyStitchesItsSourceTurned) {
 // The cover is moved into the copy's frame with it: the copy's islands
 // are joined under it as the source's are under the source's cover.
 TEST(FillCompile, ATurnedCopyHidesItsTravelUnderTheLaterCoverToo) {
-  const Affine turn{0, 1, -1, 0, 60, 0};
+  const geometry::Affine turn{0, 1, -1, 0, 60, 0};
   auto turned = [&](std::initializer_list<std::pair<double, double>> points) {
     Json subpath = polylineSubpath(points, true);
     for (Json& anchor : subpath["anchors"]) {
@@ -284,4 +287,4 @@ TEST(FillCompile, TrimAfterJumpLeavesTheLastRunOnlyAndIsHonoured) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::plan

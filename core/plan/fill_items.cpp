@@ -9,7 +9,15 @@
 #include "fill/fill_underlay.h"
 #include "plan/plan_items.h"
 
-namespace tsr::fill {
+namespace tsr::plan {
+
+using fill::FillOptions;
+using fill::FillParams;
+using fill::Runs;
+using geometry::Path;
+using geometry::PathRef;
+using geometry::Point;
+
 namespace {
 
 int gapsOver(const Runs& runs, double trimMm) {
@@ -27,9 +35,7 @@ Point mapPoint(Point p, double angle, double dx, double dy) {
   return {r.x + dx, r.y + dy};
 }
 
-Point unmapPoint(Point p, double angle, double dx, double dy) {
-  return rotate({p.x - dx, p.y - dy}, -angle);
-}
+Point unmapPoint(Point p, double angle, double dx, double dy) { return geometry::rotate({p.x - dx, p.y - dy}, -angle); }
 
 struct RigidSource {
   PathRef path;
@@ -74,7 +80,7 @@ std::optional<Result<Runs>> rigidPatternStitches(const model::ObjectView& object
     source.params = own ? *own : FillParams{};
     if (pose->sourceAngleDeg) source.params.angleDeg = *pose->sourceAngleDeg;
     for (Point& p : source.params.guideCurve) p = unmapPoint(p, angle, x, y);
-    for (AngleLine& line : source.params.fillAngleLines) {
+    for (fill::AngleLine& line : source.params.fillAngleLines) {
       line.start = unmapPoint(line.start, angle, x, y);
       line.end = unmapPoint(line.end, angle, x, y);
     }
@@ -87,7 +93,7 @@ std::optional<Result<Runs>> rigidPatternStitches(const model::ObjectView& object
   }
   if (stored->second.isError()) return Result<Runs>(stored->second.error());
   Runs runs = stored->second.value();
-  for (Polyline& run : runs) {
+  for (geometry::Polyline& run : runs) {
     for (Point& p : run) p = mapPoint(p, angle, x, y);
   }
   return Result<Runs>(std::move(runs));
@@ -98,17 +104,17 @@ namespace {
 // The underlay of the islands the cover-thin road kept, each planned to end
 // at the cover's first point (the first island last: the cover starts in
 // it), laid into the cover over the whole path.
-Result<Runs> coverThinUnderlay(const CoverThinResult& thin, const PathRef& path, const FillParams& params,
+Result<Runs> coverThinUnderlay(const fill::CoverThinResult& thin, const PathRef& path, const FillParams& params,
                                const FillItemContext& context) {
   const Point target = thin.runs.front().front();
   Runs underlay;
   for (auto island = thin.islands.rbegin(); island != thin.islands.rend(); ++island) {
-    const FillOutlineRef outline = TSR_TRY(fillOutline(std::make_shared<const Path>(*island)));
+    const fill::FillOutlineRef outline = TSR_TRY(fill::fillOutline(std::make_shared<const Path>(*island)));
     if (!outline->rings || outline->rings->empty()) continue;
-    Runs planned = TSR_TRY(plannedFillUnderlay(outline->rings, outline->holes, params, target));
+    Runs planned = TSR_TRY(fill::plannedFillUnderlay(outline->rings, outline->holes, params, target));
     underlay.insert(underlay.end(), planned.begin(), planned.end());
   }
-  const FillOutlineRef whole = TSR_TRY(fillOutline(path));
+  const fill::FillOutlineRef whole = TSR_TRY(fill::fillOutline(path));
   return underlayIntoCover(std::move(underlay), thin.runs, path, *whole, params, context.corridors,
                            context.underlayGuards)
       .runs;
@@ -120,9 +126,9 @@ Result<Runs> coverThinUnderlay(const CoverThinResult& thin, const PathRef& path,
 Result<Runs> coverThinRuns(const model::ObjectView& object, const FillParams& params, const FillOptions& options,
                            const FillItemContext& context) {
   std::optional<Error> failure;
-  const CoverThinFillFn fill = [&](const CoverThinFillRequest& request) -> Runs {
+  const fill::CoverThinFillFn fill = [&](const fill::CoverThinFillRequest& request) -> Runs {
     FillParams own = params;
-    if (!request.withUnderlay) own.underlay = FillUnderlay::kNone;
+    if (!request.withUnderlay) own.underlay = fill::FillUnderlay::kNone;
     // Islands are spliced into one base afterwards: they get no goals.
     FillOptions o = options;
     if (request.walkThroughCorridors) {
@@ -132,7 +138,7 @@ Result<Runs> coverThinRuns(const model::ObjectView& object, const FillParams& pa
     }
     o.walkThroughCorridors = request.walkThroughCorridors;
     if (request.underlayGuards && !request.underlayGuards->empty()) o.underlayGuardCorridors = *request.underlayGuards;
-    static const std::vector<Rings> kNoCorridors;
+    static const std::vector<fill::Rings> kNoCorridors;
     Result<Runs> runs = fillPath(std::make_shared<const Path>(*request.area), own,
                                  request.corridors ? *request.corridors : kNoCorridors, o);
     if (!runs.isError()) return runs.releaseValue();
@@ -140,13 +146,14 @@ Result<Runs> coverThinRuns(const model::ObjectView& object, const FillParams& pa
     return {};
   };
   // The plan items hand in the later objects' regions with them.
-  KnownCoverRegions known;
+  fill::KnownCoverRegions known;
   if (!context.corridors.empty() || context.laterObjects.empty()) known.corridors = &context.corridors;
   if (!context.underlayGuards.empty()) known.underlayGuards = &context.underlayGuards;
-  const CoverThinResult thin = coverThinFill(object, context.laterObjects, fill, params.maxStitchLenMm, known);
+  const fill::CoverThinResult thin = coverThinFill(object, context.laterObjects, fill, params.maxStitchLenMm, known);
   if (failure) return *failure;
   const bool part2 = params.gradient && params.gradient->part == 2;
-  if (thin.islands.empty() || thin.runs.empty() || params.underlay == FillUnderlay::kNone || part2) return thin.runs;
+  if (thin.islands.empty() || thin.runs.empty() || params.underlay == fill::FillUnderlay::kNone || part2)
+    return thin.runs;
   return coverThinUnderlay(thin, object.path(), params, context);
 }
 
@@ -159,18 +166,18 @@ Result<Runs> fillObjectRuns(const model::ObjectView& object, const FillItemConte
   const bool startLocked = object.flags().startLocked;
   FillOptions options;
   options.maxSatinStitchMm = context.maxSatinStitchMm;
-  options.lockFirst = startLocked ? LockFirst::kYes : LockFirst::kNo;
+  options.lockFirst = startLocked ? geometry::LockFirst::kYes : geometry::LockFirst::kNo;
   if (context.hints && !startLocked) {
     options.startNear = context.hints->startNear;
     options.endNear = context.hints->endNear;
-    options.trimMm = context.hints->trimMm.value_or(kDefaultTrimMm);
+    options.trimMm = context.hints->trimMm.value_or(fill::kDefaultTrimMm);
     // Gaps that travel hidden under later covers will bridge are no trims.
     const double trimMm = options.trimMm;
     const double stitchLength = fill.maxStitchLenMm;
     const std::vector<model::ObjectViewRef>* later = context.laterObjects.empty() ? nullptr : &context.laterObjects;
     options.score = [trimMm, stitchLength, later, &object](const Runs& runs) {
       if (!later || runs.size() < 2) return static_cast<double>(gapsOver(runs, trimMm));
-      return static_cast<double>(gapsOver(hiddenTravelJoin(runs, object, *later, stitchLength), trimMm));
+      return static_cast<double>(gapsOver(fill::hiddenTravelJoin(runs, object, *later, stitchLength), trimMm));
     };
   }
   if (fill.coverThin) return coverThinRuns(object, fill, options, context);
@@ -187,10 +194,10 @@ Result<std::vector<PlanItem>> fillObjectItems(const model::ObjectView& object, c
   return withStage("fill", ref, [&]() -> Result<std::vector<PlanItem>> {
     Runs runs = TSR_TRY(fillObjectRuns(object, context));
     std::vector<PlanItem> items;
-    for (const Polyline& run : runs) {
+    for (const geometry::Polyline& run : runs) {
       if (run.size() < 2) continue;
       PlanItem item;
-      item.run.points = tsr::spreadMicroStitches(run);
+      item.run.points = spreadMicroStitches(run);
       items.push_back(std::move(item));
     }
     if (!items.empty() && object.trimAfter()) items.back().run.trimAfter = *object.trimAfter();
@@ -198,4 +205,4 @@ Result<std::vector<PlanItem>> fillObjectItems(const model::ObjectView& object, c
   });
 }
 
-}  // namespace tsr::fill
+}  // namespace tsr::plan

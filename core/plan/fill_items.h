@@ -19,28 +19,28 @@
 #include "model/object_view.h"
 #include "plan/stitch_plan.h"
 
-namespace tsr::fill {
+namespace tsr::plan {
 
 inline constexpr char kCompileFillPurpose[] = "compile-fill";
 // Rigid pattern sources kept at once; the table starts afresh beyond.
 inline constexpr std::size_t kMaxRigidSources = 256;
 
 struct FillItemContext {
-  double maxSatinStitchMm = kDefaultMaxSatinStitchMm;
+  double maxSatinStitchMm = fill::kDefaultMaxSatinStitchMm;
   std::optional<PlanningHints> hints{};
   // The later objects that may cover this fill (the cover-thin road leaves
   // what they hide unfilled).
   std::vector<model::ObjectViewRef> laterObjects{};
   // Their cover regions, where travel may widen, flattened at 0.2 mm.
-  std::vector<Rings> corridors{};
+  std::vector<fill::Rings> corridors{};
   // The same at 0.02 mm, which the underlay's travel may use; empty
   // without underlay.
-  std::vector<Rings> underlayGuards{};
+  std::vector<fill::Rings> underlayGuards{};
 };
 
 // The fill object's runs (underlay first, then cover). With `coverThin` the
 // part that the later objects hide stays unfilled (the cover-thin road).
-Result<Runs> fillObjectRuns(const model::ObjectView& object, const FillItemContext& context);
+Result<fill::Runs> fillObjectRuns(const model::ObjectView& object, const FillItemContext& context);
 
 // The runs as plan items: every run of two or more points, micro-stitches
 // spread, `trimAfter` other than "auto" on the last run. Failures name the
@@ -50,8 +50,8 @@ Result<std::vector<PlanItem>> fillObjectItems(const model::ObjectView& object, c
 // The runs of a rigid copy made by a pattern generator, computed once in
 // the source pose per generator, part and purpose and moved into place; none
 // for an object that is not such a copy.
-using FillFunction = std::function<Result<Runs>(const PathRef& path, const FillParams& params)>;
-std::optional<Result<Runs>> rigidPatternStitches(const model::ObjectView& object, const FillFunction& fill,
-                                                 const std::string& purpose);
+using FillFunction = std::function<Result<fill::Runs>(const geometry::PathRef& path, const fill::FillParams& params)>;
+std::optional<Result<fill::Runs>> rigidPatternStitches(const model::ObjectView& object, const FillFunction& fill,
+                                                       const std::string& purpose);
 
-}  // namespace tsr::fill
+}  // namespace tsr::plan

@@ -9,10 +9,14 @@
 #include "geometry/path_json.h"
 #include "geometry/test_shapes.h"
 
-namespace tsr::fill {
+namespace tsr::plan {
+
+using geometry::PathRef;
+using geometry::Point;
+
 namespace {
 
-using tsr::testing::rectanglePath;
+using geometry::testing::rectanglePath;
 
 Json fillObject(Json extra = Json::object()) {
   Json object = {{"id", "o1"}, {"name", "Leaf"},
@@ -27,14 +31,14 @@ Result<std::vector<PlanItem>> itemsOf(const Json& object, const PathRef& path, c
   return fillObjectItems(*model::ObjectView::borrow(object, path), context);
 }
 
-std::optional<Result<Runs>> rigidOf(const Json& object, const PathRef& path, const FillFunction& fill) {
+std::optional<Result<fill::Runs>> rigidOf(const Json& object, const PathRef& path, const FillFunction& fill) {
   return rigidPatternStitches(*model::ObjectView::borrow(object, path), fill, kCompileFillPurpose);
 }
 
 TEST(FillObjectItems, TrimAfterGoesOnTheLastRunOnly) {
   // Two islands far apart: several runs.
-  auto path = std::make_shared<const Path>(ringsPath(
-      {tsr::testing::rectangleRing(0, 0, 10, 10), tsr::testing::rectangleRing(40, 0, 50, 10)}));
+  auto path = std::make_shared<const geometry::Path>(geometry::ringsPath(
+      {geometry::testing::rectangleRing(0, 0, 10, 10), geometry::testing::rectangleRing(40, 0, 50, 10)}));
   auto items = itemsOf(fillObject({{"trimAfter", "jump"}}), path, {});
   ASSERT_FALSE(items.isError());
   ASSERT_GE(items.value().size(), 2u);
@@ -67,7 +71,7 @@ TEST(RigidPatternStitches, AreTheSourceFillMovedIntoPlace) {
   const double angle = std::numbers::pi / 6;
   const double dx = 30, dy = -12;
   auto source = rectanglePath(0, 0, 12, 8);
-  auto placed = std::make_shared<const Path>(mapPath(*source, [&](Point p) {
+  auto placed = std::make_shared<const geometry::Path>(mapPath(*source, [&](Point p) {
     const Point r = rotate(p, angle);
     return Point{r.x + dx, r.y + dy};
   }));
@@ -75,16 +79,16 @@ TEST(RigidPatternStitches, AreTheSourceFillMovedIntoPlace) {
                           {"patternPose", {{"rigid", true}, {"part", 0}, {"angle", angle},
                                            {"x", dx}, {"y", dy}, {"sourceRevision", "r1"}}}});
   int computed = 0;
-  FillFunction fill = [&](const PathRef& p, const FillParams& f) {
+  FillFunction fill = [&](const PathRef& p, const fill::FillParams& f) {
     ++computed;
-    return fillPath(p, f);
+    return fill::fillPath(p, f);
   };
   auto first = rigidOf(copy, placed, fill);
   ASSERT_TRUE(first && !first->isError());
   auto again = rigidOf(copy, placed, fill);
   ASSERT_TRUE(again && !again->isError());
   EXPECT_EQ(computed, 1);
-  auto direct = fillPath(source, fillParamsFrom(copy["params"]));
+  auto direct = fill::fillPath(source, fill::fillParamsFrom(copy["params"]));
   ASSERT_EQ(first->value().size(), direct.value().size());
   const Point p = first->value()[0][3];
   const Point r = rotate(direct.value()[0][3], angle);
@@ -98,4 +102,4 @@ TEST(RigidPatternStitches, AreTheSourceFillMovedIntoPlace) {
 }
 
 }  // namespace
-}  // namespace tsr::fill
+}  // namespace tsr::plan

@@ -10,7 +10,11 @@
 #include "plan/glyph_placement.h"
 #include "plan/plan_items.h"
 
-namespace tsr {
+namespace tsr::plan {
+
+using geometry::Box;
+using geometry::Point;
+
 namespace {
 
 enum class CountMode {
@@ -76,13 +80,13 @@ double boxGap(const Box& a, const Box& b) {
 }
 
 // The letter's own outline: the subpaths before its three frame subpaths.
-OutlineTreeRef frameOutline(const Json& object) {
-  const PathRef path = objectPath(object);
+geometry::OutlineTreeRef frameOutline(const Json& object) {
+  const geometry::PathRef path = model::objectPath(object);
   const Json& source = object["stitchSource"];
   const std::size_t frame = source.contains("frameSubpath") && source["frameSubpath"].is_number_unsigned()
                                 ? source["frameSubpath"].get<std::size_t>()
                                 : 0;
-  Path outline;
+  geometry::Path outline;
   for (std::size_t i = 0; i < frame && i < path->subpaths.size(); ++i) outline.subpaths.push_back(path->subpaths[i]);
   return pathOutlineTree(outline);
 }
@@ -103,8 +107,8 @@ std::string colorOrderGroupOf(const Json& object) {
 
 bool isColorOrderEligible(const Json& object) {
   const Json* glyph = glyphOf(object);
-  if (!glyph || colorOrderGroupOf(object).empty() || !objectVisible(object) || objectFlag(object, "stopAfter") ||
-      objectMode(object) != "manual") {
+  if (!glyph || colorOrderGroupOf(object).empty() || !model::objectVisible(object) ||
+      model::objectFlag(object, "stopAfter") || model::objectMode(object) != "manual") {
     return false;
   }
   if (auto stitches = glyph->find("stitches"); stitches != glyph->end() && stitches->is_array()) {
@@ -172,7 +176,7 @@ Result<GlyphPartOrder> orderGlyphColorParts(const std::vector<const Json*>& obje
   for (const auto& parts : perObject) boxes.push_back(stitchBox(parts));
   std::vector<std::vector<std::size_t>> under(n);  // earlier objects that must be finished first
   int budget = kGlyphDistanceBudget;
-  std::vector<OutlineTreeRef> outlines(n);
+  std::vector<geometry::OutlineTreeRef> outlines(n);
   for (std::size_t b = 1; b < n; ++b) {
     for (std::size_t a = 0; a < b; ++a) {
       if (boxGap(boxes[a], boxes[b]) > kGlyphOverlapMm) continue;
@@ -182,7 +186,7 @@ Result<GlyphPartOrder> orderGlyphColorParts(const std::vector<const Json*>& obje
         if (!outlines[a]) outlines[a] = frameOutline(*objects[a]);
         if (!outlines[b]) outlines[b] = frameOutline(*objects[b]);
         if (outlines[a] && outlines[b]) {
-          const ClosestPointsResult gap = closestPoints(*outlines[a], *outlines[b]);
+          const geometry::ClosestPointsResult gap = closestPoints(*outlines[a], *outlines[b]);
           apart = gap.complete && gap.distance > kGlyphOverlapMm;
         }
       }
@@ -290,4 +294,4 @@ Result<GlyphPartOrder> optimizeGlyphColorParts(const std::vector<const Json*>& o
   return out;
 }
 
-}  // namespace tsr
+}  // namespace tsr::plan

@@ -16,7 +16,7 @@
 #include "common/result.h"
 #include "plan/stitch_plan.h"
 
-namespace tsr {
+namespace tsr::plan {
 
 // Letters whose stitch boxes come this close may overlap (thread width
 // 0.4 mm and a margin).
@@ -38,7 +38,7 @@ struct GlyphColorPart {
 };
 
 struct GlyphPartEnds {
-  std::optional<Point> startAt;
+  std::optional<geometry::Point> startAt;
   std::optional<std::string> startColorId;
   std::optional<std::string> endColorId;
 };
@@ -63,4 +63,4 @@ Result<GlyphPartOrder> orderGlyphColorParts(const std::vector<const Json*>& obje
 // Any list of objects: runs of one group are ordered, others kept.
 Result<GlyphPartOrder> optimizeGlyphColorParts(const std::vector<const Json*>& objects, const GlyphPartEnds& ends);
 
-}  // namespace tsr
+}  // namespace tsr::plan

@@ -2,7 +2,7 @@
 
 #include "model/stitch_font.h"
 
-namespace tsr {
+namespace tsr::plan {
 
 bool isStitchGlyph(const Json& object) {
   return object.is_object() && object.contains("stitchSource") && object["stitchSource"].is_object();
@@ -34,4 +34,4 @@ Result<std::vector<StitchCommand>> glyphCommands(const Json& object) {
 
 std::vector<std::string> glyphThreadIds(const Json& object) { return model::stitchSourceColors(object); }
 
-}  // namespace tsr
+}  // namespace tsr::plan

@@ -15,7 +15,7 @@
 #include "common/result.h"
 #include "plan/stitch_plan.h"
 
-namespace tsr {
+namespace tsr::plan {
 
 // Whether the object is a stitch-font letter.
 bool isStitchGlyph(const Json& object);
@@ -30,4 +30,4 @@ Result<std::vector<StitchCommand>> glyphCommands(const Json& object);
 // others; just the object's colour without a stitch source.
 std::vector<std::string> glyphThreadIds(const Json& object);
 
-}  // namespace tsr
+}  // namespace tsr::plan

@@ -8,7 +8,7 @@
 #include "plan/glyph_placement.h"
 #include "plan/internal/test_designs.h"
 
-namespace tsr {
+namespace tsr::plan {
 namespace {
 
 using testing::cmd;
@@ -143,4 +143,4 @@ TEST(GlyphColorParts, MorePartsThanThreadsGiveNone) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::plan

@@ -9,7 +9,11 @@
 #include "model/ith_params.h"
 #include "model/object_queries.h"
 
-namespace tsr::ith {
+namespace tsr::plan {
+
+using model::isIthObject;
+using model::objectId;
+
 namespace {
 
 using model::IthParams;
@@ -29,7 +33,7 @@ class IthChecker {
 
   Result<void> check(const IthParams& params, std::set<std::string>& taken) {
     TSR_TRY(checkReferences(params, taken));
-    if (!objectVisible(m_object)) return {};
+    if (!model::objectVisible(m_object)) return {};
     if (params.frontSeamOffsetMm > params.allowanceMm) return fail("frontOffset", "ith-front");
     TSR_TRY(checkConstruction(params));
     TSR_TRY(checkSteps(params));
@@ -37,11 +41,12 @@ class IthChecker {
   }
 
   Error fail(std::string_view code, std::string_view stage = "ith-validation") const {
-    return withObject(IthError{std::string(code), objectId(m_object)}.error(), stage);
+    return withObject(model::IthError{std::string(code), objectId(m_object)}.error(), stage);
   }
 
   Error withObject(const Error& error, std::string_view stage = "ith-validation") const {
-    return wrapCalculationError(error, stage, ObjectRef{objectId(m_object), model::textMember(m_object, "name")});
+    return wrapCalculationError(error, stage,
+                                ObjectRef{objectId(m_object), model::internal::textMember(m_object, "name")});
   }
 
  private:
@@ -58,7 +63,7 @@ class IthChecker {
         if (!m_indexOfId.contains(id)) return fail("motifsMissing");
         if (isIthAt(id)) return fail("references");
         if (!taken.insert(id).second) {
-          Error error = IthError{"references", objectId(m_object)}.error();
+          Error error = model::IthError{"references", objectId(m_object)}.error();
           Diagnostic detail;
           detail.messageKey = "compute.ithMotifAlreadyAssigned";
           error.diagnostic = std::make_shared<const Diagnostic>(detail);
@@ -150,7 +155,7 @@ class IthChecker {
     for (const std::string& id : params.preparedPartIds) {
       auto found = m_indexOfId.find(id);
       if (found == m_indexOfId.end() || found->second >= m_index || !isIthObject(m_objects[found->second]) ||
-          !objectVisible(m_objects[found->second])) {
+          !model::objectVisible(m_objects[found->second])) {
         return fail("references");
       }
       if (!attachedParts.contains(id)) return fail("parts");
@@ -167,12 +172,12 @@ class IthChecker {
 }  // namespace
 
 Result<std::set<std::string>> ithMotifObjectIds(const Json& raw) {
-  TSR_TRY(ithProjectAvailability(raw));
-  TSR_TRY(throwFirstIthIssue(raw));
-  const Json project = expandIthProject(raw).project;
+  TSR_TRY(model::ithProjectAvailability(raw));
+  TSR_TRY(model::throwFirstIthIssue(raw));
+  const Json project = model::expandIthProject(raw).project;
   static const Json kNoObjects = Json::array();
-  const Json* list = model::member(project, "objects");
-  const Json& objects = model::isList(list) ? *list : kNoObjects;
+  const Json* list = model::internal::member(project, "objects");
+  const Json& objects = model::internal::isList(list) ? *list : kNoObjects;
   std::map<std::string, std::size_t> indexOfId;
   for (std::size_t i = 0; i < objects.size(); ++i) indexOfId.emplace(objectId(objects[i]), i);
   std::set<std::string> taken;
@@ -187,4 +192,4 @@ Result<std::set<std::string>> ithMotifObjectIds(const Json& raw) {
   return taken;
 }
 
-}  // namespace tsr::ith
+}  // namespace tsr::plan

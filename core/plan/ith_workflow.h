@@ -3,7 +3,7 @@
 // runs them on the expanded project and stops at the first object that
 // breaks one, before any stitch.
 //
-//   std::set<std::string> motifs = TSR_TRY(ithMotifObjectIds(expandIthProject(project).project));
+//   std::set<std::string> motifs = TSR_TRY(ithMotifObjectIds(model::expandIthProject(project).project));
 #pragma once
 
 #include <set>
@@ -12,7 +12,7 @@
 #include "common/js_json.h"
 #include "common/result.h"
 
-namespace tsr::ith {
+namespace tsr::plan {
 
 // The ids of the objects assigned to motif steps, after checking every
 // in-the-hoop object against the workflow rules (parameters, references,
@@ -22,4 +22,4 @@ namespace tsr::ith {
 // are not made here.
 Result<std::set<std::string>> ithMotifObjectIds(const Json& project);
 
-}  // namespace tsr::ith
+}  // namespace tsr::plan

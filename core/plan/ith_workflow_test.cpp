@@ -9,21 +9,21 @@
 #include "model/ith_expansion.h"
 #include "plan/compile.h"
 
-namespace tsr::ith {
+namespace tsr::plan {
 namespace {
 
-using namespace fixtures;
+using namespace model::testing;
 
 TEST(IthAvailability, ZipPouchIsRefusedWhileVisible) {
   Json params = turnFlatParams();
   params["kind"] = "zip-pouch";
   Json project = projectOf({ithObject("z", squarePath(0, 0, 10), params)});
-  Result<void> refused = ithProjectAvailability(project);
+  Result<void> refused = model::ithProjectAvailability(project);
   ASSERT_TRUE(refused.isError());
   EXPECT_EQ(refused.error().message, "ith.error.unavailable");
   EXPECT_EQ(refused.error().stage, "ith-validation");
   EXPECT_EQ(refused.error().diagnostic->objectId, "z");
-  EXPECT_EQ(ithErrorCode(refused.error()), "unavailable");
+  EXPECT_EQ(model::ithErrorCode(refused.error()), "unavailable");
   EXPECT_TRUE(ithMotifObjectIds(project).isError());
   // The compile stops at it before any stitch, keeping the rule's stage.
   const auto compiled = compileProjectPlan(project, {}, {});
@@ -31,8 +31,8 @@ TEST(IthAvailability, ZipPouchIsRefusedWhileVisible) {
   EXPECT_EQ(compiled.error().message, "ith.error.unavailable");
   EXPECT_EQ(compiled.error().stage, "ith-validation");
   project["objects"][0]["visible"] = false;
-  EXPECT_FALSE(ithProjectAvailability(project).isError());
-  EXPECT_TRUE(ithAvailability(project["objects"][0]).isError());
+  EXPECT_FALSE(model::ithProjectAvailability(project).isError());
+  EXPECT_TRUE(model::ithAvailability(project["objects"][0]).isError());
   EXPECT_FALSE(ithMotifObjectIds(project).isError());
 }
 
@@ -114,4 +114,4 @@ TEST(IthWorkflow, MotifReferencesAcrossOutlines) {
 }
 
 }  // namespace
-}  // namespace tsr::ith
+}  // namespace tsr::plan

@@ -17,7 +17,11 @@
 #include "plan/glyph_placement.h"
 #include "plan/plan_items.h"
 
-namespace tsr {
+namespace tsr::plan {
+
+using geometry::Path;
+using geometry::Polyline;
+
 namespace {
 
 using model::StitchMode;
@@ -34,13 +38,13 @@ Error tooManyStitches() {
 bool runningWithinBound(const Path& path) {
   double length = 0;
   std::size_t anchors = 0;
-  for (const Subpath& subpath : path.subpaths) {
+  for (const geometry::Subpath& subpath : path.subpaths) {
     const std::size_t n = subpath.anchors.size();
     anchors += n;
     for (std::size_t i = 0; i + 1 < n || (subpath.closed && n > 1 && i < n); ++i) {
-      const Anchor& a = subpath.anchors[i];
-      const Anchor& b = subpath.anchors[(i + 1) % n];
-      const Point c1 = a.hOut.value_or(a.p), c2 = b.hIn.value_or(b.p);
+      const geometry::Anchor& a = subpath.anchors[i];
+      const geometry::Anchor& b = subpath.anchors[(i + 1) % n];
+      const geometry::Point c1 = a.hOut.value_or(a.p), c2 = b.hIn.value_or(b.p);
       length += distance(a.p, c1) + distance(c1, c2) + distance(c2, b.p);
     }
   }
@@ -53,7 +57,7 @@ bool runningWithinBound(const Path& path) {
 bool manualWithinBound(const Path& path, const line::ManualParams& params, double splitMm) {
   const bool split = params.splitLong && std::isfinite(splitMm) && splitMm > 0;
   double count = 0;
-  for (const Subpath& subpath : path.subpaths) {
+  for (const geometry::Subpath& subpath : path.subpaths) {
     const std::size_t n = subpath.anchors.size();
     count += static_cast<double>(n) + 1;
     if (!split) continue;
@@ -72,7 +76,7 @@ Result<std::vector<PlanItem>> glyphItems(const ModeItemRequest& r) {
   PlanItem item;
   item.run.points.reserve(commands.size());
   for (const StitchCommand& c : commands) {
-    if (c.cmd == StitchCmd::kStitch) item.run.points.push_back(Point{c.x, c.y});
+    if (c.cmd == StitchCmd::kStitch) item.run.points.push_back(geometry::Point{c.x, c.y});
   }
   item.run.literalCommands = std::move(commands);
   item.run.literalThreadIds = glyphThreadIds(r.object.raw());
@@ -82,7 +86,7 @@ Result<std::vector<PlanItem>> glyphItems(const ModeItemRequest& r) {
 }
 
 Result<std::vector<PlanItem>> runningItems(const ModeItemRequest& r) {
-  const PathRef& path = r.object.path();
+  const geometry::PathRef& path = r.object.path();
   if (!runningWithinBound(*path)) return tooManyStitches();
   const model::RunningParams& params = *r.object.params().as<model::RunningParams>();
   const double strength = params.dynamicStrength.value_or(r.context.settings.runningDynamicStrength);
@@ -126,7 +130,7 @@ Result<std::vector<PlanItem>> manualItems(const ModeItemRequest& r) {
 // the object would silently vanish from the plan.
 constexpr double kLeastFillAreaMm2 = 1e-9;
 
-Result<void> requireFillArea(const PathRef& path) {
+Result<void> requireFillArea(const geometry::PathRef& path) {
   const fill::FillOutlineRef outline = TSR_TRY(fill::fillOutline(path));
   for (const Polyline& ring : *outline->rings) {
     if (std::fabs(ringArea(ring)) > kLeastFillAreaMm2) return {};
@@ -141,7 +145,7 @@ void joinHiddenTravel(const ModeItemRequest& r, model::ObjectViews later, std::v
   std::vector<Polyline> runs;
   for (const PlanItem& item : items) runs.push_back(item.run.points);
   const double stitchLength = r.object.params().as<model::FillParams>()->maxStitchLenMm;
-  std::vector<Polyline> joined = hiddenTravelJoin(runs, r.object, later, stitchLength);
+  std::vector<Polyline> joined = fill::hiddenTravelJoin(runs, r.object, later, stitchLength);
   if (joined.size() == runs.size()) return;
   const TrimAfter lastTrim = items.back().run.trimAfter;
   items.clear();
@@ -151,19 +155,19 @@ void joinHiddenTravel(const ModeItemRequest& r, model::ObjectViews later, std::v
 
 Result<std::vector<PlanItem>> fillItems(const ModeItemRequest& r) {
   TSR_TRY(requireFillArea(r.object.path()));
-  fill::FillItemContext context{.maxSatinStitchMm = r.context.settings.maxSatinStitchMm, .hints = r.hints};
+  FillItemContext context{.maxSatinStitchMm = r.context.settings.maxSatinStitchMm, .hints = r.hints};
   // Only later objects that cover area near the fill can widen its travel
   // or hide part of it; their regions are flattened only then.
   if (!r.context.laterObjects.empty()) {
     context.laterObjects = travelHidingObjects(r.object, r.context.laterObjects);
   }
   if (!context.laterObjects.empty()) {
-    context.corridors = coverRegions(r.object, context.laterObjects);
+    context.corridors = fill::coverRegions(r.object, context.laterObjects);
     if (r.object.params().as<model::FillParams>()->underlay != model::FillUnderlay::kNone) {
-      context.underlayGuards = coverRegions(r.object, context.laterObjects, kUnderlayGuardFlattenMm);
+      context.underlayGuards = fill::coverRegions(r.object, context.laterObjects, fill::kUnderlayGuardFlattenMm);
     }
   }
-  std::vector<PlanItem> items = TSR_TRY(fill::fillObjectItems(r.object, context));
+  std::vector<PlanItem> items = TSR_TRY(fillObjectItems(r.object, context));
   joinHiddenTravel(r, context.laterObjects, items);
   return items;
 }
@@ -223,4 +227,4 @@ Result<std::vector<PlanItem>> objectItemsByMode(const ModeItemRequest& request) 
   return Error{.message = "stitch mode \"" + object.modeName() + "\" is not available in this build"};
 }
 
-}  // namespace tsr
+}  // namespace tsr::plan

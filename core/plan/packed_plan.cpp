@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace tsr {
+namespace tsr::plan {
 namespace {
 
 // Indexed by StitchCmd.
@@ -144,4 +144,4 @@ Result<std::shared_ptr<const StitchPlan>> unpackStitchPlan(const PackedPlan& pac
   return out;
 }
 
-}  // namespace tsr
+}  // namespace tsr::plan

@@ -17,7 +17,7 @@
 #include "common/result.h"
 #include "plan/stitch_plan.h"
 
-namespace tsr {
+namespace tsr::plan {
 
 struct PackedPlan {
   std::vector<double> xy;              // x0, y0, x1, y1, ...
@@ -40,4 +40,4 @@ Json planMetaToJson(const StitchPlan& plan);
 Result<void> readPlanMeta(const Json& meta, StitchPlan& into);
 Result<std::vector<OwnerRange>> ownerRangesFromJson(const Json& raw, std::size_t commandCount);
 
-}  // namespace tsr
+}  // namespace tsr::plan

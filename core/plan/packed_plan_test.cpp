@@ -5,7 +5,7 @@
 #include "plan/compile.h"
 #include "plan/internal/test_designs.h"
 
-namespace tsr {
+namespace tsr::plan {
 namespace {
 
 std::shared_ptr<const StitchPlan> samplePlan() {
@@ -52,4 +52,4 @@ TEST(PackedPlan, MalformedInputFailsInsteadOfBuildingAPlan) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::plan

@@ -15,10 +15,10 @@
 #include "wasm/operations.h"
 #include "wasm/record_wire.h"
 
-namespace tsr {
+namespace tsr::plan {
 namespace {
 
-using namespace testing;
+using namespace tsr::testing;
 
 Json loadCases() { return readCaseTable("plan_cases.json")["cases"]; }
 
@@ -91,4 +91,4 @@ TEST(PlanCases, AFailedPackedCompileAnswersNoAttachments) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::plan

@@ -11,7 +11,12 @@
 #include "geometry/symmetry.h"
 #include "plan/glyph_placement.h"
 
-namespace tsr {
+namespace tsr::plan {
+
+using geometry::Affine;
+using geometry::Point;
+using geometry::Polyline;
+
 namespace {
 
 using model::ObjectView;
@@ -52,7 +57,7 @@ Json mapPoint(const Json& point, const Affine& m) {
 
 // The object moved back by its placement, planned as its symmetry source.
 Result<Json> localFrameRecord(const ObjectView& object, const Affine& placement) {
-  const Affine back = TSR_TRY(invertAffine(placement));
+  const Affine back = TSR_TRY(geometry::invertAffine(placement));
   Json local = object.raw();
   local.erase("stitchPlacement");
   local.erase("patternPose");
@@ -143,25 +148,27 @@ std::vector<int> ringSeams(const ObjectView& object, std::size_t count) {
 // Hidden travel looks at covers whose boxes come this near the fill's.
 constexpr double kHidingBoxMarginMm = 0.5 + 1e-6;
 
-bool boxesNear(const Box& a, const Box& b, double margin) {
+bool boxesNear(const geometry::Box& a, const geometry::Box& b, double margin) {
   return a.minX - margin <= b.maxX && b.minX - margin <= a.maxX && a.minY - margin <= b.maxY &&
          b.minY - margin <= a.maxY;
 }
 
-TrimMark trimMarkOf(TrimAfter trimAfter) {
+geometry::TrimMark trimMarkOf(TrimAfter trimAfter) {
   switch (trimAfter) {
-    case TrimAfter::kTrim: return TrimMark::kTrim;
-    case TrimAfter::kJump: return TrimMark::kJump;
+    case TrimAfter::kTrim:
+      return geometry::TrimMark::kTrim;
+    case TrimAfter::kJump:
+      return geometry::TrimMark::kJump;
     case TrimAfter::kAuto: break;
   }
-  return TrimMark::kNone;
+  return geometry::TrimMark::kNone;
 }
 
-RunOrderOptions runOrderOptions(const PlanningHints& hints) {
-  return RunOrderOptions{.startNear = hints.startNear,
-                         .endNear = hints.endNear,
-                         .trimMm = hints.trimMm.value_or(kRunTrimMm),
-                         .previousTrimAfter = trimMarkOf(hints.previousTrimAfter.value_or(TrimAfter::kAuto))};
+geometry::RunOrderOptions runOrderOptions(const PlanningHints& hints) {
+  return geometry::RunOrderOptions{.startNear = hints.startNear,
+                                   .endNear = hints.endNear,
+                                   .trimMm = hints.trimMm.value_or(geometry::kRunTrimMm),
+                                   .previousTrimAfter = trimMarkOf(hints.previousTrimAfter.value_or(TrimAfter::kAuto))};
 }
 
 }  // namespace
@@ -169,7 +176,7 @@ RunOrderOptions runOrderOptions(const PlanningHints& hints) {
 std::vector<ObjectViewRef> travelHidingObjects(const ObjectView& fill, model::ObjectViews later) {
   std::vector<ObjectViewRef> out;
   for (const ObjectViewRef& other : later) {
-    if (!coversArea(*other)) continue;
+    if (!fill::coversArea(*other)) continue;
     if (other->mode() == StitchMode::kSatin || boxesNear(fill.controlBox(), other->controlBox(), kHidingBoxMarginMm)) {
       out.push_back(other);
     }
@@ -230,12 +237,12 @@ std::vector<PlanItem> orderObjectRuns(const ObjectView& object, std::vector<Plan
     return items;
   }
   std::vector<std::size_t> described;
-  std::vector<OrderRun> runs;
+  std::vector<geometry::OrderRun> runs;
   for (std::size_t i = 0; i < items.size(); ++i) {
     const PlanRun& run = items[i].run;
     if (!isRun(items[i]) || run.points.size() < 2) continue;
-    OrderRun r{.points = run.points};
-    const bool closed = distance(run.points.front(), run.points.back()) <= kRunClosedMm;
+    geometry::OrderRun r{.points = run.points};
+    const bool closed = distance(run.points.front(), run.points.back()) <= geometry::kRunClosedMm;
     r.reverse = !closed;
     if (run.routeSeams) {
       r.seams = *run.routeSeams;
@@ -265,9 +272,9 @@ std::vector<ObjectViewRef> localFrameCovers(const ObjectView& object, model::Obj
   if (object.mode() != StitchMode::kFill) return {};
   std::vector<ObjectViewRef> covering;
   for (const ObjectViewRef& other : later) {
-    if (coversArea(*other)) covering.push_back(other);
+    if (fill::coversArea(*other)) covering.push_back(other);
   }
-  return localFrameLater(object, covering, transformObject).value_or(std::vector<ObjectViewRef>{});
+  return fill::localFrameLater(object, covering, geometry::transformObject).value_or(std::vector<ObjectViewRef>{});
 }
 
 Result<std::vector<PlanItem>> planCopyItems(const ObjectView& object, const ObjectViewRef& owner,
@@ -323,4 +330,4 @@ Result<std::vector<PlanItem>> planObjectItems(const Json& object, const ObjectPl
   return planObjectItems(*ObjectView::borrow(object), own, hints);
 }
 
-}  // namespace tsr
+}  // namespace tsr::plan

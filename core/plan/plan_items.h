@@ -25,7 +25,7 @@
 #include "model/object_view.h"
 #include "plan/stitch_plan.h"
 
-namespace tsr {
+namespace tsr::plan {
 
 inline constexpr double kRingEndsMm = 1e-9;
 // Needle points one object may yield, and a whole plan: far beyond any real
@@ -79,7 +79,7 @@ std::vector<PlanItem> orderObjectRuns(const model::ObjectView& object, std::vect
 
 // A run's points, or a literal run's commands cut into stitch runs; stops
 // give nothing.
-std::vector<Polyline> runsOfItems(const std::vector<PlanItem>& items);
+std::vector<geometry::Polyline> runsOfItems(const std::vector<PlanItem>& items);
 
 // Whether micro-stitches are spread apart when runs are appended.
 enum class MicroSpread {
@@ -88,17 +88,17 @@ enum class MicroSpread {
 };
 
 // A plan run for every list of at least two points.
-void appendRuns(std::vector<PlanItem>& items, const std::vector<Polyline>& runs,
+void appendRuns(std::vector<PlanItem>& items, const std::vector<geometry::Polyline>& runs,
                 MicroSpread spread = MicroSpread::kYes);
 
 // Where two consecutive steps are both at most 0.05 mm, the middle point
 // moves 0.3 mm along the line's direction and the third 0.3 mm against it,
 // so the machine does not sew three penetrations into one hole.
-Polyline spreadMicroStitches(const Polyline& points);
+geometry::Polyline spreadMicroStitches(const geometry::Polyline& points);
 
 // The later objects whose cover may hide travel of this fill: those that
 // cover area and, unless they are satins (whose band reaches past the
 // path), come within 0.5 mm of the fill's control polygon.
 std::vector<model::ObjectViewRef> travelHidingObjects(const model::ObjectView& fill, model::ObjectViews later);
 
-}  // namespace tsr
+}  // namespace tsr::plan

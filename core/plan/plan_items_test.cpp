@@ -6,7 +6,11 @@
 #include "plan/compile.h"
 #include "plan/internal/test_designs.h"
 
-namespace tsr {
+namespace tsr::plan {
+
+using geometry::Point;
+using geometry::Polyline;
+
 namespace {
 
 using testing::designObject;
@@ -143,4 +147,4 @@ TEST(RunsOfItems, LiteralRunsAreCutAtEveryOtherCommand) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::plan

@@ -4,7 +4,11 @@
 
 #include "plan/compile.h"
 
-namespace tsr {
+namespace tsr::plan {
+
+using geometry::Box;
+using geometry::Point;
+
 namespace {
 
 constexpr std::array<const char*, 8> kFallbackHex = {"#2f6df0", "#e14b3b", "#1f9d55", "#e6a817",
@@ -121,4 +125,4 @@ std::shared_ptr<const StitchPlan> blocksToPlan(const std::vector<PlanBlock>& blo
   return std::make_shared<const StitchPlan>(std::move(plan));
 }
 
-}  // namespace tsr
+}  // namespace tsr::plan

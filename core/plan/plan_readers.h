@@ -18,7 +18,7 @@
 #include "geometry/point.h"
 #include "plan/stitch_plan.h"
 
-namespace tsr {
+namespace tsr::plan {
 
 // One colour block of a stitch document.
 struct PlanBlock {
@@ -37,7 +37,8 @@ PlanStats commandStats(const std::vector<StitchCommand>& commands, double machin
 // Each owner's "stitch" commands, from the plan's owner ranges.
 std::map<std::string, std::vector<StitchCommand>> stitchesByOwner(const std::shared_ptr<const StitchPlan>& plan);
 // The box of the stitches of these objects, or none when they have none.
-std::optional<Box> ownerBounds(const std::shared_ptr<const StitchPlan>& plan, const std::set<std::string>& ids);
+std::optional<geometry::Box> ownerBounds(const std::shared_ptr<const StitchPlan>& plan,
+                                         const std::set<std::string>& ids);
 
 // The commands up to the first "end", cut at every colour change; block i
 // takes thread i of the plan, or a fallback thread "blk-i" named
@@ -48,4 +49,4 @@ std::vector<PlanBlock> planToBlocks(const StitchPlan& plan, UuidSource& uuids);
 // a jump to each block's first stitch, with one "end" at the last position.
 std::shared_ptr<const StitchPlan> blocksToPlan(const std::vector<PlanBlock>& blocks, double machineSpeedSpm);
 
-}  // namespace tsr
+}  // namespace tsr::plan

@@ -5,7 +5,7 @@
 #include "plan/compile.h"
 #include "plan/internal/test_designs.h"
 
-namespace tsr {
+namespace tsr::plan {
 namespace {
 
 StitchPlan threeBlocks(std::size_t threads) {
@@ -58,11 +58,11 @@ TEST(StitchesByOwner, FollowsTheOwnerRanges) {
   const auto byOwner = stitchesByOwner(plan);
   EXPECT_EQ(byOwner.at("a").size(), 3u);
   EXPECT_EQ(byOwner.at("b").size(), 3u);
-  const std::optional<Box> box = ownerBounds(plan, {"b"});
+  const std::optional<geometry::Box> box = ownerBounds(plan, {"b"});
   ASSERT_TRUE(box);
-  EXPECT_EQ(*box, (Box{30, 0, 30, 5}));
+  EXPECT_EQ(*box, (geometry::Box{30, 0, 30, 5}));
   EXPECT_FALSE(ownerBounds(plan, {"nobody"}));
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::plan

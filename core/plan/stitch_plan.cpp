@@ -5,7 +5,10 @@
 #include "common/cache_registry.h"
 #include "common/js_number.h"
 
-namespace tsr {
+namespace tsr::plan {
+
+using geometry::Point;
+
 namespace {
 
 constexpr const char* kCmdNames[] = {"stitch", "jump", "trim", "colorChange", "stop", "end"};
@@ -138,4 +141,4 @@ Json ownerRangesToJson(const std::vector<OwnerRange>& ranges) {
   return out;
 }
 
-}  // namespace tsr
+}  // namespace tsr::plan

@@ -24,7 +24,7 @@
 #include "geometry/point.h"
 #include "model/object_view.h"
 
-namespace tsr {
+namespace tsr::plan {
 
 enum class StitchCmd {
   kStitch,       // a needle penetration at (x, y)
@@ -93,7 +93,7 @@ enum class RunOrient {
 };
 
 struct PlanRun {
-  std::vector<Point> points;
+  std::vector<geometry::Point> points;
   std::optional<std::vector<StitchCommand>> literalCommands;
   std::vector<std::string> literalThreadIds;
   bool literalColorPart = false;
@@ -130,8 +130,8 @@ struct ColorGroup {
 };
 
 struct PlanningHints {
-  std::optional<Point> startNear{};
-  std::optional<Point> endNear{};
+  std::optional<geometry::Point> startNear{};
+  std::optional<geometry::Point> endNear{};
   std::optional<double> trimMm{};  // 8 mm when absent
   std::optional<TrimAfter> previousTrimAfter{};
 };
@@ -140,7 +140,8 @@ struct CompileOptions {
   bool tieStitches = false;
   bool multiHoop = false;
   bool stopAfterRegistration = false;
-  std::function<void(const model::ObjectView& object, const std::vector<std::vector<Point>>& runs)> onObjectRuns{};
+  std::function<void(const model::ObjectView& object, const std::vector<std::vector<geometry::Point>>& runs)>
+      onObjectRuns{};
   std::optional<std::string> ithFrameRootId{};
 };
 
@@ -164,8 +165,8 @@ std::string settingsKey(const SettingsSnapshot& snapshot);
 // passes near it). The neutral index has signature "-" and answers true.
 struct FreeEndIndex {
   std::string signature = "-";
-  std::function<bool(Point, double widthMm, const std::string& objectId)> isFreeEnd =
-      [](Point, double, const std::string&) { return true; };
+  std::function<bool(geometry::Point, double widthMm, const std::string& objectId)> isFreeEnd =
+      [](geometry::Point, double, const std::string&) { return true; };
 };
 
 // The thread of a colour id: its palette entry, or {id, hex "#000000",
@@ -173,7 +174,7 @@ struct FreeEndIndex {
 Json threadEntryFor(const std::string& colorId, const Json& palette);
 
 // The commands cut into stitch runs at every command that is not a stitch.
-std::vector<std::vector<Point>> stitchRunsOf(const std::vector<StitchCommand>& commands);
+std::vector<std::vector<geometry::Point>> stitchRunsOf(const std::vector<StitchCommand>& commands);
 
 // The owner table of a plan value; an empty list when none is bound.
 void attachOwnerRanges(const std::shared_ptr<const StitchPlan>& plan, std::vector<OwnerRange> ranges);
@@ -184,4 +185,4 @@ const std::vector<OwnerRange>& ownerRanges(const std::shared_ptr<const StitchPla
 Json stitchPlanToJson(const StitchPlan& plan);
 Json ownerRangesToJson(const std::vector<OwnerRange>& ranges);
 
-}  // namespace tsr
+}  // namespace tsr::plan

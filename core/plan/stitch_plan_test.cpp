@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tsr {
+namespace tsr::plan {
 namespace {
 
 TEST(OwnerRanges, BoundToThePlanValueNotItsCopies) {
@@ -42,4 +42,4 @@ TEST(StitchPlanJson, EmptyPlanHasZeroStatsAndNoNotices) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::plan

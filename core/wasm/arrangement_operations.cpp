@@ -23,6 +23,21 @@
 namespace tsr::wasm {
 namespace {
 
+using geometry::AlignEdge;
+using geometry::Axis;
+using geometry::Box;
+using geometry::GridLayout;
+using geometry::GridRequest;
+using geometry::HoopSize;
+using geometry::LinearLayout;
+using geometry::LinearRequest;
+using geometry::Point;
+using geometry::Spacing;
+using geometry::SpreadLimit;
+using geometry::kDefaultFlattenTolerance;
+using geometry::kMaxSpreadPercent;
+using geometry::pathBox;
+using geometry::pathFromJson;
 using internal::argumentFault;
 using internal::pointJson;
 

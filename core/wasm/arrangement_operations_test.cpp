@@ -3,10 +3,10 @@
 
 #include "tests/case_table.h"
 
-namespace tsr {
+namespace tsr::wasm {
 namespace {
 
-using testing::runOperation;
+using tsr::testing::runOperation;
 
 Json square(double x, double y, double size) {
   Json anchors = Json::array();
@@ -48,4 +48,4 @@ TEST(ArrangementOperations, OutsideInputFailsWithAClearMessage) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::wasm

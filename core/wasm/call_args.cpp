@@ -62,10 +62,10 @@ const Json& CallArgs::operator[](std::size_t i) const {
   return *slot.value;
 }
 
-Result<PathRef> CallArgs::path(std::size_t i) const {
+Result<geometry::PathRef> CallArgs::path(std::size_t i) const {
   if (m_records && number(i) != 0) return m_records->path(number(i));
-  Path path = TSR_TRY(pathFromJson((*this)[i]));
-  return std::make_shared<const Path>(std::move(path));
+  geometry::Path path = TSR_TRY(geometry::pathFromJson((*this)[i]));
+  return std::make_shared<const geometry::Path>(std::move(path));
 }
 
 model::ObjectViewRef CallArgs::object(std::size_t i) const {

@@ -39,7 +39,7 @@ class RecordSource {
   virtual bool holds(RecordNumber n) const = 0;
   // The record with every numbered part in place.
   virtual std::shared_ptr<const Json> value(RecordNumber n) const = 0;
-  virtual Result<PathRef> path(RecordNumber n) const = 0;
+  virtual Result<geometry::PathRef> path(RecordNumber n) const = 0;
   virtual model::ObjectViewRef object(RecordNumber n) const = 0;
   virtual std::shared_ptr<const model::ProjectView> project(RecordNumber n) const = 0;
   // The project record n read member by member (objects known normalised
@@ -65,7 +65,7 @@ class CallArgs {
   RecordNumber number(std::size_t i) const { return i < m_slots.size() ? m_slots[i].number : 0; }
   // Argument i as a path, a design object, a project: each made once per
   // record the table holds (per call for plain arguments).
-  Result<PathRef> path(std::size_t i) const;
+  Result<geometry::PathRef> path(std::size_t i) const;
   model::ObjectViewRef object(std::size_t i) const;
   std::shared_ptr<const model::ProjectView> project(std::size_t i) const;
   std::unique_ptr<model::ProjectSource> projectSource(std::size_t i) const;

@@ -14,6 +14,9 @@
 #include "wasm/operations.h"
 
 namespace tsr::wasm {
+
+using geometry::Point;
+
 namespace {
 
 
@@ -51,7 +54,7 @@ Result<fill::FillParams> fillParamsArg(const Json& raw) {
 
 Json flatRuns(const fill::Runs& runs) {
   Json out = Json::array();
-  for (const Polyline& run : runs) {
+  for (const geometry::Polyline& run : runs) {
     Json flat = Json::array();
     for (Point p : run) {
       flat.push_back(p.x);
@@ -80,13 +83,13 @@ Result<fill::FillOptions> fillOptionsArg(const Json& raw) {
 }
 
 Result<Json> runFillPath(const CallArgs& a, OperationContext&) {
-  Path path = TSR_TRY(pathFromJson(arg(a, 0)));
+  geometry::Path path = TSR_TRY(geometry::pathFromJson(arg(a, 0)));
   fill::FillParams params = TSR_TRY(fillParamsArg(arg(a, 1)));
   fill::FillOptions options = TSR_TRY(fillOptionsArg(arg(a, 2)));
   fill::Runs underlay, cover;
   options.captureCover = [&](const fill::Runs& runs) { cover = runs; };
   options.captureUnderlay = [&](const fill::Runs& runs) { underlay = runs; };
-  auto ref = std::make_shared<const Path>(std::move(path));
+  auto ref = std::make_shared<const geometry::Path>(std::move(path));
   TSR_TRY(fill::fillPath(ref, params, {}, options));
   return stitchesAnswer(underlay, cover);
 }
@@ -99,16 +102,16 @@ Result<Json> runFillObjectStitches(const CallArgs& a, OperationContext&) {
     return failure("fill object must have fill params");
   }
   // The fill refuses a path it cannot read rather than filling nothing.
-  if (view->path()->subpaths.empty()) TSR_TRY(pathFromJson(view->raw().value("path", Json())));
+  if (view->path()->subpaths.empty()) TSR_TRY(geometry::pathFromJson(view->raw().value("path", Json())));
   fill::FillOptions options = TSR_TRY(fillOptionsArg(arg(a, 1)));
-  fill::FillItemContext context;
+  plan::FillItemContext context;
   context.maxSatinStitchMm = options.maxSatinStitchMm;
   if (options.startNear || options.endNear) {
-    context.hints = PlanningHints{options.startNear, options.endNear, options.trimMm, std::nullopt};
+    context.hints = plan::PlanningHints{options.startNear, options.endNear, options.trimMm, std::nullopt};
   }
-  std::vector<PlanItem> items = TSR_TRY(fill::fillObjectItems(*view, context));
+  std::vector<plan::PlanItem> items = TSR_TRY(plan::fillObjectItems(*view, context));
   fill::Runs runs;
-  for (const PlanItem& item : items) runs.push_back(item.run.points);
+  for (const plan::PlanItem& item : items) runs.push_back(item.run.points);
   Json out = jsonRecord(1);
   out["runs"] = flatRuns(runs);
   return out;

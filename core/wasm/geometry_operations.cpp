@@ -32,11 +32,20 @@
 #include "wasm/operations.h"
 
 namespace tsr::wasm {
+
+using geometry::kDiscVertices;
+using geometry::Path;
+using geometry::PathRef;
+using geometry::Point;
+using geometry::Polyline;
+using geometry::Region;
+using geometry::RegionPolygon;
+
 namespace {
 
 // Points one call may bring or flatten to, over all its shapes; the boolean
 // operations take no more.
-constexpr std::size_t kMaxCallPoints = kMaxBooleanPoints;
+constexpr std::size_t kMaxCallPoints = geometry::kMaxBooleanPoints;
 // Curve fitting costs up to points × 2048 steps on hostile input.
 constexpr std::size_t kMaxFitPoints = 200'000;
 
@@ -92,7 +101,7 @@ Result<double> fitToleranceArg(const CallArgs& args, std::size_t i) {
 // them.
 Result<void> checkInBooleanRange(const Polyline& points) {
   for (Point p : points) {
-    if (!(std::abs(p.x) <= kMaxBooleanCoordinateMm && std::abs(p.y) <= kMaxBooleanCoordinateMm)) {
+    if (!(std::abs(p.x) <= geometry::kMaxBooleanCoordinateMm && std::abs(p.y) <= geometry::kMaxBooleanCoordinateMm)) {
       return failure("polygon coordinates out of range");
     }
   }
@@ -105,13 +114,13 @@ bool flagArg(const CallArgs& args, std::size_t i) { return arg(args, i).is_boole
 // far-flung handles fails here instead of filling the memory.
 Result<void> takeFlattenedPoints(const Path& path, double tolerance, PointBudget& budget) {
   Polyline scratch;
-  for (const Subpath& subpath : path.subpaths) {
+  for (const geometry::Subpath& subpath : path.subpaths) {
     const std::size_t n = subpath.anchors.size();
     TSR_TRY(budget.take(n));
     const std::size_t segments = subpath.closed ? n : (n == 0 ? 0 : n - 1);
     for (std::size_t i = 0; i < segments; ++i) {
-      const Anchor& from = subpath.anchors[i];
-      const Anchor& to = subpath.anchors[(i + 1) % n];
+      const geometry::Anchor& from = subpath.anchors[i];
+      const geometry::Anchor& to = subpath.anchors[(i + 1) % n];
       if (!from.hOut && !to.hIn) continue;
       scratch.clear();
       subdivideCubic(from.p, from.hOut.value_or(from.p), to.hIn.value_or(to.p), to.p, tolerance, scratch);
@@ -121,9 +130,9 @@ Result<void> takeFlattenedPoints(const Path& path, double tolerance, PointBudget
   return {};
 }
 
-Result<PathRef> pathOf(const Json& value, PointBudget& budget, double tolerance = kRegionTolerance) {
+Result<PathRef> pathOf(const Json& value, PointBudget& budget, double tolerance = geometry::kRegionTolerance) {
   if (!value.is_object()) return failure("a path must be a record with subpaths");
-  Path path = TSR_TRY(pathFromJson(value));
+  Path path = TSR_TRY(geometry::pathFromJson(value));
   TSR_TRY(takeFlattenedPoints(path, tolerance, budget));
   return std::make_shared<const Path>(std::move(path));
 }
@@ -227,26 +236,24 @@ Json regionJson(const Region& region) {
 
 Json optionalPathJson(const std::optional<Path>& path) { return path ? Json(pathToJson(*path)) : Json(); }
 
-Json subpathJson(const Subpath& subpath) {
-  return pathToJson(Path{{subpath}})["subpaths"][0];
-}
+Json subpathJson(const geometry::Subpath& subpath) { return pathToJson(Path{{subpath}})["subpaths"][0]; }
 
-Result<BooleanOp> booleanOpOf(const Json& value) {
-  if (value == "union") return BooleanOp::kUnion;
-  if (value == "intersect") return BooleanOp::kIntersect;
-  if (value == "exclude") return BooleanOp::kExclude;
-  if (value == "difference") return BooleanOp::kDifference;
+Result<geometry::BooleanOp> booleanOpOf(const Json& value) {
+  if (value == "union") return geometry::BooleanOp::kUnion;
+  if (value == "intersect") return geometry::BooleanOp::kIntersect;
+  if (value == "exclude") return geometry::BooleanOp::kExclude;
+  if (value == "difference") return geometry::BooleanOp::kDifference;
   return failure("op must be \"union\", \"intersect\", \"exclude\" or \"difference\"");
 }
 
-UnionBalance balanceArg(const CallArgs& args, std::size_t i) {
-  return flagArg(args, i) ? UnionBalance::kBatched : UnionBalance::kOneByOne;
+geometry::UnionBalance balanceArg(const CallArgs& args, std::size_t i) {
+  return flagArg(args, i) ? geometry::UnionBalance::kBatched : geometry::UnionBalance::kOneByOne;
 }
 
 // {preserve?, minAreaMm2?, smooth?}; preserve absent means the caller's default.
 struct ConvertOptions {
   std::optional<std::vector<PathRef>> preserve;
-  double minAreaMm2 = kMinRingAreaMm2;
+  double minAreaMm2 = geometry::kMinRingAreaMm2;
   bool smooth = false;
 };
 
@@ -267,7 +274,7 @@ Result<ConvertOptions> convertOptionsOf(const Json& value, PointBudget& budget) 
 
 Result<Json> runBooleanPathOp(const CallArgs& a, OperationContext&) {
   PointBudget budget(kMaxCallPoints);
-  const BooleanOp op = TSR_TRY(booleanOpOf(arg(a, 0)));
+  const geometry::BooleanOp op = TSR_TRY(booleanOpOf(arg(a, 0)));
   const std::vector<PathRef> paths = TSR_TRY(pathsOf(arg(a, 1), budget, "paths"));
   const ConvertOptions options = TSR_TRY(convertOptionsOf(arg(a, 2), budget));
   std::optional<Path> result =
@@ -277,7 +284,7 @@ Result<Json> runBooleanPathOp(const CallArgs& a, OperationContext&) {
 
 Result<Json> runPathRegion(const CallArgs& a, OperationContext&) {
   PointBudget budget(kMaxCallPoints);
-  const double tolerance = TSR_TRY(toleranceArg(a, 1, kRegionTolerance));
+  const double tolerance = TSR_TRY(toleranceArg(a, 1, geometry::kRegionTolerance));
   const PathRef path = TSR_TRY(pathOf(arg(a, 0), budget, tolerance));
   return regionJson(TSR_TRY(pathRegion(path, tolerance)));
 }
@@ -375,7 +382,7 @@ Result<Json> runCoveredPart(const CallArgs& a, OperationContext&) {
   const PathRef path = TSR_TRY(pathOf(arg(a, 0), budget));
   const std::vector<PathRef> others = TSR_TRY(pathsOf(arg(a, 1), budget, "otherPaths"));
   const Json& widths = arg(a, 2);
-  std::optional<CoveredPart> parts;
+  std::optional<geometry::CoveredPart> parts;
   if (widths.is_number()) {
     parts = coveredPart(path, others, widths.get<double>());
   } else if (widths.is_array()) {
@@ -445,26 +452,26 @@ Result<Polyline> fitPointsOf(const Json& value) {
 
 Result<Json> runFitSmoothPath(const CallArgs& a, OperationContext&) {
   const Polyline points = TSR_TRY(fitPointsOf(arg(a, 0)));
-  const Closure closure = flagArg(a, 1) ? Closure::kClosed : Closure::kOpen;
+  const geometry::Closure closure = flagArg(a, 1) ? geometry::Closure::kClosed : geometry::Closure::kOpen;
   const double tolerance = TSR_TRY(fitToleranceArg(a, 2));
   const double cornerDeg = TSR_TRY(optionalNumber(a, 3, "cornerDeg", 42));
-  const CutTangents tangents = flagArg(a, 4) ? CutTangents::kFixed : CutTangents::kFitted;
+  const geometry::CutTangents tangents = flagArg(a, 4) ? geometry::CutTangents::kFixed : geometry::CutTangents::kFitted;
   return subpathJson(fitSmoothPath(points, closure, tolerance, cornerDeg, tangents));
 }
 
 Result<Json> runFitCubics(const CallArgs& a, OperationContext&) {
   const Polyline points = TSR_TRY(fitPointsOf(arg(a, 0)));
   const double tolerance = TSR_TRY(fitToleranceArg(a, 1));
-  std::optional<FitTangents> tangents;
+  std::optional<geometry::FitTangents> tangents;
   if (const Json& given = arg(a, 2); !given.is_null()) {
     if (!given.is_object() || !given.contains("start") || !given.contains("end")) {
       return failure("tangents must be a record {start, end} of directions");
     }
-    tangents = FitTangents{TSR_TRY(pointOf(given["start"])), TSR_TRY(pointOf(given["end"]))};
+    tangents = geometry::FitTangents{TSR_TRY(pointOf(given["start"])), TSR_TRY(pointOf(given["end"]))};
     TSR_TRY(checkInBooleanRange({tangents->start, tangents->end}));
   }
   Json out = Json::array();
-  for (const CubicPoints& cubic : fitCubics(points, tolerance, tangents)) {
+  for (const geometry::CubicPoints& cubic : fitCubics(points, tolerance, tangents)) {
     Json controls = Json::array();
     for (Point p : cubic) controls.push_back(pointJson(p));
     out.push_back(std::move(controls));
@@ -486,7 +493,7 @@ Result<Json> runFlattenPath(const CallArgs& a, OperationContext& c) {
   std::vector<std::uint8_t> closed;
   std::vector<std::uint32_t> counts;
   std::vector<double> coords;
-  for (const FlatPolyline& polyline : flattenPath(*path, tolerance)) {
+  for (const geometry::FlatPolyline& polyline : flattenPath(*path, tolerance)) {
     closed.push_back(polyline.closed ? 1 : 0);
     counts.push_back(static_cast<std::uint32_t>(polyline.points.size()));
     for (Point p : polyline.points) {
@@ -515,7 +522,7 @@ Result<Region> packedRegionOf(const Json& packed, CallBuffers& buffers) {
   std::uint64_t pointTotal = 0;
   for (std::uint32_t count : points) pointTotal += count;
   if (ringTotal != points.size()) return failure("packed region: ring counts do not match the rings");
-  if (pointTotal > kMaxBooleanPoints) return failure("too many points for polygon operations");
+  if (pointTotal > geometry::kMaxBooleanPoints) return failure("too many points for polygon operations");
   const auto coords = TSR_TRY(buffers.take<double>(packed["coords"], "coords"));
   if (coords.size() != 2 * pointTotal) return failure("packed region: point counts do not match the coordinates");
   Region region;

@@ -19,14 +19,14 @@
 #include "tests/case_table.h"
 #include "wasm/operations.h"
 
-namespace tsr {
+namespace tsr::wasm {
 namespace {
 
 constexpr double kDefaultTolerance = 0;
 
 std::string casesFile() { return std::string(TSR_CORE_TEST_DATA) + "/geometry_cases.json"; }
 
-Json loadTable() { return testing::readCaseTable("geometry_cases.json"); }
+Json loadTable() { return tsr::testing::readCaseTable("geometry_cases.json"); }
 
 // Where two answers first differ, or empty when they agree.
 std::string difference(const Json& actual, const Json& expected, double tolerance, const std::string& at) {
@@ -59,7 +59,7 @@ std::string difference(const Json& actual, const Json& expected, double toleranc
   return actual == expected ? "" : at + ": " + toJsonText(actual) + " is not " + toJsonText(expected);
 }
 
-Result<Json> runCase(const Json& c) { return testing::runOperation(c["fn"].get<std::string>(), c["args"]); }
+Result<Json> runCase(const Json& c) { return tsr::testing::runOperation(c["fn"].get<std::string>(), c["args"]); }
 
 TEST(GeometryCases, EveryCaseGivesItsAnswer) {
   Json table = loadTable();
@@ -67,7 +67,7 @@ TEST(GeometryCases, EveryCaseGivesItsAnswer) {
   const bool write = std::getenv("TSR_WRITE_GEOMETRY_CASES") != nullptr;
   for (Json& c : table["cases"]) {
     SCOPED_TRACE(c["name"].get<std::string>());
-    ASSERT_NE(wasm::findOperation(c["fn"].get<std::string>()), nullptr) << c["fn"];
+    ASSERT_NE(findOperation(c["fn"].get<std::string>()), nullptr) << c["fn"];
     Result<Json> result = runCase(c);
     if (c.contains("error")) {
       ASSERT_TRUE(result.isError()) << toJsonText(result.value());
@@ -97,8 +97,8 @@ TEST(GeometryCases, EveryCaseGivesItsAnswer) {
 TEST(GeometryOperations, OutsideInputIsBounded) {
   auto run = [](const char* name, Json args) {
     SequenceUuidSource uuids;
-    wasm::OperationContext context{uuids};
-    return wasm::findOperation(name)->run(args, context);
+    OperationContext context{uuids};
+    return findOperation(name)->run(args, context);
   };
   Json points = Json::array();
   for (int i = 0; i <= 200'000; ++i) points.push_back(Json{{"x", i * 0.01}, {"y", (i % 2) * 0.01}});
@@ -125,4 +125,4 @@ TEST(GeometryOperations, OutsideInputIsBounded) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::wasm

@@ -12,11 +12,11 @@ namespace {
 using internal::pathArg;
 
 Result<Json> runExpandIthProject(const CallArgs& a, OperationContext&) {
-  ith::IthExpansion expansion = ith::expandIthProject(arg(a, 0));
+  model::IthExpansion expansion = model::expandIthProject(arg(a, 0));
   Json owners = Json::object();
   for (const auto& [id, owner] : expansion.owners) owners[id] = owner;
   Json issues = Json::array();
-  for (const ith::IthIssue& issue : expansion.issues) issues.push_back(ith::ithIssueToJson(issue));
+  for (const model::IthIssue& issue : expansion.issues) issues.push_back(model::ithIssueToJson(issue));
   Json out = jsonRecord(3);
   out["project"] = std::move(expansion.project);
   out["owners"] = std::move(owners);
@@ -24,9 +24,9 @@ Result<Json> runExpandIthProject(const CallArgs& a, OperationContext&) {
   return out;
 }
 Result<Json> runIthContainment(const CallArgs& a, OperationContext&) {
-  const Path object = TSR_TRY(pathArg(arg(a, 0)));
-  const Path outline = TSR_TRY(pathArg(arg(a, 1)));
-  return Json(ith::containmentName(TSR_TRY(ith::ithContainment(object, outline))));
+  const geometry::Path object = TSR_TRY(pathArg(arg(a, 0)));
+  const geometry::Path outline = TSR_TRY(pathArg(arg(a, 1)));
+  return Json(model::containmentName(TSR_TRY(model::ithContainment(object, outline))));
 }
 
 constexpr Operation kIthOperations[] = {

@@ -21,6 +21,15 @@
 #include "wasm/operations.h"
 
 namespace tsr::wasm {
+
+using plan::PlanBlock;
+using plan::StitchCmd;
+using plan::StitchCommand;
+using plan::stitchCmdFromName;
+
+using machine::Bytes;
+using machine::MachinePlanInput;
+
 namespace {
 
 // The picture of an EXP export is 100 × 100; anything far beyond is a mistake
@@ -31,7 +40,7 @@ constexpr int kMaxBmpSide = 4096;
 Result<MachinePlanInput> planOf(const CallArgs& a, std::size_t first, OperationContext& c, bool requiresExplicitJumps) {
   const std::vector<double> coords = TSR_TRY(c.buffers.take<double>(arg(a, first), "coords"));
   const Bytes cmds = TSR_TRY(c.buffers.take<std::uint8_t>(arg(a, first + 1), "cmds"));
-  return machinePlanFromPacked(coords, cmds, arg(a, first + 2), requiresExplicitJumps);
+  return machine::machinePlanFromPacked(coords, cmds, arg(a, first + 2), requiresExplicitJumps);
 }
 
 Json bytesAnswer(Bytes bytes, OperationContext& c) {
@@ -49,7 +58,7 @@ Result<Json> runMachineFileBytes(const CallArgs& a, OperationContext& c) {
 
 Result<Json> runWriteInfSidecar(const CallArgs& a, OperationContext& c) {
   const MachinePlanInput input = TSR_TRY(planOf(a, 0, c, false));
-  return bytesAnswer(writeInfSidecar(input.plan), c);
+  return bytesAnswer(machine::writeInfSidecar(input.plan), c);
 }
 
 // Whole numbers as the interface's integers arrive; anything else is out of range.
@@ -65,20 +74,20 @@ Result<Json> runWriteBmpPreview(const CallArgs& a, OperationContext& c) {
     return Error{"BMP preview size out of range: at most 4096 pixels a side", "export"};
   }
   const Bytes rgba = TSR_TRY(c.buffers.take<std::uint8_t>(arg(a, 0), "rgba"));
-  return bytesAnswer(writeBmpPreview(rgba, width, height), c);
+  return bytesAnswer(machine::writeBmpPreview(rgba, width, height), c);
 }
 
-Json packedPlanAnswer(const StitchPlan& plan, OperationContext& c) {
+Json packedPlanAnswer(const plan::StitchPlan& plan, OperationContext& c) {
   std::vector<double> coords;
   std::vector<std::uint8_t> cmds;
   coords.reserve(2 * plan.stitches.size());
   cmds.reserve(plan.stitches.size());
-  for (const StitchCommand& command : plan.stitches) {
+  for (const plan::StitchCommand& command : plan.stitches) {
     coords.push_back(command.x);
     coords.push_back(command.y);
     cmds.push_back(static_cast<std::uint8_t>(command.cmd));
   }
-  Json json = stitchPlanToJson(StitchPlan{{}, plan.threadOrder, {}, plan.stats, {}, {}});
+  Json json = stitchPlanToJson(plan::StitchPlan{{}, plan.threadOrder, {}, plan.stats, {}, {}});
   Json out = jsonRecord(4);
   out["coords"] = c.buffers.attach(std::move(coords));
   out["cmds"] = c.buffers.attach(std::move(cmds));
@@ -89,7 +98,7 @@ Json packedPlanAnswer(const StitchPlan& plan, OperationContext& c) {
 
 double speedArg(const Json& value) {
   const double given = value.is_number() ? value.get<double>() : NAN;
-  return std::isfinite(given) && given > 0 ? given : kDefaultMachineSpeedSpm;
+  return std::isfinite(given) && given > 0 ? given : machine::kDefaultMachineSpeedSpm;
 }
 
 // The colour blocks of a stitch document cut from a plan that was read
@@ -148,26 +157,26 @@ Result<Json> runBlocksToPlan(const CallArgs& a, OperationContext& c) {
 Result<Json> runOpenStitchFile(const CallArgs& a, OperationContext& c) {
   const std::string name = textArg(a, 0);
   // Refused before the copy into the module's memory, which never shrinks.
-  if (TSR_TRY(c.buffers.length<std::uint8_t>(arg(a, 1), "bytes")) > kMaxStitchFileBytes) {
+  if (TSR_TRY(c.buffers.length<std::uint8_t>(arg(a, 1), "bytes")) > machine::kMaxStitchFileBytes) {
     return Error{"Stitch file too large (more than 32 MiB): " + name, "open"};
   }
   std::optional<Bytes> companion;
   if (const Json& inf = arg(a, 2); !inf.is_null()) {
     // A companion beyond the bound is left out, as a missing one is.
-    if (TSR_TRY(c.buffers.length<std::uint8_t>(inf, "inf")) <= kMaxStitchFileBytes) {
+    if (TSR_TRY(c.buffers.length<std::uint8_t>(inf, "inf")) <= machine::kMaxStitchFileBytes) {
       companion = TSR_TRY(c.buffers.take<std::uint8_t>(inf, "inf"));
     }
   }
   const double speed = speedArg(arg(a, 3));
   const Bytes bytes = TSR_TRY(c.buffers.take<std::uint8_t>(arg(a, 1), "bytes"));
-  return packedPlanAnswer(TSR_TRY(openStitchFile(name, bytes, companion, speed)), c);
+  return packedPlanAnswer(TSR_TRY(machine::openStitchFile(name, bytes, companion, speed)), c);
 }
 
 Result<Json> runStitchFormatFromName(const CallArgs& args, OperationContext&) {
   if (args.size() == 0 || !args[0].is_string()) {
     return Error{"stitchFormatFromName needs a file name", "open"};
   }
-  std::optional<std::string> format = stitchFormatFromName(args[0].get<std::string>());
+  std::optional<std::string> format = machine::stitchFormatFromName(args[0].get<std::string>());
   return format ? Json(*format) : Json(nullptr);
 }
 

@@ -11,19 +11,19 @@
 #include "wasm/buffers.h"
 #include "wasm/operations.h"
 
-namespace tsr {
+namespace tsr::wasm {
 namespace {
 
 struct Answer {
   Result<Json> value;
-  std::vector<wasm::Buffer> buffers;
+  std::vector<Buffer> buffers;
 };
 
-Answer run(const std::string& name, const Json& args, std::vector<wasm::Buffer> attachments = {}) {
+Answer run(const std::string& name, const Json& args, std::vector<Buffer> attachments = {}) {
   SequenceUuidSource uuids;
-  wasm::HeldBuffers held(std::move(attachments));
-  wasm::OperationContext context{uuids, wasm::CallBuffers(&held)};
-  Result<Json> value = wasm::findOperation(name)->run(args, context);
+  HeldBuffers held(std::move(attachments));
+  OperationContext context{uuids, CallBuffers(&held)};
+  Result<Json> value = findOperation(name)->run(args, context);
   return {std::move(value), context.buffers.takeAnswer()};
 }
 
@@ -33,8 +33,8 @@ Json thread(const std::string& id) { return Json{{"id", id}, {"hex", "#112233"},
 Answer blocksOfTwoColours() {
   std::vector<double> coords = {0, 0, 1, 0, 1, 0, 5, 5, 6, 5, 6, 5};
   std::vector<std::uint8_t> cmds = {0, 0, 3, 1, 0, 5};
-  return run("planToBlocks", Json::array({wasm::bufferMarker(0), wasm::bufferMarker(1), Json::array({thread("a"), thread("b")})}),
-             {wasm::Buffer(std::move(coords)), wasm::Buffer(std::move(cmds))});
+  return run("planToBlocks", Json::array({bufferMarker(0), bufferMarker(1), Json::array({thread("a"), thread("b")})}),
+             {Buffer(std::move(coords)), Buffer(std::move(cmds))});
 }
 
 TEST(MachineOperations, APlanIsCutIntoOneBlockPerColour) {
@@ -82,4 +82,4 @@ TEST(MachineOperations, MalformedBlocksAreRefusedByName) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::wasm

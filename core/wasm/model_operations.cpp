@@ -125,7 +125,7 @@ Result<Json> runMapForEdit(const CallArgs& a, OperationContext&) {
     if (!p.is_object() || !p.value("x", Json()).is_number() || !p.value("y", Json()).is_number()) {
       return failure("points must be a list of {x, y}");
     }
-    const Point mapped = model::mapEditPoint(map, Point{p["x"].get<double>(), p["y"].get<double>()});
+    const geometry::Point mapped = model::mapEditPoint(map, geometry::Point{p["x"].get<double>(), p["y"].get<double>()});
     points.push_back(Json{{"x", mapped.x + 0.0}, {"y", mapped.y + 0.0}});
   }
   Json out = jsonRecord(4);
@@ -382,8 +382,8 @@ Result<Json> runShapeObject(const CallArgs& a, OperationContext& c) {
   return model::shapeObject(*spec, textArg(a, 1), existing.is_object() ? &existing : nullptr, c.uuids);
 }
 Result<Json> runPathTransform(const CallArgs& a, OperationContext&) {
-  const Path from = TSR_TRY(pathArg(arg(a, 0)));
-  const Path to = TSR_TRY(pathArg(arg(a, 1)));
+  const geometry::Path from = TSR_TRY(pathArg(arg(a, 0)));
+  const geometry::Path to = TSR_TRY(pathArg(arg(a, 1)));
   auto m = model::pathTransform(from, to);
   return m ? affineJson(*m) : Json();
 }
@@ -532,15 +532,16 @@ Result<Json> runEditJoinedSource(const CallArgs& a, OperationContext& c) {
 Result<Json> runClampStrokeToSector(const CallArgs& a, OperationContext&) {
   const Json& flat = arg(a, 0);
   if (!flat.is_array() || flat.size() % 2 != 0) return argumentFault("a stroke is a flat list of coordinates");
-  std::vector<Point> points;
+  std::vector<geometry::Point> points;
   for (std::size_t i = 0; i < flat.size(); i += 2) {
     if (!flat[i].is_number() || !flat[i + 1].is_number()) return argumentFault("a stroke is a flat list of coordinates");
     points.push_back({flat[i].get<double>(), flat[i + 1].get<double>()});
   }
   const Json& minDist = arg(a, 3);
   Json out = Json::array();
-  for (Point p : model::clampStrokeToSector(points, TSR_TRY(axisArg(arg(a, 1))), TSR_TRY(sectorArg(arg(a, 2))),
-                                            minDist.is_number() ? minDist.get<double>() : 0)) {
+  for (geometry::Point p :
+       model::clampStrokeToSector(points, TSR_TRY(axisArg(arg(a, 1))), TSR_TRY(sectorArg(arg(a, 2))),
+                                  minDist.is_number() ? minDist.get<double>() : 0)) {
     out.push_back(p.x + 0.0);
     out.push_back(p.y + 0.0);
   }

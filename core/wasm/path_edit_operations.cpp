@@ -18,6 +18,12 @@
 namespace tsr::wasm {
 namespace {
 
+using geometry::HolesRemoved;
+using geometry::JoinedEnds;
+using geometry::KnifeCut;
+using geometry::NodeRef;
+using geometry::Path;
+using geometry::PathRef;
 using internal::argumentFault;
 
 Result<Json> runKnifePath(const CallArgs& a, OperationContext&) {

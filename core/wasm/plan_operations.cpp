@@ -10,6 +10,9 @@
 #include "wasm/operations.h"
 
 namespace tsr::wasm {
+
+using plan::StitchPlan;
+
 namespace {
 
 // The project as the planner reads it. A project the normaliser answered
@@ -34,7 +37,8 @@ Result<std::shared_ptr<const model::ProjectView>> normalizedProject(const CallAr
 
 Result<std::shared_ptr<const StitchPlan>> compileFromArgs(const CallArgs& a, OperationContext&) {
   const std::shared_ptr<const model::ProjectView> project = TSR_TRY(normalizedProject(a, 0));
-  return compileProjectPlan(*project, compileOptionsFromJson(arg(a, 1)), settingsSnapshotFromJson(arg(a, 2)));
+  return compileProjectPlan(*project, plan::compileOptionsFromJson(arg(a, 1)),
+                            plan::settingsSnapshotFromJson(arg(a, 2)));
 }
 
 Result<Json> runCompileProjectPlan(const CallArgs& a, OperationContext& c) {
@@ -44,7 +48,7 @@ Result<Json> runCompileProjectPlan(const CallArgs& a, OperationContext& c) {
 
 Result<Json> runCompileProjectPlanPacked(const CallArgs& a, OperationContext& c) {
   const std::shared_ptr<const StitchPlan> plan = TSR_TRY(compileFromArgs(a, c));
-  PackedPlan packed = packStitchPlan(plan);
+  plan::PackedPlan packed = packStitchPlan(plan);
   Json answer = jsonRecord(4);
   answer["meta"] = std::move(packed.meta);
   answer["owners"] = ownerRangesToJson(packed.owners);
@@ -54,7 +58,7 @@ Result<Json> runCompileProjectPlanPacked(const CallArgs& a, OperationContext& c)
 }
 
 Result<Json> runSettingsKey(const CallArgs& a, OperationContext&) {
-  return Json(settingsKey(settingsSnapshotFromJson(arg(a, 0))));
+  return Json(settingsKey(plan::settingsSnapshotFromJson(arg(a, 0))));
 }
 
 constexpr Operation kPlanOperations[] = {

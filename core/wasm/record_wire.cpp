@@ -278,7 +278,7 @@ std::optional<RecordNumber> sameWithoutWork(const Operation& op, const Json& wir
 
 RecordTable::RecordTable(std::unique_ptr<UuidSource> uuids) : m_uuids(std::move(uuids)) {}
 
-PathRef RecordTable::keptPath(RecordNumber number) const {
+geometry::PathRef RecordTable::keptPath(RecordNumber number) const {
   auto found = m_records.find(number);
   return found == m_records.end() ? nullptr : found->second->path;
 }

@@ -76,7 +76,7 @@ class RecordTable {
   std::size_t size() const { return m_records.size(); }
   bool holds(RecordNumber number) const { return m_records.count(number) != 0; }
   // The path the table read of record n, or null while it has read none.
-  PathRef keptPath(RecordNumber number) const;
+  geometry::PathRef keptPath(RecordNumber number) const;
 
   // One record as the table keeps it (wasm/internal/record_session.h).
   struct Entry;

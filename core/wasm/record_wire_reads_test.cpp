@@ -11,6 +11,9 @@
 #include "wasm/record_wire.h"
 
 namespace tsr::wasm {
+
+using geometry::pathJsonReads;
+
 namespace {
 
 using testing::kNew;
@@ -125,7 +128,7 @@ TEST(RecordTableReads, AOneObjectEditReparsesThatObjectAlone) {
   // The same plan as a compile of the edited design as one JSON record.
   Json edited = design(5);
   edited["objects"][2] = runningLine(2, 0.5);
-  const auto native = compileProjectPlan(edited, {}, {}).value();
+  const auto native = plan::compileProjectPlan(edited, {}, {}).value();
   EXPECT_EQ(editor.lastMeta, packStitchPlan(native).meta);
 }
 
@@ -144,7 +147,7 @@ TEST(RecordTableReads, ReleasedRecordsFreeWhatWasReadOfThem) {
   Editor editor(design(2));
   ASSERT_EQ(editor.compileReads(), 2u);
   const RecordNumber path = numberOf(editor.objectWire(0)[kValue]["path"]);
-  std::weak_ptr<const Path> read = editor.table.keptPath(path);
+  std::weak_ptr<const geometry::Path> read = editor.table.keptPath(path);
   ASSERT_FALSE(read.expired());
   Json release = Json::array();
   for (RecordNumber n = 1; n <= editor.lastNumber(); ++n) release.push_back(n);

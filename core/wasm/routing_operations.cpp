@@ -19,6 +19,16 @@
 #include "wasm/operations.h"
 
 namespace tsr::wasm {
+
+using geometry::Cost;
+using geometry::OrderRun;
+using geometry::Path;
+using geometry::pathFromJson;
+using geometry::Point;
+using geometry::Polyline;
+using geometry::RunOrderOptions;
+using geometry::SafeTravelRouter;
+
 namespace {
 
 // Points one call may carry in all its arguments together.
@@ -51,7 +61,7 @@ class Reader {
     if (++m_points > kMaxCallPoints) return tooMany();
     const Point p{x->get<double>(), y->get<double>()};
     if (m_bound == CoordinateBound::kBooleans &&
-        !(std::abs(p.x) <= kMaxBooleanCoordinateMm && std::abs(p.y) <= kMaxBooleanCoordinateMm)) {
+        !(std::abs(p.x) <= geometry::kMaxBooleanCoordinateMm && std::abs(p.y) <= geometry::kMaxBooleanCoordinateMm)) {
       return failure("polygon coordinates out of range");
     }
     return p;
@@ -132,15 +142,15 @@ Result<Json> runRasterSkeleton(const CallArgs& a, OperationContext&) {
   Reader read;
   Result<std::vector<Polyline>> rings = read.polylines(arg(a, 0), "rings");
   if (rings.isError()) return rings.releaseError();
-  SkeletonOptions options;
+  geometry::SkeletonOptions options;
   if (const Json& o = arg(a, 1); o.is_object()) {
-    options.pxPerMm = numberOr(o.value("pxPerMm", Json()), kSkeletonPxPerMm);
-    options.pruneMinMm = numberOr(o.value("pruneMinMm", Json()), kSkeletonPruneMinMm);
+    options.pxPerMm = numberOr(o.value("pxPerMm", Json()), geometry::kSkeletonPxPerMm);
+    options.pruneMinMm = numberOr(o.value("pruneMinMm", Json()), geometry::kSkeletonPruneMinMm);
   }
-  const SkeletonRef branches =
+  const geometry::SkeletonRef branches =
       rasterSkeleton(std::make_shared<const std::vector<Polyline>>(rings.releaseValue()), options);
   Json out = Json::array();
-  for (const SkeletonBranch& b : *branches) {
+  for (const geometry::SkeletonBranch& b : *branches) {
     out.push_back(Json{{"points", polylineJson(b.points)}, {"widths", b.widths}, {"closed", b.closed}});
   }
   return out;
@@ -149,10 +159,10 @@ Result<Json> runRasterSkeleton(const CallArgs& a, OperationContext&) {
 Result<Json> runCenterlineRoutes(const CallArgs& a, OperationContext&) {
   Result<Path> path = pathFromJson(arg(a, 0));
   if (path.isError()) return path.releaseError();
-  Result<std::vector<FlatPolyline>> routes = centerlineRoutes(path.value());
+  Result<std::vector<geometry::FlatPolyline>> routes = centerlineRoutes(path.value());
   if (routes.isError()) return routes.releaseError();
   Json out = Json::array();
-  for (const FlatPolyline& route : routes.value()) {
+  for (const geometry::FlatPolyline& route : routes.value()) {
     out.push_back(Json{{"points", polylineJson(route.points)}, {"closed", route.closed}});
   }
   return out;
@@ -213,15 +223,16 @@ Result<Json> runSearchRunOrder(const CallArgs& a, OperationContext& c) {
   std::size_t size = 0;
   const std::vector<Cost> costs = TSR_TRY(costTable(arg(a, 0), c, size));
   const int n = size == 0 ? 0 : static_cast<int>(size) - 1;
-  const OrderCost cost = [&](int from, int to) { return costs[(from + 1) * size + (to + 1)]; };
-  const LockFirst lock = arg(a, 1).is_boolean() && arg(a, 1).get<bool>() ? LockFirst::kYes : LockFirst::kNo;
+  const geometry::OrderCost cost = [&](int from, int to) { return costs[(from + 1) * size + (to + 1)]; };
+  const geometry::LockFirst lock =
+      arg(a, 1).is_boolean() && arg(a, 1).get<bool>() ? geometry::LockFirst::kYes : geometry::LockFirst::kNo;
   return Json(searchRunOrder(n, cost, lock));
 }
 
-TrimMark trimMark(const Json& value) {
-  if (value == "trim") return TrimMark::kTrim;
-  if (value == "jump") return TrimMark::kJump;
-  return TrimMark::kNone;
+geometry::TrimMark trimMark(const Json& value) {
+  if (value == "trim") return geometry::TrimMark::kTrim;
+  if (value == "jump") return geometry::TrimMark::kJump;
+  return geometry::TrimMark::kNone;
 }
 
 Result<RunOrderOptions> readRunOptions(Reader& read, const Json& o) {
@@ -233,7 +244,7 @@ Result<RunOrderOptions> readRunOptions(Reader& read, const Json& o) {
   if (end.isError()) return end.releaseError();
   options.startNear = start.value();
   options.endNear = end.value();
-  options.trimMm = numberOr(o.value("trimMm", Json()), kRunTrimMm);
+  options.trimMm = numberOr(o.value("trimMm", Json()), geometry::kRunTrimMm);
   options.previousTrimAfter = trimMark(o.value("previousTrimAfter", Json()));
   return options;
 }
@@ -306,13 +317,13 @@ Result<Json> runTravelRoute(const CallArgs& a, OperationContext&) {
   if (from.isError()) return from.releaseError();
   Result<Point> to = read.point(arg(a, 3), "to");
   if (to.isError()) return to.releaseError();
-  std::vector<RingPolygon> cover;
+  std::vector<geometry::RingPolygon> cover;
   if (!arg(a, 4).is_null()) {
     Result<std::vector<std::vector<Polyline>>> sets = read.ringSets(arg(a, 4), "cover polygons");
     if (sets.isError()) return sets.releaseError();
     cover = sets.releaseValue();
   }
-  TravelRouter router;
+  geometry::TravelRouter router;
   if (kind == "visibility") {
     router = visibilityRouter(rings.value());
   } else if (kind == "skeleton") {
@@ -345,7 +356,7 @@ Result<Json> runChainPolylines(const CallArgs& a, OperationContext&) {
   Reader read;
   Result<std::vector<Polyline>> lines = read.polylines(arg(a, 0), "lines");
   if (lines.isError()) return lines.releaseError();
-  return polylinesJson(chainPolylines(lines.value(), numberOr(arg(a, 1), kChainToleranceMm)));
+  return polylinesJson(chainPolylines(lines.value(), numberOr(arg(a, 1), geometry::kChainToleranceMm)));
 }
 
 Result<Json> runConnectRunsInside(const CallArgs& a, OperationContext&) {
@@ -354,7 +365,7 @@ Result<Json> runConnectRunsInside(const CallArgs& a, OperationContext&) {
   if (runs.isError()) return runs.releaseError();
   Result<std::vector<Polyline>> rings = read.polylines(arg(a, 1), "rings");
   if (rings.isError()) return rings.releaseError();
-  const KeepOrder keep = arg(a, 4) == true ? KeepOrder::kYes : KeepOrder::kNo;
+  const geometry::KeepOrder keep = arg(a, 4) == true ? geometry::KeepOrder::kYes : geometry::KeepOrder::kNo;
   return polylinesJson(connectRunsInside(runs.value(), rings.value(), numberOr(arg(a, 2), 3),
                                          numberOr(arg(a, 3), 0), std::nullopt, keep));
 }
@@ -396,7 +407,7 @@ Result<Json> runSplitIntoIslands(const CallArgs& a, OperationContext&) {
 Result<Json> runOrderIslandsByEnds(const CallArgs& a, OperationContext&) {
   Reader read;
   if (!arg(a, 0).is_array()) return failure("islands must be a list of {path, runs}");
-  std::vector<FillIsland> islands;
+  std::vector<geometry::FillIsland> islands;
   for (const Json& value : arg(a, 0)) {
     if (!value.is_object()) return failure("islands must be a list of {path, runs}");
     Result<Path> path = pathFromJson(value.value("path", Json()));
@@ -405,19 +416,19 @@ Result<Json> runOrderIslandsByEnds(const CallArgs& a, OperationContext&) {
     if (runs.isError()) return runs.releaseError();
     islands.push_back({std::make_shared<const Path>(path.releaseValue()), runs.releaseValue()});
   }
-  IslandOrderOptions options;
+  geometry::IslandOrderOptions options;
   if (const Json& o = arg(a, 1); o.is_object()) {
     Result<RunOrderOptions> ends = readRunOptions(read, o);
     if (ends.isError()) return ends.releaseError();
     options.startNear = ends.value().startNear;
     options.endNear = ends.value().endNear;
-    options.trimMm = numberOr(o.value("trimMm", Json()), kIslandTrimMm);
-    options.lockFirst = o.value("lockFirst", Json()) == true ? LockFirst::kYes : LockFirst::kNo;
+    options.trimMm = numberOr(o.value("trimMm", Json()), geometry::kIslandTrimMm);
+    options.lockFirst = o.value("lockFirst", Json()) == true ? geometry::LockFirst::kYes : geometry::LockFirst::kNo;
   }
   std::unordered_map<const Path*, std::size_t> indexOf;
   for (std::size_t k = 0; k < islands.size(); ++k) indexOf.emplace(islands[k].path.get(), k);
   Json out = Json::array();
-  for (const FillIsland& island : orderIslandsByEnds(islands, options)) {
+  for (const geometry::FillIsland& island : orderIslandsByEnds(islands, options)) {
     out.push_back(indexOf.at(island.path.get()));
   }
   return out;

@@ -11,10 +11,10 @@
 #include "tests/case_table.h"
 #include "wasm/buffers.h"
 
-namespace tsr {
+namespace tsr::wasm {
 namespace {
 
-using namespace testing;
+using namespace tsr::testing;
 
 Json loadCases() { return readCaseTable("routing_cases.json")["cases"]; }
 
@@ -102,10 +102,10 @@ TEST(RoutingOperations, PackedCostTableOrdersAsTheJsonTable) {
 
   auto packed = [&](std::size_t size, std::vector<double> data) {
     SequenceUuidSource uuids;
-    wasm::HeldBuffers buffers({wasm::Buffer(std::move(data))});
-    wasm::OperationContext context{uuids, wasm::CallBuffers(&buffers)};
-    const Json request = Json::array({Json{{"size", size}, {"cells", wasm::bufferMarker(0)}}});
-    return wasm::findOperation("searchRunOrder")->run(request, context);
+    HeldBuffers buffers({Buffer(std::move(data))});
+    OperationContext context{uuids, CallBuffers(&buffers)};
+    const Json request = Json::array({Json{{"size", size}, {"cells", bufferMarker(0)}}});
+    return findOperation("searchRunOrder")->run(request, context);
   };
   const Result<Json> fromCells = packed(kSize, cells);
   ASSERT_FALSE(fromCells.isError()) << fromCells.error().message;
@@ -131,7 +131,7 @@ TEST(RoutingOperations, EveryOperationSurvivesEmptyAndMistypedArguments) {
       Json::array({"x", 1, true, Json::object(), -1}),
       Json::array({"inside", Json::array({Json::array({point, point, point})}), point, point, Json()}),
   };
-  for (const wasm::Operation& op : wasm::routingOperations()) {
+  for (const Operation& op : routingOperations()) {
     for (const Json& args : argumentLists) {
       Result<Json> result = run(std::string(op.name), args);
       if (result.isError()) {
@@ -142,4 +142,4 @@ TEST(RoutingOperations, EveryOperationSurvivesEmptyAndMistypedArguments) {
 }
 
 }  // namespace
-}  // namespace tsr
+}  // namespace tsr::wasm

@@ -10,6 +10,9 @@
 #include "wasm/operations.h"
 
 namespace tsr::wasm {
+
+using geometry::WidthProfile;
+
 namespace {
 
 using internal::affineArg;
@@ -23,16 +26,16 @@ using internal::joinedSectorArg;
 using internal::sectorArg;
 
 Result<Json> runSymmetryTransforms(const CallArgs& a, OperationContext&) {
-  const std::vector<Affine> list = TSR_TRY(symmetryTransforms(TSR_TRY(axisArg(arg(a, 0)))));
+  const std::vector<geometry::Affine> list = TSR_TRY(symmetryTransforms(TSR_TRY(axisArg(arg(a, 0)))));
   Json out = Json::array();
-  for (const Affine& m : list) out.push_back(affineJson(m));
+  for (const geometry::Affine& m : list) out.push_back(affineJson(m));
   return out;
 }
 Result<Json> runTransformStitchParams(const CallArgs& a, OperationContext&) {
-  return transformStitchParams(arg(a, 0), TSR_TRY(affineArg(arg(a, 1))));
+  return geometry::transformStitchParams(arg(a, 0), TSR_TRY(affineArg(arg(a, 1))));
 }
 Result<Json> runTransformObject(const CallArgs& a, OperationContext&) {
-  return transformObject(arg(a, 0), TSR_TRY(affineArg(arg(a, 1))));
+  return geometry::transformObject(arg(a, 0), TSR_TRY(affineArg(arg(a, 1))));
 }
 Result<Json> runSectorSides(const CallArgs& a, OperationContext&) {
   return Json(sectorSides(TSR_TRY(axisArg(arg(a, 0))), TSR_TRY(sectorArg(arg(a, 1))), TSR_TRY(pointArg(arg(a, 2)))));
@@ -69,22 +72,23 @@ Result<std::optional<WidthProfile>> profileArg(const Json& raw) {
 
 Json profileJson(const WidthProfile& profile) {
   Json out = Json::array();
-  for (const WidthProfilePoint& p : profile) out.push_back(Json{{"position", p.position + 0.0}, {"widthMm", p.widthMm + 0.0}});
+  for (const geometry::WidthProfilePoint& p : profile)
+    out.push_back(Json{{"position", p.position + 0.0}, {"widthMm", p.widthMm + 0.0}});
   return out;
 }
 
 Result<Json> runClipToSector(const CallArgs& a, OperationContext&) {
-  const Path path = TSR_TRY(pathArg(arg(a, 0)));
+  const geometry::Path path = TSR_TRY(pathArg(arg(a, 0)));
   return Json(pathToJson(TSR_TRY(clipToSector(path, TSR_TRY(axisArg(arg(a, 1))), TSR_TRY(joinedSectorArg(arg(a, 2)))))));
 }
 Result<Json> runJoinedSymmetry(const CallArgs& a, OperationContext&) {
-  const Path path = TSR_TRY(pathArg(arg(a, 0)));
+  const geometry::Path path = TSR_TRY(pathArg(arg(a, 0)));
   const Json& width = arg(a, 4);
-  const JoinedResult joined =
+  const geometry::JoinedResult joined =
       TSR_TRY(joinedSymmetry(path, TSR_TRY(axisArg(arg(a, 1))), TSR_TRY(joinedSectorArg(arg(a, 2))),
                              TSR_TRY(profileArg(arg(a, 3))), width.is_number() ? width.get<double>() : 2));
   Json components = Json::array();
-  for (const JoinedComponent& c : joined.components) {
+  for (const geometry::JoinedComponent& c : joined.components) {
     Json out = jsonRecord(5);
     out["key"] = c.key;
     out["variants"] = Json(c.variants);

@@ -8,7 +8,9 @@
 
 #include "geometry/segment_index.h"
 
-namespace tsr::fill_internal {
+namespace tsr::fill::internal {
+
+using geometry::Point;
 
 int AngleRegions::groupAt(Point p) const {
   const int i = static_cast<int>(std::lround((p.x - raster.cx0) * raster.pxPerMm));
@@ -18,7 +20,7 @@ int AngleRegions::groupAt(Point p) const {
   return region < 0 ? -1 : groupOf[region];
 }
 
-std::optional<std::pair<Point, Point>> clipToBox(Point a, Point b, const Box& box) {
+std::optional<std::pair<Point, Point>> clipToBox(Point a, Point b, const geometry::Box& box) {
   double t0 = 0, t1 = 1;
   const Point d = subtract(b, a);
   const double p[4] = {-d.x, d.x, -d.y, d.y};
@@ -36,15 +38,15 @@ std::optional<std::pair<Point, Point>> clipToBox(Point a, Point b, const Box& bo
   return std::pair{lerp(a, b, t0), lerp(a, b, t1)};
 }
 
-std::optional<AngleRegions> angleRegions(const std::vector<Polyline>& rings,
+std::optional<AngleRegions> angleRegions(const std::vector<geometry::Polyline>& rings,
                                          const std::vector<AngleLine>& lines) {
-  std::optional<Raster> raster = rasterizeRings(rings, kAngleRasterPxPerMm);
+  std::optional<geometry::Raster> raster = rasterizeRings(rings, kAngleRasterPxPerMm);
   if (!raster) return std::nullopt;
   AngleRegions out;
   out.raster = std::move(*raster);
-  Raster& r = out.raster;
+  geometry::Raster& r = out.raster;
   const double s = r.pxPerMm;
-  const Box box{r.cx0, r.cy0, r.cx0 + (r.w - 1) / s, r.cy0 + (r.h - 1) / s};
+  const geometry::Box box{r.cx0, r.cy0, r.cx0 + (r.w - 1) / s, r.cy0 + (r.h - 1) / s};
   std::vector<std::uint8_t> open = r.mask;
   auto pixelOf = [&](Point p) {
     return std::pair{static_cast<int>(std::lround((p.x - r.cx0) * s)),
@@ -135,4 +137,4 @@ std::optional<AngleRegions> angleRegions(const std::vector<Polyline>& rings,
   return out;
 }
 
-}  // namespace tsr::fill_internal
+}  // namespace tsr::fill::internal

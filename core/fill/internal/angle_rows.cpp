@@ -12,7 +12,11 @@
 #include "fill/construction_support.h"
 #include "geometry/ring.h"
 
-namespace tsr::fill_internal {
+namespace tsr::fill::internal {
+
+using geometry::Point;
+using geometry::Polyline;
+
 namespace {
 
 // Andrew's monotone chain.
@@ -134,7 +138,7 @@ void fanSystem(const FanPair& fan, double a0, double a1, double step, const Angl
       const bool inner = c > 0 && c + 1 < candidates.size();
       if (inner && c % m == 0) {
         const int start = candidates[c];
-        const double minR = radius + fill::rowHash(start / 2, 7919) * kAngleFanJitterMm;
+        const double minR = radius + rowHash(start / 2, 7919) * kAngleFanJitterMm;
         for (int r : {start, start + 1}) {
           if (r <= count) rows[first + r].fanMinR = std::max(rows[first + r].fanMinR, minR);
         }
@@ -241,9 +245,9 @@ void fanForPair(const FanPair& fan, const AngleShape& shape, double s, std::vect
 
 // The row's inside intervals (parameters along dir), even-odd.
 std::vector<std::pair<double, double>> rowIntervals(const AngleRow& row, const AngleShape& shape,
-                                                    const SegmentIndex& index,
-                                                    const std::vector<AngleLine>& lines,
-                                                    const AngleRegions& regions, int group) {
+                                                    const geometry::SegmentIndex& index,
+                                                    const std::vector<AngleLine>& lines, const AngleRegions& regions,
+                                                    int group) {
   double lo = std::numeric_limits<double>::infinity(), hi = -lo;
   for (Point q : shape.points) {
     const double t = dot(subtract(q, row.p), row.dir);
@@ -308,7 +312,7 @@ std::vector<std::pair<double, double>> keptStretches(double t0, double t1, doubl
 }
 
 struct Ownership {
-  const Raster& raster;
+  const geometry::Raster& raster;
   // Per pixel the painter, 1-based into `painters` (group, system); 0 free.
   std::vector<std::uint32_t> owner;
   int brush = 1;
@@ -495,7 +499,7 @@ std::optional<AngleShape> angleShape(std::vector<Polyline> rings) {
 Point lineDir(const AngleLine& line) { return normalize(subtract(line.end, line.start)); }
 
 Result<std::vector<std::vector<AngleRow>>> groupRows(const AngleShape& shape, const std::vector<AngleLine>& lines,
-                                                     const AngleRegions& regions, const SegmentIndex& index,
+                                                     const AngleRegions& regions, const geometry::SegmentIndex& index,
                                                      const AngleRowLayout& layout) {
   const double s = layout.spacing, split = layout.split;
   Ownership ownership{regions.raster, std::vector<std::uint32_t>(regions.label.size(), 0),
@@ -533,4 +537,4 @@ Result<std::vector<std::vector<AngleRow>>> groupRows(const AngleShape& shape, co
   return groups;
 }
 
-}  // namespace tsr::fill_internal
+}  // namespace tsr::fill::internal

@@ -13,7 +13,7 @@
 #include "fill/internal/angle_regions.h"
 #include "geometry/segment_index.h"
 
-namespace tsr::fill_internal {
+namespace tsr::fill::internal {
 
 enum class RowKind {
   kLine,          // a line's own row
@@ -25,14 +25,14 @@ enum class RowKind {
 // One row: the points p + t·dir, its index and processing key within its
 // system, and its inside intervals of t once clipped.
 struct AngleRow {
-  Point p;
-  Point dir;
+  geometry::Point p;
+  geometry::Point dir;
   int index = 0;
   int procKey = 0;
   int system = 0;
   int pair = -1;
   RowKind kind = RowKind::kLine;
-  Point pivot{};
+  geometry::Point pivot{};
   double fanMinR = 0;
   std::vector<std::pair<double, double>> intervals{};
 };
@@ -41,17 +41,17 @@ struct AngleRow {
 // extremes along a direction and distances from a point are reached), box,
 // centre and size.
 struct AngleShape {
-  std::vector<Polyline> rings;
-  std::vector<Point> points;
-  Box box;
-  Point centre;
+  std::vector<geometry::Polyline> rings;
+  std::vector<geometry::Point> points;
+  geometry::Box box;
+  geometry::Point centre;
   double size = 0;
 };
 
 // The shape of cleaned rings; none when their box is not finite.
-std::optional<AngleShape> angleShape(std::vector<Polyline> rings);
+std::optional<AngleShape> angleShape(std::vector<geometry::Polyline> rings);
 
-Point lineDir(const AngleLine& line);
+geometry::Point lineDir(const AngleLine& line);
 
 // How the rows of the groups are laid: their spacing, the split length of
 // their needle points and how many fan rows reach the pivot.
@@ -65,7 +65,7 @@ struct AngleRowLayout {
 // into systems; fails when they would need more than
 // kMaxConstructionPoints needle points at the split length.
 Result<std::vector<std::vector<AngleRow>>> groupRows(const AngleShape& shape, const std::vector<AngleLine>& lines,
-                                                     const AngleRegions& regions, const SegmentIndex& index,
+                                                     const AngleRegions& regions, const geometry::SegmentIndex& index,
                                                      const AngleRowLayout& layout);
 
-}  // namespace tsr::fill_internal
+}  // namespace tsr::fill::internal

@@ -3,6 +3,11 @@
 #include <cmath>
 
 namespace tsr::fill::internal {
+
+using geometry::Point;
+using geometry::Polyline;
+using geometry::SegmentIndex;
+
 namespace {
 
 bool acceptable(Point a, Point b, const SegmentIndex& outline, double L, double F) {

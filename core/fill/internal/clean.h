@@ -10,9 +10,11 @@ inline constexpr double kBoundaryMergeMm = 0.4;
 inline constexpr double kClusterMm = 0.4;
 inline constexpr std::size_t kMaxClusterPoints = 3;
 
-Polyline boundaryStitchMerge(const Polyline& run, const SegmentIndex& outline, double L, double F);
-Polyline clusterCollapse(const Polyline& run, const SegmentIndex& outline, double L, double F);
+geometry::Polyline boundaryStitchMerge(const geometry::Polyline& run, const geometry::SegmentIndex& outline, double L,
+                                       double F);
+geometry::Polyline clusterCollapse(const geometry::Polyline& run, const geometry::SegmentIndex& outline, double L,
+                                   double F);
 // Both, in that order, on every run.
-Runs cleanRuns(const Runs& runs, const SegmentIndex& outline, double L, double F);
+Runs cleanRuns(const Runs& runs, const geometry::SegmentIndex& outline, double L, double F);
 
 }  // namespace tsr::fill::internal

@@ -5,9 +5,12 @@
 #include "fill/internal/test_rings.h"
 
 namespace tsr::fill::internal {
+
+using geometry::Polyline;
+
 namespace {
 
-using fill_testing::rect;
+using testing::rect;
 
 // Heights of rows laid 0.4 mm apart as the row engine computes them: the
 // step between them is a rounding error short of 0.4 mm.
@@ -16,7 +19,7 @@ constexpr double kRowB = 1.0;
 constexpr double kRowC = 1.4;
 
 TEST(BoundaryStitchMerge, MergesOnlyStitchesTrulyBelowTheThreshold) {
-  const SegmentIndex square(std::vector<Polyline>{rect(0, 0, 8, 8)});
+  const geometry::SegmentIndex square(std::vector<Polyline>{rect(0, 0, 8, 8)});
   struct Case {
     const char* name;
     double turn;  // the height of the second row above the first
@@ -40,7 +43,7 @@ TEST(BoundaryStitchMerge, MergesOnlyStitchesTrulyBelowTheThreshold) {
 }
 
 TEST(ClusterCollapse, PointsATurnApartAreNoCluster) {
-  const SegmentIndex square(std::vector<Polyline>{rect(0, 0, 8, 8)});
+  const geometry::SegmentIndex square(std::vector<Polyline>{rect(0, 0, 8, 8)});
   // Three needle points down the outline, each a row step from the next.
   const Polyline steps{{5, kRowA}, {8, kRowA}, {8, kRowB}, {8, kRowC}, {5, kRowC}};
   EXPECT_EQ(clusterCollapse(steps, square, 4, 0), steps);

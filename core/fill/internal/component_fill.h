@@ -54,7 +54,7 @@ struct Placement {
   bool newRun = false;      // the section began a new run
   bool pushed = false;      // ... and the previous run went to the finished ones
   int comp = -1;            // the component being stitched before
-  Polyline travel{};        // the travel put before the section
+  geometry::Polyline travel{};  // the travel put before the section
 };
 
 // Where the end goal lies: the section, the pole and the side nearest it.
@@ -70,28 +70,30 @@ struct FillSettings {
   double shortRow = 0;  // rows shorter than this are crossed freely
   RowOffset offset;
   double theta = 0;  // work frame = design rotated by theta about centre
-  Point centre;
+  geometry::Point centre;
   CorridorWalk corridor;
   bool coarseOrder = false, reserveEnd = false, shortenTravel = true;
 };
 
 class ComponentFill {
  public:
-  ComponentFill(std::vector<Section> sections, std::shared_ptr<const SegmentIndex> index, FillSettings settings)
+  ComponentFill(std::vector<Section> sections, std::shared_ptr<const geometry::SegmentIndex> index,
+                FillSettings settings)
       : m_sections(std::move(sections)), m_index(std::move(index)), m_set(std::move(settings)) {}
 
   int linkAndGroup();
-  std::optional<EndSpot> endSpot(std::optional<Point> end) const;
-  Runs stitchAll(std::optional<Point> start, std::optional<Point> end, std::optional<int> firstComp);
+  std::optional<EndSpot> endSpot(std::optional<geometry::Point> end) const;
+  Runs stitchAll(std::optional<geometry::Point> start, std::optional<geometry::Point> end,
+                 std::optional<int> firstComp);
 
  private:
   // Whether a step of travel or a link between rows stays inside: at the
   // connector samples of segmentInside, and along its whole length.
-  bool inside(Point a, Point b) const {
+  bool inside(geometry::Point a, geometry::Point b) const {
     return segmentInside(a, b, *m_index, m_set.tol) && stitchInside(a, b, *m_index, m_set.tol);
   }
   std::vector<Candidate> candidates();
-  int chooseComponent(std::optional<Point> at) const;
+  int chooseComponent(std::optional<geometry::Point> at) const;
   bool placeByTravel(const std::vector<Candidate>& candidates);
   bool place(const Candidate& c);
   void placeNewRun(const Candidate& c);
@@ -99,17 +101,17 @@ class ComponentFill {
   void undo(const Placement& placement);
   bool retryPrevious();
   bool placeByCorridor(const std::vector<Candidate>& candidates);
-  std::optional<Polyline> travel(Point at, std::size_t target, int pole, int side);
-  std::optional<Polyline> travelOverRows(Point at, Node goal, Point entry);
-  Polyline finishTravel(Point at, const Polyline& path, Point entry);
-  void stitchSection(Polyline& run, std::size_t s, int pole, int side);
-  Polyline staircase(Point at, const std::vector<Node>& chain, Point entry) const;
+  std::optional<geometry::Polyline> travel(geometry::Point at, std::size_t target, int pole, int side);
+  std::optional<geometry::Polyline> travelOverRows(geometry::Point at, Node goal, geometry::Point entry);
+  geometry::Polyline finishTravel(geometry::Point at, const geometry::Polyline& path, geometry::Point entry);
+  void stitchSection(geometry::Polyline& run, std::size_t s, int pole, int side);
+  geometry::Polyline staircase(geometry::Point at, const std::vector<Node>& chain, geometry::Point entry) const;
   std::size_t nodeId(const Node& n) const { return m_firstNode[n.section] + n.seg; }
   std::vector<bool> cutSections() const;
   bool freeNeighbourAt(std::size_t s, int pole) const;
   int rowOf(double y) const;
-  Point entryPoint(std::size_t s, int pole, int side) const;
-  std::optional<Point> currentPoint() const;
+  geometry::Point entryPoint(std::size_t s, int pole, int side) const;
+  std::optional<geometry::Point> currentPoint() const;
   Candidate resolved(const Candidate& c) const;
   int sideByRule(std::size_t s, int pole) const;
   int exitSide(std::size_t s, int side) const;
@@ -117,11 +119,11 @@ class ComponentFill {
   bool reservedPole(const Candidate& c) const;
 
   // Travel shortening.
-  Polyline shortened(const Polyline& path);
-  bool chordFits(const Polyline& path, std::size_t i, std::size_t j, double along);
-  bool crossesLaid(Point a, Point b, double nearStart = 0) const;
-  double laidOverlap(Point a, Point b) const;
-  double laidOverlap(const Polyline& path, std::size_t from, std::size_t to) const;
+  geometry::Polyline shortened(const geometry::Polyline& path);
+  bool chordFits(const geometry::Polyline& path, std::size_t i, std::size_t j, double along);
+  bool crossesLaid(geometry::Point a, geometry::Point b, double nearStart = 0) const;
+  double laidOverlap(geometry::Point a, geometry::Point b) const;
+  double laidOverlap(const geometry::Polyline& path, std::size_t from, std::size_t to) const;
 
   std::vector<Section> m_sections;
   std::vector<std::vector<Link>> m_links;
@@ -135,7 +137,7 @@ class ComponentFill {
   std::size_t m_search = 0;
   std::vector<Node> m_queue;
   std::vector<Reached> m_reached;
-  std::shared_ptr<const SegmentIndex> m_index;
+  std::shared_ptr<const geometry::SegmentIndex> m_index;
   FillSettings m_set;
   std::size_t m_visits = 0;
   std::size_t m_retries = 0;
@@ -143,10 +145,10 @@ class ComponentFill {
 
   // The stitching state.
   Runs m_runs;
-  Polyline m_run;
+  geometry::Polyline m_run;
   int m_comp = -1;
   std::size_t m_placed = 0;
-  std::optional<Point> m_start;
+  std::optional<geometry::Point> m_start;
   std::optional<EndSpot> m_end;
   std::optional<int> m_firstComp;
   std::optional<Placement> m_last;

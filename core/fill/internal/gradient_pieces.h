@@ -13,18 +13,18 @@ namespace tsr::fill::internal {
 // the gradient.
 struct RunPiece {
   int row = 0;
-  Polyline pts{};
+  geometry::Polyline pts{};
   std::vector<double> ts{};
   double edge = 0;  // the band edge this part's turns keep outside
   double t0() const { return ts.front(); }
   double t1() const { return ts.back(); }
 };
 
-Point pointAtParameter(const RunPiece& piece, std::size_t a, std::size_t b, double t);
+geometry::Point pointAtParameter(const RunPiece& piece, std::size_t a, std::size_t b, double t);
 
 // How one part measures and cuts curved rows.
 struct CurvedSplit {
-  Point dir{};              // along the rows, reversed with the gradient
+  geometry::Point dir{};    // along the rows, reversed with the gradient
   double from = 0, to = 0;  // the extent along dir
   GradientSpec spec{};
   double g = 0, seed = 0;
@@ -37,7 +37,7 @@ struct CurvedSplit {
 
 CurvedSplit curvedSplit(const CurvedRowSplit& split);
 // A row oriented along the split's direction, with its parameters.
-RunPiece orientedRow(const Polyline& run, int row, const CurvedSplit& c);
+RunPiece orientedRow(const geometry::Polyline& run, int row, const CurvedSplit& c);
 // The band a row is cut at: its own length's or the domain's extent.
 GradientBand rowBand(const RunPiece& whole, const CurvedSplit& c);
 // The band edge the part's turns keep outside.

@@ -8,6 +8,9 @@
 
 namespace tsr::fill::internal {
 
+using geometry::Point;
+using geometry::Polyline;
+
 double turnMargin(int row, double seed) { return 0.15 + frac((row + 1) * kGolden + seed) * 0.2; }
 
 void moveTo(Polyline& run, Point to, double l) {

@@ -20,7 +20,7 @@ inline double frac(double v) { return v - std::floor(v); }
 // row so the turn points do not line up into a visible edge.
 double turnMargin(int row, double seed);
 // Appends to, subdivided from the run's last point in steps of at most l.
-void moveTo(Polyline& run, Point to, double l);
+void moveTo(geometry::Polyline& run, geometry::Point to, double l);
 // Where the next run starts far from this one's end but near a point of it,
 // the run walks back along itself to that point first.
 void backtrackRuns(Runs& runs);
@@ -30,7 +30,7 @@ void backtrackRuns(Runs& runs);
 Runs orderedRuns(Runs runs);
 
 struct DirectionExtent {
-  Point dir;  // across the rows, in design coordinates
+  geometry::Point dir;  // across the rows, in design coordinates
   double lo;
   double hi;
 };
@@ -51,7 +51,7 @@ BandReach bandReach(const GradientBand& band, bool reversed);
 
 // Stitched length per 2 mm bin along the coordinate dot(·, along) + offset,
 // every stitch sampled at 1 mm.
-std::vector<double> binnedLength(const Runs& runs, Point along, double offset, double lo, std::size_t bins);
+std::vector<double> binnedLength(const Runs& runs, geometry::Point along, double offset, double lo, std::size_t bins);
 // The median of the gaps (at least one).
 double medianGap(std::vector<double> gaps);
 
@@ -61,7 +61,7 @@ double medianGap(std::vector<double> gaps);
 // threshold.
 template <class Row>
 struct BalanceRoad {
-  Point along{1, 0};  // the coordinate of bins, band and predicate: dot(·, along) + offset
+  geometry::Point along{1, 0};  // the coordinate of bins, band and predicate: dot(·, along) + offset
   double offset = 0;
   double lo = 0;
   std::size_t bins = 0;

@@ -6,6 +6,9 @@
 
 namespace tsr::fill::internal {
 
+using geometry::Point;
+using geometry::Polyline;
+
 void appendSubdivided(Polyline& run, Point from, Point to, double L) {
   const double d = distance(from, to);
   if (!(d > L) || !std::isfinite(d)) return;
@@ -78,8 +81,8 @@ Polyline ringBetween(const Polyline& ring, const std::vector<double>& cum, const
 
 }  // namespace
 
-std::optional<Polyline> insideTravel(Point a, Point b, const SegmentIndex& index, double L,
-                                     double tolerance, const WalkRings* walk, double limit) {
+std::optional<Polyline> insideTravel(Point a, Point b, const geometry::SegmentIndex& index, double L, double tolerance,
+                                     const WalkRings* walk, double limit) {
   Polyline out;
   const double d = distance(a, b);
   if (d <= limit && segmentInside(a, b, index, tolerance)) {
@@ -106,7 +109,7 @@ std::optional<Polyline> insideTravel(Point a, Point b, const SegmentIndex& index
   return out;
 }
 
-Runs joinRunsInside(const Runs& runs, const SegmentIndex& index, double L, const WalkRings* walk,
+Runs joinRunsInside(const Runs& runs, const geometry::SegmentIndex& index, double L, const WalkRings* walk,
                     double limit) {
   Runs out;
   for (const Polyline& run : runs) {

@@ -24,16 +24,16 @@ WalkRings walkRingsOf(Rings rings);
 // else along the nearest walk ring the shorter way round; none when neither
 // works or the travel is longer than limit. Ends excluded, needle points at
 // most L apart.
-std::optional<Polyline> insideTravel(Point a, Point b, const SegmentIndex& index, double L,
-                                     double tolerance, const WalkRings* walk,
-                                     double limit = kInsideTravelLimitMm);
+std::optional<geometry::Polyline> insideTravel(geometry::Point a, geometry::Point b,
+                                               const geometry::SegmentIndex& index, double L, double tolerance,
+                                               const WalkRings* walk, double limit = kInsideTravelLimitMm);
 
 // Consecutive runs whose gap is bridged inside by insideTravel become one
 // run.
-Runs joinRunsInside(const Runs& runs, const SegmentIndex& index, double L,
-                    const WalkRings* walk = nullptr, double limit = kInsideTravelLimitMm);
+Runs joinRunsInside(const Runs& runs, const geometry::SegmentIndex& index, double L, const WalkRings* walk = nullptr,
+                    double limit = kInsideTravelLimitMm);
 
 // The straight connector's interior needle points at most L apart.
-void appendSubdivided(Polyline& run, Point from, Point to, double L);
+void appendSubdivided(geometry::Polyline& run, geometry::Point from, geometry::Point to, double L);
 
 }  // namespace tsr::fill::internal

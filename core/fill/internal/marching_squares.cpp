@@ -5,7 +5,11 @@
 #include <optional>
 #include <unordered_map>
 
-namespace tsr::fill_internal {
+namespace tsr::fill::internal {
+
+using geometry::Point;
+using geometry::Polyline;
+
 namespace {
 
 double crossingAt(double p, double q) {
@@ -179,4 +183,4 @@ std::vector<IsoChain> isoChains(const std::vector<double>& values, int w, int h,
   return chains;
 }
 
-}  // namespace tsr::fill_internal
+}  // namespace tsr::fill::internal

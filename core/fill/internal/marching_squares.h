@@ -9,7 +9,7 @@
 
 #include "geometry/path.h"
 
-namespace tsr::fill_internal {
+namespace tsr::fill::internal {
 
 // Cells grouped by the levels they may hold: cell lists per level index,
 // levels at first + k × step for k < count, each cell listed for the levels
@@ -29,11 +29,11 @@ std::vector<std::vector<std::uint32_t>> bucketCellsByLevel(const std::vector<dou
 
 // The closed iso-rings of level v over the given cells (all cells when the
 // list is null). Chains of fewer than three points are dropped.
-std::vector<Polyline> isoRings(const std::vector<double>& values, int w, int h, double v,
-                               const std::vector<std::uint32_t>* cells);
+std::vector<geometry::Polyline> isoRings(const std::vector<double>& values, int w, int h, double v,
+                                         const std::vector<std::uint32_t>* cells);
 
 struct IsoChain {
-  Polyline points;
+  geometry::Polyline points;
   bool closed = false;
 };
 
@@ -42,4 +42,4 @@ struct IsoChain {
 std::vector<IsoChain> isoChains(const std::vector<double>& values, int w, int h, double v,
                                 const std::vector<std::uint32_t>* cells);
 
-}  // namespace tsr::fill_internal
+}  // namespace tsr::fill::internal

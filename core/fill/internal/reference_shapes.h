@@ -27,34 +27,34 @@ namespace tsr::fill::testing {
 
 struct ReferenceShape {
   std::string name;
-  std::vector<Polyline> rings;  // outlines and holes, even-odd
+  std::vector<geometry::Polyline> rings;  // outlines and holes, even-odd
 };
 
 // Points of radius 40 and inner corners at radius 17 round (100, 100), the
 // first point turned 0.3 rad from straight up, so that rows meet the inner
 // corners from every side; a 2.5 mm hole in each arm.
-inline std::vector<Polyline> referenceStar() {
+inline std::vector<geometry::Polyline> referenceStar() {
   constexpr double kTurn = 0.3;
-  Polyline star;
+  geometry::Polyline star;
   for (int i = 0; i < 10; ++i) {
     const double a = kTurn - std::numbers::pi / 2 + std::numbers::pi * i / 5;
     const double r = i % 2 == 0 ? 40 : 17;
     star.push_back({100 + r * std::cos(a), 100 + r * std::sin(a)});
   }
-  std::vector<Polyline> rings{star};
+  std::vector<geometry::Polyline> rings{star};
   for (int i = 0; i < 5; ++i) {
     const double a = kTurn - std::numbers::pi / 2 + 2 * std::numbers::pi * i / 5;
-    rings.push_back(fill_testing::disc({100 + 24 * std::cos(a), 100 + 24 * std::sin(a)}, 2.5, 48));
+    rings.push_back(testing::disc({100 + 24 * std::cos(a), 100 + 24 * std::sin(a)}, 2.5, 48));
   }
   return rings;
 }
 
 // Six columns and five rows of 8 mm squares in 15 mm cells.
-inline std::vector<Polyline> referenceSquares() {
-  std::vector<Polyline> rings;
+inline std::vector<geometry::Polyline> referenceSquares() {
+  std::vector<geometry::Polyline> rings;
   for (int row = 0; row < 5; ++row) {
     for (int column = 0; column < 6; ++column) {
-      rings.push_back(fill_testing::rect(15.0 * column, 15.0 * row, 15.0 * column + 8, 15.0 * row + 8));
+      rings.push_back(testing::rect(15.0 * column, 15.0 * row, 15.0 * column + 8, 15.0 * row + 8));
     }
   }
   return rings;
@@ -62,8 +62,8 @@ inline std::vector<Polyline> referenceSquares() {
 
 inline std::vector<ReferenceShape> referenceShapes() {
   return {
-      {"A4 sheet", {fill_testing::rect(0, 0, 210, 297)}},
-      {"donut", {fill_testing::disc({60, 60}, 50, 360), fill_testing::disc({60, 60}, 20, 180)}},
+      {"A4 sheet", {testing::rect(0, 0, 210, 297)}},
+      {"donut", {testing::disc({60, 60}, 50, 360), testing::disc({60, 60}, 20, 180)}},
       {"star with five holes", referenceStar()},
       {"30 squares", referenceSquares()},
   };
@@ -76,11 +76,11 @@ inline Json referenceFillParams() {
               {"pullCompMm", 0},   {"underlay", "none"}};
 }
 
-inline Json referenceFillObject(const ReferenceShape& shape, Json params, Point move = {0, 0}) {
+inline Json referenceFillObject(const ReferenceShape& shape, Json params, geometry::Point move = {0, 0}) {
   Json subpaths = Json::array();
-  for (const Polyline& ring : shape.rings) {
+  for (const geometry::Polyline& ring : shape.rings) {
     Json anchors = Json::array();
-    for (Point p : ring) {
+    for (geometry::Point p : ring) {
       anchors.push_back(Json{{"p", Json{{"x", p.x + move.x}, {"y", p.y + move.y}}},
                              {"hIn", nullptr},
                              {"hOut", nullptr},
@@ -95,7 +95,7 @@ inline Json referenceFillObject(const ReferenceShape& shape, Json params, Point 
 // The commands of one object compiled alone, read as sewing: the needle
 // points, the jumps between them and the stitches sewn.
 struct SewnFill {
-  std::vector<StitchCommand> commands;
+  std::vector<plan::StitchCommand> commands;
   int stitches = 0;
   std::vector<double> jumps;  // every move without sewing, in mm
   double jumpLength = 0;
@@ -105,33 +105,33 @@ struct SewnFill {
   double pointOutside = 0;
 };
 
-inline SewnFill sewnFill(const Json& object, const ReferenceShape& shape, Point move = {0, 0}) {
+inline SewnFill sewnFill(const Json& object, const ReferenceShape& shape, geometry::Point move = {0, 0}) {
   SewnFill out;
-  Result<std::vector<StitchCommand>> commands = compileObjectStitches(object, {});
+  Result<std::vector<plan::StitchCommand>> commands = plan::compileObjectStitches(object, {});
   if (commands.isError()) return out;
   out.commands = commands.releaseValue();
-  std::vector<Polyline> rings = shape.rings;
-  for (Polyline& ring : rings) {
-    for (Point& p : ring) p = add(p, move);
+  std::vector<geometry::Polyline> rings = shape.rings;
+  for (geometry::Polyline& ring : rings) {
+    for (geometry::Point& p : ring) p = add(p, move);
   }
-  const SegmentIndex index(rings);
-  auto outside = [&index](Point p) { return index.contains(p) ? 0.0 : index.distance(p); };
-  const StitchCommand* previous = nullptr;
-  for (const StitchCommand& c : out.commands) {
-    if (c.cmd != StitchCmd::kStitch) {
-      if (c.cmd == StitchCmd::kJump && previous) {
-        const double d = distance({previous->x, previous->y}, {c.x, c.y});
+  const geometry::SegmentIndex index(rings);
+  auto outside = [&index](geometry::Point p) { return index.contains(p) ? 0.0 : index.distance(p); };
+  const plan::StitchCommand* previous = nullptr;
+  for (const plan::StitchCommand& c : out.commands) {
+    if (c.cmd != plan::StitchCmd::kStitch) {
+      if (c.cmd == plan::StitchCmd::kJump && previous) {
+        const double d = geometry::distance({previous->x, previous->y}, {c.x, c.y});
         out.jumps.push_back(d);
         out.jumpLength += d;
       }
-      if (c.cmd == StitchCmd::kJump) previous = &c;
+      if (c.cmd == plan::StitchCmd::kJump) previous = &c;
       continue;
     }
     ++out.stitches;
-    const Point b{c.x, c.y};
+    const geometry::Point b{c.x, c.y};
     out.pointOutside = std::max(out.pointOutside, outside(b));
-    if (previous && previous->cmd == StitchCmd::kStitch) {
-      const Point a{previous->x, previous->y};
+    if (previous && previous->cmd == plan::StitchCmd::kStitch) {
+      const geometry::Point a{previous->x, previous->y};
       const int n = std::max(1, static_cast<int>(std::ceil(distance(a, b) / 0.02)));
       for (int i = 1; i < n; ++i) {
         out.stitchOutside = std::max(out.stitchOutside, outside(lerp(a, b, static_cast<double>(i) / n)));

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <limits>
 
-namespace tsr::fill_internal {
+namespace tsr::fill::internal {
 
-RingChainer::RingChainer(const SegmentIndex& shape, double joinDistance, double stitchLength)
+using geometry::Point;
+using geometry::Polyline;
+
+RingChainer::RingChainer(const geometry::SegmentIndex& shape, double joinDistance, double stitchLength)
     : m_shape(shape), m_join(joinDistance), m_step(stitchLength) {}
 
 void RingChainer::append(const Polyline& piece) {
@@ -18,7 +21,7 @@ void RingChainer::append(const Polyline& piece) {
   const Point end = m_current.back();
   const Point start = piece.front();
   const double gap = distance(end, start);
-  const bool joins = gap <= m_join && fill::segmentInside(end, start, m_shape);
+  const bool joins = gap <= m_join && segmentInside(end, start, m_shape);
   if (!joins) {
     if (m_current.size() >= 2) m_done.push_back(std::move(m_current));
     m_current = piece;
@@ -94,4 +97,4 @@ std::vector<Polyline> RingChainer::finish() {
   return std::move(m_done);
 }
 
-}  // namespace tsr::fill_internal
+}  // namespace tsr::fill::internal

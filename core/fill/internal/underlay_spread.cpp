@@ -12,6 +12,11 @@
 #include "geometry/travel_chain.h"
 
 namespace tsr::fill::internal {
+
+using geometry::Point;
+using geometry::Polyline;
+using geometry::SafeTravelRouter;
+
 namespace {
 
 // Whether every point strictly between run[from] and run[to] projects onto
@@ -205,7 +210,7 @@ std::optional<Polyline> offsetStretch(const Polyline& stretch, double d, const S
   Polyline copy{stretch.front()};
   appendTravel(copy, stretch, kSpreadCopyStepMm);
   const double total = polylineLength(copy);
-  const std::vector<TangentPoint> tangents = pointTangents(copy, Closure::kOpen);
+  const std::vector<geometry::TangentPoint> tangents = pointTangents(copy, geometry::Closure::kOpen);
   Polyline moved;
   std::vector<bool> shifted;
   double arc = 0;
@@ -218,7 +223,7 @@ std::optional<Polyline> offsetStretch(const Polyline& stretch, double d, const S
     double stretchBy = 1;
     if (k > 0) {
       const Point in = normalize(perpendicular(subtract(copy[k], copy[k - 1])));
-      stretchBy = 1 / std::max(1 / kMiterLimit, dot(normal, in));
+      stretchBy = 1 / std::max(1 / geometry::kMiterLimit, dot(normal, in));
     }
     const Point q = add(copy[k], scale(normal, d * fade * stretchBy));
     const bool move = fade > 1e-9 && router.safePoint(q);

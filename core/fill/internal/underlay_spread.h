@@ -18,7 +18,8 @@ inline constexpr double kStraightenDeviationMm = 0.3;
 
 // From each kept point, on to the farthest later point within L whose
 // chord is safe and passes within 0.3 mm of every point it skips.
-Polyline straightenUnderlayRun(const Polyline& run, const SafeTravelRouter& router, double L);
+geometry::Polyline straightenUnderlayRun(const geometry::Polyline& run, const geometry::SafeTravelRouter& router,
+                                         double L);
 
 struct SpreadRuns {
   Runs runs;
@@ -27,6 +28,6 @@ struct SpreadRuns {
 
 // Runs laid in order, each stretch of 3 mm or more that runs on stitches
 // laid before it spread sideways; every stitched stretch is then laid.
-SpreadRuns spreadStacked(const Runs& runs, const SafeTravelRouter& router, double L);
+SpreadRuns spreadStacked(const Runs& runs, const geometry::SafeTravelRouter& router, double L);
 
 }  // namespace tsr::fill::internal

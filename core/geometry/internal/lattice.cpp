@@ -9,7 +9,7 @@
 #include "geometry/box_tree.h"
 #include "geometry/polygon_ops.h"
 
-namespace tsr::internal {
+namespace tsr::geometry::internal {
 namespace {
 
 struct Cut {
@@ -119,4 +119,4 @@ Result<std::vector<LatticeRing>> simpleLoops(const LatticeRing& ring) {
   return loops;
 }
 
-}  // namespace tsr::internal
+}  // namespace tsr::geometry::internal

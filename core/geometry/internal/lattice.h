@@ -7,7 +7,7 @@
 #include "common/result.h"
 #include "geometry/path.h"
 
-namespace tsr::internal {
+namespace tsr::geometry::internal {
 
 using LatticePoint = boost::polygon::point_data<int>;
 using LatticeRing = std::vector<LatticePoint>;
@@ -28,4 +28,4 @@ inline constexpr std::size_t kMaxCrossingTests = 100'000'000;
 // often" beyond the bounds above.
 Result<std::vector<LatticeRing>> simpleLoops(const LatticeRing& ring);
 
-}  // namespace tsr::internal
+}  // namespace tsr::geometry::internal

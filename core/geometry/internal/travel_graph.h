@@ -5,7 +5,7 @@
 
 #include "geometry/path.h"
 
-namespace tsr {
+namespace tsr::geometry {
 class SegmentIndex;
 namespace internal {
 
@@ -19,4 +19,4 @@ bool segmentInside(Point a, Point b, const std::vector<Polyline>& rings, double 
 std::shared_ptr<const SegmentIndex> indexOf(const std::vector<Polyline>& rings);
 
 }  // namespace internal
-}  // namespace tsr
+}  // namespace tsr::geometry

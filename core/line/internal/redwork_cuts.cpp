@@ -8,6 +8,10 @@
 #include "line/internal/redwork_pieces.h"
 
 namespace tsr::line::internal {
+
+using geometry::CubicPoints;
+using geometry::Point;
+
 namespace {
 
 constexpr int kCurveNewtonSteps = 32;
@@ -239,12 +243,12 @@ void cutPair(Piece& p, Piece& q, const std::vector<CubicPoints>& cubics) {
 }  // namespace
 
 void cutPieces(std::vector<Piece>& pieces, const std::vector<CubicPoints>& cubics) {
-  std::vector<Box> boxes;
+  std::vector<geometry::Box> boxes;
   boxes.reserve(pieces.size());
   for (const Piece& p : pieces) {
     boxes.push_back(growBox(segmentBox(p.a, p.b), p.curve >= 0 ? kCurveFlatnessMm : kSamePointMm));
   }
-  const BoxTree tree = BoxTree::build(boxes, 12);
+  const geometry::BoxTree tree = geometry::BoxTree::build(boxes, 12);
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     std::vector<int> later;
     tree.visitOverlapping(boxes[i], [&](int j) {

@@ -13,6 +13,10 @@
 #include "geometry/segment_index.h"
 
 namespace tsr::line::internal {
+
+using geometry::Point;
+using geometry::Polyline;
+
 namespace {
 
 // Node merging through a hash grid of 1e-7 cells: a point joins a node in
@@ -97,8 +101,8 @@ struct GapCandidate {
 
 bool isLooseEnd(const RedworkGraphData& g, int node) { return g.adjacent[node].size() == 1; }
 
-std::optional<GapCandidate> nearestTarget(const RedworkGraphData& g, const BoxTree& tree,
-                                          DisjointSets& groups, int node, double gap) {
+std::optional<GapCandidate> nearestTarget(const RedworkGraphData& g, const geometry::BoxTree& tree,
+                                          geometry::DisjointSets& groups, int node, double gap) {
   const Point p = g.nodes[node];
   const double reach = gap + kSamePointMm;
   std::optional<GapCandidate> best;
@@ -108,7 +112,7 @@ std::optional<GapCandidate> nearestTarget(const RedworkGraphData& g, const BoxTr
     if (best && (d > best->dist || (d == best->dist && edge > best->edge))) return;
     best = GapCandidate{d, node, edge, q, end};
   };
-  tree.visitOverlapping(growBox({p.x, p.y, p.x, p.y}, reach), [&](int edge) {
+  tree.visitOverlapping(geometry::growBox({p.x, p.y, p.x, p.y}, reach), [&](int edge) {
     const GraphEdge& e = g.edges[edge];
     if (e.a == node || e.b == node) return;
     if (groups.find(e.a) == groups.find(node)) {
@@ -178,11 +182,11 @@ RedworkGraphData buildGraph(const std::vector<Piece>& pieces, const Polyline& st
 RedworkGraphData withGapConnectors(RedworkGraphData g, double gap, const Polyline& starts,
                                    const Polyline& cornerAnchors) {
   if (!(gap > 0)) return g;
-  DisjointSets groups(static_cast<int>(g.nodes.size()));
+  geometry::DisjointSets groups(static_cast<int>(g.nodes.size()));
   for (const GraphEdge& e : g.edges) groups.unite(e.a, e.b);
-  std::vector<Box> boxes;
+  std::vector<geometry::Box> boxes;
   for (const GraphEdge& e : g.edges) boxes.push_back(segmentBox(g.nodes[e.a], g.nodes[e.b]));
-  const BoxTree tree = BoxTree::build(boxes, 12);
+  const geometry::BoxTree tree = geometry::BoxTree::build(boxes, 12);
   std::vector<GapCandidate> candidates;
   for (std::size_t n = 0; n < g.nodes.size(); ++n) {
     if (!isLooseEnd(g, static_cast<int>(n))) continue;

@@ -16,7 +16,7 @@ struct GraphEdge {
 };
 
 struct RedworkGraphData {
-  Polyline nodes;
+  geometry::Polyline nodes;
   std::vector<GraphEdge> edges;
   std::vector<std::vector<int>> adjacent;  // per node its edge indexes
   std::vector<int> starts;                 // nodes at the subpaths' first anchors
@@ -24,12 +24,12 @@ struct RedworkGraphData {
 };
 
 // The graph of cut pieces; starts and corner anchors are looked up at the nodes.
-RedworkGraphData buildGraph(const std::vector<Piece>& pieces, const Polyline& starts,
-                            const Polyline& cornerAnchors);
+RedworkGraphData buildGraph(const std::vector<Piece>& pieces, const geometry::Polyline& starts,
+                            const geometry::Polyline& cornerAnchors);
 
 // The graph with loose ends joined by connectors of at most gap (already
 // clamped to 0…1); the same graph when no connector is added.
-RedworkGraphData withGapConnectors(RedworkGraphData graph, double gap, const Polyline& starts,
-                                   const Polyline& cornerAnchors);
+RedworkGraphData withGapConnectors(RedworkGraphData graph, double gap, const geometry::Polyline& starts,
+                                   const geometry::Polyline& cornerAnchors);
 
 }  // namespace tsr::line::internal

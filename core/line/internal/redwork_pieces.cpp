@@ -8,6 +8,13 @@
 #include "geometry/segment_index.h"
 
 namespace tsr::line::internal {
+
+using geometry::Anchor;
+using geometry::Box;
+using geometry::CubicPoints;
+using geometry::Point;
+using geometry::Polyline;
+
 namespace {
 
 constexpr int kBisectionSteps = 50;
@@ -15,7 +22,7 @@ constexpr int kAnchorNewtonSteps = 16;
 
 bool isFinitePoint(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
-bool isUsableSubpath(const Subpath& subpath) {
+bool isUsableSubpath(const geometry::Subpath& subpath) {
   if (subpath.anchors.size() < 2) return false;
   return std::all_of(subpath.anchors.begin(), subpath.anchors.end(), [](const Anchor& a) {
     return isFinitePoint(a.p) && (!a.hIn || isFinitePoint(*a.hIn)) &&
@@ -109,7 +116,7 @@ std::vector<std::vector<Interval>> remainingIntervals(const std::vector<CubicPoi
   std::vector<std::vector<Interval>> intervals(n, {{0.0, 1.0}});
   std::vector<Box> boxes;
   for (const CubicPoints& c : cubics) boxes.push_back(growBox(controlBox(c), kSamePointMm));
-  const BoxTree tree = BoxTree::build(boxes, 12);
+  const geometry::BoxTree tree = geometry::BoxTree::build(boxes, 12);
   std::vector<bool> dropped(n, false);
   for (std::size_t i = 0; i < n; ++i) {
     std::vector<int> earlier;
@@ -136,7 +143,7 @@ bool isFlat(const CubicPoints& c) {
 
 void flattenInterval(const CubicPoints& part, int curve, double t0, double t1, int depth,
                      std::vector<Piece>& out) {
-  if (depth >= kMaxSubdivisionDepth || isFlat(part)) {
+  if (depth >= geometry::kMaxSubdivisionDepth || isFlat(part)) {
     Piece piece;
     piece.a = part[0];
     piece.b = part[3];
@@ -175,7 +182,7 @@ void cutAtAnchors(std::vector<Piece>& pieces, const std::vector<CubicPoints>& cu
                   const Polyline& anchors) {
   std::vector<Box> boxes;
   for (const Piece& p : pieces) boxes.push_back(growBox(segmentBox(p.a, p.b), kCurveFlatnessMm));
-  const BoxTree tree = BoxTree::build(boxes, 12);
+  const geometry::BoxTree tree = geometry::BoxTree::build(boxes, 12);
   for (Point anchor : anchors) {
     tree.visitOverlapping({anchor.x, anchor.y, anchor.x, anchor.y}, [&](int index) {
       Piece& piece = pieces[index];
@@ -269,11 +276,11 @@ std::vector<double> polynomialRoots(const std::array<double, 4>& c, double lo, d
   return roots;
 }
 
-DrawingPieces drawingPieces(const Path& path) {
+DrawingPieces drawingPieces(const geometry::Path& path) {
   DrawingPieces out;
   std::vector<Piece> straight;
   Polyline anchors;
-  for (const Subpath& subpath : path.subpaths) {
+  for (const geometry::Subpath& subpath : path.subpaths) {
     if (!isUsableSubpath(subpath)) continue;
     const std::vector<Anchor>& a = subpath.anchors;
     out.starts.push_back(a.front().p);

@@ -17,12 +17,12 @@ inline constexpr double kRedworkCornerDeg = 30;
 
 struct PieceCut {
   double fraction = 0;
-  std::optional<Point> point{};  // the exact point, when it is known
+  std::optional<geometry::Point> point{};  // the exact point, when it is known
 };
 
 struct Piece {
-  Point a;
-  Point b;
+  geometry::Point a;
+  geometry::Point b;
   std::vector<PieceCut> cuts{{0, std::nullopt}, {1, std::nullopt}};
   bool connector = false;
   int curve = -1;  // index into the cubic list; −1 for a straight piece
@@ -32,26 +32,26 @@ struct Piece {
 
 // What a drawing contributes before the pieces are cut against each other.
 struct DrawingPieces {
-  std::vector<CubicPoints> cubics;
+  std::vector<geometry::CubicPoints> cubics;
   std::vector<Piece> pieces;
-  Polyline starts;   // first anchors of the usable subpaths
-  Polyline corners;  // their corner anchors
+  geometry::Polyline starts;   // first anchors of the usable subpaths
+  geometry::Polyline corners;  // their corner anchors
 };
 
 // Usable subpaths as pieces: straight segments, and the cubics with exact
 // duplicates and retraced stretches removed, flattened at 0.01 mm and cut
 // where an anchor of the drawing lies on them.
-DrawingPieces drawingPieces(const Path& path);
+DrawingPieces drawingPieces(const geometry::Path& path);
 
 // Adds the cuts of every pair of pieces whose boxes overlap.
-void cutPieces(std::vector<Piece>& pieces, const std::vector<CubicPoints>& cubics);
+void cutPieces(std::vector<Piece>& pieces, const std::vector<geometry::CubicPoints>& cubics);
 
 // Cubic helpers shared by the piece builders.
-Point cubicAt(const CubicPoints& c, double t);
-Point cubicDerivative(const CubicPoints& c, double t);
-Point cubicSecondDerivative(const CubicPoints& c, double t);
+geometry::Point cubicAt(const geometry::CubicPoints& c, double t);
+geometry::Point cubicDerivative(const geometry::CubicPoints& c, double t);
+geometry::Point cubicSecondDerivative(const geometry::CubicPoints& c, double t);
 // The cubic restricted to [t0, t1].
-CubicPoints subCubic(const CubicPoints& c, double t0, double t1);
+geometry::CubicPoints subCubic(const geometry::CubicPoints& c, double t0, double t1);
 
 // Roots in [lo, hi] of the cubic polynomial c0 + c1·t + c2·t² + c3·t³,
 // found between its critical points by 50 bisection steps; values within

@@ -7,7 +7,7 @@
 
 #include "machine/machine_encoding.h"
 
-namespace tsr::machine_internal {
+namespace tsr::machine::internal {
 
 struct PecBlock {
   Rgb colour;
@@ -25,7 +25,7 @@ long pecDistance(Rgb a, Rgb b);
 // One axis of a PEC stitch record at `at`: the 12-bit long form (its flag
 // bits added to `flags`) or the 7-bit short form; none when the bytes end.
 std::optional<int> readPecValue(const Bytes& bytes, std::size_t& at, int& flags);
-PecEncoding encodePecStitches(const StitchPlan& plan);
+PecEncoding encodePecStitches(const plan::StitchPlan& plan);
 
 // The leading move from the box's top-left corner to the plan origin, then the stream.
 Bytes pecStitchPart(const PecEncoding& encoding);
@@ -36,4 +36,4 @@ Result<Bytes> writePesGeometry(const Bytes& stitchPart, const PecEncoding& encod
 Result<void> pushPecSection(Bytes& out, std::string_view name, const PecEncoding& encoding,
                             const std::vector<int>& indices, const Bytes& stitchPart);
 
-}  // namespace tsr::machine_internal
+}  // namespace tsr::machine::internal

@@ -13,7 +13,7 @@
 #include "machine/machine_encoding.h"
 #include "machine/stitch_file.h"
 
-namespace tsr::machine_fuzz {
+namespace tsr::machine::testing {
 
 inline void require(bool condition, const char* what) {
   if (condition) return;
@@ -23,10 +23,10 @@ inline void require(bool condition, const char* what) {
 
 // A PES stream starts at the top-left corner of its stitches' box, so a PES
 // design is compared after moving that corner to the origin.
-inline std::vector<MachinePoint> needles(const StitchPlan& plan, bool fromCorner) {
+inline std::vector<MachinePoint> needles(const plan::StitchPlan& plan, bool fromCorner) {
   std::vector<MachinePoint> out;
-  for (const StitchCommand& c : plan.stitches) {
-    if (c.cmd == StitchCmd::kStitch) out.push_back({toMachineUnits(c.x), toMachineUnits(c.y)});
+  for (const plan::StitchCommand& c : plan.stitches) {
+    if (c.cmd == plan::StitchCmd::kStitch) out.push_back({toMachineUnits(c.x), toMachineUnits(c.y)});
   }
   if (fromCorner && !out.empty()) {
     MachinePoint corner = out.front();
@@ -37,21 +37,21 @@ inline std::vector<MachinePoint> needles(const StitchPlan& plan, bool fromCorner
 }
 
 inline void checkOpened(const std::string& format, const Bytes& bytes, const std::optional<Bytes>& inf = std::nullopt) {
-  const Result<StitchPlan> opened = openStitchFile("fuzz." + format, bytes, inf);
+  const Result<plan::StitchPlan> opened = openStitchFile("fuzz." + format, bytes, inf);
   if (opened.isError()) {
     require(!opened.error().message.empty(), "a failure without a message");
     return;
   }
-  const StitchPlan& plan = opened.value();
+  const plan::StitchPlan& plan = opened.value();
   require(plan.stitches.size() <= bytes.size() + 1, "more commands than the bytes can hold");
-  require(plan.stitches.empty() || plan.stitches.back().cmd == StitchCmd::kEnd, "a plan without its end");
+  require(plan.stitches.empty() || plan.stitches.back().cmd == plan::StitchCmd::kEnd, "a plan without its end");
   require(plan.threadOrder.size() == static_cast<std::size_t>(plan.stats.colorChanges) + 1, "a thread per block");
   Result<Bytes> again = machineFileBytes(format, plan, "fuzz");
   if (again.isError()) return;  // a limit of the writer, such as PES colour blocks
-  const Result<StitchPlan> reopened = openStitchFile("fuzz." + format, again.value());
+  const Result<plan::StitchPlan> reopened = openStitchFile("fuzz." + format, again.value());
   require(!reopened.isError(), "our own file does not open");
   const bool fromCorner = format == "pes";
   require(needles(reopened.value(), fromCorner) == needles(plan, fromCorner), "writing the opened plan moved a needle");
 }
 
-}  // namespace tsr::machine_fuzz
+}  // namespace tsr::machine::testing

@@ -7,10 +7,10 @@
 
 #include "machine/internal/test_plan.h"
 
-namespace tsr::machine_test {
+namespace tsr::machine::testing {
 
 struct DecodedStitch {
-  StitchCmd cmd;  // stitch, jump, trim or colorChange
+  plan::StitchCmd cmd;  // stitch, jump, trim or colorChange
   long x = 0, y = 0;  // absolute, 0.1 mm, y down
 };
 
@@ -61,15 +61,15 @@ inline std::vector<Vp3Section> decodeVp3(const Bytes& b) {
       if (b[at] == 0x80 && b[at + 1] == 0x01) {
         x += static_cast<std::int16_t>(u16be(b, at + 2));
         y += static_cast<std::int16_t>(u16be(b, at + 4));
-        section.stitches.push_back({StitchCmd::kStitch, x, y});
+        section.stitches.push_back({plan::StitchCmd::kStitch, x, y});
         at += 8;
       } else if (b[at] == 0x80 && b[at + 1] == 0x03) {
-        section.stitches.push_back({StitchCmd::kTrim, x, y});
+        section.stitches.push_back({plan::StitchCmd::kTrim, x, y});
         at += 2;
       } else {
         x += signedByte(b[at]);
         y += signedByte(b[at + 1]);
-        section.stitches.push_back({StitchCmd::kStitch, x, y});
+        section.stitches.push_back({plan::StitchCmd::kStitch, x, y});
         at += 2;
       }
     }
@@ -89,24 +89,24 @@ inline std::vector<DecodedStitch> decodeXxx(const Bytes& b) {
       if (kind == 0x01) {
         x += signedByte(b[at + 2]);
         y -= signedByte(b[at + 3]);
-        out.push_back({StitchCmd::kJump, x, y});
+        out.push_back({plan::StitchCmd::kJump, x, y});
       } else {
-        out.push_back({kind == 0x03 ? StitchCmd::kTrim : StitchCmd::kColorChange, x, y});
+        out.push_back({kind == 0x03 ? plan::StitchCmd::kTrim : plan::StitchCmd::kColorChange, x, y});
       }
       at += 4;
     } else if (b[at] == 0x7D) {
       x += static_cast<std::int16_t>(u16le(b, at + 1));
       y -= static_cast<std::int16_t>(u16le(b, at + 3));
-      out.push_back({StitchCmd::kStitch, x, y});
+      out.push_back({plan::StitchCmd::kStitch, x, y});
       at += 5;
     } else {
       x += signedByte(b[at]);
       y -= signedByte(b[at + 1]);
-      out.push_back({StitchCmd::kStitch, x, y});
+      out.push_back({plan::StitchCmd::kStitch, x, y});
       at += 2;
     }
   }
   return out;
 }
 
-}  // namespace tsr::machine_test
+}  // namespace tsr::machine::testing

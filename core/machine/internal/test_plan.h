@@ -8,7 +8,7 @@
 
 #include "machine/machine_encoding.h"
 
-namespace tsr::machine_test {
+namespace tsr::machine::testing {
 
 inline Json thread(const std::string& hex, const std::string& name = "") {
   Json entry = Json::object();
@@ -25,19 +25,20 @@ inline Json catalogueThread(const std::string& hex, const std::string& name, con
   return entry;
 }
 
-inline StitchPlan plan(std::initializer_list<StitchCommand> commands, std::vector<Json> threads = {}) {
-  StitchPlan out;
+inline plan::StitchPlan stitchPlan(std::initializer_list<plan::StitchCommand> commands,
+                                   std::vector<Json> threads = {}) {
+  plan::StitchPlan out;
   out.stitches = commands;
   out.threadOrder = std::move(threads);
   return out;
 }
 
-inline StitchCommand stitch(double x, double y) { return {x, y, StitchCmd::kStitch}; }
-inline StitchCommand jump(double x, double y) { return {x, y, StitchCmd::kJump}; }
-inline StitchCommand trim() { return {0, 0, StitchCmd::kTrim}; }
-inline StitchCommand colorChange() { return {0, 0, StitchCmd::kColorChange}; }
-inline StitchCommand stop() { return {0, 0, StitchCmd::kStop}; }
-inline StitchCommand end() { return {0, 0, StitchCmd::kEnd}; }
+inline plan::StitchCommand stitch(double x, double y) { return {x, y, plan::StitchCmd::kStitch}; }
+inline plan::StitchCommand jump(double x, double y) { return {x, y, plan::StitchCmd::kJump}; }
+inline plan::StitchCommand trim() { return {0, 0, plan::StitchCmd::kTrim}; }
+inline plan::StitchCommand colorChange() { return {0, 0, plan::StitchCmd::kColorChange}; }
+inline plan::StitchCommand stop() { return {0, 0, plan::StitchCmd::kStop}; }
+inline plan::StitchCommand end() { return {0, 0, plan::StitchCmd::kEnd}; }
 
 inline Bytes bytesOf(std::initializer_list<int> values) {
   Bytes out;
@@ -56,4 +57,4 @@ inline std::uint32_t u32be(const Bytes& b, std::size_t at) {
 inline unsigned u16le(const Bytes& b, std::size_t at) { return b[at] | (b[at + 1] << 8); }
 inline unsigned u16be(const Bytes& b, std::size_t at) { return (b[at] << 8) | b[at + 1]; }
 
-}  // namespace tsr::machine_test
+}  // namespace tsr::machine::testing

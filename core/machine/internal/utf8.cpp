@@ -2,7 +2,7 @@
 
 #include "common/utf8.h"
 
-namespace tsr::machine_internal {
+namespace tsr::machine::internal {
 
 // File bytes are strict UTF-8: the three-byte forms of surrogates, which
 // core's own text may hold, are ill-formed here, and every byte of an
@@ -33,4 +33,4 @@ std::string encodeUtf8(std::u32string_view codePoints) {
   return out;
 }
 
-}  // namespace tsr::machine_internal
+}  // namespace tsr::machine::internal

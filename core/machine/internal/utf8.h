@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace tsr::machine_internal {
+namespace tsr::machine::internal {
 
 // Code points of text; each byte of an invalid sequence becomes U+FFFD.
 // Answers false in *valid when any replacement happened.
@@ -15,4 +15,4 @@ std::string encodeUtf8(std::u32string_view codePoints);
 // Text with invalid sequences replaced by U+FFFD.
 inline std::string utf8WithReplacement(std::string_view text) { return encodeUtf8(decodeUtf8(text)); }
 
-}  // namespace tsr::machine_internal
+}  // namespace tsr::machine::internal

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tsr::machine_internal {
+namespace tsr::machine::internal {
 namespace {
 
 // Bytes from a machine file are strict UTF-8, replaced byte by byte, unlike
@@ -19,4 +19,4 @@ TEST(MachineUtf8, ReplacesEachByteOfAnIllFormedSequence) {
 }
 
 }  // namespace
-}  // namespace tsr::machine_internal
+}  // namespace tsr::machine::internal

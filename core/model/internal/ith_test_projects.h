@@ -7,7 +7,7 @@
 
 #include "common/js_json.h"
 
-namespace tsr::ith::fixtures {
+namespace tsr::model::testing {
 
 inline Json anchorAt(double x, double y) {
   return Json{{"p", {{"x", x}, {"y", y}}}, {"hIn", nullptr}, {"hOut", nullptr}, {"smooth", false}};
@@ -70,4 +70,4 @@ inline Json projectOf(std::vector<Json> objects) {
               {"hoop", {{"name", "100 x 100"}, {"widthMm", 100}, {"heightMm", 100}}}};
 }
 
-}  // namespace tsr::ith::fixtures
+}  // namespace tsr::model::testing

@@ -13,7 +13,7 @@
 #include "common/js_json.h"
 #include "geometry/affine.h"
 
-namespace tsr::model {
+namespace tsr::model::internal {
 
 inline const Json* member(const Json& record, std::string_view key) {
   if (!record.is_object()) return nullptr;
@@ -101,9 +101,9 @@ inline Json pointOf(const Json* value) {
 inline Error failure(std::string message) { return Error{.message = std::move(message)}; }
 
 // Six finite numbers as an affine map, else none.
-inline std::optional<Affine> affineOf(const Json* raw) {
+inline std::optional<geometry::Affine> affineOf(const Json* raw) {
   if (!isList(raw) || raw->size() != 6) return std::nullopt;
-  Affine m{};
+  geometry::Affine m{};
   for (std::size_t i = 0; i < 6; ++i) {
     if (!isFinite(&(*raw)[i])) return std::nullopt;
     m[i] = (*raw)[i].get<double>();
@@ -112,10 +112,10 @@ inline std::optional<Affine> affineOf(const Json* raw) {
 }
 
 // The map as six numbers (negative zero written as zero).
-inline Json affineJson(const Affine& m) {
+inline Json affineJson(const geometry::Affine& m) {
   Json out = Json::array();
   for (double v : m) out.push_back(v + 0.0);
   return out;
 }
 
-}  // namespace tsr::model
+}  // namespace tsr::model::internal

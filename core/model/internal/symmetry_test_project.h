@@ -8,7 +8,7 @@
 #include "common/js_json.h"
 #include "model/project.h"
 
-namespace tsr::model::fixtures {
+namespace tsr::model::testing {
 
 inline Json projectWithAxis(int count, Json objects, bool locked = false) {
   Json raw = {{"designName", "Sym"},
@@ -26,4 +26,4 @@ inline Json projectWithAxis(int count, Json objects, bool locked = false) {
   return out;
 }
 
-}  // namespace tsr::model::fixtures
+}  // namespace tsr::model::testing

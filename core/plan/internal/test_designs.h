@@ -8,7 +8,7 @@
 
 #include "common/js_json.h"
 
-namespace tsr::testing {
+namespace tsr::plan::testing {
 
 inline Json pointJson(double x, double y) { return Json{{"x", x}, {"y", y}}; }
 
@@ -67,4 +67,4 @@ inline Json glyphObject(const std::string& id, const std::string& colorId, Json 
 
 inline Json cmd(const char* name, double x, double y) { return Json{{"cmd", name}, {"x", x}, {"y", y}}; }
 
-}  // namespace tsr::testing
+}  // namespace tsr::plan::testing

@@ -7,6 +7,9 @@
 
 namespace tsr::wasm::internal {
 
+using geometry::Affine;
+using geometry::Point;
+
 Error argumentFault(std::string message) { return Error{.message = std::move(message), .stage = "facade"}; }
 
 Result<std::vector<std::string>> idList(const Json& list) {
@@ -47,7 +50,7 @@ Result<Point> pointArg(const Json& raw) {
 
 Json pointJson(Point p) { return Json{{"x", p.x + 0.0}, {"y", p.y + 0.0}}; }
 
-Result<Path> pathArg(const Json& raw) { return pathFromJson(raw); }
+Result<geometry::Path> pathArg(const Json& raw) { return geometry::pathFromJson(raw); }
 
 Result<int> sectorArg(const Json& raw) {
   if (!raw.is_number() || std::trunc(raw.get<double>()) != raw.get<double>() || std::abs(raw.get<double>()) > 1e6) {
@@ -65,7 +68,7 @@ Result<int> joinedSectorArg(const Json& raw) {
   return static_cast<int>(raw.get<double>());
 }
 
-Result<SymmetryAxis> axisArg(const Json& raw) {
+Result<geometry::SymmetryAxis> axisArg(const Json& raw) {
   if (!raw.is_object()) return argumentFault("an axis is {center, angleDeg, count}");
   return model::symmetryAxisOf(raw);
 }

@@ -18,16 +18,16 @@ namespace tsr::wasm::internal {
 Error argumentFault(std::string message);
 
 Result<std::vector<std::string>> idList(const Json& list);
-Result<Affine> affineArg(const Json& raw);
-Result<Point> pointArg(const Json& raw);
-Result<Path> pathArg(const Json& raw);
+Result<geometry::Affine> affineArg(const Json& raw);
+Result<geometry::Point> pointArg(const Json& raw);
+Result<geometry::Path> pathArg(const Json& raw);
 Result<int> sectorArg(const Json& raw);
 // The same for a joined symmetry, failing with "symmetry.joined.invalidRegion".
 Result<int> joinedSectorArg(const Json& raw);
-Result<SymmetryAxis> axisArg(const Json& raw);
+Result<geometry::SymmetryAxis> axisArg(const Json& raw);
 
 // Negative zero is written as 0, as JavaScript's JSON.stringify would.
-Json affineJson(const Affine& m);
-Json pointJson(Point p);
+Json affineJson(const geometry::Affine& m);
+Json pointJson(geometry::Point p);
 
 }  // namespace tsr::wasm::internal

@@ -6,6 +6,9 @@
 #include "wasm/buffers.h"
 
 namespace tsr::wasm::internal {
+
+using geometry::PathRef;
+
 namespace {
 
 bool isMarkerKey(const std::string& key) { return !key.empty() && key[0] == '\0'; }
@@ -126,8 +129,8 @@ std::shared_ptr<const Json> Session::value(RecordNumber n) const {
 Result<PathRef> Session::path(RecordNumber n) const {
   Entry* record = entry(n);
   if (record && record->path) return record->path;
-  Path read = TSR_TRY(pathFromJson(*value(n)));
-  PathRef path = std::make_shared<const Path>(std::move(read));
+  geometry::Path read = TSR_TRY(geometry::pathFromJson(*value(n)));
+  PathRef path = std::make_shared<const geometry::Path>(std::move(read));
   if (record) record->path = path;
   return path;
 }

@@ -29,7 +29,7 @@ struct RecordTable::Entry {
   bool normalizedObject = false;
   bool normalizedProject = false;
   // Read in on first use, kept while the record is.
-  PathRef path{};
+  geometry::PathRef path{};
   model::ObjectViewRef object{};
   std::shared_ptr<const model::ProjectView> project{};
 };
@@ -70,7 +70,7 @@ class Session final : public RecordSource {
 
   bool holds(RecordNumber n) const override { return entry(n) != nullptr; }
   std::shared_ptr<const Json> value(RecordNumber n) const override;
-  Result<PathRef> path(RecordNumber n) const override;
+  Result<geometry::PathRef> path(RecordNumber n) const override;
   model::ObjectViewRef object(RecordNumber n) const override;
   std::shared_ptr<const model::ProjectView> project(RecordNumber n) const override;
   std::unique_ptr<model::ProjectSource> projectSource(RecordNumber n) const override;
