@@ -99,7 +99,12 @@ enum class LinkCopies {
 // copied is made again on its axis carried by the move of its first source:
 // on the project's equal axis (same count, centre within 1e-7, angle equal
 // modulo 180° within 1e-7), or on a copy of it when the project has no axis
-// at all; otherwise its copies stay plain. Joined links are not made again.
+// at all; otherwise its copies stay plain. A joined link all of whose
+// members were copied, their components covering every variant, is made
+// again the same way on the axis carried by the move of its components
+// together: its source moved and given the first component's colour,
+// parameters and group under a new id, a shape generator of its own, its
+// wedge found again on that axis, and its components rebuilt from it.
 Result<Json> relinkSymmetryCopies(const Json& project, const Json& data, const std::vector<CopiedObject>& copies,
                                   LinkCopies linkCopies, UuidSource& uuids);
 

@@ -1,11 +1,18 @@
 // Pasted and duplicated copies of linked objects: each copy is a plain
-// object placed where it now stands, and a copy link whose members were all
+// object placed where it now stands, and a link whose members were all
 // copied is made again on the axis the copies' move carries it to, when the
 // project has that axis or none at all.
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <numbers>
+#include <optional>
+#include <vector>
+
+#include "common/js_math.h"
 
 #include "geometry/path_json.h"
+#include "geometry/symmetry.h"
 #include "model/design_object.h"
 #include "model/internal/json_fields.h"
 #include "model/internal/symmetry_common.h"
@@ -23,6 +30,7 @@ using geometry::invertAffine;
 using geometry::kIdentityAffine;
 using geometry::pathFromJson;
 using geometry::transformAngle;
+using geometry::transformPathJson;
 using geometry::transformStitchParams;
 using internal::affineJson;
 using internal::affineOf;
@@ -101,6 +109,23 @@ void copyShapeGenerator(Relink& r, Json& copy, const Json& spec, const Affine& m
   copy["genId"] = id;
 }
 
+// The axis carried by the copies' move: the project's equal axis, a copy of
+// it when the project has no axis at all, else empty (the link is not made
+// again).
+std::string placeMovedAxis(Relink& r, const Json& axis, const Affine& move, UuidSource& uuids) {
+  Json mapped = axis;
+  const SymmetryAxis geometry = symmetryAxisOf(axis);
+  const Point centre = applyAffine(move, geometry.center);
+  mapped["center"] = Json{{"x", centre.x + 0.0}, {"y", centre.y + 0.0}};
+  mapped["angleDeg"] = transformAngle(move, geometry.angleDeg) + 0.0;
+  std::string axisId = equalAxis(r.out, mapped);
+  if (!axisId.empty() || hasAxes(r.out)) return axisId;
+  axisId = uuids.next();
+  mapped["id"] = axisId;
+  r.out = withRegistryEntry(r.out, "symmetryAxes", axisId, mapped);
+  return axisId;
+}
+
 void relinkLink(Relink& r, const std::string& linkId, const Json& link, const Json& data, UuidSource& uuids) {
   const Json* axis = registryEntry(data, "symmetryAxes", textMember(link, "axisId"));
   const Json* sources = member(link, "sourceIds");
@@ -111,19 +136,8 @@ void relinkLink(Relink& r, const std::string& linkId, const Json& link, const Js
   const double count = symmetryAxisOf(*axis).count;
   const std::vector<const CopiedObject*>& members = r.byLink[linkId];
   if (double(members.size()) != double(sources->size()) * count * 2) return;
-  const Affine move = r.moved[textOf(&(*sources)[0])];
-  Json mapped = *axis;
-  const SymmetryAxis geometry = symmetryAxisOf(*axis);
-  const Point centre = applyAffine(move, geometry.center);
-  mapped["center"] = Json{{"x", centre.x + 0.0}, {"y", centre.y + 0.0}};
-  mapped["angleDeg"] = transformAngle(move, geometry.angleDeg) + 0.0;
-  std::string axisId = equalAxis(r.out, mapped);
-  if (axisId.empty()) {
-    if (hasAxes(r.out)) return;
-    axisId = uuids.next();
-    mapped["id"] = axisId;
-    r.out = withRegistryEntry(r.out, "symmetryAxes", axisId, mapped);
-  }
+  const std::string axisId = placeMovedAxis(r, *axis, r.moved[textOf(&(*sources)[0])], uuids);
+  if (axisId.empty()) return;
   const std::string newLink = uuids.next();
   Json sourceIds = Json::array();
   for (const Json& source : *sources) sourceIds.push_back(r.copyOf[textOf(&source)]);
@@ -137,6 +151,128 @@ void relinkLink(Relink& r, const std::string& linkId, const Json& link, const Js
     symmetry["variant"] = ref["variant"];
     setObjectMember(r.out["objects"][r.at[copied->copyId]], "symmetry", std::move(symmetry));
   }
+}
+
+// The one move that carries all the given originals onto their copies.
+std::optional<Affine> commonMove(const Relink& r, const std::vector<const CopiedObject*>& members) {
+  Path from, to;
+  for (const CopiedObject* copied : members) {
+    Result<Path> a = pathFromJson(copied->original.value("path", Json()));
+    Result<Path> b = pathFromJson(r.out["objects"][r.at.at(copied->copyId)].value("path", Json()));
+    if (a.isError() || b.isError()) return std::nullopt;
+    from.subpaths.insert(from.subpaths.end(), a.value().subpaths.begin(), a.value().subpaths.end());
+    to.subpaths.insert(to.subpaths.end(), b.value().subpaths.begin(), b.value().subpaths.end());
+  }
+  return pathTransform(from, to);
+}
+
+// Every member of the joined link was copied and its components, partners
+// aside, cover all 2·count variants of the axis.
+bool wholeJoinedLink(const Relink& r, const std::string& linkId, const Json& data, const Json& axis,
+                     std::vector<const CopiedObject*>& primaries) {
+  const Json* members = registryEntry(data, "joinedMembers", linkId);
+  if (!isList(members) || members->empty()) return false;
+  for (const Json& id : *members) {
+    if (!isString(&id) || !r.copyOf.count(textOf(&id))) return false;
+  }
+  const int variants = 2 * symmetryAxisOf(axis).count;
+  std::vector<bool> seen(static_cast<std::size_t>(variants), false);
+  for (const CopiedObject* copied : r.byLink.at(linkId)) {
+    if (isGradientPartner(copied->original)) continue;
+    primaries.push_back(copied);
+    const Json* list = member(copied->original["symmetry"], "variants");
+    if (!isList(list)) continue;
+    for (const Json& v : *list) {
+      const double k = v.is_number() ? v.get<double>() : -1;
+      if (k >= 0 && k < variants) seen[static_cast<std::size_t>(k)] = true;
+    }
+  }
+  return !primaries.empty() && std::find(seen.begin(), seen.end(), false) == seen.end();
+}
+
+// The wedge the moved source lies in: found again on the moved axis from a
+// point inside the old wedge, carried by the move.
+int movedSector(const Json& axis, int sector, const Affine& move, const Json& movedAxis) {
+  const SymmetryAxis a = symmetryAxisOf(axis);
+  const double mid = (a.angleDeg + 180.0 / a.count * (sector + 0.5)) * std::numbers::pi / 180;
+  const Point probe = applyAffine(move, add(a.center, Point{10 * jsCos(mid), 10 * jsSin(mid)}));
+  return symmetrySector(symmetryAxisOf(movedAxis), probe);
+}
+
+// The link's source as the copies have it: moved, with the first copy's
+// colour, parameters and group, under a new id; a shape moves along as a
+// generator of the copies' own.
+Json movedJoinedSource(const Json& joined, const Json& first, const Affine& move, UuidSource& uuids) {
+  Json source = joined["source"];
+  source["id"] = uuids.next();
+  source["path"] = transformPathJson(source["path"], move);
+  source["colorId"] = first["colorId"];
+  Json params = first["params"];
+  params.erase("pathRole");
+  params.erase("subpathWidthProfiles");
+  source["params"] = std::move(params);
+  source.erase("groupId");
+  if (const Json* group = member(first, "groupId")) setObjectMember(source, "groupId", *group);
+  source.erase("genId");
+  return source;
+}
+
+void relinkJoined(Relink& r, const std::string& linkId, const Json& link, const Json& data, UuidSource& uuids) {
+  const Json* axis = registryEntry(data, "symmetryAxes", textMember(link, "axisId"));
+  std::vector<const CopiedObject*> primaries;
+  if (!axis || !r.byLink.count(linkId) || !wholeJoinedLink(r, linkId, data, *axis, primaries)) return;
+  const std::optional<Affine> move = commonMove(r, primaries);
+  if (!move) return;
+  const Json before = r.out;
+  const std::string axisId = placeMovedAxis(r, *axis, *move, uuids);
+  if (axisId.empty()) return;
+  const Json& first = r.out["objects"][r.at[primaries.front()->copyId]];
+  Json joined = link["joined"];
+  Json source = movedJoinedSource(joined, first, *move, uuids);
+  const std::string sourceId = source["id"];
+  if (const Json* shape = member(joined, "shape")) {
+    Json own = *shape;
+    const std::optional<Affine> placed = affineOf(member(*shape, "placement"));
+    own["placement"] = affineJson(composeAffine(*move, placed.value_or(kIdentityAffine)));
+    const std::string genId = uuids.next();
+    if (!r.out.contains("generators") || !r.out["generators"].is_object()) r.out["generators"] = Json::object();
+    own = readShapeSpec(own).value_or(own);
+    r.out["generators"][genId] = own;
+    joined["shape"] = std::move(own);
+    source["genId"] = genId;
+  }
+  joined["sector"] = movedSector(*axis, static_cast<int>(joined.value("sector", 0.0)), *move,
+                                 r.out["symmetryAxes"][axisId]);
+  joined["source"] = std::move(source);
+  Json componentIds = Json::object();
+  if (const Json* ids = member(joined, "componentIds"); isRecord(ids)) {
+    for (const auto& [key, id] : ids->items()) {
+      if (isString(&id) && r.copyOf.count(textOf(&id))) componentIds[key] = r.copyOf[textOf(&id)];
+    }
+  }
+  joined["componentIds"] = std::move(componentIds);
+  Json newLink = jsonRecord(4);
+  newLink["id"] = uuids.next();
+  newLink["axisId"] = axisId;
+  newLink["sourceIds"] = Json::array({sourceId});
+  newLink["joined"] = std::move(joined);
+  const std::string newLinkId = newLink["id"];
+  r.out = withRegistryEntry(r.out, "symmetryLinks", newLinkId, newLink);
+  for (const CopiedObject* copied : r.byLink[linkId]) {
+    Json symmetry = copied->original["symmetry"];
+    symmetry["linkId"] = newLinkId;
+    symmetry["sourceId"] = sourceId;
+    Json& copy = r.out["objects"][r.at[copied->copyId]];
+    setObjectMember(copy, "symmetry", std::move(symmetry));
+    if (!isGradientPartner(copy) && newLink["joined"]["source"].contains("genId")) {
+      setObjectMember(copy, "genId", newLink["joined"]["source"]["genId"]);
+    }
+  }
+  // The components are made again from the moved source, so a mirrored
+  // paste gets its variants in the new order; one that cannot be made
+  // leaves the copies as they were pasted.
+  Result<Json> rebuilt = rebuildJoinedLink(r.out, newLink, uuids);
+  r.out = rebuilt.isError() ? before : std::move(rebuilt).value();
 }
 
 }  // namespace
@@ -168,13 +304,17 @@ Result<Json> relinkSymmetryCopies(const Json& project, const Json& data, const s
     if (spec && !joined) {
       copyShapeGenerator(r, copy, *spec, move, uuids);
     } else if (joined && !isGradientPartner(copy)) {
-      // Joined links are not made again: their copies stand alone, as unlinked members do.
+      // A component's generator is its link's; a link made again gives it its own.
       copy.erase("genId");
     }
   }
   if (linkCopies == LinkCopies::kYes && isRecord(links)) {
     for (const auto& [id, link] : links->items()) {
-      if (!member(link, "joined")) relinkLink(r, id, link, data, uuids);
+      if (member(link, "joined")) {
+        relinkJoined(r, id, link, data, uuids);
+      } else {
+        relinkLink(r, id, link, data, uuids);
+      }
     }
   }
   return std::move(r.out);
