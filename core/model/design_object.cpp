@@ -1,5 +1,6 @@
 #include "model/design_object.h"
 
+#include <array>
 #include <cmath>
 
 #include "common/js_string.h"
@@ -152,6 +153,20 @@ Result<std::optional<Json>> readParamsByMode(const Json* raw, const std::string&
   return std::optional<Json>(std::move(out));
 }
 
+// The members of a design object in their fixed order, so that a member an
+// edit adds stands where the validator would put it.
+constexpr std::array<std::string_view, 21> kObjectOrder = {
+    "id",       "name",   "path",          "colorId",    "params",    "stitchPlacement", "symmetry",
+    "visible",  "locked", "stitchSource",  "groupId",    "genId",     "textCharacter",   "patternPose",
+    "trimAfter", "stopAfter", "rotationDeg", "registration", "bastingFrame", "startLocked", "paramsByMode"};
+
+std::size_t memberOrder(std::string_view key) {
+  for (std::size_t i = 0; i < kObjectOrder.size(); ++i) {
+    if (kObjectOrder[i] == key) return i;
+  }
+  return kObjectOrder.size();
+}
+
 }  // namespace
 
 Result<Json> validateAffinePlacement(const Json& raw) {
@@ -245,6 +260,25 @@ std::optional<Json> makeGradientPartner(const Json& object, const Json* existing
   const Json* locked = withExisting ? member(*existing, "locked") : nullptr;
   partner["locked"] = locked ? *locked : Json(false);
   return partner;
+}
+
+void setObjectMember(Json& object, std::string_view key, Json value) {
+  if (object.contains(key)) {
+    object[std::string(key)] = std::move(value);
+    return;
+  }
+  const std::size_t at = memberOrder(key);
+  Json out = jsonRecord(object.size() + 1);
+  bool placed = false;
+  for (auto& [name, item] : object.items()) {
+    if (!placed && memberOrder(name) > at) {
+      out[std::string(key)] = value;
+      placed = true;
+    }
+    out[name] = std::move(item);
+  }
+  if (!placed) out[std::string(key)] = std::move(value);
+  object = std::move(out);
 }
 
 std::string objectDisplayColor(const Json& object, const Json& palette) {

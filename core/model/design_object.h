@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/js_json.h"
 #include "common/result.h"
@@ -45,6 +46,10 @@ std::string gradientPartnerId(const std::string& objectId);
 // visible and locked as the existing partner had them, else visible as the
 // object and unlocked. None when the object has no gradient.
 std::optional<Json> makeGradientPartner(const Json& object, const Json* existing = nullptr);
+
+// Sets a member of a design object; a member the object lacks goes where
+// the validator would put it, so edited objects keep the records' order.
+void setObjectMember(Json& object, std::string_view key, Json value);
 
 // The appliqué fabric colour, else the palette entry's hex, else "#888888".
 std::string objectDisplayColor(const Json& object, const Json& palette);

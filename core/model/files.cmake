@@ -15,8 +15,10 @@ list(APPEND TSR_CORE_SOURCES
   model/symmetry_reader.cpp
   model/symmetry_propagate.cpp
   model/symmetry_joined.cpp
+  model/symmetry_relink.cpp
   model/commit_upkeep.cpp
   model/object_edits.cpp
+  model/edit_transforms.cpp
 )
 list(APPEND TSR_CORE_TESTS
   model/shape_builder_test.cpp
@@ -29,6 +31,8 @@ list(APPEND TSR_CORE_TESTS
   model/glyph_alias_test.cpp
   model/commit_upkeep_test.cpp
   model/object_edits_test.cpp
+  model/edit_transforms_test.cpp
+  model/symmetry_relink_test.cpp
 )
 list(APPEND TSR_CORE_FUZZERS
   fuzz/project_file_fuzz.cpp

@@ -79,6 +79,35 @@ inline constexpr double kJoinedRebuildToleranceMm = 0.01;
 // "inconsistent joined symmetry gradient".
 Result<Json> checkJoinedSymmetryConsistency(const Json& project);
 
+// A copy made by paste or duplication, and the object it copies as the
+// clipboard holds it.
+struct CopiedObject {
+  Json original;
+  std::string copyId;
+};
+
+enum class LinkCopies {
+  kYes,  // copy links whose members were all copied are made again
+  kNo,   // every copy stands alone (grid and row duplicates)
+};
+
+// The copies (already in the project) as plain objects: symmetry references
+// cleared, placements carried by each copy's move from its original, and a
+// shape generator of their own for copies of shape objects. With kYes, a
+// copy link of `data` (the source project's symmetryAxes, symmetryLinks and
+// shapeGenerators) whose sources and all 2·count members per source were
+// copied is made again on its axis carried by the move of its first source:
+// on the project's equal axis (same count, centre within 1e-7, angle equal
+// modulo 180° within 1e-7), or on a copy of it when the project has no axis
+// at all; otherwise its copies stay plain. A joined link all of whose
+// members were copied, their components covering every variant, is made
+// again the same way on the axis carried by the move of its components
+// together: its source moved and given the first component's colour,
+// parameters and group under a new id, a shape generator of its own, its
+// wedge found again on that axis, and its components rebuilt from it.
+Result<Json> relinkSymmetryCopies(const Json& project, const Json& data, const std::vector<CopiedObject>& copies,
+                                  LinkCopies linkCopies, UuidSource& uuids);
+
 // Points of a stroke kept inside sector k of the axis.
 std::vector<geometry::Point> clampStrokeToSector(const std::vector<geometry::Point>& points,
                                                  const geometry::SymmetryAxis& axis, int k, double minDist = 0);

@@ -9,15 +9,23 @@
 //   writeInfSidecar(coords, cmds, threadOrder)     → {bytes}
 //   writeBmpPreview(rgba, width, height)           → {bytes}
 //   openStitchFile(name, bytes, inf | null, speed) → {coords, cmds, threadOrder, stats}
+//   planToBlocks(coords, cmds, threadOrder)        → [{id, color, stitches: [{x, y, cmd}]}]
+//   blocksToPlan(blocks, speed)                    → {coords, cmds, threadOrder, stats}
 #include <cmath>
 #include <string>
 
 #include "machine/exp.h"
 #include "machine/plan_json.h"
 #include "machine/stitch_file.h"
+#include "plan/plan_readers.h"
 #include "wasm/operations.h"
 
 namespace tsr::wasm {
+
+using plan::PlanBlock;
+using plan::StitchCmd;
+using plan::StitchCommand;
+using plan::stitchCmdFromName;
 
 using machine::Bytes;
 using machine::MachinePlanInput;
@@ -88,6 +96,63 @@ Json packedPlanAnswer(const plan::StitchPlan& plan, OperationContext& c) {
   return out;
 }
 
+double speedArg(const Json& value) {
+  const double given = value.is_number() ? value.get<double>() : NAN;
+  return std::isfinite(given) && given > 0 ? given : machine::kDefaultMachineSpeedSpm;
+}
+
+// The colour blocks of a stitch document cut from a plan that was read
+// from a machine file; each block gets a new id.
+Result<Json> runPlanToBlocks(const CallArgs& a, OperationContext& c) {
+  const MachinePlanInput input = TSR_TRY(planOf(a, 0, c, false));
+  Json out = Json::array();
+  for (const PlanBlock& block : planToBlocks(input.plan, c.uuids)) {
+    Json stitches = Json::array();
+    stitches.get_ptr<Json::array_t*>()->reserve(block.stitches.size());
+    for (const StitchCommand& s : block.stitches) {
+      stitches.push_back(Json{{"x", s.x}, {"y", s.y}, {"cmd", stitchCmdName(s.cmd)}});
+    }
+    Json json = jsonRecord(3);
+    json["id"] = block.id;
+    json["color"] = block.color;
+    json["stitches"] = std::move(stitches);
+    out.push_back(std::move(json));
+  }
+  return out;
+}
+
+Result<PlanBlock> blockOf(const Json& raw, std::size_t index) {
+  const std::string at = "block " + std::to_string(index);
+  if (!raw.is_object()) return Error{"invalid stitch blocks: " + at + " is not a record", "export"};
+  PlanBlock block;
+  block.color = raw.value("color", Json::object());
+  block.hidden = raw.value("hidden", false) == true;
+  const Json stitches = raw.value("stitches", Json());
+  if (!stitches.is_array()) return Error{"invalid stitch blocks: " + at + " has no stitch list", "export"};
+  block.stitches.reserve(stitches.size());
+  for (const Json& s : stitches) {
+    const Json* x = s.is_object() && s.contains("x") ? &s["x"] : nullptr;
+    const Json* y = s.is_object() && s.contains("y") ? &s["y"] : nullptr;
+    const std::optional<StitchCmd> cmd =
+        s.is_object() && s.value("cmd", Json()).is_string() ? stitchCmdFromName(s["cmd"].get<std::string>()) : std::nullopt;
+    if (!x || !y || !x->is_number() || !y->is_number() || !cmd || !std::isfinite(x->get<double>()) ||
+        !std::isfinite(y->get<double>())) {
+      return Error{"invalid stitch blocks: " + at + " has a stitch that is not {x, y, cmd}", "export"};
+    }
+    block.stitches.push_back(StitchCommand{x->get<double>(), y->get<double>(), *cmd});
+  }
+  return block;
+}
+
+// (blocks, machineSpeedSpm): the visible blocks joined into one plan.
+Result<Json> runBlocksToPlan(const CallArgs& a, OperationContext& c) {
+  if (!arg(a, 0).is_array()) return Error{"invalid stitch blocks: not a list", "export"};
+  std::vector<PlanBlock> blocks;
+  blocks.reserve(arg(a, 0).size());
+  for (const Json& raw : arg(a, 0)) blocks.push_back(TSR_TRY(blockOf(raw, blocks.size())));
+  return packedPlanAnswer(*blocksToPlan(blocks, speedArg(arg(a, 1))), c);
+}
+
 // (name, bytes, inf | null, machineSpeedSpm)
 Result<Json> runOpenStitchFile(const CallArgs& a, OperationContext& c) {
   const std::string name = textArg(a, 0);
@@ -102,8 +167,7 @@ Result<Json> runOpenStitchFile(const CallArgs& a, OperationContext& c) {
       companion = TSR_TRY(c.buffers.take<std::uint8_t>(inf, "inf"));
     }
   }
-  const double given = arg(a, 3).is_number() ? arg(a, 3).get<double>() : NAN;
-  const double speed = std::isfinite(given) && given > 0 ? given : machine::kDefaultMachineSpeedSpm;
+  const double speed = speedArg(arg(a, 3));
   const Bytes bytes = TSR_TRY(c.buffers.take<std::uint8_t>(arg(a, 1), "bytes"));
   return packedPlanAnswer(TSR_TRY(machine::openStitchFile(name, bytes, companion, speed)), c);
 }
@@ -122,6 +186,8 @@ constexpr Operation kMachineOperations[] = {
     {"writeBmpPreview", &runWriteBmpPreview},
     {"openStitchFile", &runOpenStitchFile},
     {"stitchFormatFromName", &runStitchFormatFromName},
+    {"planToBlocks", &runPlanToBlocks},
+    {"blocksToPlan", &runBlocksToPlan},
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "geometry/path_json.h"
 #include "model/commit_upkeep.h"
 #include "model/design_object.h"
+#include "model/edit_transforms.h"
 #include "model/generators.h"
 #include "model/glyph_alias.h"
 #include "model/object_edits.h"
@@ -109,6 +110,38 @@ Result<Json> runCommitUpkeep(const CallArgs& a, OperationContext&) {
   return arg(a, 1);
 }
 Result<Json> runReverseObject(const CallArgs& a, OperationContext&) { return model::reverseObject(arg(a, 0)); }
+
+// (map, objects, points) → {objects, points, affine, similarity | null}: the
+// selection's objects after an edit map, with the points the caller carries
+// along (text origins, pivots) and what the map is.
+Result<Json> runMapForEdit(const CallArgs& a, OperationContext&) {
+  const model::EditMap map = TSR_TRY(model::editMapFromJson(arg(a, 0)));
+  if (!arg(a, 1).is_array()) return failure("objects must be a list of design objects");
+  if (!arg(a, 2).is_array()) return failure("points must be a list of {x, y}");
+  Json objects = Json::array();
+  for (const Json& object : arg(a, 1)) objects.push_back(TSR_TRY(model::mapObjectForEdit(object, map)));
+  Json points = Json::array();
+  for (const Json& p : arg(a, 2)) {
+    if (!p.is_object() || !p.value("x", Json()).is_number() || !p.value("y", Json()).is_number()) {
+      return failure("points must be a list of {x, y}");
+    }
+    const geometry::Point mapped = model::mapEditPoint(map, geometry::Point{p["x"].get<double>(), p["y"].get<double>()});
+    points.push_back(Json{{"x", mapped.x + 0.0}, {"y", mapped.y + 0.0}});
+  }
+  Json out = jsonRecord(4);
+  out["objects"] = std::move(objects);
+  out["points"] = std::move(points);
+  out["affine"] = affineJson(model::editMapAffine(map));
+  const std::optional<model::Similarity> similarity = model::editMapSimilarity(map);
+  out["similarity"] = similarity ? Json{{"scale", similarity->scale}, {"reflects", similarity->reflects}} : Json(nullptr);
+  return out;
+}
+
+Result<Json> runShapeSpecAfterEdit(const CallArgs& a, OperationContext&) {
+  const model::EditMap map = TSR_TRY(model::editMapFromJson(arg(a, 2)));
+  std::optional<Json> spec = model::shapeSpecAfterEdit(arg(a, 0), arg(a, 1), map);
+  return spec ? std::move(*spec) : Json(nullptr);
+}
 Result<Json> runReversedShapeSpec(const CallArgs& a, OperationContext&) {
   return model::reversedShapeSpec(arg(a, 0), arg(a, 1));
 }
@@ -420,6 +453,20 @@ Result<Json> runLinkSymmetry(const CallArgs& a, OperationContext& c) {
   const Json project = TSR_TRY(checkedProject(arg(a, 0)));
   return model::linkSymmetry(project, textArg(a, 1), TSR_TRY(idList(arg(a, 2))), c.uuids);
 }
+// (project, symmetryData, [{original, copyId}], linkCopies)
+Result<Json> runRelinkSymmetryCopies(const CallArgs& a, OperationContext& c) {
+  const Json project = TSR_TRY(checkedProject(arg(a, 0)));
+  if (!arg(a, 2).is_array()) return failure("copies must be a list of {original, copyId}");
+  std::vector<model::CopiedObject> copies;
+  for (const Json& item : arg(a, 2)) {
+    if (!item.is_object() || !item.value("original", Json()).is_object() || !item.value("copyId", Json()).is_string()) {
+      return failure("copies must be a list of {original, copyId}");
+    }
+    copies.push_back({item["original"], item["copyId"].get<std::string>()});
+  }
+  const model::LinkCopies link = arg(a, 3) == true ? model::LinkCopies::kYes : model::LinkCopies::kNo;
+  return model::relinkSymmetryCopies(project, arg(a, 1), copies, link, c.uuids);
+}
 Result<Json> runRegenerateCopyLink(const CallArgs& a, OperationContext& c) {
   const Json project = TSR_TRY(checkedProject(arg(a, 0)));
   const Json& link = arg(a, 1);
@@ -516,6 +563,8 @@ const std::array kOperations = {
     Operation{"commitUpkeep", runCommitUpkeep, 1},
     Operation{"reverseObject", runReverseObject, 0},
     Operation{"reversedShapeSpec", runReversedShapeSpec, 0},
+    Operation{"mapForEdit", runMapForEdit},
+    Operation{"shapeSpecAfterEdit", runShapeSpecAfterEdit},
     Operation{"designNameFor", runDesignNameFor},
     Operation{"fileBaseName", runFileBaseName},
     Operation{"objectDisplayColor", runObjectDisplayColor},
@@ -577,6 +626,7 @@ const std::array kOperations = {
     Operation{"trapezoidAngleBound", runTrapezoidAngleBound},
     Operation{"usesNewerShapes", runUsesNewerShapes},
     Operation{"linkSymmetry", runLinkSymmetry, 0, kProjectObjects},
+    Operation{"relinkSymmetryCopies", runRelinkSymmetryCopies, 0, kProjectObjects},
     Operation{"regenerateCopyLink", runRegenerateCopyLink, 0, kProjectObjects},
     Operation{"unlinkSymmetry", runUnlinkSymmetry, 0, kProjectObjects},
     Operation{"retainSymmetrySelection", runRetainSymmetrySelection, 0, kProjectObjects},

@@ -6,6 +6,7 @@ namespace tsr::wasm {
 
 const Operation* findOperation(std::string_view name) {
   for (auto table : {modelOperations(), geometryOperations(), symmetryOperations(), routingOperations(),
+                     arrangementOperations(), pathEditOperations(),
                      ithOperations(), planOperations(), machineOperations(), fillOperations(),
                      satinOperations(), cacheOperations()}) {
     for (const Operation& op : table) {

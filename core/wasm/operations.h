@@ -57,6 +57,8 @@ std::span<const Operation> modelOperations();
 std::span<const Operation> geometryOperations();
 std::span<const Operation> symmetryOperations();
 std::span<const Operation> routingOperations();
+std::span<const Operation> arrangementOperations();
+std::span<const Operation> pathEditOperations();
 std::span<const Operation> ithOperations();
 std::span<const Operation> planOperations();
 std::span<const Operation> machineOperations();

@@ -13,6 +13,11 @@ list(APPEND TSR_CORE_SOURCES
   wasm/geometry_operations.cpp
   wasm/symmetry_operations.cpp
   wasm/routing_operations.cpp
+  wasm/arrangement_operations.cpp
+  wasm/path_edit_operations.cpp
+  wasm/arrangement_operations.cpp
+  wasm/path_edit_operations.cpp
+  wasm/path_edit_operations.cpp
   wasm/ith_operations.cpp
   wasm/plan_operations.cpp
   wasm/machine_operations.cpp
@@ -26,4 +31,6 @@ list(APPEND TSR_CORE_TESTS
   wasm/geometry_operations_test.cpp
   wasm/routing_operations_test.cpp
   wasm/satin_operations_test.cpp
+  wasm/machine_operations_test.cpp
+  wasm/arrangement_operations_test.cpp
 )

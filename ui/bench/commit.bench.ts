@@ -10,6 +10,7 @@ import { compileCoreWasm } from '../engine/testing';
 import type { DesignObject, Project } from '../model/project';
 import type { Path } from '../model/path';
 import { testEditor, testEnv } from '../editor/store/testing';
+import { cutWithLine } from '../editor/shapes/knife';
 
 const PLAIN_OBJECTS = 276;
 // An axis of count 12 gives 24 variants, the source among them.
@@ -66,7 +67,8 @@ function ring(cx: number, cy: number, r: number): Path {
 }
 
 const core = timedCore(await loadCoreDoor(await compileCoreWasm()));
-const { editor } = testEditor(testEnv(core));
+const env = testEnv(core);
+const { editor } = testEditor(env);
 const fill = core.defaultStitchParams('fill');
 const object = (id: string, path: Path): DesignObject => ({ id, name: id, path, colorId: 'red', params: fill, visible: true, locked: false });
 const plain = Array.from({ length: PLAIN_OBJECTS }, (_, i) => object(`o${i}`, ring(-60 + (i % 24) * 5, -60 + Math.floor(i / 24) * 5, 2)));
@@ -76,15 +78,17 @@ if (editor.getState().project.objects.length !== 300) throw new Error(`the desig
 
 let step = 0;
 const s = () => editor.getState();
-const reports: { name: string; clock: Clock; commits: number; total: number }[] = [];
+const reports: { name: string; clock: Clock; commits: number; total: number; operations: Map<string, number> }[] = [];
 
 function measured(name: string, commit: () => void): () => void {
-  const report = { name, clock: { core: 0, methods: 0, calls: 0, textBytes: 0 }, commits: 0, total: 0 };
+  const report = { name, clock: { core: 0, methods: 0, calls: 0, textBytes: 0 }, commits: 0, total: 0, operations: new Map<string, number>() };
   reports.push(report);
   return () => {
     const before = { ...clock };
+    const operationsBefore = new Map(byOperation);
     const start = performance.now();
     commit();
+    for (const [op, ms] of byOperation) report.operations.set(op, (report.operations.get(op) ?? 0) + ms - (operationsBefore.get(op) ?? 0));
     report.total += performance.now() - start;
     report.commits++;
     for (const key of Object.keys(clock) as (keyof Clock)[]) report.clock[key] += clock[key] - before[key];
@@ -97,6 +101,26 @@ describe('a commit on 300 objects with 24 symmetric copies', () => {
   bench('rename the design (no object changes)', measured('rename', () => s().setDesignName(`Design ${++step}`)));
 });
 
+const fifty = plain.slice(100, 150).map((o) => o.id);
+// Straight through o182, a ring about (10, -25).
+const across = [{ x: 5, y: -25 }, { x: 15, y: -25 }];
+
+describe('editing actions on the same design', () => {
+  bench('move 50 selected objects', measured('move 50', () => {
+    s().setSelection(fifty);
+    s().translateSelection(++step % 2 ? 0.5 : -0.5, 0);
+  }));
+  bench('turn one object a quarter', measured('turn', () => {
+    s().setSelection(['o150']);
+    s().rotateSelection(90, { x: 10, y: 10 });
+  }));
+  bench('cut one object in two with the knife (and undo)', measured('knife', () => {
+    const target = s().project.objects.find((o) => o.id === 'o182')!;
+    s().applyObjectEdits(cutWithLine(env, target, across).edits!);
+    s().undo();
+  }));
+});
+
 afterAll(() => {
   const operations = [...byOperation].map(([name, ms]) => `${name} ${ms.toFixed(0)} ms`).join(', ');
   console.log(`core time by operation over the run: ${operations}`);
@@ -107,7 +131,8 @@ afterAll(() => {
     console.log(
       `${r.name}: ${perCommit(r.total)} ms a commit, core ${perCommit(r.clock.core)} ms, wire ${perCommit(wire)} ms ` +
         `(${((100 * wire) / r.total).toFixed(1)} %), ${(r.clock.calls / r.commits).toFixed(1)} crossings, ` +
-        `${Math.round(r.clock.textBytes / r.commits)} bytes of wire text`,
+        `${Math.round(r.clock.textBytes / r.commits)} bytes of wire text; core by operation: ` +
+        [...r.operations].filter(([, ms]) => ms > 0).map(([op, ms]) => `${op} ${perCommit(ms)}`).join(', '),
     );
   }
 });

@@ -8,6 +8,9 @@ import type { DesignObject, Project } from '../model/project';
 
 export type GeneratorRecord = Readonly<Record<string, unknown>> & { readonly kind?: unknown };
 
+/** Per text or stitch-text generator touched by copied objects, what its copies need; by generator id. */
+export type TextCopies = Readonly<Record<string, Readonly<Record<string, unknown>>>>;
+
 export interface LetteringServices {
   /** The letter objects of a "text" generator, or null when the text cannot be laid out (no font). */
   textGeneratorObjects(
@@ -27,6 +30,33 @@ export interface LetteringServices {
   copyTextPose(spec: GeneratorRecord, objects: readonly DesignObject[]): GeneratorRecord;
   /** The stitch font reduced to the glyphs the text needs. */
   prepareStitchFont(font: GeneratorRecord, text: string): GeneratorRecord;
+  textCopies(project: Project, objects: readonly DesignObject[]): TextCopies;
+  /**
+   * Copies of text letters given texts of their own: a wholly copied text
+   * becomes a new generator carried by the copies' offset, a partly copied
+   * one single letters or plain objects.
+   */
+  relinkTextCopies(
+    project: Project,
+    copied: readonly DesignObject[],
+    copies: readonly DesignObject[],
+    texts: TextCopies,
+    colors: ReadonlyMap<string, string> | null,
+    offset: { readonly x: number; readonly y: number },
+  ): Project;
+}
+
+// Without layouts a copied letter is a plain object: sharing the original's
+// generator, it would be laid out away with the original's next change.
+function plainLetters(project: Project, _copied: readonly DesignObject[], copies: readonly DesignObject[]): Project {
+  const ids = new Set(copies.filter((c) => c.genId && project.generators?.[c.genId]?.kind === 'text').map((c) => c.id));
+  if (ids.size === 0) return project;
+  const objects = project.objects.map((o) => {
+    if (!ids.has(o.id)) return o;
+    const { genId: _genId, ...plain } = o;
+    return plain;
+  });
+  return { ...project, objects };
 }
 
 export const noLettering: LetteringServices = {
@@ -37,4 +67,6 @@ export const noLettering: LetteringServices = {
   keepTextPathAnchors: (_previous, next) => ({ project: next, reflow: [] }),
   copyTextPose: (spec) => spec,
   prepareStitchFont: (font) => font,
+  textCopies: () => ({}),
+  relinkTextCopies: plainLetters,
 };

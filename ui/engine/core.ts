@@ -13,6 +13,7 @@
 import createTessarynCore, { type CoreAnswer, type TessarynCoreModule } from '../../build/wasm/tessaryn-core.mjs';
 import coreWasmUrl from '../../build/wasm/tessaryn-core.wasm?url';
 import type { Diagnostic } from '../model/plan';
+import { ARRANGEMENT_OPERATIONS, type ArrangementOperations } from './operations/arrangement';
 import { AnswerShapeError, type Operation, type OperationTable, bindOperations } from './operations/bridge';
 import { CACHE_OPERATIONS, type CacheOperations } from './operations/caches';
 import { FILE_OPERATIONS, type FileOperations } from './operations/files';
@@ -69,7 +70,8 @@ export interface CoreOperations
     MachineOperations,
     FillOperations,
     SatinOperations,
-    CacheOperations {}
+    CacheOperations,
+    ArrangementOperations {}
 
 export type CoreOperationName = keyof CoreOperations;
 
@@ -83,6 +85,7 @@ export const CORE_OPERATIONS: OperationTable<CoreOperations> = {
   ...FILL_OPERATIONS,
   ...SATIN_OPERATIONS,
   ...CACHE_OPERATIONS,
+  ...ARRANGEMENT_OPERATIONS,
 };
 
 /** A loaded core instance. Its calls are synchronous and run on the caller's thread. */

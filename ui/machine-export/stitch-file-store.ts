@@ -2,8 +2,15 @@
 // files), one tab each. The design editor shares the tab bar and the limit
 // of open documents with these tabs, and hands undo to the front one's own
 // history while it is in front.
+//
+// Reading files is the caller's (ui/editor/stitch-file-dispatch.ts): the
+// store takes documents as they open, machine files already cut into their
+// colour blocks by core.
 import { createStore } from 'zustand/vanilla';
-import type { StitchDoc } from '../engine/operations/files';
+import type { StitchBlock, StitchDoc } from '../engine/operations/files';
+import type { StitchFileFormat } from '../engine/operations/machine';
+import { randomUuid } from '../host/page-helpers';
+import type { PaletteEntry } from '../model/palette';
 
 /** Steps of undo kept per stitch document. */
 export const STITCH_UNDO_LIMIT = 60;
@@ -24,12 +31,23 @@ export interface StitchFileState {
   /** The front stitch-file tab, or null while the design tabs are in front. */
   readonly activeId: string | null;
   readonly docs: Readonly<Record<string, StitchTab>>;
-  openDoc(doc: StitchDoc, tabId: string, filePath?: string): void;
+  /** A background conversion of blocks runs: nothing is saved or exported meanwhile. */
+  readonly liveWorkBusy: boolean;
+  /** A new front tab, clean; nothing when a tab of that id is open. */
+  openDoc(doc: StitchDoc, tabId?: string, filePath?: string): void;
+  /** A read machine file as a new front tab of its colour blocks, their colours as its palette. */
+  openPlan(name: string, sourceFormat: StitchFileFormat, blocks: readonly StitchBlock[]): void;
   active(): StitchTab | null;
   setActive(id: string | null): void;
   closeTab(id: string): void;
   /** Makes `doc` the front tab's document as one undo step. */
   edit(doc: StitchDoc): void;
+  /**
+   * After the host stored a save: the saved document becomes current only
+   * when the tab did not change since the save began, the path is
+   * remembered, and a name the save gave is one undo step.
+   */
+  completeSave(tabId: string, started: StitchDoc, saved: StitchDoc, path: string): void;
   undo(): void;
   redo(): void;
   anyDirty(): boolean;
@@ -51,22 +69,37 @@ export interface RestoredStitchTab {
 
 export type StitchFileStore = ReturnType<typeof createStitchFileStore>;
 
-export function createStitchFileStore() {
+function pushPast(past: readonly StitchDoc[], doc: StitchDoc): StitchDoc[] {
+  return [...past, doc].slice(-STITCH_UNDO_LIMIT);
+}
+
+// Each colour once, in the order the blocks first use it.
+function paletteOfBlocks(blocks: readonly StitchBlock[]): PaletteEntry[] {
+  const seen = new Map<string, PaletteEntry>();
+  for (const block of blocks) if (!seen.has(block.color.id)) seen.set(block.color.id, block.color);
+  return [...seen.values()];
+}
+
+export function createStitchFileStore(newId: () => string = randomUuid) {
   return createStore<StitchFileState>()((set, get) => {
+    const replace = (tab: StitchTab) => set({ docs: { ...get().docs, [tab.id]: tab } });
     const replaceActive = (change: (tab: StitchTab) => StitchTab | null) => {
       const tab = get().active();
       const next = tab && change(tab);
-      if (next) set({ docs: { ...get().docs, [next.id]: next } });
+      if (next) replace(next);
     };
     return {
       tabs: [],
       activeId: null,
       docs: {},
-      openDoc: (doc, tabId, filePath) => {
+      liveWorkBusy: false,
+      openDoc: (doc, tabId = newId(), filePath) => {
         if (get().docs[tabId]) return;
         const tab: StitchTab = { id: tabId, doc, saved: doc, past: [], future: [], selectedIds: [], ...(filePath ? { filePath } : {}) };
         set({ tabs: [...get().tabs, tabId], activeId: tabId, docs: { ...get().docs, [tabId]: tab } });
       },
+      openPlan: (name, sourceFormat, blocks) =>
+        get().openDoc({ name, sourceFormat, blocks, palette: paletteOfBlocks(blocks) }),
       active: () => {
         const { activeId, docs } = get();
         return activeId === null ? null : (docs[activeId] ?? null);
@@ -81,9 +114,20 @@ export function createStitchFileStore() {
         set({ tabs, docs, activeId: get().activeId === id ? null : get().activeId });
       },
       edit: (doc) =>
-        replaceActive((tab) =>
-          doc === tab.doc ? null : { ...tab, doc, past: [...tab.past, tab.doc].slice(-STITCH_UNDO_LIMIT), future: [] },
-        ),
+        replaceActive((tab) => (doc === tab.doc ? null : { ...tab, doc, past: pushPast(tab.past, tab.doc), future: [] })),
+      completeSave: (tabId, started, saved, path) => {
+        const tab = get().docs[tabId];
+        if (!tab) return;
+        const unchanged = tab.doc === started;
+        const renamed = unchanged && saved.name !== started.name;
+        replace({
+          ...tab,
+          doc: unchanged ? saved : tab.doc,
+          saved,
+          filePath: path,
+          ...(renamed ? { past: pushPast(tab.past, started), future: [] } : {}),
+        });
+      },
       undo: () =>
         replaceActive((tab) =>
           tab.past.length === 0
@@ -94,7 +138,7 @@ export function createStitchFileStore() {
         replaceActive((tab) =>
           tab.future.length === 0
             ? null
-            : { ...tab, doc: tab.future[tab.future.length - 1]!, future: tab.future.slice(0, -1), past: [...tab.past, tab.doc] },
+            : { ...tab, doc: tab.future[tab.future.length - 1]!, future: tab.future.slice(0, -1), past: pushPast(tab.past, tab.doc) },
         ),
       anyDirty: () => Object.values(get().docs).some((tab) => tab.doc !== tab.saved),
       restoreSession: (restored, activeId) => {

@@ -1,6 +1,7 @@
 // What every editing action works on, and the small record helpers they
 // share. An action answers the change to merge into the store, or null when
 // its input changes nothing (then no undo step is made).
+import type { Path } from '../../model/path';
 import type { DesignObject, Project } from '../../model/project';
 import type { StitchParams } from '../../model/stitch-params';
 import { SymmetryError } from '../../engine/operations/files';
@@ -58,6 +59,12 @@ export function without<T extends object>(record: T, ...keys: readonly string[])
 
 export function isGlyph(object: DesignObject): boolean {
   return !!object.stitchSource;
+}
+
+/** The selected objects that are not locked, in stitch order. */
+export function selectedUnlocked(e: Edit): DesignObject[] {
+  const chosen = new Set(e.state.selection);
+  return e.state.project.objects.filter((o) => chosen.has(o.id) && !o.locked);
 }
 
 export function byId(project: Project, id: string): DesignObject | undefined {
@@ -126,21 +133,25 @@ export interface Bounds {
 
 /** The box of the objects' flattened paths, or null when they have no points. */
 export function boundsOf(e: Edit, objects: readonly DesignObject[]): Bounds | null {
-  let minX = Infinity;
-  let minY = Infinity;
-  let maxX = -Infinity;
-  let maxY = -Infinity;
+  return objectBounds(e.env, objects);
+}
+
+// Path records never change, so each one's box is asked of core once.
+const pathBoxes = new WeakMap<Path, Bounds | null>();
+
+/** The box of the objects' paths flattened at 0.1 mm, or null when they have no points. */
+export function objectBounds(env: EditorEnv, objects: readonly DesignObject[]): Bounds | null {
+  const unknown = [...new Set(objects.map((o) => o.path).filter((p) => !pathBoxes.has(p)))];
+  if (unknown.length > 0) env.core.pathBoxes(unknown).forEach((box, i) => pathBoxes.set(unknown[i]!, box));
+  let out: Bounds | null = null;
   for (const object of objects) {
-    for (const line of e.env.core.flattenPath(object.path, 0.1)) {
-      for (const p of line.points) {
-        minX = Math.min(minX, p.x);
-        minY = Math.min(minY, p.y);
-        maxX = Math.max(maxX, p.x);
-        maxY = Math.max(maxY, p.y);
-      }
-    }
+    const box = pathBoxes.get(object.path);
+    if (!box) continue;
+    out = out
+      ? { minX: Math.min(out.minX, box.minX), minY: Math.min(out.minY, box.minY), maxX: Math.max(out.maxX, box.maxX), maxY: Math.max(out.maxY, box.maxY) }
+      : box;
   }
-  return minX <= maxX && Number.isFinite(minX + minY + maxX + maxY) ? { minX, minY, maxX, maxY } : null;
+  return out;
 }
 
 export function afterRemoval(project: Project, removed: ReadonlySet<string>): Project {

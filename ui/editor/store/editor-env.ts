@@ -5,6 +5,7 @@ import type { PaletteEntry } from '../../model/palette';
 import type { Hoop } from '../../model/project';
 import type { StitchParams } from '../../model/stitch-params';
 import {
+  appliqueDefaults,
   defaultHoop,
   defaultPalette,
   fillDefaults,
@@ -18,6 +19,7 @@ export interface EditorSettings {
   defaultHoop(): Hoop;
   runningDefaults(): StitchParams;
   fillDefaults(): StitchParams;
+  appliqueDefaults(): StitchParams;
 }
 
 export interface EditorEnv {
@@ -33,6 +35,7 @@ export const storeSettings: EditorSettings = {
   defaultHoop: () => defaultHoop() as Hoop,
   runningDefaults: () => ({ ...runningDefaults(), mode: 'running' }) as unknown as StitchParams,
   fillDefaults: () => ({ ...fillDefaults(), mode: 'fill' }) as unknown as StitchParams,
+  appliqueDefaults: () => ({ ...appliqueDefaults(), mode: 'applique' }) as unknown as StitchParams,
 };
 
 export function editorEnv(core: Core, parts: Partial<Omit<EditorEnv, 'core'>> = {}): EditorEnv {

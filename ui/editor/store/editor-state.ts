@@ -1,6 +1,10 @@
 // The state of the design editor of one window: the active tab's fields
 // stand directly in the store, every other design tab waits as a TabSession.
-import type { Project } from '../../model/project';
+import type { SymmetryCopyData } from '../../engine/operations/files';
+import type { PaletteEntry } from '../../model/palette';
+import type { DesignObject, Project } from '../../model/project';
+import type { StitchParams } from '../../model/stitch-params';
+import type { TextCopies } from '../lettering';
 
 /** Undo snapshots kept per tab. */
 export const UNDO_LIMIT = 100;
@@ -11,9 +15,21 @@ export type ToolName =
   | 'select' | 'node' | 'pen' | 'line' | 'rect' | 'ellipse' | 'pan'
   | 'freehand' | 'shape' | 'knife' | 'measure' | 'eyedropper' | 'fillAngle';
 
-/** Copied objects and copied stitch styles; their shapes belong to the clipboard actions. */
-export type ObjectClipboard = Readonly<Record<string, unknown>>;
-export type StyleClipboard = Readonly<Record<string, unknown>>;
+/** Copied objects in stitch order, with what pasting them into any tab needs. */
+export interface ObjectClipboard {
+  readonly objects: readonly DesignObject[];
+  /** The palette entries they use. */
+  readonly colors: readonly PaletteEntry[];
+  /** The registry, group names and shape generators of the project copied from. */
+  readonly symmetryData: SymmetryCopyData;
+  readonly textCopies?: TextCopies;
+}
+
+/** A copied stitch style: parameters and colour. */
+export interface StyleClipboard {
+  readonly params: StitchParams;
+  readonly colorId: string;
+}
 
 /** What a design tab keeps while another tab is in front. */
 export interface TabSession {

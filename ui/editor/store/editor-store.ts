@@ -10,15 +10,21 @@ import { createStore } from 'zustand/vanilla';
 import type { Project } from '../../model/project';
 import { type StitchFileStore, stitchFileStore } from '../../machine-export/stitch-file-store';
 import * as basting from '../edits/basting';
+import * as clipboard from '../edits/clipboard';
+import * as duplicates from '../edits/duplicates';
 import * as generators from '../edits/generators';
 import * as imageImport from '../edits/image-import';
 import * as guides from '../edits/guides';
 import * as layout from '../edits/layout';
+import * as nodes from '../edits/nodes';
 import * as objects from '../edits/objects';
 import * as order from '../edits/order';
 import * as palette from '../edits/palette';
 import * as patterns from '../edits/patterns';
+import * as redwork from '../edits/redwork';
+import * as spread from '../edits/spread';
 import * as symmetry from '../edits/symmetry';
+import * as transforms from '../edits/transforms';
 import type { Edit } from '../edits/edit';
 import { type CommitOptions, commitProject } from './commit';
 import type { EditorEnv } from './editor-env';
@@ -31,7 +37,10 @@ import * as tabs from './tabs';
 type Bound<F> = F extends (e: Edit, ...args: infer A) => EditorChange ? (...args: A) => void : never;
 type BoundAll<T> = { readonly [K in keyof T]: Bound<T[K]> };
 
-const EDITS = { ...objects, ...order, ...guides, ...layout, ...basting, ...palette, ...imageImport, ...generators, ...patterns, ...symmetry };
+const EDITS = {
+  ...objects, ...order, ...guides, ...layout, ...basting, ...palette, ...imageImport, ...generators, ...patterns, ...symmetry,
+  ...transforms, ...clipboard, ...duplicates, ...spread,
+};
 type Edits = BoundAll<typeof EDITS>;
 
 export interface EditorActions extends Edits {
@@ -70,6 +79,13 @@ export interface EditorActions extends Edits {
   routeUndo(): void;
   routeRedo(): void;
 
+  /** Joins two open ends (node references "<id>:<subpath>:<anchor>"); true when joined. */
+  connectNodes(first: string, second: string): boolean;
+  /** Merges running lines into one redwork object per colour; true when created. */
+  createRedwork(ids: readonly string[], options: redwork.RedworkOptions): boolean;
+  /** One running line per subpath of each redwork object; true when any was dissolved. */
+  dissolveRedwork(ids: readonly string[], baseName: string): boolean;
+
   /** The commit for actions built elsewhere (clipboard, tools): `candidate` replaces the project. */
   commit(candidate: Project, selection?: readonly string[], options?: CommitOptions): void;
 }
@@ -90,6 +106,12 @@ export function createEditorStore(env: EditorEnv, parts: EditorStoreParts = {}) 
       if (change && Object.keys(change).length > 0) set(change);
     };
     const stitchTabsOpen = () => stitchFiles.getState().tabs.length > 0;
+    // An edit's answer applied, and whether it changed the project.
+    const changed = (change: EditorChange) => {
+      const before = get().project;
+      apply(change);
+      return get().project !== before;
+    };
     const edits = Object.fromEntries(
       Object.entries(EDITS).map(([name, edit]) => [
         name,
@@ -159,6 +181,10 @@ export function createEditorStore(env: EditorEnv, parts: EditorStoreParts = {}) 
         if (scope) return scope.canRedo ? scope.redo() : undefined;
         get().redo();
       },
+
+      connectNodes: (first, second) => changed(nodes.connectNodes({ env, state: get() }, first, second)),
+      createRedwork: (ids, options) => changed(redwork.createRedwork({ env, state: get() }, ids, options)),
+      dissolveRedwork: (ids, baseName) => changed(redwork.dissolveRedwork({ env, state: get() }, ids, baseName)),
 
       commit: (candidate, chosen, options) => apply(commitProject(env, get(), candidate, chosen, options)),
     };

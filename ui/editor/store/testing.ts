@@ -34,6 +34,7 @@ export function testEnv(core: Core, lettering: LetteringServices = noLettering):
       defaultHoop: () => ({ name: '100 x 100', widthMm: 100, heightMm: 100 }),
       runningDefaults: () => core.defaultStitchParams('running'),
       fillDefaults: () => core.defaultStitchParams('fill'),
+      appliqueDefaults: () => core.defaultStitchParams('applique'),
     },
   });
 }

@@ -169,6 +169,15 @@ export interface GlyphListEntry {
   readonly name: string;
 }
 
+/** What copies of linked objects need of the project they came from. */
+export interface SymmetryCopyData {
+  readonly joinedMembers: Readonly<Record<string, readonly string[]>>;
+  readonly symmetryAxes: Readonly<Record<string, unknown>>;
+  readonly symmetryLinks: Readonly<Record<string, unknown>>;
+  readonly groupNames: Readonly<Record<string, string>>;
+  readonly shapeGenerators: Readonly<Record<string, unknown>>;
+}
+
 /** What the transforms and sector tests need of an axis. */
 export type AxisGeometry = Pick<SymmetryAxis, 'center' | 'angleDeg' | 'count'>;
 
@@ -233,6 +242,17 @@ export interface FileOperations {
 
   /** The registry's edits throw SymmetryError (message a "symmetry." key) and answer the same project when nothing changed. */
   linkSymmetry(project: Project, axisId: string, objectIds: readonly string[]): Project;
+  /**
+   * Copies already in the project as plain objects placed where they stand;
+   * with linkCopies, copy links copied whole are made again on their carried
+   * axis when the project has it or no axis at all.
+   */
+  relinkSymmetryCopies(
+    project: Project,
+    data: SymmetryCopyData,
+    copies: readonly { readonly original: DesignObject; readonly copyId: string }[],
+    linkCopies: boolean,
+  ): Project;
   regenerateCopyLink(project: Project, link: SymmetryLink): Project;
   unlinkSymmetry(project: Project, linkIds: readonly string[]): Project;
   retainSymmetrySelection(project: Project, ids: readonly string[]): Project;
@@ -304,6 +324,7 @@ export const FILE_OPERATIONS: OperationTable<FileOperations> = {
   onSameBoundary: {},
   symmetrySector: {},
   linkSymmetry: symmetryEdit,
+  relinkSymmetryCopies: {},
   regenerateCopyLink: symmetryEdit,
   unlinkSymmetry: symmetryEdit,
   retainSymmetrySelection: symmetryEdit,

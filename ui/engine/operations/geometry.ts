@@ -55,6 +55,27 @@ export interface GeometryOperations {
   ringHoleFlags(rings: readonly Ring[]): boolean[];
   fitSmoothPath(points: Ring, closed: boolean, tolerance?: number, cornerDeg?: number, fixTangents?: boolean): Subpath;
   fitCubics(points: Ring, tolerance: number, tangents?: { readonly start: Point; readonly end: Point }): Cubic[];
+  /**
+   * The path cut by the blade's parts: an area along its open parts (a thin
+   * slit) and into inside and outside of its closed ones, then into islands;
+   * a line where the blade crosses it. `changed` false: the blade missed.
+   */
+  knifePath(path: Path, blade: Path): { readonly changed: boolean; readonly pieces: Path[] };
+  /** Resampled and refitted with smooth curves, corners kept; null when nothing is left. */
+  smoothPath(path: Path): Path | null;
+  /** Without closed subpaths of no area and subpaths inside an odd number of the others. */
+  removeHoles(path: Path): { readonly path: Path; readonly removed: number };
+  /**
+   * Two open ends joined (second null: both ends of `first`): the path the
+   * first object takes, or null when the ends cannot be joined.
+   */
+  joinPathEnds(first: Path, a: NodeEnd, second: Path | null, b: NodeEnd): { readonly path: Path } | null;
+}
+
+/** An end of an open subpath: the subpath's index and that of its first or last anchor. */
+export interface NodeEnd {
+  readonly sub: number;
+  readonly idx: number;
 }
 
 export type GeometryOperationName = keyof GeometryOperations;
@@ -180,4 +201,8 @@ export const GEOMETRY_OPERATIONS: OperationTable<GeometryOperations> = {
   ringHoleFlags: {},
   fitSmoothPath: {},
   fitCubics: {},
+  knifePath: {},
+  smoothPath: {},
+  removeHoles: {},
+  joinPathEnds: {},
 };

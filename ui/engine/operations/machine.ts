@@ -4,6 +4,7 @@
 
 import type { StitchCommandName, StitchPlan } from '../../model/plan';
 import type { OperationTable } from './bridge';
+import type { StitchBlock } from './files';
 
 /** The seven formats in export order. */
 export const MACHINE_FORMATS = ['dst', 'exp', 'pes', 'jef', 'vp3', 'xxx', 'tap'] as const;
@@ -34,6 +35,10 @@ export interface MachineOperations {
    */
   openStitchFile(name: string, bytes: Uint8Array, inf?: Uint8Array | null, machineSpeedSpm?: number): StitchPlan;
   stitchFormatFromName(name: string): StitchFileFormat | null;
+  /** A plan read from a machine file cut into a stitch document's colour blocks, each with a new id. */
+  planToBlocks(plan: MachinePlan): StitchBlock[];
+  /** The visible blocks with stitches joined into one plan, with one "end" after the last. */
+  blocksToPlan(blocks: readonly StitchBlock[], machineSpeedSpm?: number): StitchPlan;
 }
 
 // Core's command codes, in the order of its StitchCmd.
@@ -86,4 +91,6 @@ export const MACHINE_OPERATIONS: OperationTable<MachineOperations> = {
     answer: unpack,
   },
   stitchFormatFromName: {},
+  planToBlocks: { request: (plan) => pack(plan) },
+  blocksToPlan: { request: (blocks, machineSpeedSpm = 600) => [blocks, machineSpeedSpm], answer: unpack },
 };

@@ -3,9 +3,9 @@
 // gradients and in-the-hoop references.
 
 import type { PaletteEntry } from '../../model/palette';
-import type { Path } from '../../model/path';
+import type { Path, Point } from '../../model/path';
 import type { Diagnostic } from '../../model/plan';
-import type { DesignObject, Hoop, PositionCompensation, Project } from '../../model/project';
+import type { Affine, DesignObject, Hoop, PositionCompensation, Project } from '../../model/project';
 import type { IthParams, StitchParams } from '../../model/stitch-params';
 import type { OperationTable } from './bridge';
 import { symmetryFailure } from './files';
@@ -52,6 +52,19 @@ export interface ModelOperations {
   reverseObject(object: DesignObject): DesignObject;
   /** A shape generator after its object was reversed: `pathReversed` toggled, `pathStart` in the shape's frame. */
   reversedShapeSpec(spec: Readonly<Record<string, unknown>>, reversed: DesignObject): Readonly<Record<string, unknown>>;
+  /**
+   * The objects after an edit map, with points carried along and what the
+   * map is: paths, fill guide curves and angle lines, the turn of row,
+   * quilt and object angles, and for symmetric or placed objects their other
+   * modes and placement. Throws "invalid edit map: …" for a map that does not read.
+   */
+  mapForEdit(map: EditMap, objects: readonly DesignObject[], points?: readonly Point[]): MappedForEdit;
+  /** The shape generator of an object the map moved, or null when the edit dissolves it. */
+  shapeSpecAfterEdit(
+    spec: Readonly<Record<string, unknown>>,
+    moved: DesignObject,
+    map: EditMap,
+  ): Readonly<Record<string, unknown>> | null;
   satinReach(params: StitchParams): number;
   /** "M x y L … Z" per outline ring of a profiled satin, or null without a usable profile. */
   satinOutlinePathText(path: Path, params: StitchParams): string | null;
@@ -78,6 +91,21 @@ export interface ModelOperations {
    * 00000000-0000-4000-8000-000000000001; "random" restores random ids.
    */
   useUuidSource(kind: 'sequence' | 'random'): void;
+}
+
+/** A geometric edit of selected objects; a rotation's degrees are read modulo 360. */
+export type EditMap =
+  | { readonly kind: 'translate'; readonly dx: number; readonly dy: number }
+  | { readonly kind: 'rotate'; readonly degrees: number; readonly pivot: Point }
+  | { readonly kind: 'scale'; readonly sx: number; readonly sy: number; readonly pivot: Point }
+  | { readonly kind: 'mirror'; readonly axis: 'horizontal' | 'vertical'; readonly pivot: Point };
+
+export interface MappedForEdit {
+  readonly objects: DesignObject[];
+  readonly points: Point[];
+  readonly affine: Affine;
+  /** How a similarity scales and whether it reflects; null for any other map. */
+  readonly similarity: { readonly scale: number; readonly reflects: boolean } | null;
 }
 
 export interface CommitUpkeepOptions {
@@ -119,6 +147,8 @@ export const MODEL_OPERATIONS: OperationTable<ModelOperations> = {
   reverseWidthProfile: {},
   reverseObject: {},
   reversedShapeSpec: {},
+  mapForEdit: { request: (map, objects, points) => [map, objects, points ?? []] },
+  shapeSpecAfterEdit: {},
   satinReach: {},
   satinOutlinePathText: {},
   clampSatinWidth: {},

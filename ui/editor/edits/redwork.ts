@@ -1,0 +1,87 @@
+// Running lines merged into one redwork object per colour, and a redwork
+// object dissolved into one line per subpath.
+import type { DesignObject } from '../../model/project';
+import type { RunningParams, StitchParams } from '../../model/stitch-params';
+import type { EditorChange } from '../store/editor-state';
+import { type Edit, commit, without, withObjects } from './edit';
+import { afterLineEdit } from './nodes';
+
+export interface RedworkOptions {
+  readonly name: string;
+  readonly gapMm: number;
+  readonly stitchLenMm: number;
+}
+
+const clamp = (value: number, low: number, high: number) => Math.min(high, Math.max(low, Number.isFinite(value) ? value : low));
+const runningOf = (o: DesignObject) => (o.params.mode === 'running' ? o.params : null);
+const isRedwork = (o: DesignObject) => runningOf(o)?.route === 'redwork';
+
+function mergeable(o: DesignObject): boolean {
+  const params = runningOf(o);
+  return (
+    o.visible &&
+    !o.locked &&
+    !o.registration &&
+    !o.bastingFrame &&
+    !!params &&
+    params.route !== 'centerline' &&
+    o.path.subpaths.some((s) => s.anchors.length >= 2)
+  );
+}
+
+export function createRedwork(e: Edit, ids: readonly string[], options: RedworkOptions): EditorChange {
+  const chosen = new Set(ids);
+  const listed = e.state.project.objects.filter((o) => chosen.has(o.id));
+  if (listed.length === 0 || listed.length !== chosen.size) return null;
+  if (listed.some((o) => o.symmetry)) return { symmetryError: 'symmetry.dissolveFirst' };
+  const colors = new Set(listed.map((o) => o.colorId));
+  if (!listed.every(mergeable) || (listed.every(isRedwork) && colors.size === listed.length)) return null;
+  const firstOf = new Map<string, DesignObject>();
+  const merged = new Map<string, DesignObject>();
+  for (const object of listed) {
+    const first = firstOf.get(object.colorId);
+    if (!first) {
+      firstOf.set(object.colorId, object);
+      merged.set(object.id, object);
+      continue;
+    }
+    const into = merged.get(first.id)!;
+    merged.set(first.id, { ...into, path: { subpaths: [...into.path.subpaths, ...object.path.subpaths] } });
+  }
+  const removed = new Set(listed.filter((o) => !merged.has(o.id)).map((o) => o.id));
+  const objects = e.state.project.objects.flatMap((o) => {
+    if (removed.has(o.id)) return [];
+    const into = merged.get(o.id);
+    if (!into) return [o];
+    const params = without(runningOf(into)!, 'bean', 'basting');
+    const redwork: RunningParams = {
+      ...params,
+      route: 'redwork',
+      redworkGapMm: clamp(options.gapMm, 0, 1),
+      stitchLenMm: clamp(options.stitchLenMm, 1, 5),
+      style: 'plain',
+    };
+    return [{ ...without(into, 'genId', 'patternPose'), name: options.name, params: redwork }];
+  });
+  const edited = new Set(merged.keys());
+  return commit(e, afterLineEdit(e, withObjects(e.state.project, objects), edited, removed), [...edited]);
+}
+
+export function dissolveRedwork(e: Edit, ids: readonly string[], baseName: string): EditorChange {
+  const chosen = new Set(ids);
+  const listed = e.state.project.objects.filter((o) => chosen.has(o.id));
+  if (listed.some((o) => o.symmetry)) return { symmetryError: 'symmetry.dissolveFirst' };
+  const dissolving = new Set(listed.filter((o) => !o.locked && isRedwork(o)).map((o) => o.id));
+  if (dissolving.size === 0) return null;
+  const made: string[] = [];
+  const objects = e.state.project.objects.flatMap((o) => {
+    if (!dissolving.has(o.id)) return [o];
+    const params = without(runningOf(o)!, 'route', 'redworkGapMm') as StitchParams;
+    return o.path.subpaths.map((subpath, i) => {
+      const line: DesignObject = { ...o, id: i === 0 ? o.id : e.env.newId(), name: `${baseName} ${i + 1}`, path: { subpaths: [subpath] }, params };
+      made.push(line.id);
+      return line;
+    });
+  });
+  return commit(e, withObjects(e.state.project, objects), made);
+}
