@@ -450,15 +450,17 @@ class Sequencer {
     const ObjectView& mark = *m_objects[*m_firstMark];
     std::vector<ColorGroup>& groups = m_groups.groups();
     std::vector<PlanItem> head = std::move(m_marks);
-    if (m_options.stopAfterRegistration) {
+    const bool anyRuns = std::any_of(groups.begin(), groups.end(), [](const ColorGroup& g) {
+      return std::any_of(g.items.begin(), g.items.end(), isRun);
+    });
+    // The align stop waits for the operator between the marks and the
+    // design; with nothing after the marks there is nothing to align.
+    if (m_options.stopAfterRegistration && anyRuns) {
       PlanItem stop{.type = PlanItem::Type::kStop};
       stop.stop = PlanStop{"multihoop.stopAlign", std::nullopt, mark.id()};
       stop.ownerId = mark.id();
       head.push_back(std::move(stop));
     }
-    const bool anyRuns = std::any_of(groups.begin(), groups.end(), [](const ColorGroup& g) {
-      return std::any_of(g.items.begin(), g.items.end(), isRun);
-    });
     if (anyRuns) {
       auto first = std::find_if(groups.begin(), groups.end(), [](const ColorGroup& g) {
         return std::any_of(g.items.begin(), g.items.end(), isRun);
