@@ -9,6 +9,7 @@
 #include "fill/cover_thin.h"
 #include "fill/fill_params.h"
 #include "geometry/closest_points.h"
+#include "plan/free_end_index.h"
 #include "plan/glyph_color_parts.h"
 #include "plan/glyph_placement.h"
 #include "plan/plan_items.h"
@@ -115,6 +116,7 @@ class Sequencer {
         m_objects(project.objects) {
     m_context.settings = options.settings;
     m_context.items = std::make_shared<ObjectItemsMemo>();
+    m_context.freeEnds = freeEndIndexOf(project.objects);
   }
 
   Result<std::vector<ColorGroup>> run() {

@@ -19,6 +19,7 @@ list(APPEND TSR_CORE_SOURCES
   plan/order_optimizer.cpp
   plan/route_optimizer.cpp
   plan/internal/order_repair.cpp
+  plan/free_end_index.cpp
 )
 list(APPEND TSR_CORE_TESTS
   plan/stitch_plan_test.cpp
@@ -35,5 +36,6 @@ list(APPEND TSR_CORE_TESTS
   plan/satin_items_test.cpp
   plan/design_checks_test.cpp
   plan/order_optimizer_test.cpp
+  plan/free_end_index_test.cpp
 )
 list(APPEND TSR_CORE_BENCHES bench/compile_bench.cpp bench/plan_checks_bench.cpp)
