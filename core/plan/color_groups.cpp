@@ -9,6 +9,7 @@
 #include "fill/cover_thin.h"
 #include "fill/fill_params.h"
 #include "geometry/closest_points.h"
+#include "plan/free_end_index.h"
 #include "plan/glyph_color_parts.h"
 #include "plan/glyph_placement.h"
 #include "plan/plan_items.h"
@@ -115,6 +116,7 @@ class Sequencer {
         m_objects(project.objects) {
     m_context.settings = options.settings;
     m_context.items = std::make_shared<ObjectItemsMemo>();
+    m_context.freeEnds = freeEndIndexOf(project.objects);
   }
 
   Result<std::vector<ColorGroup>> run() {
@@ -450,15 +452,17 @@ class Sequencer {
     const ObjectView& mark = *m_objects[*m_firstMark];
     std::vector<ColorGroup>& groups = m_groups.groups();
     std::vector<PlanItem> head = std::move(m_marks);
-    if (m_options.stopAfterRegistration) {
+    const bool anyRuns = std::any_of(groups.begin(), groups.end(), [](const ColorGroup& g) {
+      return std::any_of(g.items.begin(), g.items.end(), isRun);
+    });
+    // The align stop waits for the operator between the marks and the
+    // design; with nothing after the marks there is nothing to align.
+    if (m_options.stopAfterRegistration && anyRuns) {
       PlanItem stop{.type = PlanItem::Type::kStop};
       stop.stop = PlanStop{"multihoop.stopAlign", std::nullopt, mark.id()};
       stop.ownerId = mark.id();
       head.push_back(std::move(stop));
     }
-    const bool anyRuns = std::any_of(groups.begin(), groups.end(), [](const ColorGroup& g) {
-      return std::any_of(g.items.begin(), g.items.end(), isRun);
-    });
     if (anyRuns) {
       auto first = std::find_if(groups.begin(), groups.end(), [](const ColorGroup& g) {
         return std::any_of(g.items.begin(), g.items.end(), isRun);

@@ -252,6 +252,17 @@ TEST(CompileProjectPlan, BastingFramesComeFirstAndRegistrationMarksLeadTheFirstG
   EXPECT_EQ(plan->threadOrder[0]["id"], "red");
 }
 
+TEST(CompileProjectPlan, RegistrationMarksAloneEndWithoutAnAlignStop) {
+  Json mark = runningLine("mark", "red", {{0, -45}, {0, -40}});
+  mark["registration"] = true;
+  auto plan = compile(project(Json::array({mark})), CompileOptions{.stopAfterRegistration = true});
+  EXPECT_TRUE(plan->stopHints.empty());
+  EXPECT_EQ(plan->stats.stops, 0);
+  ASSERT_FALSE(plan->stitches.empty());
+  EXPECT_EQ(plan->stitches.back().cmd, StitchCmd::kEnd);
+  EXPECT_EQ(plan->stitches[plan->stitches.size() - 2].cmd, StitchCmd::kStitch);
+}
+
 TEST(CompileProjectPlan, PositionCompensationIsRefusedForMultiHoop) {
   Json design = project(Json::array({runningLine("a", "red", {{0, 0}, {10, 0}})}));
   design["positionCompensation"] =

@@ -13,6 +13,13 @@ list(APPEND TSR_CORE_SOURCES
   plan/compile.cpp
   plan/packed_plan.cpp
   plan/plan_readers.cpp
+  plan/design_checks.cpp
+  plan/internal/design_check_walks.cpp
+  plan/internal/symmetry_overlap.cpp
+  plan/order_optimizer.cpp
+  plan/route_optimizer.cpp
+  plan/internal/order_repair.cpp
+  plan/free_end_index.cpp
 )
 list(APPEND TSR_CORE_TESTS
   plan/stitch_plan_test.cpp
@@ -27,5 +34,8 @@ list(APPEND TSR_CORE_TESTS
   plan/fill_compile_test.cpp
   plan/cover_thin_items_test.cpp
   plan/satin_items_test.cpp
+  plan/design_checks_test.cpp
+  plan/order_optimizer_test.cpp
+  plan/free_end_index_test.cpp
 )
-list(APPEND TSR_CORE_BENCHES bench/compile_bench.cpp)
+list(APPEND TSR_CORE_BENCHES bench/compile_bench.cpp bench/plan_checks_bench.cpp)

@@ -4,8 +4,11 @@
 // compileProjectPlanPacked answers the plan's fields and owner table with
 // the commands as two attachments: xy (Float64Array x, y per command) and
 // commands (Uint8Array, one code per command).
+#include "common/calculation_error.h"
 #include "model/project.h"
 #include "plan/compile.h"
+#include "plan/design_checks.h"
+#include "plan/order_optimizer.h"
 #include "plan/packed_plan.h"
 #include "wasm/operations.h"
 
@@ -20,7 +23,17 @@ namespace {
 // normalised first, its known objects keeping their views.
 Result<std::shared_ptr<const model::ProjectView>> normalizedProject(const CallArgs& a, std::size_t i) {
   if (a.isNormalizedProject(i)) return a.project(i);
-  auto normalized = std::make_shared<const Json>(TSR_TRY(model::normalizeProject(*a.projectSource(i))));
+  Result<Json> read = model::normalizeProject(*a.projectSource(i));
+  if (read.isError()) {
+    // The compile owns the compensation settings: a project that would
+    // compile but for them fails as the compensation stage, like the
+    // compile's own check, so the interface names the stage.
+    if (read.error().message == "position.error.settings") {
+      return wrapCalculationError(read.releaseError(), "position-compensation");
+    }
+    return read.releaseError();
+  }
+  auto normalized = std::make_shared<const Json>(read.releaseValue());
   auto view = std::make_shared<model::ProjectView>();
   view->fields = normalized;
   const Json& objects = (*normalized)["objects"];
@@ -57,6 +70,41 @@ Result<Json> runCompileProjectPlanPacked(const CallArgs& a, OperationContext& c)
   return answer;
 }
 
+// A packed plan the caller already holds, or none for null.
+Result<std::shared_ptr<const StitchPlan>> givenPlan(const Json& raw, OperationContext& c) {
+  if (raw.is_null()) return std::shared_ptr<const StitchPlan>();
+  if (!raw.is_object()) return Error{.message = "invalid packed plan: not a record"};
+  plan::PackedPlan packed;
+  packed.xy = TSR_TRY(c.buffers.take<double>(raw.value("xy", Json()), "xy"));
+  packed.commands = TSR_TRY(c.buffers.take<std::uint8_t>(raw.value("commands", Json()), "commands"));
+  packed.meta = raw.value("meta", Json());
+  packed.owners = TSR_TRY(plan::ownerRangesFromJson(raw.value("owners", Json()), packed.commands.size()));
+  return unpackStitchPlan(packed);
+}
+
+Result<Json> runAnalyzeDesign(const CallArgs& a, OperationContext& c) {
+  const std::shared_ptr<const model::ProjectView> project = TSR_TRY(normalizedProject(a, 0));
+  plan::DesignCheckInput input{.badAngle = plan::badAngleSettingFromJson(arg(a, 1)),
+                               .plan = TSR_TRY(givenPlan(arg(a, 2), c))};
+  const auto messages = TSR_TRY(analyzeDesign(*project, input, plan::settingsSnapshotFromJson(arg(a, 3))));
+  Json out = Json::array();
+  for (const plan::CheckMessage& message : messages) out.push_back(checkMessageToJson(message));
+  return out;
+}
+
+Result<Json> runOptimizeObjectOrder(const CallArgs& a, OperationContext&) {
+  const std::shared_ptr<const model::ProjectView> project = TSR_TRY(normalizedProject(a, 0));
+  const plan::OrderOptimization result =
+      TSR_TRY(optimizeObjectOrder(project->toJson(), plan::settingsSnapshotFromJson(arg(a, 1))));
+  return orderOptimizationToJson(result);
+}
+
+Result<Json> runSortObjectsByColor(const CallArgs& a, OperationContext&) {
+  const std::shared_ptr<const model::ProjectView> project = TSR_TRY(normalizedProject(a, 0));
+  const plan::ColorSort sorted = plan::sortObjectsByColor(project->toJson());
+  return Json{{"order", sorted.order}, {"changed", sorted.changed}};
+}
+
 Result<Json> runSettingsKey(const CallArgs& a, OperationContext&) {
   return Json(settingsKey(plan::settingsSnapshotFromJson(arg(a, 0))));
 }
@@ -65,6 +113,9 @@ constexpr Operation kPlanOperations[] = {
     {"compileProjectPlan", &runCompileProjectPlan},
     {"compileProjectPlanPacked", &runCompileProjectPlanPacked},
     {"settingsKey", &runSettingsKey},
+    {"analyzeDesign", &runAnalyzeDesign},
+    {"optimizeObjectOrder", &runOptimizeObjectOrder},
+    {"sortObjectsByColor", &runSortObjectsByColor},
 };
 
 }  // namespace

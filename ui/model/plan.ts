@@ -60,6 +60,15 @@ export interface Diagnostic {
   readonly messageParams?: { readonly chars: string };
 }
 
+/** One finding of the design checks, at a spot in design millimetres. */
+export interface CheckMessage {
+  readonly objectId: string;
+  readonly severity: 'warn' | 'error';
+  readonly messageKey: string;
+  readonly messageParams?: Readonly<Record<string, string>>;
+  readonly at: { readonly x: number; readonly y: number };
+}
+
 /** A plan without its command list: what travels beside the packed arrays. */
 export type PlanMeta = Omit<StitchPlan, 'stitches'>;
 

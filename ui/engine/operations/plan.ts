@@ -7,7 +7,9 @@
 // attached again.
 
 import type { Project } from '../../model/project';
+import type { BadAngle } from '../../model/settings/defaults';
 import type {
+  CheckMessage,
   CompileOptions,
   OwnerRange,
   PackedPlan,
@@ -39,6 +41,38 @@ export interface PlanOperations {
   ): { readonly plan: StitchPlan; readonly ownerRanges: readonly OwnerRange[] };
   /** The five settings joined by "|", part of every cache and job key. */
   settingsKey(snap: Partial<SettingsSnapshot>): string;
+  /**
+   * The design checks' findings in check order. Without a plan core compiles
+   * one with tie stitches; a plan given must carry its owner ranges. Throws
+   * what the compile throws, and "ith.error.unavailable" first.
+   */
+  analyzeDesign(
+    project: Project,
+    badAngle?: BadAngle | null,
+    plan?: StitchPlan | null,
+    snap?: Partial<SettingsSnapshot>,
+  ): readonly CheckMessage[];
+  /**
+   * The route optimiser's best order of the object ids, with the travel of
+   * the order before and after; throws what a candidate's compile throws.
+   */
+  optimizeObjectOrder(project: Project, snap?: Partial<SettingsSnapshot>): OrderOptimization;
+  /** The object ids grouped by colour, the layering kept. */
+  sortObjectsByColor(project: Project): { readonly order: readonly string[]; readonly changed: boolean };
+}
+
+export interface TravelFigures {
+  readonly travelMm: number;
+  readonly trims: number;
+}
+
+export interface OrderOptimization {
+  readonly order: readonly string[];
+  readonly changed: boolean;
+  /** The layering repair alone changed the order. */
+  readonly repaired: boolean;
+  readonly before: TravelFigures;
+  readonly after: TravelFigures;
 }
 
 const COMMAND_NAMES: readonly StitchCommandName[] = ['stitch', 'jump', 'trim', 'colorChange', 'stop', 'end'];
@@ -72,6 +106,22 @@ export function unpackStitchPlan(packed: PackedPlan): StitchPlan {
   return plan;
 }
 
+const COMMAND_CODES = new Map(COMMAND_NAMES.map((name, code) => [name, code]));
+
+/** The plan in its transfer form, with the owner ranges bound to it. */
+export function packStitchPlan(plan: StitchPlan): PackedPlan {
+  const { stitches, ...meta } = plan;
+  const xy = new Float64Array(stitches.length * 2);
+  const commands = new Uint8Array(stitches.length);
+  stitches.forEach((c, i) => {
+    xy[2 * i] = c.x;
+    xy[2 * i + 1] = c.y;
+    // An unknown name goes as 255, which core refuses with its message.
+    commands[i] = COMMAND_CODES.get(c.cmd) ?? 255;
+  });
+  return { xy, commands, meta, owners: ownerRanges(plan) };
+}
+
 function packedOf(value: unknown): PackedPlan {
   const { xy, commands, meta, owners: ranges } = value as PackedPlan;
   return { xy, commands, meta, owners: ranges };
@@ -93,4 +143,15 @@ export const PLAN_OPERATIONS: OperationTable<PlanOperations> = {
   compileProjectPlanPacked: { request: compileRequest, answer: packedOf },
   compileProjectPlanRecords: { core: 'compileProjectPlan', request: compileRequest },
   settingsKey: {},
+  analyzeDesign: {
+    request: (project, badAngle = null, plan = null, snap = {}) => [
+      project,
+      badAngle,
+      plan === null ? null : packStitchPlan(plan),
+      snap,
+    ],
+    attachments: 'moved',
+  },
+  optimizeObjectOrder: { request: (project, snap = {}) => [project, snap] },
+  sortObjectsByColor: {},
 };
