@@ -16,6 +16,7 @@
 #include "plan/fill_items.h"
 #include "plan/glyph_placement.h"
 #include "plan/plan_items.h"
+#include "quilt/quilt_path.h"
 
 namespace tsr::plan {
 
@@ -172,6 +173,25 @@ Result<std::vector<PlanItem>> fillItems(const ModeItemRequest& r) {
   return items;
 }
 
+// One run per network of the quilt, with the seams where its route's
+// batches begin so the run ordering may enter it there.
+Result<std::vector<PlanItem>> quiltItems(const ModeItemRequest& r) {
+  const geometry::PathRef& path = r.object.path();
+  std::optional<geometry::Point> pin;
+  if (r.object.flags().startLocked && !path->subpaths.empty() && !path->subpaths[0].anchors.empty()) {
+    pin = path->subpaths[0].anchors[0].p;
+  }
+  std::vector<quilt::QuiltRun> runs = TSR_TRY(quilt::quiltPath(path, *r.object.params().as<model::QuiltParams>(), pin));
+  std::vector<PlanItem> items;
+  for (quilt::QuiltRun& run : runs) {
+    PlanItem item;
+    item.run.points = std::move(run.points);
+    item.run.routeSeams = std::move(run.seams);
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
 Result<std::vector<PlanItem>> noItems(const ModeItemRequest&) { return std::vector<PlanItem>{}; }
 
 // Whether a builder reads the planning hints (a fill or satin chooses its
@@ -191,6 +211,7 @@ constexpr std::array kModeBuilders = {
     ModeBuilder{StitchMode::kRunning, &runningItems, ReadsHints::kNo},
     ModeBuilder{StitchMode::kManual, &manualItems, ReadsHints::kNo},
     ModeBuilder{StitchMode::kFill, &fillItems, ReadsHints::kYes},
+    ModeBuilder{StitchMode::kQuilt, &quiltItems, ReadsHints::kNo},
     ModeBuilder{StitchMode::kNone, &noItems, ReadsHints::kNo},
 };
 
