@@ -8,6 +8,7 @@ list(APPEND TSR_CORE_SOURCES
   quilt/internal/route_walks.cpp
   quilt/quilt_route.cpp
   quilt/quilt_path.cpp
+  quilt/quilt_join.cpp
 )
 list(APPEND TSR_CORE_TESTS
   quilt/quilt_pattern_test.cpp
@@ -15,6 +16,7 @@ list(APPEND TSR_CORE_TESTS
   quilt/quilt_network_test.cpp
   quilt/quilt_route_test.cpp
   quilt/quilt_path_test.cpp
+  quilt/quilt_join_test.cpp
   quilt/quilt_cases_test.cpp
 )
 list(APPEND TSR_CORE_BENCHES bench/quilt_bench.cpp)
