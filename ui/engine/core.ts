@@ -21,6 +21,7 @@ import { GEOMETRY_OPERATIONS, type GeometryOperations } from './operations/geome
 import { MACHINE_OPERATIONS, type MachineOperations } from './operations/machine';
 import { MODEL_OPERATIONS, type ModelOperations } from './operations/model';
 import { PLAN_OPERATIONS, type PlanOperations } from './operations/plan';
+import { QUILT_OPERATIONS, type QuiltOperations } from './operations/quilt';
 import { ROUTING_OPERATIONS, type RoutingOperations } from './operations/routing';
 import { type EncodedCall, RecordWire, RecordWireError } from './records';
 
@@ -67,6 +68,7 @@ export interface CoreOperations
     PlanOperations,
     MachineOperations,
     FillOperations,
+    QuiltOperations,
     CacheOperations {}
 
 export type CoreOperationName = keyof CoreOperations;
@@ -79,6 +81,7 @@ export const CORE_OPERATIONS: OperationTable<CoreOperations> = {
   ...PLAN_OPERATIONS,
   ...MACHINE_OPERATIONS,
   ...FILL_OPERATIONS,
+  ...QUILT_OPERATIONS,
   ...CACHE_OPERATIONS,
 };
 
