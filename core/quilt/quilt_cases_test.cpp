@@ -24,9 +24,11 @@ TEST(QuiltCases, EveryCaseGivesItsAnswer) {
       testing::expectCaseAnswer(c, result);
       continue;
     }
+    // A case keeps its kind: one that fails must go on failing.
     c.erase("expect");
-    if (c.contains("error")) EXPECT_TRUE(result.isError());
-    else if (!result.isError()) c["expect"] = result.value();
+    EXPECT_EQ(result.isError(), c.contains("error"));
+    if (result.isError()) c["error"] = result.error().message;
+    else c["expect"] = result.value();
   }
   if (update) {
     std::ofstream(std::string(TSR_CORE_TEST_DATA) + "/" + kTable) << table.dump(1) << "\n";

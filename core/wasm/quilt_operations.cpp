@@ -11,7 +11,6 @@
 #include "model/stitch_params.h"
 #include "quilt/quilt_path.h"
 #include "quilt/quilt_pattern.h"
-#include "wasm/internal/arguments.h"
 #include "wasm/operations.h"
 
 namespace tsr::wasm {
@@ -21,15 +20,18 @@ using geometry::Polyline;
 
 namespace {
 
+// Faults of the request, shown to the caller as its own plain errors.
+Error failure(std::string message) { return Error{.message = std::move(message)}; }
+
 Result<double> finiteMember(const Json& record, const char* key) {
   if (!record.contains(key) || !record[key].is_number() || !std::isfinite(record[key].get<double>())) {
-    return internal::argumentFault(std::string("a box needs a finite ") + key);
+    return failure(std::string("a box needs a finite ") + key);
   }
   return record[key].get<double>();
 }
 
 Result<geometry::Box> boxArg(const Json& raw) {
-  if (!raw.is_object()) return internal::argumentFault("a box must be a record {minX, minY, maxX, maxY}");
+  if (!raw.is_object()) return failure("a box must be a record {minX, minY, maxX, maxY}");
   return geometry::Box{TSR_TRY(finiteMember(raw, "minX")), TSR_TRY(finiteMember(raw, "minY")),
                        TSR_TRY(finiteMember(raw, "maxX")), TSR_TRY(finiteMember(raw, "maxY"))};
 }
@@ -38,7 +40,7 @@ Result<model::QuiltParams> quiltParamsArg(const Json& raw) {
   const Json params = TSR_TRY(model::validateStitchParams(raw, "quilt request"));
   const model::StitchParams typed = model::stitchParamsFrom(params);
   const model::QuiltParams* quilt = typed.as<model::QuiltParams>();
-  if (!quilt) return internal::argumentFault("quilt params must have the mode quilt");
+  if (!quilt) return failure("quilt params must have the mode quilt");
   return *quilt;
 }
 
@@ -52,8 +54,8 @@ Json flat(const Polyline& points) {
 }
 
 Result<Json> runQuiltPattern(const CallArgs& a, OperationContext&) {
-  if (!arg(a, 0).is_string()) return internal::argumentFault("the pattern must be a name");
-  if (!arg(a, 1).is_number()) return internal::argumentFault("the pattern size must be a number");
+  if (!arg(a, 0).is_string()) return failure("the pattern must be a name");
+  if (!arg(a, 1).is_number()) return failure("the pattern size must be a number");
   const geometry::Box box = TSR_TRY(boxArg(arg(a, 2)));
   const std::vector<Polyline> lines =
       TSR_TRY(quilt::quiltPattern(arg(a, 0).get<std::string>(), arg(a, 1).get<double>(), box));
@@ -66,7 +68,13 @@ Result<Json> runQuiltPath(const CallArgs& a, OperationContext&) {
   const geometry::PathRef path = TSR_TRY(a.path(0));
   const model::QuiltParams params = TSR_TRY(quiltParamsArg(arg(a, 1)));
   std::optional<Point> pin;
-  if (!arg(a, 2).is_null()) pin = TSR_TRY(internal::pointArg(arg(a, 2)));
+  if (const Json& raw = arg(a, 2); !raw.is_null()) {
+    if (!raw.is_object() || !raw.contains("x") || !raw.contains("y") || !raw["x"].is_number() ||
+        !raw["y"].is_number() || !std::isfinite(raw["x"].get<double>()) || !std::isfinite(raw["y"].get<double>())) {
+      return failure("a quilt pin must be a point {x, y} of finite numbers");
+    }
+    pin = Point{raw["x"].get<double>(), raw["y"].get<double>()};
+  }
   const std::vector<quilt::QuiltRun> runs = TSR_TRY(quilt::quiltPath(path, params, pin));
   Json out = jsonRecord(2);
   out["runs"] = Json::array();
