@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/cache_registry.h"
 #include "geometry/polyline.h"
 #include "quilt/quilt_error.h"
 #include "quilt/quilt_network.h"
@@ -96,6 +97,40 @@ Result<QuiltRun> networkRun(const QuiltNetwork& network, const model::QuiltParam
   return run;
 }
 
+constexpr std::size_t kRoutesPerGeometry = 8;
+
+struct RouteEntry {
+  model::QuiltStyle style;
+  double stitchLength = 0;
+  bool pinned = false;
+  std::vector<QuiltRun> runs;  // before the turn to the pin
+};
+
+// The routes of one quilt geometry, most recent last.
+struct RouteEntries {
+  std::vector<RouteEntry> entries;
+};
+
+std::size_t routesWeight(const RouteEntries& routes) {
+  std::size_t weight = sizeof(routes);
+  for (const RouteEntry& entry : routes.entries) {
+    for (const QuiltRun& run : entry.runs) weight += 32 * run.points.size() + 4 * run.seams.size();
+  }
+  return weight;
+}
+
+Result<std::vector<QuiltRun>> routedRuns(const QuiltGeometry& geometry, const model::QuiltParams& params,
+                                         bool pinned) {
+  const RingClipper shape(geometry.rings);
+  RouteBudget budget;
+  std::vector<QuiltRun> runs;
+  for (const QuiltNetwork& network : geometry.networks) {
+    QuiltRun run = TSR_TRY(networkRun(network, params, pinned, shape, budget));
+    if (run.points.size() >= 2) runs.push_back(std::move(run));
+  }
+  return runs;
+}
+
 // The run holding the needle point nearest the pin starts there, closed
 // again at that point, and goes first.
 void startAtPin(std::vector<QuiltRun>& runs, Point pin) {
@@ -137,16 +172,26 @@ void startAtPin(std::vector<QuiltRun>& runs, Point pin) {
 Result<std::vector<QuiltRun>> quiltPath(const geometry::PathRef& path, const model::QuiltParams& params,
                                         std::optional<Point> pin) {
   const QuiltGeometryRef geometry = TSR_TRY(quiltNetwork(path, params));
-  if (geometry->sourceLengthMm / stitchLength(params) > static_cast<double>(kMaxQuiltPoints)) {
-    return quiltError(kTooLarge);
+  const double x = stitchLength(params);
+  if (geometry->sourceLengthMm / x > static_cast<double>(kMaxQuiltPoints)) return quiltError(kTooLarge);
+  // Routes are kept with the geometry they were made from, which the
+  // network cache keeps per path record and parameters.
+  static const NamedIdentityCache<QuiltGeometry, RouteEntries> cache("quilt.routes", &routesWeight);
+  RouteEntries* entries = cache.find(geometry);
+  if (entries) {
+    for (const RouteEntry& entry : entries->entries) {
+      if (entry.style == params.style && entry.stitchLength == x && entry.pinned == pin.has_value()) {
+        std::vector<QuiltRun> runs = entry.runs;
+        if (pin && !runs.empty()) startAtPin(runs, *pin);
+        return runs;
+      }
+    }
   }
-  const RingClipper shape(geometry->rings);
-  RouteBudget budget;
-  std::vector<QuiltRun> runs;
-  for (const QuiltNetwork& network : geometry->networks) {
-    QuiltRun run = TSR_TRY(networkRun(network, params, pin.has_value(), shape, budget));
-    if (run.points.size() >= 2) runs.push_back(std::move(run));
-  }
+  std::vector<QuiltRun> runs = TSR_TRY(routedRuns(*geometry, params, pin.has_value()));
+  // The entry handed out last stays while other caches fill.
+  if (!entries) entries = &cache.emplace(geometry);
+  if (entries->entries.size() >= kRoutesPerGeometry) entries->entries.erase(entries->entries.begin());
+  entries->entries.push_back(RouteEntry{params.style, x, pin.has_value(), runs});
   if (pin && !runs.empty()) startAtPin(runs, *pin);
   return runs;
 }

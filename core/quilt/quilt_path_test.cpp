@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/cache_registry.h"
 #include "geometry/ring.h"
 #include "geometry/segment_index.h"
 #include "geometry/test_shapes.h"
@@ -58,6 +59,28 @@ TEST(QuiltPath, APinnedQuiltStartsAtItsPin) {
   EXPECT_EQ(runs[0].points.back(), (Point{0, 0}));
   EXPECT_EQ(runs[0].seams.front(), 0);
   for (int seam : runs[0].seams) EXPECT_LT(seam, static_cast<int>(runs[0].points.size()));
+}
+
+TEST(QuiltPath, RoutesAreKeptPerGeometryAndStyle) {
+  const PathRef square = rectanglePath(0, 0, 40, 30);
+  auto routeHits = [] {
+    for (const CacheCounters& c : CacheRegistry::current().counters()) {
+      if (c.name == "quilt.routes") return c.hits;
+    }
+    return std::uint64_t{0};
+  };
+  const std::vector<QuiltRun> first = quiltPath(square, params(model::QuiltStyle::kBean)).value();
+  const std::uint64_t before = routeHits();
+  const std::vector<QuiltRun> again = quiltPath(square, params(model::QuiltStyle::kBean)).value();
+  EXPECT_EQ(routeHits(), before + 1);
+  EXPECT_EQ(again[0].points, first[0].points);
+  // A pinned route is made once for the geometry (one more look-up); another
+  // pin turns the kept route rather than routing afresh.
+  const auto at = quiltPath(square, params(model::QuiltStyle::kBean), Point{40, 30}).value();
+  const auto there = quiltPath(square, params(model::QuiltStyle::kBean), Point{0, 30}).value();
+  EXPECT_EQ(at[0].points.front(), (Point{40, 30}));
+  EXPECT_EQ(there[0].points.front(), (Point{0, 30}));
+  EXPECT_EQ(routeHits(), before + 3);
 }
 
 TEST(QuiltPath, SeparateIslandsGiveSeparateRuns) {
