@@ -9,6 +9,7 @@
 #include "common/js_math.h"
 #include "common/js_number.h"
 #include "geometry/miter_offset.h"
+#include "geometry/path_key.h"
 #include "geometry/segment_index.h"
 #include "quilt/quilt_error.h"
 #include "quilt/quilt_pattern.h"
@@ -25,6 +26,8 @@ namespace {
 
 constexpr double kEps = 1e-7;
 constexpr std::size_t kParameterSetsPerPath = 4;
+constexpr std::size_t kSharedGeometries = 16;
+constexpr std::size_t kSharedGeometryBytes = 32u << 20;
 
 // Turns by the pattern angle about the origin, the JavaScript way.
 struct Turn {
@@ -149,16 +152,32 @@ struct GeometrySets {
   std::vector<std::pair<std::string, QuiltGeometryRef>> sets;  // most recent last
 };
 
-std::size_t geometrySetsWeight(const GeometrySets& entry) {
-  std::size_t weight = sizeof(entry);
-  for (const auto& [key, geometry] : entry.sets) {
-    weight += key.size() * 2 + cacheWeight(geometry->rings);
-    for (const QuiltNetwork& network : geometry->networks) {
-      for (const line::RedworkSection& section : network.sections) weight += 128 + 32 * section.points.size();
-      for (const Chain& chain : network.chains) weight += 64 + 32 * chain.steps.size();
-    }
+std::size_t geometryWeight(const QuiltGeometry& geometry) {
+  std::size_t weight = cacheWeight(geometry.rings);
+  for (const QuiltNetwork& network : geometry.networks) {
+    for (const line::RedworkSection& section : network.sections) weight += 128 + 32 * section.points.size();
+    for (const Chain& chain : network.chains) weight += 64 + 32 * chain.steps.size();
   }
   return weight;
+}
+
+std::size_t geometrySetsWeight(const GeometrySets& entry) {
+  std::size_t weight = sizeof(entry);
+  for (const auto& [key, geometry] : entry.sets) weight += key.size() * 2 + geometryWeight(*geometry);
+  return weight;
+}
+
+// Equal paths of different records (a copy, an undone edit) share their
+// geometry through their exact key.
+Result<QuiltGeometryRef> sharedGeometry(const geometry::PathRef& path, const model::QuiltParams& params,
+                                        const std::string& key) {
+  static const NamedLruCache<QuiltGeometryRef> shared("quilt.networkShared", kSharedGeometries,
+                                                      kSharedGeometryBytes);
+  const std::string text = geometry::pathKey(path) + '\n' + key;
+  if (std::optional<QuiltGeometryRef> hit = shared.get(text)) return *hit;
+  auto geometry = std::make_shared<const QuiltGeometry>(TSR_TRY(buildGeometry(*path, params)));
+  shared.set(text, geometry, text.size() * 2 + geometryWeight(*geometry));
+  return QuiltGeometryRef(geometry);
 }
 
 }  // namespace
@@ -172,12 +191,12 @@ Result<QuiltGeometryRef> quiltNetwork(const geometry::PathRef& path, const model
       if (k == key) return geometry;
     }
   }
-  auto geometry = std::make_shared<const QuiltGeometry>(TSR_TRY(buildGeometry(*path, params)));
+  const QuiltGeometryRef geometry = TSR_TRY(sharedGeometry(path, params, key));
   GeometrySets* sets = cache.find(path);
   if (!sets) sets = &cache.emplace(path);
   if (sets->sets.size() >= kParameterSetsPerPath) sets->sets.erase(sets->sets.begin());
   sets->sets.emplace_back(key, geometry);
-  return QuiltGeometryRef(geometry);
+  return geometry;
 }
 
 }  // namespace tsr::quilt

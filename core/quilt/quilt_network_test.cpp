@@ -106,9 +106,14 @@ TEST(QuiltNetwork, ChainsFollowEachSourceLine) {
     EXPECT_EQ(chain->steps.size(), 1u);
     EXPECT_FALSE(chain->closed);
   }
-  // Cached per path and parameters.
+  // Cached per path and parameters, and shared by equal paths of other
+  // records; a path a micron off is another geometry.
   const PathRef path = rings({rectangleRing(0, 0, 10, 10)});
-  EXPECT_EQ(quiltNetwork(path, params("lines", 3)).value(), quiltNetwork(path, params("lines", 3)).value());
+  const QuiltGeometryRef first = quiltNetwork(path, params("lines", 3)).value();
+  EXPECT_EQ(quiltNetwork(path, params("lines", 3)).value(), first);
+  EXPECT_EQ(quiltNetwork(rings({rectangleRing(0, 0, 10, 10)}), params("lines", 3)).value(), first);
+  EXPECT_NE(quiltNetwork(rings({rectangleRing(0, 0, 10, 10.001)}), params("lines", 3)).value(), first);
+  EXPECT_NE(quiltNetwork(path, params("lines", 3, 1)).value(), first);
 }
 
 }  // namespace
