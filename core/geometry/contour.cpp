@@ -260,20 +260,24 @@ Polyline withoutRepeats(const Polyline& points) {
 }
 
 void prepare(const Path& path, AllowancePreparation& prep) {
+  // Every subpath flattened first: too many points is "limit" whatever
+  // else is wrong with the rings.
+  std::vector<Polyline> rings;
   std::size_t total = 0;
   for (const Subpath& subpath : path.subpaths) {
-    const Path own{.subpaths = {subpath}};
-    std::vector<FlatPolyline> flat = flattenPath(own, kAllowanceFlattenMm);
-    if (flat.empty()) return void(prep.error = "invalid");
-    Polyline ring = withoutRepeats(flat[0].points);
-    total += ring.size();
+    std::vector<FlatPolyline> flat = flattenPath(Path{.subpaths = {subpath}}, kAllowanceFlattenMm);
+    rings.push_back(flat.empty() ? Polyline{} : withoutRepeats(flat[0].points));
+    total += rings.back().size();
     if (total > kAllowanceMaxSourcePoints) return void(prep.error = "limit");
+  }
+  for (std::size_t i = 0; i < rings.size(); ++i) {
+    const Polyline& ring = rings[i];
     if (ring.size() < 3 || !finiteRing(ring) || std::abs(ringArea(ring)) < kAllowanceMinAreaMm2) {
       return void(prep.error = "invalid");
     }
-    prep.rings.push_back(std::move(ring));
-    prep.sources.push_back(contourSource({own}));
+    prep.sources.push_back(contourSource({Path{.subpaths = {path.subpaths[i]}}}));
   }
+  prep.rings = std::move(rings);
   Result<bool> crossing = ringsSelfIntersect(prep.rings);
   Result<std::vector<int>> depths = crossing.isError() ? Result<std::vector<int>>(crossing.error())
                                                        : ringNestingDepth(prep.rings);

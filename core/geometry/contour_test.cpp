@@ -175,6 +175,9 @@ TEST(AllowanceOutline, RefusesWhatCannotKeepItsShape) {
   Polyline dense;
   for (int i = 0; i < 30'000; ++i) dense.push_back(rotate({50, 0}, i * 2 * std::numbers::pi / 30'000));
   EXPECT_EQ(allowanceOutline(std::make_shared<const Path>(ringsPath({dense})), 1).error, "limit");
+  // Counted before anything else is judged: a sliver first is still "limit".
+  const Polyline sliver = {{0, 0}, {1, 0}, {1, 1e-5}};
+  EXPECT_EQ(allowanceOutline(std::make_shared<const Path>(ringsPath({sliver, dense})), 1).error, "limit");
 }
 
 }  // namespace
