@@ -26,6 +26,7 @@ struct AddedPath {
 
 Result<std::vector<RouteStep>> quiltFallbackRoute(const QuiltNetwork& network, Doubling doubling, Pinned pinned,
                                                   RouteBudget& budget) {
+  if (network.sections.empty()) return std::vector<RouteStep>{};
   RouteGraph graph(network, budget);
   const std::vector<line::RedworkSection>& sections = network.sections;
   const int copies = doubling == Doubling::kTwice ? 2 : 1;

@@ -89,5 +89,12 @@ TEST(QuiltFallbackRoute, PairsOddNodesWithTravel) {
   }
 }
 
+TEST(QuiltRoutes, AnEmptyNetworkHasNoSteps) {
+  const QuiltNetwork empty;
+  RouteBudget budget;
+  EXPECT_FALSE(quiltEulerRoute(empty, Doubling::kOnce, Pinned::kYes, budget).value());
+  EXPECT_TRUE(quiltFallbackRoute(empty, Doubling::kTwice, Pinned::kNo, budget).value().empty());
+}
+
 }  // namespace
 }  // namespace tsr::quilt
