@@ -18,6 +18,7 @@ list(APPEND TSR_CORE_SOURCES
   geometry/curve_restore.cpp
   geometry/offset.cpp
   geometry/miter_offset.cpp
+  geometry/contour.cpp
 )
 list(APPEND TSR_CORE_TESTS
   geometry/affine_test.cpp
@@ -39,6 +40,7 @@ list(APPEND TSR_CORE_TESTS
   geometry/curve_restore_test.cpp
   geometry/offset_test.cpp
   geometry/miter_offset_test.cpp
+  geometry/contour_test.cpp
 )
 list(APPEND TSR_CORE_BENCHES bench/geometry_bench.cpp)
 list(APPEND TSR_CORE_FUZZERS fuzz/boolean_fuzz.cpp)

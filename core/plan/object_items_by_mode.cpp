@@ -17,6 +17,7 @@
 #include "plan/glyph_placement.h"
 #include "plan/plan_items.h"
 #include "plan/satin_items.h"
+#include "quilt/quilt_path.h"
 
 namespace tsr::plan {
 
@@ -178,6 +179,25 @@ Result<std::vector<PlanItem>> satinItems(const ModeItemRequest& r) {
   return satinObjectItems(r.object, context);
 }
 
+// One run per network of the quilt, with the seams where its route's
+// batches begin so the run ordering may enter it there.
+Result<std::vector<PlanItem>> quiltItems(const ModeItemRequest& r) {
+  const geometry::PathRef& path = r.object.path();
+  std::optional<geometry::Point> pin;
+  if (r.object.flags().startLocked && !path->subpaths.empty() && !path->subpaths[0].anchors.empty()) {
+    pin = path->subpaths[0].anchors[0].p;
+  }
+  std::vector<quilt::QuiltRun> runs = TSR_TRY(quilt::quiltPath(path, *r.object.params().as<model::QuiltParams>(), pin));
+  std::vector<PlanItem> items;
+  for (quilt::QuiltRun& run : runs) {
+    PlanItem item;
+    item.run.points = std::move(run.points);
+    item.run.routeSeams = std::move(run.seams);
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
 Result<std::vector<PlanItem>> noItems(const ModeItemRequest&) { return std::vector<PlanItem>{}; }
 
 // Whether a builder reads the planning hints (a fill or satin chooses its
@@ -197,6 +217,7 @@ constexpr std::array kModeBuilders = {
     ModeBuilder{StitchMode::kManual, &manualItems, &never},
     ModeBuilder{StitchMode::kFill, &fillItems, &always},
     ModeBuilder{StitchMode::kSatin, &satinItems, &satinItemsReadHints},
+    ModeBuilder{StitchMode::kQuilt, &quiltItems, &never},
     ModeBuilder{StitchMode::kNone, &noItems, &never},
 };
 

@@ -21,6 +21,7 @@ import { GEOMETRY_OPERATIONS, type GeometryOperations } from './operations/geome
 import { MACHINE_OPERATIONS, type MachineOperations } from './operations/machine';
 import { MODEL_OPERATIONS, type ModelOperations } from './operations/model';
 import { PLAN_OPERATIONS, type PlanOperations } from './operations/plan';
+import { QUILT_OPERATIONS, type QuiltOperations } from './operations/quilt';
 import { ROUTING_OPERATIONS, type RoutingOperations } from './operations/routing';
 import { SATIN_OPERATIONS, type SatinOperations } from './operations/satin';
 import { type EncodedCall, RecordWire, RecordWireError } from './records';
@@ -69,6 +70,7 @@ export interface CoreOperations
     MachineOperations,
     FillOperations,
     SatinOperations,
+    QuiltOperations,
     CacheOperations {}
 
 export type CoreOperationName = keyof CoreOperations;
@@ -82,6 +84,7 @@ export const CORE_OPERATIONS: OperationTable<CoreOperations> = {
   ...MACHINE_OPERATIONS,
   ...FILL_OPERATIONS,
   ...SATIN_OPERATIONS,
+  ...QUILT_OPERATIONS,
   ...CACHE_OPERATIONS,
 };
 

@@ -27,6 +27,18 @@ export interface CoveredPart {
   readonly rest: Path | null;
 }
 
+/** The outer rings (holes left out) and open lines that a contour grows around. */
+export interface ContourSource {
+  readonly rings: Point[][];
+  readonly lines: Point[][];
+}
+
+/** A seam allowance, or why there is none ("invalid" or "limit", with no rings). */
+export interface AllowanceOutline {
+  readonly rings: Point[][];
+  readonly error?: 'invalid' | 'limit';
+}
+
 export interface GeometryOperations {
   flattenPath(path: Path, tolerance: number): Polyline[];
   pathKey(path: Path): string;
@@ -55,6 +67,17 @@ export interface GeometryOperations {
   ringHoleFlags(rings: readonly Ring[]): boolean[];
   fitSmoothPath(points: Ring, closed: boolean, tolerance?: number, cornerDeg?: number, fixTangents?: boolean): Subpath;
   fitCubics(points: Ring, tolerance: number, tangents?: { readonly start: Point; readonly end: Point }): Cubic[];
+  contourSource(paths: readonly Path[]): ContourSource;
+  /** The grown outer rings at distance d; null when nothing of at least minArea (default 5 mm²) is left. */
+  contourOffset(source: ContourSource, d: number, smoothing?: number, balanced?: boolean, minArea?: number): Point[][] | null;
+  /** contourOffset's rings as smooth closed subpaths; null when there are none. */
+  contourPath(source: ContourSource, d: number, smoothing?: number, balanced?: boolean): Path | null;
+  smoothCornerPath(ring: Ring, closed: boolean, handleFactor?: number, maxTurnDeg?: number): Subpath;
+  /** Fails with "limit" past 2,000,000 pair tests. */
+  ringsSelfIntersect(rings: readonly Ring[]): boolean;
+  ringNestingDepth(rings: readonly Ring[]): number[];
+  /** Every ring grown outward (holes shrunk) by d, topology kept; kept per path record. */
+  allowanceOutline(path: Path, d: number): AllowanceOutline;
 }
 
 export type GeometryOperationName = keyof GeometryOperations;
@@ -180,4 +203,13 @@ export const GEOMETRY_OPERATIONS: OperationTable<GeometryOperations> = {
   ringHoleFlags: {},
   fitSmoothPath: {},
   fitCubics: {},
+  contourSource: {},
+  contourOffset: { request: (source, d, smoothing, balanced, minArea) => [source, d, smoothing ?? 0, balanced === true, minArea ?? 5] },
+  contourPath: { request: (source, d, smoothing, balanced) => [source, d, smoothing ?? 0, balanced === true] },
+  smoothCornerPath: {
+    request: (ring, closed, handleFactor, maxTurnDeg) => [ring, closed, handleFactor ?? 0.2, maxTurnDeg ?? 60],
+  },
+  ringsSelfIntersect: {},
+  ringNestingDepth: {},
+  allowanceOutline: {},
 };
