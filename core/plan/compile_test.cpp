@@ -218,14 +218,14 @@ TEST(EmitStitchPlan, AGlyphFarFromThePenGetsOneJumpThatAddsNoThread) {
 }
 
 TEST(CompileProjectPlan, ModesWithoutAGeneratorFailNamingTheirMode) {
-  Json quilt = testing::designObject(
-      "q", "red", Json::array({testing::polylineSubpath({{0, 0}, {5, 0}, {5, 5}}, true)}), Json{{"mode", "quilt"}});
-  auto plan = compileProjectPlan(project(Json::array({quilt})), {}, {});
+  Json applique = testing::designObject(
+      "ap", "red", Json::array({testing::polylineSubpath({{0, 0}, {5, 0}, {5, 5}}, true)}), Json{{"mode", "applique"}});
+  auto plan = compileProjectPlan(project(Json::array({applique})), {}, {});
   ASSERT_TRUE(plan.isError());
-  EXPECT_EQ(plan.error().message, "stitch mode \"quilt\" is not available in this build");
+  EXPECT_EQ(plan.error().message, "stitch mode \"applique\" is not available in this build");
   ASSERT_TRUE(plan.error().diagnostic);
-  EXPECT_EQ(plan.error().diagnostic->stage, "quilt");
-  EXPECT_EQ(plan.error().diagnostic->objectId, "q");
+  EXPECT_EQ(plan.error().diagnostic->stage, "applique");
+  EXPECT_EQ(plan.error().diagnostic->objectId, "ap");
 }
 
 TEST(CompileProjectPlan, InvisibleAndNoneObjectsAreNotStitched) {
