@@ -19,6 +19,7 @@ list(APPEND TSR_CORE_SOURCES
   wasm/fill_operations.cpp
   wasm/satin_operations.cpp
   wasm/quilt_operations.cpp
+  wasm/applique_operations.cpp
   wasm/cache_operations.cpp
 )
 list(APPEND TSR_CORE_TESTS
