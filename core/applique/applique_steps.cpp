@@ -270,4 +270,17 @@ Result<AppliqueSteps> appliqueSteps(const geometry::Path& path, const AppliquePa
   return out;
 }
 
+bool isPatchObject(const model::ObjectView& object) {
+  if (!object.visible() || object.flags().registration || object.mode() != model::StitchMode::kApplique) return false;
+  const AppliqueParams* params = object.params().as<AppliqueParams>();
+  return params && params->isPatch;
+}
+
+bool patchesBundled(const model::ProjectView& project) {
+  const Json* bundle = project.member("bundlePatches");
+  if (!bundle || !bundle->is_boolean() || !bundle->get<bool>()) return false;
+  return std::count_if(project.objects.begin(), project.objects.end(),
+                       [](const model::ObjectViewRef& object) { return isPatchObject(*object); }) >= 2;
+}
+
 }  // namespace tsr::applique

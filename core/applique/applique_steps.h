@@ -14,6 +14,7 @@
 
 #include "common/result.h"
 #include "geometry/path.h"
+#include "model/project_view.h"
 #include "model/stitch_modes.h"
 
 namespace tsr::applique {
@@ -49,5 +50,12 @@ struct AppliqueSteps {
 // subpaths of 3 or more anchors, each read as closed).
 Result<AppliqueSteps> appliqueSteps(const geometry::Path& path, const AppliqueParams& params,
                                     double maxSatinStitchMm = 8, double dynamicStrength = 0);
+
+// A visible appliqué, not a registration mark, marked as the base fabric of
+// a patch.
+bool isPatchObject(const model::ObjectView& object);
+// The project batches its patches (bundlePatches) and holds two or more, so
+// the colour grouping sews them phase by phase.
+bool patchesBundled(const model::ProjectView& project);
 
 }  // namespace tsr::applique

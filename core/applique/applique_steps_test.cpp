@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "geometry/polyline.h"
+#include "plan/internal/test_designs.h"
 
 namespace tsr::applique {
 namespace {
@@ -163,6 +164,58 @@ TEST(AppliqueSteps, AnOutlineTooLongForItsStepsFailsWithTheBound) {
   const Result<AppliqueSteps> out = appliqueSteps(geometry::ringsPath({square(-1e6, 1e6)}), params, 8, 0);
   ASSERT_TRUE(out.isError());
   EXPECT_EQ(out.error().message, "appliqué has too many stitches: more than 5000000 needle points");
+}
+
+}  // namespace
+}  // namespace tsr::applique
+
+namespace tsr::applique {
+namespace {
+
+Json patchParams(bool isPatch) {
+  Json params{{"mode", "applique"},       {"placementStitchLenMm", 2.5}, {"tackStitchLenMm", 2},
+              {"coverWidthMm", 3},        {"coverSpacingMm", 0.24},      {"fabricHex", "#d7a5c9"},
+              {"coverStitch", "satin"},   {"coverRunStitchLenMm", 2.5},  {"coverRunBean", false}};
+  if (isPatch) params["isPatch"] = true;
+  return params;
+}
+
+Json patch(const std::string& id, bool isPatch = true) {
+  return plan::testing::designObject(id, "red",
+                                     Json::array({plan::testing::polylineSubpath({{0, 0}, {9, 0}, {9, 9}}, true)}),
+                                     patchParams(isPatch));
+}
+
+TEST(AppliquePatches, PatchesAreVisibleAppliquesMarkedAsBaseFabricAndBundleFromTwo) {
+  Json hidden = patch("hidden");
+  hidden["visible"] = false;
+  Json mark = patch("mark");
+  mark["registration"] = true;
+  Json running = plan::testing::runningLine("line", "red", {{0, 0}, {9, 0}});
+  struct Case {
+    const char* name;
+    Json objects;
+    bool bundle;
+    bool bundled;
+  };
+  const std::vector<Case> cases = {
+      {"two patches, bundled", Json::array({patch("a"), patch("b")}), true, true},
+      {"two patches, not asked to bundle", Json::array({patch("a"), patch("b")}), false, false},
+      {"one patch is no batch", Json::array({patch("a"), patch("plain", false), running}), true, false},
+      {"hidden patches and marks do not count", Json::array({patch("a"), hidden, mark}), true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Json project = plan::testing::project(c.objects);
+    if (c.bundle) project["bundlePatches"] = true;
+    const model::ProjectView view = model::ProjectView::borrow(project);
+    EXPECT_EQ(patchesBundled(view), c.bundled);
+  }
+  const model::ProjectView view =
+      model::ProjectView::borrow(plan::testing::project(Json::array({patch("a"), patch("plain", false), hidden, mark, running})));
+  std::vector<bool> patches;
+  for (const model::ObjectViewRef& object : view.objects) patches.push_back(isPatchObject(*object));
+  EXPECT_EQ(patches, (std::vector<bool>{true, false, false, false, false}));
 }
 
 }  // namespace
