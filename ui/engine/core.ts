@@ -14,6 +14,7 @@ import createTessarynCore, { type CoreAnswer, type TessarynCoreModule } from '..
 import coreWasmUrl from '../../build/wasm/tessaryn-core.wasm?url';
 import type { Diagnostic } from '../model/plan';
 import { AnswerShapeError, type Operation, type OperationTable, bindOperations } from './operations/bridge';
+import { APPLIQUE_OPERATIONS, type AppliqueOperations } from './operations/applique';
 import { CACHE_OPERATIONS, type CacheOperations } from './operations/caches';
 import { FILE_OPERATIONS, type FileOperations } from './operations/files';
 import { FILL_OPERATIONS, type FillOperations } from './operations/fill';
@@ -71,6 +72,7 @@ export interface CoreOperations
     FillOperations,
     SatinOperations,
     QuiltOperations,
+    AppliqueOperations,
     CacheOperations {}
 
 export type CoreOperationName = keyof CoreOperations;
@@ -85,6 +87,7 @@ export const CORE_OPERATIONS: OperationTable<CoreOperations> = {
   ...FILL_OPERATIONS,
   ...SATIN_OPERATIONS,
   ...QUILT_OPERATIONS,
+  ...APPLIQUE_OPERATIONS,
   ...CACHE_OPERATIONS,
 };
 
