@@ -1,5 +1,7 @@
 #include "plan/compile.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "common/calculation_error.h"
@@ -217,15 +219,32 @@ TEST(EmitStitchPlan, AGlyphFarFromThePenGetsOneJumpThatAddsNoThread) {
   EXPECT_DOUBLE_EQ(plan->stats.threadMm, 12 * kThreadFactor);
 }
 
-TEST(CompileProjectPlan, ModesWithoutAGeneratorFailNamingTheirMode) {
-  Json quilt = testing::designObject(
-      "q", "red", Json::array({testing::polylineSubpath({{0, 0}, {5, 0}, {5, 5}}, true)}), Json{{"mode", "quilt"}});
-  auto plan = compileProjectPlan(project(Json::array({quilt})), {}, {});
-  ASSERT_TRUE(plan.isError());
-  EXPECT_EQ(plan.error().message, "stitch mode \"quilt\" is not available in this build");
-  ASSERT_TRUE(plan.error().diagnostic);
-  EXPECT_EQ(plan.error().diagnostic->stage, "quilt");
-  EXPECT_EQ(plan.error().diagnostic->objectId, "q");
+TEST(CompileProjectPlan, AnAppliqueStopsToLayAndToTrimItsFabric) {
+  for (const char* cover : {"satin", "running", "none"}) {
+    SCOPED_TRACE(cover);
+    Json applique = testing::designObject("ap", "red",
+                                          Json::array({testing::polylineSubpath({{0, 0}, {20, 0}, {20, 20}, {0, 20}}, true)}),
+                                          Json{{"mode", "applique"}, {"coverStitch", cover}});
+    auto plan = compileProjectPlan(project(Json::array({applique})), {}, {});
+    ASSERT_FALSE(plan.isError()) << plan.error().message;
+    const std::vector<StopHint>& stops = plan.value()->stopHints;
+    ASSERT_EQ(stops.size(), 2u);
+    EXPECT_EQ(stops[0].messageKey, "applique.hint.placeFabric");
+    EXPECT_EQ(stops[1].messageKey, "applique.hint.trimFabric");
+    EXPECT_EQ(stops[0].objectId, "ap");
+    // Placement before the first stop, tack between them, the cover (if
+    // any) after the second.
+    const std::vector<StitchCommand>& commands = plan.value()->stitches;
+    auto stitchesBetween = [&](int from, int to) {
+      return std::count_if(commands.begin() + from, commands.begin() + to,
+                           [](const StitchCommand& c) { return c.cmd == StitchCmd::kStitch; });
+    };
+    EXPECT_GT(stitchesBetween(0, stops[0].stitchIndex), 20);
+    EXPECT_GT(stitchesBetween(stops[0].stitchIndex, stops[1].stitchIndex), 20);
+    const auto coverStitches = stitchesBetween(stops[1].stitchIndex, static_cast<int>(commands.size()));
+    if (std::string(cover) == "none") EXPECT_LT(coverStitches, 5);
+    else EXPECT_GT(coverStitches, 20);
+  }
 }
 
 TEST(CompileProjectPlan, InvisibleAndNoneObjectsAreNotStitched) {

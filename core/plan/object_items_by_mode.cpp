@@ -2,12 +2,14 @@
 // mode. A mode whose generator is not part of this build fails with a
 // calculation error naming the mode, never with a wrong plan; a mode's item
 // builder joins by one line in kModeBuilders.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "applique/applique_steps.h"
 #include "fill/cover_thin.h"
 #include "fill/fill_driver.h"
 #include "geometry/ring.h"
@@ -17,6 +19,7 @@
 #include "plan/glyph_placement.h"
 #include "plan/plan_items.h"
 #include "plan/satin_items.h"
+#include "quilt/quilt_path.h"
 
 namespace tsr::plan {
 
@@ -178,6 +181,56 @@ Result<std::vector<PlanItem>> satinItems(const ModeItemRequest& r) {
   return satinObjectItems(r.object, context);
 }
 
+// One run per network of the quilt, with the seams where its route's
+// batches begin so the run ordering may enter it there.
+Result<std::vector<PlanItem>> quiltItems(const ModeItemRequest& r) {
+  const geometry::PathRef& path = r.object.path();
+  std::optional<geometry::Point> pin;
+  if (r.object.flags().startLocked && !path->subpaths.empty() && !path->subpaths[0].anchors.empty()) {
+    pin = path->subpaths[0].anchors[0].p;
+  }
+  std::vector<quilt::QuiltRun> runs = TSR_TRY(quilt::quiltPath(path, *r.object.params().as<model::QuiltParams>(), pin));
+  std::vector<PlanItem> items;
+  for (quilt::QuiltRun& run : runs) {
+    PlanItem item;
+    item.run.points = std::move(run.points);
+    item.run.routeSeams = std::move(run.seams);
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+PlanItem stopItem(const std::string& key, const model::ObjectView& object) {
+  PlanItem stop{.type = PlanItem::Type::kStop};
+  stop.stop = PlanStop{.messageKey = key, .params = std::nullopt, .objectId = object.id()};
+  return stop;
+}
+
+// Placement, tack and cover, each with the stop that lets the operator lay
+// or trim the fabric; a step with nothing to sew brings no stop either.
+Result<std::vector<PlanItem>> appliqueItems(const ModeItemRequest& r) {
+  const model::AppliqueParams& params = *r.object.params().as<model::AppliqueParams>();
+  const geometry::PathRef& path = r.object.path();
+  if (!path) return std::vector<PlanItem>{};
+  const applique::AppliqueSteps steps =
+      TSR_TRY(applique::appliqueSteps(*path, params, params.maxStitchLenMm.value_or(r.context.settings.maxSatinStitchMm),
+                                      r.context.settings.runningDynamicStrength));
+  std::vector<PlanItem> items;
+  for (const applique::AppliqueStep& step : steps.steps) {
+    if (std::none_of(step.runs.begin(), step.runs.end(), [](const Polyline& run) { return run.size() >= 2; })) continue;
+    if (!step.hintKey.empty()) items.push_back(stopItem(step.hintKey, r.object));
+    for (const Polyline& run : step.runs) {
+      if (run.size() < 2) continue;
+      PlanItem item;
+      item.run.points = run;
+      item.run.appliquePhase = applique::appliquePhaseName(step.kind);
+      items.push_back(std::move(item));
+    }
+    if (step.stopAfterKey) items.push_back(stopItem(*step.stopAfterKey, r.object));
+  }
+  return items;
+}
+
 Result<std::vector<PlanItem>> noItems(const ModeItemRequest&) { return std::vector<PlanItem>{}; }
 
 // Whether a builder reads the planning hints (a fill or satin chooses its
@@ -197,6 +250,8 @@ constexpr std::array kModeBuilders = {
     ModeBuilder{StitchMode::kManual, &manualItems, &never},
     ModeBuilder{StitchMode::kFill, &fillItems, &always},
     ModeBuilder{StitchMode::kSatin, &satinItems, &satinItemsReadHints},
+    ModeBuilder{StitchMode::kQuilt, &quiltItems, &never},
+    ModeBuilder{StitchMode::kApplique, &appliqueItems, &never},
     ModeBuilder{StitchMode::kNone, &noItems, &never},
 };
 

@@ -10,6 +10,7 @@
 #include "geometry/run_order.h"
 #include "geometry/symmetry.h"
 #include "plan/glyph_placement.h"
+#include "plan/satin_items.h"
 
 namespace tsr::plan {
 
@@ -128,7 +129,7 @@ void addStopAfterHint(const ObjectView& object, std::vector<PlanItem>& items) {
 // bean stitches (each stitch is sewn three times, so only every third
 // point starts a stitch), none for the wide styles whose pattern has a
 // fixed start.
-std::vector<int> ringSeams(const ObjectView& object, std::size_t count) {
+std::vector<int> ringSeams(const ObjectView& object, const PlanRun& run) {
   bool bean = false;
   if (const model::RunningParams* running = object.params().as<model::RunningParams>()) {
     const model::RunningStyle style = running->style;
@@ -139,9 +140,17 @@ std::vector<int> ringSeams(const ObjectView& object, std::size_t count) {
     bean = style == model::RunningStyle::kBean;
   } else if (const model::QuiltParams* quilt = object.params().as<model::QuiltParams>()) {
     bean = quilt->style == model::QuiltStyle::kBean;
+  } else if (const model::AppliqueParams* applique = object.params().as<model::AppliqueParams>();
+             applique && run.appliquePhase == "cover") {
+    // A satin cover that starts in an inner corner keeps that start: its
+    // fanned corner would be cut in two anywhere else.
+    if (applique->coverStitch == model::AppliqueCover::kSatin && object.path() && sharpStartCorner(*object.path())) {
+      return {};
+    }
+    bean = applique->coverStitch == model::AppliqueCover::kRunning && applique->coverRunBean;
   }
   std::vector<int> seams;
-  for (std::size_t i = 0; i < count; i += bean ? 3 : 1) seams.push_back(static_cast<int>(i));
+  for (std::size_t i = 0; i < run.points.size(); i += bean ? 3 : 1) seams.push_back(static_cast<int>(i));
   return seams;
 }
 
@@ -247,7 +256,7 @@ std::vector<PlanItem> orderObjectRuns(const ObjectView& object, std::vector<Plan
     if (run.routeSeams) {
       r.seams = *run.routeSeams;
     } else if (closed) {
-      r.seams = ringSeams(object, run.points.size());
+      r.seams = ringSeams(object, run);
     }
     r.trimBefore = run.trimBefore;
     r.forceTrimBefore = run.forceTrimBefore;

@@ -1,5 +1,7 @@
 #include "plan/plan_items.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "common/calculation_error.h"
@@ -46,6 +48,37 @@ TEST(PlanObjectItems, HintsChooseTheSeamOfARing) {
   EXPECT_EQ(items[0].run.points.front(), (Point{10, 10}));
   EXPECT_EQ(items[0].run.points.back(), (Point{10, 10}));
   EXPECT_EQ(items[0].run.orient, RunOrient::kFixed);
+}
+
+TEST(PlanObjectItems, AnAppliqueKeepsItsStepsInOrderAndEntersABeanCoverOnlyWhereAStitchStarts) {
+  Json params{{"mode", "applique"},         {"placementStitchLenMm", 2.5}, {"tackStitchLenMm", 2},
+              {"coverWidthMm", 3},          {"coverSpacingMm", 0.24},      {"fabricHex", "#d7a5c9"},
+              {"coverStitch", "running"},   {"coverRunStitchLenMm", 2.5},  {"coverRunBean", true}};
+  const Json object = square("ap", params);
+  const std::vector<PlanItem> plain = plan(object);
+  const std::vector<PlanItem> ordered = plan(object, PlanningHints{.startNear = Point{9.6, 5.2}, .trimMm = 8});
+  std::vector<std::string> shape;
+  for (const PlanItem& item : ordered) {
+    shape.push_back(item.type == PlanItem::Type::kStop ? item.stop.messageKey : *item.run.appliquePhase);
+  }
+  EXPECT_EQ(shape, (std::vector<std::string>{"placement", "applique.hint.placeFabric", "tack",
+                                             "applique.hint.trimFabric", "cover"}));
+  ASSERT_EQ(plain.size(), ordered.size());
+  const Polyline& before = plain.back().run.points;
+  const Polyline& after = ordered.back().run.points;
+  ASSERT_EQ(before.size(), after.size());
+  // The ordered cover is the ring turned to a new start; a bean repeats its
+  // points, so the turn itself is found, not the first equal point.
+  const std::size_t ring = before.size() - 1;
+  std::optional<std::size_t> turn;
+  for (std::size_t k = 0; k < ring && !turn; ++k) {
+    bool same = true;
+    for (std::size_t i = 0; i < after.size() && same; ++i) same = after[i] == before[(k + i) % ring];
+    if (same) turn = k;
+  }
+  ASSERT_TRUE(turn);
+  EXPECT_NE(*turn, 0u);
+  EXPECT_EQ(*turn % 3, 0u);
 }
 
 TEST(PlanObjectItems, BastingRunsTrimAndHaveNoTies) {

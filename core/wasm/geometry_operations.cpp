@@ -21,6 +21,7 @@
 #include <string>
 
 #include "geometry/boolean.h"
+#include "geometry/contour.h"
 #include "geometry/cubic.h"
 #include "geometry/curve_fit.h"
 #include "geometry/miter_offset.h"
@@ -590,6 +591,92 @@ Result<Json> runClosePackedRegion(const CallArgs& a, OperationContext& c) {
   return packedRegionJson(TSR_TRY(closeRegion(region, d, balanceArg(a, 2))), c.buffers);
 }
 
+// Contours: a source is {rings, lines} as contourSource answers it.
+Result<geometry::ContourSource> contourSourceOf(const Json& value, PointBudget& budget) {
+  if (!value.is_object()) return failure("a contour source must be a record {rings, lines}");
+  geometry::ContourSource source;
+  source.rings = TSR_TRY(pointListsOf(value.value("rings", Json()), budget, "rings"));
+  source.lines = TSR_TRY(pointListsOf(value.value("lines", Json()), budget, "lines"));
+  // Each ring point becomes an edge and an arc, each line point a disc.
+  std::size_t pieces = 0;
+  for (const Polyline& ring : source.rings) pieces += ring.size() * (2 + kDiscVertices / 2);
+  for (const Polyline& line : source.lines) pieces += line.size() * (kDiscVertices + 4);
+  PointBudget grown(kMaxCallPoints);
+  TSR_TRY(grown.take(pieces));
+  return source;
+}
+
+Json contourSourceJson(const geometry::ContourSource& source) {
+  Json out = jsonRecord(2);
+  out["rings"] = pointListsJson(source.rings);
+  out["lines"] = pointListsJson(source.lines);
+  return out;
+}
+
+// (paths)
+Result<Json> runContourSource(const CallArgs& a, OperationContext&) {
+  PointBudget budget(kMaxCallPoints);
+  std::vector<Path> paths;
+  for (const PathRef& path : TSR_TRY(pathsOf(arg(a, 0), budget, "paths"))) paths.push_back(*path);
+  return contourSourceJson(geometry::contourSource(paths));
+}
+
+// (source, d, smoothing = 0, balanced = false, minArea = 5)
+Result<Json> runContourOffset(const CallArgs& a, OperationContext&) {
+  PointBudget budget(kMaxCallPoints);
+  const geometry::ContourSource source = TSR_TRY(contourSourceOf(arg(a, 0), budget));
+  const double d = TSR_TRY(numberArg(a, 1, "d"));
+  const double smoothing = TSR_TRY(optionalNumber(a, 2, "smoothing", 0));
+  const double minArea = TSR_TRY(optionalNumber(a, 4, "minArea", geometry::kContourMinRingAreaMm2));
+  const auto rings = geometry::contourOffset(source, d, smoothing, balanceArg(a, 3), minArea);
+  return rings ? pointListsJson(*rings) : Json();
+}
+
+// (source, d, smoothing = 0, balanced = false)
+Result<Json> runContourPath(const CallArgs& a, OperationContext&) {
+  PointBudget budget(kMaxCallPoints);
+  const geometry::ContourSource source = TSR_TRY(contourSourceOf(arg(a, 0), budget));
+  const double d = TSR_TRY(numberArg(a, 1, "d"));
+  const double smoothing = TSR_TRY(optionalNumber(a, 2, "smoothing", 0));
+  return optionalPathJson(geometry::contourPath(source, d, smoothing, balanceArg(a, 3)));
+}
+
+// (ring, closed, handleFactor = 0.2, maxTurnDeg = 60)
+Result<Json> runSmoothCornerPath(const CallArgs& a, OperationContext&) {
+  PointBudget budget(kMaxCallPoints);
+  const Polyline ring = TSR_TRY(pointsOf(arg(a, 0), budget));
+  const double factor = TSR_TRY(optionalNumber(a, 2, "handleFactor", 0.2));
+  const double maxTurn = TSR_TRY(optionalNumber(a, 3, "maxTurnDeg", 60));
+  const auto closure = flagArg(a, 1) ? geometry::Closure::kClosed : geometry::Closure::kOpen;
+  return subpathJson(geometry::smoothCornerPath(ring, closure, factor, maxTurn));
+}
+
+Result<Json> runRingsSelfIntersect(const CallArgs& a, OperationContext&) {
+  PointBudget budget(kMaxCallPoints);
+  const std::vector<Polyline> rings = TSR_TRY(pointListsOf(arg(a, 0), budget, "rings"));
+  return Json(TSR_TRY(geometry::ringsSelfIntersect(rings)));
+}
+
+Result<Json> runRingNestingDepth(const CallArgs& a, OperationContext&) {
+  PointBudget budget(kMaxCallPoints);
+  const std::vector<Polyline> rings = TSR_TRY(pointListsOf(arg(a, 0), budget, "rings"));
+  Json out = Json::array();
+  for (int depth : TSR_TRY(geometry::ringNestingDepth(rings))) out.push_back(depth);
+  return out;
+}
+
+// (path, d) → {rings} or {rings: [], error: "invalid" | "limit"}; the
+// path's preparation is kept by its record.
+Result<Json> runAllowanceOutline(const CallArgs& a, OperationContext&) {
+  const PathRef path = TSR_TRY(a.path(0));
+  const double d = arg(a, 1).is_number() ? arg(a, 1).get<double>() : std::nan("");
+  const geometry::AllowanceResult result = geometry::allowanceOutline(path, d);
+  Json out = jsonRecord(2);
+  out["rings"] = pointListsJson(result.rings);
+  if (result.error) out["error"] = *result.error;
+  return out;
+}
+
 const std::array kOperations = {
     Operation{"flattenPath", runFlattenPath},
     Operation{"pathKey", runPathKey},
@@ -613,6 +700,13 @@ const std::array kOperations = {
     Operation{"ringHoleFlags", runRingHoleFlags},
     Operation{"fitSmoothPath", runFitSmoothPath},
     Operation{"fitCubics", runFitCubics},
+    Operation{"contourSource", runContourSource},
+    Operation{"contourOffset", runContourOffset},
+    Operation{"contourPath", runContourPath},
+    Operation{"smoothCornerPath", runSmoothCornerPath},
+    Operation{"ringsSelfIntersect", runRingsSelfIntersect},
+    Operation{"ringNestingDepth", runRingNestingDepth},
+    Operation{"allowanceOutline", runAllowanceOutline},
 };
 
 }  // namespace

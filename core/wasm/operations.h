@@ -64,6 +64,8 @@ std::span<const Operation> planOperations();
 std::span<const Operation> machineOperations();
 std::span<const Operation> fillOperations();
 std::span<const Operation> satinOperations();
+std::span<const Operation> quiltOperations();
+std::span<const Operation> appliqueOperations();
 std::span<const Operation> cacheOperations();
 
 // The JSON form of an error for the interface: {message, stage,

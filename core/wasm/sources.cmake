@@ -23,6 +23,8 @@ list(APPEND TSR_CORE_SOURCES
   wasm/machine_operations.cpp
   wasm/fill_operations.cpp
   wasm/satin_operations.cpp
+  wasm/quilt_operations.cpp
+  wasm/applique_operations.cpp
   wasm/cache_operations.cpp
 )
 list(APPEND TSR_CORE_TESTS

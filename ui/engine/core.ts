@@ -15,6 +15,7 @@ import coreWasmUrl from '../../build/wasm/tessaryn-core.wasm?url';
 import type { Diagnostic } from '../model/plan';
 import { ARRANGEMENT_OPERATIONS, type ArrangementOperations } from './operations/arrangement';
 import { AnswerShapeError, type Operation, type OperationTable, bindOperations } from './operations/bridge';
+import { APPLIQUE_OPERATIONS, type AppliqueOperations } from './operations/applique';
 import { CACHE_OPERATIONS, type CacheOperations } from './operations/caches';
 import { FILE_OPERATIONS, type FileOperations } from './operations/files';
 import { FILL_OPERATIONS, type FillOperations } from './operations/fill';
@@ -22,6 +23,7 @@ import { GEOMETRY_OPERATIONS, type GeometryOperations } from './operations/geome
 import { MACHINE_OPERATIONS, type MachineOperations } from './operations/machine';
 import { MODEL_OPERATIONS, type ModelOperations } from './operations/model';
 import { PLAN_OPERATIONS, type PlanOperations } from './operations/plan';
+import { QUILT_OPERATIONS, type QuiltOperations } from './operations/quilt';
 import { ROUTING_OPERATIONS, type RoutingOperations } from './operations/routing';
 import { SATIN_OPERATIONS, type SatinOperations } from './operations/satin';
 import { type EncodedCall, RecordWire, RecordWireError } from './records';
@@ -70,6 +72,8 @@ export interface CoreOperations
     MachineOperations,
     FillOperations,
     SatinOperations,
+    QuiltOperations,
+    AppliqueOperations,
     CacheOperations,
     ArrangementOperations {}
 
@@ -84,6 +88,8 @@ export const CORE_OPERATIONS: OperationTable<CoreOperations> = {
   ...MACHINE_OPERATIONS,
   ...FILL_OPERATIONS,
   ...SATIN_OPERATIONS,
+  ...QUILT_OPERATIONS,
+  ...APPLIQUE_OPERATIONS,
   ...CACHE_OPERATIONS,
   ...ARRANGEMENT_OPERATIONS,
 };

@@ -27,6 +27,18 @@ export interface CoveredPart {
   readonly rest: Path | null;
 }
 
+/** The outer rings (holes left out) and open lines that a contour grows around. */
+export interface ContourSource {
+  readonly rings: Point[][];
+  readonly lines: Point[][];
+}
+
+/** A seam allowance, or why there is none ("invalid" or "limit", with no rings). */
+export interface AllowanceOutline {
+  readonly rings: Point[][];
+  readonly error?: 'invalid' | 'limit';
+}
+
 export interface GeometryOperations {
   flattenPath(path: Path, tolerance: number): Polyline[];
   pathKey(path: Path): string;
@@ -70,6 +82,17 @@ export interface GeometryOperations {
    * first object takes, or null when the ends cannot be joined.
    */
   joinPathEnds(first: Path, a: NodeEnd, second: Path | null, b: NodeEnd): { readonly path: Path } | null;
+  contourSource(paths: readonly Path[]): ContourSource;
+  /** The grown outer rings at distance d; null when nothing of at least minArea (default 5 mm²) is left. */
+  contourOffset(source: ContourSource, d: number, smoothing?: number, balanced?: boolean, minArea?: number): Point[][] | null;
+  /** contourOffset's rings as smooth closed subpaths; null when there are none. */
+  contourPath(source: ContourSource, d: number, smoothing?: number, balanced?: boolean): Path | null;
+  smoothCornerPath(ring: Ring, closed: boolean, handleFactor?: number, maxTurnDeg?: number): Subpath;
+  /** Fails with "limit" past 2,000,000 pair tests. */
+  ringsSelfIntersect(rings: readonly Ring[]): boolean;
+  ringNestingDepth(rings: readonly Ring[]): number[];
+  /** Every ring grown outward (holes shrunk) by d, topology kept; kept per path record. */
+  allowanceOutline(path: Path, d: number): AllowanceOutline;
 }
 
 /** An end of an open subpath: the subpath's index and that of its first or last anchor. */
@@ -205,4 +228,13 @@ export const GEOMETRY_OPERATIONS: OperationTable<GeometryOperations> = {
   smoothPath: {},
   removeHoles: {},
   joinPathEnds: {},
+  contourSource: {},
+  contourOffset: { request: (source, d, smoothing, balanced, minArea) => [source, d, smoothing ?? 0, balanced === true, minArea ?? 5] },
+  contourPath: { request: (source, d, smoothing, balanced) => [source, d, smoothing ?? 0, balanced === true] },
+  smoothCornerPath: {
+    request: (ring, closed, handleFactor, maxTurnDeg) => [ring, closed, handleFactor ?? 0.2, maxTurnDeg ?? 60],
+  },
+  ringsSelfIntersect: {},
+  ringNestingDepth: {},
+  allowanceOutline: {},
 };
