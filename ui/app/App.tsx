@@ -1,27 +1,23 @@
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
+import { useStore } from 'zustand';
 import { startOpenedFiles } from '../documents/opened-files';
-import { type ActionContext, actionAbout, actionHelp, actionSettings, editorActions, installActionKeys } from '../editor/actions';
-import { installLeaveGuard } from '../editor/editor-guards';
+import { installLeaveGuard, setUnsavedChangesSource } from '../editor/editor-guards';
 import { HelpView } from '../help/HelpView';
 import { TermsAcceptanceGate } from '../help/TermsAcceptanceGate';
 import { termsAcceptanceNeeded } from '../help/terms';
 import { applyStatusBarHidden } from '../host/appearance';
 import { isTouchPrimary } from '../host/platform';
-import { type MessageKey, translate, useLocale } from '../messages/i18n';
+import { translate, useLocale } from '../messages/i18n';
 import { settingsStore } from '../model/settings/settings-store';
-import { AboutDialog } from '../panels/AboutDialog/AboutDialog';
-import { DesktopUpdateNotice } from '../panels/DesktopUpdateNotice/DesktopUpdateNotice';
-import { SettingsDialog } from '../panels/SettingsDialog/SettingsDialog';
+import { WindowShell } from '../shell/WindowShell';
+import type { ShellContext } from '../shell/shell-context';
 import { StartupScreen } from './StartupScreen';
-import { WindowFrame } from './WindowFrame';
 import { checkEngine } from './engine-check';
+import { startEditor } from './start-editor';
 import { startSessionRestore } from './session-restore';
 import './editor-root.css';
 
 type RestoreState = 'running' | 'failed' | 'done';
-type DialogState = 'settings' | 'about' | null;
-
-const MENU = [actionHelp, actionAbout, actionSettings];
 
 let engineCheckStarted = false;
 
@@ -34,25 +30,23 @@ export default function App() {
   const locale = useLocale();
   const [termsNeeded, setTermsNeeded] = useState(termsAcceptanceNeeded);
   const [restore, setRestore] = useState<RestoreState>('running');
-  const [toast, setToast] = useState<{ key: MessageKey; kind: 'ok' | 'err' } | null>(null);
-  const [inlineHelp, setInlineHelp] = useState(false);
-  const [dialog, setDialog] = useState<DialogState>(null);
-  const closeDialog = useCallback(() => setDialog(null), []);
-  const actionContext = useMemo<ActionContext>(
-    () => ({ openDialog: (kind) => (kind === 'help' ? setInlineHelp(true) : setDialog(kind)) }),
-    [],
-  );
+  const [context, setContext] = useState<ShellContext | null>(null);
 
   const runRestore = useCallback(() => {
     setRestore('running');
-    startSessionRestore().then(
-      (result) => {
+    Promise.all([startEditor(), startSessionRestore()]).then(
+      ([started, result]) => {
+        setContext(started);
         setRestore('done');
+        const notify = started.notify;
         if (result.storageWarning) {
-          setToast({ key: result.storageWarning === 'failed' ? 'project.autosaveFailed' : 'project.autosavePartial', kind: 'err' });
-        } else if (result.restoredTabs > 0) setToast({ key: 'project.restored', kind: 'ok' });
+          notify('err', translate(result.storageWarning === 'failed' ? 'project.autosaveFailed' : 'project.autosavePartial'));
+        } else if (result.restoredTabs > 0) notify('ok', translate('project.restored'));
       },
-      () => setRestore('failed'),
+      (error: unknown) => {
+        console.error('Tessaryn: the editor could not start', error);
+        setRestore('failed');
+      },
     );
   }, []);
 
@@ -66,22 +60,11 @@ export default function App() {
     }
   }, [runRestore]);
 
-  // The guard holds the actions' keys back while a start-up screen, a
-  // dialog or a colour picker is up.
   useEffect(() => {
-    const stopActionKeys = installActionKeys(editorActions, actionContext);
-    const stopLeaveGuard = installLeaveGuard();
-    return () => {
-      stopActionKeys();
-      stopLeaveGuard();
-    };
-  }, [actionContext]);
-
-  useEffect(() => {
-    if (!toast) return;
-    const timer = setTimeout(() => setToast(null), 4500);
-    return () => clearTimeout(timer);
-  }, [toast]);
+    if (!context) return;
+    setUnsavedChangesSource(() => context.editor.getState().anyDirty() || context.stitchFiles.getState().anyDirty());
+    return installLeaveGuard();
+  }, [context]);
 
   if (termsNeeded) {
     return (
@@ -90,32 +73,27 @@ export default function App() {
       </div>
     );
   }
-  if (inlineHelp) {
+  if (restore !== 'done' || !context) {
+    return <StartupScreen restoring onRetry={restore === 'failed' ? runRestore : undefined} />;
+  }
+  return <EditorWindow key={locale} context={context} />;
+}
+
+function EditorWindow({ context }: { context: ShellContext }) {
+  // The start-up measurements wait for this line in the web view's console.
+  useEffect(() => console.info('Tessaryn: editor window ready'), []);
+  const helpOpen = useStore(context.shell, (s) => s.dialog?.kind === 'help');
+  const loading = useStore(context.view, (s) => s.workBusy === 'load');
+  if (helpOpen) {
     return (
       <div className={shellClass()}>
-        <HelpView onClose={() => setInlineHelp(false)} />
+        <HelpView onClose={() => context.shell.getState().closeDialog()} />
       </div>
     );
   }
-  if (restore === 'running') return <StartupScreen restoring />;
-  if (restore === 'failed') return <StartupScreen restoring onRetry={runRestore} />;
   return (
-    <div key={locale} className="editor-root">
-      <WindowFrame>
-        {MENU.map((action) => (
-          <button key={action.name} type="button" className="btn" onClick={() => action.perform(actionContext)}>
-            {translate(action.label)}
-          </button>
-        ))}
-      </WindowFrame>
-      {dialog === 'settings' && <SettingsDialog onClose={closeDialog} />}
-      {dialog === 'about' && <AboutDialog onClose={closeDialog} />}
-      <DesktopUpdateNotice />
-      {toast && (
-        <div className={`toast toast-${toast.kind}`} role="status">
-          {translate(toast.key)}
-        </div>
-      )}
+    <div className={shellClass(loading ? ' is-tab-hold' : '')}>
+      <WindowShell context={context} />
     </div>
   );
 }

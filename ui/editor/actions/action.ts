@@ -6,18 +6,33 @@
  *   export const actionAbout = register({
  *     name: 'about',
  *     label: 'about.menu',
- *     perform: (context) => context.openDialog('about'),
+ *     perform: (context) => context.openDialog({ kind: 'about' }),
  *   });
  */
+import type { Core } from '../../engine/core';
 import type { MessageKey } from '../../messages/i18n';
+import type { StitchFileStore } from '../../machine-export/stitch-file-store';
+import type { DialogRequest, ToastKind } from '../../shell/shell-store';
+import type { EditorStore } from '../store/editor-store';
+import type { ViewStore } from '../view-store';
 
-/** The dialogs that the window's one dialog slot shows; "help" is the manual inside the window. */
-export type DialogKind = 'help' | 'about' | 'settings';
-
-/** What an action may do to the window around the editor. */
+/** What an action may reach: the window's dialog and toast slots and the editor's stores. */
 export interface ActionContext {
   /** Shows the dialog in the window's slot, in place of any other. */
-  openDialog(kind: DialogKind): void;
+  openDialog(request: DialogRequest): void;
+  notify(kind: ToastKind, text: string): void;
+  readonly core: Core;
+  readonly editor: EditorStore;
+  readonly stitchFiles: StitchFileStore;
+  readonly view: ViewStore;
+}
+
+/** Where an action's key works. */
+export enum KeyScope {
+  /** Only on the design: not while typing, not over a modal, a start-up screen or a colour picker, not on a stitch-file tab. */
+  Design,
+  /** Also while typing and on a stitch-file tab; only a modal holds it back. */
+  Window,
 }
 
 export interface Action {
@@ -26,5 +41,7 @@ export interface Action {
   readonly label: MessageKey;
   perform(context: ActionContext): void;
   /** True for the key presses that run the action; absent for actions without a key. */
-  keyTest?(event: KeyboardEvent): boolean;
+  keyTest?(event: KeyboardEvent, context: ActionContext): boolean;
+  /** Design unless given. */
+  readonly keyScope?: KeyScope;
 }

@@ -126,12 +126,16 @@ export interface Bounds {
 
 /** The box of the objects' flattened paths, or null when they have no points. */
 export function boundsOf(e: Edit, objects: readonly DesignObject[]): Bounds | null {
+  return outlineBounds(e.env.core, objects);
+}
+
+export function outlineBounds(core: Pick<EditorEnv['core'], 'flattenPath'>, objects: readonly DesignObject[]): Bounds | null {
   let minX = Infinity;
   let minY = Infinity;
   let maxX = -Infinity;
   let maxY = -Infinity;
   for (const object of objects) {
-    for (const line of e.env.core.flattenPath(object.path, 0.1)) {
+    for (const line of core.flattenPath(object.path, 0.1)) {
       for (const p of line.points) {
         minX = Math.min(minX, p.x);
         minY = Math.min(minY, p.y);

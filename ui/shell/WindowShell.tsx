@@ -1,0 +1,64 @@
+import { useEffect } from 'react';
+import { useStore } from 'zustand';
+import { type ActionContext, editorActions, installActionKeys } from '../editor/actions';
+import { notAvailable } from '../editor/actions/not-available';
+import { DesktopUpdateNotice } from '../panels/DesktopUpdateNotice/DesktopUpdateNotice';
+import { DialogSlot, dialogBuilt } from './DialogSlot';
+import { Sidebar } from './Sidebar';
+import { StatusBar } from './StatusBar';
+import { TabBar } from './TabBar';
+import { ToastSlot } from './Toast';
+import { ToolRail } from './ToolRail';
+import { Toolbar } from './Toolbar';
+import { WorkBusy } from './WorkBusy';
+import { startOpenRoads } from './open-files';
+import { type ShellContext, ShellContextValue } from './shell-context';
+import type { ShellStore } from './shell-store';
+import './shell.css';
+
+export type ShellParts = Omit<ActionContext, 'openDialog' | 'notify'> & { readonly shell: ShellStore };
+
+/** The context every part of the window gets: dialogs this build lacks answer with a toast. */
+export function shellContext(parts: ShellParts): ShellContext {
+  const { shell } = parts;
+  const context: ShellContext = {
+    ...parts,
+    notify: (kind, text) => shell.getState().notify(kind, text),
+    openDialog: (request) => (dialogBuilt(request.kind) ? shell.getState().openDialog(request) : notAvailable(context)),
+  };
+  return context;
+}
+
+/** The editor window: toolbar, tab bar, tool rail, canvas, sidebar and status bar. */
+export function WindowShell({ context }: { context: ShellContext }) {
+  const stitchTab = useStore(context.stitchFiles, (s) => s.activeId !== null);
+  useEffect(() => installActionKeys(editorActions, context), [context]);
+  useEffect(() => startOpenRoads(context), [context]);
+
+  return (
+    <ShellContextValue.Provider value={context}>
+      <div className="editor-layout">
+        <Toolbar />
+        <TabBar />
+        {stitchTab ? (
+          <section className="stitch-file-view canvas-wrap">
+            <WorkBusy />
+          </section>
+        ) : (
+          <>
+            <ToolRail />
+            {/* The canvas fills this region. */}
+            <main className="canvas-area canvas-wrap">
+              <WorkBusy />
+            </main>
+          </>
+        )}
+        <Sidebar />
+        <StatusBar core={context.core} />
+      </div>
+      <DialogSlot />
+      <DesktopUpdateNotice />
+      <ToastSlot />
+    </ShellContextValue.Provider>
+  );
+}

@@ -1,0 +1,144 @@
+import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { type Core, loadCoreFromBytes } from '../engine/core';
+import { readCoreWasm } from '../engine/testing';
+import { type RecordingContext, testActionContext } from '../editor/actions/testing';
+import { exportFileName, safeFileStem, stemOf } from './file-names';
+import { createShellStore } from './shell-store';
+import { exceedsHoop, sizeText } from './status';
+import { type TabRoads, activateTab, addDesignTab, closeStripTab, renamedTo, tabStrip } from './tab-strip';
+
+let core: Core;
+beforeAll(async () => {
+  core = await loadCoreFromBytes(readCoreWasm());
+});
+
+describe('toast slot', () => {
+  it('a new toast replaces the shown one under a new id; an old timer does not dismiss it', () => {
+    let clock = 1000;
+    const shell = createShellStore(() => clock);
+    shell.getState().notify('ok', 'first');
+    const first = shell.getState().toast!;
+    shell.getState().notify('err', 'second');
+    const second = shell.getState().toast!;
+    expect(second).toMatchObject({ kind: 'err', text: 'second' });
+    expect(second.id).toBeGreaterThan(first.id);
+    shell.getState().dismissToast(first.id);
+    expect(shell.getState().toast).toBe(second);
+    clock = 5000;
+    shell.getState().dismissToast(second.id);
+    expect(shell.getState().toast).toBeNull();
+  });
+});
+
+describe('tab strip', () => {
+  let context: RecordingContext;
+  let confirmAnswer: boolean;
+  let asked: number;
+  let roads: TabRoads;
+  const strip = () => tabStrip(context.editor.getState(), context.stitchFiles.getState());
+  const openStitch = (id: string) =>
+    context.stitchFiles.getState().openDoc({ name: `file ${id}`, sourceFormat: 'dst', blocks: [], palette: [] }, id);
+
+  beforeEach(() => {
+    context = testActionContext(core);
+    confirmAnswer = true;
+    asked = 0;
+    roads = { editor: context.editor.getState, files: context.stitchFiles.getState, confirmDiscard: () => (asked++, confirmAnswer) };
+  });
+
+  it('lists design tabs before stitch-file tabs; only one of them is active', () => {
+    context.editor.getState().newTab();
+    openStitch('s1');
+    const tabs = strip().tabs;
+    expect(tabs.map((t) => [t.kind, t.active])).toEqual([
+      ['design', false],
+      ['design', false],
+      ['stitch', true],
+    ]);
+    activateTab(roads, tabs[0]!);
+    expect(strip().tabs.map((t) => t.active)).toEqual([true, false, false]);
+  });
+
+  it('the one design tab has no close button until a second document opens', () => {
+    expect(strip().tabs[0]!.closable).toBe(false);
+    expect(closeStripTab(roads, strip().tabs[0]!)).toBe(false);
+    openStitch('s1');
+    expect(strip().tabs.every((t) => t.closable)).toBe(true);
+  });
+
+  it('asks before closing a dirty tab and keeps it when the answer is no', () => {
+    context.editor.getState().newTab();
+    context.editor.getState().setDesignName('Rose');
+    const dirty = strip().tabs[1]!;
+    expect(dirty.dirty).toBe(true);
+    confirmAnswer = false;
+    expect(closeStripTab(roads, dirty)).toBe(false);
+    expect(strip().tabs).toHaveLength(2);
+    confirmAnswer = true;
+    expect(closeStripTab(roads, dirty)).toBe(true);
+    expect(strip().tabs).toHaveLength(1);
+    expect(asked).toBe(2);
+  });
+
+  it('closing the last design tab shows the first stitch-file tab; closing the last stitch tab brings a design tab', () => {
+    openStitch('s1');
+    activateTab(roads, strip().tabs[0]!);
+    closeStripTab(roads, strip().tabs[0]!);
+    expect(strip().tabs.map((t) => [t.kind, t.active])).toEqual([['stitch', true]]);
+    closeStripTab(roads, strip().tabs[0]!);
+    expect(strip().tabs.map((t) => [t.kind, t.active])).toEqual([['design', true]]);
+  });
+
+  it('"+" stops at ten documents, design and stitch-file tabs counted together', () => {
+    for (let i = 0; i < 5; i++) openStitch(`s${i}`);
+    for (let i = 0; i < 4; i++) expect(addDesignTab(roads)).toBe(true);
+    expect(strip().full).toBe(true);
+    expect(addDesignTab(roads)).toBe(false);
+    expect(strip().tabs).toHaveLength(10);
+  });
+
+  it('a rename to blanks keeps the old name', () => {
+    expect([renamedTo('  Tulip '), renamedTo('   '), renamedTo('')]).toEqual(['Tulip', null, null]);
+  });
+});
+
+describe('file names', () => {
+  it.each([
+    ['Rose', 'Rose'],
+    ['  Rose  ', 'Rose'],
+    ['a/b:c*?', 'a-b-c--'],
+    ['CON', '_CON'],
+    ['lpt9.old', '_lpt9.old'],
+    ['Console', 'Console'],
+    ['...', 'design'],
+    [' - - ', 'design'],
+    ['.hidden.', 'hidden'],
+    ['Line\u0001break', 'Line-break'],
+    ['Cafe\u0301', 'Café'],
+  ])('the stem of %j is %j', (name, stem) => {
+    expect(safeFileStem(name)).toBe(stem);
+  });
+
+  it('an export is named by the local minute and the stem', () => {
+    expect(exportFileName('Rose', 'dst', new Date(2026, 0, 5, 7, 3))).toBe('20260105-0703_Rose.dst');
+    expect(stemOf('/home/a/Tulip.tsr')).toBe('Tulip');
+    expect(stemOf('C:\\x\\Tulip.v2.tsr')).toBe('Tulip.v2');
+  });
+});
+
+describe('status figures', () => {
+  const hoop = { widthMm: 100, heightMm: 100 };
+  const box = (reach: number) => ({ minX: -50, minY: -10, maxX: 50 + reach, maxY: 10 });
+  it.each([
+    [0, false],
+    [0.005, false],
+    [0.02, true],
+  ])('a design %f mm past the hoop edge warns: %s', (reach, warns) => {
+    expect(exceedsHoop(box(reach), hoop)).toBe(warns);
+  });
+
+  it('sizes read width × height in millimetres with one decimal', () => {
+    expect(sizeText({ minX: 0, minY: 0, maxX: 12.34, maxY: 4 })).toBe('12.3 × 4 mm');
+    expect(sizeText(null)).toBe('—');
+  });
+});
