@@ -79,6 +79,7 @@ run_checks() {  # suite command...
 
 run_checks window scripts/window-smoke.sh
 run_checks second-launch scripts/second-launch-smoke.sh
+run_checks recovery scripts/recovery-smoke.sh
 # Every benchmark program, native and WebAssembly, runs each benchmark once
 # briefly; the figures themselves come from `make bench`.
 run_checks benchmarks scripts/run-benchmarks.sh --check

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "geometry/polyline.h"
+#include "geometry/segment_index.h"
 #include "geometry/test_shapes.h"
+#include "tests/satin_letters.h"
 
 namespace tsr::geometry {
 namespace {
@@ -64,6 +67,82 @@ TEST(RasterSkeleton, PlusGivesFourArmsAtOneJunction) {
     const double outer = std::max(length(b.points.front()), length(b.points.back()));
     EXPECT_LT(inner, 1.0);
     EXPECT_GT(outer, 13.5);
+  }
+}
+
+// A stem meeting a bar no wider than itself: the stem's thinned line
+// reaches the bar's, traced already, beside the junction. Ending there
+// without a junction would leave the stem's end free, to be extended
+// straight on through the bar.
+TEST(RasterSkeleton, AStrokeMeetingANarrowerOneEndsAtTheJunction) {
+  struct Case {
+    const char* name;
+    double stem;
+    double bar;
+  } cases[] = {
+      {"a stem wider than the bar", 5, 4},
+      {"a stem as wide as the bar", 4, 4},
+      {"a stem narrower than the bar", 4, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double h = c.stem / 2;
+    const Polyline tee = {{0, 0}, {28, 0}, {28, c.bar}, {14 + h, c.bar}, {14 + h, 40}, {14 - h, 40}, {14 - h, c.bar},
+                          {0, c.bar}};
+    const std::vector<SkeletonBranch> branches = skeletonOf({tee}, {.pxPerMm = 8});
+    ASSERT_EQ(branches.size(), 3u);
+    // Every branch has one end at the junction inside the bar, and none
+    // reaches the bar's far edge.
+    for (const SkeletonBranch& b : branches) {
+      const Point near = distance(b.points.front(), {14, c.bar / 2}) < distance(b.points.back(), {14, c.bar / 2})
+                             ? b.points.front()
+                             : b.points.back();
+      EXPECT_LT(distance(near, {14, c.bar / 2}), c.stem / 2);
+      for (Point p : b.points) EXPECT_GT(p.y, c.bar / 4);
+    }
+  }
+}
+
+double distanceToLine(Point p, const Polyline& line) {
+  double best = std::numeric_limits<double>::infinity();
+  for (std::size_t k = 1; k < line.size(); ++k) best = std::min(best, pointSegmentDistance(p, line[k - 1], line[k]));
+  return best;
+}
+
+// How far along a branch, more than 1 mm from its ends, it runs within a
+// pixel of another branch.
+double sharedLength(const SkeletonBranch& branch, const SkeletonBranch& other, double pixel) {
+  const Polyline line = resamplePolyline(branch.points, 0.1);
+  const double total = polylineLength(line);
+  double along = 0, shared = 0;
+  for (std::size_t k = 1; k < line.size(); ++k) {
+    const double step = distance(line[k - 1], line[k]);
+    along += step;
+    if (along > 1 && along < total - 1 && distanceToLine(line[k], other.points) < pixel) shared += step;
+  }
+  return shared;
+}
+
+// Thinning leaves short spurs along a stroke whose walks run into the line
+// traced before them, and strokes meet wider ones beside their junction.
+// Each walk must end where it meets the traced line: walking on along it
+// lays the same stretch again for every spur, and stopping there without a
+// junction leaves a free end that is extended along the other stroke.
+TEST(RasterSkeleton, NoStretchOfALetterIsTracedTwice) {
+  for (const tsr::testing::SatinShape& shape : tsr::testing::satinShapes()) {
+    std::vector<Polyline> rings;
+    for (const FlatPolyline& line : flattenPath(*shape.path, 0.05)) {
+      if (line.closed) rings.push_back(line.points);
+    }
+    for (double pxPerMm : {8.0, 12.0}) {
+      SCOPED_TRACE(shape.name + " at " + std::to_string(pxPerMm) + " px/mm");
+      const std::vector<SkeletonBranch> branches = skeletonOf(rings, {.pxPerMm = pxPerMm, .pruneMinMm = 0.8});
+      for (std::size_t i = 0; i < branches.size(); ++i) {
+        for (std::size_t j = 0; j < branches.size(); ++j) {
+          if (i != j) EXPECT_LT(sharedLength(branches[i], branches[j], 1 / pxPerMm), 1) << i << " along " << j;
+        }
+      }
+    }
   }
 }
 

@@ -79,7 +79,11 @@ const DeletableTable& deletableTable() {
 
 void thin(std::vector<std::uint8_t>& mask, int w, int h) {
   const DeletableTable& lookup = deletableTable();
+  // Border pixels are never cleared: marking them listed keeps them off the
+  // work list without a bounds test for every neighbour of a cleared pixel.
   std::vector<std::uint8_t> listed(mask.size(), 0);
+  for (int i = 0; i < w; ++i) listed[i] = listed[static_cast<std::size_t>(h - 1) * w + i] = 1;
+  for (int j = 0; j < h; ++j) listed[static_cast<std::size_t>(j) * w] = listed[static_cast<std::size_t>(j) * w + w - 1] = 1;
   std::vector<int> work;
   for (int j = 1; j < h - 1; ++j) {
     for (int i = 1; i < w - 1; ++i) {
@@ -90,6 +94,7 @@ void thin(std::vector<std::uint8_t>& mask, int w, int h) {
       }
     }
   }
+  const std::array<int, 8> around{-w, -w + 1, 1, w + 1, w, w - 1, -1, -w - 1};
   std::vector<int> marked, kept;
   bool deleted = true;
   while (deleted) {
@@ -97,13 +102,15 @@ void thin(std::vector<std::uint8_t>& mask, int w, int h) {
     for (int sub = 0; sub < 2; ++sub) {
       marked.clear();
       kept.clear();
+      const std::array<bool, 256>& now = lookup.table[sub];
+      const std::array<bool, 256>& next = lookup.table[1 - sub];
       for (int p : work) {
         const int code = mask[p] ? neighbourCode(mask.data(), w, p) : 0;
         if (!mask[p]) {
           listed[p] = 0;
-        } else if (lookup.table[sub][code]) {
+        } else if (now[code]) {
           marked.push_back(p);
-        } else if (lookup.table[1 - sub][code]) {
+        } else if (next[code]) {
           kept.push_back(p);
         } else {
           // Neither subiteration can take it until a neighbour goes, and a
@@ -117,11 +124,9 @@ void thin(std::vector<std::uint8_t>& mask, int w, int h) {
         listed[p] = 0;
       }
       for (int p : marked) {
-        const int i = p % w, j = p / w;
-        for (int k = 0; k < 8; ++k) {
-          const int ni = i + kRingDx[k], nj = j + kRingDy[k];
-          const int q = nj * w + ni;
-          if (offBorder(ni, nj, w, h) && mask[q] && !listed[q]) {
+        for (int offset : around) {
+          const int q = p + offset;
+          if (mask[q] && !listed[q]) {
             listed[q] = 1;
             kept.push_back(q);
           }
@@ -161,7 +166,7 @@ class Tracer {
     for (int p = 0; p < m_w * m_h; ++p) {
       if (m_class[p] == PixelClass::kPath && !m_taken[p]) traceCycle(p);
     }
-    return std::move(m_branches);
+    return splitAtMerges();
   }
 
  private:
@@ -204,8 +209,42 @@ class Tracer {
     }
   }
 
+  // The branches cut at every pixel where a walk met a stretch traced
+  // before, so that the walk's end meets the two pieces there: a junction.
+  // A closed branch cut there opens into a loop from that pixel round to it.
+  std::vector<PixelBranch> splitAtMerges() {
+    if (m_merges.empty()) return std::move(m_branches);
+    std::vector<PixelBranch> out;
+    for (PixelBranch& branch : m_branches) {
+      std::vector<int>& pixels = branch.pixels;
+      if (branch.closed) {
+        const auto cut = std::find_if(pixels.begin(), pixels.end(), [&](int p) { return m_merges.count(p) > 0; });
+        if (cut == pixels.end()) {
+          out.push_back(std::move(branch));
+          continue;
+        }
+        std::rotate(pixels.begin(), cut, pixels.end());
+        pixels.push_back(pixels.front());
+        branch.closed = false;
+      }
+      std::size_t from = 0;
+      for (std::size_t k = 1; k + 1 < pixels.size(); ++k) {
+        if (!m_merges.count(pixels[k])) continue;
+        out.push_back({std::vector<int>(pixels.begin() + from, pixels.begin() + k + 1), false});
+        from = k;
+      }
+      out.push_back({std::vector<int>(pixels.begin() + from, pixels.end()), false});
+    }
+    return out;
+  }
+
   // From prev onto cur and on along path pixels until an end point, a
-  // junction or an already traced pixel.
+  // junction, back where the walk began (a cycle) or a pixel traced
+  // already. Such a pixel is where this stroke's thinned line meets another
+  // one beside their junction (the stroke meeting a wider one); it becomes
+  // a junction of its own, which the pruning merges with the one beside it
+  // through the short bridge between them. Walking on along the traced
+  // stretch instead would trace it again for every spur that reaches it.
   std::vector<int> walk(int prev, int cur) {
     std::vector<int> pixels{prev, cur};
     for (int steps = 0; m_class[cur] == PixelClass::kPath && steps < m_pixels + 8; ++steps) {
@@ -223,8 +262,11 @@ class Tracer {
       const int next = junction >= 0 ? junction : fresh >= 0 ? fresh : other;
       if (next < 0) break;
       pixels.push_back(next);
-      const bool traced = m_class[next] == PixelClass::kPath && m_taken[next];
-      if (traced) break;  // walking on would trace that stretch a second time
+      if (next == pixels.front()) break;
+      if (m_class[next] == PixelClass::kPath && m_taken[next]) {
+        m_merges.insert(next);
+        break;
+      }
       if (m_class[next] == PixelClass::kPath) m_taken[next] = 1;
       prev = cur;
       cur = next;
@@ -237,6 +279,7 @@ class Tracer {
   std::vector<PixelClass> m_class;
   std::vector<std::uint8_t> m_taken;
   std::set<std::pair<int, int>> m_pairs;
+  std::set<int> m_merges;  // traced pixels a later walk ended on
   std::vector<PixelBranch> m_branches;
 };
 

@@ -218,14 +218,14 @@ TEST(EmitStitchPlan, AGlyphFarFromThePenGetsOneJumpThatAddsNoThread) {
 }
 
 TEST(CompileProjectPlan, ModesWithoutAGeneratorFailNamingTheirMode) {
-  Json satin = testing::designObject(
-      "s", "red", Json::array({testing::polylineSubpath({{0, 0}, {5, 0}, {5, 5}}, true)}), Json{{"mode", "satin"}});
-  auto plan = compileProjectPlan(project(Json::array({satin})), {}, {});
+  Json quilt = testing::designObject(
+      "q", "red", Json::array({testing::polylineSubpath({{0, 0}, {5, 0}, {5, 5}}, true)}), Json{{"mode", "quilt"}});
+  auto plan = compileProjectPlan(project(Json::array({quilt})), {}, {});
   ASSERT_TRUE(plan.isError());
-  EXPECT_EQ(plan.error().message, "stitch mode \"satin\" is not available in this build");
+  EXPECT_EQ(plan.error().message, "stitch mode \"quilt\" is not available in this build");
   ASSERT_TRUE(plan.error().diagnostic);
-  EXPECT_EQ(plan.error().diagnostic->stage, "satin");
-  EXPECT_EQ(plan.error().diagnostic->objectId, "s");
+  EXPECT_EQ(plan.error().diagnostic->stage, "quilt");
+  EXPECT_EQ(plan.error().diagnostic->objectId, "q");
 }
 
 TEST(CompileProjectPlan, InvisibleAndNoneObjectsAreNotStitched) {

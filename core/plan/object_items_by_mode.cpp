@@ -16,6 +16,7 @@
 #include "plan/fill_items.h"
 #include "plan/glyph_placement.h"
 #include "plan/plan_items.h"
+#include "plan/satin_items.h"
 
 namespace tsr::plan {
 
@@ -172,26 +173,31 @@ Result<std::vector<PlanItem>> fillItems(const ModeItemRequest& r) {
   return items;
 }
 
+Result<std::vector<PlanItem>> satinItems(const ModeItemRequest& r) {
+  const SatinItemContext context{.settings = r.context.settings, .freeEnds = &r.context.freeEnds, .hints = r.hints};
+  return satinObjectItems(r.object, context);
+}
+
 Result<std::vector<PlanItem>> noItems(const ModeItemRequest&) { return std::vector<PlanItem>{}; }
 
 // Whether a builder reads the planning hints (a fill or satin chooses its
 // start from them); the items of the others are kept per object in a compile.
-enum class ReadsHints {
-  kNo,   // the items depend on the object and the settings only
-  kYes,  // the items depend on the hints as well
-};
+using ReadsHints = bool (*)(const model::ObjectView&);
+bool never(const model::ObjectView&) { return false; }
+bool always(const model::ObjectView&) { return true; }
 
 struct ModeBuilder {
   StitchMode mode;
   ModeItemBuilder build;
-  ReadsHints hints;
+  ReadsHints readsHints;
 };
 
 constexpr std::array kModeBuilders = {
-    ModeBuilder{StitchMode::kRunning, &runningItems, ReadsHints::kNo},
-    ModeBuilder{StitchMode::kManual, &manualItems, ReadsHints::kNo},
-    ModeBuilder{StitchMode::kFill, &fillItems, ReadsHints::kYes},
-    ModeBuilder{StitchMode::kNone, &noItems, ReadsHints::kNo},
+    ModeBuilder{StitchMode::kRunning, &runningItems, &never},
+    ModeBuilder{StitchMode::kManual, &manualItems, &never},
+    ModeBuilder{StitchMode::kFill, &fillItems, &always},
+    ModeBuilder{StitchMode::kSatin, &satinItems, &satinItemsReadHints},
+    ModeBuilder{StitchMode::kNone, &noItems, &never},
 };
 
 void writeTrimAfterOnLastRun(const model::ObjectView& object, std::vector<PlanItem>& items) {
@@ -210,7 +216,7 @@ void writeTrimAfterOnLastRun(const model::ObjectView& object, std::vector<PlanIt
 bool modeItemsReadHints(const model::ObjectView& object) {
   if (object.isStitchGlyph()) return false;
   for (const ModeBuilder& builder : kModeBuilders) {
-    if (builder.mode == object.mode()) return builder.hints == ReadsHints::kYes;
+    if (builder.mode == object.mode()) return builder.readsHints(object);
   }
   return true;
 }

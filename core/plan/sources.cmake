@@ -5,6 +5,8 @@ list(APPEND TSR_CORE_SOURCES
   plan/plan_items.cpp
   plan/object_items_by_mode.cpp
   plan/fill_items.cpp
+  plan/satin_items.cpp
+  plan/satin_start.cpp
   plan/glyph_color_parts.cpp
   plan/color_groups.cpp
   plan/ith_workflow.cpp
@@ -24,5 +26,6 @@ list(APPEND TSR_CORE_TESTS
   plan/fill_items_test.cpp
   plan/fill_compile_test.cpp
   plan/cover_thin_items_test.cpp
+  plan/satin_items_test.cpp
 )
 list(APPEND TSR_CORE_BENCHES bench/compile_bench.cpp)

@@ -11,6 +11,7 @@
 #include "geometry/path_json.h"
 #include "model/stitch_params.h"
 #include "plan/fill_items.h"
+#include "wasm/internal/stitch_options.h"
 #include "wasm/operations.h"
 
 namespace tsr::wasm {
@@ -19,32 +20,9 @@ using geometry::Point;
 
 namespace {
 
-
+constexpr char kOption[] = "fill option";
 
 Error failure(std::string message) { return Error{.message = std::move(message)}; }
-
-Result<std::optional<Point>> optionalPoint(const Json& options, const char* key) {
-  if (!options.is_object() || !options.contains(key) || options[key].is_null()) return std::optional<Point>{};
-  const Json& p = options[key];
-  if (!p.is_object() || !p.contains("x") || !p.contains("y") || !p["x"].is_number() ||
-      !p["y"].is_number()) {
-    return failure(std::string("fill option ") + key + " must be a point");
-  }
-  const Point point{p["x"].get<double>(), p["y"].get<double>()};
-  if (!std::isfinite(point.x) || !std::isfinite(point.y)) {
-    return failure(std::string("fill option ") + key + " must be a point");
-  }
-  return std::optional<Point>(point);
-}
-
-Result<std::optional<double>> optionalNumber(const Json& options, const char* key) {
-  if (!options.is_object() || !options.contains(key) || options[key].is_null()) return std::optional<double>{};
-  const Json& v = options[key];
-  if (!v.is_number() || !std::isfinite(v.get<double>())) {
-    return failure(std::string("fill option ") + key + " must be a finite number");
-  }
-  return std::optional<double>(v.get<double>());
-}
 
 Result<fill::FillParams> fillParamsArg(const Json& raw) {
   Json params = TSR_TRY(model::validateStitchParams(raw, "fill request"));
@@ -52,33 +30,20 @@ Result<fill::FillParams> fillParamsArg(const Json& raw) {
   return fill::fillParamsFrom(params);
 }
 
-Json flatRuns(const fill::Runs& runs) {
-  Json out = Json::array();
-  for (const geometry::Polyline& run : runs) {
-    Json flat = Json::array();
-    for (Point p : run) {
-      flat.push_back(p.x);
-      flat.push_back(p.y);
-    }
-    out.push_back(std::move(flat));
-  }
-  return out;
-}
-
 Json stitchesAnswer(const fill::Runs& underlay, const fill::Runs& cover) {
   Json out = jsonRecord(2);
-  out["underlay"] = flatRuns(underlay);
-  out["cover"] = flatRuns(cover);
+  out["underlay"] = internal::flatRunsJson(underlay);
+  out["cover"] = internal::flatRunsJson(cover);
   return out;
 }
 
 Result<fill::FillOptions> fillOptionsArg(const Json& raw) {
   if (!raw.is_null() && !raw.is_object()) return failure("fill options must be a record");
   fill::FillOptions options;
-  options.startNear = TSR_TRY(optionalPoint(raw, "startNear"));
-  options.endNear = TSR_TRY(optionalPoint(raw, "endNear"));
-  if (auto trim = TSR_TRY(optionalNumber(raw, "trimMm"))) options.trimMm = *trim;
-  if (auto satin = TSR_TRY(optionalNumber(raw, "maxSatinStitchMm"))) options.maxSatinStitchMm = *satin;
+  options.startNear = TSR_TRY(internal::optionalPointMember(raw, "startNear", kOption));
+  options.endNear = TSR_TRY(internal::optionalPointMember(raw, "endNear", kOption));
+  if (auto trim = TSR_TRY(internal::optionalNumberMember(raw, "trimMm", kOption))) options.trimMm = *trim;
+  if (auto satin = TSR_TRY(internal::optionalNumberMember(raw, "maxSatinStitchMm", kOption))) options.maxSatinStitchMm = *satin;
   return options;
 }
 
@@ -113,7 +78,7 @@ Result<Json> runFillObjectStitches(const CallArgs& a, OperationContext&) {
   fill::Runs runs;
   for (const plan::PlanItem& item : items) runs.push_back(item.run.points);
   Json out = jsonRecord(1);
-  out["runs"] = flatRuns(runs);
+  out["runs"] = internal::flatRunsJson(runs);
   return out;
 }
 

@@ -61,6 +61,7 @@ std::span<const Operation> ithOperations();
 std::span<const Operation> planOperations();
 std::span<const Operation> machineOperations();
 std::span<const Operation> fillOperations();
+std::span<const Operation> satinOperations();
 std::span<const Operation> cacheOperations();
 
 // The JSON form of an error for the interface: {message, stage,

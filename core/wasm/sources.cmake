@@ -8,6 +8,7 @@ list(APPEND TSR_CORE_SOURCES
   wasm/record_wire.cpp
   wasm/internal/record_session.cpp
   wasm/internal/arguments.cpp
+  wasm/internal/stitch_options.cpp
   wasm/model_operations.cpp
   wasm/geometry_operations.cpp
   wasm/symmetry_operations.cpp
@@ -16,6 +17,7 @@ list(APPEND TSR_CORE_SOURCES
   wasm/plan_operations.cpp
   wasm/machine_operations.cpp
   wasm/fill_operations.cpp
+  wasm/satin_operations.cpp
   wasm/cache_operations.cpp
 )
 list(APPEND TSR_CORE_TESTS
@@ -23,4 +25,5 @@ list(APPEND TSR_CORE_TESTS
   wasm/record_wire_reads_test.cpp
   wasm/geometry_operations_test.cpp
   wasm/routing_operations_test.cpp
+  wasm/satin_operations_test.cpp
 )

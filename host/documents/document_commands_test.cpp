@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "documents/container.h"
+#include "documents/document_stores.h"
 #include "documents/key_ring_file.h"
 #include "documents/known_files.h"
 #include "documents/testing/test_data.h"
@@ -88,6 +89,52 @@ TEST_F(ProtectedCommandsTest, WithoutAKeyRingDocumentsAnswerTheKeyCode) {
     remember_chosen_path(write("rose.tsr", m_sealed));
     EXPECT_EQ(invoke("document_preview", path_body(m_dir / "rose.tsr")).body, "documents.key");
     std::swap(m_app, app.value());
+}
+
+TEST_F(ProtectedCommandsTest, ASaveGoesThroughPrepareThePickedFileAndDiscard) {
+    m_app->manage(make_document_stores(&*m_app->state<DocumentKeys>()->ring, m_dir / "local", m_dir / "data"));
+    const nlohmann::json prepare = {{"kind", "project"}, {"json", m_project}, {"preview", nullptr}};
+    fw::InvokeReply prepared = invoke("document_prepare", prepare.dump());
+    ASSERT_EQ(prepared.kind, Kind::Json) << prepared.body;
+    const nlohmann::json answer = nlohmann::json::parse(prepared.body);
+    EXPECT_EQ(answer["kind"], "project");
+    const std::string id = answer["documentId"];
+
+    const fs::path target = m_dir / "Documents" / "Rose.tsr";
+    fs::create_directories(target.parent_path());
+    m_dialogs->queue_answer(std::optional<std::string>(target.native()));
+    const nlohmann::json publish = {{"documentId", id}, {"name", "Rose.tsr"}, {"knownPath", nullptr}, {"targetId", nullptr}};
+    fw::InvokeReply published = invoke("document_publish", publish.dump());
+    ASSERT_EQ(published.kind, Kind::Json) << published.body;
+    EXPECT_EQ(nlohmann::json::parse(published.body), (nlohmann::json{{"path", target.native()}}));
+    EXPECT_EQ(invoke("document_decode", testing::read_file(target), true).body.substr(0, 8), m_project.substr(0, 8));
+
+    // Cancelled: null, and nothing written.
+    fw::InvokeReply cancelled = invoke("document_publish", publish.dump());
+    EXPECT_EQ(cancelled.body, "null");
+    EXPECT_EQ(invoke("document_discard", nlohmann::json{{"documentId", id}}.dump()).body, "null");
+    EXPECT_EQ(invoke("document_publish", publish.dump()).body, "documents.invalid");
+}
+
+TEST_F(ProtectedCommandsTest, RecoveryWritesOfAnEarlierSessionAreRefused) {
+    m_app->manage(make_document_stores(&*m_app->state<DocumentKeys>()->ring, m_dir / "local", m_dir / "data"));
+    auto begin = [&] { return nlohmann::json::parse(invoke("recovery_begin", "{}").body); };
+    const nlohmann::json first = begin();
+    EXPECT_EQ(first["production"], true);
+    auto write = [&](const nlohmann::json& token, int revision, const nlohmann::json& text) {
+        const nlohmann::json body = {{"slot", "hemforge.autosave"}, {"token", token}, {"revision", revision}, {"text", text}};
+        return invoke("recovery_write", body.dump()).body;
+    };
+    EXPECT_EQ(write(first["token"], 1, "first"), "true");
+    const nlohmann::json second = begin();
+    EXPECT_EQ(write(first["token"], 2, "late"), "false");
+    fw::InvokeReply read = invoke("recovery_read", R"({"slot": "hemforge.autosave"})");
+    EXPECT_EQ(read.kind, Kind::Raw);
+    EXPECT_EQ(read.body, "first");
+    EXPECT_EQ(write(second["token"], 1, nullptr), "true");
+    EXPECT_EQ(invoke("recovery_read", R"({"slot": "hemforge.autosave"})").body, "");
+    EXPECT_TRUE(fs::exists(m_dir / "data" / "recovery-v1"));
+    EXPECT_EQ(invoke("recovery_archive", R"({"slot": "hemforge:recent", "text": "[]"})").body, "null");
 }
 
 TEST_F(ProtectedCommandsTest, ArgumentsThatAreNotJsonAreSaidToBeSo) {

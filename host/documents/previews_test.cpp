@@ -9,6 +9,7 @@
 
 #include "documents/chosen_paths.h"
 #include "documents/testing/folder_test.h"
+#include "documents/testing/test_data.h"
 #include "framework/base64.h"
 
 namespace tsr::documents {
@@ -16,14 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The 33 bytes the check looks at: signature, IHDR and the two sides.
-std::string png(std::uint32_t width, std::uint32_t height) {
-    std::string bytes("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
-    for (std::uint32_t side : {width, height})
-        for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>((side >> shift) & 0xff);
-    bytes += std::string("\x08\x06\0\0\0\x1f\x15\xc4\x89", 9);
-    return bytes;
-}
+std::string png(std::uint32_t width, std::uint32_t height) { return testing::test_png(width, height); }
 
 std::string data_url(std::string_view bytes) { return std::string(kPreviewPrefix) + fw::base64_encode(bytes); }
 

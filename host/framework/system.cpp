@@ -10,6 +10,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -333,6 +334,21 @@ Result<int> poll(std::span<pollfd> fds, int timeout_ms) {
         if (ready >= 0) return ready;
         if (errno != EINTR) return last_error("poll");
     }
+}
+
+bool reads_as_uuid(std::string_view text) {
+    auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+    if (text.size() == 32) return std::all_of(text.begin(), text.end(), hex);
+    if (text.starts_with("urn:uuid:"))
+        text.remove_prefix(9);
+    else if (text.size() == 38 && text.front() == '{' && text.back() == '}')
+        text = text.substr(1, 36);
+    if (text.size() != 36) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? text[i] != '-' : !hex(text[i])) return false;
+    }
+    return true;
 }
 
 }  // namespace tsr::fw::system

@@ -96,6 +96,10 @@ std::string preparing_name(std::string_view uuid);
 Result<void> random_bytes(std::span<std::uint8_t> out);
 // A random (version 4) UUID in lower-case hyphenated text.
 Result<std::string> random_uuid();
+// Whether a text reads as a UUID: 32 hexadecimal digits, either bare or in
+// the 8-4-4-4-12 hyphenated form, the latter optionally in braces or after
+// "urn:uuid:".
+bool reads_as_uuid(std::string_view text);
 
 // Unix-domain sockets. `socket` adds SOCK_CLOEXEC. `bind` creates the
 // socket file for its owner alone (0600) from the moment it exists.

@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 
 #include "documents/atomic_files.h"
+#include "documents/document_stores.h"
 #include "documents/key_ring_file.h"
 #include "documents/known_files.h"
 #include "framework/app_paths.h"
@@ -116,6 +118,27 @@ fw::LogSettings log_settings(const std::string& identifier) {
     return settings;
 }
 
+namespace {
+
+// The page's test hook, for the scripts that drive the real window: only a
+// scenario name of the hook's own alphabet reaches the page, as a JSON text.
+// A plug-in, since the window and its page scripts exist before the setup runs.
+class PageTestPlugin final : public fw::Plugin {
+public:
+    std::string name() const override { return "page-test"; }
+    fw::Result<void> initialize(fw::App& app) override {
+        const char* scenario = std::getenv("TESSARYN_PAGE_TEST");
+        if (!scenario) return {};
+        const std::string_view name(scenario);
+        const bool plain = !name.empty() && name.size() <= 32 &&
+                           std::all_of(name.begin(), name.end(), [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; });
+        if (plain) app.add_page_script("window.__TSR_PAGE_TEST__ = \"" + std::string(name) + "\";");
+        return {};
+    }
+};
+
+}  // namespace
+
 fw::Result<void> setup_app_with(fw::App& app, const std::vector<std::string>& args, const fw::LogSettings& log) {
     queue_opened_paths(&app, resolve_against(openable_args(args), working_directory()));
     TRY(fw::install_log_sink(log));
@@ -124,6 +147,9 @@ fw::Result<void> setup_app_with(fw::App& app, const std::vector<std::string>& ar
 
 void setup_documents(fw::App& app, const std::string& identifier) {
     app.manage(documents::DocumentKeys{documents::load_key_ring(fw::config_dir(identifier))});
+    const documents::DocumentKeys* keys = app.state<documents::DocumentKeys>();
+    const documents::KeyRing* ring = keys->ring ? &*keys->ring : nullptr;
+    app.manage(documents::make_document_stores(ring, fw::local_data_dir(identifier), fw::roaming_data_dir(identifier)));
     documents::sweep_preparing_files(fw::local_data_dir(identifier), kSweepDepth);
     documents::sweep_preparing_files(fw::roaming_data_dir(identifier), kSweepDepth);
     if (auto folder = documents::documents_folder()) documents::sweep_preparing_files(*folder);
@@ -144,7 +170,8 @@ void run_with(StartupParts parts) {
     fw::Builder builder;
     builder.plugin(std::make_unique<fw::SingleInstancePlugin>(on_second_instance, process_args))
         .plugin(std::make_unique<fw::DialogPlugin>())
-        .plugin(std::make_unique<fw::OpenerPlugin>(fw::LinkClicks::Handled));
+        .plugin(std::make_unique<fw::OpenerPlugin>(fw::LinkClicks::Handled))
+        .plugin(std::make_unique<PageTestPlugin>());
     builder.invoke_handler(invoke_handler);
     builder.setup(setup_app);
 

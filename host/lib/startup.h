@@ -40,7 +40,8 @@ fw::Result<void> setup_app_with(fw::App& app, const std::vector<std::string>& ar
 
 // Reads the document key ring from the configuration folder into the
 // application's state (a ring that cannot be read leaves the document
-// commands answering "documents.key"), and removes the temporary files
+// commands answering "documents.key"), makes the documents' stores over
+// the application's folders, and removes the temporary files
 // that writes cut short by a crash left in the program's folders and in
 // the Documents folder.
 void setup_documents(fw::App& app, const std::string& identifier);

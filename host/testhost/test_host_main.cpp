@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "framework/dialogs.h"
 #include "framework/opener.h"
 #include "lib/dispatcher.h"
 #include "lib/embedded_assets.h"
 #include "lib/startup.h"
 #include "testhost/loopback_runtime.h"
+#include "testhost/scripted_dialogs.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv, argv + argc);
@@ -22,11 +24,13 @@ int main(int argc, char** argv) {
         tsr::fw::LinkClicks::Handled,
         tsr::fw::SystemOpener{[](const std::string&) { return tsr::fw::Result<void>(); },
                               [](const std::vector<std::string>&) { return tsr::fw::Result<void>(); }}));
+    // Dialogs answer what the test wrote for them, never a person.
+    builder.plugin(std::make_unique<tsr::fw::DialogPlugin>([](tsr::fw::App&) { return tsr::testhost::make_test_dialogs(); }));
     builder.invoke_handler(tsr::invoke_handler);
     builder.setup([args](tsr::fw::App& app) -> tsr::fw::Result<void> {
         // The test host keeps its log off the standard output, which carries
-        // the endpoint line.
-        tsr::fw::LogSettings log;
+        // the endpoint line, and in its own folders like the program's.
+        tsr::fw::LogSettings log = tsr::log_settings(app.context().configuration.product.identifier);
         log.to_stdout = false;
         TRY(tsr::setup_app_with(app, args, log));
         // The key ring comes from the configuration folder, as in the

@@ -186,8 +186,7 @@ TEST_F(DispatcherTest, ArgumentFailuresComeBeforeAnyWork) {
          "invalid args `revision` for command `recovery_write`: invalid value: integer `-1`, expected u64"},
         {"recovery_write", R"({"slot": "s", "token": "t", "revision": 2.5})",
          "invalid args `revision` for command `recovery_write`: invalid type: floating point `2.5`, expected u64"},
-        {"recovery_write", R"({"slot": "s", "token": "t", "revision": 4, "text": null})",
-         "not available in this build"},
+        {"recovery_write", R"({"slot": "s", "token": "t", "revision": 4, "text": null})", "documents.invalid"},
         {"stitch_font_library_write", R"({"json": 5})",
          "invalid args `json` for command `stitch_font_library_write`: invalid type: integer `5`, expected a string"},
         {"export_file", R"({"defaultName": "a.dst", "data": [1], "sidecars": null})", "not available in this build"},
@@ -231,15 +230,15 @@ TEST_F(DispatcherTest, EveryCommandAnswersOnceAndRawBodiesFailTheFirstKey) {
         {"delete_known_file", R"({"path": "a.tsr"})", "path", "path was not chosen in this session"},
         // No dialog plug-in in this app: the task ends without an answer.
         {"pick_document", "{}", "", "documents.io"},
-        {"document_prepare", R"({"kind": "project", "json": "{}"})", "kind", na},
-        {"document_publish", R"({"documentId": "d", "name": "a.tsr", "knownPath": null})", "documentId", na},
-        {"document_discard", R"({"documentId": "d"})", "documentId", na},
+        {"document_prepare", R"({"kind": "project", "json": "{}"})", "kind", "documents.invalid"},
+        {"document_publish", R"({"documentId": "d", "name": "a.tsr", "knownPath": null})", "documentId",
+         "documents.invalid"},
+        {"document_discard", R"({"documentId": "d"})", "documentId", "documents.invalid"},
         {"document_decode", "[1, 2]", "", "documents.invalid"},
         {"document_preview", R"({"path": "a.tsr"})", "path", "path was not chosen in this session"},
-        {"recovery_begin", "{}", "", na},
-        {"recovery_read", R"({"slot": "s"})", "slot", na},
-        {"recovery_write", R"({"slot": "s", "token": "t", "revision": 0, "text": "x"})", "slot", na},
-        {"recovery_archive", R"({"slot": "s", "text": "x"})", "slot", na},
+        {"recovery_read", R"({"slot": "s"})", "slot", "documents.invalid"},
+        {"recovery_write", R"({"slot": "s", "token": "t", "revision": 0, "text": "x"})", "slot", "documents.invalid"},
+        {"recovery_archive", R"({"slot": "s", "text": "x"})", "slot", "documents.invalid"},
         {"ios_document", R"({"request": {"action": "open"}})", "request", "iOS only"},
         {"ios_save_files", R"({"targetId": "t", "files": []})", "targetId", na},
         {"ios_stage_media", R"({"name": "a.png", "data": [1]})", "name", na},
@@ -277,7 +276,8 @@ TEST_F(DispatcherTest, EveryCommandAnswersOnceAndRawBodiesFailTheFirstKey) {
     };
     // Tests of their own; desktop_update_check goes to the network, and its
     // tests serve it a loopback manifest.
-    std::set<std::string> covered = {"opened_files", "film_chunk", "desktop_update_check", "list_documents"};
+    std::set<std::string> covered = {"opened_files", "film_chunk", "desktop_update_check", "list_documents",
+                                     "recovery_begin"};
     for (const Case& c : cases) {
         covered.insert(c.command);
         Answer valid = invoke(request(c.command, c.body));

@@ -1,7 +1,7 @@
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { useStore } from 'zustand';
 import { startOpenedFiles } from '../documents/opened-files';
-import { installLeaveGuard, setUnsavedChangesSource } from '../editor/editor-guards';
+import { installLeaveGuard } from '../editor/editor-guards';
 import { HelpView } from '../help/HelpView';
 import { TermsAcceptanceGate } from '../help/TermsAcceptanceGate';
 import { termsAcceptanceNeeded } from '../help/terms';
@@ -12,9 +12,10 @@ import { settingsStore } from '../model/settings/settings-store';
 import { WindowShell } from '../shell/WindowShell';
 import type { ShellContext } from '../shell/shell-context';
 import { StartupScreen } from './StartupScreen';
+import { startDocuments } from './document-session';
 import { checkEngine } from './engine-check';
-import { startEditor } from './start-editor';
-import { startSessionRestore } from './session-restore';
+import { installPageTest } from './page-test';
+import { startEditor, windowShell } from './start-editor';
 import './editor-root.css';
 
 type RestoreState = 'running' | 'failed' | 'done';
@@ -25,6 +26,8 @@ function shellClass(extra = ''): string {
   return `app-shell${extra}${isTouchPrimary() ? ' touch-primary' : ''}`;
 }
 
+const notify = (kind: 'ok' | 'err', text: string) => windowShell.getState().notify(kind, text);
+
 /** The editor root of window "main". */
 export default function App() {
   const locale = useLocale();
@@ -32,22 +35,29 @@ export default function App() {
   const [restore, setRestore] = useState<RestoreState>('running');
   const [context, setContext] = useState<ShellContext | null>(null);
 
+  // Each start (and each retry) stops the one before.
+  const stopDocuments = useRef<(() => void) | null>(null);
   const runRestore = useCallback(() => {
+    stopDocuments.current?.();
     setRestore('running');
-    Promise.all([startEditor(), startSessionRestore()]).then(
-      ([started, result]) => {
-        setContext(started);
-        setRestore('done');
-        const notify = started.notify;
-        if (result.storageWarning) {
-          notify('err', translate(result.storageWarning === 'failed' ? 'project.autosaveFailed' : 'project.autosavePartial'));
-        } else if (result.restoredTabs > 0) notify('ok', translate('project.restored'));
+    stopDocuments.current = startDocuments({
+      onRestored: (restored) => {
+        startEditor().then(
+          (started) => {
+            setContext(started);
+            setRestore('done');
+            if (restored) notify('ok', translate('project.restored'));
+            installPageTest(restored);
+          },
+          (error: unknown) => {
+            console.error('Tessaryn: the editor could not start', error);
+            setRestore('failed');
+          },
+        );
       },
-      (error: unknown) => {
-        console.error('Tessaryn: the editor could not start', error);
-        setRestore('failed');
-      },
-    );
+      onFailed: () => setRestore('failed'),
+      onLevel: (level) => notify('err', translate(level === 'failed' ? 'project.autosaveFailed' : 'project.autosavePartial')),
+    });
   }, []);
 
   useEffect(() => {
@@ -60,11 +70,7 @@ export default function App() {
     }
   }, [runRestore]);
 
-  useEffect(() => {
-    if (!context) return;
-    setUnsavedChangesSource(() => context.editor.getState().anyDirty() || context.stitchFiles.getState().anyDirty());
-    return installLeaveGuard();
-  }, [context]);
+  useEffect(() => installLeaveGuard(), []);
 
   if (termsNeeded) {
     return (

@@ -1,24 +1,33 @@
-// The editor's stores of the main window over the page's core, made once.
-import { editorEnv } from '../editor/store/editor-env';
-import { createEditorStore } from '../editor/store/editor-store';
+// The window shell's context over the window's documents (the page's core,
+// the editor and stitch-file tabs, the session storage, the save client),
+// made once. The shell's store exists from the start, so the toasts of the
+// session restore have somewhere to go before the editor stands.
 import { pageViewStore } from '../editor/view-store';
-import { loadCore } from '../engine/core';
-import { stitchFileStore } from '../machine-export/stitch-file-store';
 import { shellContext } from '../shell/WindowShell';
 import type { ShellContext } from '../shell/shell-context';
 import { createShellStore } from '../shell/shell-store';
+import { connectWindow, documentSession } from './document-session';
+
+export const windowShell = createShellStore();
+
+connectWindow({
+  notify: (kind, text) => windowShell.getState().notify(kind, text),
+  askDesignName: () => windowShell.getState().askDesignName(),
+});
 
 let started: Promise<ShellContext> | undefined;
 
 export function startEditor(): Promise<ShellContext> {
-  started ??= loadCore().then(
-    (core) =>
+  started ??= documentSession().then(
+    (documents) =>
       shellContext({
-        core,
-        editor: createEditorStore(editorEnv(core)),
-        stitchFiles: stitchFileStore,
+        core: documents.core,
+        editor: documents.editor,
+        stitchFiles: documents.stitchFiles,
+        storage: documents.storage,
         view: pageViewStore(),
-        shell: createShellStore(),
+        shell: windowShell,
+        save: (mode) => void documents.saves.saveFront(mode),
       }),
     (error: unknown) => {
       started = undefined; // a retry may load the module again

@@ -2,7 +2,7 @@
 import { execFileSync } from 'node:child_process';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
 import { inject } from 'vitest';
-import { startHost } from './host-calls';
+import { type HostOptions, startHost } from './host-calls';
 
 export function chromiumPath(): string {
   if (process.env.TESSARYN_CHROMIUM) return process.env.TESSARYN_CHROMIUM;
@@ -49,15 +49,16 @@ export interface TestHost {
   readonly token: string;
   /** A browser context that the host admits, with the web view's page scripts. */
   context(browser: Browser): Promise<BrowserContext>;
-  stop(): void;
+  readonly home: string;
+  stop(folders?: 'remove' | 'keep'): void;
 }
 
 /**
  * A test host of its own, started with launch arguments (the suite's shared
  * host has none), for tests of what the program does with them.
  */
-export async function startTestHost(args: readonly string[], cwd?: string): Promise<TestHost> {
-  const host = await startHost(args, { cwd, prefix: 'tsr-test-host-' });
+export async function startTestHost(args: readonly string[], cwd?: string, options: HostOptions = {}): Promise<TestHost> {
+  const host = await startHost(args, { cwd, prefix: 'tsr-test-host-', ...options });
   const { url, token } = host;
   return {
     url,
@@ -69,7 +70,8 @@ export async function startTestHost(args: readonly string[], cwd?: string): Prom
       await context.addInitScript(await scripts.text());
       return context;
     },
-    stop: () => host.stop(),
+    home: host.home,
+    stop: (folders) => host.stop(folders),
   };
 }
 

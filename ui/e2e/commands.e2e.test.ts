@@ -94,8 +94,9 @@ describe('command arguments', () => {
       'path was not chosen in this session',
     );
     expect(await failure('recovery_write', '{"slot": "s", "token": "t", "revision": 7, "text": null}')).toBe(
-      'not available in this build',
+      'documents.invalid',
     );
+    expect(await failure('print_file', '{"name": "a.pdf", "data": [37]}')).toBe('not available in this build');
     expect(await failure('machine_export_publish', '{"operationId": "op"}')).toBe('publication.invalid');
     expect(await failure('ios_export_pending', Buffer.from([1, 2, 3]))).toBe('iOS only');
   });

@@ -1,7 +1,8 @@
 // Starts the test host (the program's page and dispatcher behind the
 // loopback transport) once for the end-to-end suite.
+import fs from 'node:fs';
 import type { TestProject } from 'vitest/node';
-import { startHost, type StartedHost } from './host-calls';
+import { hostBinary, startHost, type StartedHost } from './host-calls';
 
 let host: StartedHost | undefined;
 
@@ -9,12 +10,38 @@ let host: StartedHost | undefined;
 // configuration, data or Documents folder.
 export async function setup(project: TestProject): Promise<void> {
   host = await startHost([], { prefix: 'tsr-suite-host-' });
+  try {
+    await refuseAnOlderPage(host);
+  } catch (error) {
+    host.stop();
+    throw error;
+  }
   project.provide('hostUrl', host.url);
   project.provide('hostToken', host.token);
 }
 
 export async function teardown(): Promise<void> {
   host?.stop();
+}
+
+const entryScript = (html: string): string | undefined => /<script[^>]*\ssrc="(\/assets\/index-[^"]+\.js)"/.exec(html)?.[1];
+
+// The test host carries the page it was linked with. Built before the
+// interface last was (the page and WebAssembly module rebuilt alone), it
+// serves an older page and an older dispatcher, and the suite would fail
+// on commands and hooks that page never had, most of them only when a wait
+// runs out. The entry script's name holds a hash of the page's code.
+async function refuseAnOlderPage(started: StartedHost): Promise<void> {
+  const dist = new URL('../dist/index.html', import.meta.url);
+  if (!fs.existsSync(dist)) return;
+  const built = entryScript(fs.readFileSync(dist, 'utf8'));
+  const response = await fetch(started.url, { headers: { Cookie: `tsr-token=${started.token}` } });
+  const served = entryScript(await response.text());
+  if (built === served) return;
+  throw new Error(
+    `the test host ${hostBinary} serves the page ${served ?? '(none)'}, the interface build is ${built}: ` +
+      'build the host again (cmake --build build/native --target tessaryn-test-host, or make build)',
+  );
 }
 
 declare module 'vitest' {

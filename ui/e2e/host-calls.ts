@@ -54,6 +54,14 @@ export function call(
   });
 }
 
+const FOLDERS = {
+  XDG_CONFIG_HOME: 'config',
+  XDG_STATE_HOME: 'state',
+  XDG_DATA_HOME: 'data',
+  XDG_RUNTIME_DIR: 'runtime',
+  XDG_DOCUMENTS_DIR: 'Documents',
+};
+
 /**
  * Folders of a host's own: its configuration (with the document key ring),
  * state, data, runtime and Documents folders, so that no test host reads or
@@ -61,31 +69,37 @@ export function call(
  */
 export function privateHome(prefix: string): { home: string; env: NodeJS.ProcessEnv } {
   const home = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
-  const env: NodeJS.ProcessEnv = { ...process.env };
-  const folders = {
-    XDG_CONFIG_HOME: 'config',
-    XDG_STATE_HOME: 'state',
-    XDG_DATA_HOME: 'data',
-    XDG_RUNTIME_DIR: 'runtime',
-    XDG_DOCUMENTS_DIR: 'Documents',
-  };
-  for (const [variable, dir] of Object.entries(folders)) {
-    env[variable] = path.join(home, dir);
-    fs.mkdirSync(env[variable]!, { mode: 0o700 });
-  }
+  const env = homeEnv(home);
+  for (const variable of Object.keys(FOLDERS)) fs.mkdirSync(env[variable]!, { mode: 0o700 });
   return { home, env };
 }
 
 export interface StartedHost extends Endpoint {
   readonly home: string;
   readonly child: ChildProcess;
-  stop(): void;
+  /** Ends the host and removes its folders, unless they are to serve the next one. */
+  stop(folders?: 'remove' | 'keep'): void;
+}
+
+export interface HostOptions {
+  cwd?: string;
+  prefix?: string;
+  /** The folders of an earlier host, as after a restart of the program. */
+  home?: string;
+  env?: NodeJS.ProcessEnv;
+}
+
+/** The environment of a host in the folders under `home`. */
+function homeEnv(home: string): NodeJS.ProcessEnv {
+  const env: NodeJS.ProcessEnv = { ...process.env };
+  for (const [variable, dir] of Object.entries(FOLDERS)) env[variable] = path.join(home, dir);
+  return env;
 }
 
 /** Starts a test host with launch arguments in folders of its own; `stop` ends it and removes them. */
-export async function startHost(args: readonly string[], options: { cwd?: string; prefix?: string } = {}): Promise<StartedHost> {
-  const { home, env } = privateHome(options.prefix ?? 'tsr-host-e2e-');
-  const child = spawn(hostBinary, [...args], { cwd: options.cwd, env, stdio: ['ignore', 'pipe', 'inherit'] });
+export async function startHost(args: readonly string[], options: HostOptions = {}): Promise<StartedHost> {
+  const { home, env } = options.home ? { home: options.home, env: homeEnv(options.home) } : privateHome(options.prefix ?? 'tsr-host-e2e-');
+  const child = spawn(hostBinary, [...args], { cwd: options.cwd, env: { ...env, ...options.env }, stdio: ['ignore', 'pipe', 'inherit'] });
   const line = await new Promise<string>((resolve, reject) => {
     createInterface({ input: child.stdout! }).once('line', resolve);
     child.once('exit', (code) => reject(new Error(`test host ended early with code ${code}`)));
@@ -95,9 +109,9 @@ export async function startHost(args: readonly string[], options: { cwd?: string
     ...endpoint,
     home,
     child,
-    stop() {
+    stop(folders = 'remove') {
       child.kill('SIGTERM');
-      fs.rmSync(home, { recursive: true, force: true });
+      if (folders === 'remove') fs.rmSync(home, { recursive: true, force: true });
     },
   };
 }

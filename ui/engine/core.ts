@@ -22,6 +22,7 @@ import { MACHINE_OPERATIONS, type MachineOperations } from './operations/machine
 import { MODEL_OPERATIONS, type ModelOperations } from './operations/model';
 import { PLAN_OPERATIONS, type PlanOperations } from './operations/plan';
 import { ROUTING_OPERATIONS, type RoutingOperations } from './operations/routing';
+import { SATIN_OPERATIONS, type SatinOperations } from './operations/satin';
 import { type EncodedCall, RecordWire, RecordWireError } from './records';
 
 export type { CoreAnswer, CoreBuffer } from '../../build/wasm/tessaryn-core.mjs';
@@ -67,6 +68,7 @@ export interface CoreOperations
     PlanOperations,
     MachineOperations,
     FillOperations,
+    SatinOperations,
     CacheOperations {}
 
 export type CoreOperationName = keyof CoreOperations;
@@ -79,6 +81,7 @@ export const CORE_OPERATIONS: OperationTable<CoreOperations> = {
   ...PLAN_OPERATIONS,
   ...MACHINE_OPERATIONS,
   ...FILL_OPERATIONS,
+  ...SATIN_OPERATIONS,
   ...CACHE_OPERATIONS,
 };
 

@@ -24,7 +24,7 @@ export interface StitchFileState {
   /** The front stitch-file tab, or null while the design tabs are in front. */
   readonly activeId: string | null;
   readonly docs: Readonly<Record<string, StitchTab>>;
-  openDoc(doc: StitchDoc, tabId: string): void;
+  openDoc(doc: StitchDoc, tabId: string, filePath?: string): void;
   active(): StitchTab | null;
   setActive(id: string | null): void;
   closeTab(id: string): void;
@@ -33,6 +33,20 @@ export interface StitchFileState {
   undo(): void;
   redo(): void;
   anyDirty(): boolean;
+  /**
+   * Tabs of an earlier session, after the open ones: those already open are
+   * left out, each comes back as saved, and `activeId` goes to the front
+   * when it is among them (else the first of them).
+   */
+  restoreSession(tabs: readonly RestoredStitchTab[], activeId: string | null): void;
+  /** The save of `tabId` that began with `started` wrote `saved` to `path`; an edit made meanwhile stays. */
+  completeSave(tabId: string, started: StitchDoc, saved: StitchDoc, path: string): void;
+}
+
+export interface RestoredStitchTab {
+  readonly id: string;
+  readonly doc: StitchDoc;
+  readonly filePath?: string;
 }
 
 export type StitchFileStore = ReturnType<typeof createStitchFileStore>;
@@ -48,9 +62,9 @@ export function createStitchFileStore() {
       tabs: [],
       activeId: null,
       docs: {},
-      openDoc: (doc, tabId) => {
+      openDoc: (doc, tabId, filePath) => {
         if (get().docs[tabId]) return;
-        const tab: StitchTab = { id: tabId, doc, saved: doc, past: [], future: [], selectedIds: [] };
+        const tab: StitchTab = { id: tabId, doc, saved: doc, past: [], future: [], selectedIds: [], ...(filePath ? { filePath } : {}) };
         set({ tabs: [...get().tabs, tabId], activeId: tabId, docs: { ...get().docs, [tabId]: tab } });
       },
       active: () => {
@@ -83,6 +97,22 @@ export function createStitchFileStore() {
             : { ...tab, doc: tab.future[tab.future.length - 1]!, future: tab.future.slice(0, -1), past: [...tab.past, tab.doc] },
         ),
       anyDirty: () => Object.values(get().docs).some((tab) => tab.doc !== tab.saved),
+      restoreSession: (restored, activeId) => {
+        const fresh = restored.filter((tab) => !get().docs[tab.id]);
+        if (fresh.length === 0) return;
+        const docs = { ...get().docs };
+        for (const { id, doc, filePath } of fresh) {
+          docs[id] = { id, doc, saved: doc, past: [], future: [], selectedIds: [], ...(filePath ? { filePath } : {}) };
+        }
+        const front = activeId !== null && fresh.some((tab) => tab.id === activeId) ? activeId : fresh[0]!.id;
+        set({ tabs: [...get().tabs, ...fresh.map((tab) => tab.id)], docs, activeId: front });
+      },
+      completeSave: (tabId, started, saved, path) => {
+        const tab = get().docs[tabId];
+        if (!tab) return;
+        const unchanged = tab.doc === started;
+        set({ docs: { ...get().docs, [tabId]: { ...tab, doc: unchanged ? saved : tab.doc, saved, filePath: path } } });
+      },
     };
   });
 }

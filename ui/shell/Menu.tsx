@@ -31,8 +31,8 @@ export function labelText(label: MenuItem['label']): string {
   return typeof label === 'string' ? translate(label) : label.text;
 }
 
-/** A toolbar menu: its button with a caret, and its popup while open. */
-export function Menu({ label, items, disabled }: { label: MessageKey; items: readonly MenuItem[]; disabled?: boolean }) {
+/** A toolbar menu: its button with a caret, and its popup while open, whose items are made as it opens. */
+export function Menu({ label, items, disabled }: { label: MessageKey; items: () => readonly MenuItem[]; disabled?: boolean }) {
   const [open, setOpen] = useState(false);
   const root = useRef<HTMLDivElement>(null);
   const button = useRef<HTMLButtonElement>(null);
@@ -69,7 +69,7 @@ export function Menu({ label, items, disabled }: { label: MessageKey; items: rea
       </button>
       {open && (
         <div className="menu-popup" role="menu">
-          {items.map((item) => (
+          {items().map((item) => (
             <div key={item.key} className="menu-entry">
               {item.dividerBefore && <div className="menu-divider" role="separator" />}
               <button

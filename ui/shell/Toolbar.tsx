@@ -22,6 +22,7 @@ import {
   actionUngroup,
 } from '../editor/actions';
 import { notAvailable } from '../editor/actions/not-available';
+import { clearRecents, openRecent, readRecents } from '../documents/recent-designs';
 import { MACHINE_FORMATS } from '../engine/operations/machine';
 import { isNativeHost, isTouchPrimary } from '../host/platform';
 import { type MessageKey, translate } from '../messages/i18n';
@@ -59,7 +60,23 @@ function fileItems(context: ShellContext): MenuItem[] {
     item(actionShortcuts),
     item(actionHelp),
     item(actionAbout),
+    ...recentItems(context),
   ]);
+}
+
+// The recent designs open as new tabs without a file; the first entry carries the divider.
+function recentItems(context: ShellContext): (Omit<MenuItem, 'dividerBefore'> | null)[] {
+  const recents = readRecents(context.storage);
+  if (recents.length === 0) return [];
+  return [
+    null,
+    ...recents.map((recent, i) => ({
+      key: `recent-${i}`,
+      label: { text: recent.name },
+      onSelect: () => openRecent(context, recent.content, recent.name),
+    })),
+    { key: 'recent-clear', label: 'toolbar.clearRecent' as const, onSelect: () => clearRecents(context.storage) },
+  ];
 }
 
 function editItems(context: ShellContext, selected: number): MenuItem[] {
@@ -120,11 +137,11 @@ export function Toolbar() {
     <header className="toolbar">
       <strong className="toolbar-brand">{translate('app.title')}</strong>
       <span className="toolbar-sep" />
-      <Menu label="toolbar.file" items={fileItems(context)} />
-      <Menu label="toolbar.edit" items={editItems(context, selected)} />
+      <Menu label="toolbar.file" items={() => fileItems(context)} />
+      <Menu label="toolbar.edit" items={() => editItems(context, selected)} />
       <span className="toolbar-sep" />
-      <Menu label="toolbar.import" items={importItems(context)} />
-      <Menu label="toolbar.export" items={exportItems(context)} />
+      <Menu label="toolbar.import" items={() => importItems(context)} />
+      <Menu label="toolbar.export" items={() => exportItems(context)} />
       <span className="toolbar-sep" />
       <ToolButton icon="undo" title={translate('toolbar.undoTitle')} disabled={!stitchTab && !state.canUndo()} onClick={() => state.routeUndo()} />
       <ToolButton icon="redo" title={translate('toolbar.redoTitle')} disabled={!stitchTab && !state.canRedo()} onClick={() => state.routeRedo()} />

@@ -3,6 +3,7 @@ import { useStore } from 'zustand';
 import { type ActionContext, editorActions, installActionKeys } from '../editor/actions';
 import { notAvailable } from '../editor/actions/not-available';
 import { DesktopUpdateNotice } from '../panels/DesktopUpdateNotice/DesktopUpdateNotice';
+import { NameNudgeDialog } from '../panels/NameNudgeDialog/NameNudgeDialog';
 import { DialogSlot, dialogBuilt } from './DialogSlot';
 import { Sidebar } from './Sidebar';
 import { StatusBar } from './StatusBar';
@@ -12,7 +13,7 @@ import { ToolRail } from './ToolRail';
 import { Toolbar } from './Toolbar';
 import { WorkBusy } from './WorkBusy';
 import { startOpenRoads } from './open-files';
-import { type ShellContext, ShellContextValue } from './shell-context';
+import { type ShellContext, ShellContextValue, useShellContext } from './shell-context';
 import type { ShellStore } from './shell-store';
 import './shell.css';
 
@@ -57,8 +58,17 @@ export function WindowShell({ context }: { context: ShellContext }) {
         <StatusBar core={context.core} />
       </div>
       <DialogSlot />
+      <NameNudgeSlot />
       <DesktopUpdateNotice />
       <ToastSlot />
     </ShellContextValue.Provider>
   );
+}
+
+/** The name nudge before a design's first save, over everything else. */
+function NameNudgeSlot() {
+  const { shell } = useShellContext();
+  const answer = useStore(shell, (s) => s.nameRequest);
+  if (!answer) return null;
+  return <NameNudgeDialog onApply={(name) => answer(name)} onSkip={() => answer(null)} />;
 }

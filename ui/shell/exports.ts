@@ -6,7 +6,7 @@ import { MACHINE_FORMATS, type MachineFormat } from '../engine/operations/machin
 import { exportFileNative, exportFilesNative } from '../host/host-bridge';
 import { formatInteger, translate } from '../messages/i18n';
 import type { StitchPlan } from '../model/plan';
-import { exportFileName } from './file-names';
+import { exportFileName } from '../documents/file-names';
 
 const NOT_AVAILABLE = 'not available in this build';
 

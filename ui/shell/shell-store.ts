@@ -30,6 +30,10 @@ export const TOAST_MS = 4500;
 export interface ShellState {
   readonly dialog: DialogRequest | null;
   readonly toast: Toast | null;
+  /** The answer of the open name nudge, while one is open. */
+  readonly nameRequest: ((name: string | null) => void) | null;
+  /** Asks for a design's name before its first save: the name typed, or null when skipped. */
+  askDesignName(): Promise<string | null>;
   openDialog(request: DialogRequest): void;
   closeDialog(): void;
   notify(kind: ToastKind, text: string): void;
@@ -42,6 +46,17 @@ export function createShellStore(now: () => number = Date.now) {
   return createStore<ShellState>()((set, get) => ({
     dialog: null,
     toast: null,
+    nameRequest: null,
+    askDesignName: () =>
+      new Promise((resolve) => {
+        get().nameRequest?.(null); // an older request counts as skipped
+        set({
+          nameRequest: (name) => {
+            set({ nameRequest: null });
+            resolve(name);
+          },
+        });
+      }),
     openDialog: (request) => set({ dialog: request }),
     closeDialog: () => set({ dialog: null }),
     notify: (kind, text) => {

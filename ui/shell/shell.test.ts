@@ -2,8 +2,9 @@ import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { type Core, loadCoreFromBytes } from '../engine/core';
 import { readCoreWasm } from '../engine/testing';
 import { type RecordingContext, testActionContext } from '../editor/actions/testing';
-import { exportFileName, safeFileStem, stemOf } from './file-names';
+import { exportFileName } from '../documents/file-names';
 import { createShellStore } from './shell-store';
+import { clampWidth, initialPanel, railPanels, shownPanel } from './sidebar-layout';
 import { exceedsHoop, sizeText } from './status';
 import { type TabRoads, activateTab, addDesignTab, closeStripTab, renamedTo, tabStrip } from './tab-strip';
 
@@ -102,27 +103,10 @@ describe('tab strip', () => {
   });
 });
 
-describe('file names', () => {
-  it.each([
-    ['Rose', 'Rose'],
-    ['  Rose  ', 'Rose'],
-    ['a/b:c*?', 'a-b-c--'],
-    ['CON', '_CON'],
-    ['lpt9.old', '_lpt9.old'],
-    ['Console', 'Console'],
-    ['...', 'design'],
-    [' - - ', 'design'],
-    ['.hidden.', 'hidden'],
-    ['Line\u0001break', 'Line-break'],
-    ['Cafe\u0301', 'Café'],
-  ])('the stem of %j is %j', (name, stem) => {
-    expect(safeFileStem(name)).toBe(stem);
-  });
-
-  it('an export is named by the local minute and the stem', () => {
+describe('export file names', () => {
+  it('name the local minute of the export, then the safe stem', () => {
     expect(exportFileName('Rose', 'dst', new Date(2026, 0, 5, 7, 3))).toBe('20260105-0703_Rose.dst');
-    expect(stemOf('/home/a/Tulip.tsr')).toBe('Tulip');
-    expect(stemOf('C:\\x\\Tulip.v2.tsr')).toBe('Tulip.v2');
+    expect(exportFileName(' CON ', 'exp', new Date(2026, 11, 31, 23, 59))).toBe('20261231-2359__CON.exp');
   });
 });
 
@@ -140,5 +124,43 @@ describe('status figures', () => {
   it('sizes read width × height in millimetres with one decimal', () => {
     expect(sizeText({ minX: 0, minY: 0, maxX: 12.34, maxY: 4 })).toBe('12.3 × 4 mm');
     expect(sizeText(null)).toBe('—');
+  });
+});
+
+describe('sidebar layout', () => {
+  const storage = (stored: Record<string, string> | 'broken') => ({
+    getItem: (key: string) => {
+      if (stored === 'broken') throw new Error('closed');
+      return stored[key] ?? null;
+    },
+    setItem: () => {},
+  });
+
+  it.each<[string, Record<string, string> | 'broken', number, string | null]>([
+    ['nothing stored in a wide window', {}, 1400, 'props'],
+    ['nothing stored in a narrow window', {}, 800, null],
+    ['collapsed', { 'hemforge.sidebarPanel': '' }, 1400, null],
+    ['a known panel', { 'hemforge.sidebarPanel': 'design' }, 800, 'design'],
+    ['an unknown panel', { 'hemforge.sidebarPanel': 'layers' }, 1400, 'props'],
+    ['an unreadable store', 'broken', 1400, 'props'],
+  ])('starts with %s: %s', (_, stored, width, panel) => {
+    expect(initialPanel(storage(stored), width)).toBe(panel);
+  });
+
+  it('lists re-hooping only while it is on, and a chosen panel off the rail shows nothing until it is back', () => {
+    const off = railPanels(false, new Set());
+    expect(off).not.toContain('rehoop');
+    expect(shownPanel('rehoop', off)).toBeNull();
+    expect(shownPanel('rehoop', railPanels(true, new Set()))).toBe('rehoop');
+    expect(railPanels(true, new Set(['objects']))).not.toContain('objects');
+  });
+
+  it.each([
+    [1000, 900, 520],
+    [700, 500, 280],
+    [1600, 100, 280],
+    [1600, 900, 640],
+  ])('in a %i px window a width of %i becomes %i', (windowWidth, asked, width) => {
+    expect(clampWidth(asked, windowWidth)).toBe(width);
   });
 });

@@ -202,21 +202,6 @@ std::string describe_json_value(const json& value) {
     return "unit value";
 }
 
-bool reads_as_uuid(std::string_view text) {
-    auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
-    if (text.size() == 32) return std::all_of(text.begin(), text.end(), hex);
-    if (text.starts_with("urn:uuid:"))
-        text.remove_prefix(9);
-    else if (text.size() == 38 && text.front() == '{' && text.back() == '}')
-        text = text.substr(1, 36);
-    if (text.size() != 36) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        if (dash ? text[i] != '-' : !hex(text[i])) return false;
-    }
-    return true;
-}
-
 std::string argument_failure(std::string_view key, std::string_view command, std::string_view detail) {
     std::string text = "invalid args `";
     text.append(key).append("` for command `").append(command).append("`: ").append(detail);

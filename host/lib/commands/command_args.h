@@ -24,6 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include "framework/app.h"
+#include "framework/system.h"
 
 namespace tsr::commands {
 
@@ -58,10 +59,7 @@ std::string_view document_kind_text(DocumentKind kind);
 // "string \"x\"", "sequence", "map".
 std::string describe_json_value(const nlohmann::json& value);
 
-// Whether a text reads as a UUID: 32 hexadecimal digits, either bare or in
-// the 8-4-4-4-12 hyphenated form, the latter optionally in braces or after
-// "urn:uuid:".
-bool reads_as_uuid(std::string_view text);
+using fw::system::reads_as_uuid;
 
 // The complete failure text of one argument.
 std::string argument_failure(std::string_view key, std::string_view command, std::string_view detail);

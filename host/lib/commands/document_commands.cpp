@@ -4,20 +4,27 @@
 
 #include "documents/chosen_paths.h"
 #include "documents/document_bytes.h"
+#include "documents/document_stores.h"
 #include "documents/key_ring_file.h"
 #include "documents/known_files.h"
 #include "documents/previews.h"
 #include "framework/dialogs.h"
+#include "lib/commands/document_state.h"
 #include "lib/commands/handlers.h"
 
 namespace tsr::commands::handlers {
 namespace {
 
-// The ring read at start; nothing when it could not be read (or, in a
-// test, was never given).
-const documents::KeyRing* document_key_ring(Call& call) {
-    const documents::DocumentKeys* keys = call.app().state<documents::DocumentKeys>();
-    return keys && keys->ring ? &*keys->ring : nullptr;
+// The save dialog, shown from a worker of the blocking pool, which waits
+// for the user's answer; without dialogs in this host every save is cancelled.
+documents::SaveDialog blocking_save_dialog(fw::Dialogs* dialogs) {
+    return [dialogs](fw::SaveFileOptions options) -> std::optional<std::string> {
+        if (!dialogs) return std::nullopt;
+        auto chosen = std::make_shared<std::promise<std::optional<std::string>>>();
+        auto answer = chosen->get_future();
+        dialogs->save_file(std::move(options), [chosen](std::optional<std::string> path) { chosen->set_value(std::move(path)); });
+        return answer.get();
+    };
 }
 
 fw::InvokeReply preview_reply(const documents::KeyRing* ring, const std::string& path) {
@@ -92,24 +99,43 @@ void pick_document(Call& call) {
 
 void document_prepare(Call& call) {
     CommandArgs& args = call.args();
-    [[maybe_unused]] DocumentKind kind = args.document_kind("kind");
-    [[maybe_unused]] std::string json = args.text("json");
-    [[maybe_unused]] std::optional<std::string> preview = args.optional_text("preview");
+    DocumentKind kind = args.document_kind("kind");
+    std::string json = args.text("json");
+    std::optional<std::string> preview = args.optional_text("preview");
     if (call.args_failed()) return;
-    call.not_available();
+    auto stores = document_stores(call);
+    on_pool_answering(call, [stores, kind, json = std::move(json), preview = std::move(preview)]() -> fw::Result<fw::InvokeReply> {
+        const documents::Kind container_kind = *documents::kind_from_text(document_kind_text(kind));
+        const auto prepared = TRY(stores.prepared->prepare(container_kind, json, preview));
+        nlohmann::ordered_json reply = {{"documentId", prepared.document_id},
+                                        {"byteLength", prepared.byte_length},
+                                        {"kind", documents::kind_text(prepared.kind)}};
+        return reply_json(reply);
+    });
 }
 
 void document_publish(Call& call) {
     CommandArgs& args = call.args();
-    [[maybe_unused]] std::string document_id = args.text("documentId");
-    [[maybe_unused]] std::string name = args.text("name");
-    [[maybe_unused]] std::optional<std::string> known_path = args.optional_text("knownPath");
+    std::string document_id = args.text("documentId");
+    std::string name = args.text("name");
+    std::optional<std::string> known_path = args.optional_text("knownPath");
     [[maybe_unused]] std::optional<std::string> target_id = args.optional_text("targetId");
     if (call.args_failed()) return;
-    call.not_available();
+    auto stores = document_stores(call);
+    documents::SaveDialog dialog = blocking_save_dialog(fw::find_dialogs(call.app()));
+    on_pool_answering(call, [stores, document_id = std::move(document_id), name = std::move(name),
+                           known_path = std::move(known_path), dialog = std::move(dialog)]() -> fw::Result<fw::InvokeReply> {
+        const std::optional<std::string> path = TRY(stores.prepared->publish(document_id, name, known_path, dialog));
+        return path ? reply_json(nlohmann::json{{"path", *path}}) : reply_null();
+    });
 }
 
-void document_discard(Call& call) { texts_then_not_available(call, {"documentId"}); }
+void document_discard(Call& call) {
+    std::string document_id = call.args().text("documentId");
+    if (call.args_failed()) return;
+    auto discarded = document_stores(call).prepared->discard(document_id);
+    call.reply(discarded ? reply_null() : reply_error(discarded.error()));
+}
 
 // Takes the whole request (raw bytes, a byte array or an object with base64
 // `data`), which is decoded here; the container is opened on the pool.
@@ -133,19 +159,5 @@ void document_preview(Call& call) {
         return preview_reply(ring, path);
     });
 }
-void recovery_begin(Call& call) { call.not_available(); }
-void recovery_read(Call& call) { texts_then_not_available(call, {"slot"}); }
-
-void recovery_write(Call& call) {
-    CommandArgs& args = call.args();
-    [[maybe_unused]] std::string slot = args.text("slot");
-    [[maybe_unused]] std::string token = args.text("token");
-    [[maybe_unused]] std::uint64_t revision = args.u64("revision");
-    [[maybe_unused]] std::optional<std::string> text = args.optional_text("text");
-    if (call.args_failed()) return;
-    call.not_available();
-}
-
-void recovery_archive(Call& call) { texts_then_not_available(call, {"slot", "text"}); }
 
 }  // namespace tsr::commands::handlers

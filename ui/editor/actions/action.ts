@@ -11,16 +11,27 @@
  */
 import type { Core } from '../../engine/core';
 import type { MessageKey } from '../../messages/i18n';
+import type { RecoveryStorage } from '../../documents/recovery-storage';
 import type { StitchFileStore } from '../../machine-export/stitch-file-store';
 import type { DialogRequest, ToastKind } from '../../shell/shell-store';
 import type { EditorStore } from '../store/editor-store';
 import type { ViewStore } from '../view-store';
 
-/** What an action may reach: the window's dialog and toast slots and the editor's stores. */
+/** Save writes to the front tab's file when it has one; Save as always asks. */
+export type SaveMode = 'save' | 'saveAs';
+
+/**
+ * What an action may reach: the window's dialog and toast slots, the
+ * editor's stores and the session storage (the recent designs). It is also
+ * the document roads' window.
+ */
 export interface ActionContext {
   /** Shows the dialog in the window's slot, in place of any other. */
   openDialog(request: DialogRequest): void;
   notify(kind: ToastKind, text: string): void;
+  /** Saves the front tab, a design or a stitch document. */
+  save(mode: SaveMode): void;
+  readonly storage: RecoveryStorage;
   readonly core: Core;
   readonly editor: EditorStore;
   readonly stitchFiles: StitchFileStore;

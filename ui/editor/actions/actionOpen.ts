@@ -15,7 +15,7 @@ function pickInPage(context: ActionContext): void {
   input.addEventListener('change', () => {
     const file = input.files?.[0];
     if (!file) return;
-    void file.arrayBuffer().then((buffer) => openFileBytes(context, file.name, new Uint8Array(buffer), null));
+    void file.arrayBuffer().then((buffer) => openFileBytes(context, file.name, new Uint8Array(buffer), file.name));
   });
   input.click();
 }

@@ -1,4 +1,3 @@
-import { SaveTarget, saveDesign } from '../../shell/save';
 import { KeyScope } from './action';
 import { withCommand } from './keys';
 import { register } from './registry';
@@ -6,7 +5,7 @@ import { register } from './registry';
 export const actionSave = register({
   name: 'save',
   label: 'toolbar.save',
-  perform: (context) => void saveDesign(context, SaveTarget.KnownFile),
+  perform: (context) => context.save('save'),
   keyTest: (event) => withCommand(event, 's'),
   keyScope: KeyScope.Window,
 });

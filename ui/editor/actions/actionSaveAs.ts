@@ -1,4 +1,3 @@
-import { SaveTarget, saveDesign } from '../../shell/save';
 import { KeyScope } from './action';
 import { withCommand } from './keys';
 import { register } from './registry';
@@ -6,7 +5,7 @@ import { register } from './registry';
 export const actionSaveAs = register({
   name: 'saveAs',
   label: 'toolbar.saveAs',
-  perform: (context) => void saveDesign(context, SaveTarget.AskForFile),
+  perform: (context) => context.save('saveAs'),
   keyTest: (event) => withCommand(event, 's', 'shift'),
   keyScope: KeyScope.Window,
 });

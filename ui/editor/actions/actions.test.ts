@@ -224,6 +224,14 @@ describe('keyboard road', () => {
   });
 });
 
+describe('save actions', () => {
+  it('save the front tab in the mode of the action', () => {
+    editorActions.find('save')!.perform(context);
+    editorActions.find('saveAs')!.perform(context);
+    expect(context.saves).toEqual(['save', 'saveAs']);
+  });
+});
+
 describe('help action', () => {
   it('opens the manual inside the window where no window of its own can be had', () => {
     const openDialog = vi.fn();

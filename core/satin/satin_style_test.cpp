@@ -1,0 +1,79 @@
+#include "satin/satin_style.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/cache_registry.h"
+#include "fill/internal/test_rings.h"
+#include "satin/internal/test_shapes.h"
+
+namespace tsr::satin {
+namespace {
+
+using fill::testing::disc;
+using fill::testing::rect;
+using geometry::Path;
+using geometry::PathRef;
+using geometry::Polyline;
+using model::SatinStyle;
+using testing::openLines;
+using testing::ringsShape;
+using testing::stadium;
+
+PathRef shape(Path path) { return std::make_shared<const Path>(std::move(path)); }
+
+struct StyleCase {
+  std::string name;
+  PathRef path;
+  std::optional<SatinStyle> requested;
+  ResolvedSatinStyle expected;
+};
+
+TEST(ResolveSatinStyle, FollowsTheShapeUnlessContourIsAsked) {
+  const PathRef ring3 = shape(ringsShape({disc({0, 0}, 10), disc({0, 0}, 7)}));
+  // 14 mm between the rings: past the 12 mm that rails may span alone.
+  const PathRef ring14 = shape(ringsShape({disc({0, 0}, 20), disc({0, 0}, 6)}));
+  const PathRef band = shape(ringsShape({stadium({0, 0}, 30, 3)}));
+  const PathRef line = shape(openLines({{{0, 0}, {30, 0}}}));
+  // Far too wide for a centre line, and one piece without a stroke.
+  const PathRef block = shape(ringsShape({disc({0, 0}, 15)}));
+  const std::vector<StyleCase> cases = {
+      {"an O, auto", ring3, std::nullopt, ResolvedSatinStyle::kRails},
+      {"an O, asked auto", ring3, SatinStyle::kAuto, ResolvedSatinStyle::kRails},
+      {"an O, asked centerline", ring3, SatinStyle::kCenterline, ResolvedSatinStyle::kRails},
+      {"an O, asked contour", ring3, SatinStyle::kContour, ResolvedSatinStyle::kContour},
+      {"rings 14 mm apart", ring14, std::nullopt, ResolvedSatinStyle::kContour},
+      {"a band with round ends", band, std::nullopt, ResolvedSatinStyle::kRails},
+      {"an open line", line, std::nullopt, ResolvedSatinStyle::kContour},
+      {"an open line, asked centerline", line, SatinStyle::kCenterline, ResolvedSatinStyle::kContour},
+      {"a wide disc", block, std::nullopt, ResolvedSatinStyle::kContour},
+      {"a wide disc, asked centerline", block, SatinStyle::kCenterline, ResolvedSatinStyle::kContour},
+  };
+  for (const StyleCase& c : cases) {
+    EXPECT_EQ(resolveSatinStyle(c.path, c.requested), c.expected) << c.name;
+  }
+  EXPECT_EQ(autoSatinStyle(ring14), ResolvedSatinStyle::kContour);
+  EXPECT_EQ(satinStyleName(autoSatinStyle(ring3)), "rails");
+}
+
+TEST(ResolveSatinStyle, IsWorkedOutOncePerPathRecord) {
+  CacheRegistry::current().clearAll();
+  const PathRef path = shape(ringsShape({disc({0, 0}, 10), disc({0, 0}, 7)}));
+  const ResolvedSatinStyle first = resolveSatinStyle(path, std::nullopt);
+  CacheRegistry::current().resetCounters();
+  EXPECT_EQ(resolveSatinStyle(path, std::nullopt), first);
+  EXPECT_EQ(resolveSatinStyle(path, SatinStyle::kCenterline), first);
+  const CacheCounters facts = CacheRegistry::current().counters("satin.pathFacts");
+  EXPECT_EQ(facts.hits, 2u);
+  EXPECT_EQ(facts.misses, 0u);
+  // The rail pairs were measured once, for the first answer.
+  EXPECT_EQ(CacheRegistry::current().counters("satin.railPairs").hits, 0u);
+  // An equal path in a new record is a record of its own.
+  const PathRef copy = shape(*path);
+  EXPECT_EQ(resolveSatinStyle(copy, std::nullopt), first);
+  EXPECT_EQ(CacheRegistry::current().counters("satin.pathFacts").misses, 1u);
+}
+
+}  // namespace
+}  // namespace tsr::satin

@@ -1,0 +1,146 @@
+// The shared case table of the satin operations. The same file runs through
+// the WebAssembly facade in the interface's tests (ui/engine/satin-parity.test.ts),
+// so both builds must give byte-equal answers and the same error messages.
+//
+// Beside its answer a case may state what the answer means ("checks"), so a
+// regenerated table cannot quietly bless a wrong result:
+//   count          the answer (a list) or its runs have this many items
+//   shiftOf        {case, x, y}: the runs of that case, every point moved by (x, y)
+//   longestStepMm  no stitch of the runs is longer
+//   cutInto        {pieces, maxShift}: every stitch of the input is cut into
+//                  that many pieces, each cut off the even split by at most
+//                  maxShift of the stitch, and not every cut on it
+//   nearLine       {from, to, withinMm}: every needle point lies that near the segment
+//   rayCut         the columns were made by a ray cut
+//
+// TSR_UPDATE_SATIN_CASES=1 rewrites the answers from this build (the checks
+// still run).
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "geometry/segment_index.h"
+#include "tests/case_table.h"
+
+namespace tsr::wasm {
+namespace {
+
+using geometry::Point;
+using geometry::Polyline;
+
+const char kTable[] = "satin_cases.json";
+
+Polyline pointsOf(const Json& flat) {
+  Polyline out;
+  for (std::size_t i = 0; i + 1 < flat.size(); i += 2) out.push_back({flat[i].get<double>(), flat[i + 1].get<double>()});
+  return out;
+}
+
+std::vector<Polyline> runsOf(const Json& answer) {
+  std::vector<Polyline> out;
+  for (const Json& run : answer["runs"]) out.push_back(pointsOf(run));
+  return out;
+}
+
+Point pointOf(const Json& p) { return {p["x"].get<double>(), p["y"].get<double>()}; }
+
+void checkCutInto(const Json& c, const Json& answer) {
+  const Json& cut = c["checks"]["cutInto"];
+  const int pieces = cut["pieces"].get<int>();
+  const double maxShift = cut["maxShift"].get<double>();
+  const Polyline input = pointsOf(c["args"][0][0]);
+  const std::vector<Polyline> runs = runsOf(answer);
+  ASSERT_EQ(runs.size(), 1u);
+  ASSERT_EQ(runs[0].size(), (input.size() - 1) * pieces + 1);
+  bool shifted = false;
+  for (std::size_t s = 0; s + 1 < input.size(); ++s) {
+    const double length = distance(input[s], input[s + 1]);
+    for (int k = 1; k < pieces; ++k) {
+      const Point at = runs[0][s * pieces + k];
+      EXPECT_LT(geometry::pointSegmentDistance(at, input[s], input[s + 1]), 1e-9);
+      const double share = distance(input[s], at) / length;
+      EXPECT_LE(std::abs(share - static_cast<double>(k) / pieces), maxShift + 1e-12) << "stitch " << s;
+      shifted = shifted || std::abs(share - static_cast<double>(k) / pieces) > 1e-9;
+    }
+  }
+  EXPECT_TRUE(shifted) << "the cuts of neighbouring stitches would line up";
+}
+
+void checkMeaning(const Json& c, const Json& answer, const std::map<std::string, Json>& answers) {
+  if (!c.contains("checks")) return;
+  const Json& checks = c["checks"];
+  if (checks.contains("count")) {
+    const Json& items = answer.is_object() ? answer["runs"] : answer;
+    EXPECT_EQ(items.size(), checks["count"].get<std::size_t>());
+  }
+  if (checks.contains("shiftOf")) {
+    const Json& shift = checks["shiftOf"];
+    auto other = answers.find(shift["case"].get<std::string>());
+    ASSERT_NE(other, answers.end()) << "the case it is a shift of must come first";
+    const std::vector<Polyline> origin = runsOf(other->second), moved = runsOf(answer);
+    ASSERT_EQ(moved.size(), origin.size());
+    ASSERT_FALSE(moved.empty());
+    for (std::size_t r = 0; r < moved.size(); ++r) {
+      ASSERT_EQ(moved[r].size(), origin[r].size());
+      for (std::size_t k = 0; k < moved[r].size(); ++k) {
+        EXPECT_EQ(moved[r][k].x, origin[r][k].x + shift["x"].get<double>());
+        EXPECT_EQ(moved[r][k].y, origin[r][k].y + shift["y"].get<double>());
+      }
+    }
+  }
+  if (checks.contains("longestStepMm")) {
+    for (const Polyline& run : runsOf(answer)) {
+      for (std::size_t k = 1; k < run.size(); ++k) {
+        EXPECT_LE(distance(run[k - 1], run[k]), checks["longestStepMm"].get<double>() + 1e-9);
+      }
+    }
+  }
+  if (checks.contains("cutInto")) checkCutInto(c, answer);
+  if (checks.contains("nearLine")) {
+    const Json& line = checks["nearLine"];
+    for (const Polyline& run : runsOf(answer)) {
+      for (Point p : run) {
+        EXPECT_LE(geometry::pointSegmentDistance(p, pointOf(line["from"]), pointOf(line["to"])),
+                  line["withinMm"].get<double>());
+      }
+    }
+  }
+  if (checks.value("rayCut", false)) {
+    for (const Json& column : answer) EXPECT_TRUE(column["rayCut"].get<bool>());
+  }
+}
+
+TEST(SatinCases, EveryCaseGivesItsAnswerAndMeansWhatItSays) {
+  Json table = testing::readCaseTable(kTable);
+  ASSERT_GT(table["cases"].size(), 10u);
+  const bool update = std::getenv("TSR_UPDATE_SATIN_CASES") != nullptr;
+  std::map<std::string, Json> answers;
+  for (Json& c : table["cases"]) {
+    const std::string name = c["name"].get<std::string>();
+    SCOPED_TRACE(name);
+    const Result<Json> result = testing::runOperation(c["fn"].get<std::string>(), c["args"]);
+    if (update) {
+      c.erase("expect");
+      c.erase("error");
+      if (result.isError()) {
+        c["error"] = result.error().message;
+      } else {
+        // Through the interface's number form, so whole numbers stay whole.
+        c["expect"] = Json::parse(toJsonText(result.value()));
+      }
+    } else {
+      testing::expectCaseAnswer(c, result);
+    }
+    if (result.isError()) continue;
+    checkMeaning(c, result.value(), answers);
+    answers[name] = result.value();
+  }
+  if (update) std::ofstream(std::string(TSR_CORE_TEST_DATA) + "/" + kTable) << testing::caseTableText(table);
+}
+
+}  // namespace
+}  // namespace tsr::wasm

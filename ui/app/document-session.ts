@@ -1,0 +1,117 @@
+// The documents of window "main": the page's core, the editor and
+// stitch-file tabs, the session storage, the save client, and the start-up
+// that brings the last session back before the editor shows. The window
+// gives it its toasts and its name nudge once it is mounted.
+//
+//   connectWindow({ notify, askDesignName });
+//   const stop = startDocuments({ onRestored, onFailed, onLevel });
+import type { Core } from '../engine/core';
+import type { EditorStore } from '../editor/store/editor-store';
+import { setUnsavedChangesSource } from '../editor/editor-guards';
+import { isNativeHost } from '../host/platform';
+import { stitchFileStore } from '../machine-export/stitch-file-store';
+import type { DocumentWindow, ToastKind } from '../documents/document-window';
+import { openOpenedFile } from '../documents/open-documents';
+import { openedFilesStore, takeOpenedFiles } from '../documents/opened-files';
+import { beginRecovery, migrateLegacySlots, recoveryStorage } from '../documents/recovery-storage';
+import { type SaveClient, createSaveClient } from '../documents/save-client';
+import { type SessionRecoveryCallbacks, startSessionRecovery } from '../documents/session-recovery';
+import { createSessionRestore } from '../documents/session-restore';
+
+export interface WindowDocuments extends DocumentWindow {
+  readonly saves: SaveClient;
+}
+
+export interface WindowHandlers {
+  notify(kind: ToastKind, text: string): void;
+  askDesignName(): Promise<string | null>;
+}
+
+let handlers: WindowHandlers = { notify: () => {}, askDesignName: async () => null };
+let session: Promise<WindowDocuments> | undefined;
+// One page load restores once, also across retries of the start-up.
+const restore = createSessionRestore();
+
+export function connectWindow(next: WindowHandlers): void {
+  handlers = next;
+}
+
+async function loadSession(): Promise<WindowDocuments> {
+  const [{ loadCore }, { createEditorStore }, { editorEnv }] = await Promise.all([
+    import('../engine/core'),
+    import('../editor/store/editor-store'),
+    import('../editor/store/editor-env'),
+  ]);
+  const core: Core = await loadCore();
+  const editor: EditorStore = createEditorStore(editorEnv(core));
+  const target: DocumentWindow = {
+    core,
+    editor,
+    stitchFiles: stitchFileStore,
+    storage: recoveryStorage,
+    notify: (kind, text) => handlers.notify(kind, text),
+  };
+  setUnsavedChangesSource(() => editor.getState().anyDirty() || stitchFileStore.getState().anyDirty());
+  return { ...target, saves: createSaveClient(target, { askDesignName: () => handlers.askDesignName() }) };
+}
+
+/** The window's documents, made once; a failed load is tried again by the next call. */
+export function documentSession(): Promise<WindowDocuments> {
+  session ??= loadSession().catch((error: unknown) => {
+    session = undefined;
+    throw error;
+  });
+  return session;
+}
+
+// Files opened from outside wait in their store until the session is back,
+// so a restored tab never takes the place of one just opened.
+function openFilesAsTheyCome(target: WindowDocuments): () => void {
+  let opening = Promise.resolve();
+  const openWaiting = () => {
+    const files = takeOpenedFiles();
+    if (files.length === 0) return;
+    opening = opening.then(async () => {
+      for (const file of files) await openOpenedFile(target, file);
+    });
+  };
+  openWaiting();
+  return openedFilesStore.subscribe(openWaiting);
+}
+
+/** The start-up of the window's documents; answers the stop function. */
+export function startDocuments(callbacks: SessionRecoveryCallbacks): () => void {
+  // A page outside the desktop host (a plain browser) has no session to
+  // come back to and nowhere to keep one: it starts as it is.
+  if (!isNativeHost()) {
+    callbacks.onRestored(false);
+    return () => {};
+  }
+  let stopped = false;
+  const stops: (() => void)[] = [];
+  documentSession().then(
+    (target) => {
+      if (stopped) return;
+      stops.push(
+        startSessionRecovery(
+          target,
+          { beginRecovery, migrateLegacySlots, restore },
+          {
+            ...callbacks,
+            onRestored: (restored) => {
+              stops.push(openFilesAsTheyCome(target));
+              callbacks.onRestored(restored);
+            },
+          },
+        ),
+      );
+    },
+    (error: unknown) => {
+      if (!stopped) callbacks.onFailed(error);
+    },
+  );
+  return () => {
+    stopped = true;
+    for (const stop of stops) stop();
+  };
+}

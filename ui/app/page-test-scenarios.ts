@@ -1,0 +1,100 @@
+// The scenarios of the page's test hook (see page-test.ts). Each step is
+// reported on the console as one line "tsr-page-test {json}", which the
+// program writes to its output under TESSARYN_WEBVIEW_CONSOLE=1, so that a
+// script driving the real window can follow it.
+//
+//   "report": reports the restored state once the window is ready.
+//   "edit":   then edits the tab of the file given on the command line and
+//             reports "autosaved" once that edit is in the session slot.
+//   "save":   then saves that tab to its file and reports "saving" and "saved".
+// A language code behind a hyphen ("edit-de") chooses the interface
+// language first, as the language choice of the settings does, so that the
+// next start shows it.
+import { DESIGN_SLOT } from '../documents/autosave';
+import { isSupportedLocale, setLocale } from '../messages/i18n';
+import { flushRecoveryWrites } from '../documents/recovery-storage';
+import type { DesignObject } from '../model/project';
+import { type WindowDocuments, documentSession } from './document-session';
+
+export interface PageState {
+  readonly restored: boolean;
+  readonly toast: string | null;
+  readonly tabs: readonly { readonly name: string; readonly objects: number; readonly filePath: string | null }[];
+}
+
+declare global {
+  interface Window {
+    __tsrPage?: { documents: WindowDocuments; state(): PageState };
+  }
+}
+
+export const EDIT_NAME = 'Rose edited';
+
+function report(step: string, extra: Record<string, unknown> = {}): void {
+  console.info(`tsr-page-test ${JSON.stringify({ step, ...extra })}`);
+}
+
+function stateOf(documents: WindowDocuments, restored: boolean): PageState {
+  const editor = documents.editor.getState();
+  const tabs = editor.tabs.map((id) => {
+    const tab = id === editor.activeTabId ? editor : editor.sessions[id]!;
+    return { name: tab.project.designName, objects: tab.project.objects.length, filePath: tab.filePath };
+  });
+  return { restored, toast: document.querySelector('.toast')?.textContent ?? null, tabs };
+}
+
+async function until<T>(probe: () => T | null | undefined, what: string): Promise<T> {
+  for (let i = 0; i < 600; i++) {
+    const value = probe();
+    if (value !== null && value !== undefined) return value;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  throw new Error(`the page test waited in vain for ${what}`);
+}
+
+// A square the size of a thumbnail, added to the tab of the opened file.
+async function editOpenedTab(documents: WindowDocuments): Promise<void> {
+  const editor = documents.editor;
+  const tabId = await until(() => editor.getState().tabs.find((id) => {
+    const state = editor.getState();
+    return (id === state.activeTabId ? state.filePath : state.sessions[id]?.filePath) != null;
+  }), 'the opened file');
+  editor.getState().switchTab(tabId);
+  const anchors = [[0, 0], [12, 0], [12, 12], [0, 12]].map(([x, y]) => ({ p: { x: x!, y: y! }, hIn: null, hOut: null, smooth: false }));
+  const square = {
+    id: `edit-${Date.now()}`,
+    name: 'Page test square',
+    path: { subpaths: [{ closed: true, anchors }] },
+    colorId: editor.getState().project.palette[0]?.id ?? '',
+    params: documents.core.defaultStitchParams('fill'),
+    visible: true,
+    locked: false,
+  } as DesignObject;
+  editor.getState().addObjects([square]);
+  editor.getState().setDesignName(EDIT_NAME);
+  await until(() => (documents.storage.getItem(DESIGN_SLOT)?.includes(square.id) ? true : null), 'the autosave');
+  await flushRecoveryWrites();
+  report('autosaved', { objects: editor.getState().project.objects.length });
+}
+
+export async function runPageTest(named: string, restored: boolean): Promise<void> {
+  const [scenario, language] = named.split('-');
+  if (isSupportedLocale(language)) setLocale(language);
+  const documents = await documentSession();
+  window.__tsrPage = { documents, state: () => stateOf(documents, restored) };
+  // A first start shows the terms in front of the editor; the test accepts them as a person would.
+  document.querySelector<HTMLButtonElement>('.terms-gate .btn-primary')?.click();
+  // The editor and its toast are drawn on the next render.
+  await new Promise((resolve) => setTimeout(resolve, 100));
+  report('ready', { ...stateOf(documents, restored) });
+  try {
+    if (scenario === 'edit' || scenario === 'save') await editOpenedTab(documents);
+    if (scenario === 'save') {
+      report('saving');
+      await documents.saves.saveFront('save');
+      report('saved', { filePath: documents.editor.getState().filePath });
+    }
+  } catch (error) {
+    report('failed', { message: error instanceof Error ? error.message : String(error) });
+  }
+}

@@ -1,0 +1,96 @@
+// Save and Save as of the front tab. The document's JSON and a preview go
+// through the host's prepare, publish and discard road (one save at a time
+// per tab); the answer is the written file, which the tab then knows, and
+// whose stem becomes the design's name.
+//
+//   const saves = createSaveClient(target, { askDesignName });
+//   await saves.saveProject('save');        // Ctrl+S on a design tab
+//   await saves.saveStitchDocument('saveAs');
+import type { Project } from '../model/project';
+import type { StitchDoc } from '../engine/operations/files';
+import { translate } from '../messages/i18n';
+import type { DocumentWindow } from './document-window';
+import { baseName, fileStem, safeFileName, stitchDocBaseName } from './file-names';
+import { projectSaveKey, saveThroughHost, stitchSaveKey } from './protected-documents';
+import { rememberRecent } from './recent-designs';
+
+import type { SaveMode } from '../editor/actions/action';
+
+export type { SaveMode };
+
+/** The name of a new design that nobody named yet. */
+export const UNNAMED_DESIGN = 'Neues Design';
+
+export interface SaveParts {
+  /** The name nudge: the name the user typed, or null when they skipped it. */
+  askDesignName(): Promise<string | null>;
+  /** Preview pictures as PNG data URLs; none is fine. */
+  renderProjectPreview?(project: Project): string | null;
+  renderStitchPreview?(doc: StitchDoc): string | null;
+  /** The save road itself; the host's by default. */
+  saveThroughHost?: typeof saveThroughHost;
+}
+
+const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
+
+export function createSaveClient(target: DocumentWindow, parts: SaveParts) {
+  const save = parts.saveThroughHost ?? saveThroughHost;
+  // The nudge is offered once per window; skipping it is not stored.
+  let nudgeSkipped = false;
+
+  async function nudgeFirst(): Promise<void> {
+    const name = await parts.askDesignName();
+    const trimmed = name?.trim() ?? '';
+    if (trimmed !== '') target.editor.getState().setDesignName(trimmed);
+    else nudgeSkipped = true;
+  }
+
+  async function saveProject(mode: SaveMode = 'save'): Promise<void> {
+    const unnamed = target.editor.getState().project.designName.trim() === UNNAMED_DESIGN;
+    if (mode === 'save' && target.stitchFiles.getState().activeId === null && !nudgeSkipped && unnamed) {
+      await nudgeFirst();
+    }
+    const { activeTabId: tabId, project, filePath } = target.editor.getState();
+    const name = `${safeFileName(project.designName)}.tsr`;
+    try {
+      const preview = parts.renderProjectPreview?.(project) ?? null;
+      const json = target.core.serializeProject(project);
+      const path = await save('project', json, preview, name, filePath, projectSaveKey(tabId), mode === 'saveAs');
+      if (path === null) return;
+      const stem = fileStem(path);
+      const saved = stem !== '' && stem !== project.designName ? { ...project, designName: stem } : project;
+      target.editor.getState().completeSave(tabId, project, saved, path);
+      rememberRecent(target.storage, target.core, saved);
+      target.notify('ok', translate('project.saved', { file: name }));
+    } catch (error) {
+      target.notify('err', translate('export.error', { msg: messageOf(error) }));
+    }
+  }
+
+  async function saveStitchDocument(mode: SaveMode = 'save'): Promise<void> {
+    const tab = target.stitchFiles.getState().active();
+    if (!tab) return;
+    const { id: tabId, doc } = tab;
+    try {
+      const json = target.core.serializeStitchDoc(doc);
+      const preview = parts.renderStitchPreview?.(doc) ?? null;
+      const name = `${stitchDocBaseName(doc.name)}.tsrstitch`;
+      const path = await save('stitch', json, preview, name, tab.filePath ?? null, stitchSaveKey(tabId), mode === 'saveAs');
+      if (path === null) return;
+      const newName = path.includes('://') ? doc.name : stitchDocBaseName(baseName(path));
+      const saved = newName !== doc.name ? { ...doc, name: newName } : doc;
+      target.stitchFiles.getState().completeSave(tabId, doc, saved, path);
+    } catch (error) {
+      target.notify('err', translate('export.error', { msg: messageOf(error) }));
+    }
+  }
+
+  /** The front tab's save: the stitch-file tab when one is in front, else the design. */
+  function saveFront(mode: SaveMode): Promise<void> {
+    return target.stitchFiles.getState().activeId !== null ? saveStitchDocument(mode) : saveProject(mode);
+  }
+
+  return { saveProject, saveStitchDocument, saveFront };
+}
+
+export type SaveClient = ReturnType<typeof createSaveClient>;

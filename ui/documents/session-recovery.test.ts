@@ -1,0 +1,74 @@
+import { beforeAll, describe, expect, it } from 'vitest';
+import { type Core, loadCoreFromBytes } from '../engine/core';
+import { satinStyleCache } from '../engine/satin-styles';
+import { readCoreWasm } from '../engine/testing';
+import { squarePath, testEditor, testEnv } from '../editor/store/testing';
+import type { DesignObject } from '../model/project';
+import { DESIGN_SLOT } from './autosave';
+import type { DocumentWindow } from './document-window';
+import type { RecoveryStorage } from './recovery-storage';
+import { type SessionRecoveryParts, startSessionRecovery } from './session-recovery';
+import { createSessionRestore } from './session-restore';
+
+let core: Core;
+beforeAll(async () => {
+  core = await loadCoreFromBytes(readCoreWasm());
+});
+
+function setUp(parts: Partial<SessionRecoveryParts> = {}) {
+  const slots = new Map<string, string>();
+  const storage: RecoveryStorage = { getItem: (s) => slots.get(s) ?? null, setItem: (s, t) => void slots.set(s, t), removeItem: (s) => void slots.delete(s) };
+  const { editor, stitchFiles } = testEditor(testEnv(core));
+  const target: DocumentWindow = { core, editor, stitchFiles, storage, notify: () => {} };
+  const events: string[] = [];
+  const done = new Promise<void>((resolve) => {
+    startSessionRecovery(
+      target,
+      {
+        beginRecovery: async () => void events.push('begin'),
+        migrateLegacySlots: async () => void events.push('migrate'),
+        restore: createSessionRestore(),
+        afterPaint: (run) => (run(), () => {}),
+        ...parts,
+      },
+      {
+        onRestored: (restored) => (events.push(`restored ${restored}`), resolve()),
+        onFailed: (error) => (events.push(`failed ${(error as Error).message}`), resolve()),
+        onLevel: (level) => void events.push(level),
+      },
+    );
+  });
+  return { target, slots, events, done };
+}
+
+const satin = (id: string): DesignObject =>
+  ({ id, name: id, path: squarePath(0, 0, 4), colorId: 'red', params: core.defaultStitchParams('satin'), visible: true, locked: false }) as DesignObject;
+
+describe('the start-up of the documents', () => {
+  it('begins, restores, migrates and resolves the satin styles before the editor shows', async () => {
+    const project = { ...core.newProject(), objects: [satin('s1'), satin('s2')] };
+    const { slots, events, done, target } = setUp({
+      resolveSatinStyles: () => ({ promise: Promise.resolve(['rails', 'contour'] as const), release: () => {} }),
+    });
+    slots.set(DESIGN_SLOT, JSON.stringify({ v: 2, activeId: 't', tabs: [{ id: 't', project: core.serializeProject(project) }] }));
+    await done;
+    expect(events).toEqual(['begin', 'migrate', 'restored true']);
+    const [first, second] = target.editor.getState().project.objects;
+    expect([satinStyleCache.get(first!.path, (first!.params as { style?: string }).style), satinStyleCache.get(second!.path, undefined)]).toEqual(['rails', 'contour']);
+  });
+
+  it.each<[string, Partial<SessionRecoveryParts>, string]>([
+    ['a begin that fails', { beginRecovery: () => Promise.reject(new Error('documents.io')) }, 'failed documents.io'],
+    ['a migration that fails', { migrateLegacySlots: () => Promise.reject(new Error('documents.key')) }, 'failed documents.key'],
+    [
+      'too few satin styles',
+      { resolveSatinStyles: () => ({ promise: Promise.resolve(['rails'] as const), release: () => {} }) },
+      'failed incomplete satin styles',
+    ],
+  ])('offers a retry after %s', async (_, parts, outcome) => {
+    const { events, done, slots } = setUp(parts);
+    slots.set(DESIGN_SLOT, JSON.stringify({ v: 2, tabs: [{ id: 't', project: core.serializeProject({ ...core.newProject(), objects: [satin('a'), satin('b')] }) }] }));
+    await done;
+    expect(events.at(-1)).toBe(outcome);
+  });
+});
