@@ -92,8 +92,15 @@ export function Sidebar() {
         <section className="sidebar-panel" aria-label={panelLabel(shown)}>
           <header className="sidebar-panel-head">
             <h2>{panelLabel(shown)}</h2>
-            <button type="button" className="sidebar-detach" title={translate('sidebar.detach')} onClick={() => notAvailable(context)}>
-              ⧉
+            <button
+              type="button"
+              className="sidebar-detach"
+              title={translate('sidebar.detach')}
+              aria-label={translate('sidebar.detach')}
+              onClick={() => notAvailable(context)}
+            >
+              {/* The detach glyph is missing from the fonts these systems ship; the icon stands for it. */}
+              <Icon name="detach" />
             </button>
           </header>
           {/* Each panel's own content fills this body. */}
