@@ -113,6 +113,13 @@ describe('the editor window', () => {
     // An empty design has nothing to stitch.
     await chooseMenuItem(page, 'Export', 'DST — embroidery file…');
     expect(await toast(page)).toBe('No embroiderable objects.');
+
+    await chooseMenuItem(page, 'File', 'Direction test design');
+    expect(await activeTab(page)).toBe('Direction test');
+    expect(await page.locator('.statusbar').innerText()).toContain('49.6 × 49.6 mm · 8 objects');
+    // The export host command is not served in this build: the toast says so.
+    await chooseMenuItem(page, 'Export', 'DST — embroidery file…');
+    await expect.poll(() => toast(page)).toBe('Not available in this build.');
     await page.context().close();
   });
 });

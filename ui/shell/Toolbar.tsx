@@ -18,6 +18,7 @@ import {
   actionSelectAll,
   actionSettings,
   actionShortcuts,
+  actionTestDonut,
   actionTestMatrix,
   actionUngroup,
 } from '../editor/actions';
@@ -54,7 +55,7 @@ function fileItems(context: ShellContext): MenuItem[] {
     item(actionSave),
     item(actionSaveAs),
     null,
-    { key: 'testDonut', label: 'toolbar.testDonut', onSelect: () => notAvailable(context) },
+    item(actionTestDonut),
     item(actionTestMatrix),
     item(actionSettings),
     item(actionShortcuts),

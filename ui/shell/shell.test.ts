@@ -3,6 +3,8 @@ import { type Core, loadCoreFromBytes } from '../engine/core';
 import { readCoreWasm } from '../engine/testing';
 import { type RecordingContext, testActionContext } from '../editor/actions/testing';
 import { exportFileName } from '../documents/file-names';
+import { editorActions } from '../editor/actions';
+import { outlineBounds } from '../editor/edits/edit';
 import { createShellStore } from './shell-store';
 import { clampWidth, initialPanel, railPanels, shownPanel } from './sidebar-layout';
 import { exceedsHoop, sizeText } from './status';
@@ -162,5 +164,41 @@ describe('sidebar layout', () => {
     [1600, 900, 640],
   ])('in a %i px window a width of %i becomes %i', (windowWidth, asked, width) => {
     expect(clampWidth(asked, windowWidth)).toBe(width);
+  });
+});
+
+describe('direction test design', () => {
+  it('opens in a new tab as a ring and seven marks of one colour that stitch out', () => {
+    const context = testActionContext(core);
+    editorActions.find('testDonut')!.perform(context);
+    const state = context.editor.getState();
+    expect(state.tabs).toHaveLength(2);
+    const { project } = state;
+    expect(project.designName).toBe('Direction test');
+    expect(project.objects.map((o) => o.name)).toEqual(['Ring', 'Mark 12', 'Mark 9', 'Mark 10', 'Mark 11', 'Mark 1', 'Mark 2', 'Mark 3']);
+    expect(new Set(project.objects.map((o) => o.colorId))).toEqual(new Set([project.palette[0]!.id]));
+    expect(context.toasts.at(-1)?.kind).toBe('ok');
+
+    // 12 o'clock is up (y down): its mark runs inward from 13.8 to 9.3 mm; 3 o'clock lies to the right.
+    const anchors = (i: number) => project.objects[i]!.path.subpaths[0]!.anchors.map((a) => [+a.p.x.toFixed(6) + 0, +a.p.y.toFixed(6) + 0]);
+    expect(anchors(1)).toEqual([
+      [0, -13.8],
+      [0, -9.3],
+    ]);
+    expect(anchors(7)).toEqual([
+      [13.8, 0],
+      [11.3, 0],
+    ]);
+    const bounds = outlineBounds(core, [project.objects[0]!])!;
+    expect([bounds.minX, bounds.maxX].map((v) => +v.toFixed(2))).toEqual([-24.8, 24.8]);
+    expect(core.compileProjectPlan(project, { tieStitches: true }).stats.stitchCount).toBeGreaterThan(1000);
+  });
+
+  it('is refused at ten open documents', () => {
+    const context = testActionContext(core);
+    for (let i = 0; i < 9; i++) context.editor.getState().newTab();
+    editorActions.find('testDonut')!.perform(context);
+    expect(context.editor.getState().tabs).toHaveLength(10);
+    expect(context.toasts).toEqual([{ kind: 'err', text: 'At most 10 documents can be open at once. Please close a tab first.' }]);
   });
 });

@@ -5,6 +5,7 @@ export { actionOpen } from './actionOpen';
 export { actionHandoff } from './actionHandoff';
 export { actionSave } from './actionSave';
 export { actionSaveAs } from './actionSaveAs';
+export { actionTestDonut } from './actionTestDonut';
 export { actionTestMatrix } from './actionTestMatrix';
 export { actionSettings } from './actionSettings';
 export { actionShortcuts } from './actionShortcuts';
