@@ -26,18 +26,6 @@ export function fileStem(path: string): string {
   return (dot <= 0 ? name : name.slice(0, dot)).trim();
 }
 
-const two = (n: number) => String(n).padStart(2, '0');
-
-/** Local time as YYYYMMDD-HHMM. */
-export function timeStamp(at: Date): string {
-  return `${at.getFullYear()}${two(at.getMonth() + 1)}${two(at.getDate())}-${two(at.getHours())}${two(at.getMinutes())}`;
-}
-
-/** The name of an exported file: the minute of the export, then the design's safe stem. */
-export function exportFileName(designName: string, extension: string, at: Date): string {
-  return `${timeStamp(at)}_${safeFileName(designName)}.${extension}`;
-}
-
 /** The last segment of a path, either separator. */
 export function baseName(path: string): string {
   return path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);

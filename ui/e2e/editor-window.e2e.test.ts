@@ -110,16 +110,14 @@ describe('the editor window', () => {
     await page.keyboard.press('Escape');
     await page.getByRole('dialog').waitFor({ state: 'detached' });
 
-    // An empty design has nothing to stitch.
+    // The export of a design nobody named offers a name first; an empty design has nothing to stitch.
     await chooseMenuItem(page, 'Export', 'DST — embroidery file…');
-    expect(await toast(page)).toBe('No embroiderable objects.');
+    await page.locator('.name-nudge .modal-actions .btn:not(.btn-primary)').click();
+    await expect.poll(() => toast(page)).toBe('No embroiderable objects.');
 
     await chooseMenuItem(page, 'File', 'Direction test design');
     expect(await activeTab(page)).toBe('Direction test');
     expect(await page.locator('.statusbar').innerText()).toContain('49.6 × 49.6 mm · 8 objects');
-    // The export host command is not served in this build: the toast says so.
-    await chooseMenuItem(page, 'Export', 'DST — embroidery file…');
-    await expect.poll(() => toast(page)).toBe('Not available in this build.');
     await page.context().close();
   });
 });

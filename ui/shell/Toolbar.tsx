@@ -7,6 +7,8 @@ import {
   actionCut,
   actionDeleteSelection,
   actionDuplicate,
+  actionExportAll,
+  actionExportFormat,
   actionGroup,
   actionHandoff,
   actionHelp,
@@ -24,23 +26,11 @@ import {
 } from '../editor/actions';
 import { notAvailable } from '../editor/actions/not-available';
 import { clearRecents, openRecent, readRecents } from '../documents/recent-designs';
-import { MACHINE_FORMATS } from '../engine/operations/machine';
 import { isNativeHost, isTouchPrimary } from '../host/platform';
-import { type MessageKey, translate } from '../messages/i18n';
+import { translate } from '../messages/i18n';
 import { hoopDisplayName } from '../model/settings/settings-store';
-import { exportAll, exportFormat } from './exports';
 import { Menu, type MenuItem, withDividers } from './Menu';
 import { type ShellContext, useShellContext } from './shell-context';
-
-const EXPORT_LABELS: Readonly<Record<(typeof MACHINE_FORMATS)[number], MessageKey>> = {
-  dst: 'toolbar.exportDst',
-  exp: 'toolbar.exportExp',
-  pes: 'toolbar.exportPes',
-  jef: 'toolbar.exportJef',
-  vp3: 'toolbar.exportVp3',
-  xxx: 'toolbar.exportXxx',
-  tap: 'toolbar.exportTap',
-};
 
 function actionItem(context: ShellContext, action: Action, extra: Partial<MenuItem> = {}): Omit<MenuItem, 'dividerBefore'> {
   return { key: action.name, label: action.label, onSelect: () => action.perform(context), ...extra };
@@ -107,8 +97,8 @@ function importItems(context: ShellContext): MenuItem[] {
 
 function exportItems(context: ShellContext): MenuItem[] {
   return withDividers([
-    ...MACHINE_FORMATS.map((format) => ({ key: format, label: EXPORT_LABELS[format], onSelect: () => void exportFormat(context, format) })),
-    { key: 'all', label: 'toolbar.exportAll', onSelect: () => void exportAll(context) },
+    ...actionExportFormat.map((action) => actionItem(context, action)),
+    actionItem(context, actionExportAll),
     null,
     { key: 'svg', label: 'toolbar.exportSvg', onSelect: () => notAvailable(context) },
     { key: 'dxf', label: 'toolbar.exportDxf', onSelect: () => notAvailable(context) },

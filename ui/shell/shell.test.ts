@@ -2,7 +2,6 @@ import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { type Core, loadCoreFromBytes } from '../engine/core';
 import { readCoreWasm } from '../engine/testing';
 import { type RecordingContext, testActionContext } from '../editor/actions/testing';
-import { exportFileName } from '../documents/file-names';
 import { editorActions } from '../editor/actions';
 import { objectBounds } from '../editor/edits/edit';
 import { createShellStore } from './shell-store';
@@ -102,13 +101,6 @@ describe('tab strip', () => {
 
   it('a rename to blanks keeps the old name', () => {
     expect([renamedTo('  Tulip '), renamedTo('   '), renamedTo('')]).toEqual(['Tulip', null, null]);
-  });
-});
-
-describe('export file names', () => {
-  it('name the local minute of the export, then the safe stem', () => {
-    expect(exportFileName('Rose', 'dst', new Date(2026, 0, 5, 7, 3))).toBe('20260105-0703_Rose.dst');
-    expect(exportFileName(' CON ', 'exp', new Date(2026, 11, 31, 23, 59))).toBe('20261231-2359__CON.exp');
   });
 });
 
