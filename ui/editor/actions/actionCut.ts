@@ -1,10 +1,9 @@
 import { withCommand } from './keys';
-import { notAvailable } from './not-available';
 import { register } from './registry';
 
 export const actionCut = register({
   name: 'cut',
   label: 'ctx.cut',
-  perform: notAvailable,
+  perform: (context) => context.editor.getState().cutSelection(),
   keyTest: (event, context) => withCommand(event, 'x') && context.editor.getState().selection.length > 0,
 });

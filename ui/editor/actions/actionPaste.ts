@@ -1,10 +1,9 @@
 import { withCommand } from './keys';
-import { notAvailable } from './not-available';
 import { register } from './registry';
 
 export const actionPaste = register({
   name: 'paste',
   label: 'ctx.paste',
-  perform: notAvailable,
+  perform: (context) => context.editor.getState().pasteClipboard(),
   keyTest: (event, context) => withCommand(event, 'v') && context.editor.getState().clipboard !== null,
 });

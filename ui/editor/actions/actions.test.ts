@@ -163,12 +163,23 @@ describe('shortcuts', () => {
     expect(context.editor.getState().project.objects.map((o) => o.id)).toEqual(['a']);
   });
 
-  it('keys whose part is not built answer with a toast, not silence', () => {
+  it('copy, paste, duplicate and cut reach the clipboard edits, each one undo step', () => {
     const page = new FakeWindow();
     installActionKeys(editorActions, context, page as unknown as Window);
     selectOne();
+    const ids = () => context.editor.getState().project.objects.map((o) => o.id);
     page.dispatchEvent(key('c', { ctrlKey: true }));
-    expect(context.toasts).toEqual([{ kind: 'err', text: 'Not available in this build.' }]);
+    page.dispatchEvent(key('v', { ctrlKey: true }));
+    expect(ids()).toHaveLength(2);
+    page.dispatchEvent(key('d', { ctrlKey: true }));
+    expect(ids()).toHaveLength(3);
+    page.dispatchEvent(key('x', { ctrlKey: true }));
+    expect(ids()).toHaveLength(2);
+    for (const count of [3, 2, 1]) {
+      context.editor.getState().undo();
+      expect(ids()).toHaveLength(count);
+    }
+    expect(context.toasts).toEqual([]);
   });
 });
 
