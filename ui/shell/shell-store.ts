@@ -1,6 +1,7 @@
 // The window's one dialog slot and one toast slot. Panels and dialogs never
 // call each other: they open dialogs and report results through here.
 import { createStore } from 'zustand/vanilla';
+import type { ToastKind } from '../documents/document-window';
 import type { ExportQuestion } from '../machine-export/export-questions';
 
 /** The dialogs of the window, each with the fields its kind needs. */
@@ -16,7 +17,7 @@ export type DialogRequest =
 
 export type DialogKind = DialogRequest['kind'];
 
-export type ToastKind = 'ok' | 'err';
+export type { ToastKind };
 
 export interface Toast {
   /** The millisecond clock at creation: a new id restarts the toast's timer. */

@@ -32,6 +32,19 @@ describe('toast slot', () => {
   });
 });
 
+describe('export questions', () => {
+  it('one is open at a time: a newer question declines the older, and an answer closes it', async () => {
+    const shell = createShellStore();
+    const older = shell.getState().askExport({ kind: 'jefStops' });
+    const newer = shell.getState().askExport({ kind: 'oversize', hoop: '100 x 100' });
+    expect(await older).toBe(false);
+    expect(shell.getState().exportQuestion?.question).toEqual({ kind: 'oversize', hoop: '100 x 100' });
+    shell.getState().exportQuestion!.answer(true);
+    expect(await newer).toBe(true);
+    expect(shell.getState().exportQuestion).toBeNull();
+  });
+});
+
 describe('tab strip', () => {
   let context: RecordingContext;
   let confirmAnswer: boolean;
