@@ -1,16 +1,6 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { useStore } from 'zustand';
 import { startOpenedFiles } from '../documents/opened-files';
-import type { ToastKind } from '../documents/document-window';
-import {
-  type ActionContext,
-  actionAbout,
-  actionHelp,
-  actionSave,
-  actionSaveAs,
-  actionSettings,
-  editorActions,
-  installActionKeys,
-} from '../editor/actions';
 import { installLeaveGuard } from '../editor/editor-guards';
 import { HelpView } from '../help/HelpView';
 import { TermsAcceptanceGate } from '../help/TermsAcceptanceGate';
@@ -19,24 +9,16 @@ import { applyStatusBarHidden } from '../host/appearance';
 import { isTouchPrimary } from '../host/platform';
 import { translate, useLocale } from '../messages/i18n';
 import { settingsStore } from '../model/settings/settings-store';
-import { AboutDialog } from '../panels/AboutDialog/AboutDialog';
-import { DesktopUpdateNotice } from '../panels/DesktopUpdateNotice/DesktopUpdateNotice';
-import { ExportQuestionDialog } from '../panels/ExportQuestionDialog/ExportQuestionDialog';
-import { ExportActivity } from '../machine-export/ExportActivity';
-import type { ExportQuestion } from '../machine-export/export-questions';
-import { NameNudgeDialog } from '../panels/NameNudgeDialog/NameNudgeDialog';
-import { SettingsDialog } from '../panels/SettingsDialog/SettingsDialog';
+import { WindowShell } from '../shell/WindowShell';
+import type { ShellContext } from '../shell/shell-context';
 import { StartupScreen } from './StartupScreen';
-import { WindowFrame } from './WindowFrame';
-import { connectWindow, documentSession, startDocuments } from './document-session';
+import { startDocuments } from './document-session';
 import { checkEngine } from './engine-check';
 import { installPageTest } from './page-test';
+import { startEditor, windowShell } from './start-editor';
 import './editor-root.css';
 
 type RestoreState = 'running' | 'failed' | 'done';
-type DialogState = 'settings' | 'about' | null;
-
-const MENU = [actionSave, actionSaveAs, actionHelp, actionAbout, actionSettings];
 
 let engineCheckStarted = false;
 
@@ -44,34 +26,14 @@ function shellClass(extra = ''): string {
   return `app-shell${extra}${isTouchPrimary() ? ' touch-primary' : ''}`;
 }
 
+const notify = (kind: 'ok' | 'err', text: string) => windowShell.getState().notify(kind, text);
+
 /** The editor root of window "main". */
 export default function App() {
   const locale = useLocale();
   const [termsNeeded, setTermsNeeded] = useState(termsAcceptanceNeeded);
   const [restore, setRestore] = useState<RestoreState>('running');
-  const [toast, setToast] = useState<{ text: string; kind: ToastKind; at: number } | null>(null);
-  const [nudge, setNudge] = useState<((name: string | null) => void) | null>(null);
-  const [exportQuestion, setExportQuestion] = useState<{ question: ExportQuestion; answer: (go: boolean) => void } | null>(null);
-  const [inlineHelp, setInlineHelp] = useState(false);
-  const [dialog, setDialog] = useState<DialogState>(null);
-  const closeDialog = useCallback(() => setDialog(null), []);
-  const actionContext = useMemo<ActionContext>(
-    () => ({
-      openDialog: (kind) => (kind === 'help' ? setInlineHelp(true) : setDialog(kind)),
-      save: (mode) => void documentSession().then((documents) => documents.saves.saveFront(mode)),
-      exportDesign: (request) => void documentSession().then((documents) => documents.exports.run(request)),
-    }),
-    [],
-  );
-
-  const notify = useCallback((kind: ToastKind, text: string) => setToast({ kind, text, at: Date.now() }), []);
-  useEffect(() => {
-    connectWindow({
-      notify,
-      askDesignName: () => new Promise((resolve) => setNudge(() => resolve)),
-      askExport: (question) => new Promise((resolve) => setExportQuestion({ question, answer: resolve })),
-    });
-  }, [notify]);
+  const [context, setContext] = useState<ShellContext | null>(null);
 
   // Each start (and each retry) stops the one before.
   const stopDocuments = useRef<(() => void) | null>(null);
@@ -80,14 +42,23 @@ export default function App() {
     setRestore('running');
     stopDocuments.current = startDocuments({
       onRestored: (restored) => {
-        setRestore('done');
-        if (restored) notify('ok', translate('project.restored'));
-        installPageTest(restored);
+        startEditor().then(
+          (started) => {
+            setContext(started);
+            setRestore('done');
+            if (restored) notify('ok', translate('project.restored'));
+            installPageTest(restored);
+          },
+          (error: unknown) => {
+            console.error('Tessaryn: the editor could not start', error);
+            setRestore('failed');
+          },
+        );
       },
       onFailed: () => setRestore('failed'),
       onLevel: (level) => notify('err', translate(level === 'failed' ? 'project.autosaveFailed' : 'project.autosavePartial')),
     });
-  }, [notify]);
+  }, []);
 
   useEffect(() => {
     runRestore();
@@ -99,22 +70,7 @@ export default function App() {
     }
   }, [runRestore]);
 
-  // The guard holds the actions' keys back while a start-up screen, a
-  // dialog or a colour picker is up.
-  useEffect(() => {
-    const stopActionKeys = installActionKeys(editorActions, actionContext);
-    const stopLeaveGuard = installLeaveGuard();
-    return () => {
-      stopActionKeys();
-      stopLeaveGuard();
-    };
-  }, [actionContext]);
-
-  useEffect(() => {
-    if (!toast) return;
-    const timer = setTimeout(() => setToast(null), 4500);
-    return () => clearTimeout(timer);
-  }, [toast]);
+  useEffect(() => installLeaveGuard(), []);
 
   if (termsNeeded) {
     return (
@@ -123,54 +79,27 @@ export default function App() {
       </div>
     );
   }
-  if (inlineHelp) {
+  if (restore !== 'done' || !context) {
+    return <StartupScreen restoring onRetry={restore === 'failed' ? runRestore : undefined} />;
+  }
+  return <EditorWindow key={locale} context={context} />;
+}
+
+function EditorWindow({ context }: { context: ShellContext }) {
+  // The start-up measurements wait for this line in the web view's console.
+  useEffect(() => console.info('Tessaryn: editor window ready'), []);
+  const helpOpen = useStore(context.shell, (s) => s.dialog?.kind === 'help');
+  const loading = useStore(context.view, (s) => s.workBusy === 'load');
+  if (helpOpen) {
     return (
       <div className={shellClass()}>
-        <HelpView onClose={() => setInlineHelp(false)} />
+        <HelpView onClose={() => context.shell.getState().closeDialog()} />
       </div>
     );
   }
-  if (restore === 'running') return <StartupScreen restoring />;
-  if (restore === 'failed') return <StartupScreen restoring onRetry={runRestore} />;
   return (
-    <div key={locale} className="editor-root">
-      <WindowFrame>
-        {MENU.map((action) => (
-          <button key={action.name} type="button" className="btn" onClick={() => action.perform(actionContext)}>
-            {translate(action.label)}
-          </button>
-        ))}
-      </WindowFrame>
-      {dialog === 'settings' && <SettingsDialog onClose={closeDialog} />}
-      {dialog === 'about' && <AboutDialog onClose={closeDialog} />}
-      <DesktopUpdateNotice />
-      {nudge && (
-        <NameNudgeDialog
-          onApply={(name) => {
-            setNudge(null);
-            nudge(name);
-          }}
-          onSkip={() => {
-            setNudge(null);
-            nudge(null);
-          }}
-        />
-      )}
-      {exportQuestion && (
-        <ExportQuestionDialog
-          question={exportQuestion.question}
-          onAnswer={(go) => {
-            setExportQuestion(null);
-            exportQuestion.answer(go);
-          }}
-        />
-      )}
-      <ExportActivity />
-      {toast && (
-        <div key={toast.at} className={`toast toast-${toast.kind}`} role="status">
-          {toast.text}
-        </div>
-      )}
+    <div className={shellClass(loading ? ' is-tab-hold' : '')}>
+      <WindowShell context={context} />
     </div>
   );
 }

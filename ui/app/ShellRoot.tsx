@@ -19,6 +19,8 @@ export function ShellRoot() {
   useEffect(() => {
     let cancelled = false;
     const cancelPaint = afterNextPaint(() => {
+      // The engine compiles while the editor's script loads; the editor waits for both.
+      void import('../engine/core').then((core) => core.compileCoreModule()).catch(() => {});
       void hostLanguageSynced().then(() => {
         if (!cancelled) setReady(true);
       });

@@ -73,6 +73,7 @@ const SHAPES = {
   film: <>{rect(1.5, 2.5, 13, 11, 1)}{paths('M4.5 2.5v11', 'M11.5 2.5v11', 'M1.5 6h3', 'M1.5 10h3', 'M11.5 6h3', 'M11.5 10h3')}</>,
   fontLibrary: paths('M2.5 13.5L6.5 2.5h1l4 11', 'M4 9.5h6', 'M11.5 13.5h3'),
   check: path('M2.5 8.5l3.5 3.5 7.5-8'),
+  detach: <>{rect(1.5, 5.5, 9, 9, 1)}{path('M5.5 5.5v-4h9v9h-4')}</>,
   // Playback
   play: path('M4.5 2.5v11l9-5.5z'),
   restart: paths('M3 3v10', 'M13 3L6 8l7 5z'),

@@ -21,7 +21,19 @@ export function stitchDocBaseName(name: string): string {
 
 /** The last segment of a path without its last extension, trimmed. */
 export function fileStem(path: string): string {
-  const name = path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
+  const name = baseName(path);
   const dot = name.lastIndexOf('.');
   return (dot <= 0 ? name : name.slice(0, dot)).trim();
+}
+
+/** The last segment of a path, either separator. */
+export function baseName(path: string): string {
+  return path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
+}
+
+/** The extension in lower case without its dot; empty when there is none. */
+export function extensionOf(path: string): string {
+  const name = baseName(path);
+  const dot = name.lastIndexOf('.');
+  return dot <= 0 ? '' : name.slice(dot + 1).toLowerCase();
 }

@@ -8,6 +8,7 @@ import { MAX_OPEN_TABS } from '../editor/store/editor-state';
 import { randomUuid } from '../host/page-helpers';
 import type { DocumentWindow } from './document-window';
 import type { OpenedFile } from './opened-files';
+import { baseName, extensionOf } from './file-names';
 import { readProtectedDocument } from './protected-documents';
 import { rememberRecent } from './recent-designs';
 
@@ -15,16 +16,6 @@ const PROJECT_EXTENSIONS = ['tsr', 'hemforge'];
 const STITCH_EXTENSIONS = ['tsrstitch', 'hfstitch'];
 
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
-
-function extensionOf(path: string): string {
-  const name = path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
-  const dot = name.lastIndexOf('.');
-  return dot <= 0 ? '' : name.slice(dot + 1).toLowerCase();
-}
-
-function nameOf(path: string): string {
-  return path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
-}
 
 function alreadyOpen(target: DocumentWindow, path: string): boolean {
   const editor = target.editor.getState();
@@ -36,7 +27,7 @@ function alreadyOpen(target: DocumentWindow, path: string): boolean {
     files.setActive(null);
     editor.switchTab(designTab);
   } else files.setActive(stitchTab!);
-  target.notify('ok', translate('project.alreadyOpen', { name: nameOf(path) }));
+  target.notify('ok', translate('project.alreadyOpen', { name: baseName(path) }));
   return true;
 }
 

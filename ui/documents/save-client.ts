@@ -10,7 +10,7 @@ import type { Project } from '../model/project';
 import type { StitchDoc } from '../engine/operations/files';
 import { translate } from '../messages/i18n';
 import type { DocumentWindow } from './document-window';
-import { fileStem, safeFileName, stitchDocBaseName } from './file-names';
+import { baseName, fileStem, safeFileName, stitchDocBaseName } from './file-names';
 import { type NameNudge, createNameNudge } from './name-nudge';
 import { projectSaveKey, saveThroughHost, stitchSaveKey } from './protected-documents';
 import { rememberRecent } from './recent-designs';
@@ -67,7 +67,7 @@ export function createSaveClient(target: DocumentWindow, parts: SaveParts) {
       const name = `${stitchDocBaseName(doc.name)}.tsrstitch`;
       const path = await save('stitch', json, preview, name, tab.filePath ?? null, stitchSaveKey(tabId), mode === 'saveAs');
       if (path === null) return;
-      const newName = path.includes('://') ? doc.name : stitchDocBaseName(path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1));
+      const newName = path.includes('://') ? doc.name : stitchDocBaseName(baseName(path));
       const saved = newName !== doc.name ? { ...doc, name: newName } : doc;
       target.stitchFiles.getState().completeSave(tabId, doc, saved, path);
     } catch (error) {

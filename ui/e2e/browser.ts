@@ -1,6 +1,6 @@
 // Debian's chromium driven by playwright-core, with the page's token cookie.
 import { execFileSync } from 'node:child_process';
-import { chromium, type Browser, type BrowserContext } from 'playwright-core';
+import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
 import { inject } from 'vitest';
 import { type HostOptions, startHost } from './host-calls';
 
@@ -73,4 +73,10 @@ export async function startTestHost(args: readonly string[], cwd?: string, optio
     home: host.home,
     stop: (folders) => host.stop(folders),
   };
+}
+
+/** Opens a toolbar menu by its label and chooses one of its items. */
+export async function chooseMenuItem(page: Page, menu: string, item: string): Promise<void> {
+  await page.locator('.toolbar-menu', { hasText: menu }).first().click();
+  await page.getByRole('menuitem', { name: item, exact: true }).click();
 }

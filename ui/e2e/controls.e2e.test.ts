@@ -5,7 +5,7 @@ import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { inject } from 'vitest';
 import { textsOf } from '../messages/testing/catalogue';
-import { hostContext, launchBrowser } from './browser';
+import { chooseMenuItem, hostContext, launchBrowser } from './browser';
 
 let browser: Browser;
 
@@ -25,7 +25,7 @@ async function openSettings(): Promise<Page> {
   await page.addInitScript(() => localStorage.setItem('hemforge.locale', 'en'));
   await page.goto(inject('hostUrl'));
   await page.locator('.terms-gate .btn-primary').click();
-  await page.getByRole('button', { name: en('settings.menu'), exact: true }).click();
+  await chooseMenuItem(page, en('toolbar.file'), en('settings.menu'));
   await page.getByRole('dialog').waitFor();
   return page;
 }
@@ -63,7 +63,7 @@ describe('the modal shell', () => {
 
     await page.keyboard.press('Escape');
     await dialog.waitFor({ state: 'detached' });
-    expect(await focusedName(page)).toBe(en('settings.menu'));
+    expect(await focusedName(page)).toMatch(new RegExp(`^${en('toolbar.file')}`));
     await page.context().close();
   });
 

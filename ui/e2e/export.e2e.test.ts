@@ -1,13 +1,14 @@
 // Exporting through the test host, with the save and folder dialogs
 // answered from a file: every machine format of a compiled design lands
 // where it was asked to and opens again with the plan's needle points; all
-// formats go into one folder; the host refuses a mismatched extension and
-// a name with a separator, and replaces an existing file in one step.
+// formats go into one folder; the Export menu's items take the same road;
+// the host refuses a mismatched extension and a name with a separator, and
+// replaces an existing file in one step.
 import fs from 'node:fs';
 import path from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { type TestHost, launchBrowser, startTestHost } from './browser';
+import { type TestHost, chooseMenuItem, launchBrowser, startTestHost } from './browser';
 import { call, privateHome } from './host-calls';
 
 let browser: Browser;
@@ -121,6 +122,16 @@ describe('exporting a design', () => {
     const names = fs.readdirSync(out()).map(unstamped).sort();
     expect(names).toEqual(['Rose.bmp', 'Rose.dst', 'Rose.exp', 'Rose.inf', 'Rose.jef', 'Rose.pes', 'Rose.tap', 'Rose.vp3', 'Rose.xxx']);
     expect(fs.readdirSync(out()).every((name) => /^\d{8}-\d{4}_Rose\./.test(name))).toBe(true);
+  });
+
+  it('runs from the Export menu: one format through the save dialog, all formats into a folder', async () => {
+    answerDialogs(path.join(out(), 'rose.dst'), path.join(home, 'All'));
+    fs.mkdirSync(path.join(home, 'All'));
+    await chooseMenuItem(page, 'Export', 'DST — embroidery file…');
+    await expect.poll(() => toastText(page)).toMatch(/_Rose\.dst exported — [\d,]+ stitches\.$/);
+    expect(fs.readdirSync(out())).toEqual(['rose.dst']);
+    await chooseMenuItem(page, 'Export', 'Export all formats…');
+    await expect.poll(() => fs.readdirSync(path.join(home, 'All')).length).toBe(9);
   });
 
   it('replaces an existing file in one step, leaving no temporary file beside it', async () => {

@@ -5,7 +5,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { inject } from 'vitest';
 import type { Locale } from '../messages/i18n';
 import { textsOf } from '../messages/testing/catalogue';
-import { hostContext, launchBrowser } from './browser';
+import { chooseMenuItem, hostContext, launchBrowser } from './browser';
 
 let browser: Browser;
 
@@ -25,7 +25,7 @@ function shown(code: Locale, key: string): string {
 async function openSettings(page: Page, code: Locale): Promise<void> {
   // The terms stand in front of the editor on a first start; their text fits, so accepting is possible at once.
   await page.locator('.terms-gate .btn-primary').click();
-  await page.getByRole('button', { name: shown(code, 'settings.menu'), exact: true }).click();
+  await chooseMenuItem(page, shown(code, 'toolbar.file'), shown(code, 'settings.menu'));
   await page.locator('.modal .language-select').waitFor();
 }
 
@@ -49,13 +49,13 @@ describe('the language of the settings dialog', () => {
     expect(await dialog.locator('.modal-title').innerText()).toBe(shown('pl', 'settings.title'));
     const labels = await dialog.locator('.field-label-text').allInnerTexts();
     expect(labels.slice(0, 2)).toEqual([shown('pl', 'settings.language'), shown('pl', 'settings.appearance')]);
-    expect(await page.getByRole('button', { name: shown('pl', 'settings.menu'), exact: true }).count()).toBe(1);
+    expect(await page.locator('.toolbar-menu', { hasText: shown('pl', 'toolbar.file') }).count()).toBe(1);
     expect(await page.locator('.language-select').inputValue()).toBe('pl');
     expect(await page.evaluate(() => localStorage.getItem('hemforge.locale'))).toBe('pl');
 
     // The choice outlives the page: a reload starts in Polish.
     await page.reload();
-    await page.getByRole('button', { name: shown('pl', 'settings.menu'), exact: true }).waitFor();
+    await page.locator('.toolbar-menu', { hasText: shown('pl', 'toolbar.file') }).waitFor();
     expect(await page.getAttribute('html', 'lang')).toBe('pl');
     await ctx.close();
   });

@@ -5,7 +5,7 @@ import type { Browser, BrowserContext, Page, Route } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { inject } from 'vitest';
 import { hasCatalogue } from '../messages/testing/catalogue';
-import { hostPageScripts, launchBrowser } from './browser';
+import { chooseMenuItem, hostPageScripts, launchBrowser } from './browser';
 
 let browser: Browser;
 
@@ -79,9 +79,9 @@ describe('start-up screen', () => {
     await accept.waitFor();
     // The interim terms fit without scrolling, so the button is enabled at once.
     await accept.click();
-    await page.getByRole('button', { name: 'Manual' }).waitFor();
+    await page.locator('.editor-layout').waitFor();
     await page.reload();
-    await page.getByRole('button', { name: 'Manual' }).waitFor();
+    await page.locator('.editor-layout').waitFor();
     expect(await page.locator('.terms-gate').count()).toBe(0);
     await page.waitForFunction(() => document.documentElement.dataset.engine !== undefined, null, { timeout: 60_000 });
     expect(await page.evaluate(() => document.documentElement.dataset.engine)).toBe('ready');
@@ -183,7 +183,7 @@ function recordCommands(page: Page): Array<{ command: string; body: unknown; rep
 
 async function acceptTerms(page: Page): Promise<void> {
   await page.getByRole('button', { name: 'Accept' }).click();
-  await page.getByRole('button', { name: 'Manual' }).waitFor();
+  await page.locator('.editor-layout').waitFor();
 }
 
 describe('window operations through the framework', () => {
@@ -193,7 +193,7 @@ describe('window operations through the framework', () => {
     const commands = recordCommands(page);
     await page.goto(inject('hostUrl'));
     await acceptTerms(page);
-    await page.getByRole('button', { name: 'Manual' }).click();
+    await chooseMenuItem(page, 'File', 'Manual / Help');
     await expect.poll(() => commands.find((c) => c.command === 'plugin:webview|create_webview_window')).toBeTruthy();
     const create = commands.find((c) => c.command === 'plugin:webview|create_webview_window')!;
     expect(create.body).toEqual({
@@ -224,7 +224,7 @@ describe('window operations through the framework', () => {
     await help.locator('.help-view').waitFor();
     expect(await help.evaluate(() => document.documentElement.dataset.theme)).toBe('light');
 
-    await main.getByRole('button', { name: 'Settings' }).click();
+    await chooseMenuItem(main, 'File', 'Settings…');
     await main.getByRole('combobox', { name: 'Appearance' }).selectOption('light');
     await help.waitForFunction(() => document.documentElement.dataset.theme === 'light');
     expect(await main.evaluate(() => document.documentElement.dataset.theme)).toBe('light');
@@ -277,7 +277,7 @@ describe('update notice', () => {
 
     // A second start the same day shows nothing, though the check finds the release.
     await page.reload();
-    await page.getByRole('button', { name: 'About / Legal' }).click();
+    await chooseMenuItem(page, 'File', 'About / Legal');
     const details = page.locator('.desktop-update-details [role="status"]');
     await expect.poll(() => details.innerText()).toBe('Version 1.0.16 available');
     expect(await notice.count()).toBe(0);
@@ -290,7 +290,7 @@ describe('update notice', () => {
     const commands = recordCommands(page);
     await page.goto(inject('hostUrl'));
     await acceptTerms(page);
-    await page.getByRole('button', { name: 'About / Legal' }).click();
+    await chooseMenuItem(page, 'File', 'About / Legal');
     await page.locator('.modal').waitFor();
     expect(await page.locator('.desktop-update-details').count()).toBe(0);
     expect(commands.map((c) => c.command)).not.toContain('desktop_update_check');

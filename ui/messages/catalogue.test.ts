@@ -171,7 +171,7 @@ const runtimeFamilies: { prefix: string; suffixes: readonly string[] }[] = [
   ...['compute.stage.', 'sidebar.panel.', 'editor.shape.', 'editor.mount.', 'hoop.mount.', 'fill.pattern.', 'quilt.pattern.', 'quilt.style.']
     .concat(['underlay.', 'underlay.hint.', 'underlay.satinHint.', 'ith.error.', 'ith.cut.', 'ith.kind.', 'ith.step.', 'quilt.error.'])
     .concat(['position.error.', 'fillGuide.refuse.', 'settings.tab.', 'settings.resetTitle.', 'settings.resetBody.', 'settings.appearance.'])
-    .concat(['objlist.align.', 'objlist.op.', 'preview.density.', 'film.format.', 'export.progress.', 'fabric.', 'shape.', 'dlg.text.stitchMode.', 'linear.'])
+    .concat(['tool.', 'objlist.align.', 'objlist.op.', 'objlist.opTitle.', 'preview.density.', 'film.format.', 'export.progress.', 'fabric.', 'shape.', 'dlg.text.stitchMode.', 'linear.'])
     .map((prefix) => ({ prefix, suffixes: [''] })),
   { prefix: 'editor.hint.', suffixes: ['', '.touch'] },
   { prefix: 'iconhelp.', suffixes: ['.name', '.text'] },

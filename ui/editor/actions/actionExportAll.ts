@@ -4,5 +4,5 @@ import { register } from './registry';
 export const actionExportAll = register({
   name: 'all',
   label: 'toolbar.exportAll',
-  perform: (context) => context.exportDesign?.({ kind: 'all' }),
+  perform: (context) => context.exportDesign({ kind: 'all' }),
 });

@@ -17,6 +17,6 @@ export const actionExportFormat = MACHINE_FORMATS.map((format) =>
   register({
     name: format,
     label: LABELS[format],
-    perform: (context) => context.exportDesign?.({ kind: 'format', format }),
+    perform: (context) => context.exportDesign({ kind: 'format', format }),
   }),
 );

@@ -17,6 +17,6 @@ export const actionExportRehoop = MACHINE_FORMATS.map((format) =>
   register({
     name: `mh-${format}`,
     label: LABELS[format],
-    perform: (context) => context.exportDesign?.({ kind: 'rehoop', format }),
+    perform: (context) => context.exportDesign({ kind: 'rehoop', format }),
   }),
 );

@@ -5,5 +5,5 @@ import { register } from './registry';
 export const actionHelp = register({
   name: 'help',
   label: 'help.menu',
-  perform: (context) => void openHelpWindow(() => context.openDialog('help')),
+  perform: (context) => void openHelpWindow(() => context.openDialog({ kind: 'help' })),
 });

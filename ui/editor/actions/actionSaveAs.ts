@@ -1,9 +1,11 @@
+import { KeyScope } from './action';
+import { withCommand } from './keys';
 import { register } from './registry';
 
-/** Ctrl+Shift+S (the Command key counts as Ctrl) without Alt. */
 export const actionSaveAs = register({
   name: 'saveAs',
   label: 'toolbar.saveAs',
-  perform: (context) => context.save?.('saveAs'),
-  keyTest: (event) => (event.ctrlKey || event.metaKey) && !event.altKey && event.shiftKey && event.key.toLowerCase() === 's',
+  perform: (context) => context.save('saveAs'),
+  keyTest: (event) => withCommand(event, 's', 'shift'),
+  keyScope: KeyScope.Window,
 });

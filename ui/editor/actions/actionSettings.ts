@@ -3,5 +3,5 @@ import { register } from './registry';
 export const actionSettings = register({
   name: 'settings',
   label: 'settings.menu',
-  perform: (context) => context.openDialog('settings'),
+  perform: (context) => context.openDialog({ kind: 'settings' }),
 });

@@ -1,4 +1,4 @@
-import type { Action } from './action';
+import type { Action, ActionContext } from './action';
 
 /** The actions in the order they registered, which is the order their key tests are asked in. */
 export class ActionRegistry {
@@ -15,8 +15,8 @@ export class ActionRegistry {
   }
 
   /** The first action whose key test takes the key press. */
-  forKey(event: KeyboardEvent): Action | undefined {
-    for (const action of this.byName.values()) if (action.keyTest?.(event)) return action;
+  forKey(event: KeyboardEvent, context: ActionContext): Action | undefined {
+    for (const action of this.byName.values()) if (action.keyTest?.(event, context)) return action;
     return undefined;
   }
 

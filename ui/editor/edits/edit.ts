@@ -140,7 +140,7 @@ export function boundsOf(e: Edit, objects: readonly DesignObject[]): Bounds | nu
 const pathBoxes = new WeakMap<Path, Bounds | null>();
 
 /** The box of the objects' paths flattened at 0.1 mm, or null when they have no points. */
-export function objectBounds(env: EditorEnv, objects: readonly DesignObject[]): Bounds | null {
+export function objectBounds(env: { readonly core: Pick<EditorEnv['core'], 'pathBoxes'> }, objects: readonly DesignObject[]): Bounds | null {
   const unknown = [...new Set(objects.map((o) => o.path).filter((p) => !pathBoxes.has(p)))];
   if (unknown.length > 0) env.core.pathBoxes(unknown).forEach((box, i) => pathBoxes.set(unknown[i]!, box));
   let out: Bounds | null = null;

@@ -3,6 +3,7 @@ import type { Translation } from '../message-keys';
 
 export const messages = {
   "app.title": "Tessaryn",
+  "app.notAvailable": "In dieser Ausgabe nicht verfügbar.",
   "common.ok": "OK",
   "common.cancel": "Abbrechen",
   "common.apply": "Übernehmen",

@@ -637,6 +637,7 @@ export const messages = {
   "shape.noParams": "Diese Form hat keine weiteren Einstellungen.",
   "tool.shape": "Formen",
   "ctx.copy": "Kopieren",
+  "ctx.cut": "Ausschneiden",
   "ctx.delete": "Löschen",
   "ctx.smooth": "Glätten",
   "ctx.smoothDone": "Objekte geglättet: {n}",

@@ -1,5 +1,6 @@
 export const messages = {
   "app.title": "Tessaryn",
+  "app.notAvailable": "Not available in this build.",
   "common.ok": "OK",
   "common.cancel": "Cancel",
   "common.apply": "Apply",

@@ -634,6 +634,7 @@ export const messages = {
   "shape.noParams": "This shape has no parameters.",
   "tool.shape": "Shapes",
   "ctx.copy": "Copy",
+  "ctx.cut": "Cut",
   "ctx.delete": "Delete",
   "ctx.smooth": "Smooth",
   "ctx.smoothDone": "Objects smoothed: {n}.",

@@ -3,6 +3,7 @@ import type { Translation } from '../message-keys';
 
 export const messages = {
   "app.title": "Tessaryn",
+  "app.notAvailable": "No disponible en esta versión.",
   "common.ok": "Aceptar",
   "common.cancel": "Cancelar",
   "common.apply": "Aplicar",

@@ -637,6 +637,7 @@ export const messages = {
   "shape.noParams": "Esta forma no tiene parámetros.",
   "tool.shape": "Formas",
   "ctx.copy": "Copiar",
+  "ctx.cut": "Cortar",
   "ctx.delete": "Eliminar",
   "ctx.smooth": "Suavizar",
   "ctx.smoothDone": "{n} objetos suavizados.",

@@ -3,6 +3,7 @@ import type { Translation } from '../message-keys';
 
 export const messages = {
   "app.title": "Tessaryn",
+  "app.notAvailable": "Non disponible dans cette version.",
   "common.ok": "OK",
   "common.cancel": "Annuler",
   "common.apply": "Appliquer",

@@ -637,6 +637,7 @@ export const messages = {
   "shape.noParams": "Cette forme n’a pas de paramètres.",
   "tool.shape": "Formes",
   "ctx.copy": "Copier",
+  "ctx.cut": "Couper",
   "ctx.delete": "Supprimer",
   "ctx.smooth": "Lisser",
   "ctx.smoothDone": "{n} objets lissés.",

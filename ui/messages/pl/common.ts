@@ -3,6 +3,7 @@ import type { Translation } from '../message-keys';
 
 export const messages = {
   "app.title": "Tessaryn",
+  "app.notAvailable": "Niedostępne w tej wersji.",
   "common.ok": "OK",
   "common.cancel": "Anuluj",
   "common.apply": "Zastosuj",

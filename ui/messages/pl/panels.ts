@@ -637,6 +637,7 @@ export const messages = {
   "shape.noParams": "Ten kształt nie ma parametrów.",
   "tool.shape": "Kształty",
   "ctx.copy": "Kopiuj",
+  "ctx.cut": "Wytnij",
   "ctx.delete": "Usuń",
   "ctx.smooth": "Wygładź",
   "ctx.smoothDone": "Wygładzone obiekty: {n}.",

@@ -1,0 +1,40 @@
+// The window shell's context over the window's documents (the page's core,
+// the editor and stitch-file tabs, the session storage, the save client, the
+// design exports), made once. The shell's store exists from the start, so the
+// toasts of the session restore have somewhere to go before the editor stands.
+import { pageViewStore } from '../editor/view-store';
+import { shellContext } from '../shell/WindowShell';
+import type { ShellContext } from '../shell/shell-context';
+import { createShellStore } from '../shell/shell-store';
+import { connectWindow, documentSession } from './document-session';
+
+export const windowShell = createShellStore();
+
+connectWindow({
+  notify: (kind, text) => windowShell.getState().notify(kind, text),
+  askDesignName: () => windowShell.getState().askDesignName(),
+  askExport: (question) => windowShell.getState().askExport(question),
+});
+
+let started: Promise<ShellContext> | undefined;
+
+export function startEditor(): Promise<ShellContext> {
+  started ??= documentSession().then(
+    (documents) =>
+      shellContext({
+        core: documents.core,
+        editor: documents.editor,
+        stitchFiles: documents.stitchFiles,
+        storage: documents.storage,
+        view: pageViewStore(),
+        shell: windowShell,
+        save: (mode) => void documents.saves.saveFront(mode),
+        exportDesign: (request) => void documents.exports.run(request),
+      }),
+    (error: unknown) => {
+      started = undefined; // a retry may load the module again
+      throw error;
+    },
+  );
+  return started;
+}

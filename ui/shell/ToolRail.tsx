@@ -1,0 +1,101 @@
+import { useStore } from 'zustand';
+import { Icon, type IconName } from '../controls/icons';
+import { actionText } from '../editor/actions';
+import { notAvailable } from '../editor/actions/not-available';
+import type { ToolName } from '../editor/store/editor-state';
+import { type MessageKey, translate } from '../messages/i18n';
+import { useShellContext } from './shell-context';
+
+/** The rail's tools with the key shown in their titles. */
+const RAIL_TOOLS: readonly (readonly [ToolName, IconName, string])[] = [
+  ['select', 'select', '1'],
+  ['node', 'node', '2'],
+  ['pen', 'pen', '3'],
+  ['freehand', 'freehand', 'P'],
+  ['line', 'line', '4'],
+  ['shape', 'shape', '5'],
+  ['pan', 'pan', '7'],
+];
+
+const BOOLEAN_OPS = [
+  ['difference', 'boolDifference'],
+  ['union', 'boolUnion'],
+  ['intersect', 'boolIntersect'],
+  ['exclude', 'boolExclude'],
+] as const;
+
+function RailButton(props: { icon: IconName; title: string; helpKey: string; pressed?: boolean; disabled?: boolean; onClick: () => void }) {
+  return (
+    <button
+      type="button"
+      className={`rail-btn${props.pressed ? ' is-active' : ''}`}
+      title={props.title}
+      aria-label={props.title}
+      aria-pressed={props.pressed}
+      data-help-key={props.helpKey}
+      disabled={props.disabled}
+      onClick={(event) => {
+        props.onClick();
+        event.currentTarget.blur();
+      }}
+    >
+      <Icon name={props.icon} />
+    </button>
+  );
+}
+
+/** The drawing tools down the left edge of the canvas. */
+export function ToolRail() {
+  const context = useShellContext();
+  const tool = useStore(context.editor, (s) => s.activeTool);
+  const selected = useStore(context.editor, (s) => s.selection.length);
+  const setTool = (name: ToolName) => context.editor.getState().setTool(name);
+  const later = () => notAvailable(context);
+  const titled = (key: MessageKey, shortcut: string) => `${translate(key)} (${shortcut})`;
+
+  return (
+    <nav className="tool-rail" aria-label={translate('toolrail.aria')}>
+      {RAIL_TOOLS.map(([name, icon, shortcut]) => (
+        <RailButton
+          key={name}
+          icon={icon}
+          helpKey={name}
+          title={titled(`tool.${name}` as MessageKey, shortcut)}
+          pressed={tool === name}
+          onClick={() => setTool(name)}
+        />
+      ))}
+      <RailButton icon="knife" helpKey="knife" title={titled('tool.knife', '9 / K')} pressed={tool === 'knife'} onClick={() => setTool('knife')} />
+      <RailButton icon="measure" helpKey="measure" title={titled('tool.measure', 'M')} pressed={tool === 'measure'} onClick={() => setTool('measure')} />
+      <RailButton icon="text" helpKey="text" title={titled('tool.text', '8 / T')} onClick={() => actionText.perform(context)} />
+      <RailButton
+        icon="appliqueContour"
+        helpKey="applique-contour"
+        title={`${translate('applique.contour')} — ${translate('applique.contourTitle')}`}
+        disabled={selected === 0}
+        onClick={later}
+      />
+      <span className="rail-sep" />
+      <RailButton icon="mirrorH" helpKey="mirrorH" title={translate('tool.mirrorH')} disabled={selected === 0} onClick={later} />
+      <RailButton icon="mirrorV" helpKey="mirrorV" title={translate('tool.mirrorV')} disabled={selected === 0} onClick={later} />
+      <span className="rail-sep" />
+      {BOOLEAN_OPS.map(([op, icon]) => (
+        <RailButton
+          key={op}
+          icon={icon}
+          helpKey={`bool-${op}`}
+          title={`${translate(`objlist.op.${op}`)} — ${translate(`objlist.opTitle.${op}`)}`}
+          disabled={selected < 2}
+          onClick={later}
+        />
+      ))}
+      <RailButton
+        icon="boolKnockOut"
+        helpKey="knockout"
+        title={`${translate('objlist.knockout')} — ${translate('objlist.knockoutTitle')}`}
+        disabled={selected < 2}
+        onClick={later}
+      />
+    </nav>
+  );
+}

@@ -1,0 +1,173 @@
+import { useStore } from 'zustand';
+import { Icon, type IconName } from '../controls/icons';
+import {
+  type Action,
+  actionAbout,
+  actionCopy,
+  actionCut,
+  actionDeleteSelection,
+  actionDuplicate,
+  actionExportAll,
+  actionExportFormat,
+  actionGroup,
+  actionHandoff,
+  actionHelp,
+  actionNew,
+  actionOpen,
+  actionPaste,
+  actionSave,
+  actionSaveAs,
+  actionSelectAll,
+  actionSettings,
+  actionShortcuts,
+  actionTestDonut,
+  actionTestMatrix,
+  actionUngroup,
+} from '../editor/actions';
+import { notAvailable } from '../editor/actions/not-available';
+import { clearRecents, openRecent, readRecents } from '../documents/recent-designs';
+import { isNativeHost, isTouchPrimary } from '../host/platform';
+import { translate } from '../messages/i18n';
+import { hoopDisplayName } from '../model/settings/settings-store';
+import { Menu, type MenuItem, withDividers } from './Menu';
+import { type ShellContext, useShellContext } from './shell-context';
+
+function actionItem(context: ShellContext, action: Action, extra: Partial<MenuItem> = {}): Omit<MenuItem, 'dividerBefore'> {
+  return { key: action.name, label: action.label, onSelect: () => action.perform(context), ...extra };
+}
+
+function fileItems(context: ShellContext): MenuItem[] {
+  const item = (action: Action) => actionItem(context, action);
+  return withDividers([
+    item(actionNew),
+    item(actionOpen),
+    ...(isNativeHost() ? [item(actionHandoff)] : []),
+    item(actionSave),
+    item(actionSaveAs),
+    null,
+    item(actionTestDonut),
+    item(actionTestMatrix),
+    item(actionSettings),
+    item(actionShortcuts),
+    item(actionHelp),
+    item(actionAbout),
+    ...recentItems(context),
+  ]);
+}
+
+// The recent designs open as new tabs without a file; the first entry carries the divider.
+function recentItems(context: ShellContext): (Omit<MenuItem, 'dividerBefore'> | null)[] {
+  const recents = readRecents(context.storage);
+  if (recents.length === 0) return [];
+  return [
+    null,
+    ...recents.map((recent, i) => ({
+      key: `recent-${i}`,
+      label: { text: recent.name },
+      onSelect: () => openRecent(context, recent.content, recent.name),
+    })),
+    { key: 'recent-clear', label: 'toolbar.clearRecent' as const, onSelect: () => clearRecents(context.storage) },
+  ];
+}
+
+function editItems(context: ShellContext, selected: number): MenuItem[] {
+  const none = selected === 0;
+  return withDividers([
+    actionItem(context, actionCopy, { disabled: none }),
+    actionItem(context, actionCut, { disabled: none }),
+    actionItem(context, actionPaste, { disabled: context.editor.getState().clipboard === null }),
+    actionItem(context, actionDuplicate, { disabled: none }),
+    null,
+    actionItem(context, actionGroup, { disabled: none }),
+    actionItem(context, actionUngroup, { disabled: none }),
+    actionItem(context, actionSelectAll),
+    null,
+    actionItem(context, actionDeleteSelection, { label: 'ctx.delete', disabled: none, danger: true }),
+  ]);
+}
+
+function importItems(context: ShellContext): MenuItem[] {
+  const later = () => notAvailable(context);
+  return [
+    { key: 'image', label: 'toolbar.importImage', onSelect: later },
+    { key: 'svg', label: 'toolbar.importSvg', onSelect: later },
+    { key: 'dxf', label: 'toolbar.importDxf', onSelect: later },
+  ];
+}
+
+function exportItems(context: ShellContext): MenuItem[] {
+  return withDividers([
+    ...actionExportFormat.map((action) => actionItem(context, action)),
+    actionItem(context, actionExportAll),
+    null,
+    { key: 'svg', label: 'toolbar.exportSvg', onSelect: () => notAvailable(context) },
+    { key: 'dxf', label: 'toolbar.exportDxf', onSelect: () => notAvailable(context) },
+  ]);
+}
+
+function ToolButton({ icon, title, onClick, disabled, danger }: { icon: IconName; title: string; onClick: () => void; disabled?: boolean; danger?: boolean }) {
+  return (
+    <button type="button" className={`toolbar-btn${danger ? ' danger' : ''}`} title={title} aria-label={title} disabled={disabled} onClick={onClick}>
+      <Icon name={icon} />
+    </button>
+  );
+}
+
+/** The bar across the top of the editor window. */
+export function Toolbar() {
+  const context = useShellContext();
+  const { editor, stitchFiles, view } = context;
+  const state = useStore(editor);
+  const stitchTab = useStore(stitchFiles, (s) => s.activeId !== null);
+  const liveCalc = useStore(view, (s) => s.liveCalc);
+  const touch = isTouchPrimary();
+  const selected = state.selection.length;
+  const somethingSelected = selected > 0 || state.imageSelected;
+
+  return (
+    <header className="toolbar">
+      <strong className="toolbar-brand">{translate('app.title')}</strong>
+      <span className="toolbar-sep" />
+      <Menu label="toolbar.file" items={() => fileItems(context)} />
+      <Menu label="toolbar.edit" items={() => editItems(context, selected)} />
+      <span className="toolbar-sep" />
+      <Menu label="toolbar.import" items={() => importItems(context)} />
+      <Menu label="toolbar.export" items={() => exportItems(context)} />
+      <span className="toolbar-sep" />
+      <ToolButton icon="undo" title={translate('toolbar.undoTitle')} disabled={!stitchTab && !state.canUndo()} onClick={() => state.routeUndo()} />
+      <ToolButton icon="redo" title={translate('toolbar.redoTitle')} disabled={!stitchTab && !state.canRedo()} onClick={() => state.routeRedo()} />
+      <ToolButton
+        icon="cancel"
+        title={translate('toolbar.cancel') + (touch ? '' : ' (Esc)')}
+        disabled={!somethingSelected}
+        onClick={() => state.setSelection([])}
+      />
+      <ToolButton
+        icon="delete"
+        danger
+        title={translate('toolbar.deleteSel') + (touch ? '' : ` (${translate('toolbar.deleteKey')})`)}
+        disabled={selected === 0}
+        onClick={() => actionDeleteSelection.perform(context)}
+      />
+      <span className="toolbar-spacer" />
+      {!stitchTab && (
+        <>
+          <button
+            type="button"
+            className={`toolbar-pause${liveCalc ? '' : ' is-paused'}`}
+            title={translate(liveCalc ? 'toolbar.calcPause' : 'toolbar.calcResume')}
+            aria-pressed={!liveCalc}
+            onClick={() => view.getState().setLiveCalc(!liveCalc)}
+          >
+            <Icon name={liveCalc ? 'pause' : 'resume'} />
+            <span>{translate(liveCalc ? 'toolbar.calcPauseLabel' : 'toolbar.calcResumeLabel')}</span>
+          </button>
+          <button type="button" className="hoop-btn" title={translate('toolbar.hoopTooltip')} onClick={() => context.openDialog({ kind: 'hoop' })}>
+            <Icon name="design" />
+            <span>{hoopDisplayName(state.project.hoop.name)}</span>
+          </button>
+        </>
+      )}
+    </header>
+  );
+}

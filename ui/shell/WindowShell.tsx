@@ -1,0 +1,86 @@
+import { useEffect } from 'react';
+import { useStore } from 'zustand';
+import { type ActionContext, editorActions, installActionKeys } from '../editor/actions';
+import { notAvailable } from '../editor/actions/not-available';
+import { ExportActivity } from '../machine-export/ExportActivity';
+import { DesktopUpdateNotice } from '../panels/DesktopUpdateNotice/DesktopUpdateNotice';
+import { ExportQuestionDialog } from '../panels/ExportQuestionDialog/ExportQuestionDialog';
+import { NameNudgeDialog } from '../panels/NameNudgeDialog/NameNudgeDialog';
+import { DialogSlot, dialogBuilt } from './DialogSlot';
+import { Sidebar } from './Sidebar';
+import { StatusBar } from './StatusBar';
+import { TabBar } from './TabBar';
+import { ToastSlot } from './Toast';
+import { ToolRail } from './ToolRail';
+import { Toolbar } from './Toolbar';
+import { WorkBusy } from './WorkBusy';
+import { startOpenRoads } from './open-files';
+import { type ShellContext, ShellContextValue, useShellContext } from './shell-context';
+import type { ShellStore } from './shell-store';
+import './shell.css';
+
+export type ShellParts = Omit<ActionContext, 'openDialog' | 'notify'> & { readonly shell: ShellStore };
+
+/** The context every part of the window gets: dialogs this build lacks answer with a toast. */
+export function shellContext(parts: ShellParts): ShellContext {
+  const { shell } = parts;
+  const context: ShellContext = {
+    ...parts,
+    notify: (kind, text) => shell.getState().notify(kind, text),
+    openDialog: (request) => (dialogBuilt(request.kind) ? shell.getState().openDialog(request) : notAvailable(context)),
+  };
+  return context;
+}
+
+/** The editor window: toolbar, tab bar, tool rail, canvas, sidebar and status bar. */
+export function WindowShell({ context }: { context: ShellContext }) {
+  const stitchTab = useStore(context.stitchFiles, (s) => s.activeId !== null);
+  useEffect(() => installActionKeys(editorActions, context), [context]);
+  useEffect(() => startOpenRoads(context), [context]);
+
+  return (
+    <ShellContextValue.Provider value={context}>
+      <div className="editor-layout">
+        <Toolbar />
+        <TabBar />
+        {stitchTab ? (
+          <section className="stitch-file-view canvas-wrap">
+            <WorkBusy />
+          </section>
+        ) : (
+          <>
+            <ToolRail />
+            {/* The canvas fills this region. */}
+            <main className="canvas-area canvas-wrap">
+              <WorkBusy />
+            </main>
+          </>
+        )}
+        <Sidebar />
+        <StatusBar core={context.core} />
+      </div>
+      <DialogSlot />
+      <NameNudgeSlot />
+      <ExportQuestionSlot />
+      <ExportActivity />
+      <DesktopUpdateNotice />
+      <ToastSlot />
+    </ShellContextValue.Provider>
+  );
+}
+
+/** The name nudge before a design's first save, over everything else. */
+function NameNudgeSlot() {
+  const { shell } = useShellContext();
+  const answer = useStore(shell, (s) => s.nameRequest);
+  if (!answer) return null;
+  return <NameNudgeDialog onApply={(name) => answer(name)} onSkip={() => answer(null)} />;
+}
+
+/** A question an export asks before it writes: a design larger than its hoop, machine stops in a JEF file. */
+function ExportQuestionSlot() {
+  const { shell } = useShellContext();
+  const open = useStore(shell, (s) => s.exportQuestion);
+  if (!open) return null;
+  return <ExportQuestionDialog question={open.question} onAnswer={(go) => open.answer(go)} />;
+}

@@ -1,0 +1,18 @@
+// What the window's parts share, handed down from the shell so that a test
+// can mount any part over stores of its own: the actions' context (the
+// editor's stores, core, the dialog and toast slots) and the shell's store.
+import { createContext, useContext } from 'react';
+import type { ActionContext } from '../editor/actions/action';
+import type { ShellStore } from './shell-store';
+
+export interface ShellContext extends ActionContext {
+  readonly shell: ShellStore;
+}
+
+export const ShellContextValue = createContext<ShellContext | null>(null);
+
+export function useShellContext(): ShellContext {
+  const value = useContext(ShellContextValue);
+  if (!value) throw new Error('a part of the editor window was drawn outside the window shell');
+  return value;
+}
