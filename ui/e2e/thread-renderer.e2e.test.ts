@@ -2,13 +2,10 @@
 // with 3D switched off, read back pixel by pixel on small scenes: a dot for a
 // stitch in place, each look at its scales, ranges, one upload per value, and
 // the 2D painter agreeing with the WebGL2 renderer.
-import fs from 'node:fs';
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { inject } from 'vitest';
 import { DRAWING_MODES, hostContext, launchBrowser } from './browser';
-
-const manifest = JSON.parse(fs.readFileSync(new URL('../dist/.vite/manifest.json', import.meta.url), 'utf8')) as Record<string, { file: string }>;
 
 type Backend = 'gl' | '2d';
 /** x0, y0, x1, y1 (mm) and the thread colour. */
@@ -34,10 +31,8 @@ interface Picture {
 async function openHarness(browser: Browser): Promise<Page> {
   const context = await hostContext(browser);
   const page = await context.newPage();
-  await page.goto(inject('hostUrl'));
-  const url = '/' + manifest['preview/testing/harness.ts']!.file;
-  // A page-side expression: a function passed to evaluate would have its import() rewritten.
-  await page.evaluate(`import(${JSON.stringify(url)}).then((m) => { globalThis.__preview = m; })`);
+  await page.goto(new URL('/preview-harness.html?sample=none', inject('hostUrl')).href);
+  await page.waitForFunction(() => '__preview' in globalThis);
   return page;
 }
 

@@ -96,7 +96,7 @@ export function threadPerColor(plan: StitchPlan): number[] {
   for (let i = 0; i < s.length; i += 1) {
     if (s[i]!.cmd === 'colorChange') blocks.push(0);
     else if (i > 0 && s[i]!.cmd === 'stitch' && s[i - 1]!.cmd === 'stitch') {
-      blocks[blocks.length - 1] += Math.hypot(s[i]!.x - s[i - 1]!.x, s[i]!.y - s[i - 1]!.y);
+      blocks[blocks.length - 1] = blocks[blocks.length - 1]! + Math.hypot(s[i]!.x - s[i - 1]!.x, s[i]!.y - s[i - 1]!.y);
     }
   }
   const total = blocks.reduce((a, b) => a + b, 0);
