@@ -44,3 +44,41 @@ export function runInstanceBuffers(runs: readonly (readonly Point[])[], hex: str
 
 /** The bytes the three arrays take, as the memory budget counts them. */
 export const instanceBytes = (b: InstanceBuffers) => b.segs.byteLength + b.cols.byteLength + b.depth.byteLength;
+
+/**
+ * The whole plan as instances: one segment per stitch-to-stitch step in its
+ * thread colour, shaded a little by its position across the stitch so rows
+ * of one colour stay apart, later stitches in front. `steps[i]` is the
+ * number of segments before command i, for drawing up to a playback position.
+ */
+export function planInstanceBuffers(plan: { stitches: readonly { x: number; y: number; cmd: string }[]; threadOrder: readonly { hex: string }[] }): InstanceBuffers & { readonly steps: Uint32Array } {
+  const s = plan.stitches;
+  const steps = new Uint32Array(s.length + 1);
+  let count = 0;
+  for (let i = 0; i < s.length; i += 1) {
+    steps[i] = count;
+    if (i > 0 && s[i]!.cmd === 'stitch' && s[i - 1]!.cmd === 'stitch') count += 1;
+  }
+  steps[s.length] = count;
+  const segs = new Float32Array(count * 4);
+  const cols = new Float32Array(count * 3);
+  const depth = new Float32Array(count);
+  const threads = plan.threadOrder.map((t) => hexChannels(t.hex));
+  let colour = 0;
+  let k = 0;
+  for (let i = 0; i < s.length; i += 1) {
+    if (s[i]!.cmd === 'colorChange') colour += 1;
+    if (!(i > 0 && s[i]!.cmd === 'stitch' && s[i - 1]!.cmd === 'stitch')) continue;
+    const a = s[i - 1]!;
+    const b = s[i]!;
+    segs.set([a.x, a.y, b.x, b.y], k * 4);
+    const len = Math.hypot(b.x - a.x, b.y - a.y);
+    const across = len > 0 ? (((a.x + b.x) / 2) * -(b.y - a.y) + ((a.y + b.y) / 2) * (b.x - a.x)) / len : 0;
+    const shade = 1 + 0.05 * Math.sin(0.9 * across + 1.7);
+    const [r, g, bl] = threads.length === 0 ? [0.27, 0.27, 0.27] : threads[Math.min(colour, threads.length - 1)]!;
+    cols.set([Math.min(1, r * shade), Math.min(1, g * shade), Math.min(1, bl * shade)], k * 3);
+    depth[k] = 0.07 + 0.85 * (count > 1 ? k / (count - 1) : 0);
+    k += 1;
+  }
+  return { segs, cols, depth, count, ranges: new Map(), steps };
+}

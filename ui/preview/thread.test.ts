@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { hexChannels, runInstanceBuffers } from './instance-buffers';
+import { hexChannels, planInstanceBuffers, runInstanceBuffers } from './instance-buffers';
 import { instanceRuns, mixHex, threadDetail } from './thread-paint';
 import { widthModel } from './thread-renderer';
 
@@ -46,5 +46,30 @@ describe('instance data', () => {
       { color: '#ff0000', points: [{ x: 5, y: 5 }] },
     ]);
     expect(instanceRuns(red, 1, 1)).toEqual([{ color: '#ff0000', points: [{ x: 1, y: 0 }, { x: 2, y: 0 }] }]);
+  });
+});
+
+describe('the whole plan as instances', () => {
+  it('takes only stitch-to-stitch steps, in thread order, later ones deeper', () => {
+    const plan = {
+      stitches: [
+        { x: 0, y: 0, cmd: 'stitch' },
+        { x: 1, y: 0, cmd: 'stitch' },
+        { x: 5, y: 0, cmd: 'jump' },
+        { x: 5, y: 0, cmd: 'colorChange' },
+        { x: 5, y: 0, cmd: 'stitch' },
+        { x: 5, y: 2, cmd: 'stitch' },
+        { x: 6, y: 2, cmd: 'stitch' },
+      ],
+      threadOrder: [{ hex: '#ff0000' }, { hex: '#0000ff' }],
+    };
+    const b = planInstanceBuffers(plan);
+    expect(b.count).toBe(3);
+    expect([...b.steps]).toEqual([0, 0, 1, 1, 1, 1, 2, 3]);
+    expect([...b.segs.subarray(4, 8)]).toEqual([5, 0, 5, 2]);
+    expect(b.cols[0]! > 0.9 && b.cols[2] === 0).toBe(true);
+    expect(b.cols[5]! > 0.9 && b.cols[3] === 0).toBe(true);
+    expect(b.depth[0]).toBeCloseTo(0.07, 6);
+    expect(b.depth[2]).toBeCloseTo(0.92, 6);
   });
 });

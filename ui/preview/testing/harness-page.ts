@@ -22,6 +22,8 @@ if (root && params.get('sample') !== 'none') {
   void mountPreviewSample(root, sampleText).then(
     (view) => {
       Object.assign(globalThis, { __previewSample: view });
+      if (params.get('look') === 'thread') view.setThreadLook(true);
+      if (params.get('heat') === '1') view.setHeat(true);
       document.documentElement.dataset.previewSample = 'ready';
     },
     (error: unknown) => {

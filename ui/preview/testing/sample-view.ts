@@ -7,6 +7,9 @@ import type { Project } from '../../model/project';
 import type { HeatCells, HeatSource } from '../heat';
 import { type PlaybackState, type SpeedFactor, SPEED_FACTORS, advance, densityEstimate, initialPlayback, step, threadPerColor, togglePlay } from '../playback';
 import { StitchPreview } from '../stitch-preview';
+import { planInstanceBuffers } from '../instance-buffers';
+import { paintInstances } from '../thread-paint';
+import { ThreadRenderer, webgl2Available } from '../thread-renderer';
 import './sample-view.css';
 
 const CODES: Readonly<Record<StitchCommandName, number>> = { stitch: 0, jump: 1, trim: 2, colorChange: 3, stop: 4, end: 5 };
@@ -20,6 +23,10 @@ export interface SampleView {
   stepBy(by: -1 | 1): void;
   seek(position: number): void;
   setHeat(on: boolean): void;
+  /** Thread look: the plan drawn by the thread renderer (2D painter without WebGL2) over the preview. */
+  setThreadLook(on: boolean): void;
+  /** "webgl" or "2d": what draws the thread look. */
+  readonly threadRenderer: 'webgl' | '2d';
   /** Resolves when playback halts (end or stop). */
   idle(): Promise<PlaybackState>;
 }
@@ -84,12 +91,42 @@ export async function mountPreviewSample(root: HTMLElement, projectText: string)
   const shell = el('div', 'ps-shell');
   const stage = el('div', 'ps-stage');
   const canvas = el('canvas', 'ps-canvas');
-  stage.append(canvas);
+  const threadCanvas = el('canvas', 'ps-canvas ss-stitch-canvas');
+  stage.append(canvas, threadCanvas);
   const side = el('aside', 'ps-side');
   shell.append(stage, side);
   root.append(shell);
 
   const preview = new StitchPreview(canvas, { heat });
+  const instances = planInstanceBuffers(plan);
+  let threadLook = false;
+  const glCanvas = document.createElement('canvas');
+  let renderer: ThreadRenderer | null = null;
+  try {
+    renderer = webgl2Available() ? new ThreadRenderer(glCanvas) : null;
+  } catch {
+    // Without WebGL2 the 2D painter draws the thread look.
+    renderer = null;
+  }
+  renderer?.upload(instances, 'sample');
+  threadCanvas.dataset.renderer = renderer ? 'webgl' : '2d';
+  const drawThread = () => {
+    const box = stage.getBoundingClientRect();
+    const ratio = devicePixelRatio || 1;
+    threadCanvas.width = Math.max(1, Math.round(box.width * ratio));
+    threadCanvas.height = Math.max(1, Math.round(box.height * ratio));
+    threadCanvas.hidden = !threadLook;
+    if (!threadLook) return;
+    const ctx = threadCanvas.getContext('2d')!;
+    const f = preview.fit;
+    const range = { start: 0, count: instances.steps[state.position] ?? instances.count };
+    if (renderer) {
+      renderer.draw(f.scale, f.offsetX, f.offsetY, box.width, box.height, ratio, range);
+      ctx.drawImage(glCanvas, 0, 0);
+    } else {
+      paintInstances(ctx, instances, f.scale, f.offsetX, f.offsetY, ratio, range);
+    }
+  };
   let state = initialPlayback(plan.stitches.length);
   let last = 0;
   let frame = 0;
@@ -105,7 +142,9 @@ export async function mountPreviewSample(root: HTMLElement, projectText: string)
   side.append(title, counter, transport, speeds, options, el('h3', 'ps-heading', translate('preview.stats.title')), stats, el('h3', 'ps-heading', translate('preview.colors.title')), colors);
 
   const update = () => {
+    // In the thread look the preview keeps its background and overlays; the thread layer draws the stitches.
     preview.drawTo(state.position);
+    drawThread();
     counter.textContent = translate('preview.stitchCounter', { i: formatNumber(state.position), n: formatNumber(plan.stitches.length) });
     playButton.textContent = state.playing ? '⏸' : '▶';
     playButton.title = translate(state.playing ? 'preview.pause' : 'preview.play');
@@ -168,6 +207,12 @@ export async function mountPreviewSample(root: HTMLElement, projectText: string)
   toggle('preview.showColorChanges', (on) => preview.setShowColorChanges(on), 'colorChanges');
   toggle('preview.showPoints', (on) => preview.setShowPoints(on), 'points');
   const heatBox = toggle('preview.showHeat', (on) => preview.setShowHeat(on), 'heat');
+  const threadBox = toggle('film.look.thread', (on) => setThreadLook(on), 'thread');
+  function setThreadLook(on: boolean) {
+    threadLook = on;
+    threadBox.checked = on;
+    drawThread();
+  }
 
   for (const [term, value] of statsRows(plan)) stats.append(el('dt', '', term), el('dd', '', value));
   const perColor = threadPerColor(plan);
@@ -182,6 +227,7 @@ export async function mountPreviewSample(root: HTMLElement, projectText: string)
   const fitCanvas = () => {
     const box = stage.getBoundingClientRect();
     preview.resize(box.width, box.height, devicePixelRatio || 1, state.position);
+    drawThread();
   };
   new ResizeObserver(fitCanvas).observe(stage);
   preview.setDarkBackground(document.documentElement.dataset.theme !== 'light');
@@ -207,6 +253,8 @@ export async function mountPreviewSample(root: HTMLElement, projectText: string)
       state = { ...state, playing: false, position: Math.max(0, Math.min(plan.stitches.length, position)) };
       update();
     },
+    setThreadLook,
+    threadRenderer: renderer ? 'webgl' : '2d',
     setHeat(on) {
       heatBox.checked = on;
       preview.setShowHeat(on);
