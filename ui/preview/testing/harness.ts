@@ -4,3 +4,4 @@
 export { ThreadRenderer, webgl2Available, widthModel } from '../thread-renderer';
 export { paintInstances, paintThreadRuns } from '../thread-paint';
 export { runInstanceBuffers } from '../instance-buffers';
+export { loadCore } from '../../engine/core';
