@@ -4,4 +4,5 @@
 export { ThreadRenderer, webgl2Available, widthModel } from '../thread-renderer';
 export { paintInstances, paintThreadRuns } from '../thread-paint';
 export { runInstanceBuffers } from '../instance-buffers';
-export { loadCore } from '../../engine/core';
+// The facade loads as its own chunk, as on the program's page.
+export const loadCore = () => import('../../engine/core').then((facade) => facade.loadCore());

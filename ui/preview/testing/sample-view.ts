@@ -1,6 +1,5 @@
 // The sample design in the stitch preview, with a side panel of transport
 // buttons, options, statistics and colours: what the harness page shows.
-import { loadCore } from '../../engine/core';
 import { formatNumber, translate } from '../../messages/i18n';
 import type { StitchCommandName, StitchPlan } from '../../model/plan';
 import type { Project } from '../../model/project';
@@ -70,7 +69,8 @@ function statsRows(plan: StitchPlan): [string, string][] {
 }
 
 export async function mountPreviewSample(root: HTMLElement, projectText: string): Promise<SampleView> {
-  const core = await loadCore();
+  // The facade loads as its own chunk, as on the program's page.
+  const core = await import('../../engine/core').then((facade) => facade.loadCore());
   const project = core.parseProject(projectText);
   const plan = core.compileProjectPlan(project, { tieStitches: true });
   const heat: HeatSource = {
