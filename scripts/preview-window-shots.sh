@@ -21,14 +21,16 @@ shoot() {  # name size query
     TESSARYN_PREVIEW_PAGE="preview-harness.html?$query" "$program" >"$stdout" 2>"$work/$name.stderr" &
   app_pid=$!
   wait_for "page loaded" "$stdout" || { kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; app_pid=; return 1; }
-  # The page compiles the sample and draws it; give the web view a moment to paint.
-  sleep 4
+  # WebKit writes the page's console to standard error.
+  wait_for "preview sample drawn" "$work/$name.stderr" || { kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; app_pid=; return 1; }
+  sleep 1
   local w=${size%x*} h=${size#*x}
   DISPLAY=$display import -window root -crop "${w}x${h}+0+0" "$out/$name.png" 2>/dev/null
   kill "$app_pid" 2>/dev/null
   wait "$app_pid" 2>/dev/null
   app_pid=
-  test -s "$out/$name.png"
+  # A blank web view is one flat colour.
+  test "$(convert "$out/$name.png" -format '%k' info: 2>/dev/null || echo 0)" -ge 16
 }
 
 for size in 1000x660 1600x1000; do

@@ -25,6 +25,8 @@ if (root && params.get('sample') !== 'none') {
       if (params.get('look') === 'thread') view.setThreadLook(true);
       if (params.get('heat') === '1') view.setHeat(true);
       document.documentElement.dataset.previewSample = 'ready';
+      // The screenshot script waits for this line in the web view's console.
+      requestAnimationFrame(() => requestAnimationFrame(() => console.info('Tessaryn: preview sample drawn')));
     },
     (error: unknown) => {
       document.documentElement.dataset.previewSample = 'failed';
