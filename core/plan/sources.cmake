@@ -13,6 +13,8 @@ list(APPEND TSR_CORE_SOURCES
   plan/compile.cpp
   plan/packed_plan.cpp
   plan/plan_readers.cpp
+  plan/heat_cells.cpp
+  plan/multi_hoop.cpp
 )
 list(APPEND TSR_CORE_TESTS
   plan/stitch_plan_test.cpp
@@ -27,5 +29,7 @@ list(APPEND TSR_CORE_TESTS
   plan/fill_compile_test.cpp
   plan/cover_thin_items_test.cpp
   plan/satin_items_test.cpp
+  plan/heat_cells_test.cpp
+  plan/multi_hoop_test.cpp
 )
 list(APPEND TSR_CORE_BENCHES bench/compile_bench.cpp)
