@@ -57,8 +57,6 @@ export interface StitchFileState {
    * when it is among them (else the first of them).
    */
   restoreSession(tabs: readonly RestoredStitchTab[], activeId: string | null): void;
-  /** The save of `tabId` that began with `started` wrote `saved` to `path`; an edit made meanwhile stays. */
-  completeSave(tabId: string, started: StitchDoc, saved: StitchDoc, path: string): void;
 }
 
 export interface RestoredStitchTab {
@@ -150,12 +148,6 @@ export function createStitchFileStore(newId: () => string = randomUuid) {
         }
         const front = activeId !== null && fresh.some((tab) => tab.id === activeId) ? activeId : fresh[0]!.id;
         set({ tabs: [...get().tabs, ...fresh.map((tab) => tab.id)], docs, activeId: front });
-      },
-      completeSave: (tabId, started, saved, path) => {
-        const tab = get().docs[tabId];
-        if (!tab) return;
-        const unchanged = tab.doc === started;
-        set({ docs: { ...get().docs, [tabId]: { ...tab, doc: unchanged ? saved : tab.doc, saved, filePath: path } } });
       },
     };
   });
