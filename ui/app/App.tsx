@@ -28,6 +28,9 @@ import { NameNudgeDialog } from '../panels/NameNudgeDialog/NameNudgeDialog';
 import { SettingsDialog } from '../panels/SettingsDialog/SettingsDialog';
 import { StartupScreen } from './StartupScreen';
 import { WindowFrame } from './WindowFrame';
+import { EditorCanvas } from '../canvas/EditorCanvas';
+import { registerDropHandler } from '../canvas/drop-files';
+import type { WindowDocuments } from './document-session';
 import { connectWindow, documentSession, startDocuments } from './document-session';
 import { checkEngine } from './engine-check';
 import { installPageTest } from './page-test';
@@ -54,6 +57,7 @@ export default function App() {
   const [exportQuestion, setExportQuestion] = useState<{ question: ExportQuestion; answer: (go: boolean) => void } | null>(null);
   const [inlineHelp, setInlineHelp] = useState(false);
   const [dialog, setDialog] = useState<DialogState>(null);
+  const [documents, setDocuments] = useState<WindowDocuments | null>(null);
   const closeDialog = useCallback(() => setDialog(null), []);
   const actionContext = useMemo<ActionContext>(
     () => ({
@@ -81,6 +85,7 @@ export default function App() {
     stopDocuments.current = startDocuments({
       onRestored: (restored) => {
         setRestore('done');
+        void documentSession().then(setDocuments);
         if (restored) notify('ok', translate('project.restored'));
         installPageTest(restored);
       },
@@ -111,6 +116,12 @@ export default function App() {
   }, [actionContext]);
 
   useEffect(() => {
+    if (!documents) return;
+    // The drop road reads machine files through core's modules, loaded with the documents.
+    return registerDropHandler((files) => void import('../documents/open-dropped').then((road) => road.openDroppedFiles(documents, files)));
+  }, [documents]);
+
+  useEffect(() => {
     if (!toast) return;
     const timer = setTimeout(() => setToast(null), 4500);
     return () => clearTimeout(timer);
@@ -134,7 +145,7 @@ export default function App() {
   if (restore === 'failed') return <StartupScreen restoring onRetry={runRestore} />;
   return (
     <div key={locale} className="editor-root">
-      <WindowFrame>
+      <WindowFrame body={documents && <EditorCanvas core={documents.core} editor={documents.editor} notify={notify} />}>
         {MENU.map((action) => (
           <button key={action.name} type="button" className="btn" onClick={() => action.perform(actionContext)}>
             {translate(action.label)}

@@ -1,10 +1,11 @@
 import type { ReactNode } from 'react';
 
-/** The main window's frame; the editor will fill it. Until then it holds only its menu bar. */
-export function WindowFrame({ children }: { children?: ReactNode }) {
+/** The main window's frame: its menu bar above the editor's area. */
+export function WindowFrame({ children, body }: { children?: ReactNode; body?: ReactNode }) {
   return (
-    <div className="app-shell">
+    <div className="app-shell window-frame">
       <nav className="window-bar">{children}</nav>
+      {body}
     </div>
   );
 }
