@@ -99,9 +99,13 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
   const hitWidth = (touch ? 24 : 10) / px;
   const classes = ['ss-canvas-wrap', dark && 'is-dark', dropping && 'is-dropping'].filter(Boolean).join(' ');
 
-  const objectLayer = (ids: 'rest' | 'moving') =>
+  // The objects a frame drag would scale sit in a group of their own from
+  // the moment they are selected, so the drag only turns that group's
+  // transform and its first move rebuilds nothing.
+  const framed = new Set(frameIds);
+  const objectLayer = (ids: 'rest' | 'framed') =>
     project.objects
-      .filter((o) => o.visible && (ids === 'moving') === (scalePreview !== null && frameIds.includes(o.id)))
+      .filter((o) => o.visible && (ids === 'framed') === framed.has(o.id))
       .map((o) => (
         <ObjectView
           key={o.id}
@@ -163,7 +167,9 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                 <HoopOutline hoop={project.hoop} px={px} warn={overHoop.length > 0} />
                 <g className="ss-objects" opacity={dim ? 0.3 : 1}>
                   {objectLayer('rest')}
-                  {scalePreview && <g transform={previewTransform}>{objectLayer('moving')}</g>}
+                  <g className="ss-framed" transform={previewTransform}>
+                    {objectLayer('framed')}
+                  </g>
                 </g>
                 {overHoop.map((id) => {
                   const b = boxes.get(id)!;
