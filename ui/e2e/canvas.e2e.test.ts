@@ -161,6 +161,42 @@ describe('the editor canvas', () => {
     expect(await panel.count()).toBe(0);
   });
 
+  it('nudges the selection with the arrow keys in design axes and deletes it with Delete', async () => {
+    await page.evaluate(() => window.__tsrPage!.documents.editor.getState().setSelection(['fill']));
+    const original = await fillCorners();
+    await page.keyboard.press('Shift+ArrowRight');
+    await page.keyboard.press('ArrowUp');
+    await page.keyboard.press('Alt+ArrowUp');
+    const moved = await fillCorners();
+    expect(moved[0]![0]).toBeCloseTo(original[0]![0]! + 5, 6);
+    expect(moved[0]![1]).toBeCloseTo(original[0]![1]! - 0.6, 6);
+    await page.keyboard.press('Delete');
+    expect((await editorState()).objects).toBe(2);
+    await page.evaluate(() => {
+      const editor = window.__tsrPage!.documents.editor.getState();
+      editor.routeUndo();
+      editor.routeUndo();
+      editor.routeUndo();
+      editor.routeUndo();
+    });
+    expect(await fillCorners()).toEqual(original);
+  });
+
+  it('pans with the middle button and fits everything again with the key 0', async () => {
+    const hoop = async () => (await page.locator('.ss-hoop-frame').boundingBox())!;
+    const fitted = await hoop();
+    const at = { x: fitted.x + 50, y: fitted.y + 50 };
+    await page.mouse.move(at.x, at.y);
+    await page.mouse.down({ button: 'middle' });
+    await page.mouse.move(at.x + 60, at.y + 30, { steps: 3 });
+    await page.mouse.up({ button: 'middle' });
+    const panned = await hoop();
+    expect(panned.x - fitted.x).toBeCloseTo(60, 3);
+    expect(panned.y - fitted.y).toBeCloseTo(30, 3);
+    await page.keyboard.press('0');
+    await expect.poll(async () => Math.round((await hoop()).x)).toBe(Math.round(fitted.x));
+  });
+
   it('opens a dropped DST file in a stitch-file tab', async () => {
     await dropFiles(page, [{ name: 'random1.dst', bytes: DST }]);
     await expect
