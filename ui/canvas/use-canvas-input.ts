@@ -12,6 +12,7 @@ import { useStore } from 'zustand';
 import type { CalcFailureStore } from './calc-failures';
 import { arrowNudge, canvasKeysAllowed, createMoveQueue } from './canvas-input';
 import { boxOfIds, selectedUnlockedIds } from './canvas-geometry';
+import { routeDeleteKey } from './delete-key';
 import { Aspect, type FrameHandle, type FrameScale, Pivot, frameScale } from './selection-frame';
 import {
   type CanvasSize,
@@ -258,14 +259,11 @@ export function useCanvasInput({ editor, view, failures, host, size, boxes, fram
       const plain = !event.ctrlKey && !event.metaKey && !event.altKey && !event.repeat;
       if (plain && event.key === '0') return fitEverything();
       if (plain && (event.key === 'f' || event.key === 'F')) return zoomToSelection();
-      if (state.activeTool !== 'select') return;
-      const ids = selectedUnlockedIds(state.project, state.selection);
-      if (ids.length === 0) return;
       if (event.key === 'Delete' || event.key === 'Backspace') {
-        event.preventDefault();
-        state.removeObjects(ids);
+        if (routeDeleteKey(editor, view)) event.preventDefault();
         return;
       }
+      if (state.activeTool !== 'select' || selectedUnlockedIds(state.project, state.selection).length === 0) return;
       const nudge = arrowNudge(event.key, event.shiftKey, event.altKey);
       if (nudge) {
         event.preventDefault();
@@ -284,7 +282,7 @@ export function useCanvasInput({ editor, view, failures, host, size, boxes, fram
       window.removeEventListener('keyup', onKeyUp);
       window.removeEventListener('blur', onBlur);
     };
-  }, [editor, fitEverything, zoomToSelection]);
+  }, [editor, fitEverything, view, zoomToSelection]);
 
   // "Select object" in the failure panel asks for the object to be brought into view.
   const reveal = useStore(failures, (s) => s.reveal);
