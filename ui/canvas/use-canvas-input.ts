@@ -284,6 +284,31 @@ export function useCanvasInput({ editor, view, failures, host, size, boxes, fram
     };
   }, [editor, fitEverything, view, zoomToSelection]);
 
+  // A tab change drops what a gesture held, carries the view's turn to the
+  // new tab and fits its hoop; a fit request of the store fits everything.
+  const tabId = useStore(editor, (s) => s.activeTabId);
+  const previousTab = useRef(tabId);
+  useEffect(() => {
+    const from = previousTab.current;
+    if (from === tabId) return;
+    previousTab.current = tabId;
+    moves.drop();
+    clearGesture();
+    const state = view.getState();
+    state.carryRotationToTab(from, tabId);
+    const current = latest.current.size;
+    if (!current) return;
+    const fit = hoopFit(current, editor.getState().project.hoop, view.getState().rotationQuarters);
+    state.applyFit(fit, fit.scale);
+  }, [clearGesture, editor, moves, tabId, view]);
+  const fitRequest = useStore(editor, (s) => s.fitRequest);
+  const seenFitRequest = useRef(fitRequest);
+  useEffect(() => {
+    if (seenFitRequest.current === fitRequest) return;
+    seenFitRequest.current = fitRequest;
+    fitEverything();
+  }, [fitEverything, fitRequest]);
+
   // "Select object" in the failure panel asks for the object to be brought into view.
   const reveal = useStore(failures, (s) => s.reveal);
   useEffect(() => {

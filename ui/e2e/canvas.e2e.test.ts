@@ -219,4 +219,18 @@ describe('the editor canvas', () => {
     expect((at.y - after.y) / after.height).toBeCloseTo(0.6, 2);
     await shot('8-zoomed');
   });
+
+  it('fits the hoop of a tab it switches to', async () => {
+    await page.evaluate(() => {
+      const editor = window.__tsrPage!.documents.editor.getState();
+      editor.switchTab(editor.tabs[0]!);
+    });
+    const wrap = (await page.locator('.ss-canvas-wrap').boundingBox())!;
+    await expect
+      .poll(async () => {
+        const hoop = (await page.locator('.ss-hoop-frame').boundingBox())!;
+        return [Math.round(hoop.x + hoop.width / 2), Math.round(hoop.y + hoop.height / 2)];
+      })
+      .toEqual([Math.round(wrap.x + wrap.width / 2), Math.round(wrap.y + wrap.height / 2)]);
+  });
 });
