@@ -17,6 +17,12 @@ export default defineConfig({
     manifest: true,
     target: 'es2022',
     rolldownOptions: {
+      // The preview harness is a page of its own that only the end-to-end
+      // tests and the window screenshots open; nothing links to it.
+      input: {
+        index: fileURLToPath(new URL('index.html', import.meta.url)),
+        'preview-harness': fileURLToPath(new URL('preview-harness.html', import.meta.url)),
+      },
       output: {
         // The component library and the other libraries each get one shared
         // module, which index.html preloads beside the entry.

@@ -1,5 +1,8 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useStore } from 'zustand';
+import { EditorCanvas } from '../canvas/EditorCanvas';
+import { calcFailureStore } from '../canvas/calc-failures';
+import { registerDropHandler } from '../canvas/drop-files';
 import { startOpenedFiles } from '../documents/opened-files';
 import { installLeaveGuard } from '../editor/editor-guards';
 import { HelpView } from '../help/HelpView';
@@ -72,6 +75,12 @@ export default function App() {
 
   useEffect(() => installLeaveGuard(), []);
 
+  useEffect(() => {
+    if (!context) return;
+    // The drop road reads machine files through core's modules, loaded with the documents.
+    return registerDropHandler((files) => void import('../documents/open-dropped').then((road) => road.openDroppedFiles(context, files)));
+  }, [context]);
+
   if (termsNeeded) {
     return (
       <div className={shellClass(' app-shell-gated')}>
@@ -97,9 +106,12 @@ function EditorWindow({ context }: { context: ShellContext }) {
       </div>
     );
   }
+  const canvas = (
+    <EditorCanvas core={context.core} editor={context.editor} view={context.view} failures={calcFailureStore} notify={context.notify} />
+  );
   return (
     <div className={shellClass(loading ? ' is-tab-hold' : '')}>
-      <WindowShell context={context} />
+      <WindowShell context={context} canvas={canvas} />
     </div>
   );
 }

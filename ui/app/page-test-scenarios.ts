@@ -14,6 +14,7 @@ import { DESIGN_SLOT } from '../documents/autosave';
 import { isSupportedLocale, setLocale } from '../messages/i18n';
 import { flushRecoveryWrites } from '../documents/recovery-storage';
 import type { DesignObject } from '../model/project';
+import { type CalcFailureStore, calcFailureStore } from '../canvas/calc-failures';
 import { type WindowDocuments, documentSession } from './document-session';
 
 export interface PageState {
@@ -24,7 +25,7 @@ export interface PageState {
 
 declare global {
   interface Window {
-    __tsrPage?: { documents: WindowDocuments; state(): PageState };
+    __tsrPage?: { documents: WindowDocuments; failures: CalcFailureStore; state(): PageState };
   }
 }
 
@@ -81,7 +82,7 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
   const [scenario, language] = named.split('-');
   if (isSupportedLocale(language)) setLocale(language);
   const documents = await documentSession();
-  window.__tsrPage = { documents, state: () => stateOf(documents, restored) };
+  window.__tsrPage = { documents, failures: calcFailureStore, state: () => stateOf(documents, restored) };
   // A first start shows the terms in front of the editor; the test accepts them as a person would.
   document.querySelector<HTMLButtonElement>('.terms-gate .btn-primary')?.click();
   // The editor and its toast are drawn on the next render.

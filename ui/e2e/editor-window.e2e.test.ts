@@ -33,7 +33,7 @@ const activeTab = (page: Page) => page.locator('.ss-tab.is-active .ss-tab-name')
 const toast = (page: Page) => page.locator('.toast[role="status"]').innerText();
 
 describe('the editor window', () => {
-  it('stands after the terms with its toolbar, tab bar, rail, canvas region, sidebar and status bar, none overlapping', async () => {
+  it('stands after the terms with its toolbar, tab bar, rail, canvas region, sidebar and status bar, none overlapping, the canvas filling its region', async () => {
     const page = await openEditor();
     const boxes = await page.evaluate(() =>
       ['.toolbar', '.ss-tabbar', '.tool-rail', '.canvas-area', '.sidebar', '.statusbar'].map((selector) => {
@@ -50,6 +50,10 @@ describe('the editor window', () => {
     expect(Math.round(sidebar!.width)).toBe(340);
     expect(canvas!.bottom).toBeLessThanOrEqual(status!.top + 0.5);
     expect(status!.bottom).toBeLessThanOrEqual(900.5);
+    // The design canvas fills the region edge to edge.
+    await page.locator('.canvas-area .ss-canvas-wrap svg').waitFor();
+    const drawn = await page.evaluate(() => document.querySelector('.canvas-area .ss-canvas-wrap')!.getBoundingClientRect().toJSON());
+    for (const side of ['top', 'bottom', 'left', 'right'] as const) expect(drawn[side], side).toBeCloseTo(canvas![side], 0);
     expect(await page.locator('.statusbar').innerText()).toContain('0 objects');
     expect(await tabNames(page)).toEqual(['Neues Design']);
     // The one tab of the window has nothing to close.

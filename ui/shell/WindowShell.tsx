@@ -1,4 +1,4 @@
-import { useEffect } from 'react';
+import { type ReactNode, useEffect } from 'react';
 import { useStore } from 'zustand';
 import { type ActionContext, editorActions, installActionKeys } from '../editor/actions';
 import { notAvailable } from '../editor/actions/not-available';
@@ -32,8 +32,12 @@ export function shellContext(parts: ShellParts): ShellContext {
   return context;
 }
 
-/** The editor window: toolbar, tab bar, tool rail, canvas, sidebar and status bar. */
-export function WindowShell({ context }: { context: ShellContext }) {
+/**
+ * The editor window: toolbar, tab bar, tool rail, canvas, sidebar and status
+ * bar. The canvas comes from the caller, so a test can stand the shell up
+ * without core's drawing.
+ */
+export function WindowShell({ context, canvas }: { context: ShellContext; canvas?: ReactNode }) {
   const stitchTab = useStore(context.stitchFiles, (s) => s.activeId !== null);
   useEffect(() => installActionKeys(editorActions, context), [context]);
   useEffect(() => startOpenRoads(context), [context]);
@@ -50,8 +54,8 @@ export function WindowShell({ context }: { context: ShellContext }) {
         ) : (
           <>
             <ToolRail />
-            {/* The canvas fills this region. */}
             <main className="canvas-area canvas-wrap">
+              {canvas}
               <WorkBusy />
             </main>
           </>

@@ -1,0 +1,97 @@
+// Pointer handling on the editor canvas with a 300-object design: the work
+// of one pointer move (from the frame that takes it to the committed
+// drawing) while hovering and while dragging a frame handle of all 300
+// objects, the frame interval meanwhile, and the browser's hit test of a
+// point over the drawing.
+import { it } from 'vitest';
+import { hostContext, launchBrowser } from '../e2e/browser';
+import { inject } from 'vitest';
+
+const MOVES = 120;
+
+it('canvas pointer figures with 300 objects', async () => {
+  const browser = await launchBrowser();
+  const context = await hostContext(browser);
+  await context.addInitScript(() => {
+    (window as unknown as { __TSR_PAGE_TEST__: string }).__TSR_PAGE_TEST__ = 'report-en';
+  });
+  const page = await context.newPage();
+  await page.setViewportSize({ width: 1400, height: 900 });
+  await page.goto(inject('hostUrl'));
+  await page.waitForFunction(() => !!window.__tsrPage && !!document.querySelector('.ss-canvas-wrap svg'), undefined, { timeout: 60_000 });
+  const figures = await page.evaluate(async (moves) => {
+    const { documents } = window.__tsrPage!;
+    const editor = documents.editor.getState();
+    const a = (x: number, y: number) => ({ p: { x, y }, hIn: null, hOut: null, smooth: false });
+    const modes = ['fill', 'running', 'satin'] as const;
+    const objects = Array.from({ length: 300 }, (_, i) => {
+      const x = -45 + (i % 20) * 4.5;
+      const y = -45 + Math.floor(i / 20) * 6;
+      const mode = modes[i % 3]!;
+      const closed = mode === 'fill';
+      const anchors = closed ? [a(x, y), a(x + 3.5, y), a(x + 3.5, y + 4.5), a(x, y + 4.5)] : [a(x, y), a(x + 2, y + 4), a(x + 3.5, y + 1)];
+      return {
+        id: `o${i}`, name: `o${i}`, path: { subpaths: [{ closed, anchors }] }, colorId: editor.project.palette[i % editor.project.palette.length]!.id,
+        params: documents.core.defaultStitchParams(mode), visible: true, locked: false,
+      };
+    });
+    editor.commit({ ...editor.project, objects: objects as never }, objects.map((o) => o.id));
+    const frame = () => new Promise<number>((resolve) => requestAnimationFrame(resolve));
+    await frame();
+    await frame();
+    const host = document.querySelector<HTMLElement>('.ss-canvas-wrap')!;
+    const rect = host.getBoundingClientRect();
+    const move = (x: number, y: number, buttons: number) =>
+      host.dispatchEvent(new PointerEvent('pointermove', { clientX: x, clientY: y, pointerId: 1, buttons, bubbles: true }));
+
+    async function measure(step: (k: number) => void, committed: () => Promise<void>) {
+      const work: number[] = [];
+      const intervals: number[] = [];
+      let last = await frame();
+      for (let k = 0; k < moves; k++) {
+        let start = 0;
+        requestAnimationFrame(() => (start = performance.now()));
+        step(k);
+        await committed();
+        work.push(performance.now() - start);
+        const now = await frame();
+        intervals.push(now - last);
+        last = now;
+      }
+      work.sort((p, q) => p - q);
+      intervals.sort((p, q) => p - q);
+      const mean = (v: number[]) => v.reduce((s, x) => s + x, 0) / v.length;
+      return { meanMs: mean(work), p95Ms: work[Math.floor(work.length * 0.95)]!, maxMs: work[work.length - 1]!, frameMeanMs: mean(intervals), frameMaxMs: intervals[intervals.length - 1]! };
+    }
+
+    // Hover: the move is handled in its frame (cursor position), no drawing changes.
+    const hover = await measure((k) => move(rect.left + 100 + (k % 50) * 8, rect.top + 200, 0), async () => void (await frame()));
+
+    // Scale drag of the whole selection by its south-east handle.
+    const handle = document.querySelector<SVGRectElement>('[data-handle="se"]')!;
+    const h = handle.getBoundingClientRect();
+    handle.dispatchEvent(new PointerEvent('pointerdown', { clientX: h.x + 4, clientY: h.y + 4, pointerId: 1, button: 0, buttons: 1, bubbles: true }));
+    const changed = () =>
+      new Promise<void>((resolve) => {
+        const observer = new MutationObserver(() => {
+          observer.disconnect();
+          resolve();
+        });
+        observer.observe(document.querySelector('.ss-selection-frame')!, { attributes: true, subtree: true });
+      });
+    const drag = await measure((k) => move(h.x + 4 - 40 + (k % 40) * 2, h.y + 4 - 40 + (k % 40) * 2, 1), changed);
+    host.dispatchEvent(new PointerEvent('pointerup', { clientX: h.x, clientY: h.y, pointerId: 1, button: 0, bubbles: true }));
+
+    // Hit test: what lies under 2000 points spread over the drawing.
+    const t0 = performance.now();
+    let hits = 0;
+    for (let k = 0; k < 2000; k++) {
+      const target = document.elementFromPoint(rect.left + ((k * 37) % rect.width), rect.top + ((k * 53) % rect.height));
+      if (target?.classList.contains('ss-hit')) hits++;
+    }
+    const hitUs = ((performance.now() - t0) / 2000) * 1000;
+    return { hover, drag, hitUs, hitShare: hits / 2000 };
+  }, MOVES);
+  console.log(JSON.stringify(figures, null, 2));
+  await browser.close();
+});

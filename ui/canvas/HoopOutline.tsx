@@ -1,0 +1,48 @@
+// The hoop drawn by the canvas itself: a dashed frame (warn-coloured while an
+// object lies outside it), a centre cross, edge ticks and the mount side.
+import type { Hoop } from '../model/project';
+import { translateDynamic } from '../messages/i18n';
+
+const MOUNT = '#1f9e8f';
+const HOOP_LINE = '#828b98';
+
+export function HoopOutline({ hoop, px, warn }: { hoop: Hoop; px: number; warn: boolean }) {
+  const w = hoop.widthMm;
+  const h = hoop.heightMm;
+  const arm = Math.min(5, w / 8, h / 8);
+  const tick = Math.min(3.5, w / 10, h / 10);
+  const thin = 1.1 / px;
+  const r = 0.12 * Math.min(w, h);
+  const side = hoop.mountSide ?? 'left';
+  const mount = (x1: number, y1: number, x2: number, y2: number, key: string) => (
+    <line key={key} className="ss-hoop-mount" x1={x1} y1={y1} x2={x2} y2={y2} stroke={MOUNT} strokeWidth={3 / px} strokeLinecap="round">
+      <title>{translateDynamic(`editor.mount.${side}`)}</title>
+    </line>
+  );
+  return (
+    <g className="ss-hoop">
+      <rect
+        className={warn ? 'ss-hoop-frame is-warn' : 'ss-hoop-frame'}
+        x={-w / 2}
+        y={-h / 2}
+        width={w}
+        height={h}
+        fill="none"
+        stroke={warn ? 'var(--warn)' : HOOP_LINE}
+        strokeWidth={1.6 / px}
+        strokeDasharray={`${6 / px} ${4 / px}`}
+      />
+      <g stroke={HOOP_LINE} strokeWidth={thin}>
+        <line x1={-arm} y1={0} x2={arm} y2={0} />
+        <line x1={0} y1={-arm} x2={0} y2={arm} />
+        <line x1={0} y1={-h / 2} x2={0} y2={-h / 2 + tick} />
+        <line x1={0} y1={h / 2} x2={0} y2={h / 2 - tick} />
+        <line x1={-w / 2} y1={0} x2={-w / 2 + tick} y2={0} />
+        <line x1={w / 2} y1={0} x2={w / 2 - tick} y2={0} />
+      </g>
+      {side === 'inner' && mount(-w / 2 + r, -(h / 2 - r), -w / 2 + r, h / 2 - r, 'inner')}
+      {(side === 'left' || side === 'both') && mount(-w / 2, -h / 2, -w / 2, h / 2, 'left')}
+      {(side === 'right' || side === 'both') && mount(w / 2, -h / 2, w / 2, h / 2, 'right')}
+    </g>
+  );
+}

@@ -1,0 +1,104 @@
+// One design object drawn as a vector shape in design millimetres. Widths
+// given in screen pixels are divided by the view scale, so a line keeps its
+// look at every zoom, and never drops below the thinnest visible thread.
+import { memo } from 'react';
+import type { Core } from '../engine/core';
+import type { DesignObject } from '../model/project';
+import type { SatinParams } from '../model/stitch-params';
+import { pathText } from './path-text';
+
+export const NONE_OUTLINE = '#7d8494';
+export const ROW_MARK = 'rgba(12,16,24,0.45)';
+
+export enum Emphasis {
+  Plain,
+  Selected,
+}
+
+export interface ObjectViewProps {
+  readonly core: Core;
+  readonly object: DesignObject;
+  readonly hex: string;
+  readonly emphasis: Emphasis;
+  /** Pixels per millimetre. */
+  readonly px: number;
+  readonly stitchView: boolean;
+}
+
+export const lineWidth = (px: number) => Math.max(0.3, 1.2 / px);
+
+function satinEnds(object: DesignObject, params: SatinParams, d: string, hex: string) {
+  if (params.foam || params.tiltDeg) return null;
+  const cap = params.cap ?? 'auto';
+  const anchors = object.path.subpaths[0]?.anchors ?? [];
+  if (anchors.length < 2 || cap === 'none') return null;
+  const ends = [cap !== 'end' ? anchors[0]!.p : null, cap !== 'start' ? anchors[anchors.length - 1]!.p : null];
+  const r = Math.max(0.1, params.widthMm) / 2;
+  return ends.map((p, i) => (p ? <circle key={`${d}-${i}`} className="ov-cap" cx={p.x} cy={p.y} r={r} fill={hex} /> : null));
+}
+
+function Body({ core, object, hex, px }: ObjectViewProps) {
+  const d = pathText(object.path);
+  const w = lineWidth(px);
+  const params = object.params;
+  switch (params.mode) {
+    case 'fill':
+      return <path d={d} fill={hex} fillRule="evenodd" />;
+    case 'running':
+      return <path d={d} fill="none" stroke={hex} strokeWidth={w} strokeLinejoin="round" strokeLinecap="round" />;
+    case 'satin': {
+      const outline = core.satinOutlinePathText(object.path, params);
+      if (outline) return <path d={outline} fill={hex} fillRule="evenodd" />;
+      if (object.path.subpaths.every((s) => s.closed)) return <path d={d} fill={hex} fillRule="evenodd" />;
+      return (
+        <>
+          <path
+            d={d}
+            fill="none"
+            stroke={hex}
+            strokeWidth={Math.max(0.1, params.widthMm)}
+            strokeLinejoin="round"
+            strokeLinecap={params.foam ? 'round' : 'butt'}
+          />
+          {satinEnds(object, params, d, hex)}
+        </>
+      );
+    }
+    case 'applique': {
+      const dash = `${3 / px} ${2.2 / px}`;
+      if (params.coverStitch === 'none') {
+        return <path d={d} fill={params.fabricHex} fillRule="evenodd" stroke={hex} strokeWidth={w} strokeDasharray={dash} />;
+      }
+      const cover = params.coverStitch === 'running' ? w : Math.max(0.1, params.coverWidthMm);
+      return <path d={d} fill={params.fabricHex} fillRule="evenodd" stroke={hex} strokeWidth={cover} />;
+    }
+    case 'quilt':
+      return <path d={d} fill={hex} fillOpacity={0.08} fillRule="evenodd" stroke={hex} strokeWidth={w} />;
+    case 'manual':
+      return (
+        <>
+          <path d={d} fill="none" stroke={hex} strokeWidth={w} />
+          {object.path.subpaths.flatMap((s, i) =>
+            s.anchors.map((a, j) => <circle key={`${i}:${j}`} cx={a.p.x} cy={a.p.y} r={1.6 / px} fill={hex} />),
+          )}
+        </>
+      );
+    case 'ith':
+      return <path d={d} fill="none" stroke={hex} strokeWidth={w} />;
+    default:
+      return <path d={d} fill="none" stroke={NONE_OUTLINE} strokeWidth={w} strokeDasharray={`${3 / px} ${2.2 / px}`} />;
+  }
+}
+
+export const ObjectView = memo(function ObjectView(props: ObjectViewProps) {
+  const { object, px, emphasis, stitchView } = props;
+  const showBody = !stitchView || object.params.mode === 'none';
+  return (
+    <g data-object-id={object.id} opacity={object.locked ? 0.75 : 1}>
+      {showBody && <Body {...props} />}
+      {emphasis === Emphasis.Selected && (
+        <path className="ov-selected" d={pathText(object.path)} fill="none" stroke="var(--accent)" strokeWidth={1.4 / px} />
+      )}
+    </g>
+  );
+});

@@ -1,0 +1,245 @@
+// The editor canvas on the real page behind the test host: a project file
+// dropped on it opens and shows its running line, fill and satin; clicking
+// the fill selects it with its frame; dragging a frame handle scales it as
+// one undo step; the failure panel names the failing object and its step;
+// the wheel zooms about the pointer; a dropped DST opens in a stitch-file
+// tab that takes the shell's canvas region until a design tab is chosen
+// again. Screenshots of each state go to TSR_CANVAS_SHOTS when it is set.
+import fs from 'node:fs';
+import path from 'node:path';
+import type { Browser, Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { type TestHost, launchBrowser, startTestHost } from './browser';
+import { privateHome } from './host-calls';
+
+const SAMPLE = fs.readFileSync(new URL('./fixtures/canvas-sample.tsr', import.meta.url));
+const DST = fs.readFileSync(new URL('../../core/tests/data/machine-files/random1.dst', import.meta.url));
+const SHOTS = process.env.TSR_CANVAS_SHOTS;
+
+let browser: Browser;
+let host: TestHost;
+let home: string;
+let page: Page;
+
+async function shot(name: string): Promise<void> {
+  if (!SHOTS) return;
+  fs.mkdirSync(SHOTS, { recursive: true });
+  await page.screenshot({ path: path.join(SHOTS, `${name}.png`) });
+}
+
+/** Drags files over the canvas and drops them, as a file manager does. */
+async function dropFiles(on: Page, files: { name: string; bytes: Buffer }[], drop = true): Promise<void> {
+  await on.evaluate(
+    ({ list, drop }) => {
+      const target = document.querySelector('.ss-canvas-wrap')!;
+      const data = new DataTransfer();
+      for (const f of list) data.items.add(new File([new Uint8Array(f.bytes)], f.name));
+      target.dispatchEvent(new DragEvent('dragenter', { dataTransfer: data, bubbles: true, cancelable: true }));
+      target.dispatchEvent(new DragEvent('dragover', { dataTransfer: data, bubbles: true, cancelable: true }));
+      if (drop) target.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+    },
+    { list: files.map((f) => ({ name: f.name, bytes: [...f.bytes] })), drop },
+  );
+}
+
+const editorState = () => page.evaluate(() => {
+  const state = window.__tsrPage!.documents.editor.getState();
+  return { selection: state.selection, past: state.past.length, name: state.project.designName, objects: state.project.objects.length };
+});
+
+const fillCorners = () =>
+  page.evaluate(() => {
+    const fill = window.__tsrPage!.documents.editor.getState().project.objects.find((o) => o.id === 'fill')!;
+    return fill.path.subpaths[0]!.anchors.map((a) => [a.p.x, a.p.y]);
+  });
+
+async function centreOf(selector: string): Promise<{ x: number; y: number }> {
+  const box = (await page.locator(selector).first().boundingBox())!;
+  return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+}
+
+/** The screen point halfway along an object's outline. */
+function midwayAlong(id: string): Promise<[number, number]> {
+  return page.evaluate((id) => {
+    const path = document.querySelector<SVGPathElement>(`[data-hit="${id}"]`)!;
+    const p = path.getPointAtLength(path.getTotalLength() / 2);
+    const q = new DOMPoint(p.x, p.y).matrixTransform(path.getScreenCTM()!);
+    return [q.x, q.y] as [number, number];
+  }, id);
+}
+
+beforeAll(async () => {
+  browser = await launchBrowser();
+  home = privateHome('tsr-canvas-').home;
+  host = await startTestHost([], undefined, { home });
+  const context = await host.context(browser);
+  await context.addInitScript(() => {
+    (window as unknown as { __TSR_PAGE_TEST__: string }).__TSR_PAGE_TEST__ = 'report-en';
+  });
+  page = await context.newPage();
+  await page.setViewportSize({ width: 1000, height: 660 });
+  await page.goto(host.url);
+  await page.waitForFunction(() => !!window.__tsrPage && !!document.querySelector('.ss-canvas-wrap svg'), undefined, { timeout: 60_000 });
+});
+
+afterAll(async () => {
+  await browser?.close();
+  host?.stop();
+  if (home) fs.rmSync(home, { recursive: true, force: true });
+});
+
+describe('the editor canvas', () => {
+  it('shows the hint while files are dragged over it and opens a dropped project with its three objects', async () => {
+    await dropFiles(page, [{ name: 'canvas-sample.tsr', bytes: SAMPLE }], false);
+    expect(await page.locator('.ss-canvas-wrap.is-dropping .ss-drop-hint').innerText()).toContain('Drop files to open');
+    await shot('1-drop-hint');
+    await dropFiles(page, [{ name: 'canvas-sample.tsr', bytes: SAMPLE }]);
+    await expect.poll(async () => (await editorState()).name).toBe('Canvas sample');
+    expect(await page.locator('.ss-objects [data-object-id]').count()).toBe(3);
+    expect(await page.locator('.ss-canvas-wrap.is-dropping').count()).toBe(0);
+    await shot('2-design');
+  });
+
+  it('refuses a dropped file of another kind with a message', async () => {
+    await dropFiles(page, [{ name: 'design.hemforge', bytes: Buffer.from('{}') }]);
+    await expect.poll(() => page.locator('.toast').innerText()).toContain('“design.hemforge” cannot be opened here.');
+  });
+
+  it('selects a clicked object and shows its frame, its handles and the line directions', async () => {
+    await page.mouse.click(...Object.values(await centreOf('[data-hit="fill"]')) as [number, number]);
+    await expect.poll(async () => (await editorState()).selection).toEqual(['fill']);
+    expect(await page.locator('.ss-frame-handle').count()).toBe(8);
+    expect(await page.locator('[data-object-id="fill"] .ov-selected').count()).toBe(1);
+    expect(await page.locator('.ss-tool-hint').innerText()).toMatch(/Drag the handles to scale/);
+    await shot('3-selected-fill');
+
+    await page.mouse.click(...(await midwayAlong('line')));
+    await expect.poll(async () => (await editorState()).selection).toEqual(['line']);
+    expect(await page.locator('.ss-dir-start').count()).toBe(1);
+    expect(await page.locator('.ss-dir-end').count()).toBe(1);
+    await shot('4-selected-line');
+  });
+
+  it('scales the selection by a dragged corner in one undo step', async () => {
+    await page.mouse.click(...Object.values(await centreOf('[data-hit="fill"]')) as [number, number]);
+    const before = await editorState();
+    const original = await fillCorners();
+    const from = await centreOf('[data-handle="se"]');
+    const nw = await centreOf('[data-handle="nw"]');
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    // Half again as large about the north-west corner, in several moves.
+    const to = { x: nw.x + (from.x - nw.x) * 1.5, y: nw.y + (from.y - nw.y) * 1.5 };
+    for (let i = 1; i <= 5; i++) await page.mouse.move(from.x + ((to.x - from.x) * i) / 5, from.y + ((to.y - from.y) * i) / 5);
+    await shot('5-scaling');
+    await page.mouse.up();
+    await expect.poll(async () => (await editorState()).past).toBe(before.past + 1);
+    const scaled = await fillCorners();
+    expect(scaled[0]).toEqual(original[0]);
+    expect(scaled[2]![0]).toBeCloseTo(original[0]![0]! + (original[2]![0]! - original[0]![0]!) * 1.5, 0);
+    expect(scaled[2]![1]).toBeCloseTo(original[0]![1]! + (original[2]![1]! - original[0]![1]!) * 1.5, 0);
+    await shot('6-scaled');
+    await page.evaluate(() => window.__tsrPage!.documents.editor.getState().routeUndo());
+    expect(await fillCorners()).toEqual(original);
+  });
+
+  it('names the failing object and its step in the failure panel, and selects it from there', async () => {
+    await page.evaluate(() => {
+      const { documents, failures } = window.__tsrPage!;
+      const tab = documents.editor.getState().activeTabId;
+      documents.editor.getState().setSelection([]);
+      failures.getState().reportCalcFailure('preview', tab, true, {
+        message: 'invalid parameters',
+        diagnostic: { stage: 'fill', objectId: 'fill', messageKey: 'compute.invalidParameters' },
+      });
+    });
+    const panel = page.locator('.ss-failure-panel[role="alert"]');
+    expect(await panel.innerText()).toMatch(/The calculation failed\.[\s\S]*Leaf[\s\S]*Step: Calculate fill stitches[\s\S]*stitch parameters are invalid/);
+    await shot('7-failure-panel');
+    await panel.getByRole('button', { name: 'Select object' }).click();
+    expect((await editorState()).selection).toEqual(['fill']);
+    await panel.getByRole('button', { name: 'Try again' }).click();
+    expect(await panel.count()).toBe(0);
+  });
+
+  it('nudges the selection with the arrow keys in design axes and deletes it with Delete', async () => {
+    await page.evaluate(() => window.__tsrPage!.documents.editor.getState().setSelection(['fill']));
+    const original = await fillCorners();
+    await page.keyboard.press('Shift+ArrowRight');
+    await page.keyboard.press('ArrowUp');
+    await page.keyboard.press('Alt+ArrowUp');
+    const moved = await fillCorners();
+    expect(moved[0]![0]).toBeCloseTo(original[0]![0]! + 5, 6);
+    expect(moved[0]![1]).toBeCloseTo(original[0]![1]! - 0.6, 6);
+    await page.keyboard.press('Delete');
+    expect((await editorState()).objects).toBe(2);
+    await page.evaluate(() => {
+      const editor = window.__tsrPage!.documents.editor.getState();
+      editor.routeUndo();
+      editor.routeUndo();
+      editor.routeUndo();
+      editor.routeUndo();
+    });
+    expect(await fillCorners()).toEqual(original);
+  });
+
+  it('pans with the middle button and fits everything again with the key 0', async () => {
+    const hoop = async () => (await page.locator('.ss-hoop-frame').boundingBox())!;
+    const fitted = await hoop();
+    const at = { x: fitted.x + 50, y: fitted.y + 50 };
+    await page.mouse.move(at.x, at.y);
+    await page.mouse.down({ button: 'middle' });
+    await page.mouse.move(at.x + 60, at.y + 30, { steps: 3 });
+    await page.mouse.up({ button: 'middle' });
+    const panned = await hoop();
+    expect(panned.x - fitted.x).toBeCloseTo(60, 3);
+    expect(panned.y - fitted.y).toBeCloseTo(30, 3);
+    await page.keyboard.press('0');
+    await expect.poll(async () => Math.round((await hoop()).x)).toBe(Math.round(fitted.x));
+  });
+
+  it('zooms with the wheel about the point under the pointer', async () => {
+    const hoop = async () => (await page.locator('.ss-hoop-frame').boundingBox())!;
+    const before = await hoop();
+    const at = { x: before.x + before.width * 0.3, y: before.y + before.height * 0.6 };
+    await page.mouse.move(at.x, at.y);
+    for (let i = 0; i < 3; i++) await page.mouse.wheel(0, -120);
+    await expect.poll(async () => (await hoop()).width).toBeGreaterThan(before.width * 1.4);
+    const after = await hoop();
+    expect((at.x - after.x) / after.width).toBeCloseTo(0.3, 2);
+    expect((at.y - after.y) / after.height).toBeCloseTo(0.6, 2);
+    await shot('8-zoomed');
+  });
+
+  it('fits the hoop of a tab it switches to', async () => {
+    await page.evaluate(() => {
+      const editor = window.__tsrPage!.documents.editor.getState();
+      editor.switchTab(editor.tabs[0]!);
+    });
+    const wrap = (await page.locator('.ss-canvas-wrap').boundingBox())!;
+    await expect
+      .poll(async () => {
+        const hoop = (await page.locator('.ss-hoop-frame').boundingBox())!;
+        return [Math.round(hoop.x + hoop.width / 2), Math.round(hoop.y + hoop.height / 2)];
+      })
+      .toEqual([Math.round(wrap.x + wrap.width / 2), Math.round(wrap.y + wrap.height / 2)]);
+  });
+  // Last: the stitch-file tab takes the canvas region, so the canvas comes
+  // back only with a design tab.
+  it('opens a dropped DST file in a stitch-file tab in place of the canvas, and the canvas returns with its design tab', async () => {
+    await dropFiles(page, [{ name: 'random1.dst', bytes: DST }]);
+    await expect
+      .poll(() => page.evaluate(() => {
+        const files = window.__tsrPage!.documents.stitchFiles.getState();
+        return files.tabs.map((id) => files.docs[id]!.doc.name);
+      }))
+      .toEqual(['random1.dst']);
+    await page.locator('.stitch-file-view').waitFor();
+    expect(await page.locator('.ss-canvas-wrap').count()).toBe(0);
+    // The sample opened in the second design tab; the fit test left the first one in front.
+    const sampleTab = await page.evaluate(() => window.__tsrPage!.documents.editor.getState().tabs[1]!);
+    await page.locator(`.ss-tab[data-tab-kind="design"][data-tab-id="${sampleTab}"]`).click();
+    await page.locator('.canvas-area .ss-canvas-wrap svg').waitFor();
+    expect(await page.locator('.ss-objects [data-object-id]').count()).toBe(3);
+  });
+});
