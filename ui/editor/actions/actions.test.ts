@@ -163,6 +163,22 @@ describe('shortcuts', () => {
     expect(context.editor.getState().project.objects.map((o) => o.id)).toEqual(['a']);
   });
 
+  it('Delete and the menu command leave a locked object of the selection in place', () => {
+    const page = new FakeWindow();
+    installActionKeys(editorActions, context, page as unknown as Window);
+    context.editor.getState().addObjects([
+      fillObject(core, 'free', squarePath(0, 0, 10)),
+      { ...fillObject(core, 'held', squarePath(20, 0, 10)), locked: true },
+    ]);
+    const ids = () => context.editor.getState().project.objects.map((o) => o.id);
+    context.editor.getState().setSelection(['free', 'held']);
+    page.dispatchEvent(key('Delete'));
+    expect(ids()).toEqual(['held']);
+    context.editor.getState().setSelection(['held']);
+    editorActions.find('deleteSelection')!.perform(context);
+    expect(ids()).toEqual(['held']);
+  });
+
   it('copy, paste, duplicate and cut reach the clipboard edits, each one undo step', () => {
     const page = new FakeWindow();
     installActionKeys(editorActions, context, page as unknown as Window);
