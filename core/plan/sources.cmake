@@ -11,6 +11,7 @@ list(APPEND TSR_CORE_SOURCES
   plan/compile.cpp
   plan/packed_plan.cpp
   plan/plan_readers.cpp
+  plan/plan_heat.cpp
 )
 list(APPEND TSR_CORE_TESTS
   plan/stitch_plan_test.cpp
@@ -24,5 +25,6 @@ list(APPEND TSR_CORE_TESTS
   plan/fill_items_test.cpp
   plan/fill_compile_test.cpp
   plan/cover_thin_items_test.cpp
+  plan/plan_heat_test.cpp
 )
 list(APPEND TSR_CORE_BENCHES bench/compile_bench.cpp)

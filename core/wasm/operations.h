@@ -62,6 +62,7 @@ std::span<const Operation> planOperations();
 std::span<const Operation> machineOperations();
 std::span<const Operation> fillOperations();
 std::span<const Operation> cacheOperations();
+std::span<const Operation> jobOperations();
 
 // The JSON form of an error for the interface: {message, stage,
 // objectIndex?, diagnostic?}.

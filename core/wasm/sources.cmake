@@ -8,6 +8,7 @@ list(APPEND TSR_CORE_SOURCES
   wasm/record_wire.cpp
   wasm/internal/record_session.cpp
   wasm/internal/arguments.cpp
+  wasm/internal/packed_answers.cpp
   wasm/model_operations.cpp
   wasm/geometry_operations.cpp
   wasm/symmetry_operations.cpp
@@ -17,10 +18,12 @@ list(APPEND TSR_CORE_SOURCES
   wasm/machine_operations.cpp
   wasm/fill_operations.cpp
   wasm/cache_operations.cpp
+  wasm/stitch_job_operations.cpp
 )
 list(APPEND TSR_CORE_TESTS
   wasm/record_wire_test.cpp
   wasm/record_wire_reads_test.cpp
   wasm/geometry_operations_test.cpp
   wasm/routing_operations_test.cpp
+  wasm/stitch_job_operations_test.cpp
 )
