@@ -18,6 +18,7 @@ import { CACHE_OPERATIONS, type CacheOperations } from './operations/caches';
 import { FILE_OPERATIONS, type FileOperations } from './operations/files';
 import { FILL_OPERATIONS, type FillOperations } from './operations/fill';
 import { GEOMETRY_OPERATIONS, type GeometryOperations } from './operations/geometry';
+import { JOB_OPERATIONS, type JobOperations } from './operations/jobs';
 import { MACHINE_OPERATIONS, type MachineOperations } from './operations/machine';
 import { MODEL_OPERATIONS, type ModelOperations } from './operations/model';
 import { PLAN_OPERATIONS, type PlanOperations } from './operations/plan';
@@ -67,7 +68,8 @@ export interface CoreOperations
     PlanOperations,
     MachineOperations,
     FillOperations,
-    CacheOperations {}
+    CacheOperations,
+    JobOperations {}
 
 export type CoreOperationName = keyof CoreOperations;
 
@@ -80,6 +82,7 @@ export const CORE_OPERATIONS: OperationTable<CoreOperations> = {
   ...MACHINE_OPERATIONS,
   ...FILL_OPERATIONS,
   ...CACHE_OPERATIONS,
+  ...JOB_OPERATIONS,
 };
 
 /** A loaded core instance. Its calls are synchronous and run on the caller's thread. */
