@@ -8,7 +8,9 @@
 //   const plan = await handle.promise;   // rejects with JobCancelled when superseded
 
 import type { Diagnostic, CompileOptions, SettingsSnapshot, StitchPlan } from '../model/plan';
+import type { Path } from '../model/path';
 import type { DesignObject, Project } from '../model/project';
+import type { IthParams } from '../model/stitch-params';
 import { settingsStore } from '../model/settings/settings-store';
 import { CalculationError } from './core';
 import { identityNumber as id } from './identity';
@@ -153,4 +155,79 @@ export function requestJoinedPreview(
   const key = `${id(source.path)}:${id(source.params)}:${id(axis)}:${sector}:${threads}:${settingsKeyOf(snap)}`;
   const payload = payloadOf('joined-preview', snap, { source, axis, sector, threads });
   return submitStitchJob(`joined-preview:${tag}`, key, payload, undefined, { check: false });
+}
+
+// The kinds below are answered once core computes them (design checks,
+// satin styles, preview runs and the in-the-hoop geometry); until then the
+// worker fails them with "the stitch engine cannot run jobs of kind …".
+
+export interface BadAngle {
+  readonly enabled: boolean;
+  readonly fromDeg: number;
+  readonly toDeg: number;
+}
+
+export function requestChecks(
+  project: Project,
+  badAngle: BadAngle | undefined,
+  tabId: string,
+  plan?: StitchPlan,
+  snap = currentSnapshot(),
+): JobHandle<{ value: unknown[] }> {
+  const angle = badAngle ? `${badAngle.enabled ? '1' : '0'}:${badAngle.fromDeg}:${badAngle.toDeg}` : '-';
+  const payload = payloadOf('analyze', snap, {
+    project: withoutImage(project),
+    badAngle: badAngle ?? null,
+    tabId,
+    ...(plan ? { plan: packStitchPlan(plan) } : {}),
+  });
+  return submitStitchJob('analyze', `an:${id(project)}:${tabId}:${angle}:${settingsKeyOf(snap)}`, payload);
+}
+
+export function requestSatinStyles(objects: readonly DesignObject[], snap = currentSnapshot()): JobHandle<string[]> {
+  const paths = objects
+    .filter((object) => object.params.mode === 'satin')
+    .map((object) => ({ path: object.path, style: (object.params as { style?: string }).style }));
+  return submitStitchJob('satin-styles', `satin-styles:${id(objects)}`, payloadOf('satin-styles', snap, { paths }));
+}
+
+export function requestInstanceMisses(
+  objects: readonly DesignObject[],
+  missIdx: readonly number[],
+  snap = currentSnapshot(),
+): JobHandle<{ value: unknown[] }> {
+  const key = `imiss:${id(objects)}:${missIdx.join(',')}:${settingsKeyOf(snap)}`;
+  return submitStitchJob('instance-misses', key, payloadOf('instance-misses', snap, { objects, missIdx }));
+}
+
+const sourceKey = (path: Path) => `path:${id(path)}`;
+
+export function requestIthCut(path: Path, params: IthParams, snap = currentSnapshot()): JobHandle {
+  const geometry = { allowanceMm: params.allowanceMm };
+  const payload = payloadOf('ith-cut', snap, { path, params: geometry, sourceKey: sourceKey(path) });
+  return submitStitchJob('ith-cut', `ith-cut:${id(path)}:${JSON.stringify(geometry)}`, payload);
+}
+
+export function requestIthFront(path: Path, params: IthParams, snap = currentSnapshot()): JobHandle {
+  const geometry = { allowanceMm: params.frontSeamOffsetMm };
+  const payload = payloadOf('ith-front', snap, { path, params: geometry, sourceKey: sourceKey(path) });
+  return submitStitchJob('ith-front', `ith-front:${id(path)}:${params.frontSeamOffsetMm}`, payload);
+}
+
+export function requestIthEnvelope(path: Path, params: IthParams, snap = currentSnapshot()): JobHandle {
+  const geometry = { envelope: params.envelope, allowanceMm: params.allowanceMm };
+  const payload = payloadOf('ith-envelope', snap, { path, params: geometry });
+  return submitStitchJob('ith-envelope', `ith-envelope:${id(path)}:${JSON.stringify(geometry)}`, payload);
+}
+
+export function requestIthSeam(path: Path, params: IthParams, snap = currentSnapshot()): JobHandle {
+  const seams = params.steps.filter((step) => step.kind === 'seam').map((step) => step.useOpenings !== false);
+  const shape = JSON.stringify([params.kind, params.openings, params.stitchLenMm, params.passes, seams]);
+  const payload = payloadOf('ith-seam', snap, { path, params, sourceKey: sourceKey(path) });
+  return submitStitchJob('ith-seam', `ith-seam:${id(path)}:${shape}`, payload);
+}
+
+export function requestIthPackage(project: Project, snap = currentSnapshot()): JobHandle {
+  const payload = payloadOf('ith-package', snap, { project: withoutImage(project) });
+  return submitStitchJob('ith-package', `ith-package:${id(project)}:${settingsKeyOf(snap)}`, payload);
 }
