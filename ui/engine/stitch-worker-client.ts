@@ -11,6 +11,7 @@
 
 import type { Diagnostic } from '../model/plan';
 import { CalculationError, type Core, compileCoreModule, loadCore } from './core';
+import { WORKER_STAGE } from './engine-protocol';
 import { Ground, type JobDriver, type JobHandle, JobScheduler, type ScheduledJob } from './job-scheduler';
 import {
   type StitchJobKind,
@@ -38,8 +39,6 @@ export interface StitchWorkerEnvironment {
   /** The page's core, for jobs run inline. */
   core(): Promise<Core>;
 }
-
-export const WORKER_STAGE = 'worker';
 
 /** A failure of the worker rather than of the design, as the failure panel shows it. */
 export function workerFailure(message: string, diagnostic: Diagnostic = {}): CalculationError {
