@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/cache_registry.h"
 #include "common/calculation_error.h"
 #include "geometry/path_json.h"
 #include "model/ith_expansion.h"
@@ -42,6 +43,9 @@ struct Job {
 };
 
 using JobRunner = Result<Json> (*)(const Job& job);
+
+constexpr std::size_t kFootprintEntries = 4096;
+constexpr std::size_t kFootprintWeight = 8 * 1024 * 1024;
 
 const Json* member(const Json& record, const char* key) {
   auto found = record.find(key);
@@ -145,11 +149,22 @@ Result<geometry::Box> stitchBounds(const Json& object, const SettingsSnapshot& s
   return geometry::pathBox(TSR_TRY(geometry::pathFromJson(*path)));
 }
 
+// Kept by the object's content and the settings: the worker receives every
+// object afresh, so only equal content can find an earlier answer.
+Result<geometry::Box> memoisedStitchBounds(const Json& object, const SettingsSnapshot& settings) {
+  static const NamedLruCache<geometry::Box> cache("wasm.footprints", kFootprintEntries, kFootprintWeight);
+  const std::string key = plan::settingsKey(settings) + '\n' + toJsonText(object);
+  if (auto hit = cache.get(key)) return *hit;
+  const geometry::Box box = TSR_TRY(stitchBounds(object, settings));
+  cache.set(key, box, sizeof box);
+  return box;
+}
+
 Result<Json> footprintsJob(const Job& job) {
   Json out = Json::array();
   for (const Json& object : *TSR_TRY(objectList(job.payload))) {
-    const geometry::Box box =
-        TSR_TRY(withStage("footprints", objectRef(object), [&] { return stitchBounds(object, job.settings); }));
+    const geometry::Box box = TSR_TRY(
+        withStage("footprints", objectRef(object), [&] { return memoisedStitchBounds(object, job.settings); }));
     out.push_back(boxJson(box));
   }
   return out;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/cache_registry.h"
 #include "common/calculation_error.h"
 #include "model/internal/ith_test_projects.h"
 #include "model/project.h"
@@ -116,6 +117,22 @@ TEST(StitchJobs, PerObjectKindsAnswerInOrderAndNameTheFailingObject) {
   ASSERT_TRUE(failed.value.isError());
   ASSERT_TRUE(failed.value.error().diagnostic);
   EXPECT_EQ(failed.value.error().diagnostic->objectIndex, 1);
+}
+
+TEST(StitchJobs, FootprintsAreKeptByContentAndSettings) {
+  CacheRegistry::current().clearAll();
+  CacheRegistry::current().resetCounters();
+  const Json objects = Json::array({runningLine("a", "red", {{0, 0}, {10, 0}})});
+  const Json copy = objects;  // equal content, another value: what each message of a worker brings
+  const Json other = {{"tieStitchMm", 0.3}};
+  for (const Json& payload : {Json{{"kind", "footprints"}, {"objects", objects}},
+                              Json{{"kind", "footprints"}, {"objects", copy}},
+                              Json{{"kind", "footprints"}, {"objects", copy}, {"snap", other}}}) {
+    ASSERT_FALSE(runJob("runStitchJob", payload).value.isError());
+  }
+  const CacheCounters counters = CacheRegistry::current().counters("wasm.footprints");
+  EXPECT_EQ(counters.hits, 1u);
+  EXPECT_EQ(counters.misses, 2u);
 }
 
 TEST(StitchJobs, PlanHeatReadsThePackedPlanItIsSent) {
