@@ -13,6 +13,7 @@ list(APPEND TSR_CORE_SOURCES
   plan/compile.cpp
   plan/packed_plan.cpp
   plan/plan_readers.cpp
+  plan/plan_heat.cpp
 )
 list(APPEND TSR_CORE_TESTS
   plan/stitch_plan_test.cpp
@@ -27,5 +28,6 @@ list(APPEND TSR_CORE_TESTS
   plan/fill_compile_test.cpp
   plan/cover_thin_items_test.cpp
   plan/satin_items_test.cpp
+  plan/plan_heat_test.cpp
 )
 list(APPEND TSR_CORE_BENCHES bench/compile_bench.cpp)

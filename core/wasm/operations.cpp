@@ -7,7 +7,7 @@ namespace tsr::wasm {
 const Operation* findOperation(std::string_view name) {
   for (auto table : {modelOperations(), geometryOperations(), symmetryOperations(), routingOperations(),
                      ithOperations(), planOperations(), machineOperations(), fillOperations(),
-                     satinOperations(), quiltOperations(), cacheOperations()}) {
+                     satinOperations(), quiltOperations(), cacheOperations(), jobOperations()}) {
     for (const Operation& op : table) {
       if (op.name == name) return &op;
     }

@@ -64,6 +64,7 @@ std::span<const Operation> fillOperations();
 std::span<const Operation> satinOperations();
 std::span<const Operation> quiltOperations();
 std::span<const Operation> cacheOperations();
+std::span<const Operation> jobOperations();
 
 // The JSON form of an error for the interface: {message, stage,
 // objectIndex?, diagnostic?}.

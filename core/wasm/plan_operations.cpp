@@ -6,7 +6,7 @@
 // commands (Uint8Array, one code per command).
 #include "model/project.h"
 #include "plan/compile.h"
-#include "plan/packed_plan.h"
+#include "wasm/internal/packed_answers.h"
 #include "wasm/operations.h"
 
 namespace tsr::wasm {
@@ -47,14 +47,7 @@ Result<Json> runCompileProjectPlan(const CallArgs& a, OperationContext& c) {
 }
 
 Result<Json> runCompileProjectPlanPacked(const CallArgs& a, OperationContext& c) {
-  const std::shared_ptr<const StitchPlan> plan = TSR_TRY(compileFromArgs(a, c));
-  plan::PackedPlan packed = packStitchPlan(plan);
-  Json answer = jsonRecord(4);
-  answer["meta"] = std::move(packed.meta);
-  answer["owners"] = ownerRangesToJson(packed.owners);
-  answer["xy"] = c.buffers.attach(std::move(packed.xy));
-  answer["commands"] = c.buffers.attach(std::move(packed.commands));
-  return answer;
+  return internal::packedPlanJson(TSR_TRY(compileFromArgs(a, c)), c.buffers);
 }
 
 Result<Json> runSettingsKey(const CallArgs& a, OperationContext&) {

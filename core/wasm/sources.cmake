@@ -9,6 +9,7 @@ list(APPEND TSR_CORE_SOURCES
   wasm/internal/record_session.cpp
   wasm/internal/arguments.cpp
   wasm/internal/stitch_options.cpp
+  wasm/internal/packed_answers.cpp
   wasm/model_operations.cpp
   wasm/geometry_operations.cpp
   wasm/symmetry_operations.cpp
@@ -20,6 +21,7 @@ list(APPEND TSR_CORE_SOURCES
   wasm/satin_operations.cpp
   wasm/quilt_operations.cpp
   wasm/cache_operations.cpp
+  wasm/stitch_job_operations.cpp
 )
 list(APPEND TSR_CORE_TESTS
   wasm/record_wire_test.cpp
@@ -27,4 +29,5 @@ list(APPEND TSR_CORE_TESTS
   wasm/geometry_operations_test.cpp
   wasm/routing_operations_test.cpp
   wasm/satin_operations_test.cpp
+  wasm/stitch_job_operations_test.cpp
 )

@@ -72,6 +72,20 @@ export function unpackStitchPlan(packed: PackedPlan): StitchPlan {
   return plan;
 }
 
+/** The plan in its transfer form again, with the owner ranges bound to it. */
+export function packStitchPlan(plan: StitchPlan): PackedPlan {
+  const { stitches, ...meta } = plan;
+  const xy = new Float64Array(stitches.length * 2);
+  const commands = new Uint8Array(stitches.length);
+  for (let i = 0; i < stitches.length; i++) {
+    const command = stitches[i]!;
+    xy[2 * i] = command.x;
+    xy[2 * i + 1] = command.y;
+    commands[i] = COMMAND_NAMES.indexOf(command.cmd);
+  }
+  return { xy, commands, meta, owners: ownerRanges(plan) };
+}
+
 function packedOf(value: unknown): PackedPlan {
   const { xy, commands, meta, owners: ranges } = value as PackedPlan;
   return { xy, commands, meta, owners: ranges };
