@@ -23,6 +23,7 @@ export default defineConfig({
       input: {
         index: fileURLToPath(new URL('./index.html', import.meta.url)),
         core: fileURLToPath(new URL('./engine/core.ts', import.meta.url)),
+        'preview-harness': fileURLToPath(new URL('./preview-harness.html', import.meta.url)),
         'stitch-worker-client': fileURLToPath(new URL('./engine/stitch-worker-client.ts', import.meta.url)),
       },
       preserveEntrySignatures: 'strict',

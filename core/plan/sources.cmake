@@ -14,6 +14,8 @@ list(APPEND TSR_CORE_SOURCES
   plan/packed_plan.cpp
   plan/plan_readers.cpp
   plan/plan_heat.cpp
+  plan/heat_cells.cpp
+  plan/multi_hoop.cpp
 )
 list(APPEND TSR_CORE_TESTS
   plan/stitch_plan_test.cpp
@@ -29,5 +31,7 @@ list(APPEND TSR_CORE_TESTS
   plan/cover_thin_items_test.cpp
   plan/satin_items_test.cpp
   plan/plan_heat_test.cpp
+  plan/heat_cells_test.cpp
+  plan/multi_hoop_test.cpp
 )
 list(APPEND TSR_CORE_BENCHES bench/compile_bench.cpp)

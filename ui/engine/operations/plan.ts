@@ -6,7 +6,10 @@
 // the plan value they describe, so a copy of a plan has none until they are
 // attached again.
 
-import type { Project } from '../../model/project';
+import type { DesignObject, Hoop, ManualHoop, Project } from '../../model/project';
+import type { Point } from '../../model/path';
+import type { MultiHoopView } from '../../editor/view-store';
+import type { HoopCell, MultiHoopFrame } from '../../preview/plan-store';
 import type {
   CompileOptions,
   OwnerRange,
@@ -39,6 +42,27 @@ export interface PlanOperations {
   ): { readonly plan: StitchPlan; readonly ownerRanges: readonly OwnerRange[] };
   /** The five settings joined by "|", part of every cache and job key. */
   settingsKey(snap: Partial<SettingsSnapshot>): string;
+  /**
+   * Thread density of a packed plan's commands on 1 mm cells, keyed "x|y"
+   * (millimetres of thread per mm²), the cells above `threshold` only.
+   */
+  planHeatCells(xy: Float64Array, commands: Uint8Array, threshold?: number): Map<string, number>;
+  /** The hoop positions of a multi-hoop layout; none while multi-hoop is off. */
+  multiHoopCells(objects: readonly DesignObject[], hoop: Hoop, manualHoops: readonly ManualHoop[], view: MultiHoopView): HoopCell[];
+  /** What each hooping stitches, ordered by its first object; throws "fonts.hoopWhole" for a letter no hoop holds. */
+  splitIntoHoops(
+    objects: readonly DesignObject[],
+    cells: readonly HoopCell[],
+    hoopOverlapMm: number,
+    stitchOverlapMm: number,
+    keepWhole: boolean,
+    groupsWhole: boolean,
+  ): MultiHoopFrame[];
+  /** The objects moved into the hoop's own frame: the cell's centre at the origin, turned by its `rot`. */
+  frameToHoop(objects: readonly DesignObject[], cell: HoopCell): DesignObject[];
+  countObjectsOutsideHoops(objects: readonly DesignObject[], cells: readonly HoopCell[]): number;
+  /** A 6 mm running cross marked as registration, with a new id. */
+  registrationMark(at: Point, colorId: string, size?: number): DesignObject;
 }
 
 const COMMAND_NAMES: readonly StitchCommandName[] = ['stitch', 'jump', 'trim', 'colorChange', 'stop', 'end'];
@@ -107,4 +131,18 @@ export const PLAN_OPERATIONS: OperationTable<PlanOperations> = {
   compileProjectPlanPacked: { request: compileRequest, answer: packedOf },
   compileProjectPlanRecords: { core: 'compileProjectPlan', request: compileRequest },
   settingsKey: {},
+  multiHoopCells: {},
+  splitIntoHoops: {},
+  frameToHoop: {},
+  countObjectsOutsideHoops: {},
+  registrationMark: { request: (at, colorId, size = 6) => [at, colorId, size] },
+  planHeatCells: {
+    request: (xy, commands, threshold = 0) => [xy, commands, threshold],
+    answer: (value) => {
+      const cells = (value as { cells: Float64Array }).cells;
+      const out = new Map<string, number>();
+      for (let i = 0; i + 2 < cells.length; i += 3) out.set(`${cells[i]}|${cells[i + 1]}`, cells[i + 2]!);
+      return out;
+    },
+  },
 };
