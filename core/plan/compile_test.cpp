@@ -4,6 +4,7 @@
 
 #include "common/calculation_error.h"
 #include "common/js_number.h"
+#include "model/stitch_params.h"
 #include "plan/internal/test_designs.h"
 
 namespace tsr::plan {
@@ -218,14 +219,15 @@ TEST(EmitStitchPlan, AGlyphFarFromThePenGetsOneJumpThatAddsNoThread) {
 }
 
 TEST(CompileProjectPlan, ModesWithoutAGeneratorFailNamingTheirMode) {
-  Json quilt = testing::designObject(
-      "q", "red", Json::array({testing::polylineSubpath({{0, 0}, {5, 0}, {5, 5}}, true)}), Json{{"mode", "quilt"}});
-  auto plan = compileProjectPlan(project(Json::array({quilt})), {}, {});
+  Json applique = testing::designObject("p", "red",
+                                        Json::array({testing::polylineSubpath({{0, 0}, {5, 0}, {5, 5}}, true)}),
+                                        *model::defaultStitchParams("applique"));
+  auto plan = compileProjectPlan(project(Json::array({applique})), {}, {});
   ASSERT_TRUE(plan.isError());
-  EXPECT_EQ(plan.error().message, "stitch mode \"quilt\" is not available in this build");
+  EXPECT_EQ(plan.error().message, "stitch mode \"applique\" is not available in this build");
   ASSERT_TRUE(plan.error().diagnostic);
-  EXPECT_EQ(plan.error().diagnostic->stage, "quilt");
-  EXPECT_EQ(plan.error().diagnostic->objectId, "q");
+  EXPECT_EQ(plan.error().diagnostic->stage, "applique");
+  EXPECT_EQ(plan.error().diagnostic->objectId, "p");
 }
 
 TEST(CompileProjectPlan, InvisibleAndNoneObjectsAreNotStitched) {
