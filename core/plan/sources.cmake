@@ -13,7 +13,6 @@ list(APPEND TSR_CORE_SOURCES
   plan/compile.cpp
   plan/packed_plan.cpp
   plan/plan_readers.cpp
-  plan/plan_heat.cpp
   plan/heat_cells.cpp
   plan/multi_hoop.cpp
 )
@@ -30,7 +29,6 @@ list(APPEND TSR_CORE_TESTS
   plan/fill_compile_test.cpp
   plan/cover_thin_items_test.cpp
   plan/satin_items_test.cpp
-  plan/plan_heat_test.cpp
   plan/heat_cells_test.cpp
   plan/multi_hoop_test.cpp
 )

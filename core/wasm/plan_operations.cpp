@@ -7,7 +7,6 @@
 #include "model/project.h"
 #include "plan/compile.h"
 #include "wasm/internal/packed_answers.h"
-#include "plan/heat_cells.h"
 #include "plan/multi_hoop.h"
 #include "plan/packed_plan.h"
 #include "wasm/operations.h"
@@ -51,22 +50,6 @@ Result<Json> runCompileProjectPlan(const CallArgs& a, OperationContext& c) {
 
 Result<Json> runCompileProjectPlanPacked(const CallArgs& a, OperationContext& c) {
   return internal::packedPlanJson(TSR_TRY(compileFromArgs(a, c)), c.buffers);
-}
-
-// planHeatCells(xy, commands, threshold): the packed plan's commands in, the
-// cells out as one Float64Array of x, y, density per cell.
-Result<Json> runPlanHeatCells(const CallArgs& a, OperationContext& c) {
-  const std::vector<double> xy = TSR_TRY(c.buffers.take<double>(arg(a, 0), "xy"));
-  const std::vector<std::uint8_t> commands = TSR_TRY(c.buffers.take<std::uint8_t>(arg(a, 1), "commands"));
-  if (xy.size() != commands.size() * 2) return Error{.message = "xy must hold two numbers per command", .stage = "planHeatCells"};
-  const Json& threshold = arg(a, 2);
-  std::vector<double> out;
-  for (const plan::HeatCell& cell : plan::heatCells(xy, commands, threshold.is_number() ? threshold.get<double>() : 0.0)) {
-    out.insert(out.end(), {static_cast<double>(cell.x), static_cast<double>(cell.y), cell.density});
-  }
-  Json answer = jsonRecord(1);
-  answer["cells"] = c.buffers.attach(std::move(out));
-  return answer;
 }
 
 Result<std::vector<plan::HoopCell>> cellsFromJson(const Json& value) {
@@ -142,7 +125,6 @@ Result<Json> runSettingsKey(const CallArgs& a, OperationContext&) {
 constexpr Operation kPlanOperations[] = {
     {"compileProjectPlan", &runCompileProjectPlan},
     {"compileProjectPlanPacked", &runCompileProjectPlanPacked},
-    {"planHeatCells", &runPlanHeatCells},
     {"multiHoopCells", &runMultiHoopCells},
     {"splitIntoHoops", &runSplitIntoHoops},
     {"frameToHoop", &runFrameToHoop},

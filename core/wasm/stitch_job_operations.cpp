@@ -24,8 +24,7 @@
 #include "model/symmetry_registry.h"
 #include "plan/packed_plan.h"
 #include "plan/compile.h"
-#include "plan/plan_heat.h"
-#include "wasm/internal/arguments.h"
+#include "plan/heat_cells.h"
 #include "wasm/internal/packed_answers.h"
 #include "wasm/operations.h"
 
@@ -110,7 +109,7 @@ Result<Json> planHeatJob(const Job& job) {
   const Json* packed = TSR_TRY(required(job.payload, "plan"));
   const auto plan = TSR_TRY(internal::packedPlanArg(*packed, job.context.buffers));
   Json cells = Json::array();
-  for (const plan::HeatCell& cell : plan::planHeatCells(plan->stitches, 0)) {
+  for (const plan::HeatCell& cell : plan::heatCells(plan->stitches, 0)) {
     cells.push_back(Json::array({cell.key(), cell.density}));
   }
   Json out = jsonRecord(1);
