@@ -12,6 +12,7 @@
 // of an empty result.
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,8 @@
 #include "plan/packed_plan.h"
 #include "plan/compile.h"
 #include "plan/heat_cells.h"
+#include "satin/satin_style.h"
+#include "wasm/internal/arguments.h"
 #include "wasm/internal/packed_answers.h"
 #include "wasm/operations.h"
 
@@ -114,6 +117,23 @@ Result<Json> planHeatJob(const Job& job) {
   }
   Json out = jsonRecord(1);
   out["cells"] = std::move(cells);
+  return out;
+}
+
+// The style each satin path resolves to, in request order: the page keeps
+// them per path so that satin work after a restore does not decide again.
+Result<Json> satinStylesJob(const Job& job) {
+  const Json* paths = TSR_TRY(required(job.payload, "paths"));
+  if (!paths->is_array()) return argumentFault("satin styles need a list of {path, style}");
+  Json out = Json::array();
+  for (const Json& entry : *paths) {
+    if (!entry.is_object()) return argumentFault("satin styles need a list of {path, style}");
+    geometry::Path path = TSR_TRY(internal::pathArg(*TSR_TRY(required(entry, "path"))));
+    const Json* style = member(entry, "style");
+    const auto requested = TSR_TRY(internal::satinStyleArg(style ? *style : Json()));
+    const auto resolved = satin::resolveSatinStyle(std::make_shared<const geometry::Path>(std::move(path)), requested);
+    out.push_back(std::string(satin::satinStyleName(resolved)));
+  }
   return out;
 }
 
@@ -215,7 +235,7 @@ constexpr JobKind kJobKinds[] = {
     {"plan-heat", planHeatJob},
     {"counts", countsJob},
     {"footprints", footprintsJob},
-    {"satin-styles", nullptr},
+    {"satin-styles", satinStylesJob},
     {"live-bake", liveBakeJob},
     {"joined-preview", joinedPreviewJob},
     {"instances", nullptr},

@@ -148,6 +148,41 @@ TEST(StitchJobs, PlanHeatReadsThePackedPlanItIsSent) {
   EXPECT_EQ(broken.value.error().stage, "facade");
 }
 
+TEST(StitchJobs, SatinStylesAnswerWhatEachPathResolvesTo) {
+  // A closed square, a donut and an open stroke, asked for with and without a style.
+  const Json square = model::testing::squarePath(0, 0, 10);
+  Json donut = model::testing::squarePath(0, 0, 20);
+  donut["subpaths"].push_back(model::testing::squarePath(5, 5, 10)["subpaths"][0]);
+  const Json stroke = {{"subpaths", Json::array({plan::testing::polylineSubpath({{0, 0}, {30, 0}, {30, 20}})})}};
+  const Json asked = Json::array({Json{{"path", square}}, Json{{"path", donut}, {"style", "centerline"}},
+                                  Json{{"path", stroke}, {"style", "contour"}}, Json{{"path", square}, {"style", "rails"}}});
+  const Answer styles = runJob("runStitchJob", {{"kind", "satin-styles"}, {"paths", asked}});
+  ASSERT_FALSE(styles.value.isError()) << styles.value.error().message;
+  ASSERT_EQ(styles.value.value().size(), asked.size());
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    const Json& entry = asked[i];
+    SequenceUuidSource uuids;
+    HeldBuffers held;
+    OperationContext context{uuids, CallBuffers(&held)};
+    const Result<Json> single = findOperation("resolveSatinStyle")->run(
+        Json::array({entry["path"], entry.value("style", Json())}), context);
+    ASSERT_FALSE(single.isError());
+    EXPECT_EQ(styles.value.value()[i], single.value()) << i;
+  }
+  EXPECT_EQ(styles.value.value()[2], "contour");  // contour stays contour
+
+  const std::pair<Json, const char*> refusals[] = {
+      {Json{{"kind", "satin-styles"}}, "facade"},
+      {Json{{"kind", "satin-styles"}, {"paths", Json::array({7})}}, "facade"},
+      {Json{{"kind", "satin-styles"}, {"paths", Json::array({Json{{"path", square}, {"style", 3}}})}}, ""},
+  };
+  for (const auto& [payload, stage] : refusals) {
+    const Answer refused = runJob("runStitchJob", payload);
+    ASSERT_TRUE(refused.value.isError()) << payload.dump();
+    EXPECT_EQ(refused.value.error().stage, stage) << payload.dump();
+  }
+}
+
 TEST(RedworkJobs, PreviewAndBake) {
   const Json cross = {{"subpaths", Json::array({plan::testing::polylineSubpath({{0, 0}, {10, 0}}),
                                                 plan::testing::polylineSubpath({{5, -5}, {5, 5}}),

@@ -15,6 +15,7 @@ import { settingsStore } from '../model/settings/settings-store';
 import { CalculationError } from './core';
 import { identityNumber as id } from './identity';
 import { packStitchPlan } from './operations/plan';
+import type { ResolvedSatinStyle } from './satin-styles';
 import type { JobHandle } from './job-scheduler';
 import { type StitchJobKind, type StitchJobPayload, settingsKeyOf } from './stitch-jobs';
 import { groundOfKind, stitchWorkerClient } from './stitch-worker-client';
@@ -157,9 +158,9 @@ export function requestJoinedPreview(
   return submitStitchJob(`joined-preview:${tag}`, key, payload, undefined, { check: false });
 }
 
-// The kinds below are answered once core computes them (design checks,
-// satin styles, preview runs and the in-the-hoop geometry); until then the
-// worker fails them with "the stitch engine cannot run jobs of kind …".
+// Of the kinds below, the design checks, preview runs and in-the-hoop
+// geometry are answered once core computes them; until then the worker
+// fails them with "the stitch engine cannot run jobs of kind …".
 
 export interface BadAngle {
   readonly enabled: boolean;
@@ -184,7 +185,7 @@ export function requestChecks(
   return submitStitchJob('analyze', `an:${id(project)}:${tabId}:${angle}:${settingsKeyOf(snap)}`, payload);
 }
 
-export function requestSatinStyles(objects: readonly DesignObject[], snap = currentSnapshot()): JobHandle<string[]> {
+export function requestSatinStyles(objects: readonly DesignObject[], snap = currentSnapshot()): JobHandle<ResolvedSatinStyle[]> {
   const paths = objects
     .filter((object) => object.params.mode === 'satin')
     .map((object) => ({ path: object.path, style: (object.params as { style?: string }).style }));

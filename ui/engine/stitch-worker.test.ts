@@ -132,6 +132,22 @@ describe('the stitch worker', () => {
     expect((refused as Error).message).toBe('the stitch engine cannot run jobs of kind analyze');
   });
 
+  it('resolves satin styles in the worker as core does on the page', async () => {
+    const line = (points: [number, number][], closed: boolean) => ({
+      subpaths: [{ closed, anchors: points.map(([x, y]) => ({ p: { x, y }, hIn: null, hOut: null, smooth: false })) }],
+    });
+    const asked = [
+      { path: line([[0, 0], [10, 0], [10, 10], [0, 10]], true), style: undefined },
+      { path: line([[0, 0], [20, 5], [40, 0]], false), style: 'centerline' },
+      { path: line([[0, 0], [20, 5], [40, 0]], false), style: 'contour' },
+    ];
+    const payload: StitchJobPayload = { kind: 'satin-styles', snap, paths: asked };
+    const expected = asked.map(({ path, style }) => page.resolveSatinStyle(path, style));
+    expect(runStitchJobInline(page, payload)).toEqual(expected);
+    const client = new StitchWorkerClient(channelWorkers().env);
+    expect(await client.scheduler.submit('satin-styles', 's', payload, Ground.Foreground).promise).toEqual(expected);
+  });
+
   it('without a worker facility runs jobs on the page, except in a window', async () => {
     const project = squaresDesign(page, 1);
     const env = { ...channelWorkers().env, createWorker: () => undefined };
