@@ -20,6 +20,8 @@ list(APPEND TSR_CORE_SOURCES
   plan/route_optimizer.cpp
   plan/internal/order_repair.cpp
   plan/free_end_index.cpp
+  plan/heat_cells.cpp
+  plan/multi_hoop.cpp
 )
 list(APPEND TSR_CORE_TESTS
   plan/stitch_plan_test.cpp
@@ -37,5 +39,7 @@ list(APPEND TSR_CORE_TESTS
   plan/design_checks_test.cpp
   plan/order_optimizer_test.cpp
   plan/free_end_index_test.cpp
+  plan/heat_cells_test.cpp
+  plan/multi_hoop_test.cpp
 )
 list(APPEND TSR_CORE_BENCHES bench/compile_bench.cpp bench/plan_checks_bench.cpp)

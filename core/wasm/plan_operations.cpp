@@ -9,6 +9,8 @@
 #include "plan/compile.h"
 #include "plan/design_checks.h"
 #include "plan/order_optimizer.h"
+#include "wasm/internal/packed_answers.h"
+#include "plan/multi_hoop.h"
 #include "plan/packed_plan.h"
 #include "wasm/operations.h"
 
@@ -60,14 +62,73 @@ Result<Json> runCompileProjectPlan(const CallArgs& a, OperationContext& c) {
 }
 
 Result<Json> runCompileProjectPlanPacked(const CallArgs& a, OperationContext& c) {
-  const std::shared_ptr<const StitchPlan> plan = TSR_TRY(compileFromArgs(a, c));
-  plan::PackedPlan packed = packStitchPlan(plan);
-  Json answer = jsonRecord(4);
-  answer["meta"] = std::move(packed.meta);
-  answer["owners"] = ownerRangesToJson(packed.owners);
-  answer["xy"] = c.buffers.attach(std::move(packed.xy));
-  answer["commands"] = c.buffers.attach(std::move(packed.commands));
-  return answer;
+  return internal::packedPlanJson(TSR_TRY(compileFromArgs(a, c)), c.buffers);
+}
+
+Result<std::vector<plan::HoopCell>> cellsFromJson(const Json& value) {
+  std::vector<plan::HoopCell> cells;
+  if (!value.is_array()) return Error{.message = "cells must be a list", .stage = "multiHoop"};
+  for (const Json& cell : value) cells.push_back(TSR_TRY(plan::hoopCellFromJson(cell)));
+  return cells;
+}
+
+Json cellsToJson(const std::vector<plan::HoopCell>& cells) {
+  Json out = Json::array();
+  for (const plan::HoopCell& cell : cells) out.push_back(hoopCellToJson(cell));
+  return out;
+}
+
+double numberOr(const Json& value, const char* key, double fallback) {
+  return value.is_object() && value.contains(key) && value[key].is_number() ? value[key].get<double>() : fallback;
+}
+
+geometry::Point pointOr(const Json& value) { return {numberOr(value, "x", 0), numberOr(value, "y", 0)}; }
+
+// multiHoopCells(objects, hoop, manualHoops, multiHoop view): none when
+// multi-hoop is off; the free hoops in "manual" mode; else the grid over the
+// stitched objects that are no registration marks.
+Result<Json> runMultiHoopCells(const CallArgs& a, OperationContext&) {
+  const Json& view = arg(a, 3);
+  if (!view.is_object() || !view.contains("enabled") || view["enabled"] != true) return Json::array();
+  if (view.contains("mode") && view["mode"] == "manual") return cellsToJson(plan::manualHoopCells(arg(a, 2)));
+  const auto bounds = plan::layoutBounds(arg(a, 0));
+  if (!bounds) return Json::array();
+  const Json& hoop = arg(a, 1);
+  return cellsToJson(plan::multiHoopGrid(*bounds, numberOr(hoop, "widthMm", 100), numberOr(hoop, "heightMm", 100),
+                                         numberOr(view, "hoopOverlapMm", 12), pointOr(view.contains("offsetMm") ? view["offsetMm"] : Json())));
+}
+
+// splitIntoHoops(objects, cells, hoopOverlapMm, stitchOverlapMm, keepWhole, groupsWhole) → [{cell, objects}].
+Result<Json> runSplitIntoHoops(const CallArgs& a, OperationContext& c) {
+  const std::vector<plan::HoopCell> cells = TSR_TRY(cellsFromJson(arg(a, 1)));
+  plan::SplitOptions options{.hoopOverlapMm = arg(a, 2).is_number() ? arg(a, 2).get<double>() : 12,
+                             .stitchOverlapMm = arg(a, 3).is_number() ? arg(a, 3).get<double>() : 4,
+                             .keepWhole = arg(a, 4) == true ? plan::KeepWhole::kYes : plan::KeepWhole::kNo,
+                             .groupsWhole = arg(a, 5) == true ? plan::GroupsWhole::kYes : plan::GroupsWhole::kNo};
+  options.stitchOverlapMm = std::min(options.stitchOverlapMm, options.hoopOverlapMm);
+  const std::vector<plan::MultiHoopFrame> frames = TSR_TRY(plan::splitIntoHoops(arg(a, 0), cells, options, c.uuids));
+  Json out = Json::array();
+  for (const plan::MultiHoopFrame& frame : frames) {
+    Json f = jsonRecord(2);
+    f["cell"] = hoopCellToJson(frame.cell);
+    f["objects"] = frame.objects;
+    out.push_back(std::move(f));
+  }
+  return out;
+}
+
+Result<Json> runFrameToHoop(const CallArgs& a, OperationContext&) {
+  return plan::frameToHoop(arg(a, 0), TSR_TRY(plan::hoopCellFromJson(arg(a, 1))));
+}
+
+Result<Json> runCountObjectsOutsideHoops(const CallArgs& a, OperationContext&) {
+  return Json(plan::countObjectsOutsideHoops(arg(a, 0), TSR_TRY(cellsFromJson(arg(a, 1)))));
+}
+
+Result<Json> runRegistrationMark(const CallArgs& a, OperationContext& c) {
+  const Json& color = arg(a, 1);
+  return plan::registrationMark(pointOr(arg(a, 0)), color.is_string() ? color.get<std::string>() : "th-black", c.uuids.next(),
+                                arg(a, 2).is_number() ? arg(a, 2).get<double>() : 6);
 }
 
 // A packed plan the caller already holds, or none for null.
@@ -112,6 +173,11 @@ Result<Json> runSettingsKey(const CallArgs& a, OperationContext&) {
 constexpr Operation kPlanOperations[] = {
     {"compileProjectPlan", &runCompileProjectPlan},
     {"compileProjectPlanPacked", &runCompileProjectPlanPacked},
+    {"multiHoopCells", &runMultiHoopCells},
+    {"splitIntoHoops", &runSplitIntoHoops},
+    {"frameToHoop", &runFrameToHoop},
+    {"countObjectsOutsideHoops", &runCountObjectsOutsideHoops},
+    {"registrationMark", &runRegistrationMark},
     {"settingsKey", &runSettingsKey},
     {"analyzeDesign", &runAnalyzeDesign},
     {"optimizeObjectOrder", &runOptimizeObjectOrder},

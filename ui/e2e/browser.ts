@@ -9,7 +9,13 @@ export function chromiumPath(): string {
   return execFileSync('sh', ['-c', 'command -v chromium || command -v chromium-browser'], { encoding: 'utf8' }).trim();
 }
 
-export async function launchBrowser(): Promise<Browser> {
+/** The two ways the page may draw stitches: WebGL2 (SwiftShader here) and, without 3D, the 2D canvas. */
+export const DRAWING_MODES = [
+  { name: 'WebGL2', args: [] as string[] },
+  { name: '2D fallback', args: ['--disable-3d-apis'] },
+] as const;
+
+export async function launchBrowser(extraArgs: readonly string[] = []): Promise<Browser> {
   return chromium.launch({
     executablePath: chromiumPath(),
     args: [
@@ -19,6 +25,7 @@ export async function launchBrowser(): Promise<Browser> {
       '--disable-background-networking',
       '--disable-component-update',
       '--disable-sync',
+      ...extraArgs,
     ],
   });
 }

@@ -103,6 +103,8 @@ export interface ViewActions {
   setViewport(viewport: Viewport, byUser?: boolean): void;
   setFitScale(scale: number): void;
   applyFit(viewport: Viewport, fitScale: number): void;
+  /** Takes what a fit rule decided: an applied fit, or the user's view with a new fit scale. */
+  takeFit(change: { readonly viewport: Viewport; readonly fitScale: number; readonly userView: boolean }): void;
   setCursor(point: Point | null): void;
   setSnapEnabled(on: boolean): void;
   setNodeSnapEnabled(on: boolean): void;
@@ -288,6 +290,7 @@ export function createViewStore(multiHoop: () => MultiHoopView = multiHoopFromSe
       setViewport: (viewport, byUser = true) => set(byUser ? { viewport, userView: true } : { viewport }),
       setFitScale: (fitScale) => set({ fitScale }),
       applyFit: (viewport, fitScale) => set({ viewport, fitScale, userView: false }),
+      takeFit: ({ viewport, fitScale, userView }) => set({ viewport, fitScale, userView }),
       setCursor: (cursorMm) => set({ cursorMm }),
       setSnapEnabled: (snapEnabled) => set({ snapEnabled }),
       setNodeSnapEnabled: (nodeSnapEnabled) => set({ nodeSnapEnabled }),
@@ -297,7 +300,11 @@ export function createViewStore(multiHoop: () => MultiHoopView = multiHoopFromSe
         set(on ? { stitchView: true, dimObjects: false } : { stitchView: false });
         write(VIEW_KEYS.stitchView, flag(on));
       },
-      setLiveCalc: stored('liveCalc', VIEW_KEYS.liveCalc, flag),
+      setLiveCalc: (on) => {
+        stored('liveCalc', VIEW_KEYS.liveCalc, flag)(on);
+        // A paused calculation leaves nothing running in the stitch worker.
+        if (!on) void import('../engine/stitch-worker-client').then((client) => client.cancelAllStitchJobs());
+      },
       // Dimming hides the stitch view for this window only: the stored preference stays.
       setDimObjects: (on) => set(on ? { dimObjects: true, stitchView: false } : { dimObjects: false }),
       setDarkCanvas: stored('darkCanvas', VIEW_KEYS.darkCanvas, flag),

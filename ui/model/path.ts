@@ -6,6 +6,14 @@ export interface Point {
   readonly y: number;
 }
 
+/** An axis-aligned box in millimetres. */
+export interface Box {
+  readonly minX: number;
+  readonly minY: number;
+  readonly maxX: number;
+  readonly maxY: number;
+}
+
 export interface Anchor {
   readonly p: Point;
   /** Absolute control point of the segment arriving at `p`; null keeps that side straight. */

@@ -6,8 +6,11 @@
 // the plan value they describe, so a copy of a plan has none until they are
 // attached again.
 
-import type { Project } from '../../model/project';
+import type { DesignObject, Hoop, ManualHoop, Project } from '../../model/project';
 import type { BadAngle } from '../../model/settings/defaults';
+import type { Point } from '../../model/path';
+import type { MultiHoopView } from '../../editor/view-store';
+import type { HoopCell, MultiHoopFrame } from '../../preview/plan-store';
 import type {
   CheckMessage,
   CompileOptions,
@@ -59,6 +62,22 @@ export interface PlanOperations {
   optimizeObjectOrder(project: Project, snap?: Partial<SettingsSnapshot>): OrderOptimization;
   /** The object ids grouped by colour, the layering kept. */
   sortObjectsByColor(project: Project): { readonly order: readonly string[]; readonly changed: boolean };
+  /** The hoop positions of a multi-hoop layout; none while multi-hoop is off. */
+  multiHoopCells(objects: readonly DesignObject[], hoop: Hoop, manualHoops: readonly ManualHoop[], view: MultiHoopView): HoopCell[];
+  /** What each hooping stitches, ordered by its first object; throws "fonts.hoopWhole" for a letter no hoop holds. */
+  splitIntoHoops(
+    objects: readonly DesignObject[],
+    cells: readonly HoopCell[],
+    hoopOverlapMm: number,
+    stitchOverlapMm: number,
+    keepWhole: boolean,
+    groupsWhole: boolean,
+  ): MultiHoopFrame[];
+  /** The objects moved into the hoop's own frame: the cell's centre at the origin, turned by its `rot`. */
+  frameToHoop(objects: readonly DesignObject[], cell: HoopCell): DesignObject[];
+  countObjectsOutsideHoops(objects: readonly DesignObject[], cells: readonly HoopCell[]): number;
+  /** A 6 mm running cross marked as registration, with a new id. */
+  registrationMark(at: Point, colorId: string, size?: number): DesignObject;
 }
 
 export interface TravelFigures {
@@ -154,4 +173,9 @@ export const PLAN_OPERATIONS: OperationTable<PlanOperations> = {
   },
   optimizeObjectOrder: { request: (project, snap = {}) => [project, snap] },
   sortObjectsByColor: {},
+  multiHoopCells: {},
+  splitIntoHoops: {},
+  frameToHoop: {},
+  countObjectsOutsideHoops: {},
+  registrationMark: { request: (at, colorId, size = 6) => [at, colorId, size] },
 };

@@ -1,0 +1,150 @@
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { type Core, loadCoreFromBytes } from '../engine/core';
+import { readCoreWasm } from '../engine/testing';
+import { MemoryStorage, stubPage } from '../host/testing';
+import type { DesignObject } from '../model/project';
+import type { SettingsSnapshot, StitchPlan } from '../model/plan';
+import { createViewStore, type ViewStore } from '../editor/view-store';
+import type { EditorStore } from '../editor/store/editor-store';
+import { fillObject, squarePath, testEditor, testEnv } from '../editor/store/testing';
+import { type CompileJob, type CompileRoad, startCompileDriver } from './compile-driver';
+import { createPlanStore, type PlanStore } from './plan-store';
+import { estimateWorkload, isComplexDesign, isHeavyDesign, needsWorker } from './workload';
+
+let core: Core;
+beforeAll(async () => {
+  core = await loadCoreFromBytes(readCoreWasm());
+});
+
+const SNAPSHOT: SettingsSnapshot = { maxSatinStitchMm: 7, runningDynamicStrength: 0, trimThresholdMm: 2, tieStitchMm: 0.5, machineSpeedSpm: 800 };
+
+function runningLine(id: string, anchors: number, y = 0): DesignObject {
+  const points = Array.from({ length: anchors }, (_, k) => ({ p: { x: k * 0.5, y }, hIn: null, hOut: null, smooth: false }));
+  return { id, name: id, path: { subpaths: [{ closed: false, anchors: points }] }, colorId: 'red', params: core.defaultStitchParams('running'), visible: true, locked: false };
+}
+
+/** A road that counts its compiles and holds worker jobs until the test lets them answer. */
+function countingRoad() {
+  const jobs: { resolve(): void; released: boolean }[] = [];
+  const road: CompileRoad & { page: number; worker: number } = {
+    page: 0,
+    worker: 0,
+    compileOnPage(project, options, snapshot) {
+      road.page += 1;
+      return core.compileProjectPlan(project, options, snapshot);
+    },
+    submit(_kind, _key, project, options, snapshot): CompileJob {
+      road.worker += 1;
+      const entry = { released: false, resolve: () => undefined as void };
+      const promise = new Promise<StitchPlan>((resolve, reject) => {
+        // A worker's answer may arrive after its release: the driver must drop it itself.
+        entry.resolve = () => resolve(core.compileProjectPlan(project, options, snapshot));
+        void reject;
+      });
+      jobs.push(entry);
+      return { promise, release: () => (entry.released = true) };
+    },
+  };
+  return { road, jobs };
+}
+
+let editor: EditorStore;
+let view: ViewStore;
+let plans: PlanStore;
+beforeEach(() => {
+  vi.useFakeTimers();
+  stubPage({ storage: new MemoryStorage() });
+  ({ editor } = testEditor(testEnv(core)));
+  view = createViewStore();
+  plans = createPlanStore();
+});
+afterEach(() => {
+  vi.useRealTimers();
+  vi.unstubAllGlobals();
+});
+
+const setObjects = (objects: DesignObject[]) => editor.getState().commit({ ...editor.getState().project, objects });
+
+describe('the heavy design rule', () => {
+  it('sends worker modes, big workloads and many objects or anchors to the worker', () => {
+    const light = Array.from({ length: 11 }, (_, k) => runningLine(`r${k}`, 54, k));
+    expect(light.reduce((n, o) => n + o.path.subpaths[0]!.anchors.length, 0)).toBe(594);
+    expect([isHeavyDesign(light), isComplexDesign(light)]).toEqual([false, false]);
+    const twelve = [...light, runningLine('r12', 2, 20)];
+    expect([isHeavyDesign(twelve), isComplexDesign(twelve), needsWorker(twelve)]).toEqual([true, true, false]);
+    const quilt = { ...runningLine('q', 2), params: { ...core.defaultStitchParams('quilt') } } as DesignObject;
+    expect([needsWorker([quilt]), isHeavyDesign([quilt])]).toEqual([true, true]);
+    expect(isHeavyDesign([{ ...quilt, visible: false }])).toBe(false);
+    // A 100 mm square fill: rows 0.4 mm apart of 4 mm stitches, with underlay.
+    const fill = fillObject(core, 'f', squarePath(0, 0, 100));
+    const load = estimateWorkload([fill]);
+    expect(load.stitches).toBeGreaterThan(8000);
+    expect(needsWorker([fill])).toBe(true);
+    expect(estimateWorkload([{ ...fill, path: squarePath(0, 0, NaN) }]).stitches).toBe(Infinity);
+  });
+});
+
+describe('the compile driver', () => {
+  it('compiles once on the page 300 ms after the last of quick edits, and shows the cached plan at once', () => {
+    const { road } = countingRoad();
+    const stop = startCompileDriver({ editor, view, plans, road, snapshot: () => SNAPSHOT });
+    setObjects([runningLine('a', 5)]);
+    expect(road.page).toBe(0); // not armed yet
+    plans.getState().arm();
+    for (let k = 0; k < 3; k += 1) {
+      setObjects([runningLine('a', 5 + k)]);
+      vi.advanceTimersByTime(100);
+    }
+    expect(plans.getState().compiling).toBe(true);
+    vi.advanceTimersByTime(300);
+    expect(road.page).toBe(1);
+    const first = plans.getState().plan!;
+    expect(first.stats.stitchCount).toBeGreaterThan(0);
+    expect(plans.getState()).toMatchObject({ compiling: false, error: false, planTabId: editor.getState().activeTabId });
+    const project = editor.getState().project;
+    setObjects([runningLine('b', 3)]);
+    vi.advanceTimersByTime(300);
+    editor.getState().undo();
+    expect(editor.getState().project).toBe(project);
+    expect(plans.getState().plan).toBe(first);
+    expect(road.page).toBe(2);
+    stop();
+  });
+
+  it('takes heavy designs to the worker and drops a result an edit overtook', async () => {
+    const { road, jobs } = countingRoad();
+    const stop = startCompileDriver({ editor, view, plans, road, snapshot: () => SNAPSHOT });
+    plans.getState().arm();
+    const twelve = Array.from({ length: 12 }, (_, k) => runningLine(`r${k}`, 3, k));
+    setObjects(twelve);
+    vi.advanceTimersByTime(300);
+    expect([road.page, road.worker]).toEqual([0, 1]);
+    setObjects(twelve.slice(1));
+    expect(jobs[0]!.released).toBe(true);
+    jobs[0]!.resolve();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(plans.getState().plan).toBeNull();
+    // Eleven light objects: on the page.
+    await vi.advanceTimersByTimeAsync(300);
+    expect(road.page).toBe(1);
+    expect(plans.getState().plan).not.toBeNull();
+    stop();
+  });
+
+  it('reports a failure with its message key and stops compiling while live calculation is off', () => {
+    const failures: unknown[] = [];
+    const road = countingRoad().road;
+    const broken: CompileRoad = { ...road, compileOnPage: () => { throw Object.assign(new Error('x'), { messageKey: 'compute.failed' }); } };
+    const stop = startCompileDriver({ editor, view, plans, road: broken, snapshot: () => SNAPSHOT, reportFailure: (_tab, e) => failures.push(e) });
+    plans.getState().arm();
+    setObjects([runningLine('a', 4)]);
+    vi.advanceTimersByTime(300);
+    expect(plans.getState()).toMatchObject({ error: true, errorMessage: 'compute.failed', compiling: false });
+    expect(failures.at(-1)).toBeInstanceOf(Error);
+    view.getState().setLiveCalc(false);
+    setObjects([runningLine('a', 6)]);
+    vi.advanceTimersByTime(1000);
+    expect(plans.getState().compiling).toBe(false);
+    stop();
+  });
+});
