@@ -17,12 +17,16 @@ export default defineConfig({
     manifest: true,
     target: 'es2022',
     rolldownOptions: {
-      // The preview harness is a page of its own that only the end-to-end
-      // tests and the window screenshots open; nothing links to it.
+      // The facade and the stitch worker's client are entries of their own,
+      // so that the end-to-end tests can import them by manifest name
+      // whichever chunks import them.
       input: {
-        index: fileURLToPath(new URL('index.html', import.meta.url)),
-        'preview-harness': fileURLToPath(new URL('preview-harness.html', import.meta.url)),
+        index: fileURLToPath(new URL('./index.html', import.meta.url)),
+        core: fileURLToPath(new URL('./engine/core.ts', import.meta.url)),
+        'preview-harness': fileURLToPath(new URL('./preview-harness.html', import.meta.url)),
+        'stitch-worker-client': fileURLToPath(new URL('./engine/stitch-worker-client.ts', import.meta.url)),
       },
+      preserveEntrySignatures: 'strict',
       output: {
         // The component library and the other libraries each get one shared
         // module, which index.html preloads beside the entry.

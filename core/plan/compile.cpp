@@ -399,9 +399,12 @@ Json soloDesign(const Json& object, Json hoop) {
 
 }  // namespace
 
+Result<std::shared_ptr<const StitchPlan>> compileObjectPlan(const Json& object, const SettingsSnapshot& settings) {
+  return compileProjectPlan(soloDesign(object, model::ProjectDefaults::builtIn().hoop), {}, settings);
+}
+
 Result<std::vector<StitchCommand>> compileObjectStitches(const Json& object, const SettingsSnapshot& settings) {
-  const Json design = soloDesign(object, model::ProjectDefaults::builtIn().hoop);
-  const std::shared_ptr<const StitchPlan> plan = TSR_TRY(compileProjectPlan(design, {}, settings));
+  const std::shared_ptr<const StitchPlan> plan = TSR_TRY(compileObjectPlan(object, settings));
   std::vector<StitchCommand> out;
   for (const StitchCommand& c : plan->stitches) {
     if (c.cmd != StitchCmd::kEnd && c.cmd != StitchCmd::kColorChange) out.push_back(c);

@@ -66,9 +66,10 @@ enum class TieDirection {
 };
 geometry::Point tiePoint(const geometry::Polyline& points, double length, TieDirection direction);
 
-// One object compiled on its own, in a design of just that object with a
-// one-thread palette and the first built-in hoop: its commands without
-// "end" and "colorChange".
+// The plan of one object alone: a design with an empty name, that object,
+// a palette of its colour as black and the first built-in hoop.
+Result<std::shared_ptr<const StitchPlan>> compileObjectPlan(const Json& object, const SettingsSnapshot& settings);
+// Its commands without "end" and "colorChange".
 Result<std::vector<StitchCommand>> compileObjectStitches(const Json& object, const SettingsSnapshot& settings);
 
 // The stitched runs of one object alone, compiled as visible in a hoop too

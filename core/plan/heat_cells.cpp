@@ -6,7 +6,6 @@
 #include <unordered_map>
 
 #include "common/js_round.h"
-#include "plan/packed_plan.h"
 
 namespace tsr::plan {
 
@@ -19,17 +18,18 @@ std::int64_t cellKey(std::int64_t x, std::int64_t y) { return (x << 32) ^ (y & 0
 int cellX(std::int64_t key) { return static_cast<int>(key >> 32); }
 int cellY(std::int64_t key) { return static_cast<int>(static_cast<std::int32_t>(key & 0xffffffff)); }
 
-bool isStitch(std::uint8_t code) { return code == packedCommandCode(StitchCmd::kStitch); }
+bool isStitch(const StitchCommand& command) { return command.cmd == StitchCmd::kStitch; }
 
 }  // namespace
 
-std::vector<HeatCell> heatCells(std::span<const double> xy, std::span<const std::uint8_t> commands, double threshold) {
-  const std::size_t n = std::min(commands.size(), xy.size() / 2);
+std::string HeatCell::key() const { return std::to_string(x) + "|" + std::to_string(y); }
+
+std::vector<HeatCell> heatCells(std::span<const StitchCommand> stitches, double threshold) {
   std::unordered_map<std::int64_t, double> thread;
-  for (std::size_t i = 1; i < n; ++i) {
-    if (!isStitch(commands[i]) || !isStitch(commands[i - 1])) continue;
-    const double x0 = xy[2 * i - 2], y0 = xy[2 * i - 1];
-    const double dx = xy[2 * i] - x0, dy = xy[2 * i + 1] - y0;
+  for (std::size_t i = 1; i < stitches.size(); ++i) {
+    if (!isStitch(stitches[i]) || !isStitch(stitches[i - 1])) continue;
+    const double x0 = stitches[i - 1].x, y0 = stitches[i - 1].y;
+    const double dx = stitches[i].x - x0, dy = stitches[i].y - y0;
     const double length = std::hypot(dx, dy);
     if (!std::isfinite(length)) continue;
     const double pieces = std::max(1.0, std::ceil(length / kPieceMm));

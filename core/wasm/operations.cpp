@@ -8,7 +8,7 @@ const Operation* findOperation(std::string_view name) {
   for (auto table : {modelOperations(), geometryOperations(), symmetryOperations(), routingOperations(),
                      arrangementOperations(), pathEditOperations(),
                      ithOperations(), planOperations(), machineOperations(), fillOperations(),
-                     satinOperations(), quiltOperations(), appliqueOperations(), cacheOperations()}) {
+                     satinOperations(), quiltOperations(), appliqueOperations(), cacheOperations(), jobOperations()}) {
     for (const Operation& op : table) {
       if (op.name == name) return &op;
     }

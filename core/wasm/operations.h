@@ -67,6 +67,7 @@ std::span<const Operation> satinOperations();
 std::span<const Operation> quiltOperations();
 std::span<const Operation> appliqueOperations();
 std::span<const Operation> cacheOperations();
+std::span<const Operation> jobOperations();
 
 // The JSON form of an error for the interface: {message, stage,
 // objectIndex?, diagnostic?}.

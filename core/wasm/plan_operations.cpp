@@ -9,7 +9,7 @@
 #include "plan/compile.h"
 #include "plan/design_checks.h"
 #include "plan/order_optimizer.h"
-#include "plan/heat_cells.h"
+#include "wasm/internal/packed_answers.h"
 #include "plan/multi_hoop.h"
 #include "plan/packed_plan.h"
 #include "wasm/operations.h"
@@ -62,65 +62,7 @@ Result<Json> runCompileProjectPlan(const CallArgs& a, OperationContext& c) {
 }
 
 Result<Json> runCompileProjectPlanPacked(const CallArgs& a, OperationContext& c) {
-  const std::shared_ptr<const StitchPlan> plan = TSR_TRY(compileFromArgs(a, c));
-  plan::PackedPlan packed = packStitchPlan(plan);
-  Json answer = jsonRecord(4);
-  answer["meta"] = std::move(packed.meta);
-  answer["owners"] = ownerRangesToJson(packed.owners);
-  answer["xy"] = c.buffers.attach(std::move(packed.xy));
-  answer["commands"] = c.buffers.attach(std::move(packed.commands));
-  return answer;
-}
-
-// A packed plan the caller already holds, or none for null.
-Result<std::shared_ptr<const StitchPlan>> givenPlan(const Json& raw, OperationContext& c) {
-  if (raw.is_null()) return std::shared_ptr<const StitchPlan>();
-  if (!raw.is_object()) return Error{.message = "invalid packed plan: not a record"};
-  plan::PackedPlan packed;
-  packed.xy = TSR_TRY(c.buffers.take<double>(raw.value("xy", Json()), "xy"));
-  packed.commands = TSR_TRY(c.buffers.take<std::uint8_t>(raw.value("commands", Json()), "commands"));
-  packed.meta = raw.value("meta", Json());
-  packed.owners = TSR_TRY(plan::ownerRangesFromJson(raw.value("owners", Json()), packed.commands.size()));
-  return unpackStitchPlan(packed);
-}
-
-Result<Json> runAnalyzeDesign(const CallArgs& a, OperationContext& c) {
-  const std::shared_ptr<const model::ProjectView> project = TSR_TRY(normalizedProject(a, 0));
-  plan::DesignCheckInput input{.badAngle = plan::badAngleSettingFromJson(arg(a, 1)),
-                               .plan = TSR_TRY(givenPlan(arg(a, 2), c))};
-  const auto messages = TSR_TRY(analyzeDesign(*project, input, plan::settingsSnapshotFromJson(arg(a, 3))));
-  Json out = Json::array();
-  for (const plan::CheckMessage& message : messages) out.push_back(checkMessageToJson(message));
-  return out;
-}
-
-Result<Json> runOptimizeObjectOrder(const CallArgs& a, OperationContext&) {
-  const std::shared_ptr<const model::ProjectView> project = TSR_TRY(normalizedProject(a, 0));
-  const plan::OrderOptimization result =
-      TSR_TRY(optimizeObjectOrder(project->toJson(), plan::settingsSnapshotFromJson(arg(a, 1))));
-  return orderOptimizationToJson(result);
-}
-
-Result<Json> runSortObjectsByColor(const CallArgs& a, OperationContext&) {
-  const std::shared_ptr<const model::ProjectView> project = TSR_TRY(normalizedProject(a, 0));
-  const plan::ColorSort sorted = plan::sortObjectsByColor(project->toJson());
-  return Json{{"order", sorted.order}, {"changed", sorted.changed}};
-}
-
-// planHeatCells(xy, commands, threshold): the packed plan's commands in, the
-// cells out as one Float64Array of x, y, density per cell.
-Result<Json> runPlanHeatCells(const CallArgs& a, OperationContext& c) {
-  const std::vector<double> xy = TSR_TRY(c.buffers.take<double>(arg(a, 0), "xy"));
-  const std::vector<std::uint8_t> commands = TSR_TRY(c.buffers.take<std::uint8_t>(arg(a, 1), "commands"));
-  if (xy.size() != commands.size() * 2) return Error{.message = "xy must hold two numbers per command", .stage = "planHeatCells"};
-  const Json& threshold = arg(a, 2);
-  std::vector<double> out;
-  for (const plan::HeatCell& cell : plan::heatCells(xy, commands, threshold.is_number() ? threshold.get<double>() : 0.0)) {
-    out.insert(out.end(), {static_cast<double>(cell.x), static_cast<double>(cell.y), cell.density});
-  }
-  Json answer = jsonRecord(1);
-  answer["cells"] = c.buffers.attach(std::move(out));
-  return answer;
+  return internal::packedPlanJson(TSR_TRY(compileFromArgs(a, c)), c.buffers);
 }
 
 Result<std::vector<plan::HoopCell>> cellsFromJson(const Json& value) {
@@ -189,6 +131,41 @@ Result<Json> runRegistrationMark(const CallArgs& a, OperationContext& c) {
                                 arg(a, 2).is_number() ? arg(a, 2).get<double>() : 6);
 }
 
+// A packed plan the caller already holds, or none for null.
+Result<std::shared_ptr<const StitchPlan>> givenPlan(const Json& raw, OperationContext& c) {
+  if (raw.is_null()) return std::shared_ptr<const StitchPlan>();
+  if (!raw.is_object()) return Error{.message = "invalid packed plan: not a record"};
+  plan::PackedPlan packed;
+  packed.xy = TSR_TRY(c.buffers.take<double>(raw.value("xy", Json()), "xy"));
+  packed.commands = TSR_TRY(c.buffers.take<std::uint8_t>(raw.value("commands", Json()), "commands"));
+  packed.meta = raw.value("meta", Json());
+  packed.owners = TSR_TRY(plan::ownerRangesFromJson(raw.value("owners", Json()), packed.commands.size()));
+  return unpackStitchPlan(packed);
+}
+
+Result<Json> runAnalyzeDesign(const CallArgs& a, OperationContext& c) {
+  const std::shared_ptr<const model::ProjectView> project = TSR_TRY(normalizedProject(a, 0));
+  plan::DesignCheckInput input{.badAngle = plan::badAngleSettingFromJson(arg(a, 1)),
+                               .plan = TSR_TRY(givenPlan(arg(a, 2), c))};
+  const auto messages = TSR_TRY(analyzeDesign(*project, input, plan::settingsSnapshotFromJson(arg(a, 3))));
+  Json out = Json::array();
+  for (const plan::CheckMessage& message : messages) out.push_back(checkMessageToJson(message));
+  return out;
+}
+
+Result<Json> runOptimizeObjectOrder(const CallArgs& a, OperationContext&) {
+  const std::shared_ptr<const model::ProjectView> project = TSR_TRY(normalizedProject(a, 0));
+  const plan::OrderOptimization result =
+      TSR_TRY(optimizeObjectOrder(project->toJson(), plan::settingsSnapshotFromJson(arg(a, 1))));
+  return orderOptimizationToJson(result);
+}
+
+Result<Json> runSortObjectsByColor(const CallArgs& a, OperationContext&) {
+  const std::shared_ptr<const model::ProjectView> project = TSR_TRY(normalizedProject(a, 0));
+  const plan::ColorSort sorted = plan::sortObjectsByColor(project->toJson());
+  return Json{{"order", sorted.order}, {"changed", sorted.changed}};
+}
+
 Result<Json> runSettingsKey(const CallArgs& a, OperationContext&) {
   return Json(settingsKey(plan::settingsSnapshotFromJson(arg(a, 0))));
 }
@@ -196,7 +173,6 @@ Result<Json> runSettingsKey(const CallArgs& a, OperationContext&) {
 constexpr Operation kPlanOperations[] = {
     {"compileProjectPlan", &runCompileProjectPlan},
     {"compileProjectPlanPacked", &runCompileProjectPlanPacked},
-    {"planHeatCells", &runPlanHeatCells},
     {"multiHoopCells", &runMultiHoopCells},
     {"splitIntoHoops", &runSplitIntoHoops},
     {"frameToHoop", &runFrameToHoop},

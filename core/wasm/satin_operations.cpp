@@ -20,6 +20,7 @@
 #include "satin/satin_style.h"
 #include "satin/satin_underlay.h"
 #include "satin/skeleton_satin.h"
+#include "wasm/internal/arguments.h"
 #include "wasm/internal/stitch_options.h"
 #include "wasm/operations.h"
 
@@ -88,20 +89,9 @@ Result<model::SatinParams> satinParamsArg(const Json& raw) {
   return model::satinParamsFrom(params);
 }
 
-// "contour" and "centerline" are asked for; any other text, or none, is
-// the shape's own choice.
-Result<std::optional<model::SatinStyle>> requestedStyleArg(const Json& raw) {
-  if (raw.is_null()) return std::optional<model::SatinStyle>{};
-  if (!raw.is_string()) return failure("satin style must be a text");
-  const std::string& style = raw.get_ref<const std::string&>();
-  if (style == "contour") return std::optional<model::SatinStyle>(model::SatinStyle::kContour);
-  if (style == "centerline") return std::optional<model::SatinStyle>(model::SatinStyle::kCenterline);
-  return std::optional<model::SatinStyle>{};
-}
-
 Result<Json> runResolveSatinStyle(const CallArgs& a, OperationContext&) {
   const geometry::PathRef path = TSR_TRY(a.path(0));
-  const std::optional<model::SatinStyle> requested = TSR_TRY(requestedStyleArg(a[1]));
+  const std::optional<model::SatinStyle> requested = TSR_TRY(internal::satinStyleArg(a[1]));
   return Json(std::string(satin::satinStyleName(satin::resolveSatinStyle(path, requested))));
 }
 

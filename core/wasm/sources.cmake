@@ -9,6 +9,7 @@ list(APPEND TSR_CORE_SOURCES
   wasm/internal/record_session.cpp
   wasm/internal/arguments.cpp
   wasm/internal/stitch_options.cpp
+  wasm/internal/packed_answers.cpp
   wasm/model_operations.cpp
   wasm/geometry_operations.cpp
   wasm/symmetry_operations.cpp
@@ -26,6 +27,7 @@ list(APPEND TSR_CORE_SOURCES
   wasm/quilt_operations.cpp
   wasm/applique_operations.cpp
   wasm/cache_operations.cpp
+  wasm/stitch_job_operations.cpp
 )
 list(APPEND TSR_CORE_TESTS
   wasm/record_wire_test.cpp
@@ -35,4 +37,5 @@ list(APPEND TSR_CORE_TESTS
   wasm/satin_operations_test.cpp
   wasm/machine_operations_test.cpp
   wasm/arrangement_operations_test.cpp
+  wasm/stitch_job_operations_test.cpp
 )

@@ -103,13 +103,14 @@ export function startDocuments(callbacks: SessionRecoveryCallbacks): () => void 
   }
   let stopped = false;
   const stops: (() => void)[] = [];
-  documentSession().then(
-    (target) => {
+  // The job functions load with the facade, after the window has shown.
+  Promise.all([documentSession(), import('../engine/stitch-job-requests')]).then(
+    ([target, { requestSatinStyles }]) => {
       if (stopped) return;
       stops.push(
         startSessionRecovery(
           target,
-          { beginRecovery, migrateLegacySlots, restore },
+          { beginRecovery, migrateLegacySlots, restore, resolveSatinStyles: (objects) => requestSatinStyles(objects) },
           {
             ...callbacks,
             onRestored: (restored) => {

@@ -1,8 +1,11 @@
-import { beforeAll, describe, expect, it } from 'vitest';
+import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { type Core, loadCoreFromBytes } from '../engine/core';
 import { satinStyleCache } from '../engine/satin-styles';
-import { readCoreWasm } from '../engine/testing';
+import { requestSatinStyles } from '../engine/stitch-job-requests';
+import { StitchWorkerClient, useStitchWorkerClient } from '../engine/stitch-worker-client';
+import { compileCoreWasm, readCoreWasm } from '../engine/testing';
 import { squarePath, testEditor, testEnv } from '../editor/store/testing';
+import type { Path } from '../model/path';
 import type { DesignObject } from '../model/project';
 import { DESIGN_SLOT } from './autosave';
 import type { DocumentWindow } from './document-window';
@@ -14,6 +17,7 @@ let core: Core;
 beforeAll(async () => {
   core = await loadCoreFromBytes(readCoreWasm());
 });
+afterEach(() => useStitchWorkerClient(undefined));
 
 function setUp(parts: Partial<SessionRecoveryParts> = {}) {
   const slots = new Map<string, string>();
@@ -55,6 +59,26 @@ describe('the start-up of the documents', () => {
     expect(events).toEqual(['begin', 'migrate', 'restored true']);
     const [first, second] = target.editor.getState().project.objects;
     expect([satinStyleCache.get(first!.path, (first!.params as { style?: string }).style), satinStyleCache.get(second!.path, undefined)]).toEqual(['rails', 'contour']);
+  });
+
+  it("stores core's resolution of every satin style through the stitch job", async () => {
+    // Jobs run on this thread's core, as outside a window.
+    useStitchWorkerClient(new StitchWorkerClient({ inWindow: false, core: async () => core, module: compileCoreWasm, createWorker: () => undefined }));
+    const line: Path = { subpaths: [{ closed: false, anchors: [0, 12, 24].map((x) => ({ p: { x, y: x / 2 }, hIn: null, hOut: null, smooth: false })) }] };
+    const band = satin('band');
+    const stroke = { ...satin('stroke'), path: line, params: { ...band.params, style: 'centerline' } } as DesignObject;
+    const hidden = { ...satin('hidden'), visible: false };
+    const project = { ...core.newProject(), objects: [band, stroke, hidden] };
+    const { slots, events, done, target } = setUp({ resolveSatinStyles: (objects) => requestSatinStyles(objects) });
+    slots.set(DESIGN_SLOT, JSON.stringify({ v: 2, activeId: 't', tabs: [{ id: 't', project: core.serializeProject(project) }] }));
+    await done;
+    expect(events.at(-1)).toBe('restored true');
+    const restored = target.editor.getState().project.objects;
+    const style = (object: DesignObject) => (object.params as { style?: string }).style;
+    for (const object of restored.slice(0, 2)) {
+      expect(satinStyleCache.get(object.path, style(object))).toBe(core.resolveSatinStyle(object.path, style(object)));
+    }
+    expect(satinStyleCache.get(restored[2]!.path, style(restored[2]!))).toBeUndefined();
   });
 
   it.each<[string, Partial<SessionRecoveryParts>, string]>([

@@ -10,6 +10,7 @@
 //   });
 import { afterNextPaint } from '../host/after-next-paint';
 import type { Path } from '../model/path';
+import type { DesignObject } from '../model/project';
 import { type ResolvedSatinStyle, satinStyleCache } from '../engine/satin-styles';
 import { type AutosaveLevel, startAutosave, startStitchSessionAutosave } from './autosave';
 import type { DocumentWindow } from './document-window';
@@ -31,8 +32,8 @@ export interface SessionRecoveryParts {
   beginRecovery(onWriteFailure: (error: unknown) => void): Promise<void>;
   migrateLegacySlots(readers: LegacyReaders): Promise<void>;
   readonly restore: ReturnType<typeof createSessionRestore>;
-  /** The stitch worker's "satin-styles" job; absent while the engine has no satin. */
-  readonly resolveSatinStyles?: (requests: readonly SatinStyleRequest[]) => SatinStylesJob;
+  /** The stitch worker's "satin-styles" job of the satin objects (`requestSatinStyles`); skipped when absent. */
+  readonly resolveSatinStyles?: (objects: readonly DesignObject[]) => SatinStylesJob;
   /** Waits for the start-up screen to be painted; answers the cancel function. */
   readonly afterPaint?: (callback: () => void) => () => void;
 }
@@ -61,7 +62,7 @@ export function startSessionRecovery(
     const satin = visibleSatinObjects(target);
     if (satin.length === 0 || !parts.resolveSatinStyles) return;
     const requests = satin.map((object) => ({ path: object.path, style: (object.params as { style?: string }).style }));
-    job = parts.resolveSatinStyles(requests);
+    job = parts.resolveSatinStyles(satin);
     const styles = await job.promise;
     if (stopped) return;
     if (styles.length !== requests.length) throw new Error('incomplete satin styles');

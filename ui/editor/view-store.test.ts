@@ -104,4 +104,23 @@ describe('the view store', () => {
     view.getState().setLiveCalc(false);
     expect(view.getState().liveCalc).toBe(false);
   });
+
+  it('pausing live calculation cancels every stitch job', async () => {
+    const { JobCancelled, Ground } = await import('../engine/job-scheduler');
+    const { StitchWorkerClient, useStitchWorkerClient } = await import('../engine/stitch-worker-client');
+    // A worker that never answers: only the pause can end the job.
+    const silent = { postMessage() {}, addEventListener() {}, terminate() {} };
+    const client = new StitchWorkerClient({
+      createWorker: () => silent,
+      module: () => new Promise<never>(() => {}),
+      inWindow: true,
+      core: () => new Promise<never>(() => {}),
+    });
+    useStitchWorkerClient(client);
+    const job = client.scheduler.submit('counts', 'k', { kind: 'counts' }, Ground.Background);
+    const { view } = viewWith();
+    view.getState().setLiveCalc(false);
+    await expect(job.promise).rejects.toBeInstanceOf(JobCancelled);
+    useStitchWorkerClient(undefined);
+  });
 });

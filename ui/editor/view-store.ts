@@ -300,7 +300,11 @@ export function createViewStore(multiHoop: () => MultiHoopView = multiHoopFromSe
         set(on ? { stitchView: true, dimObjects: false } : { stitchView: false });
         write(VIEW_KEYS.stitchView, flag(on));
       },
-      setLiveCalc: stored('liveCalc', VIEW_KEYS.liveCalc, flag),
+      setLiveCalc: (on) => {
+        stored('liveCalc', VIEW_KEYS.liveCalc, flag)(on);
+        // A paused calculation leaves nothing running in the stitch worker.
+        if (!on) void import('../engine/stitch-worker-client').then((client) => client.cancelAllStitchJobs());
+      },
       // Dimming hides the stitch view for this window only: the stored preference stays.
       setDimObjects: (on) => set(on ? { dimObjects: true, stitchView: false } : { dimObjects: false }),
       setDarkCanvas: stored('darkCanvas', VIEW_KEYS.darkCanvas, flag),

@@ -20,6 +20,7 @@ import { CACHE_OPERATIONS, type CacheOperations } from './operations/caches';
 import { FILE_OPERATIONS, type FileOperations } from './operations/files';
 import { FILL_OPERATIONS, type FillOperations } from './operations/fill';
 import { GEOMETRY_OPERATIONS, type GeometryOperations } from './operations/geometry';
+import { JOB_OPERATIONS, type JobOperations } from './operations/jobs';
 import { MACHINE_OPERATIONS, type MachineOperations } from './operations/machine';
 import { MODEL_OPERATIONS, type ModelOperations } from './operations/model';
 import { PLAN_OPERATIONS, type PlanOperations } from './operations/plan';
@@ -75,7 +76,8 @@ export interface CoreOperations
     QuiltOperations,
     AppliqueOperations,
     CacheOperations,
-    ArrangementOperations {}
+    ArrangementOperations,
+    JobOperations {}
 
 export type CoreOperationName = keyof CoreOperations;
 
@@ -92,6 +94,7 @@ export const CORE_OPERATIONS: OperationTable<CoreOperations> = {
   ...APPLIQUE_OPERATIONS,
   ...CACHE_OPERATIONS,
   ...ARRANGEMENT_OPERATIONS,
+  ...JOB_OPERATIONS,
 };
 
 /** A loaded core instance. Its calls are synchronous and run on the caller's thread. */

@@ -7,7 +7,7 @@ import type { SettingsSnapshot, StitchPlan } from '../model/plan';
 import { createViewStore, type ViewStore } from '../editor/view-store';
 import type { EditorStore } from '../editor/store/editor-store';
 import { fillObject, squarePath, testEditor, testEnv } from '../editor/store/testing';
-import { type CompileJob, type CompileRoad, inlineCompileRoad, startCompileDriver } from './compile-driver';
+import { type CompileJob, type CompileRoad, startCompileDriver } from './compile-driver';
 import { createPlanStore, type PlanStore } from './plan-store';
 import { estimateWorkload, isComplexDesign, isHeavyDesign, needsWorker } from './workload';
 
@@ -25,14 +25,13 @@ function runningLine(id: string, anchors: number, y = 0): DesignObject {
 
 /** A road that counts its compiles and holds worker jobs until the test lets them answer. */
 function countingRoad() {
-  const inline = inlineCompileRoad(core);
   const jobs: { resolve(): void; released: boolean }[] = [];
   const road: CompileRoad & { page: number; worker: number } = {
     page: 0,
     worker: 0,
     compileOnPage(project, options, snapshot) {
       road.page += 1;
-      return inline.compileOnPage(project, options, snapshot);
+      return core.compileProjectPlan(project, options, snapshot);
     },
     submit(_kind, _key, project, options, snapshot): CompileJob {
       road.worker += 1;

@@ -6,7 +6,7 @@
  * while the project record, the settings key and the live-calculation
  * switch are what they were when the compile started.
  *
- *   const stop = startCompileDriver({ editor, view, plans, road: inlineCompileRoad(core), snapshot });
+ *   const stop = startCompileDriver({ editor, view, plans, road: workerCompileRoad(core), snapshot });
  *   plans.getState().arm(); // a preview panel is shown
  */
 import type { CompileOptions, SettingsSnapshot, StitchPlan } from '../model/plan';
@@ -15,6 +15,8 @@ import type { EditorStore } from '../editor/store/editor-store';
 import type { MultiHoopView, ViewStore } from '../editor/view-store';
 import { type MultiHoopFrame, type PlanStore, frameIdxOf } from './plan-store';
 import { isHeavyDesign } from './workload';
+import { JobCancelled } from '../engine/job-scheduler';
+import { settingsKeyOf } from '../engine/stitch-jobs';
 
 export const COMPILE_DELAY_MS = 300;
 
@@ -24,17 +26,9 @@ export interface CompileJob {
   release(): void;
 }
 
-/** A job that was released before it answered. */
-export class JobCancelled extends Error {
-  constructor() {
-    super('cancelled');
-  }
-}
-
 /**
- * How plans are compiled: on the page at once, or as a job. The stitch
- * worker's scheduler provides the jobs; `inlineCompileRoad` runs them on the
- * page instead until it is there.
+ * How plans are compiled: on the page at once, or as a job of the stitch
+ * worker's scheduler (`workerCompileRoad`).
  */
 export interface CompileRoad {
   compileOnPage(project: Project, options: CompileOptions, snapshot: SettingsSnapshot): StitchPlan;
@@ -44,27 +38,6 @@ export interface CompileRoad {
 
 export interface PlanCompiler {
   compileProjectPlan(project: Project, options?: CompileOptions, snap?: Partial<SettingsSnapshot>): StitchPlan;
-}
-
-/** Jobs run on the page after the current task, so a release in the meantime cancels them. */
-export function inlineCompileRoad(core: PlanCompiler): CompileRoad {
-  return {
-    compileOnPage: (project, options, snapshot) => core.compileProjectPlan(project, options, snapshot),
-    submit(_kind, _key, project, options, snapshot) {
-      let released = false;
-      const promise = new Promise<StitchPlan>((resolve, reject) =>
-        setTimeout(() => {
-          if (released) return reject(new JobCancelled());
-          try {
-            resolve(core.compileProjectPlan(project, options, snapshot));
-          } catch (error) {
-            reject(error);
-          }
-        }, 0),
-      );
-      return { promise, release: () => (released = true) };
-    },
-  };
 }
 
 /** The tab's plans by project identity and frame key; a replaced project is a miss. */
@@ -106,9 +79,6 @@ export interface CompileDriverDeps {
   /** Changes of the five machine settings. */
   readonly settings?: { subscribe(listener: () => void): () => void };
 }
-
-export const settingsKeyOf = (s: SettingsSnapshot) =>
-  [s.maxSatinStitchMm, s.runningDynamicStrength, s.trimThresholdMm, s.tieStitchMm, s.machineSpeedSpm].join('|');
 
 const messageKeyOf = (error: unknown) => {
   const key = (error as { messageKey?: unknown; diagnostic?: { messageKey?: unknown } })?.diagnostic?.messageKey

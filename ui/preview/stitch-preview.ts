@@ -13,7 +13,8 @@
  */
 import type { Hoop } from '../model/project';
 import type { StitchPlan } from '../model/plan';
-import { type BudgetAccounts, SHARED_TAB, untrackedBudget } from './budget';
+import { JobCancelled } from '../engine/job-scheduler';
+import { type MemoryBudget, SHARED_TAB, pageMemoryBudget } from '../engine/cache/memory-budget';
 import { HEAT_WORKER_COMMANDS, type HeatJob, type HeatSource, heatBitmap, heatFor, rememberHeat } from './heat';
 import {
   type BlockStart,
@@ -56,14 +57,14 @@ let planCount = 0;
 const planNumber = (plan: StitchPlan) => planNumbers.get(plan) ?? (planNumbers.set(plan, ++planCount), planCount);
 
 export interface StitchPreviewDeps {
-  readonly budget?: BudgetAccounts;
+  readonly budget?: MemoryBudget;
   readonly heat?: HeatSource;
   readonly makeCanvas?: (width: number, height: number) => AnyCanvas;
 }
 
 export class StitchPreview {
   private readonly ctx: Ctx;
-  private readonly budget: BudgetAccounts;
+  private readonly budget: MemoryBudget;
   private readonly makeCanvas: (width: number, height: number) => AnyCanvas;
   private offscreen: AnyCanvas;
   private off: Ctx;
@@ -89,7 +90,7 @@ export class StitchPreview {
     private readonly deps: StitchPreviewDeps = {},
   ) {
     this.ctx = canvas.getContext('2d')!;
-    this.budget = deps.budget ?? untrackedBudget();
+    this.budget = deps.budget ?? pageMemoryBudget();
     this.makeCanvas = deps.makeCanvas ?? ((w, h) => Object.assign(document.createElement('canvas'), { width: w, height: h }));
     this.offscreen = this.makeCanvas(1, 1);
     this.off = this.offscreen.getContext('2d') as Ctx;
@@ -359,15 +360,15 @@ export class StitchPreview {
     memo.picture = copy;
     memo.key = this.pictureKey();
     memo.reference = this.reference;
-    this.budget.register({
-      key: `preview-bitmap:${planNumber(plan)}`,
-      tab: this.budget.activeTab() ?? SHARED_TAB,
-      bytes: copy.width * copy.height * 4 + 64 * plan.stitches.length,
-      release: () => {
+    this.budget.remember(
+      `preview-bitmap:${planNumber(plan)}`,
+      this.budget.activeTab() || SHARED_TAB,
+      copy.width * copy.height * 4 + 64 * plan.stitches.length,
+      () => {
         memo.picture = null;
         memo.key = '';
       },
-    });
+    );
   }
 
   private computeFocusBoxes(): void {
@@ -457,7 +458,7 @@ export class StitchPreview {
       (error: unknown) => {
         if (this.heatJob !== job) return;
         this.heatJob = null;
-        if (error instanceof Error && error.message === 'cancelled') return;
+        if (error instanceof JobCancelled) return;
         this.heatBlocked = true;
         this.onHeatError?.(error);
       },

@@ -14,7 +14,7 @@
  * When there is no WebGL2 (or construction fails) the caller draws with the
  * 2D thread painter instead.
  */
-import { type BudgetAccounts, untrackedBudget } from './budget';
+import { type MemoryBudget, pageMemoryBudget } from '../engine/cache/memory-budget';
 import { type InstanceBuffers, instanceBytes } from './instance-buffers';
 import { THREAD_FRAGMENT, THREAD_VERTEX } from './thread-shaders';
 
@@ -94,7 +94,7 @@ export class ThreadRenderer {
 
   constructor(
     private readonly canvas: HTMLCanvasElement | OffscreenCanvas,
-    private readonly budget: BudgetAccounts = untrackedBudget(),
+    private readonly budget: MemoryBudget = pageMemoryBudget(),
   ) {
     const gl = canvas.getContext('webgl2', { antialias: true, alpha: true, premultipliedAlpha: true }) as WebGL2RenderingContext | null;
     if (!gl) throw new Error('WebGL2 nicht verfügbar');
@@ -118,7 +118,7 @@ export class ThreadRenderer {
     if (tab === undefined) {
       set = this.fallbackSet ??= this.newSet();
     } else {
-      this.budget.setActiveTab(tab);
+      this.budget.activate(tab);
       set = this.sets.get(tab) ?? this.newSet();
       this.sets.set(tab, set);
       const key = this.budgetKey(tab);
@@ -127,7 +127,7 @@ export class ThreadRenderer {
         this.active = set;
         return;
       }
-      this.budget.register({ key, tab, bytes: instanceBytes(buffers), release: () => this.dropSet(tab) });
+      this.budget.remember(key, tab, instanceBytes(buffers), () => this.dropSet(tab));
     }
     if (set.inst !== buffers) this.fill(set, buffers);
     this.active = set;

@@ -52,6 +52,16 @@ Json pointJson(Point p) { return Json{{"x", p.x + 0.0}, {"y", p.y + 0.0}}; }
 
 Result<geometry::Path> pathArg(const Json& raw) { return geometry::pathFromJson(raw); }
 
+Result<std::optional<model::SatinStyle>> satinStyleArg(const Json& raw) {
+  if (raw.is_null()) return std::optional<model::SatinStyle>{};
+  // A fault of the parameters rather than of the crossing: it carries no stage.
+  if (!raw.is_string()) return Error{.message = "satin style must be a text"};
+  const std::string& style = raw.get_ref<const std::string&>();
+  if (style == "contour") return std::optional<model::SatinStyle>(model::SatinStyle::kContour);
+  if (style == "centerline") return std::optional<model::SatinStyle>(model::SatinStyle::kCenterline);
+  return std::optional<model::SatinStyle>{};
+}
+
 Result<int> sectorArg(const Json& raw) {
   if (!raw.is_number() || std::trunc(raw.get<double>()) != raw.get<double>() || std::abs(raw.get<double>()) > 1e6) {
     return argumentFault("a sector is a whole number");

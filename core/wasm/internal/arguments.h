@@ -4,6 +4,7 @@
 // crossing, not of the design: it fails with the stage "facade".
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "geometry/affine.h"
 #include "geometry/path.h"
 #include "geometry/symmetry.h"
+#include "model/satin_params.h"
 
 namespace tsr::wasm::internal {
 
@@ -25,6 +27,10 @@ Result<int> sectorArg(const Json& raw);
 // The same for a joined symmetry, failing with "symmetry.joined.invalidRegion".
 Result<int> joinedSectorArg(const Json& raw);
 Result<geometry::SymmetryAxis> axisArg(const Json& raw);
+// A satin style as asked for: "contour" and "centerline" are kept; any other
+// text, or none, leaves the choice to the shape. Anything but a text fails
+// as a fault of the satin parameters, without a stage.
+Result<std::optional<model::SatinStyle>> satinStyleArg(const Json& raw);
 
 // Negative zero is written as 0, as JavaScript's JSON.stringify would.
 Json affineJson(const geometry::Affine& m);

@@ -62,11 +62,6 @@ export interface PlanOperations {
   optimizeObjectOrder(project: Project, snap?: Partial<SettingsSnapshot>): OrderOptimization;
   /** The object ids grouped by colour, the layering kept. */
   sortObjectsByColor(project: Project): { readonly order: readonly string[]; readonly changed: boolean };
-  /**
-   * Thread density of a packed plan's commands on 1 mm cells, keyed "x|y"
-   * (millimetres of thread per mm²), the cells above `threshold` only.
-   */
-  planHeatCells(xy: Float64Array, commands: Uint8Array, threshold?: number): Map<string, number>;
   /** The hoop positions of a multi-hoop layout; none while multi-hoop is off. */
   multiHoopCells(objects: readonly DesignObject[], hoop: Hoop, manualHoops: readonly ManualHoop[], view: MultiHoopView): HoopCell[];
   /** What each hooping stitches, ordered by its first object; throws "fonts.hoopWhole" for a letter no hoop holds. */
@@ -183,13 +178,4 @@ export const PLAN_OPERATIONS: OperationTable<PlanOperations> = {
   frameToHoop: {},
   countObjectsOutsideHoops: {},
   registrationMark: { request: (at, colorId, size = 6) => [at, colorId, size] },
-  planHeatCells: {
-    request: (xy, commands, threshold = 0) => [xy, commands, threshold],
-    answer: (value) => {
-      const cells = (value as { cells: Float64Array }).cells;
-      const out = new Map<string, number>();
-      for (let i = 0; i + 2 < cells.length; i += 3) out.set(`${cells[i]}|${cells[i + 1]}`, cells[i + 2]!);
-      return out;
-    },
-  },
 };

@@ -1,17 +1,14 @@
 // The sample design in the stitch preview, with a side panel of transport
 // buttons, options, statistics and colours: what the harness page shows.
 import { formatNumber, translate } from '../../messages/i18n';
-import type { StitchCommandName, StitchPlan } from '../../model/plan';
+import type { StitchPlan } from '../../model/plan';
 import type { Project } from '../../model/project';
-import type { HeatCells, HeatSource } from '../heat';
 import { type PlaybackState, type SpeedFactor, SPEED_FACTORS, advance, densityEstimate, initialPlayback, step, threadPerColor, togglePlay } from '../playback';
 import { StitchPreview } from '../stitch-preview';
 import { planInstanceBuffers } from '../instance-buffers';
 import { paintInstances } from '../thread-paint';
 import { ThreadRenderer, webgl2Available } from '../thread-renderer';
 import './sample-view.css';
-
-const CODES: Readonly<Record<StitchCommandName, number>> = { stitch: 0, jump: 1, trim: 2, colorChange: 3, stop: 4, end: 5 };
 
 export interface SampleView {
   readonly plan: StitchPlan;
@@ -35,17 +32,6 @@ function el<K extends keyof HTMLElementTagNameMap>(tag: K, className: string, te
   node.className = className;
   if (text !== undefined) node.textContent = text;
   return node;
-}
-
-export function packedCommands(plan: StitchPlan): { xy: Float64Array; commands: Uint8Array } {
-  const xy = new Float64Array(plan.stitches.length * 2);
-  const commands = new Uint8Array(plan.stitches.length);
-  plan.stitches.forEach((c, i) => {
-    xy[2 * i] = c.x;
-    xy[2 * i + 1] = c.y;
-    commands[i] = CODES[c.cmd];
-  });
-  return { xy, commands };
 }
 
 function statsRows(plan: StitchPlan): [string, string][] {
@@ -73,19 +59,8 @@ export async function mountPreviewSample(root: HTMLElement, projectText: string)
   const core = await import('../../engine/core').then((facade) => facade.loadCore());
   const project = core.parseProject(projectText);
   const plan = core.compileProjectPlan(project, { tieStitches: true });
-  const heat: HeatSource = {
-    onPage: (p): HeatCells => {
-      const { xy, commands } = packedCommands(p);
-      return core.planHeatCells(xy, commands, 0);
-    },
-    inWorker: (p) => {
-      let cancelled = false;
-      return {
-        promise: new Promise((resolve, reject) => setTimeout(() => (cancelled ? reject(new Error('cancelled')) : resolve(heat.onPage(p))), 0)),
-        cancel: () => (cancelled = true),
-      };
-    },
-  };
+  const { workerHeatSource } = await import('../worker-roads');
+  const heat = workerHeatSource(core);
 
   root.replaceChildren();
   const shell = el('div', 'ps-shell');
