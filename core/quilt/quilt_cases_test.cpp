@@ -4,35 +4,13 @@
 // needle point must agree to the last digit.
 //
 // TSR_UPDATE_QUILT_CASES=1 rewrites the expected answers from this build.
-#include <cstdlib>
-#include <fstream>
-
 #include "tests/case_table.h"
 
 namespace tsr::quilt {
 namespace {
 
-const char* const kTable = "quilt_cases.json";
-
 TEST(QuiltCases, EveryCaseGivesItsAnswer) {
-  Json table = testing::readCaseTable(kTable);
-  const bool update = std::getenv("TSR_UPDATE_QUILT_CASES") != nullptr;
-  for (Json& c : table["cases"]) {
-    SCOPED_TRACE(c["name"].get<std::string>());
-    const Result<Json> result = testing::runOperation(c["fn"].get<std::string>(), c["args"]);
-    if (!update) {
-      testing::expectCaseAnswer(c, result);
-      continue;
-    }
-    // A case keeps its kind: one that fails must go on failing.
-    c.erase("expect");
-    EXPECT_EQ(result.isError(), c.contains("error"));
-    if (result.isError()) c["error"] = result.error().message;
-    else c["expect"] = result.value();
-  }
-  if (update) {
-    std::ofstream(std::string(TSR_CORE_TEST_DATA) + "/" + kTable) << table.dump(1) << "\n";
-  }
+  testing::checkOrRewriteCaseTable("quilt_cases.json", "TSR_UPDATE_QUILT_CASES");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 //     expectCaseAnswer(c, runOperation(c["fn"].get<std::string>(), c["args"]));
 //   }
 #pragma once
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -57,6 +58,27 @@ inline void expectCaseAnswer(const Json& c, const Result<Json>& result) {
     ASSERT_FALSE(result.isError()) << result.error().message;
     EXPECT_EQ(toJsonText(result.value()), toJsonText(c["expect"]));
   }
+}
+
+// Every case of the table run and checked; with the environment variable
+// `updateVariable` set the answers are rewritten from this build instead,
+// each case keeping its kind (one that fails must go on failing).
+inline void checkOrRewriteCaseTable(const std::string& name, const char* updateVariable) {
+  Json table = readCaseTable(name);
+  const bool update = std::getenv(updateVariable) != nullptr;
+  for (Json& c : table["cases"]) {
+    SCOPED_TRACE(c["name"].get<std::string>());
+    const Result<Json> result = runOperation(c["fn"].get<std::string>(), c["args"]);
+    if (!update) {
+      expectCaseAnswer(c, result);
+      continue;
+    }
+    c.erase("expect");
+    EXPECT_EQ(result.isError(), c.contains("error"));
+    if (result.isError()) c["error"] = result.error().message;
+    else c["expect"] = result.value();
+  }
+  if (update) std::ofstream(std::string(TSR_CORE_TEST_DATA) + "/" + name) << table.dump(1) << "\n";
 }
 
 // The table as nlohmann's dump(1) lays it out, but with strings written as
