@@ -22,6 +22,7 @@ import { useCanvasSize } from './use-canvas-size';
 import { dispatchDroppedFiles } from './drop-files';
 import { scaledBox } from './selection-frame';
 import { pathText } from './path-text';
+import { ToolOverlay } from '../tools/ToolOverlay';
 import './editor-canvas.css';
 
 export interface EditorCanvasProps {
@@ -216,6 +217,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                 <g transform={previewTransform}>
                   <DirectionMarks objects={marked} px={px} touch={touch} />
                 </g>
+                <ToolOverlay tool={tool} gesture={input.gestureStore} px={px} />
               </g>
             </svg>
           </div>

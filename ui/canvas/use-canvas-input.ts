@@ -25,6 +25,11 @@ import {
   turnedCounterClockwise,
 } from './view-transform';
 import { createWheelZoom } from './wheel-zoom';
+import { createGestureStore } from '../tools/gesture-store';
+import { toolSpec } from '../tools/registry';
+import type { StateNode, ToolPointerInfo } from '../tools/state-node';
+import type { ToolContext } from '../tools/tool-context';
+import '../tools/index';
 
 type Gesture =
   | { readonly kind: 'pan'; readonly pointerId: number; readonly start: Point; readonly tx0: number; readonly ty0: number }
@@ -36,6 +41,9 @@ interface Pointerish {
   readonly pointerId: number;
   readonly shiftKey: boolean;
   readonly altKey: boolean;
+  readonly ctrlKey: boolean;
+  readonly pointerType: string;
+  readonly pressure: number;
 }
 
 export interface CanvasInputSetup {
@@ -57,8 +65,9 @@ function capture(event: ReactPointerEvent<Element>) {
   }
 }
 
-export function useCanvasInput({ editor, view, failures, host, size, boxes, frameBox }: CanvasInputSetup) {
+export function useCanvasInput({ core, editor, view, failures, host, size, boxes, frameBox }: CanvasInputSetup) {
   const gesture = useRef<Gesture | null>(null);
+  const gestureStore = useMemo(() => createGestureStore(), []);
   const [scalePreview, setScalePreview] = useState<FrameScale | null>(null);
   const preview = useRef<FrameScale | null>(null);
   const [panning, setPanning] = useState(false);
@@ -87,6 +96,58 @@ export function useCanvasInput({ editor, view, failures, host, size, boxes, fram
     [drawingPoint, view],
   );
 
+  // The active tool's state machine, made anew when the tool changes; the
+  // pointer that pressed it owns the gesture until it lifts.
+  const activeTool = useStore(editor, (s) => s.activeTool);
+  const toolContext = useMemo<ToolContext>(
+    () => ({
+      core,
+      editor,
+      view,
+      gesture: gestureStore,
+      boxes: () => latest.current.boxes,
+      mmPerPixel: () => 1 / view.getState().viewport.scale,
+    }),
+    [core, editor, gestureStore, view],
+  );
+  const machine = useMemo<StateNode | null>(() => {
+    const spec = toolSpec(activeTool);
+    if (!spec) return null;
+    const made = spec.create(toolContext);
+    made.enter();
+    return made;
+  }, [activeTool, toolContext]);
+  useEffect(
+    () => () => {
+      machine?.cancel();
+      machine?.exit();
+      gestureStore.getState().clear();
+    },
+    [gestureStore, machine],
+  );
+  const toolPointer = useRef<number | null>(null);
+  const toolInfo = useCallback(
+    (event: Pointerish, objectId: string | null = null): ToolPointerInfo | null => {
+      const canvasPoint = drawingPoint(event.clientX, event.clientY);
+      const point = designPoint(event.clientX, event.clientY);
+      if (!canvasPoint || !point) return null;
+      const { shiftKey, altKey, ctrlKey, pointerType, pressure } = event;
+      return { point, canvasPoint, shiftKey, altKey, ctrlKey, pointerType, pressure, objectId };
+    },
+    [designPoint, drawingPoint],
+  );
+  const pressTool = useCallback(
+    (event: ReactPointerEvent<Element>, objectId: string | null) => {
+      const info = machine && toolInfo(pointerish(event), objectId);
+      if (!machine || !info) return false;
+      toolPointer.current = event.pointerId;
+      capture(event);
+      machine.pointerDown(info);
+      return true;
+    },
+    [machine, toolInfo],
+  );
+
   const clearGesture = useCallback(() => {
     gesture.current = null;
     preview.current = null;
@@ -99,6 +160,11 @@ export function useCanvasInput({ editor, view, failures, host, size, boxes, fram
       const mm = designPoint(event.clientX, event.clientY);
       const g = gesture.current;
       if (mm && (!g || g.kind !== 'pan')) view.getState().setCursor(mm);
+      if (!g && machine && (toolPointer.current === null || toolPointer.current === event.pointerId)) {
+        const info = toolInfo(event);
+        if (info) machine.pointerMove(info);
+        return;
+      }
       if (!g || g.pointerId !== event.pointerId) return;
       if (g.kind === 'pan') {
         const p = drawingPoint(event.clientX, event.clientY);
@@ -112,7 +178,7 @@ export function useCanvasInput({ editor, view, failures, host, size, boxes, fram
         setScalePreview(next);
       }
     },
-    [designPoint, drawingPoint, view],
+    [designPoint, drawingPoint, machine, toolInfo, view],
   );
   const moves = useMemo(() => createMoveQueue<Pointerish>(handleMove), [handleMove]);
   useEffect(() => () => moves.drop(), [moves]);
@@ -146,10 +212,11 @@ export function useCanvasInput({ editor, view, failures, host, size, boxes, fram
     (event: ReactPointerEvent<HTMLDivElement>) => {
       if (event.button !== 0 || gesture.current) return;
       if ((event.target as Element).closest('button, .ss-failure-panel')) return;
+      if (pressTool(event, null)) return;
       const state = editor.getState();
       if (state.activeTool === 'select' && state.selection.length > 0) state.setSelection([]);
     },
-    [editor],
+    [editor, pressTool],
   );
 
   const onObjectDown = useCallback(
@@ -158,7 +225,9 @@ export function useCanvasInput({ editor, view, failures, host, size, boxes, fram
       event.stopPropagation();
       const state = editor.getState();
       const object = state.project.objects.find((o) => o.id === id);
-      if (!object || object.locked || state.activeTool !== 'select') return;
+      if (!object || object.locked) return;
+      if (pressTool(event, id)) return;
+      if (state.activeTool !== 'select') return;
       if (event.shiftKey) {
         const has = state.selection.includes(id);
         state.setSelection(has ? state.selection.filter((s) => s !== id) : [...state.selection, id]);
@@ -166,7 +235,7 @@ export function useCanvasInput({ editor, view, failures, host, size, boxes, fram
         state.setSelection([id]);
       }
     },
-    [editor, spaceHeld],
+    [editor, pressTool, spaceHeld],
   );
 
   const onHandleDown = useCallback(
@@ -185,19 +254,32 @@ export function useCanvasInput({ editor, view, failures, host, size, boxes, fram
   const onPointerUp = useCallback(
     (event: ReactPointerEvent<HTMLDivElement>) => {
       moves.flush();
+      if (machine && toolPointer.current === event.pointerId) {
+        toolPointer.current = null;
+        const info = toolInfo(pointerish(event));
+        if (info) machine.pointerUp(info);
+        return;
+      }
       const g = gesture.current;
       if (!g || g.pointerId !== event.pointerId) return;
       const scale = preview.current;
       clearGesture();
       if (g.kind === 'scale' && scale) editor.getState().scaleSelection(scale.sx, scale.sy, scale.pivot);
     },
-    [clearGesture, editor, moves],
+    [clearGesture, editor, machine, moves, toolInfo],
   );
+
+  const cancelTool = useCallback(() => {
+    toolPointer.current = null;
+    machine?.cancel();
+    gestureStore.getState().clear();
+  }, [gestureStore, machine]);
 
   const onPointerCancel = useCallback(() => {
     moves.drop();
     clearGesture();
-  }, [clearGesture, moves]);
+    cancelTool();
+  }, [cancelTool, clearGesture, moves]);
 
   const onPointerLeave = useCallback(() => {
     if (!gesture.current) view.getState().setCursor(null);
@@ -256,6 +338,10 @@ export function useCanvasInput({ editor, view, failures, host, size, boxes, fram
         setSpaceHeld(true);
         return;
       }
+      if (event.key === 'Escape' && machine) {
+        cancelTool();
+        return;
+      }
       const plain = !event.ctrlKey && !event.metaKey && !event.altKey && !event.repeat;
       if (plain && event.key === '0') return fitEverything();
       if (plain && (event.key === 'f' || event.key === 'F')) return zoomToSelection();
@@ -282,7 +368,7 @@ export function useCanvasInput({ editor, view, failures, host, size, boxes, fram
       window.removeEventListener('keyup', onKeyUp);
       window.removeEventListener('blur', onBlur);
     };
-  }, [editor, fitEverything, view, zoomToSelection]);
+  }, [cancelTool, editor, fitEverything, machine, view, zoomToSelection]);
 
   // A tab change drops what a gesture held, carries the view's turn to the
   // new tab and fits its hoop; a fit request of the store fits everything.
@@ -294,13 +380,14 @@ export function useCanvasInput({ editor, view, failures, host, size, boxes, fram
     previousTab.current = tabId;
     moves.drop();
     clearGesture();
+    cancelTool();
     const state = view.getState();
     state.carryRotationToTab(from, tabId);
     const current = latest.current.size;
     if (!current) return;
     const fit = hoopFit(current, editor.getState().project.hoop, view.getState().rotationQuarters);
     state.applyFit(fit, fit.scale);
-  }, [clearGesture, editor, moves, tabId, view]);
+  }, [cancelTool, clearGesture, editor, moves, tabId, view]);
   const fitRequest = useStore(editor, (s) => s.fitRequest);
   const seenFitRequest = useRef(fitRequest);
   useEffect(() => {
@@ -321,10 +408,11 @@ export function useCanvasInput({ editor, view, failures, host, size, boxes, fram
     state.setViewport(keepInView(state.viewport, turned, centre), true);
   }, [editor, reveal, view]);
 
-  const tool = useStore(editor, (s) => s.activeTool);
+  const tool = activeTool;
   const cursor = panning ? 'grabbing' : spaceHeld || tool === 'pan' ? 'grab' : CROSSHAIR_TOOLS.has(tool) ? 'crosshair' : 'default';
 
   return {
+    gestureStore,
     scalePreview,
     cursor,
     onPointerDownCapture,
@@ -344,5 +432,6 @@ export function useCanvasInput({ editor, view, failures, host, size, boxes, fram
 const CROSSHAIR_TOOLS = new Set(['pen', 'line', 'rect', 'ellipse', 'knife', 'measure', 'fillAngle', 'eyedropper']);
 
 function pointerish(event: ReactPointerEvent<Element>): Pointerish {
-  return { clientX: event.clientX, clientY: event.clientY, pointerId: event.pointerId, shiftKey: event.shiftKey, altKey: event.altKey };
+  const { clientX, clientY, pointerId, shiftKey, altKey, ctrlKey, pointerType, pressure } = event;
+  return { clientX, clientY, pointerId, shiftKey, altKey, ctrlKey, pointerType, pressure };
 }

@@ -30,6 +30,12 @@ export interface ToolPointerInfo {
   readonly canvasPoint: Point;
   readonly shiftKey: boolean;
   readonly altKey: boolean;
+  readonly ctrlKey?: boolean;
+  /** The unlocked visible object under the press, when there is one. */
+  readonly objectId?: string | null;
+  readonly pointerType?: string;
+  /** 0 to 1; pens report it, a mouse gives 0.5 while pressed. */
+  readonly pressure?: number;
 }
 
 export interface StateNodeClass {

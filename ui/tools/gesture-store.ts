@@ -1,0 +1,39 @@
+// The transient picture of the gesture that runs: previews, bands, drafts
+// and lines a tool shows before its one commit. Everything here is dropped
+// by a cancel, a tool change or a tab change; nothing here is document state.
+import { createStore, type StoreApi } from 'zustand/vanilla';
+import type { Path, Point } from '../model/path';
+
+export interface BandRect {
+  readonly x0: number;
+  readonly y0: number;
+  readonly x1: number;
+  readonly y1: number;
+}
+
+export interface GestureState {
+  /** The band rectangle in design millimetres. */
+  readonly band: BandRect | null;
+  /** A path being drawn, in design millimetres. */
+  readonly drawPreview: { readonly kind: string; readonly path: Path } | null;
+  /** A polyline being drawn (knife, fill-angle line, freehand stroke). */
+  readonly polyline: readonly Point[] | null;
+  /** A measurement from a to b. */
+  readonly measurement: { readonly a: Point; readonly b: Point } | null;
+  /** Paths shown in place of objects while they are edited, by object id. */
+  readonly drafts: ReadonlyMap<string, Path>;
+  set(patch: Partial<Omit<GestureState, 'set' | 'clear'>>): void;
+  clear(): void;
+}
+
+export type GestureStore = StoreApi<GestureState>;
+
+const EMPTY = { band: null, drawPreview: null, polyline: null, measurement: null, drafts: new Map<string, Path>() };
+
+export function createGestureStore(): GestureStore {
+  return createStore<GestureState>()((set) => ({
+    ...EMPTY,
+    set: (patch) => set(patch),
+    clear: () => set({ ...EMPTY, drafts: new Map() }),
+  }));
+}
