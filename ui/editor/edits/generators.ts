@@ -4,7 +4,8 @@ import type { ShapeSpec } from '../../engine/operations/files';
 import type { GeneratorRecord } from '../lettering';
 import type { EditorChange } from '../store/editor-state';
 import { guidePolyline, regenerateGenerator } from '../store/generators';
-import { type Edit, boundsOf, byId, commit, registryEdit, without } from './edit';
+import { type Edit, boundsOf, byId, commit, without } from './edit';
+import { addObjectsTo } from './link-sources';
 
 function withGenerator(project: Project, id: string, spec: GeneratorRecord, objects: readonly DesignObject[]): Project {
   return { ...project, generators: { ...project.generators, [id]: spec }, objects: [...project.objects, ...objects] };
@@ -15,15 +16,12 @@ function withoutGenerator(project: Project, id: string): Project {
   return Object.keys(generators).length > 0 ? { ...project, generators } : without(project, 'generators');
 }
 
-export function addShape(e: Edit, spec: ShapeSpec, symmetryId?: string): EditorChange {
+export function addShape(e: Edit, spec: ShapeSpec, symmetryId?: string, variant = 0): EditorChange {
   const id = e.env.newId();
   const record = structuredClone(spec);
   const object = e.env.core.shapeObject(record, id, null);
-  const project = withGenerator(e.state.project, id, record as unknown as GeneratorRecord, [object]);
-  if (symmetryId !== undefined && e.state.project.symmetryAxes?.[symmetryId]) {
-    return registryEdit(e, () => e.env.core.linkSymmetry(project, symmetryId, [object.id]), [object.id]);
-  }
-  return commit(e, project, [object.id]);
+  const base = withGenerator(e.state.project, id, record as unknown as GeneratorRecord, []);
+  return addObjectsTo(e, base, [object], symmetryId, variant);
 }
 
 function pathOf(e: Edit, spec: GeneratorRecord) {

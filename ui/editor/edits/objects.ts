@@ -3,6 +3,7 @@
 import type { Path } from '../../model/path';
 import type { DesignObject, Project } from '../../model/project';
 import type { StitchParams } from '../../model/stitch-params';
+import { addObjectsTo } from './link-sources';
 import { refreshPaths } from '../store/generators';
 import type { EditorChange } from '../store/editor-state';
 import {
@@ -12,7 +13,6 @@ import {
   isGlyph,
   mapObjects,
   patchChangesNothing,
-  registryEdit,
   releaseDerivedGuides,
   without,
   withObjects,
@@ -28,15 +28,14 @@ type GlyphPatches =
   | 'keep-font-fields' // patches of many objects leave the letters' path, params and source alone
   | 'as-given'; // one object's patch goes to the commit, whose guard refuses what a letter cannot take
 
-export function addObjects(e: Edit, objects: readonly DesignObject[], symmetryId?: string): EditorChange {
-  if (objects.length === 0) return null;
-  const added = objects.map((o) => structuredClone(o));
-  const ids = added.map((o) => o.id);
-  const project: Project = { ...e.state.project, objects: [...e.state.project.objects, ...added] };
-  if (symmetryId !== undefined && e.state.project.symmetryAxes?.[symmetryId]) {
-    return registryEdit(e, () => e.env.core.linkSymmetry(project, symmetryId, ids), ids);
-  }
-  return commit(e, project, ids);
+/**
+ * Appends copies of the objects. With an axis id they become the sources of
+ * a new copy link on it; with the id of a copy link they join it as sources,
+ * drawn as its member `variant` (so they are mapped back to the source's
+ * place first), and the link's copies are made anew.
+ */
+export function addObjects(e: Edit, objects: readonly DesignObject[], symmetryId?: string, variant = 0): EditorChange {
+  return addObjectsTo(e, e.state.project, objects, symmetryId, variant);
 }
 
 export function removeObjects(e: Edit, ids: readonly string[]): EditorChange {

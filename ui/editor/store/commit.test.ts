@@ -231,3 +231,34 @@ describe('a refused commit', () => {
     expect(state()).toBe(before);
   });
 });
+
+describe('objects drawn into a copy link as one of its variants', () => {
+  const linkId = () => Object.keys(state().project.symmetryLinks ?? {})[0]!;
+  const firstPoint = (o: DesignObject) => o.path.subpaths[0]!.anchors[0]!.p;
+
+  it.each([
+    ['the source itself', 0],
+    ['a quarter turn', 1],
+    ['a mirror', 5],
+  ])('%s: the drawn object stands where it was drawn, its source mapped back, in one undo step', (_name, variant) => {
+    const before = state().project;
+    const members = before.objects.filter((o) => o.symmetry).length;
+    state().addObjects([fillObject(core, 'drawn', squarePath(20, 8, 3))], linkId(), variant);
+    const after = state().project;
+    expect(after.objects.filter((o) => o.symmetry).length).toBe(members + 2 * AXIS.count);
+    expect(object('drawn').symmetry).toMatchObject({ sourceId: 'drawn', variant: 0 });
+    const drawnMember = after.objects.find((o) => o.symmetry?.sourceId === 'drawn' && o.symmetry.variant === variant)!;
+    expect(firstPoint(drawnMember).x).toBeCloseTo(20, 9);
+    expect(firstPoint(drawnMember).y).toBeCloseTo(8, 9);
+    expect(state().selection).toEqual(['drawn']);
+    state().undo();
+    expect(state().project).toBe(before);
+  });
+
+  it('a variant the axis does not have is refused and changes nothing', () => {
+    const before = state().project;
+    state().addObjects([fillObject(core, 'drawn', squarePath(20, 8, 3))], linkId(), 2 * AXIS.count);
+    expect(state().symmetryError).toBe('symmetry.unsupported');
+    expect(state().project).toBe(before);
+  });
+});
