@@ -145,6 +145,23 @@ Result<Json> runShapeSpecAfterEdit(const CallArgs& a, OperationContext&) {
 Result<Json> runReversedShapeSpec(const CallArgs& a, OperationContext&) {
   return model::reversedShapeSpec(arg(a, 0), arg(a, 1));
 }
+
+Result<int> indexArg(const Json& raw, const char* what) {
+  if (!raw.is_number() || raw.get<double>() != static_cast<double>(static_cast<int>(raw.get<double>()))) {
+    return failure(std::string(what) + " must be a whole number");
+  }
+  return static_cast<int>(raw.get<double>());
+}
+// (object, subpath, anchor) → the object started at that anchor.
+Result<Json> runStartObjectAt(const CallArgs& a, OperationContext&) {
+  const int sub = TSR_TRY(indexArg(arg(a, 1), "subpath"));
+  const int anchor = TSR_TRY(indexArg(arg(a, 2), "anchor"));
+  return model::startObjectAt(arg(a, 0), sub, anchor);
+}
+Result<Json> runStartedShapeSpec(const CallArgs& a, OperationContext&) {
+  const int sub = TSR_TRY(indexArg(arg(a, 2), "subpath"));
+  return model::startedShapeSpec(arg(a, 0), arg(a, 1), sub);
+}
 Result<Json> runRememberRecentColors(const CallArgs& a, OperationContext&) {
   return model::rememberRecentColors(arg(a, 0), arg(a, 1));
 }
@@ -563,6 +580,8 @@ const std::array kOperations = {
     Operation{"commitUpkeep", runCommitUpkeep, 1},
     Operation{"reverseObject", runReverseObject, 0},
     Operation{"reversedShapeSpec", runReversedShapeSpec, 0},
+    Operation{"startObjectAt", runStartObjectAt, 0},
+    Operation{"startedShapeSpec", runStartedShapeSpec, 0},
     Operation{"mapForEdit", runMapForEdit},
     Operation{"shapeSpecAfterEdit", runShapeSpecAfterEdit},
     Operation{"designNameFor", runDesignNameFor},

@@ -28,6 +28,8 @@ describe('an edit that changes nothing makes no undo step', () => {
     ['a patch of equal values', () => state().updateObject('a', { name: 'a', visible: true })],
     ['an object that is not there', () => state().updateObject('nothing', { name: 'x' })],
     ['removing nothing', () => state().removeObjects(['nothing'])],
+    ['a start anchor that is not there', () => state().setObjectPathStart('a', 0, 4)],
+    ['a start subpath that is not there', () => state().setObjectPathStart('a', 1, 0)],
     ['an order with a missing id', () => state().applyObjectOrder(['c', 'b'])],
     ['an order with a repeated id', () => state().applyObjectOrder(['c', 'b', 'b'])],
     ['the same order', () => state().applyObjectOrder(['a', 'b', 'c'])],
@@ -283,6 +285,20 @@ describe('generators', () => {
     expect((state().project.generators![id!] as { pathReversed?: boolean }).pathReversed).toBe(true);
     state().editGenerator(id!, { name: 'Star again' });
     expect(object(shape.id).path).toEqual(reversed.path);
+  });
+
+  it('starting a shape at another anchor keeps its generator in step: laid out again, it starts there', () => {
+    state().addShape({ ...star, stitch: core.defaultStitchParams('running') } as ShapeSpec);
+    const [id] = Object.keys(state().project.generators!);
+    const shape = state().project.objects.find((o) => o.genId === id)!;
+    const past = state().past.length;
+    state().setObjectPathStart(shape.id, 0, 3);
+    const started = object(shape.id);
+    expect(started.startLocked).toBe(true);
+    expect(started.path.subpaths[0]!.anchors[0]!.p).toEqual(shape.path.subpaths[0]!.anchors[3]!.p);
+    expect(state().past.length).toBe(past + 1);
+    state().editGenerator(id!, { name: 'Star again' });
+    expect(object(shape.id).path).toEqual(started.path);
   });
 
   it('a text taken off its path stays where its letters are', () => {

@@ -25,6 +25,20 @@ export function reverseSelection(e: Edit): EditorChange {
   return commit(e, { ...withObjects(project, objects), ...(generators ? { generators } : {}) });
 }
 
+/** The object stitched from that anchor, its start locked; a subpath or anchor that is not there changes nothing. */
+export function setObjectPathStart(e: Edit, id: string, subpath: number, anchor: number): EditorChange {
+  const project = e.state.project;
+  const object = byId(project, id);
+  const count = object?.path.subpaths[subpath]?.anchors.length ?? 0;
+  if (!object || !Number.isInteger(anchor) || anchor < 0 || anchor >= count) return null;
+  const started = e.env.core.startObjectAt(object, subpath, anchor);
+  const spec = object.genId ? project.generators?.[object.genId] : undefined;
+  const generators =
+    spec?.kind === 'shape' ? { ...project.generators, [object.genId!]: e.env.core.startedShapeSpec(spec, started, subpath) } : project.generators;
+  const objects = mapObjects(project, (o) => (o === object ? started : o));
+  return commit(e, { ...withObjects(project, objects), ...(generators ? { generators } : {}) });
+}
+
 export function releaseStartLock(e: Edit): EditorChange {
   const selected = new Set(e.state.selection);
   return changeObjects(e, (o) => (selected.has(o.id) && o.startLocked ? without(o, 'startLocked') : o));

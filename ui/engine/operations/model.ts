@@ -52,6 +52,10 @@ export interface ModelOperations {
   reverseObject(object: DesignObject): DesignObject;
   /** A shape generator after its object was reversed: `pathReversed` toggled, `pathStart` in the shape's frame. */
   reversedShapeSpec(spec: Readonly<Record<string, unknown>>, reversed: DesignObject): Readonly<Record<string, unknown>>;
+  /** Stitched from that anchor, its start locked (a redwork line takes that subpath first); throws for one that is not there. */
+  startObjectAt(object: DesignObject, subpath: number, anchor: number): DesignObject;
+  /** A shape generator after its object was started elsewhere: `pathStart` {sub, near} in the shape's frame. */
+  startedShapeSpec(spec: Readonly<Record<string, unknown>>, started: DesignObject, subpath: number): Readonly<Record<string, unknown>>;
   /**
    * The objects after an edit map, with points carried along and what the
    * map is: paths, fill guide curves and angle lines, the turn of row,
@@ -147,6 +151,8 @@ export const MODEL_OPERATIONS: OperationTable<ModelOperations> = {
   reverseWidthProfile: {},
   reverseObject: {},
   reversedShapeSpec: {},
+  startObjectAt: {},
+  startedShapeSpec: {},
   mapForEdit: { request: (map, objects, points) => [map, objects, points ?? []] },
   shapeSpecAfterEdit: {},
   satinReach: {},
