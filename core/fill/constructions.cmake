@@ -7,6 +7,7 @@ list(APPEND TSR_CORE_SOURCES
   fill/internal/ring_chainer.cpp
   fill/contour_fill.cpp
   fill/guide_curve_fill.cpp
+  fill/guide_from_shape.cpp
   fill/skeleton_fill.cpp
   fill/euler_row_fill.cpp
   fill/skeleton_zigzag.cpp
@@ -22,6 +23,7 @@ list(APPEND TSR_CORE_TESTS
   fill/contour_fill_test.cpp
   fill/constructions_test.cpp
   fill/guide_curve_fill_test.cpp
+  fill/guide_from_shape_test.cpp
   fill/skeleton_fill_test.cpp
   fill/cover_thin_test.cpp
   fill/angle_line_fill_test.cpp

@@ -2,12 +2,15 @@
 //
 //   fillPath(path, params, options?) → {underlay, cover}
 //   fillObjectStitches(object, options?) → {runs}: the object's plan runs
+//   guideCurveFromShape(path) → {ok true, path, lengthMm} | {ok false, reason}
+//   guideFitCheck(outline path, candidate path) → null | {kind, at, angleDeg?, radiusMm?, reachMm?}
 //
 // Each run crosses as one flat list x0, y0, x1, y1, … in millimetres.
 // options: {startNear?, endNear?, trimMm?, maxSatinStitchMm?}.
 #include <cmath>
 
 #include "fill/fill_driver.h"
+#include "fill/guide_from_shape.h"
 #include "geometry/path_json.h"
 #include "model/stitch_params.h"
 #include "plan/fill_items.h"
@@ -82,7 +85,47 @@ Result<Json> runFillObjectStitches(const CallArgs& a, OperationContext&) {
   return out;
 }
 
+Result<std::vector<geometry::Polyline>> outlineRingsArg(const Json& raw) {
+  const geometry::Path path = TSR_TRY(geometry::pathFromJson(raw));
+  return geometry::pathPolylines(path, fill::kGuideShapeFlattenMm);
+}
+
+Json pointJson(Point p) { return Json{{"x", p.x + 0.0}, {"y", p.y + 0.0}}; }
+
+Result<Json> runGuideCurveFromShape(const CallArgs& a, OperationContext&) {
+  const fill::GuideFromShape guide = fill::guideCurveFromShape(TSR_TRY(outlineRingsArg(arg(a, 0))));
+  Json out = jsonRecord(3);
+  out["ok"] = guide.path.has_value();
+  if (!guide.path) {
+    out["reason"] = guide.reason;
+    return out;
+  }
+  out["path"] = geometry::pathToJson(*guide.path);
+  out["lengthMm"] = guide.lengthMm;
+  return out;
+}
+
+Result<Json> runGuideFitCheck(const CallArgs& a, OperationContext&) {
+  const std::vector<geometry::Polyline> rings = TSR_TRY(outlineRingsArg(arg(a, 0)));
+  const geometry::Path candidate = TSR_TRY(geometry::pathFromJson(arg(a, 1)));
+  const std::optional<fill::GuideFitReport> report = fill::guideFitCheck(rings, candidate);
+  if (!report) return Json(nullptr);
+  Json out = jsonRecord(5);
+  out["kind"] = fill::guideFitKindName(report->kind);
+  if (report->kind == fill::GuideFitKind::kCorner) {
+    out["at"] = pointJson(report->at);
+    out["angleDeg"] = report->angleDeg;
+  } else if (report->kind == fill::GuideFitKind::kTight) {
+    out["at"] = pointJson(report->at);
+    out["radiusMm"] = report->radiusMm;
+    out["reachMm"] = report->reachMm;
+  }
+  return out;
+}
+
 constexpr Operation kFillOperations[] = {
+    Operation{"guideCurveFromShape", runGuideCurveFromShape},
+    Operation{"guideFitCheck", runGuideFitCheck},
     Operation{"fillPath", runFillPath},
     Operation{"fillObjectStitches", runFillObjectStitches},
 };

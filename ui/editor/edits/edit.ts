@@ -7,6 +7,7 @@ import type { StitchParams } from '../../model/stitch-params';
 import { SymmetryError } from '../../engine/operations/files';
 import { type CommitOptions, commitProject } from '../store/commit';
 import type { EditorEnv } from '../store/editor-env';
+import { guidePolyline } from '../store/generators';
 import type { EditorChange, EditorFields } from '../store/editor-state';
 
 export interface Edit {
@@ -120,6 +121,33 @@ export function releaseDerivedGuides(project: Project, edited: ReadonlySet<strin
       const params = object.params;
       if (params.mode !== 'fill' || !params.guideDerived || !params.guidePathId || !edited.has(params.guidePathId)) return object;
       return { ...object, params: without(params, 'guideDerived') };
+    }),
+  );
+}
+
+/**
+ * Fills with a guide derived from their own outline whose path changed get
+ * that guide laid along their new shape; a shape that gives no guide keeps
+ * the one it had.
+ */
+export function rederiveGuides(env: EditorEnv, project: Project, edited: ReadonlySet<string>): Project {
+  const guides = new Map<string, DesignObject>();
+  for (const object of project.objects) {
+    const params = object.params;
+    if (params.mode !== 'fill' || !params.guideDerived || !params.guidePathId || !edited.has(object.id)) continue;
+    const guide = project.objects.find((o) => o.id === params.guidePathId);
+    const derived = guide && env.core.guideCurveFromShape(object.path);
+    if (guide && derived?.ok) guides.set(guide.id, { ...guide, path: derived.path });
+  }
+  if (guides.size === 0) return project;
+  const withGuides = withObjects(project, mapObjects(project, (o) => guides.get(o.id) ?? o));
+  return withObjects(
+    withGuides,
+    mapObjects(withGuides, (object) => {
+      const params = object.params;
+      if (params.mode !== 'fill' || !params.guidePathId || !guides.has(params.guidePathId) || !edited.has(object.id)) return object;
+      const line = guidePolyline(env, guides.get(params.guidePathId));
+      return line ? { ...object, params: { ...params, guideCurve: line.points } } : object;
     }),
   );
 }

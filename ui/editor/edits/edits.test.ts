@@ -327,3 +327,38 @@ describe('generators', () => {
     expect(state().selection).toEqual([shape.id]);
   });
 });
+
+describe('a fill guide derived from the fill', () => {
+  const bar = (x0: number, y0: number, x1: number, y1: number) => ({
+    subpaths: [{ closed: true, anchors: [[x0, y0], [x1, y0], [x1, y1], [x0, y1]].map(([x, y]) => ({ p: { x: x!, y: y! }, hIn: null, hOut: null, smooth: false })) }],
+  });
+  const inside = (p: { x: number; y: number }, x0: number, y0: number, x1: number, y1: number) => p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1;
+
+  it('follows the fill when its path is set, and is the user’s own once edited by hand', () => {
+    state().setObjectPath('a', bar(0, 0, 60, 6));
+    const derived = core.guideCurveFromShape(object('a').path);
+    expect(derived.ok).toBe(true);
+    if (!derived.ok) return;
+    const guide = { ...fillObject(core, 'guide', derived.path), params: core.defaultStitchParams('running') };
+    state().addFillGuideCurve('a', guide);
+    expect((object('a').params as FillParams).guideDerived).toBe(true);
+
+    state().setObjectPath('a', bar(20, -30, 26, 30));
+    const anchors = object('guide').path.subpaths[0]!.anchors;
+    for (const anchor of anchors) expect(inside(anchor.p, 19, -31, 27, 31)).toBe(true);
+    const curve = (object('a').params as FillParams).guideCurve!;
+    expect(curve[0]).toEqual(core.flattenPath(object('guide').path, 0.2)[0]!.points[0]);
+
+    state().setObjectPath('guide', bar(0, 0, 1, 1));
+    expect((object('a').params as FillParams).guideDerived).toBeUndefined();
+    const kept = object('guide').path;
+    state().setObjectPath('a', bar(0, 0, 60, 6));
+    expect(object('guide').path).toEqual(kept);
+  });
+
+  it('says why a shape gives no guide, and checks a candidate against the outline', () => {
+    expect(core.guideCurveFromShape(bar(0, 0, 20, 10))).toEqual({ ok: false, reason: 'round' });
+    const line = { subpaths: [{ closed: false, anchors: [[0, 3], [30, 3], [60, 9]].map(([x, y]) => ({ p: { x: x!, y: y! }, hIn: null, hOut: null, smooth: false })) }] };
+    expect(core.guideFitCheck(bar(-5, -5, 65, 15), line)).toMatchObject({ kind: 'corner', at: { x: 30, y: 3 } });
+  });
+});

@@ -14,6 +14,7 @@ import {
   mapObjects,
   patchChangesNothing,
   releaseDerivedGuides,
+  rederiveGuides,
   without,
   withObjects,
 } from './edit';
@@ -104,7 +105,7 @@ export function setObjectPath(e: Edit, id: string, path: Path, paramsPatch?: Par
   if (!target || isGlyph(target)) return null;
   const edited = withObjects(e.state.project, mapObjects(e.state.project, (o) => (o.id === id ? withPath(o, path, paramsPatch) : o)));
   const ids = new Set([id]);
-  return commit(e, releaseDerivedGuides(refreshPaths(e.env, edited, ids), ids));
+  return commit(e, rederiveGuides(e.env, releaseDerivedGuides(refreshPaths(e.env, edited, ids), ids), ids));
 }
 
 export interface ObjectEdits {

@@ -22,7 +22,21 @@ export interface FillStitches {
   readonly cover: Float64Array[];
 }
 
+export type GuideFromShape =
+  | { readonly ok: true; readonly path: Path; readonly lengthMm: number }
+  | { readonly ok: false; readonly reason: 'tooSmall' | 'round' | 'branched' | 'unstable' };
+
+/** What keeps a curve from guiding a fill, or (tight) its tightest bend inside the outline. */
+export type GuideFitReport =
+  | { readonly kind: 'tooShort' | 'closed' }
+  | { readonly kind: 'corner'; readonly at: Point; readonly angleDeg: number }
+  | { readonly kind: 'tight'; readonly at: Point; readonly radiusMm: number; readonly reachMm: number };
+
 export interface FillOperations {
+  /** An open smoothed curve along the main branch of the shape's skeleton, or why there is none. */
+  guideCurveFromShape(outline: Path): GuideFromShape;
+  /** Null when the candidate can guide a fill of that outline. */
+  guideFitCheck(outline: Path, candidate: Path): GuideFitReport | null;
   /** The underlay and cover runs of a closed path filled with the parameters. */
   fillPath(path: Path, params: FillParams, options?: FillRequestOptions): FillStitches;
   /** The plan runs of a fill object, underlay first; trims and rigid copies included. */
@@ -34,6 +48,8 @@ function toRuns(value: unknown): Float64Array[] {
 }
 
 export const FILL_OPERATIONS: OperationTable<FillOperations> = {
+  guideCurveFromShape: {},
+  guideFitCheck: {},
   fillPath: {
     request: (path, params, options) => [path, params, options ?? null],
     answer: (value) => {
