@@ -20,6 +20,8 @@ import { createSessionRestore } from '../documents/session-restore';
 import { createNameNudge } from '../documents/name-nudge';
 import { type DesignExport, createDesignExport } from '../machine-export/design-export';
 import type { ExportQuestion } from '../machine-export/export-questions';
+import { multiHoopRehoopLayout } from '../machine-export/rehoop-layout';
+import { pageViewStore } from '../editor/view-store';
 
 export interface WindowDocuments extends DocumentWindow {
   readonly saves: SaveClient;
@@ -65,6 +67,7 @@ async function loadSession(): Promise<WindowDocuments> {
     nudge,
     confirmOversize: (hoop) => handlers.askExport({ kind: 'oversize', hoop }),
     confirmJefStops: () => handlers.askExport({ kind: 'jefStops' }),
+    rehoopLayout: multiHoopRehoopLayout(core, pageViewStore()),
   });
   return { ...target, saves: createSaveClient(target, { askDesignName, nudge }), exports };
 }

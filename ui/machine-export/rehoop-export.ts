@@ -24,8 +24,8 @@ export interface RehoopFrame {
   readonly objects: readonly DesignObject[];
 }
 
-/** Why a design gives no sequence: no manual hoop placed, one hoop is enough, or nothing to bound. */
-export type RehoopRefusal = 'multihoop.noManual' | 'multihoop.single' | 'export.none';
+/** Why a design gives no sequence: no manual hoop placed, one hoop is enough, nothing to bound, or a letter no hoop holds. */
+export type RehoopRefusal = 'multihoop.noManual' | 'multihoop.single' | 'export.none' | 'fonts.hoopWhole';
 
 export interface RehoopLayout {
   /** The frames in the order of the split, counted from 1 in the file names. */
