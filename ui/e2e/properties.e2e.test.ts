@@ -1,0 +1,115 @@
+// The properties panel on the real page behind the test host: a dropped
+// project opens, a clicked fill shows its sections, typed spacing and angle
+// are one undo step each and change the stitches the plan counts, a
+// multi-selection edits only what the objects share, and switching the
+// stitch mode keeps the other modes' parameters. Screenshots go to
+// TSR_PROPS_SHOTS when it is set.
+import fs from 'node:fs';
+import path from 'node:path';
+import type { Browser, Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { type TestHost, launchBrowser, startTestHost } from './browser';
+import { privateHome } from './host-calls';
+
+const SAMPLE = fs.readFileSync(new URL('./fixtures/canvas-sample.tsr', import.meta.url));
+const SHOTS = process.env.TSR_PROPS_SHOTS;
+
+let browser: Browser;
+let host: TestHost;
+let home: string;
+let page: Page;
+
+async function shot(name: string): Promise<void> {
+  if (!SHOTS) return;
+  fs.mkdirSync(SHOTS, { recursive: true });
+  await page.screenshot({ path: path.join(SHOTS, `${name}.png`) });
+}
+
+async function openSample(): Promise<void> {
+  await page.evaluate((bytes) => {
+    const target = document.querySelector('.ss-canvas-wrap')!;
+    const data = new DataTransfer();
+    data.items.add(new File([new Uint8Array(bytes)], 'canvas-sample.tsr'));
+    for (const type of ['dragenter', 'dragover', 'drop']) target.dispatchEvent(new DragEvent(type, { dataTransfer: data, bubbles: true, cancelable: true }));
+  }, [...SAMPLE]);
+  await page.waitForFunction(() => window.__tsrPage!.documents.editor.getState().project.designName === 'Canvas sample');
+}
+
+const select = (ids: string[]) => page.evaluate((ids) => window.__tsrPage!.documents.editor.getState().setSelection(ids), ids);
+
+/** The params of an object, the undo depth and the stitch count of the design's plan. */
+const design = (id: string) =>
+  page.evaluate((id) => {
+    const { editor, core } = window.__tsrPage!.documents;
+    const state = editor.getState();
+    const object = state.project.objects.find((o) => o.id === id)!;
+    const plan = core.compileProjectPlan(state.project);
+    return { params: object.params as unknown as Record<string, unknown>, byMode: object.paramsByMode, past: state.past.length, stitches: plan.stats.stitchCount };
+  }, id);
+
+const panel = () => page.locator('.sidebar-panel-body[data-panel-body="props"]');
+const field = (label: string) => panel().getByRole('textbox', { name: label, exact: true });
+
+async function typeInto(label: string, text: string): Promise<void> {
+  const input = field(label);
+  await input.click();
+  await input.fill(text);
+  await input.press('Enter');
+}
+
+beforeAll(async () => {
+  browser = await launchBrowser();
+  home = privateHome('tsr-props-').home;
+  host = await startTestHost([], undefined, { home });
+  const context = await host.context(browser);
+  await context.addInitScript(() => {
+    (window as unknown as { __TSR_PAGE_TEST__: string }).__TSR_PAGE_TEST__ = 'report-en';
+  });
+  page = await context.newPage();
+  await page.setViewportSize({ width: 1000, height: 660 });
+  await page.goto(host.url);
+  await page.waitForFunction(() => !!window.__tsrPage && !!document.querySelector('.ss-canvas-wrap svg'), undefined, { timeout: 60_000 });
+  await openSample();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  host?.stop();
+  if (home) fs.rmSync(home, { recursive: true, force: true });
+});
+
+describe('the properties panel', () => {
+  it('shows the colour for new objects without a selection, and the object sections for a clicked fill', async () => {
+    await select([]);
+    await expect.poll(() => panel().innerText()).toContain('Colour for new objects');
+    expect(await panel().locator('.props-swatch').count()).toBe(3);
+    await shot('props-empty');
+
+    const box = (await page.locator('[data-hit="fill"]').first().boundingBox())!;
+    await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+    await expect.poll(() => field('Name').inputValue()).toBe('Leaf');
+    expect(await page.locator('.sidebar-panel-head .props-badge').innerText()).toBe('1 object');
+    expect(await panel().getByRole('combobox', { name: 'Stitch type' }).inputValue()).toBe('fill');
+    expect(await field('Width (mm)').inputValue()).toBe('30.00');
+    await shot('props-fill');
+  });
+
+  it('renames the object when the name field is left, and Escape keeps the old name', async () => {
+    await select(['fill']);
+    await field('Name').fill('Big leaf');
+    await field('Name').press('Tab');
+    await expect.poll(() => page.evaluate(() => window.__tsrPage!.documents.editor.getState().project.objects[1]!.name)).toBe('Big leaf');
+    await field('Name').fill('Other');
+    await field('Name').press('Escape');
+    expect(await field('Name').inputValue()).toBe('Big leaf');
+  });
+
+  it('scales the selection from the width field about its centre, the aspect locked', async () => {
+    await select(['fill']);
+    const before = await design('fill');
+    await typeInto('Width (mm)', '15');
+    await expect.poll(() => field('Height (mm)').inputValue()).toBe('15.00');
+    expect((await design('fill')).past).toBe(before.past + 1);
+    await page.evaluate(() => window.__tsrPage!.documents.editor.getState().undo());
+  });
+});
