@@ -112,4 +112,60 @@ describe('the properties panel', () => {
     expect((await design('fill')).past).toBe(before.past + 1);
     await page.evaluate(() => window.__tsrPage!.documents.editor.getState().undo());
   });
+
+  it('writes typed spacing and angle of a fill as one undo step each, and the plan’s stitches change', async () => {
+    await select(['fill']);
+    const start = await design('fill');
+    await typeInto('Row spacing (mm)', '0.5');
+    await expect.poll(async () => (await design('fill')).params.spacingMm).toBe(0.5);
+    const spaced = await design('fill');
+    expect(spaced.past).toBe(start.past + 1);
+    expect(spaced.stitches).toBeLessThan(start.stitches);
+
+    await typeInto('Angle (°)', '90');
+    await expect.poll(async () => (await design('fill')).params.angleDeg).toBe(90);
+    const turned = await design('fill');
+    expect(turned.past).toBe(spaced.past + 1);
+    expect(turned.stitches).not.toBe(spaced.stitches);
+    await shot('props-fill-edited');
+
+    await typeInto('Row spacing (mm)', '9');
+    await expect.poll(async () => (await design('fill')).params.spacingMm).toBe(3);
+    await page.evaluate(() => window.__tsrPage!.documents.editor.getState().undo());
+    expect((await design('fill')).params).toMatchObject({ spacingMm: 0.5, angleDeg: 90 });
+  });
+
+  it('edits only the field changed on every selected fill, and shows no mode fields for mixed modes', async () => {
+    await page.evaluate(() => {
+      const { editor } = window.__tsrPage!.documents;
+      const fill = editor.getState().project.objects.find((o) => o.id === 'fill')!;
+      const params = { ...fill.params, angleDeg: 20 } as typeof fill.params;
+      editor.getState().addObjects([{ ...fill, id: 'fill2', name: 'Second leaf', params }]);
+    });
+    await select(['fill', 'fill2']);
+    await expect.poll(() => page.locator('.sidebar-panel-head .props-badge').innerText()).toBe('2 objects');
+    expect(await field('Name').count()).toBe(0);
+    const before = await design('fill');
+    await typeInto('Row spacing (mm)', '0.3');
+    await expect.poll(async () => (await design('fill2')).params.spacingMm).toBe(0.3);
+    expect((await design('fill')).params).toMatchObject({ spacingMm: 0.3, angleDeg: 90 });
+    expect((await design('fill2')).params).toMatchObject({ spacingMm: 0.3, angleDeg: 20 });
+    expect((await design('fill')).past).toBe(before.past + 1);
+    await shot('props-two-fills');
+
+    await select(['fill', 'line']);
+    await expect.poll(() => panel().getByRole('combobox', { name: 'Stitch type' }).inputValue()).toBe('');
+    expect(await field('Row spacing (mm)').count()).toBe(0);
+  });
+
+  it('keeps the fill parameters through a switch to satin and back', async () => {
+    await select(['fill']);
+    const fill = (await design('fill')).params;
+    const mode = panel().getByRole('combobox', { name: 'Stitch type' });
+    await mode.selectOption('satin');
+    await expect.poll(async () => (await design('fill')).params.mode).toBe('satin');
+    expect((await design('fill')).byMode).toEqual({ fill });
+    await mode.selectOption('fill');
+    await expect.poll(async () => (await design('fill')).params).toEqual(fill);
+  });
 });

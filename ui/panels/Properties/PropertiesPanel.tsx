@@ -11,7 +11,7 @@ import { ArrangementsSection, PatternSection, TextPathSection } from './Generato
 import { StitchModeSection } from './StitchModeSection';
 import { SwatchRow } from './SwatchRow';
 import { TransformSection } from './TransformSection';
-import { MODE_SECTIONS } from './mode-sections';
+import { MODE_SECTIONS, MODE_SECTIONS_AFTER } from './mode-sections';
 import { editIdentity, isMark, selectedObjects, sharedGenerator, unlockedBounds } from './selection';
 import './properties.css';
 
@@ -78,7 +78,7 @@ function ObjectSections({ objects }: { objects: readonly DesignObject[] }) {
           <p className="hint">{translate('sidebar.noStitchTargets')}</p>
         </section>
       ) : (
-        <StitchModeSection objects={stitched} sections={MODE_SECTIONS} canPatch />
+        <StitchModeSection objects={stitched} sections={MODE_SECTIONS} after={MODE_SECTIONS_AFTER} canPatch />
       )}
       {pattern && !anyIth && <PatternSection id={pattern.id} spec={pattern.spec} />}
       {arrange && <ArrangementsSection objects={objects} />}

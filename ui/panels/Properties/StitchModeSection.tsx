@@ -28,6 +28,8 @@ export interface StitchModeSectionProps {
   readonly objects: readonly DesignObject[];
   readonly modes?: readonly StitchMode[];
   readonly sections: ModeSections;
+  /** Sections of their own that follow the mode section for a mode. */
+  readonly after?: ModeSections;
   /** Patches whole objects: mode switches keep the other modes' params, and the stop and trim rows show. */
   readonly canPatch: boolean;
   readonly trimRow?: TrimRow;
@@ -43,7 +45,7 @@ const modeLabel = (mode: StitchMode, redwork: boolean): string =>
   translate(mode === 'running' && redwork ? 'lines.mode.redwork' : (`mode.${mode}` as MessageKey));
 
 /** The stitch mode of the objects, the section of their common mode and what follows each object. */
-export function StitchModeSection({ objects, modes, sections, canPatch, trimRow = 'shown' }: StitchModeSectionProps) {
+export function StitchModeSection({ objects, modes, sections, after = {}, canPatch, trimRow = 'shown' }: StitchModeSectionProps) {
   const { editor, core } = useShellContext();
   const palette = useStore(editor, (s) => s.project.palette);
   const open = useSectionOpen('props.mode');
@@ -53,6 +55,7 @@ export function StitchModeSection({ objects, modes, sections, canPatch, trimRow 
   const anyOriginal = objects.some(hasOriginalStitches);
   const redwork = objects.every((o) => o.params.mode === 'running' && o.params.route === 'redwork');
   const Section = mode ? sections[mode] : undefined;
+  const After = mode && !allOriginal ? after[mode] : undefined;
   const singleIthOnly = mode === 'ith' && objects.length !== 1;
   const apply: ModeSectionProps['apply'] = (change) => applyParams(editor, objects, change);
 
@@ -74,6 +77,7 @@ export function StitchModeSection({ objects, modes, sections, canPatch, trimRow 
   const showTrim = canPatch && trimRow === 'shown' && mode !== null && mode !== 'none' && !objects.some((o) => o.params.mode === 'ith');
 
   return (
+    <>
     <section className="panel-section props-mode">
       <SectionHeading id="props.mode">{translate('props.mode')}</SectionHeading>
       {open && (
@@ -127,5 +131,7 @@ export function StitchModeSection({ objects, modes, sections, canPatch, trimRow 
         </>
       )}
     </section>
+    {After && <After objects={objects} apply={apply} canPatch={canPatch} />}
+    </>
   );
 }
