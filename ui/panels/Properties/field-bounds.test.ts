@@ -8,7 +8,7 @@ import { type Core, loadCoreFromBytes } from '../../engine/core';
 import { readCoreWasm } from '../../engine/testing';
 import type { StitchMode } from '../../model/stitch-params';
 import { overlapFraction, overlapMm } from './GradientControls';
-import { type FieldSpec, FILL_FIELDS, GRADIENT_OVERLAP_MM, POSITION_FIELDS, QUILT_FIELDS } from './field-specs';
+import { APPLIQUE_FIELDS, type FieldSpec, FILL_FIELDS, GRADIENT_OVERLAP_MM, POSITION_FIELDS, QUILT_FIELDS, RUNNING_FIELDS, SATIN_FIELDS } from './field-specs';
 import { mergeParams } from './panel-edits';
 
 let core: Core;
@@ -19,12 +19,21 @@ beforeAll(async () => {
 type Row = readonly [StitchMode, FieldSpec];
 const rows = (mode: StitchMode, fields: Readonly<Record<string, FieldSpec>>): Row[] => Object.values(fields).map((f) => [mode, f] as const);
 
-const PARAM_FIELDS: readonly Row[] = [...rows('fill', FILL_FIELDS), ...rows('quilt', QUILT_FIELDS)];
+const PARAM_FIELDS: readonly Row[] = [
+  ...rows('fill', FILL_FIELDS),
+  ...rows('quilt', QUILT_FIELDS),
+  ...rows('satin', SATIN_FIELDS),
+  ...rows('running', RUNNING_FIELDS),
+  ...rows('applique', APPLIQUE_FIELDS),
+];
+
+// Keys the record keeps only beside another: the gap belongs to redwork routes.
+const CONTEXT: Readonly<Record<string, Readonly<Record<string, unknown>>>> = { redworkGapMm: { route: 'redwork' } };
 
 describe('the mode sections’ number fields', () => {
   it.each(PARAM_FIELDS.map(([mode, f]) => [`${mode} ${f.key}`, mode, f] as const))('%s keeps both ends of its range', (_name, mode, field) => {
     for (const end of [field.min, field.max]) {
-      const written = mergeParams(core.defaultStitchParams(mode), { [field.key]: end });
+      const written = mergeParams(core.defaultStitchParams(mode), { ...CONTEXT[field.key], [field.key]: end });
       const stored = core.validateStitchParams(written, 'object 1') as unknown as Record<string, unknown>;
       expect(stored[field.key]).toBe(end);
     }

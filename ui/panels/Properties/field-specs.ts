@@ -50,3 +50,34 @@ export const POSITION_FIELDS = {
 
 /** The gradient's overlap slider runs linearly over this span. */
 export const GRADIENT_OVERLAP_MM = { min: 0.8, max: 3.4, unset: 1.7 } as const;
+
+export const RUNNING_FIELDS = {
+  stitchLength: spec('stitchLenMm', 'param.stitchLen', 1, 5, 0.1, 1),
+  dynamic: spec('dynamicStrength', 'param.runningDynamic', 0, 10, 1, 0),
+  redworkGap: spec('redworkGapMm', 'redwork.gap', 0, 1, 0.05, 2),
+  handStrength: spec('handStrength', 'param.handStrength', 0, 1, 0.1, 1),
+  styleWidth: spec('styleWidthMm', 'param.styleWidth', 0.8, 8, 0.1, 1),
+  chainWidth: spec('styleWidthMm', 'param.styleWidth', 0.3, 1.5, 0.1, 1),
+  stylePitch: spec('stylePitchMm', 'param.stylePitch', 0.2, 12, 0.1, 1),
+  ropeAdvance: spec('stylePitchMm', 'param.styleAdvance', 0.2, 0.5, 0.05, 2),
+} as const;
+
+export const APPLIQUE_FIELDS = {
+  placement: spec('placementStitchLenMm', 'param.placementLen', 1, 5, 0.1, 1),
+  tack: spec('tackStitchLenMm', 'param.tackLen', 1, 5, 0.1, 1),
+  coverWidth: spec('coverWidthMm', 'param.coverWidth', 1.5, 6, 0.1, 1),
+  coverSpacing: spec('coverSpacingMm', 'param.coverSpacing', 0.2, 1, 0.01, 2),
+  coverRunLength: spec('coverRunStitchLenMm', 'param.coverRunLen', 1, 5, 0.1, 1),
+} as const;
+
+export const SATIN_FIELDS = {
+  tilt: spec('tiltDeg', 'satin.tilt', -60, 60, 5, 0),
+  width: spec('widthMm', 'param.width', 1, 8, 0.1, 1),
+  foamWidth: spec('widthMm', 'param.width', 4, 7, 0.1, 1),
+  maxStitch: spec('maxStitchLenMm', 'param.satinMaxStitch', 0, 8, 0.1, 1),
+  spacing: spec('spacingMm', 'param.zigzagSpacing', 0.15, 1, 0.01, 2),
+  foamSpacing: spec('spacingMm', 'param.zigzagSpacing', 0.1, 0.15, 0.05, 2),
+} as const;
+
+/** Below this width a satin column is hard to sew cleanly. */
+export const NARROW_SATIN_MM = 1.5;
