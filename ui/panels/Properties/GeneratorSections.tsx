@@ -16,13 +16,13 @@ const num = (value: unknown, fallback: number) => (typeof value === 'number' && 
 export function TextPathSection({ id, spec }: { id: string; spec: Spec }) {
   const { editor, view } = useShellContext();
   const pending = useStore(view, (s) => s.pendingPathBind === id);
-  const open = useSectionOpen('props.textPath');
+  const open = useSectionOpen('props-text-path');
   const edit = (patch: Spec) => editor.getState().editGenerator(id, patch);
   const togglePick = () => view.getState().setPendingPathBind(pending ? null : id);
   const bound = typeof spec.pathId === 'string' && spec.pathId !== '';
   return (
     <section className="panel-section props-text-path">
-      <SectionHeading id="props.textPath">{translate('props.textPath.title')}</SectionHeading>
+      <SectionHeading id="props-text-path">{translate('props.textPath.title')}</SectionHeading>
       {open && bound && (
         <>
           <FieldRow label={translate('props.textPath.align')}>
@@ -70,7 +70,7 @@ export function PatternSection({ id, spec }: { id: string; spec: Spec }) {
   const { editor, view } = useShellContext();
   const pendingPath = useStore(view, (s) => s.pendingPathBind === id);
   const pendingPivot = useStore(view, (s) => s.pendingRadialPick !== null);
-  const open = useSectionOpen('props.pattern');
+  const open = useSectionOpen('props-pattern');
   const edit = (patch: Spec) => editor.getState().editGenerator(id, patch);
   const radial = spec.radial as { pivot?: { x: number; y: number } } | undefined;
   const parts = Array.isArray(spec.parts) ? (spec.parts as Spec[]) : [];
@@ -80,7 +80,7 @@ export function PatternSection({ id, spec }: { id: string; spec: Spec }) {
 
   return (
     <section className="panel-section props-pattern">
-      <SectionHeading id="props.pattern" info={radial ? translate('pattern.radial.countHint') : undefined}>
+      <SectionHeading id="props-pattern" info={radial ? translate('pattern.radial.countHint') : undefined}>
         {translate(radial ? 'pattern.radial.title' : 'props.pattern.title')}
       </SectionHeading>
       {open && (
@@ -167,11 +167,11 @@ export function ArrangementsSection({ objects }: { objects: readonly DesignObjec
   const { editor, view } = context;
   const pendingPivot = useStore(view, (s) => s.pendingRadialPick !== null);
   const pendingMotif = useStore(view, (s) => s.pendingPatternMotif !== null);
-  const open = useSectionOpen('props.arrange');
+  const open = useSectionOpen('props-arrange');
   const ids = objects.map((o) => o.id);
   return (
     <section className="panel-section props-arrange">
-      <SectionHeading id="props.arrange" info={translate('pattern.radial.makeHint')}>
+      <SectionHeading id="props-arrange" info={translate('pattern.radial.makeHint')}>
         {translate('props.pattern.makeTitle')}
       </SectionHeading>
       {open && (

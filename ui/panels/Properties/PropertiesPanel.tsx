@@ -3,7 +3,7 @@ import { useStore } from 'zustand';
 import { FieldRow } from '../../controls/FieldRow';
 import { InfoDot } from '../../controls/InfoDot';
 import { EditIdentityContext } from '../../controls/NumberField';
-import { SectionHeading } from '../../controls/SectionHeading';
+import { SectionHeading, useSectionOpen } from '../../controls/SectionHeading';
 import { formatInteger, translate } from '../../messages/i18n';
 import type { DesignObject } from '../../model/project';
 import { useShellContext } from '../../shell/shell-context';
@@ -35,10 +35,7 @@ export function PropertiesPanel() {
   if (objects.length === 0) {
     return (
       <div className="props-panel">
-        <section className="panel-section">
-          <SectionHeading id="props.nextColor">{translate('props.nextColor')}</SectionHeading>
-          <SwatchRow />
-        </section>
+        <ColorSection id="props-next-color" title={translate('props.nextColor')} />
       </div>
     );
   }
@@ -66,10 +63,7 @@ function ObjectSections({ objects }: { objects: readonly DesignObject[] }) {
     <div className="props-panel">
       {objects.length === 1 && <NameField object={objects[0]!} />}
       {!allMarks && (
-        <section className="panel-section">
-          <SectionHeading id="props.color">{translate('props.color')}</SectionHeading>
-          <SwatchRow />
-        </section>
+        <ColorSection id="props-color" title={translate('props.color')} />
       )}
       <TransformSection objects={objects} box={box} />
       {text && <TextPathSection id={text.id} spec={text.spec} />}
@@ -83,6 +77,16 @@ function ObjectSections({ objects }: { objects: readonly DesignObject[] }) {
       {pattern && !anyIth && <PatternSection id={pattern.id} spec={pattern.spec} />}
       {arrange && <ArrangementsSection objects={objects} />}
     </div>
+  );
+}
+
+function ColorSection({ id, title }: { id: string; title: string }) {
+  const open = useSectionOpen(id);
+  return (
+    <section className="panel-section">
+      <SectionHeading id={id}>{title}</SectionHeading>
+      {open && <SwatchRow />}
+    </section>
   );
 }
 

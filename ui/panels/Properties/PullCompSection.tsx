@@ -14,7 +14,7 @@ const presetLabel = (p: PullCompPreset) => (p.builtin ? translate(p.name as Mess
 /** How much wider than drawn the fill is stitched, with fabric presets to choose from and to save. */
 export function PullCompSection({ objects, apply }: Pick<ModeSectionProps, 'objects' | 'apply'>) {
   const { core } = useShellContext();
-  const open = useSectionOpen('props.pullComp');
+  const open = useSectionOpen('props-pull-comp');
   const [presets, setPresets] = useState(() => readPresets(pageStorage()));
   const [name, setName] = useState('');
   const first = objects[0]!.params as FillParams;
@@ -34,7 +34,7 @@ export function PullCompSection({ objects, apply }: Pick<ModeSectionProps, 'obje
 
   return (
     <section className="panel-section props-pullcomp">
-      <SectionHeading id="props.pullComp" info={translate('pullcomp.hint')}>
+      <SectionHeading id="props-pull-comp" info={translate('pullcomp.hint')}>
         {translate('param.pullComp')}
       </SectionHeading>
       {open && (

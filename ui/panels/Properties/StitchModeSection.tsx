@@ -48,7 +48,7 @@ const modeLabel = (mode: StitchMode, redwork: boolean): string =>
 export function StitchModeSection({ objects, modes, sections, after = {}, canPatch, trimRow = 'shown' }: StitchModeSectionProps) {
   const { editor, core } = useShellContext();
   const palette = useStore(editor, (s) => s.project.palette);
-  const open = useSectionOpen('props.mode');
+  const open = useSectionOpen('props-mode');
   const mode = commonMode(objects);
   const offered = (modes ?? offeredModes(objects)).filter((m) => m !== 'ith' || offeredModes(objects).includes('ith'));
   const allOriginal = objects.every(hasOriginalStitches);
@@ -79,7 +79,7 @@ export function StitchModeSection({ objects, modes, sections, after = {}, canPat
   return (
     <>
     <section className="panel-section props-mode">
-      <SectionHeading id="props.mode">{translate('props.mode')}</SectionHeading>
+      <SectionHeading id="props-mode">{translate('props.mode')}</SectionHeading>
       {open && (
         <>
           <FieldRow label={translate('props.mode')}>

@@ -17,7 +17,7 @@ const ANGLE = { min: -360, max: 360, step: 5, digits: 1 } as const;
 /** Size, place and turn of the selection, all about the box of its unlocked objects. */
 export function TransformSection({ objects, box }: { objects: readonly DesignObject[]; box: Bounds | null }) {
   const { editor } = useShellContext();
-  const open = useSectionOpen('props.transform');
+  const open = useSectionOpen('props-transform');
   const [aspect, setAspect] = useState<AspectLock>('locked');
   const allMarks = objects.every(isMark);
   const original = objects.some(hasOriginalStitches);
@@ -29,7 +29,7 @@ export function TransformSection({ objects, box }: { objects: readonly DesignObj
 
   return (
     <section className="panel-section props-transform">
-      <SectionHeading id="props.transform">{translate('props.transformTitle')}</SectionHeading>
+      <SectionHeading id="props-transform">{translate('props.transformTitle')}</SectionHeading>
       {open && (
         <>
           {original && <p className="hint">{translate('fonts.originalSizeOnly')}</p>}
