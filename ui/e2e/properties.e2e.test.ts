@@ -102,6 +102,8 @@ describe('the properties panel', () => {
     await field('Name').fill('Other');
     await field('Name').press('Escape');
     expect(await field('Name').inputValue()).toBe('Big leaf');
+    expect(await page.evaluate(() => document.activeElement?.getAttribute('aria-label'))).not.toBe('Name');
+    expect(await page.evaluate(() => window.__tsrPage!.documents.editor.getState().project.objects[1]!.name)).toBe('Big leaf');
   });
 
   it('scales the selection from the width field about its centre, the aspect locked', async () => {

@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useRef, useState } from 'react';
 import { useStore } from 'zustand';
 import { FieldRow } from '../../controls/FieldRow';
 import { InfoDot } from '../../controls/InfoDot';
@@ -94,9 +94,14 @@ function ColorSection({ id, title }: { id: string; title: string }) {
 function NameField({ object }: { object: DesignObject }) {
   const { editor } = useShellContext();
   const [draft, setDraft] = useState<string | null>(null);
+  const typed = useRef<string | null>(null);
+  const type = (text: string | null) => {
+    typed.current = text;
+    setDraft(text);
+  };
   const leave = () => {
-    const name = draft?.trim() ?? '';
-    setDraft(null);
+    const name = typed.current?.trim() ?? '';
+    type(null);
     if (name !== '' && name !== object.name) editor.getState().updateObject(object.id, { name });
   };
   return (
@@ -107,15 +112,14 @@ function NameField({ object }: { object: DesignObject }) {
           className="props-name"
           aria-label={translate('props.name')}
           value={draft ?? object.name}
-          onChange={(event) => setDraft(event.target.value)}
+          onChange={(event) => type(event.target.value)}
           onBlur={leave}
           onKeyDown={(event) => {
             if (event.key === 'Enter') event.currentTarget.blur();
             if (event.key === 'Escape') {
               event.stopPropagation();
-              setDraft(null);
-              // The blur that follows finds no draft and keeps the name.
-              requestAnimationFrame(() => event.currentTarget?.blur());
+              type(null);
+              event.currentTarget.blur();
             }
           }}
         />
