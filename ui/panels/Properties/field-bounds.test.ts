@@ -10,6 +10,9 @@ import type { StitchMode } from '../../model/stitch-params';
 import { overlapFraction, overlapMm } from './GradientControls';
 import { APPLIQUE_FIELDS, type FieldSpec, FILL_FIELDS, GRADIENT_OVERLAP_MM, POSITION_FIELDS, QUILT_FIELDS, RUNNING_FIELDS, SATIN_FIELDS } from './field-specs';
 import { mergeParams } from './panel-edits';
+import { TURN_FLAT } from '../../editor/store/testing';
+import { ITH_FIELDS } from './field-specs';
+import { fallbackOpening, openingPercent, ringLength } from './IthSection';
 
 let core: Core;
 beforeAll(async () => {
@@ -64,5 +67,30 @@ describe('the mode sections’ number fields', () => {
       for (const field of Object.values(POSITION_FIELDS)) setting[field.key] = field[end];
       expect(core.validatePositionCompensation(setting)).toEqual(setting);
     }
+  });
+
+  it.each([ITH_FIELDS.stitchLength, ITH_FIELDS.frontSeamOffset, ITH_FIELDS.allowance].map((f) => [f.key, f] as const))(
+    'in-the-hoop %s keeps both ends of its range',
+    (_key, field) => {
+      for (const end of [field.min, field.max]) {
+        const stored = core.validateIthParams(mergeParams(TURN_FLAT, { [field.key]: end })) as unknown as Record<string, unknown>;
+        expect(stored[field.key]).toBe(end);
+      }
+    },
+  );
+});
+
+describe('the openings of an in-the-hoop project', () => {
+  it('show their place in whole percent, 100 wrapping to the start', () => {
+    expect([openingPercent(0.625), openingPercent(0.999), openingPercent(1)]).toEqual([63, 0, 0]);
+  });
+
+  it('start late on the first ring, a quarter of it long and at most 30 mm', () => {
+    const square = [{ x: 0, y: 0 }, { x: 20, y: 0 }, { x: 20, y: 20 }, { x: 0, y: 20 }];
+    expect(ringLength(square)).toBe(80);
+    expect(fallbackOpening(80)).toEqual({ ring: 0, position: 0.625, lengthMm: 20, purpose: 'turn' });
+    expect(fallbackOpening(400).lengthMm).toBe(30);
+    const params = mergeParams(TURN_FLAT, { openings: [fallbackOpening(80)] });
+    expect((core.validateIthParams(params) as unknown as { openings: readonly unknown[] }).openings).toEqual([fallbackOpening(80)]);
   });
 });

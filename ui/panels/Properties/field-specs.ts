@@ -81,3 +81,14 @@ export const SATIN_FIELDS = {
 
 /** Below this width a satin column is hard to sew cleanly. */
 export const NARROW_SATIN_MM = 1.5;
+
+export const ITH_FIELDS = {
+  stitchLength: spec('stitchLenMm', 'param.stitchLen', 1, 5, 0.1, 1),
+  frontSeamOffset: spec('frontSeamOffsetMm', 'ith.frontSeamOffset', 0, 5, 0.1, 1),
+  allowance: spec('allowanceMm', 'ith.allowance', 0, 100, 0.5, 1),
+  openingPosition: spec('position', 'ith.opening.position', 0, 100, 1, 0),
+  /** The upper bound is the ring's length less 0.1 mm. */
+  openingLength: spec('lengthMm', 'ith.opening.length', 0.1, 100, 0.5, 1),
+  envelopeOverlap: spec('overlapMm', 'ith.envelope.overlap', 1, 100, 0.5, 1),
+  envelopeHem: spec('hemMm', 'ith.envelope.hem', 1, 50, 0.5, 1),
+} as const;

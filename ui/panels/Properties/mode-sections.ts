@@ -1,6 +1,7 @@
 // The parameter section of each stitch mode, as the stitch-mode section shows
 // it, and the sections of their own that follow it.
 import { FillSection } from './FillSection';
+import { IthSection } from './IthSection';
 import { AppliqueSection, ManualSection, RunningSection } from './LineSections';
 import { PullCompSection } from './PullCompSection';
 import { QuiltSection } from './QuiltSection';
@@ -12,6 +13,7 @@ export const MODE_SECTIONS: ModeSections = {
   satin: SatinSection,
   running: RunningSection,
   quilt: QuiltSection,
+  ith: IthSection,
   applique: AppliqueSection,
   manual: ManualSection,
 };
