@@ -1,9 +1,11 @@
 // The properties panel on the real page behind the test host: a dropped
 // project opens, a clicked fill shows its sections, typed spacing and angle
 // are one undo step each and change the stitches the plan counts, a
-// multi-selection edits only what the objects share, and switching the
-// stitch mode keeps the other modes' parameters. Screenshots go to
-// TSR_PROPS_SHOTS when it is set.
+// multi-selection edits only what the objects share, switching the stitch
+// mode keeps the other modes' parameters, registration marks and locked
+// objects offer only what applies to them, a gradient greys out the patterns
+// it cannot take, and the fabric presets are applied, deleted and saved.
+// Screenshots go to TSR_PROPS_SHOTS when it is set.
 import fs from 'node:fs';
 import path from 'node:path';
 import type { Browser, Page } from 'playwright-core';
@@ -169,5 +171,51 @@ describe('the properties panel', () => {
     expect((await design('fill')).byMode).toEqual({ fill });
     await mode.selectOption('fill');
     await expect.poll(async () => (await design('fill')).params).toEqual(fill);
+  });
+
+  it('shows registration marks without colour, size or stitch fields, and disables the box fields of locked objects', async () => {
+    await page.evaluate(() => {
+      const { editor, core } = window.__tsrPage!.documents;
+      editor.getState().addObjects([{ ...core.registrationMark({ x: 40, y: 40 }, 'c1'), id: 'mark' }]);
+    });
+    await select(['mark']);
+    await expect.poll(() => panel().innerText()).toContain('Registration marks have no stitch settings.');
+    expect(await panel().getByText('Thread colour').count()).toBe(0);
+    expect(await field('Width (mm)').count()).toBe(0);
+    expect(await field('Left edge (mm)').isEnabled()).toBe(true);
+
+    await page.evaluate(() => window.__tsrPage!.documents.editor.getState().updateObject('fill', { locked: true }));
+    await select(['fill']);
+    for (const label of ['Width (mm)', 'Height (mm)', 'Left edge (mm)', 'Top edge (mm)', 'Rotation (°)']) {
+      await expect.poll(() => field(label).isDisabled()).toBe(true);
+    }
+    await page.evaluate(() => window.__tsrPage!.documents.editor.getState().updateObject('fill', { locked: false }));
+  });
+
+  it('greys out the patterns a gradient cannot take while it is on', async () => {
+    await select(['fill']);
+    const gradient = panel().getByRole('switch', { name: 'Colour gradient' });
+    const disabled = () => panel().getByRole('combobox', { name: 'Fill pattern' }).locator('option:disabled').allInnerTexts();
+    await gradient.check();
+    await expect.poll(async () => (await design('fill')).params.gradient).toMatchObject({ colorId: 'c1', position: 0.5, width: 0.6 });
+    expect(await disabled()).toEqual(['Crosshatch', 'Contour', 'Satin rows', 'Chevron']);
+    await shot('props-gradient');
+    await gradient.uncheck();
+    await expect.poll(async () => (await design('fill')).params.gradient).toBeUndefined();
+    expect(await disabled()).toEqual([]);
+  });
+
+  it('applies, deletes and saves fabric presets of pull compensation', async () => {
+    await select(['fill']);
+    const chips = panel().locator('.props-pullcomp .props-chip');
+    await panel().getByRole('button', { name: 'Stretchy (0.3 mm + 3%)' }).click();
+    await expect.poll(async () => (await design('fill')).params).toMatchObject({ pullCompMm: 0.3, pullCompPct: 3 });
+    while ((await chips.count()) > 0) await chips.first().getByRole('button', { name: 'Delete preset' }).click();
+    expect(await panel().locator('.props-pullcomp').innerText()).toContain('No presets.');
+    await panel().getByRole('textbox', { name: 'Preset name' }).fill('Jersey');
+    await panel().getByRole('textbox', { name: 'Preset name' }).press('Enter');
+    expect(await chips.locator('.props-chip-apply').allInnerTexts()).toEqual(['Jersey']);
+    const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('hemforge.pullCompPresets') ?? 'null'));
+    expect(stored).toEqual([expect.objectContaining({ name: 'Jersey', mm: 0.3, pct: 3 })]);
   });
 });
