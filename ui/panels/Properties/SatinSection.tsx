@@ -5,6 +5,7 @@ import { maxSatinStitchMm } from '../../model/settings/settings-store';
 import type { DesignObject } from '../../model/project';
 import type { SatinParams, SatinUnderlay, WidthProfilePoint } from '../../model/stitch-params';
 import { useShellContext } from '../../shell/shell-context';
+import { underlayInfo } from './FillSection';
 import type { ModeSectionProps } from './StitchModeSection';
 import { NARROW_SATIN_MM, SATIN_FIELDS } from './field-specs';
 import type { ParamsChange } from './panel-edits';
@@ -74,11 +75,8 @@ export function SatinSection({ objects, apply }: ModeSectionProps) {
   const write = (change: ParamsChange) => apply((o) => normaliseSatin(o.params as SatinParams, change, core.clampSatinWidth));
   const tilt = first.tiltDeg ?? 0;
   const minWidth = profiled ? Math.min(...profile.map((p) => p.widthMm)) : first.widthMm;
-  const underlayText = [
-    translate('underlay.concept'),
-    translate(first.underlay === 'zigzag' || first.underlay === 'centerZigzag' ? (`underlay.satinHint.${first.underlay}` as MessageKey) : (`underlay.hint.${first.underlay}` as MessageKey)),
-    first.underlay !== 'none' ? translate('underlay.hiddenNote') : '',
-  ].filter(Boolean).join(' ');
+  const satinHint = first.underlay === 'zigzag' || first.underlay === 'centerZigzag';
+  const underlayText = underlayInfo(first.underlay, translate(`underlay.${satinHint ? 'satinHint' : 'hint'}.${first.underlay}` as MessageKey));
 
   return (
     <>
