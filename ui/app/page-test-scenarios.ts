@@ -7,6 +7,11 @@
 //   "edit":   then edits the tab of the file given on the command line and
 //             reports "autosaved" once that edit is in the session slot.
 //   "save":   then saves that tab to its file and reports "saving" and "saved".
+//   "props-<id>-<theme>[-mode]": then selects the object <id> ("none":
+//             nothing) of the tab of the file given on the command line, in
+//             the theme "dark" or "light", scrolls the properties panel to
+//             the stitch-mode section with "mode", and reports "selected",
+//             so that a script can photograph the panel.
 // A language code behind a hyphen ("edit-de") chooses the interface
 // language first, as the language choice of the settings does, so that the
 // next start shows it.
@@ -78,8 +83,25 @@ async function editOpenedTab(documents: WindowDocuments): Promise<void> {
   report('autosaved', { objects: editor.getState().project.objects.length });
 }
 
+async function selectInOpenedTab(documents: WindowDocuments, ids: readonly string[], theme: string, scroll: boolean): Promise<void> {
+  const { useAppearance } = await import('../host/appearance');
+  useAppearance.getState().setAppearance(theme === 'light' ? 'light' : 'dark');
+  const editor = documents.editor;
+  const tabId = await until(() => editor.getState().tabs.find((id) => {
+    const state = editor.getState();
+    return (id === state.activeTabId ? state.filePath : state.sessions[id]?.filePath) != null;
+  }), 'the opened file');
+  editor.getState().switchTab(tabId);
+  editor.getState().setSelection(ids);
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  if (scroll) document.querySelector('.props-mode')?.scrollIntoView({ block: 'start' });
+  report('selected', { selection: editor.getState().selection });
+}
+
 export async function runPageTest(named: string, restored: boolean): Promise<void> {
-  const [scenario, language] = named.split('-');
+  const parts = named.split('-');
+  const scenario = parts[0];
+  const language = parts.length > 1 ? parts[parts.length - 1] : undefined;
   if (isSupportedLocale(language)) setLocale(language);
   const documents = await documentSession();
   window.__tsrPage = { documents, failures: calcFailureStore, state: () => stateOf(documents, restored) };
@@ -90,6 +112,10 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
   report('ready', { ...stateOf(documents, restored) });
   try {
     if (scenario === 'edit' || scenario === 'save') await editOpenedTab(documents);
+    if (scenario === 'props') {
+      const [, id = 'none', theme = 'dark', place] = parts;
+      await selectInOpenedTab(documents, id === 'none' ? [] : [id], theme, place === 'mode');
+    }
     if (scenario === 'save') {
       report('saving');
       await documents.saves.saveFront('save');

@@ -3,6 +3,7 @@ import { useStore } from 'zustand';
 import { Icon, type IconName } from '../controls/icons';
 import { notAvailable } from '../editor/actions/not-available';
 import { type MessageKey, translate } from '../messages/i18n';
+import { PropertiesPanel, SelectionBadge } from '../panels/Properties/PropertiesPanel';
 import { useShellContext } from './shell-context';
 import {
   type SidebarPanel,
@@ -92,6 +93,7 @@ export function Sidebar() {
         <section className="sidebar-panel" aria-label={panelLabel(shown)}>
           <header className="sidebar-panel-head">
             <h2>{panelLabel(shown)}</h2>
+            {shown === 'props' && <SelectionBadge />}
             <button
               type="button"
               className="sidebar-detach"
@@ -104,7 +106,9 @@ export function Sidebar() {
             </button>
           </header>
           {/* Each panel's own content fills this body. */}
-          <div className="sidebar-panel-body" data-panel-body={shown} />
+          <div className="sidebar-panel-body" data-panel-body={shown}>
+            {shown === 'props' && <PropertiesPanel />}
+          </div>
         </section>
       )}
       <nav className="sidebar-rail" aria-label={translate('sidebar.railAria')}>

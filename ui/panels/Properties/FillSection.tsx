@@ -1,0 +1,156 @@
+import { useState } from 'react';
+import { useStore } from 'zustand';
+import { FieldRow } from '../../controls/FieldRow';
+import { SwitchField } from '../../controls/Switch';
+import { type MessageKey, translate } from '../../messages/i18n';
+import { maxSatinStitchMm } from '../../model/settings/settings-store';
+import type { DesignObject } from '../../model/project';
+import type { FillParams, FillPattern, FillUnderlay } from '../../model/stitch-params';
+import { useShellContext } from '../../shell/shell-context';
+import { AngleLinesEditor } from './AngleLinesEditor';
+import { GradientControls } from './GradientControls';
+import type { ModeSectionProps } from './StitchModeSection';
+import { DEFAULT_LANE_ANGLE, FALLBACK_SATIN_SPLIT_MM, FILL_FIELDS } from './field-specs';
+import { AngleDial, DenseSpacingField, SpecField } from './section-controls';
+
+const PATTERNS: readonly FillPattern[] = ['standard', 'brick', 'diagonal', 'random', 'lanes', 'wave', 'tile', 'crosshatch', 'contour', 'satin', 'meander', 'chevron'];
+/** Patterns kept only for designs that already use them. */
+const RETIRED_PATTERNS: ReadonlySet<FillPattern> = new Set(['diagonal', 'wave']);
+/** Patterns that cannot carry a two-colour gradient. */
+export const NO_GRADIENT_PATTERNS: ReadonlySet<FillPattern> = new Set(['crosshatch', 'contour', 'satin', 'chevron']);
+const GUIDED_PATTERNS: ReadonlySet<FillPattern> = new Set(['standard', 'brick', 'diagonal']);
+const ANGLE_LINE_PATTERNS: ReadonlySet<FillPattern> = new Set(['standard', 'satin']);
+const UNDERLAYS: readonly FillUnderlay[] = ['none', 'centerWalk', 'edgeRun', 'zigzag', 'centerZigzag', 'grid'];
+
+const PATTERN_HINTS: Partial<Record<FillPattern, MessageKey>> = {
+  meander: 'fill.meanderHint',
+  chevron: 'fill.chevronHint',
+  random: 'fill.randomHint',
+  lanes: 'fill.laneAngleHint',
+  crosshatch: 'fill.crosshatchHint',
+  satin: 'fill.satinHint',
+};
+
+/** The patterns the select lists for a fill: the retired ones only while the object has them. */
+export function listedPatterns(current: FillPattern): FillPattern[] {
+  return PATTERNS.filter((p) => !RETIRED_PATTERNS.has(p) || p === current);
+}
+
+export function underlayInfo(kind: string, hint: string): string {
+  return [translate('underlay.concept'), hint, kind !== 'none' ? translate('underlay.hiddenNote') : ''].filter(Boolean).join(' ');
+}
+
+/** The upper bound of the satin-row split: the longest satin stitch of the settings. */
+export function satinSplitMax(setting: number): number {
+  return setting > 0 ? setting : FALLBACK_SATIN_SPLIT_MM;
+}
+
+/** Pattern, angle, spacing, length, guide, angle lines, extras, underlay and gradient of fill objects. */
+export function FillSection({ objects, apply, canPatch }: ModeSectionProps) {
+  const { editor } = useShellContext();
+  const compensating = useStore(editor, (s) => s.project.positionCompensation?.enabled === true);
+  const [liveAngle, setLiveAngle] = useState<number | null>(null);
+  const first = objects[0]!.params as FillParams;
+  const pattern = first.pattern ?? 'standard';
+  const gradient = objects.some((o) => (o.params as FillParams).gradient !== undefined);
+  const single = objects.length === 1;
+  const guided = first.guidePathId !== undefined || first.guideCurve !== undefined;
+  const hint = PATTERN_HINTS[pattern];
+  const maxSplit = satinSplitMax(maxSatinStitchMm());
+
+  return (
+    <>
+      <FieldRow label={translate('fill.patternLabel')}>
+        <select aria-label={translate('fill.patternLabel')} value={pattern} onChange={(event) => apply({ pattern: event.target.value })}>
+          {listedPatterns(pattern).map((p) => (
+            <option key={p} value={p} disabled={gradient && NO_GRADIENT_PATTERNS.has(p)}>
+              {translate(`fill.pattern.${p}` as MessageKey)}
+            </option>
+          ))}
+        </select>
+      </FieldRow>
+      {gradient && <p className="hint">{translate('fill.gradientPatternsHint')}</p>}
+      {hint && <p className="hint">{translate(hint)}</p>}
+      {pattern === 'contour' ? (
+        <p className="hint">{translate('fill.contourHint')}</p>
+      ) : (
+        !(guided && single) && (
+          <div className="props-angle">
+            <SpecField spec={FILL_FIELDS.angle} value={liveAngle ?? first.angleDeg} onCommit={(deg) => apply({ angleDeg: deg })} />
+            <AngleDial value={first.angleDeg} onLive={setLiveAngle} onCommit={(deg) => apply({ angleDeg: deg })} />
+          </div>
+        )
+      )}
+      <DenseSpacingField spec={FILL_FIELDS.spacing} value={first.spacingMm} onCommit={(mm) => apply({ spacingMm: mm })} />
+      {pattern !== 'meander' && (
+        <SpecField
+          spec={FILL_FIELDS.stitchLength}
+          value={first.maxStitchLenMm}
+          info={compensating ? translate('position.fillLengthHelp') : undefined}
+          onCommit={(mm) => apply({ maxStitchLenMm: mm })}
+        />
+      )}
+      {canPatch && (GUIDED_PATTERNS.has(pattern) || guided) && <GuideRow objects={objects} apply={apply} />}
+      {ANGLE_LINE_PATTERNS.has(pattern) && !guided && <AngleLinesEditor objects={objects} apply={apply} />}
+      {pattern === 'lanes' && (
+        <SpecField spec={FILL_FIELDS.laneAngle} value={first.patternAngleDeg ?? DEFAULT_LANE_ANGLE} onCommit={(deg) => apply({ patternAngleDeg: deg })} />
+      )}
+      {pattern === 'satin' && (
+        <SpecField spec={FILL_FIELDS.satinSplit} max={maxSplit} value={Math.min(first.satinSplitMm ?? 0, maxSplit)} onCommit={(mm) => apply({ satinSplitMm: mm })} />
+      )}
+      <SwitchField label={translate('fill.coverThin')} info={translate('fill.coverThinHint')} checked={first.coverThin === true} onChange={(on) => apply({ coverThin: on ? true : undefined })} />
+      <SwitchField label={translate('fill.edgeContour')} info={translate('fill.edgeContourHint')} checked={first.edgeContour === true} onChange={(on) => apply({ edgeContour: on })} />
+      <FieldRow label={translate('param.underlay')} info={underlayInfo(first.underlay, translate(`underlay.hint.${first.underlay}` as MessageKey))}>
+        <select aria-label={translate('param.underlay')} value={first.underlay} onChange={(event) => apply({ underlay: event.target.value })}>
+          {UNDERLAYS.map((u) => (
+            <option key={u} value={u}>
+              {translate(`underlay.${u}` as MessageKey)}
+            </option>
+          ))}
+        </select>
+      </FieldRow>
+      <GradientControls objects={objects} apply={apply} />
+    </>
+  );
+}
+
+/** The curve the rows follow: picked on the canvas for one object, or removed. */
+function GuideRow({ objects, apply }: { objects: readonly DesignObject[]; apply: ModeSectionProps['apply'] }) {
+  const { editor, view } = useShellContext();
+  const project = useStore(editor, (s) => s.project);
+  const first = objects[0]!;
+  const params = first.params as FillParams;
+  const picking = useStore(view, (s) => s.pendingFillGuide === first.id);
+  const guided = params.guidePathId !== undefined || params.guideCurve !== undefined;
+  const single = objects.length === 1;
+  const guide = params.guidePathId ? project.objects.find((o) => o.id === params.guidePathId) : undefined;
+  return (
+    <>
+      <FieldRow label={translate('fillGuide.rowLabel')} info={translate('fillGuide.hint')}>
+        <span className="props-button-row">
+          <button type="button" className="btn" aria-pressed={picking} disabled={!single} onClick={() => view.getState().setPendingFillGuide(picking ? null : first.id)}>
+            {translate(guided ? 'fillGuide.rebind' : 'fillGuide.bind')}
+          </button>
+          {guided && (
+            <button type="button" className="btn" onClick={() => editor.getState().unbindFillGuide(first.id)}>
+              {translate('fillGuide.unbind')}
+            </button>
+          )}
+        </span>
+      </FieldRow>
+      {picking && <p className="hint">{translate('fillGuide.picking')}</p>}
+      {!single && <p className="hint">{translate('fillGuide.singleOnly')}</p>}
+      {guided && (
+        <>
+          <FieldRow label={translate('fillGuide.rowsLabel')} info={translate('fillGuide.rowsHint')}>
+            <select aria-label={translate('fillGuide.rowsLabel')} value={params.guideMode ?? 'along'} onChange={(event) => apply({ guideMode: event.target.value === 'across' ? 'across' : undefined })}>
+              <option value="along">{translate('fillGuide.rows.along')}</option>
+              <option value="across">{translate('fillGuide.rows.across')}</option>
+            </select>
+          </FieldRow>
+          <p className="hint">{guide ? translate('fillGuide.bound', { name: guide.name }) : translate('fillGuide.frozen')}</p>
+        </>
+      )}
+    </>
+  );
+}

@@ -1,0 +1,159 @@
+import { useMemo } from 'react';
+import { useStore } from 'zustand';
+import { FieldRow } from '../../controls/FieldRow';
+import { type MessageKey, translate } from '../../messages/i18n';
+import type { IthEnvelope, IthOpening, IthParams } from '../../model/stitch-params';
+import { useShellContext } from '../../shell/shell-context';
+import type { ModeSectionProps } from './StitchModeSection';
+import { ITH_FIELDS } from './field-specs';
+import { SpecField } from './section-controls';
+
+/** The project types the panel can set up; any other kind is shown but not offered. */
+export const ITH_KINDS = ['turn-flat', 'turn-filled', 'raw-edge', 'envelope'] as const;
+/** An opening stays this far from covering its whole ring. */
+const OPENING_MARGIN_MM = 0.1;
+
+/** An opening's place as the field shows it: whole percent, where 100 is the start again. */
+export function openingPercent(position: number): number {
+  return Math.round(position * 100) % 100;
+}
+
+/** The opening added when there is none to derive: late on the first ring, a quarter of it long at most 30 mm. */
+export function fallbackOpening(ringLengthMm: number): IthOpening {
+  return { ring: 0, position: 0.625, lengthMm: Math.min(30, ringLengthMm / 4), purpose: 'turn' };
+}
+
+/** The length around a closed ring of points. */
+export function ringLength(points: readonly { x: number; y: number }[]): number {
+  let length = 0;
+  points.forEach((p, i) => {
+    const q = points[(i + 1) % points.length]!;
+    length += Math.hypot(q.x - p.x, q.y - p.y);
+  });
+  return length;
+}
+
+/** The in-the-hoop project of one object: its type, the joining seam, the openings, the motifs and the workflow check. */
+export function IthSection({ objects, apply }: ModeSectionProps) {
+  const { core, editor } = useShellContext();
+  const project = useStore(editor, (s) => s.project);
+  const object = objects[0]!;
+  const params = object.params as IthParams;
+  const known = (ITH_KINDS as readonly string[]).includes(params.kind);
+  const ringLengths = useMemo(
+    () => core.flattenPath(object.path, 0.2).map((line) => ringLength(line.points)),
+    [core, object.path],
+  );
+  const expansion = useMemo(() => {
+    try {
+      return core.expandIthProject(project);
+    } catch {
+      return null;
+    }
+  }, [core, project]);
+  const motifs = expansion ? Object.values(expansion.owners).filter((owner) => owner === object.id).length : 0;
+  const issue = expansion?.issues.find((i) => i.objectId === object.id);
+
+  const kindSelect = (
+    <FieldRow label={translate('ith.kind')} info={translate('ith.help.kind')}>
+      <select aria-label={translate('ith.kind')} value={params.kind} onChange={(event) => apply({ kind: event.target.value })}>
+        {!known && (
+          <option value={params.kind} disabled>
+            {translate(`ith.kind.${params.kind}` as MessageKey)}
+          </option>
+        )}
+        {ITH_KINDS.map((kind) => (
+          <option key={kind} value={kind} disabled={!known}>
+            {translate(`ith.kind.${kind}` as MessageKey)}
+          </option>
+        ))}
+      </select>
+    </FieldRow>
+  );
+  if (!known) {
+    return (
+      <>
+        {kindSelect}
+        <p className="hint props-error" role="alert">
+          {translate('ith.error.unavailable')}
+        </p>
+      </>
+    );
+  }
+  const setOpenings = (openings: readonly IthOpening[]) => apply({ openings });
+  const changeOpening = (index: number, patch: Partial<IthOpening>) => setOpenings(params.openings.map((o, i) => (i === index ? { ...o, ...patch } : o)));
+
+  return (
+    <>
+      {kindSelect}
+      <span className="props-subhead">{translate('ith.seam')}</span>
+      <p className="hint">{translate('ith.help.effects')}</p>
+      <SpecField spec={ITH_FIELDS.stitchLength} info={translate('ith.help.stitchLen')} value={params.stitchLenMm} onCommit={(mm) => apply({ stitchLenMm: mm })} />
+      <FieldRow label={translate('ith.passes')} info={translate('ith.help.passes')}>
+        <select aria-label={translate('ith.passes')} value={params.passes} onChange={(event) => apply({ passes: Number(event.target.value) })}>
+          <option value={1}>{translate('ith.passes.one')}</option>
+          <option value={2}>{translate('ith.passes.two')}</option>
+        </select>
+      </FieldRow>
+      <SpecField spec={ITH_FIELDS.frontSeamOffset} info={translate('ith.help.frontSeamOffset')} value={params.frontSeamOffsetMm} onCommit={(mm) => apply({ frontSeamOffsetMm: mm })} />
+      <SpecField spec={ITH_FIELDS.allowance} info={translate('ith.help.allowance')} value={params.allowanceMm} onCommit={(mm) => apply({ allowanceMm: mm })} />
+      <p className="hint">{translate(params.kind === 'envelope' ? 'ith.cut.envelope' : 'ith.cut.hint')}</p>
+      {params.kind === 'envelope' ? (
+        <EnvelopeFields envelope={params.envelope} apply={apply} />
+      ) : (
+        <>
+          <span className="props-subhead">{translate('ith.openings')}</span>
+          {params.openings.length === 0 && params.kind !== 'raw-edge' && <p className="hint">{translate('ith.noOpening')}</p>}
+          {params.openings.map((opening, i) => {
+            const ring = ringLengths[opening.ring] ?? 0;
+            return (
+              <div key={i} className="props-opening">
+                <SpecField
+                  spec={ITH_FIELDS.openingPosition}
+                  info={translate('ith.help.opening.position')}
+                  value={openingPercent(opening.position)}
+                  onCommit={(pct) => changeOpening(i, { position: (pct % 100) / 100 })}
+                />
+                <SpecField
+                  spec={ITH_FIELDS.openingLength}
+                  info={translate('ith.help.opening.length')}
+                  max={Math.max(ITH_FIELDS.openingLength.min, ring - OPENING_MARGIN_MM)}
+                  value={opening.lengthMm}
+                  onCommit={(mm) => changeOpening(i, { lengthMm: mm })}
+                />
+                <button type="button" className="btn" onClick={() => setOpenings(params.openings.filter((_, j) => j !== i))}>
+                  {translate('ith.opening.remove')}
+                </button>
+              </div>
+            );
+          })}
+          <button type="button" className="btn" disabled={ringLengths.length === 0} onClick={() => setOpenings([...params.openings, fallbackOpening(ringLengths[0] ?? 0)])}>
+            {translate('ith.opening.add')}
+          </button>
+          <p className="hint">{translate('ith.opening.hint')}</p>
+        </>
+      )}
+      <span className="props-subhead">{translate('ith.motifs')}</span>
+      <p className="hint">{translate('ith.motifs.automatic')}</p>
+      <p className="hint">{motifs === 0 ? translate('ith.motifs.empty') : motifs === 1 ? translate('ith.motifs.one') : translate('ith.motifs.count', { n: motifs })}</p>
+      {issue && (
+        <p className="hint props-error" role="alert">
+          {translate(issue.messageKey as MessageKey) || translate('ith.error.workflow')}
+        </p>
+      )}
+    </>
+  );
+}
+
+/** The overlap and hem of an envelope's back panels. */
+function EnvelopeFields({ envelope, apply }: { envelope: IthEnvelope | undefined; apply: ModeSectionProps['apply'] }) {
+  if (!envelope) return <p className="hint">{translate('ith.envelope.hint')}</p>;
+  return (
+    <>
+      <span className="props-subhead">{translate('ith.kind.envelope')}</span>
+      <SpecField spec={ITH_FIELDS.envelopeOverlap} info={translate('ith.help.envelope.overlap')} value={envelope.overlapMm} onCommit={(mm) => apply({ envelope: { ...envelope, overlapMm: mm } })} />
+      <SpecField spec={ITH_FIELDS.envelopeHem} info={translate('ith.help.envelope.hem')} value={envelope.hemMm} onCommit={(mm) => apply({ envelope: { ...envelope, hemMm: mm } })} />
+      <p className="hint">{translate('ith.envelope.hint')}</p>
+    </>
+  );
+}
