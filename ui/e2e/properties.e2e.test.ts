@@ -205,6 +205,30 @@ describe('the properties panel', () => {
     expect(await disabled()).toEqual([]);
   });
 
+  it('suggests a guide from a slender fill and says why a square gives none', async () => {
+    await select(['fill']);
+    const suggest = panel().getByRole('button', { name: 'Suggest a guide' });
+    await suggest.click();
+    await expect.poll(() => panel().locator('.props-warning').allInnerTexts()).toEqual([expect.stringMatching(/too small|no clear direction/)]);
+    await page.evaluate(() => {
+      const { editor } = window.__tsrPage!.documents;
+      const bar = [[-30, -3], [30, -3], [30, 3], [-30, 3]].map(([x, y]) => ({ p: { x: x!, y: y! }, hIn: null, hOut: null, smooth: false }));
+      editor.getState().setObjectPath('fill', { subpaths: [{ closed: true, anchors: bar }] });
+    });
+    await suggest.click();
+    await expect.poll(async () => (await design('fill')).params.guideDerived).toBe(true);
+    const guide = await page.evaluate(() => {
+      const { project } = window.__tsrPage!.documents.editor.getState();
+      const id = (project.objects.find((o) => o.id === 'fill')!.params as { guidePathId?: string }).guidePathId;
+      const object = project.objects.find((o) => o.id === id)!;
+      return { mode: object.params.mode, open: !object.path.subpaths[0]!.closed };
+    });
+    expect(guide).toEqual({ mode: 'none', open: true });
+    await expect.poll(() => panel().locator('.props-warning').count()).toBe(0);
+    await page.evaluate(() => window.__tsrPage!.documents.editor.getState().undo());
+    await page.evaluate(() => window.__tsrPage!.documents.editor.getState().undo());
+  });
+
   it('applies, deletes and saves fabric presets of pull compensation', async () => {
     await select(['fill']);
     const chips = panel().locator('.props-pullcomp .props-chip');

@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useMemo, useState } from 'react';
 import { useStore } from 'zustand';
 import { FieldRow } from '../../controls/FieldRow';
 import { SwitchField } from '../../controls/Switch';
@@ -7,6 +7,7 @@ import { maxSatinStitchMm } from '../../model/settings/settings-store';
 import type { DesignObject } from '../../model/project';
 import type { FillParams, FillPattern, FillUnderlay } from '../../model/stitch-params';
 import { useShellContext } from '../../shell/shell-context';
+import { randomUuid } from '../../host/page-helpers';
 import { AngleLinesEditor } from './AngleLinesEditor';
 import { GradientControls } from './GradientControls';
 import type { ModeSectionProps } from './StitchModeSection';
@@ -149,8 +150,55 @@ function GuideRow({ objects, apply }: { objects: readonly DesignObject[]; apply:
             </select>
           </FieldRow>
           <p className="hint">{guide ? translate('fillGuide.bound', { name: guide.name }) : translate('fillGuide.frozen')}</p>
+          {guide && <GuideFitWarning outline={first} guide={guide} />}
         </>
       )}
+      {single && <GuideFromShape fill={first} />}
     </>
   );
+}
+
+/** A guide curve laid along the middle of the shape, added and bound; or why the shape gives none. */
+function GuideFromShape({ fill }: { fill: DesignObject }) {
+  const { core, editor } = useShellContext();
+  const [refusal, setRefusal] = useState<{ path: DesignObject['path']; reason: string } | null>(null);
+  const suggest = () => {
+    const derived = core.guideCurveFromShape(fill.path);
+    if (!derived.ok) return setRefusal({ path: fill.path, reason: derived.reason });
+    setRefusal(null);
+    const guide: DesignObject = {
+      id: randomUuid(),
+      name: translate('fillGuide.curveName', { name: fill.name }),
+      path: derived.path,
+      colorId: fill.colorId,
+      params: { mode: 'none' },
+      visible: true,
+      locked: false,
+    };
+    editor.getState().addFillGuideCurve(fill.id, guide);
+  };
+  return (
+    <>
+      <FieldRow label={translate('fillGuide.fromShapeLabel')} info={translate('fillGuide.fromShapeHint')}>
+        <button type="button" className="btn" onClick={suggest}>
+          {translate('fillGuide.fromShape')}
+        </button>
+      </FieldRow>
+      {refusal?.path === fill.path && <p className="hint props-warning">{translate(`fillGuide.refuse.${refusal.reason}` as MessageKey)}</p>}
+    </>
+  );
+}
+
+/** What keeps the bound guide from leading the rows well, checked against the shape. */
+function GuideFitWarning({ outline, guide }: { outline: DesignObject; guide: DesignObject }) {
+  const { core } = useShellContext();
+  const report = useMemo(() => core.guideFitCheck(outline.path, guide.path), [core, outline.path, guide.path]);
+  if (!report) return null;
+  let text: string | null = null;
+  if (report.kind === 'closed') text = translate('fillGuide.errClosed');
+  else if (report.kind === 'tooShort') text = translate('fillGuide.errShort');
+  else if (report.kind === 'corner') text = translate('fillGuide.errCorner', { deg: Math.round(report.angleDeg) });
+  // The rows reach past the bend's centre only where the area is wider than the bend's radius.
+  else if (report.kind === 'tight' && report.radiusMm < report.reachMm) text = translate('fillGuide.errTight', { r: report.radiusMm.toFixed(1), d: report.reachMm.toFixed(1) });
+  return text ? <p className="hint props-warning">{text}</p> : null;
 }
