@@ -20,6 +20,7 @@ list(APPEND TSR_CORE_SOURCES
   plan/route_optimizer.cpp
   plan/internal/order_repair.cpp
   plan/free_end_index.cpp
+  plan/run_caches.cpp
   plan/heat_cells.cpp
   plan/multi_hoop.cpp
 )
@@ -39,6 +40,7 @@ list(APPEND TSR_CORE_TESTS
   plan/design_checks_test.cpp
   plan/order_optimizer_test.cpp
   plan/free_end_index_test.cpp
+  plan/run_caches_test.cpp
   plan/heat_cells_test.cpp
   plan/multi_hoop_test.cpp
 )
