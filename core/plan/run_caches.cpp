@@ -1,8 +1,10 @@
 #include "plan/run_caches.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 #include "common/cache_registry.h"
 #include "common/js_number.h"
@@ -92,12 +94,27 @@ bool keyedExactly(const ObjectView& object) {
   return running && running->route == model::RunningRoute::kRedwork;
 }
 
+constexpr std::uint64_t kFnvOffset = 14695981039346656037ull;
+constexpr std::uint64_t kFnvPrime = 1099511628211ull;
+
+std::uint64_t mixed(std::uint64_t hash, std::string_view text) {
+  for (unsigned char c : text) hash = (hash ^ c) * kFnvPrime;
+  return hash;
+}
+
+std::uint64_t mixed(std::uint64_t hash, std::uint64_t value) {
+  for (int shift = 0; shift < 64; shift += 8) hash = (hash ^ ((value >> shift) & 0xff)) * kFnvPrime;
+  return hash;
+}
+
 // What the key of an object owes its record alone: kept per view, since a
 // view is made once per record.
 struct ObjectKeyParts {
   std::string path;    // run path key, or the exact one
   std::string params;  // the parameters as JSON
   std::string pose;    // a pattern copy's generator and pose, else "-"
+  // The object as a later cover of a fill: the hash of its cover signature.
+  std::uint64_t cover = 0;
 };
 
 const ObjectKeyParts& keyPartsOf(const ObjectView& object) {
@@ -111,7 +128,21 @@ const ObjectKeyParts& keyPartsOf(const ObjectView& object) {
   const Json& raw = object.raw();
   const auto pose = raw.is_object() ? raw.find("patternPose") : raw.end();
   made.pose = pose == raw.end() ? "-" : object.genId() + "/" + toJsonText(*pose);
+  made.cover = mixed(kFnvOffset, fill::coverSignature(model::ObjectViews(&view, 1)));
   return parts.emplace(view) = std::move(made);
+}
+
+// The later objects a fill reads, as one hash of their cover signatures:
+// every later satin counts for every fill, so the signature text of a
+// large design would grow with the square of its objects.
+std::string laterCoverSignature(const ObjectView& fill, model::ObjectViews later) {
+  const std::vector<model::ObjectViewRef> hiding = travelHidingObjects(fill, later);
+  if (hiding.empty()) return "-";
+  std::uint64_t hash = kFnvOffset;
+  for (const model::ObjectViewRef& other : hiding) hash = mixed(hash, keyPartsOf(*other).cover);
+  char text[40];
+  std::snprintf(text, sizeof text, "%zu:%016llx", hiding.size(), static_cast<unsigned long long>(hash));
+  return text;
 }
 
 void appendSettings(std::string& out, const SettingsSnapshot& settings) {
@@ -248,8 +279,18 @@ std::string objectCacheKey(const ObjectView& object, const SettingsSnapshot& set
 
 std::string itemsMemoKey(const ObjectView& object, const ObjectPlanContext& context,
                          const std::optional<PlanningHints>& hints) {
+  // A fill reads the later objects that may hide its travel (the cover-thin
+  // road reads the same ones): their signature stands for both. Worked out
+  // first, since it reads the key parts of other objects, and the parts of
+  // this one are read by reference below.
+  const std::string later = object.mode() == StitchMode::kFill && !context.laterObjects.empty()
+                                ? laterCoverSignature(object, context.laterObjects)
+                                : "-";
   const ObjectKeyParts& parts = keyPartsOf(object);
-  std::string key = object.id();
+  constexpr std::size_t kHintsText = 160;
+  std::string key;
+  key.reserve(object.id().size() + parts.path.size() + parts.params.size() + later.size() * 2 + kHintsText);
+  key += object.id();
   key += "\n-\n";
   key += parts.path;
   key += '\n';
@@ -270,11 +311,6 @@ std::string itemsMemoKey(const ObjectView& object, const ObjectPlanContext& cont
   key += '\n';
   key += hints && hints->previousTrimAfter ? trimAfterName(*hints->previousTrimAfter) : "-";
   key += '\n';
-  // A fill reads the later objects that may hide its travel (the cover-thin
-  // road reads the same ones): their signature stands for both.
-  const std::string later = object.mode() == StitchMode::kFill && !context.laterObjects.empty()
-                                ? fill::coverSignature(travelHidingObjects(object, context.laterObjects))
-                                : "-";
   const model::FillParams* fill = object.params().as<model::FillParams>();
   key += fill && fill->coverThin ? later : "-";
   key += '\n';
