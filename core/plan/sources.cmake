@@ -44,4 +44,4 @@ list(APPEND TSR_CORE_TESTS
   plan/heat_cells_test.cpp
   plan/multi_hoop_test.cpp
 )
-list(APPEND TSR_CORE_BENCHES bench/compile_bench.cpp bench/plan_checks_bench.cpp)
+list(APPEND TSR_CORE_BENCHES bench/compile_bench.cpp bench/plan_checks_bench.cpp bench/run_cache_bench.cpp)
