@@ -108,7 +108,7 @@ Json fillDesign(int objects, int colours) {
               {"image", nullptr}};
 }
 
-// Whole compiles of the design with tie stitches, with the command count,
+// Whole cold compiles of the design with tie stitches, with the command count,
 // the heap peak and the counters of the caches named.
 void compileEachIteration(benchmark::State& state, const Json& design,
                           std::initializer_list<std::string_view> caches = {}) {
@@ -117,6 +117,11 @@ void compileEachIteration(benchmark::State& state, const Json& design,
   bench::resetPeakBytes();
   bench::resetCacheCounters();
   for (auto _ : state) {
+    // Cold: the run caches would otherwise hand every later iteration the
+    // first one's items (run_cache_bench.cpp measures that).
+    state.PauseTiming();
+    CacheRegistry::current().clearAll();
+    state.ResumeTiming();
     auto plan = compileProjectPlan(design, options, {});
     if (plan.isError()) state.SkipWithError(plan.error().message.c_str());
     else commands = plan.value()->stitches.size();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bench/support/peak_memory.h"
+#include "common/cache_registry.h"
 #include "model/project_view.h"
 #include "plan/compile.h"
 #include "plan/design_checks.h"
@@ -63,6 +64,11 @@ void BM_AnalyzeDesign(benchmark::State& state) {
   std::size_t messages = 0;
   resetPeakBytes();
   for (auto _ : state) {
+    // Cold, as each compile of the checks and the optimiser's candidates
+    // would otherwise find the first iteration's items and solo runs.
+    state.PauseTiming();
+    CacheRegistry::current().clearAll();
+    state.ResumeTiming();
     auto found = plan::analyzeDesign(view, {.plan = plan.value()}, {});
     if (found.isError()) state.SkipWithError(found.error().message.c_str());
     else messages = found.value().size();
@@ -94,6 +100,9 @@ void BM_OptimizeObjectOrder(benchmark::State& state) {
   double saved = 0;
   resetPeakBytes();
   for (auto _ : state) {
+    state.PauseTiming();
+    CacheRegistry::current().clearAll();
+    state.ResumeTiming();
     auto result = plan::optimizeObjectOrder(project, {});
     if (result.isError()) state.SkipWithError(result.error().message.c_str());
     else saved = result.value().before.travelMm - result.value().after.travelMm;

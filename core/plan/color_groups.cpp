@@ -115,7 +115,6 @@ class Sequencer {
       : m_options(options), m_notices(notices), m_trimMm(options.settings.trimThresholdMm),
         m_objects(project.objects) {
     m_context.settings = options.settings;
-    m_context.items = std::make_shared<ObjectItemsMemo>();
     m_context.freeEnds = freeEndIndexOf(project.objects);
   }
 

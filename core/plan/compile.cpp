@@ -5,10 +5,12 @@
 #include <set>
 
 #include "common/calculation_error.h"
+#include "common/js_number.h"
 #include "model/ith_expansion.h"
 #include "model/project.h"
 #include "plan/color_groups.h"
 #include "plan/ith_workflow.h"
+#include "plan/run_caches.h"
 
 namespace tsr::plan {
 
@@ -378,6 +380,7 @@ Result<std::shared_ptr<const StitchPlan>> compileStitchPlan(const model::Project
   ColorGroupOptions grouping{settings, options.stopAfterRegistration, options.ithFrameRootId, options.onObjectRuns};
   std::vector<PlanNotice> notices;
   const std::vector<ColorGroup> groups = TSR_TRY(buildColorGroups(project, grouping, notices));
+  recordDesignTokens(project.objects, settings);
   return emitStitchPlan(groups, project, options, settings, std::move(notices));
 }
 
@@ -415,9 +418,16 @@ Result<std::vector<StitchCommand>> compileObjectStitches(const Json& object, con
 Result<std::vector<Polyline>> objectStitchRuns(const Json& object, const SettingsSnapshot& settings) {
   Json visible = object;
   if (visible.is_object()) visible["visible"] = true;
+  // The trim threshold steers where a fill starts its rows, so it is part
+  // of what an object compiled alone depends on.
+  const std::string key = objectCacheKey(*model::ObjectView::borrow(visible), settings) + '\n' +
+                          formatNumber(settings.trimThresholdMm);
+  if (const RunsRef kept = cachedSolo(key)) return *kept;
   const Json design = soloDesign(visible, Json{{"name", "solo"}, {"widthMm", 100000}, {"heightMm", 100000}});
   const std::shared_ptr<const StitchPlan> plan = TSR_TRY(compileProjectPlan(design, {}, settings));
-  return stitchRunsOf(plan->stitches);
+  std::vector<Polyline> runs = stitchRunsOf(plan->stitches);
+  storeSolo(key, std::make_shared<const std::vector<Polyline>>(runs));
+  return runs;
 }
 
 Result<Polyline> objectStitchPoints(const Json& object, const SettingsSnapshot& settings) {

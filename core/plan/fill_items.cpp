@@ -190,6 +190,8 @@ Result<Runs> fillObjectRuns(const model::ObjectView& object, const FillItemConte
 }
 
 Result<std::vector<PlanItem>> fillObjectItems(const model::ObjectView& object, const FillItemContext& context) {
+  static const NamedCounter plannings("plan.fillPlannings");
+  plannings.count();
   const ObjectRef ref{object.id(), object.name()};
   return withStage("fill", ref, [&]() -> Result<std::vector<PlanItem>> {
     Runs runs = TSR_TRY(fillObjectRuns(object, context));

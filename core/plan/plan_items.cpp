@@ -10,6 +10,7 @@
 #include "geometry/run_order.h"
 #include "geometry/symmetry.h"
 #include "plan/glyph_placement.h"
+#include "plan/run_caches.h"
 #include "plan/satin_items.h"
 
 namespace tsr::plan {
@@ -290,15 +291,29 @@ Result<std::vector<PlanItem>> planCopyItems(const ObjectView& object, const Obje
                                             const ObjectPlanContext& context,
                                             const std::optional<PlanningHints>& hints) {
   const ObjectViewRef local = TSR_TRY(localFrameObject(object, owner, *object.placement()));
-  // The local copy's items are not kept with the compile's, and a fill's
-  // later covers are moved into the copy's frame with it.
+  // A fill's later covers are moved into the copy's frame with it.
   ObjectPlanContext localContext = context;
-  localContext.items.reset();
   const std::vector<ObjectViewRef> localLater = localFrameCovers(object, context.laterObjects);
   localContext.laterObjects = localLater;
   std::vector<PlanItem> items = TSR_TRY(planObjectItems(*local, localContext, std::nullopt));
   placeItems(items, *object.placement(), object.id());
   return orderObjectRuns(object, std::move(items), hints);
+}
+
+// The object's items before the run ordering, from this engine copy's
+// items cache when an equal object was planned under the same conditions.
+// A mode that plans without hints is kept once for every pen; glyphs,
+// whose literal commands are cheap to place, are not kept.
+Result<std::vector<PlanItem>> memoisedItems(const ObjectView& object, const ObjectPlanContext& context,
+                                            const std::optional<PlanningHints>& hints) {
+  const ModeItemRequest request{object, context, hints};
+  if (object.isStitchGlyph()) return objectItemsByMode(request);
+  const bool readsHints = modeItemsReadHints(object);
+  const std::string key = itemsMemoKey(object, context, readsHints ? hints : std::nullopt);
+  if (const ItemsRef kept = cachedItems(key)) return *kept;
+  std::vector<PlanItem> fresh = TSR_TRY(objectItemsByMode(request));
+  storeItems(key, std::make_shared<const std::vector<PlanItem>>(fresh));
+  return fresh;
 }
 
 }  // namespace
@@ -314,29 +329,16 @@ Result<std::vector<PlanItem>> planObjectItems(const ObjectView& object, const Ob
     if (items.isError()) return fail(items.error());
     return items;
   }
-  const bool keep = context.items && !modeItemsReadHints(object);
-  std::vector<PlanItem> built;
-  if (auto kept = keep ? context.items->find(&object) : ObjectItemsMemo::iterator{};
-      keep && kept != context.items->end()) {
-    built = kept->second;
-  } else {
-    const ModeItemRequest request{object, context, hints};
-    Result<std::vector<PlanItem>> fresh = objectItemsByMode(request);
-    if (fresh.isError()) return fail(fresh.error());
-    built = fresh.releaseValue();
-    if (keep) (*context.items)[&object] = built;
-  }
-  std::vector<PlanItem> items = orderObjectRuns(object, std::move(built), hints);
+  Result<std::vector<PlanItem>> built = memoisedItems(object, context, hints);
+  if (built.isError()) return fail(built.error());
+  std::vector<PlanItem> items = orderObjectRuns(object, built.releaseValue(), hints);
   addStopAfterHint(object, items);
   return items;
 }
 
 Result<std::vector<PlanItem>> planObjectItems(const Json& object, const ObjectPlanContext& context,
                                               const std::optional<PlanningHints>& hints) {
-  // The view lives for this call only, so nothing may be kept under it.
-  ObjectPlanContext own = context;
-  own.items.reset();
-  return planObjectItems(*ObjectView::borrow(object), own, hints);
+  return planObjectItems(*ObjectView::borrow(object), context, hints);
 }
 
 }  // namespace tsr::plan

@@ -35,14 +35,8 @@ inline constexpr std::size_t kMaxPlanStitches = 10'000'000;
 inline constexpr double kMicroStitchMm = 0.05;
 inline constexpr double kMicroSpreadMm = 0.3;
 
-// Items of one compile's objects whose mode plans without hints: the
-// colour grouping plans an object several times against different pens.
-using ObjectItemsMemo = std::unordered_map<const model::ObjectView*, std::vector<PlanItem>>;
-
 struct ObjectPlanContext {
   SettingsSnapshot settings{};
-  // When given, items are kept here; the objects must outlive the table.
-  std::shared_ptr<ObjectItemsMemo> items{};
   FreeEndIndex freeEnds{};
   // The objects after this one up to the next in-the-hoop object: fills
   // read them for the areas that later stitching covers.

@@ -20,6 +20,7 @@ list(APPEND TSR_CORE_SOURCES
   plan/route_optimizer.cpp
   plan/internal/order_repair.cpp
   plan/free_end_index.cpp
+  plan/run_caches.cpp
   plan/heat_cells.cpp
   plan/multi_hoop.cpp
   plan/multi_hoop_marks.cpp
@@ -40,8 +41,9 @@ list(APPEND TSR_CORE_TESTS
   plan/design_checks_test.cpp
   plan/order_optimizer_test.cpp
   plan/free_end_index_test.cpp
+  plan/run_caches_test.cpp
   plan/heat_cells_test.cpp
   plan/multi_hoop_test.cpp
   plan/multi_hoop_marks_test.cpp
 )
-list(APPEND TSR_CORE_BENCHES bench/compile_bench.cpp bench/plan_checks_bench.cpp)
+list(APPEND TSR_CORE_BENCHES bench/compile_bench.cpp bench/plan_checks_bench.cpp bench/run_cache_bench.cpp)

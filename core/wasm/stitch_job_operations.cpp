@@ -25,10 +25,13 @@
 #include "model/symmetry_registry.h"
 #include "plan/packed_plan.h"
 #include "plan/compile.h"
+#include "plan/design_checks.h"
 #include "plan/heat_cells.h"
+#include "plan/run_caches.h"
 #include "satin/satin_style.h"
 #include "wasm/internal/arguments.h"
 #include "wasm/internal/packed_answers.h"
+#include "wasm/internal/seed_wire.h"
 #include "wasm/operations.h"
 
 namespace tsr::wasm {
@@ -105,6 +108,24 @@ Result<Json> compileJob(const Job& job) {
       project, plan::compileOptionsFromJson(options ? *options : Json::object()), job.settings));
   Json out = jsonRecord(1);
   out["value"] = packedPlanJson(plan, job.context.buffers);
+  return out;
+}
+
+// The design checks of a project, over the plan the page already has when
+// it sends one (packed), else over a compile of its own.
+Result<Json> analyzeJob(const Job& job) {
+  const Json* raw = TSR_TRY(required(job.payload, "project"));
+  const Json project = TSR_TRY(model::normalizeProject(*raw));
+  plan::DesignCheckInput input;
+  if (const Json* angle = member(job.payload, "badAngle")) input.badAngle = plan::badAngleSettingFromJson(*angle);
+  if (const Json* packed = member(job.payload, "plan"); packed && !packed->is_null()) {
+    input.plan = TSR_TRY(internal::packedPlanArg(*packed, job.context.buffers));
+  }
+  const auto messages = TSR_TRY(plan::analyzeDesign(model::ProjectView::borrow(project), input, job.settings));
+  Json list = Json::array();
+  for (const plan::CheckMessage& message : messages) list.push_back(plan::checkMessageToJson(message));
+  Json out = jsonRecord(2);
+  out["value"] = std::move(list);
   return out;
 }
 
@@ -223,29 +244,37 @@ Result<Json> joinedPreviewJob(const Job& job) {
 
 Result<Json> ithZipJob(const Job&) { return ithUnavailable(); }
 
+// Whether a kind's reply carries the shared seed: what the request stored
+// in this engine copy's run caches, for the page's copy to install.
+enum class Seed {
+  kCarried,  // the answer is a record with a "seed" member
+  kNone,     // lists and the in-the-hoop geometry answer without one
+};
+
 struct JobKind {
   std::string_view name;
   JobRunner run;  // null: the computation is not part of this engine yet
+  Seed seed;
 };
 
 constexpr JobKind kJobKinds[] = {
-    {"compile", compileJob},
-    {"canonical-plan", compileJob},
-    {"analyze", nullptr},
-    {"plan-heat", planHeatJob},
-    {"counts", countsJob},
-    {"footprints", footprintsJob},
-    {"satin-styles", satinStylesJob},
-    {"live-bake", liveBakeJob},
-    {"joined-preview", joinedPreviewJob},
-    {"instances", nullptr},
-    {"instance-misses", nullptr},
-    {"ith-seam", nullptr},
-    {"ith-front", nullptr},
-    {"ith-cut", nullptr},
-    {"ith-envelope", nullptr},
-    {"ith-zip", ithZipJob},
-    {"ith-package", nullptr},
+    {"compile", compileJob, Seed::kCarried},
+    {"canonical-plan", compileJob, Seed::kCarried},
+    {"analyze", analyzeJob, Seed::kCarried},
+    {"plan-heat", planHeatJob, Seed::kCarried},
+    {"counts", countsJob, Seed::kNone},
+    {"footprints", footprintsJob, Seed::kNone},
+    {"satin-styles", satinStylesJob, Seed::kNone},
+    {"live-bake", liveBakeJob, Seed::kCarried},
+    {"joined-preview", joinedPreviewJob, Seed::kCarried},
+    {"instances", nullptr, Seed::kCarried},
+    {"instance-misses", nullptr, Seed::kCarried},
+    {"ith-seam", nullptr, Seed::kNone},
+    {"ith-front", nullptr, Seed::kNone},
+    {"ith-cut", nullptr, Seed::kNone},
+    {"ith-envelope", nullptr, Seed::kNone},
+    {"ith-zip", ithZipJob, Seed::kNone},
+    {"ith-package", nullptr, Seed::kNone},
 };
 
 Result<Json> runStitchJob(const CallArgs& a, OperationContext& c) {
@@ -261,7 +290,16 @@ Result<Json> runStitchJob(const CallArgs& a, OperationContext& c) {
   if (!found->run) return Error{.message = "the stitch engine cannot run jobs of kind " + kind, .stage = "worker"};
   const Json* snap = member(payload, "snap");
   const Job job{payload, plan::settingsSnapshotFromJson(snap ? *snap : Json::object()), c};
-  return found->run(job);
+  plan::clearRequestSeed();
+  Json out = TSR_TRY(found->run(job));
+  if (found->seed == Seed::kCarried && out.is_object()) out["seed"] = internal::seedJson(plan::collectSeed(), c.buffers);
+  return out;
+}
+
+// The seed of a worker's reply, stored into this engine copy's caches.
+Result<Json> runInstallSeed(const CallArgs& a, OperationContext& c) {
+  plan::installSeed(TSR_TRY(internal::seedArg(arg(a, 0), c.buffers)));
+  return Json();
 }
 
 // The redwork worker's requests: {kind "preview", paths, gapMm} answers the
@@ -321,6 +359,7 @@ Result<Json> runRedworkJob(const CallArgs& a, OperationContext& c) {
 constexpr Operation kJobOperations[] = {
     {"runStitchJob", runStitchJob},
     {"runRedworkJob", runRedworkJob},
+    {"installSeed", runInstallSeed},
 };
 
 }  // namespace

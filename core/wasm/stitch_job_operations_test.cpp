@@ -5,6 +5,7 @@
 #include "model/internal/ith_test_projects.h"
 #include "model/project.h"
 #include "plan/compile.h"
+#include "plan/design_checks.h"
 #include "plan/internal/test_designs.h"
 #include "plan/packed_plan.h"
 #include "tests/case_table.h"
@@ -48,7 +49,7 @@ TEST(StitchJobs, CompileAnswersThePlannersPlanPacked) {
     const Json normalized = model::normalizeProject(sampleProject()).value();
     const auto expected = plan::compileProjectPlan(normalized, {.tieStitches = true}, {}).value();
     const plan::PackedPlan packed = plan::packStitchPlan(expected);
-    ASSERT_EQ(answer.buffers.size(), 2u);
+    ASSERT_GE(answer.buffers.size(), 2u) << "the plan's two, then the seed's";
     EXPECT_EQ(std::get<std::vector<double>>(answer.buffers[0]), packed.xy);
     EXPECT_EQ(std::get<std::vector<std::uint8_t>>(answer.buffers[1]), packed.commands);
     EXPECT_EQ(answer.value.value()["value"]["meta"], packed.meta);
@@ -66,8 +67,8 @@ TEST(StitchJobs, RefusalsComeBeforeAnyWork) {
   hiddenZip["visible"] = false;
   const Case cases[] = {
       {"unknown kind", {{"kind", "bake-bread"}}, "unknown stitch job kind bake-bread", "worker"},
-      {"kind not in this engine", {{"kind", "analyze"}, {"project", sampleProject()}},
-       "the stitch engine cannot run jobs of kind analyze", "worker"},
+      {"kind not in this engine", {{"kind", "instances"}, {"objects", Json::array()}},
+       "the stitch engine cannot run jobs of kind instances", "worker"},
       // The refusal wins over the missing computation: the page shows why.
       {"zip pouch in a project", {{"kind", "analyze"}, {"project", project(Json::array({zipPouchObject()}))}},
        "ith.error.unavailable", "ith-validation"},
@@ -106,7 +107,8 @@ TEST(StitchJobs, PerObjectKindsAnswerInOrderAndNameTheFailingObject) {
   const Answer bake = runJob("runStitchJob", {{"kind", "live-bake"}, {"objects", objects}});
   ASSERT_FALSE(bake.value.isError());
   EXPECT_EQ(bake.value.value()["value"].size(), 2u);
-  EXPECT_EQ(bake.buffers.size(), 4u);
+  EXPECT_TRUE(bake.value.value().contains("seed"));
+  EXPECT_FALSE(counts.value.value().is_object()) << "a list of counts carries no seed";
 
   Json broken = objects;
   broken[1] = plan::testing::designObject(
@@ -117,6 +119,67 @@ TEST(StitchJobs, PerObjectKindsAnswerInOrderAndNameTheFailingObject) {
   ASSERT_TRUE(failed.value.isError());
   ASSERT_TRUE(failed.value.error().diagnostic);
   EXPECT_EQ(failed.value.error().diagnostic->objectIndex, 1);
+}
+
+TEST(StitchJobs, AReplysSeedHoldsWhatItsRequestStoredAndInstallsElsewhere) {
+  CacheRegistry::current().clearAll();
+  Json design = sampleProject();
+  design["objects"].push_back(plan::testing::designObject(
+      "f", "red", Json::array({plan::testing::polylineSubpath({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true)}),
+      Json{{"mode", "fill"}, {"angleDeg", 0}, {"spacingMm", 0.4}, {"maxStitchLenMm", 3}, {"pullCompMm", 0},
+           {"underlay", "none"}}));
+  design["objects"][2]["stopAfter"] = true;
+  const Json compile = {{"kind", "compile"}, {"project", design}};
+  Answer first = runJob("runStitchJob", compile);
+  ASSERT_FALSE(first.value.isError()) << first.value.error().message;
+  const Json seed = first.value.value()["seed"];
+  EXPECT_EQ(seed["items"].size(), 3u);
+  EXPECT_EQ(seed["designTokens"].size(), 3u);
+
+  const Answer again = runJob("runStitchJob", compile);
+  ASSERT_FALSE(again.value.isError());
+  EXPECT_TRUE(again.value.value()["seed"]["items"].empty()) << "nothing was stored by the second request";
+
+  // Another engine copy: empty caches, then the seed.
+  CacheRegistry::current().clearAll();
+  CacheRegistry::current().resetCounters();
+  const Answer installed = runJob("installSeed", seed, std::move(first.buffers));
+  ASSERT_FALSE(installed.value.isError()) << installed.value.error().message;
+  const Answer seeded = runJob("runStitchJob", compile);
+  ASSERT_FALSE(seeded.value.isError());
+  EXPECT_EQ(seeded.buffers[0], again.buffers[0]);
+  EXPECT_EQ(seeded.buffers[1], again.buffers[1]);
+  EXPECT_EQ(seeded.value.value()["value"]["meta"], again.value.value()["value"]["meta"]);
+  EXPECT_EQ(CacheRegistry::current().counters("plan.items").misses, 0u);
+  EXPECT_EQ(CacheRegistry::current().counters("plan.fillPlannings").misses, 0u);
+
+  const Answer broken = runJob("installSeed", Json{{"items", Json::array({Json::array({"k", 3})})}});
+  ASSERT_TRUE(broken.value.isError());
+  EXPECT_EQ(broken.value.error().stage, "facade");
+}
+
+TEST(StitchJobs, AnalyzeAnswersTheDesignChecksOverThePlanItIsSentOrItsOwn) {
+  Json design = sampleProject();
+  design["objects"].push_back(runningLine("far", "red", {{45, 0}, {70, 0}}));  // leaves the 100 mm hoop
+  const Json normalized = model::normalizeProject(design).value();
+  const auto messages = plan::analyzeDesign(model::ProjectView::borrow(normalized), {}, {}).value();
+  ASSERT_FALSE(messages.empty());
+  Json expected = Json::array();
+  for (const plan::CheckMessage& message : messages) expected.push_back(plan::checkMessageToJson(message));
+
+  const Answer own = runJob("runStitchJob", {{"kind", "analyze"}, {"project", design}, {"tabId", "t"}});
+  ASSERT_FALSE(own.value.isError()) << own.value.error().message;
+  EXPECT_EQ(own.value.value()["value"], expected);
+  EXPECT_TRUE(own.value.value().contains("seed"));
+
+  Answer compiled = runJob("runStitchJob", {{"kind", "compile"}, {"project", design}, {"options", {{"tieStitches", true}}}});
+  ASSERT_FALSE(compiled.value.isError());
+  const Answer given = runJob("runStitchJob",
+                              {{"kind", "analyze"}, {"project", design}, {"badAngle", nullptr},
+                               {"plan", compiled.value.value()["value"]}},
+                              std::move(compiled.buffers));
+  ASSERT_FALSE(given.value.isError()) << given.value.error().message;
+  EXPECT_EQ(given.value.value()["value"], expected);
 }
 
 TEST(StitchJobs, FootprintsAreKeptByContentAndSettings) {

@@ -15,6 +15,7 @@
 import type { Point } from '../model/path';
 import type { Diagnostic, PackedPlan, SettingsSnapshot, StitchPlan } from '../model/plan';
 import { CalculationError, type Core } from './core';
+import type { PackedRuns, SharedSeed } from './operations/jobs';
 import { unpackStitchPlan } from './operations/plan';
 
 export type StitchJobKind =
@@ -51,11 +52,7 @@ export type StitchJobReply =
   | { readonly id: number; readonly ok: true; readonly kind: StitchJobKind; readonly result: unknown }
   | { readonly id: number; readonly ok: false; readonly error: string; readonly diagnostic?: Diagnostic };
 
-/** Point lists for transfer: x, y pairs and n + 1 run offsets from 0. */
-export interface PackedRuns {
-  readonly xy: Float64Array;
-  readonly offsets: Uint32Array;
-}
+export type { PackedRuns, SharedSeed } from './operations/jobs';
 
 /** The five settings joined by "|", part of every cache and job key. */
 export function settingsKeyOf(snap: SettingsSnapshot): string {
@@ -118,9 +115,27 @@ const plans = (list: unknown): StitchPlan[] => (list as PackedPlan[]).map(unpack
 /**
  * The result callers use: plans unpacked with their owner ranges, packed
  * runs as point lists, cell and range lists as maps. "instance-misses"
- * also takes the plain run lists the page itself may give.
+ * also takes the plain run lists the page itself may give. A reply's seed
+ * goes into `page`'s caches (when given) and leaves the result, so the
+ * page finds what the worker computed.
  */
-export function unpackStitchJobResult(kind: StitchJobKind, result: unknown): unknown {
+export function unpackStitchJobResult(kind: StitchJobKind, result: unknown, page?: Core): unknown {
+  return unpackFields(kind, withoutSeed(result, page));
+}
+
+function withoutSeed(result: unknown, page: Core | undefined): unknown {
+  if (result === null || typeof result !== 'object' || Array.isArray(result) || !('seed' in result)) return result;
+  const { seed, ...rest } = result as Fields & { seed: SharedSeed };
+  // The seed only spares work: a page that cannot take it computes again.
+  try {
+    page?.installSeed(seed);
+  } catch {
+    // nothing is lost but the saving
+  }
+  return rest;
+}
+
+function unpackFields(kind: StitchJobKind, result: unknown): unknown {
   const r = result as Fields;
   switch (kind) {
     case 'compile':

@@ -118,14 +118,23 @@ export class StitchWorkerClient implements JobDriver {
       this.scheduler.crash(reply.id, replyError(reply.error, reply.diagnostic, 'stitch worker failed'));
       return;
     }
+    // The reply's seed goes into the page's core before the job settles, so
+    // that what the caller does next on the page finds the worker's work.
+    void this.env.core().then(
+      (page) => this.settleReply(reply.id, kind ?? reply.kind, reply.result, page),
+      () => this.settleReply(reply.id, kind ?? reply.kind, reply.result, undefined),
+    );
+  }
+
+  private settleReply(id: number, kind: StitchJobKind, result: unknown, page: Core | undefined): void {
     let value: unknown;
     try {
-      value = unpackStitchJobResult(kind ?? reply.kind, reply.result);
+      value = unpackStitchJobResult(kind, result, page);
     } catch (error) {
-      this.scheduler.crash(reply.id, error);
+      this.scheduler.crash(id, error);
       return;
     }
-    this.scheduler.settle(reply.id, value);
+    this.scheduler.settle(id, value);
   }
 
   private runWithoutWorker(id: number, payload: StitchJobPayload): void {

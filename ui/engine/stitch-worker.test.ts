@@ -126,10 +126,10 @@ describe('the stitch worker', () => {
     expect(error).toBeInstanceOf(CalculationError);
     expect((error as CalculationError).diagnostic).toMatchObject({ objectIndex: 1 });
 
-    const missing = client.scheduler.submit('analyze', 'a', { kind: 'analyze', snap, project }, Ground.Background);
+    const missing = client.scheduler.submit('instances', 'a', { kind: 'instances', snap, objects: [], colors: {} }, Ground.Foreground);
     const refused = await missing.promise.catch((e: unknown) => e);
     expect(refused).not.toBeInstanceOf(CalculationError);
-    expect((refused as Error).message).toBe('the stitch engine cannot run jobs of kind analyze');
+    expect((refused as Error).message).toBe('the stitch engine cannot run jobs of kind instances');
   });
 
   it('resolves satin styles in the worker as core does on the page', async () => {
