@@ -1,10 +1,12 @@
 import { type PointerEvent, useEffect, useLayoutEffect, useState } from 'react';
 import { useStore } from 'zustand';
 import { Icon, type IconName } from '../controls/icons';
-import { notAvailable } from '../editor/actions/not-available';
 import { type MessageKey, translate } from '../messages/i18n';
+import { FloatingPanel } from './FloatingPanel';
 import { useShellContext } from './shell-context';
+import { PANEL_PARTS } from './sidebar-panels';
 import {
+  SIDEBAR_PANELS,
   type SidebarPanel,
   WIDTH_KEY,
   clampWidth,
@@ -88,25 +90,7 @@ export function Sidebar() {
           onPointerCancel={onResizeUp}
         />
       )}
-      {shown !== null && (
-        <section className="sidebar-panel" aria-label={panelLabel(shown)}>
-          <header className="sidebar-panel-head">
-            <h2>{panelLabel(shown)}</h2>
-            <button
-              type="button"
-              className="sidebar-detach"
-              title={translate('sidebar.detach')}
-              aria-label={translate('sidebar.detach')}
-              onClick={() => notAvailable(context)}
-            >
-              {/* The detach glyph is missing from the fonts these systems ship; the icon stands for it. */}
-              <Icon name="detach" />
-            </button>
-          </header>
-          {/* Each panel's own content fills this body. */}
-          <div className="sidebar-panel-body" data-panel-body={shown} />
-        </section>
-      )}
+      {shown !== null && <DockedPanel id={shown} onDetach={() => context.view.getState().setPanelFloating(shown, true)} />}
       <nav className="sidebar-rail" aria-label={translate('sidebar.railAria')}>
         {rail.map((id) => (
           <button
@@ -123,6 +107,60 @@ export function Sidebar() {
           </button>
         ))}
       </nav>
+      <FloatingPanels />
     </aside>
+  );
+}
+
+function DockedPanel({ id, onDetach }: { id: SidebarPanel; onDetach(): void }) {
+  const { Body, Accessory, bodyMarker } = PANEL_PARTS[id];
+  return (
+    <section className="sidebar-panel" aria-label={panelLabel(id)}>
+      <header className="sidebar-panel-head">
+        <h2>{panelLabel(id)}</h2>
+        {Accessory && <Accessory />}
+        <button
+          type="button"
+          className="sidebar-detach"
+          title={translate('sidebar.detach')}
+          aria-label={translate('sidebar.detach')}
+          onClick={onDetach}
+        >
+          {/* The detach glyph is missing from the fonts these systems ship; the icon stands for it. */}
+          <Icon name="detach" />
+        </button>
+      </header>
+      <div className="sidebar-panel-body" data-panel-body={bodyMarker ?? id}>
+        {Body && <Body />}
+      </div>
+    </section>
+  );
+}
+
+/** The panels that float, in the order they were detached, over the editor. */
+function FloatingPanels() {
+  const { view } = useShellContext();
+  const floating = useStore(view, (s) => s.floatingPanels);
+  const known = Object.keys(floating).filter((id): id is SidebarPanel => (SIDEBAR_PANELS as readonly string[]).includes(id));
+  return (
+    <>
+      {known.map((id) => {
+        const { Body, Accessory, bodyMarker } = PANEL_PARTS[id];
+        return (
+          <FloatingPanel
+            key={id}
+            id={id}
+            label={panelLabel(id)}
+            position={floating[id]!}
+            onPositionChange={(x, y) => view.getState().setPanelPos(id, x, y)}
+            onDock={() => view.getState().setPanelFloating(id, false)}
+            accessory={Accessory && <Accessory />}
+            bodyMarker={bodyMarker ?? id}
+          >
+            {Body && <Body />}
+          </FloatingPanel>
+        );
+      })}
+    </>
   );
 }

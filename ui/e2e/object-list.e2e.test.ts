@@ -1,0 +1,148 @@
+// The object list on the real page behind the test host: a dropped design
+// lists its objects in stitch order with its group; a row dragged to the top
+// reorders the design as one undo step; optimising the route reorders the
+// fills without adding thread cuts; a collapsed group is remembered; the
+// panel floats over the editor, moves, and docks again. Screenshots go to
+// TSR_OBJLIST_SHOTS when it is set.
+import fs from 'node:fs';
+import path from 'node:path';
+import type { Browser, Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { type TestHost, launchBrowser, startTestHost } from './browser';
+import { privateHome } from './host-calls';
+
+const SAMPLE = fs.readFileSync(new URL('./fixtures/objlist-sample.tsr', import.meta.url));
+const SHOTS = process.env.TSR_OBJLIST_SHOTS;
+
+let browser: Browser;
+let host: TestHost;
+let home: string;
+let page: Page;
+
+async function shot(name: string): Promise<void> {
+  if (!SHOTS) return;
+  fs.mkdirSync(SHOTS, { recursive: true });
+  await page.screenshot({ path: path.join(SHOTS, `${name}.png`) });
+}
+
+const order = () => page.evaluate(() => window.__tsrPage!.documents.editor.getState().project.objects.map((o) => o.id));
+const undoSteps = () => page.evaluate(() => window.__tsrPage!.documents.editor.getState().past.length);
+const rowOrder = () => page.locator('.objlist-rows [data-object-id]').evaluateAll((rows) => rows.map((r) => r.getAttribute('data-object-id')));
+
+/** The plan's thread cuts and travel as core compiles the design now. */
+const planFigures = () =>
+  page.evaluate(() => {
+    const { core, editor } = window.__tsrPage!.documents;
+    const plan = core.compileProjectPlan(editor.getState().project);
+    return { trims: plan.stats.trimCount, jumps: plan.stats.jumpCount, stitches: plan.stats.stitchCount };
+  });
+
+beforeAll(async () => {
+  browser = await launchBrowser();
+  home = privateHome('tsr-objlist-').home;
+  host = await startTestHost([], undefined, { home });
+  const context = await host.context(browser);
+  await context.addInitScript(() => {
+    (window as unknown as { __TSR_PAGE_TEST__: string }).__TSR_PAGE_TEST__ = 'report-en';
+  });
+  page = await context.newPage();
+  await page.setViewportSize({ width: 1000, height: 660 });
+  await page.goto(host.url);
+  await page.waitForFunction(() => !!window.__tsrPage && !!document.querySelector('.ss-canvas-wrap svg'), undefined, { timeout: 60_000 });
+  await page.evaluate((bytes) => {
+    const target = document.querySelector('.ss-canvas-wrap')!;
+    const data = new DataTransfer();
+    data.items.add(new File([new Uint8Array(bytes)], 'objlist-sample.tsr'));
+    for (const type of ['dragenter', 'dragover', 'drop']) target.dispatchEvent(new DragEvent(type, { dataTransfer: data, bubbles: true, cancelable: true }));
+  }, [...SAMPLE]);
+  await page.waitForFunction(() => window.__tsrPage!.documents.editor.getState().project.designName === 'Object list sample');
+  await page.locator('.sidebar-rail-btn[data-panel="objects"]').click();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  host?.stop();
+  if (home) fs.rmSync(home, { recursive: true, force: true });
+});
+
+describe('the object list', () => {
+  it('lists the objects in stitch order with the group as one row', async () => {
+    await expect.poll(rowOrder).toEqual(['tl', 'br', 'tr', 'bl', 'stem1', 'stem2']);
+    expect(await page.locator('.objlist-group .objlist-group-head .objlist-name').innerText()).toBe('Group (2)');
+    expect(await page.locator('.objlist-caption').innerText()).toBe('Stitch order (top = stitched first)');
+    await shot('1-list');
+  });
+
+  it('reorders by drag and drop as one undo step', async () => {
+    const before = await undoSteps();
+    const target = page.locator('.objlist-row[data-object-id="tl"]');
+    const box = (await target.boundingBox())!;
+    await page.locator('.objlist-row[data-object-id="bl"] .objlist-handle').dragTo(target, { targetPosition: { x: box.width / 2, y: 3 } });
+    await expect.poll(order).toEqual(['bl', 'tl', 'br', 'tr', 'stem1', 'stem2']);
+    expect(await undoSteps()).toBe(before + 1);
+    expect(await rowOrder()).toEqual(['bl', 'tl', 'br', 'tr', 'stem1', 'stem2']);
+    await page.evaluate(() => window.__tsrPage!.documents.editor.getState().undo());
+    await expect.poll(order).toEqual(['tl', 'br', 'tr', 'bl', 'stem1', 'stem2']);
+  });
+
+  it('drops a row into a group through the middle of its head', async () => {
+    const head = page.locator('.objlist-group-head');
+    const box = (await head.boundingBox())!;
+    await page.locator('.objlist-row[data-object-id="bl"] .objlist-handle').dragTo(head, { targetPosition: { x: box.width / 2, y: box.height / 2 } });
+    await expect.poll(order).toEqual(['tl', 'br', 'tr', 'bl', 'stem1', 'stem2']);
+    const groupOf = await page.evaluate(() => window.__tsrPage!.documents.editor.getState().project.objects.find((o) => o.id === 'bl')!.groupId);
+    expect(groupOf).toBe('g1');
+    expect(await page.locator('.objlist-group-head .objlist-name').innerText()).toBe('Group (3)');
+    await page.evaluate(() => window.__tsrPage!.documents.editor.getState().undo());
+    await expect.poll(() => page.locator('.objlist-group-head .objlist-name').innerText()).toBe('Group (2)');
+  });
+
+  it('optimises the route without adding thread cuts, and says so when nothing is left to gain', async () => {
+    const before = await planFigures();
+    await page.locator('.objlist-action[aria-label="Optimize route"]').click();
+    await expect.poll(order).not.toEqual(['tl', 'br', 'tr', 'bl', 'stem1', 'stem2']);
+    const after = await planFigures();
+    expect(after.trims).toBeLessThanOrEqual(before.trims);
+    expect(after.stitches).toBe(before.stitches);
+    expect(await page.locator('.objlist-caption').innerText()).toMatch(/^Travel \d+ → \d+ mm · thread cuts 5 → 5$/);
+    await shot('2-optimised');
+
+    const optimised = await order();
+    await page.locator('.objlist-action[aria-label="Optimize route"]').click();
+    await expect.poll(() => page.locator('.objlist-caption').innerText()).toBe('No better route found with the same layer order.');
+    expect(await order()).toEqual(optimised);
+  });
+
+  it('remembers a collapsed group', async () => {
+    await page.locator('.objlist-group-head .objlist-collapse').click();
+    expect(await page.locator('.objlist-group-members').count()).toBe(0);
+    expect(await page.evaluate(() => localStorage.getItem('hemforge.collapsedGroups'))).toBe('["g1"]');
+    await page.locator('.objlist-group-head .objlist-collapse').click();
+    expect(await page.evaluate(() => localStorage.getItem('hemforge.collapsedGroups'))).toBe('[]');
+  });
+
+  it('floats over the editor, moves by its head, and docks again', async () => {
+    await page.locator('.sidebar-detach').click();
+    const frame = page.locator('[data-floating-panel="objects"]');
+    await expect.poll(() => frame.count()).toBe(1);
+    expect(await page.locator('.sidebar-rail-btn[data-panel="objects"]').count()).toBe(0);
+    expect(await page.locator('.sidebar-panel').count()).toBe(0);
+    expect(await frame.locator('.objlist-rows [data-object-id]').count()).toBe(6);
+    expect(await frame.boundingBox()).toMatchObject({ x: 96, y: 104 });
+
+    // Dragged far past the right edge, it stops 8 px inside the window.
+    const head = (await frame.locator('.panel-float-head h2').boundingBox())!;
+    await page.mouse.move(head.x + 10, head.y + 5);
+    await page.mouse.down();
+    await page.mouse.move(head.x + 2000, head.y + 60, { steps: 4 });
+    await page.mouse.up();
+    const moved = (await frame.boundingBox())!;
+    expect(Math.round(moved.x + moved.width)).toBe(1000 - 8);
+    await shot('3-floating');
+
+    await frame.locator('.panel-float-dock').click();
+    await expect.poll(() => frame.count()).toBe(0);
+    expect(await page.locator('.sidebar-rail-btn[data-panel="objects"]').count()).toBe(1);
+    expect(await page.locator('.sidebar-panel [data-panel-body="objects"] .objlist').count()).toBe(1);
+  });
+});
