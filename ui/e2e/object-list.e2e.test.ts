@@ -37,26 +37,32 @@ const planFigures = () =>
     return { trims: plan.stats.trimCount, jumps: plan.stats.jumpCount, stitches: plan.stats.stitchCount };
   });
 
-beforeAll(async () => {
-  browser = await launchBrowser();
-  home = privateHome('tsr-objlist-').home;
-  host = await startTestHost([], undefined, { home });
-  const context = await host.context(browser);
+/** A page of the host with the sample design open and the object list shown. */
+async function openSample(options: Parameters<TestHost['context']>[1] = {}): Promise<Page> {
+  const context = await host.context(browser, options);
   await context.addInitScript(() => {
     (window as unknown as { __TSR_PAGE_TEST__: string }).__TSR_PAGE_TEST__ = 'report-en';
   });
-  page = await context.newPage();
-  await page.setViewportSize({ width: 1000, height: 660 });
-  await page.goto(host.url);
-  await page.waitForFunction(() => !!window.__tsrPage && !!document.querySelector('.ss-canvas-wrap svg'), undefined, { timeout: 60_000 });
-  await page.evaluate((bytes) => {
+  const opened = await context.newPage();
+  await opened.setViewportSize({ width: 1000, height: 660 });
+  await opened.goto(host.url);
+  await opened.waitForFunction(() => !!window.__tsrPage && !!document.querySelector('.ss-canvas-wrap svg'), undefined, { timeout: 60_000 });
+  await opened.evaluate((bytes) => {
     const target = document.querySelector('.ss-canvas-wrap')!;
     const data = new DataTransfer();
     data.items.add(new File([new Uint8Array(bytes)], 'objlist-sample.tsr'));
     for (const type of ['dragenter', 'dragover', 'drop']) target.dispatchEvent(new DragEvent(type, { dataTransfer: data, bubbles: true, cancelable: true }));
   }, [...SAMPLE]);
-  await page.waitForFunction(() => window.__tsrPage!.documents.editor.getState().project.designName === 'Object list sample');
-  await page.locator('.sidebar-rail-btn[data-panel="objects"]').click();
+  await opened.waitForFunction(() => window.__tsrPage!.documents.editor.getState().project.designName === 'Object list sample');
+  await opened.locator('.sidebar-rail-btn[data-panel="objects"]').click();
+  return opened;
+}
+
+beforeAll(async () => {
+  browser = await launchBrowser();
+  home = privateHome('tsr-objlist-').home;
+  host = await startTestHost([], undefined, { home });
+  page = await openSample();
 });
 
 afterAll(async () => {
@@ -144,5 +150,48 @@ describe('the object list', () => {
     await expect.poll(() => frame.count()).toBe(0);
     expect(await page.locator('.sidebar-rail-btn[data-panel="objects"]').count()).toBe(1);
     expect(await page.locator('.sidebar-panel [data-panel-body="objects"] .objlist').count()).toBe(1);
+  });
+});
+
+describe('the object list on a touch screen', () => {
+  let touchPage: Page;
+  const centre = async (selector: string) => {
+    const box = (await touchPage.locator(selector).boundingBox())!;
+    return { x: box.x + box.width / 2, y: box.y + box.height / 2, top: box.y };
+  };
+  /** One finger along the points, as the screen reports it. */
+  async function finger(points: { x: number; y: number }[]): Promise<void> {
+    const cdp = await touchPage.context().newCDPSession(touchPage);
+    const [first, ...rest] = points;
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [first!] });
+    for (const p of rest) await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [p] });
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  }
+
+  beforeAll(async () => {
+    touchPage = await openSample({ hasTouch: true });
+  });
+
+  it('reorders by the drag handle as one undo step', async () => {
+    expect(await touchPage.locator('.app-shell.touch-primary').count()).toBe(1);
+    expect(await touchPage.locator('.objlist-row[draggable="true"]').count()).toBe(0);
+    const steps = () => touchPage.evaluate(() => window.__tsrPage!.documents.editor.getState().past.length);
+    const before = await steps();
+    const from = await centre('.objlist-row[data-object-id="bl"] .objlist-handle');
+    const to = await centre('.objlist-row[data-object-id="tl"]');
+    const path = [0, 2, 6, 20, 40, 60, 80].map((d) => ({ x: from.x, y: from.y - d }));
+    await finger([...path, { x: from.x, y: to.top + 3 }, { x: from.x, y: to.top + 3 }]);
+    await expect.poll(() => touchPage.evaluate(() => window.__tsrPage!.documents.editor.getState().project.objects.map((o) => o.id))).toEqual([
+      'bl', 'tl', 'br', 'tr', 'stem1', 'stem2',
+    ]);
+    expect(await steps()).toBe(before + 1);
+  });
+
+  it('adds the rows a sideways swipe passes over to the selection', async () => {
+    await touchPage.evaluate(() => window.__tsrPage!.documents.editor.getState().setSelection([]));
+    const start = await centre('.objlist-row[data-object-id="tl"] .objlist-name');
+    const end = await centre('.objlist-row[data-object-id="tr"] .objlist-name');
+    await finger([start, { x: start.x + 12, y: start.y }, { x: start.x + 30, y: start.y + 2 }, { x: end.x + 30, y: end.y }]);
+    await expect.poll(() => touchPage.evaluate(() => window.__tsrPage!.documents.editor.getState().selection)).toEqual(['tl', 'br', 'tr']);
   });
 });

@@ -12,6 +12,7 @@ export interface GroupBoxProps {
   readonly selected: boolean;
   readonly failed: boolean;
   readonly mark: 'before' | 'after' | 'into' | null;
+  readonly nativeDrag: boolean;
   readonly canMoveUp: boolean;
   readonly canMoveDown: boolean;
   readonly headHandlers: RowHandlers;
@@ -42,7 +43,7 @@ export function GroupBox(props: GroupBoxProps) {
       onDragOver={props.onBoxDragOver}
       onDrop={props.onBoxDrop}
     >
-      <div className={head.join(' ')} draggable={!renaming} role="option" aria-selected={props.selected} aria-expanded={!props.collapsed} {...props.headHandlers}>
+      <div className={head.join(' ')} draggable={props.nativeDrag && !renaming} role="option" aria-selected={props.selected} aria-expanded={!props.collapsed} {...props.headHandlers}>
         <span className="objlist-handle" title={translate('objlist.dragHint')} aria-hidden="true">⠿</span>
         <RowButton
           icon={props.collapsed ? 'expand' : 'collapse'}
@@ -67,8 +68,8 @@ export function GroupBox(props: GroupBoxProps) {
         )}
         {props.failed && <span className="objlist-badge is-failed" title={translate('compute.objectFailed')}>!</span>}
         <RowButton icon={anyVisible ? 'eye' : 'eyeOff'} title={translate('objlist.toggleVisible')} pressed={!anyVisible} onPress={props.onToggleVisible} />
-        <RowButton icon="moveUp" title={translate('objlist.moveUp')} disabled={!props.canMoveUp} onPress={() => props.onMove(-1)} />
-        <RowButton icon="moveDown" title={translate('objlist.moveDown')} disabled={!props.canMoveDown} onPress={() => props.onMove(1)} />
+        <RowButton icon="moveUp" className="objlist-move" title={translate('objlist.moveUp')} disabled={!props.canMoveUp} onPress={() => props.onMove(-1)} />
+        <RowButton icon="moveDown" className="objlist-move" title={translate('objlist.moveDown')} disabled={!props.canMoveDown} onPress={() => props.onMove(1)} />
       </div>
       {!props.collapsed && <div className="objlist-group-members">{props.children}</div>}
     </div>

@@ -1,6 +1,7 @@
 import { type DragEvent, type MouseEvent, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useStore } from 'zustand';
 import { calcFailureStore, failuresOfTab } from '../../canvas/calc-failures';
+import { isTouchPrimary } from '../../host/platform';
 import { translate } from '../../messages/i18n';
 import type { DesignObject } from '../../model/project';
 import { useShellContext } from '../../shell/shell-context';
@@ -17,8 +18,10 @@ import {
   draggedIds,
   dropPlace,
   groupDropped,
+  ithReferences,
   listRows,
   memberMoved,
+  rowIds,
   rowKey,
   rowMoved,
   visibilityForGroup,
@@ -27,6 +30,7 @@ import {
 } from './object-rows';
 import { useDragScroll } from './use-drag-scroll';
 import { useStitchCounts } from './use-stitch-counts';
+import { useTouchRows } from './use-touch-rows';
 import './object-list.css';
 
 /** What a drag carries: its objects, and the group when a whole group row is dragged. */
@@ -42,10 +46,13 @@ interface Target {
   readonly place: DropPlace;
 }
 
+const endPlace: DropPlace = { beforeId: null, groupId: null };
+
 /** The list's scroll position outlives the panel being closed, for the run. */
 let savedScroll = 0;
 
-const IN_GROUP_FAILURES = new Set(['ith.error.motifOutside', 'ith.error.motifGeometry', 'ith.error.overlap']);
+// Placement findings of the in-the-hoop checks, not failures of the object's own stitches.
+const IN_ITH_CHECKS = new Set(['ith.error.motifOutside', 'ith.error.motifGeometry', 'ith.error.overlap']);
 
 /** The object list: the design's objects in stitch order, with groups, reordering and the design-wide actions. */
 export function ObjectListPanel() {
@@ -62,6 +69,8 @@ export function ObjectListPanel() {
   const anchor = useRef<string | null>(null);
   const list = useRef<HTMLDivElement>(null);
   const dragScroll = useDragScroll(list);
+  const swipeBase = useRef<{ mode: 'add' | 'remove'; selection: readonly string[] } | null>(null);
+  const touch = isTouchPrimary();
 
   const objects = project.objects;
   const rows = useMemo(() => listRows(objects), [objects]);
@@ -70,10 +79,19 @@ export function ObjectListPanel() {
   const colours = useMemo(() => new Map(project.palette.map((c) => [c.id, c.hex])), [project.palette]);
   const compensated = project.positionCompensation?.enabled === true;
   const countOf = useStitchCounts(context.view, tabId, objects, !compensated);
-  const failed = useMemo(
-    () => new Set(failuresOfTab(failures, tabId).filter((f) => !IN_GROUP_FAILURES.has(f.messageKey ?? '')).map((f) => f.diagnostic.objectId)),
-    [failures, tabId],
-  );
+  const ithOwners = useMemo(() => ithReferences(objects), [objects]);
+  const ithIssues = useMemo(() => {
+    if (!objects.some((o) => (o.params as { mode: string }).mode === 'ith')) return [];
+    try {
+      return context.core.expandIthProject(project).issues.map((issue) => issue.objectId);
+    } catch {
+      return [];
+    }
+  }, [context.core, objects, project]);
+  const failed = useMemo(() => {
+    const shown = failuresOfTab(failures, tabId).filter((f) => !IN_ITH_CHECKS.has(f.messageKey ?? ''));
+    return new Set([...shown.map((f) => f.diagnostic.objectId), ...ithIssues]);
+  }, [failures, tabId, ithIssues]);
 
   useEffect(() => {
     if (!caption?.fades) return;
@@ -173,6 +191,12 @@ export function ObjectListPanel() {
         else endDrag();
       },
       onDragEnd: endDrag,
+      onContextMenu: (event) => {
+        if ((event.target as Element).closest('.objlist-handle')) return;
+        event.preventDefault();
+        const ids = rowIds(row);
+        if (!ids.every((id) => selected.has(id))) editor.getState().setSelection(ids);
+      },
     };
   }
 
@@ -203,8 +227,10 @@ export function ObjectListPanel() {
       selected={selected.has(object.id)}
       failed={failed.has(object.id)}
       linked={object.symmetry !== undefined}
+      ithOwners={ithOwners.get(object.id)}
       count={countOf(object)}
       member={member}
+      nativeDrag={!touch}
       dropMark={target?.key === object.id && target.mark !== 'into' ? target.mark : null}
       canMoveUp={index.at > 0}
       canMoveDown={index.at < index.of - 1}
@@ -216,8 +242,71 @@ export function ObjectListPanel() {
     />
   );
 
+  // The drop target under a finger: the same places as the mouse's, found by the point.
+  const aimAt = (x: number, y: number) => {
+    const hit = document.elementFromPoint(x, y);
+    const dragged = new Set(drag.current?.ids ?? []);
+    const fraction = (element: Element) => {
+      const box = element.getBoundingClientRect();
+      return box.height > 0 ? (y - box.top) / box.height : 0;
+    };
+    const objectRow = hit?.closest('.objlist-rows .objlist-row[data-object-id]');
+    const head = hit?.closest('.objlist-group-head');
+    const box = hit?.closest<HTMLElement>('.objlist-group');
+    let next: Target | null = null;
+    if (objectRow) {
+      const id = objectRow.getAttribute('data-object-id')!;
+      const zone = zoneOfRow('object', fraction(objectRow));
+      const place = dropPlace(objects, rows, dragged, { id, zone });
+      next = place && { key: id, mark: zone === 'upper' ? 'before' : 'after', place };
+    } else if (head && box) {
+      const groupId = box.dataset.groupId!;
+      const zone = zoneOfRow('groupHead', fraction(head));
+      const place = dropPlace(objects, rows, dragged, { groupId, zone });
+      next = place && { key: `group:${groupId}`, mark: zone === 'headTop' ? 'before' : zone === 'headBottom' ? 'after' : 'into', place };
+    } else if (hit && list.current?.contains(hit)) {
+      next = { key: 'end', mark: 'after', place: endPlace };
+    }
+    setTarget(next);
+  };
+
+  const touchRows = useTouchRows(list, {
+    enabled: touch,
+    beginDrag: (element) => {
+      const key = element.closest('[data-object-id]')?.getAttribute('data-object-id') ?? `group:${element.closest<HTMLElement>('.objlist-group')?.dataset.groupId}`;
+      const member = rows.flatMap((row) => (row.kind === 'group' ? row.members.map((m) => [m, row] as const) : [])).find(([m]) => m.id === key);
+      const row = member ? ({ kind: 'object', object: member[0] } as ListRow) : rows.find((r) => rowKey(r) === key);
+      if (!row) return false;
+      drag.current = { ids: draggedIds(row, selection), groupId: row.kind === 'group' ? row.groupId : null };
+      dragScroll.start();
+      return true;
+    },
+    aim: (x, y) => {
+      dragScroll.follow(x, y);
+      aimAt(x, y);
+    },
+    clearAim: () => setTarget(null),
+    drop: () => (target ? drop(target.place) : endDrag()),
+    cancel: endDrag,
+    selectRange: (id) => {
+      const next = clickSelection(visual, selection, anchor.current, [id], { shift: true, toggle: false });
+      editor.getState().setSelection(next.selection);
+    },
+    swipeStart: (mode) => {
+      swipeBase.current = { mode, selection };
+    },
+    swipeRange: (startId, currentId) => {
+      const base = swipeBase.current;
+      const a = visual.indexOf(startId);
+      const b = visual.indexOf(currentId);
+      if (!base || a < 0 || b < 0) return;
+      const range = visual.slice(Math.min(a, b), Math.max(a, b) + 1);
+      const next = base.mode === 'add' ? [...new Set([...base.selection, ...range])] : base.selection.filter((id) => !range.includes(id));
+      editor.getState().setSelection(next);
+    },
+  });
+
   const groupsExist = rows.some((row) => row.kind === 'group');
-  const endPlace: DropPlace = { beforeId: null, groupId: null };
 
   return (
     <div className="objlist">
@@ -239,6 +328,7 @@ export function ObjectListPanel() {
         onDragLeave={(event) => {
           if (!event.currentTarget.contains(event.relatedTarget as Node | null)) setTarget(null);
         }}
+        {...touchRows}
       >
         {rows.length === 0 && <p className="objlist-empty">{translate('objlist.empty')}</p>}
         {rows.map((row, at) =>
@@ -253,6 +343,7 @@ export function ObjectListPanel() {
               selected={row.members.every((m) => selected.has(m.id))}
               failed={row.members.some((m) => failed.has(m.id))}
               mark={target?.key === rowKey(row) ? target.mark : null}
+              nativeDrag={!touch}
               canMoveUp={at > 0}
               canMoveDown={at < rows.length - 1}
               headHandlers={handlers(row, (event) => {

@@ -123,8 +123,12 @@ export interface ObjectRowProps {
   readonly selected: boolean;
   readonly failed: boolean;
   readonly linked: boolean;
+  /** The in-the-hoop objects that stitch this one as a part or in a step. */
+  readonly ithOwners: readonly string[] | undefined;
   readonly count: RowCount;
   readonly member: boolean;
+  /** The browser's drag and drop; fingers drag by the handle instead. */
+  readonly nativeDrag: boolean;
   readonly dropMark: 'before' | 'after' | null;
   readonly canMoveUp: boolean;
   readonly canMoveDown: boolean;
@@ -155,7 +159,7 @@ export function ObjectRow(props: ObjectRowProps): ReactNode {
     <div
       className={classes.join(' ')}
       data-object-id={object.id}
-      draggable={!renaming}
+      draggable={props.nativeDrag && !renaming}
       aria-selected={props.selected}
       role="option"
       {...props.handlers}
@@ -188,14 +192,19 @@ export function ObjectRow(props: ObjectRowProps): ReactNode {
           <Icon name="chainLinked" />
         </span>
       )}
+      {props.ithOwners && (
+        <span className="objlist-badge objlist-ith" title={props.ithOwners.join(', ')}>
+          ↳ ITH
+        </span>
+      )}
       <CountCell count={props.count} />
       <span className="objlist-mode" title={isGradientPart2(object) ? translate('objlist.gradientPart2') : modeTitle(object)}>
         <Icon name={MODES[mode]?.[0] ?? 'modeNone'} />
       </span>
       <RowButton icon={object.visible ? 'eye' : 'eyeOff'} title={translate('objlist.toggleVisible')} pressed={!object.visible} onPress={props.onToggleVisible} />
       <RowButton icon={object.locked ? 'lockClosed' : 'lockOpen'} title={translate('objlist.toggleLock')} pressed={object.locked} onPress={props.onToggleLock} />
-      <RowButton icon="moveUp" title={translate('objlist.moveUp')} disabled={!props.canMoveUp} onPress={() => props.onMove(-1)} />
-      <RowButton icon="moveDown" title={translate('objlist.moveDown')} disabled={!props.canMoveDown} onPress={() => props.onMove(1)} />
+      <RowButton icon="moveUp" className="objlist-move" title={translate('objlist.moveUp')} disabled={!props.canMoveUp} onPress={() => props.onMove(-1)} />
+      <RowButton icon="moveDown" className="objlist-move" title={translate('objlist.moveDown')} disabled={!props.canMoveDown} onPress={() => props.onMove(1)} />
     </div>
   );
 }

@@ -7,6 +7,7 @@ import {
   draggedIds,
   dropPlace,
   groupColor,
+  ithReferences,
   groupDropped,
   listRows,
   memberMoved,
@@ -129,6 +130,15 @@ describe('what the rows show', () => {
     let h = 0;
     for (const ch of id) h = (h * 31 + ch.charCodeAt(0)) % 2 ** 32;
     expect(groupColor(id)).toBe(`hsl(${[210, 25, 130, 275, 55, 330, 175, 95][h % 8]}, 75%, 55%)`);
+  });
+});
+
+describe('in-the-hoop references', () => {
+  it('names the in-the-hoop objects that list an object as a prepared part or in a step, once each', () => {
+    const ith = (id: string, name: string, parts: string[], steps: string[][]) =>
+      obj(id, { name, params: { mode: 'ith', preparedPartIds: parts, steps: steps.map((objectIds, i) => ({ id: `s${i}`, kind: 'motif', objectIds })) } as never });
+    const refs = ithReferences([ith('bag', 'Bag', ['flap'], [['motif', 'flap']]), ith('case', 'Case', [], [['motif']]), obj('motif'), obj('flap')]);
+    expect(Object.fromEntries(refs)).toEqual({ flap: ['Bag'], motif: ['Bag', 'Case'] });
   });
 });
 

@@ -197,3 +197,20 @@ export const groupName = (project: Project, groupId: string): string | undefined
 export function countText(count: number): string {
   return count >= 1000 ? `${Math.round(count / 1000)}K` : String(count);
 }
+
+/** Per object, the names of the in-the-hoop objects that list it as a prepared part or in a step. */
+export function ithReferences(objects: readonly DesignObject[]): ReadonlyMap<string, readonly string[]> {
+  const out = new Map<string, string[]>();
+  for (const owner of objects) {
+    const params = owner.params as { mode: string; preparedPartIds?: readonly string[]; steps?: readonly { objectIds?: readonly string[] }[] };
+    if (params.mode !== 'ith') continue;
+    const listed = new Set([...(params.preparedPartIds ?? []), ...(params.steps ?? []).flatMap((step) => step.objectIds ?? [])]);
+    for (const id of listed) {
+      if (id === owner.id) continue;
+      const names = out.get(id) ?? [];
+      names.push(owner.name);
+      out.set(id, names);
+    }
+  }
+  return out;
+}
