@@ -1,5 +1,6 @@
 import { type PointerEvent, useEffect, useLayoutEffect, useState } from 'react';
 import { useStore } from 'zustand';
+import { createStore } from 'zustand/vanilla';
 import { Icon, type IconName } from '../controls/icons';
 import { type MessageKey, translate } from '../messages/i18n';
 import { FloatingPanel } from './FloatingPanel';
@@ -10,8 +11,10 @@ import {
   type SidebarPanel,
   WIDTH_KEY,
   clampWidth,
+  NARROW_WINDOW_PX,
   initialPanel,
   railPanels,
+  railPress,
   shownPanel,
   storePanel,
   storedWidth,
@@ -28,6 +31,20 @@ const PANEL_ICONS: Readonly<Record<SidebarPanel, IconName>> = {
   check: 'check',
 };
 
+const NO_SESSION = createStore(() => ({ active: false, close: () => {} }));
+
+const checkClass = (findings: number | null) => (findings === null ? '' : findings === 0 ? ' is-ok' : ' is-warn');
+
+function useWindowWidth(): number {
+  const [width, setWidth] = useState(() => window.innerWidth);
+  useEffect(() => {
+    const measure = () => setWidth(window.innerWidth);
+    window.addEventListener('resize', measure);
+    return () => window.removeEventListener('resize', measure);
+  }, []);
+  return width;
+}
+
 const panelLabel = (id: SidebarPanel) => translate(`sidebar.panel.${id}` as MessageKey);
 
 function applyWidth(width: number): void {
@@ -42,7 +59,11 @@ export function Sidebar() {
   const [chosen, setChosen] = useState(() => initialPanel(localStorage, window.innerWidth));
   const [dragging, setDragging] = useState(false);
   const rail = railPanels(multiHoop, new Set(Object.keys(floating)));
-  const shown = shownPanel(chosen, rail);
+  const narrow = useWindowWidth() < NARROW_WINDOW_PX;
+  const linear = useStore(context.sessions?.linear ?? NO_SESSION, (s) => s.active);
+  const spread = useStore(context.sessions?.spread ?? NO_SESSION, (s) => s.active);
+  const checkFindings = useStore(context.shell, (s) => s.checkFindings);
+  const shown = shownPanel(chosen, rail, narrow, { linear, spread });
 
   useLayoutEffect(() => {
     const width = storedWidth(localStorage);
@@ -54,9 +75,10 @@ export function Sidebar() {
   }, [shown]);
 
   const choose = (id: SidebarPanel) => {
-    const next = shown === id ? null : id;
-    setChosen(next);
-    storePanel(localStorage, next);
+    const press = railPress(shown, id, narrow, { linear, spread });
+    if (press.end) context.sessions?.[press.end].getState().close();
+    setChosen(press.chosen);
+    storePanel(localStorage, press.chosen);
   };
 
   const onResizeDown = (event: PointerEvent<HTMLDivElement>) => {
@@ -96,9 +118,9 @@ export function Sidebar() {
           <button
             key={id}
             type="button"
-            className={`sidebar-rail-btn${shown === id ? ' active' : ''}`}
+            className={`sidebar-rail-btn${shown === id ? ' active' : ''}${id === 'check' ? checkClass(checkFindings) : ''}`}
             data-panel={id}
-            title={panelLabel(id)}
+            title={id === 'check' && checkFindings ? translate('sidebar.checkFound', { n: checkFindings }) : panelLabel(id)}
             aria-label={panelLabel(id)}
             aria-pressed={shown === id}
             onClick={() => choose(id)}
