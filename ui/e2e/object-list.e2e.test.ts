@@ -127,6 +127,16 @@ describe('the object list', () => {
     expect(await page.evaluate(() => localStorage.getItem('hemforge.collapsedGroups'))).toBe('[]');
   });
 
+  it('adds the one symmetry axis from the guides and lists it', async () => {
+    const add = page.locator('.objlist-guides-head .objlist-action');
+    await add.click();
+    await expect.poll(() => page.locator('.objlist-section [data-axis-id]').count()).toBe(1);
+    expect(await add.isDisabled()).toBe(true);
+    expect(await add.getAttribute('title')).toBe('A design can have only one symmetry axis.');
+    await page.evaluate(() => window.__tsrPage!.documents.editor.getState().undo());
+    await expect.poll(() => page.locator('.objlist-section [data-axis-id]').count()).toBe(0);
+  });
+
   it('floats over the editor, moves by its head, and docks again', async () => {
     await page.locator('.sidebar-detach').click();
     const frame = page.locator('[data-floating-panel="objects"]');

@@ -2,6 +2,7 @@ import { useState } from 'react';
 import { useStore } from 'zustand';
 import { Icon } from '../../controls/icons';
 import { translate } from '../../messages/i18n';
+import type { SymmetryAxis } from '../../engine/operations/files';
 import type { ShellContext } from '../../shell/shell-context';
 import { RowButton, Thumbnail } from './ObjectRow';
 import { readRegCollapsed, storeRegCollapsed } from './list-storage';
@@ -60,8 +61,12 @@ export function GuideSection({ context }: { context: ShellContext }) {
   const project = useStore(editor, (s) => s.project);
   const imageSelected = useStore(editor, (s) => s.imageSelected);
   const busy = useStore(view, (s) => s.canvasBusy);
-  const hasAxis = Object.keys(project.symmetryAxes ?? {}).length > 0;
+  const axes = Object.values(project.symmetryAxes ?? {}) as SymmetryAxis[];
+  const hasAxis = axes.length > 0;
   const image = project.image;
+  const tabId = useStore(editor, (s) => s.activeTabId);
+  const symmetry = useStore(view, (s) => s.symmetryByTab[tabId]);
+  const nothingSelected = useStore(editor, (s) => s.selection.length === 0);
   return (
     <section className="objlist-section">
       <h3 className="objlist-section-head objlist-guides-head">
@@ -77,6 +82,34 @@ export function GuideSection({ context }: { context: ShellContext }) {
           <Icon name="mirrorH" />
         </button>
       </h3>
+      {axes.map((axis) => (
+        <div
+          key={axis.id}
+          className={`objlist-row${symmetry?.selected && symmetry.axisId === axis.id && nothingSelected ? ' is-selected' : ''}${axis.visible ? '' : ' is-hidden'}`}
+          data-axis-id={axis.id}
+        >
+          <button
+            type="button"
+            className="objlist-name objlist-select"
+            onClick={() => {
+              editor.getState().setSelection([]);
+              view.getState().setSymmetryView(tabId, { axisId: axis.id, selected: true });
+            }}
+          >
+            {translate('symmetry.axis')}
+          </button>
+          <RowButton
+            icon={axis.visible ? 'eye' : 'eyeOff'}
+            title={translate('symmetry.visibility')}
+            onPress={() => editor.getState().editSymmetryAxis(axis.id, { visible: !axis.visible })}
+          />
+          <RowButton
+            icon={axis.locked ? 'lockClosed' : 'lockOpen'}
+            title={translate('symmetry.lock')}
+            onPress={() => editor.getState().editSymmetryAxis(axis.id, { locked: !axis.locked })}
+          />
+        </div>
+      ))}
       {image && (
         <div className={`objlist-row${imageSelected ? ' is-selected' : ''}${image.visible ? '' : ' is-hidden'}`} onClick={() => editor.getState().selectImage()}>
           <span className="objlist-name">{translate('objlist.bgName')}</span>
