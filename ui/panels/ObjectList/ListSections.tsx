@@ -4,7 +4,7 @@ import { Icon } from '../../controls/icons';
 import { translate } from '../../messages/i18n';
 import type { SymmetryAxis } from '../../engine/operations/files';
 import type { ShellContext } from '../../shell/shell-context';
-import { RowButton, Thumbnail } from './ObjectRow';
+import { EyeAndLock, Thumbnail } from './ObjectRow';
 import { readRegCollapsed, storeRegCollapsed } from './list-storage';
 
 /** The registration marks below the rows, collapsed unless opened. */
@@ -39,15 +39,11 @@ export function RegistrationSection({ context }: { context: ShellContext }) {
           >
             <Thumbnail path={mark.path} color={colour} />
             <span className="objlist-name">{mark.name}</span>
-            <RowButton
-              icon={mark.visible ? 'eye' : 'eyeOff'}
-              title={translate('objlist.toggleVisible')}
-              onPress={() => editor.getState().updateObject(mark.id, { visible: !mark.visible })}
-            />
-            <RowButton
-              icon={mark.locked ? 'lockClosed' : 'lockOpen'}
-              title={translate('objlist.toggleLock')}
-              onPress={() => editor.getState().updateObject(mark.id, { locked: !mark.locked })}
+            <EyeAndLock
+              visible={mark.visible}
+              locked={mark.locked}
+              onVisible={() => editor.getState().updateObject(mark.id, { visible: !mark.visible })}
+              onLock={() => editor.getState().updateObject(mark.id, { locked: !mark.locked })}
             />
           </div>
         ))}
@@ -98,30 +94,23 @@ export function GuideSection({ context }: { context: ShellContext }) {
           >
             {translate('symmetry.axis')}
           </button>
-          <RowButton
-            icon={axis.visible ? 'eye' : 'eyeOff'}
-            title={translate('symmetry.visibility')}
-            onPress={() => editor.getState().editSymmetryAxis(axis.id, { visible: !axis.visible })}
-          />
-          <RowButton
-            icon={axis.locked ? 'lockClosed' : 'lockOpen'}
-            title={translate('symmetry.lock')}
-            onPress={() => editor.getState().editSymmetryAxis(axis.id, { locked: !axis.locked })}
+          <EyeAndLock
+            visible={axis.visible}
+            locked={axis.locked}
+            titles={['symmetry.visibility', 'symmetry.lock']}
+            onVisible={() => editor.getState().editSymmetryAxis(axis.id, { visible: !axis.visible })}
+            onLock={() => editor.getState().editSymmetryAxis(axis.id, { locked: !axis.locked })}
           />
         </div>
       ))}
       {image && (
         <div className={`objlist-row${imageSelected ? ' is-selected' : ''}${image.visible ? '' : ' is-hidden'}`} onClick={() => editor.getState().selectImage()}>
           <span className="objlist-name">{translate('objlist.bgName')}</span>
-          <RowButton
-            icon={image.visible ? 'eye' : 'eyeOff'}
-            title={translate('objlist.toggleVisible')}
-            onPress={() => editor.getState().updateImage({ visible: !image.visible })}
-          />
-          <RowButton
-            icon={image.locked ? 'lockClosed' : 'lockOpen'}
-            title={translate('objlist.toggleLock')}
-            onPress={() => editor.getState().updateImage(image.locked ? { locked: undefined } : { locked: true })}
+          <EyeAndLock
+            visible={image.visible}
+            locked={image.locked === true}
+            onVisible={() => editor.getState().updateImage({ visible: !image.visible })}
+            onLock={() => editor.getState().updateImage(image.locked ? { locked: undefined } : { locked: true })}
           />
         </div>
       )}

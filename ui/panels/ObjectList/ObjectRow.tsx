@@ -77,6 +77,17 @@ export function RowButton(props: { icon: IconName; title: string; onPress(): voi
   );
 }
 
+/** A row's visibility and lock toggles. */
+export function EyeAndLock(props: { visible: boolean; locked: boolean; onVisible(): void; onLock(): void; titles?: readonly [MessageKey, MessageKey] }) {
+  const [eyeTitle, lockTitle] = props.titles ?? ['objlist.toggleVisible', 'objlist.toggleLock'];
+  return (
+    <>
+      <RowButton icon={props.visible ? 'eye' : 'eyeOff'} title={translate(eyeTitle)} pressed={!props.visible} onPress={props.onVisible} />
+      <RowButton icon={props.locked ? 'lockClosed' : 'lockOpen'} title={translate(lockTitle)} pressed={props.locked} onPress={props.onLock} />
+    </>
+  );
+}
+
 /** The name field of a row while renaming: Enter or leaving commits, Escape cancels. */
 export function NameEditor({ initial, onDone }: { initial: string; onDone(name: string | null): void }) {
   const input = useRef<HTMLInputElement>(null);
@@ -201,8 +212,7 @@ export function ObjectRow(props: ObjectRowProps): ReactNode {
       <span className="objlist-mode" title={isGradientPart2(object) ? translate('objlist.gradientPart2') : modeTitle(object)}>
         <Icon name={MODES[mode]?.[0] ?? 'modeNone'} />
       </span>
-      <RowButton icon={object.visible ? 'eye' : 'eyeOff'} title={translate('objlist.toggleVisible')} pressed={!object.visible} onPress={props.onToggleVisible} />
-      <RowButton icon={object.locked ? 'lockClosed' : 'lockOpen'} title={translate('objlist.toggleLock')} pressed={object.locked} onPress={props.onToggleLock} />
+      <EyeAndLock visible={object.visible} locked={object.locked} onVisible={props.onToggleVisible} onLock={props.onToggleLock} />
       <RowButton icon="moveUp" className="objlist-move" title={translate('objlist.moveUp')} disabled={!props.canMoveUp} onPress={() => props.onMove(-1)} />
       <RowButton icon="moveDown" className="objlist-move" title={translate('objlist.moveDown')} disabled={!props.canMoveDown} onPress={() => props.onMove(1)} />
     </div>

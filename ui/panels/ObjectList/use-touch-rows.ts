@@ -104,23 +104,18 @@ export function useTouchRows(list: { readonly current: HTMLElement | null }, opt
     aimAt(event.clientX, event.clientY);
   };
 
-  const onPointerUp = (event: PointerEvent<HTMLElement>) => {
+  // A lifted finger drops what it dragged; a cancelled one (the system took the touch) drops nothing.
+  const pointerEnd = (event: PointerEvent<HTMLElement>, lifted: boolean) => {
     resting.current.delete(event.pointerId);
     const track = handle.current;
-    if (!track || track.pointerId !== event.pointerId) return swipe.onPointerUp();
+    if (!track || track.pointerId !== event.pointerId) return lifted ? swipe.onPointerUp() : swipe.onPointerCancel();
     const dragged = track.dragging;
     endHandle(event.target as HTMLElement, event.pointerId);
-    if (dragged) latest.current.drop();
+    if (dragged && lifted) latest.current.drop();
+    else if (dragged) latest.current.cancel();
   };
-
-  const onPointerCancel = (event: PointerEvent<HTMLElement>) => {
-    resting.current.delete(event.pointerId);
-    const track = handle.current;
-    if (!track || track.pointerId !== event.pointerId) return swipe.onPointerCancel();
-    const dragged = track.dragging;
-    endHandle(event.target as HTMLElement, event.pointerId);
-    if (dragged) latest.current.cancel();
-  };
+  const onPointerUp = (event: PointerEvent<HTMLElement>) => pointerEnd(event, true);
+  const onPointerCancel = (event: PointerEvent<HTMLElement>) => pointerEnd(event, false);
 
   const onClickCapture = (event: MouseEvent<HTMLElement>) => {
     if (performance.now() < quietUntil.current) {
