@@ -119,6 +119,32 @@ describe('the object list', () => {
     expect(await order()).toEqual(optimised);
   });
 
+  it('finds nothing to sort by colour in a design whose colours already stand together', async () => {
+    const before = await order();
+    await page.locator('.objlist-action[aria-label="Sort by colour"]').click();
+    await expect.poll(() => page.locator('.objlist-caption').innerText()).toBe('Already sorted by colour.');
+    expect(await order()).toEqual(before);
+  });
+
+  it('renames an object and a group inline: Enter keeps the trimmed text, Escape keeps the old name', async () => {
+    const name = (id: string) => page.evaluate((id) => window.__tsrPage!.documents.editor.getState().project.objects.find((o) => o.id === id)!.name, id);
+    await page.locator('.objlist-row[data-object-id="tr"] .objlist-name').dblclick();
+    await page.locator('.objlist-rename').fill('  Corner  ');
+    await page.keyboard.press('Enter');
+    await expect.poll(() => name('tr')).toBe('Corner');
+    await page.locator('.objlist-row[data-object-id="tr"] .objlist-name').dblclick();
+    await page.locator('.objlist-rename').fill('Never');
+    await page.keyboard.press('Escape');
+    expect(await page.locator('.objlist-rename').count()).toBe(0);
+    expect(await name('tr')).toBe('Corner');
+
+    await page.locator('.objlist-group-head .objlist-name').dblclick();
+    await page.locator('.objlist-rename').fill('Stems');
+    await page.keyboard.press('Enter');
+    await expect.poll(() => page.locator('.objlist-group-head .objlist-name').innerText()).toBe('Stems');
+    expect(await page.evaluate(() => window.__tsrPage!.documents.editor.getState().project.groupNames)).toEqual({ g1: 'Stems' });
+  });
+
   it('remembers a collapsed group', async () => {
     await page.locator('.objlist-group-head .objlist-collapse').click();
     expect(await page.locator('.objlist-group-members').count()).toBe(0);

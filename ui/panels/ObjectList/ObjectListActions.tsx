@@ -1,4 +1,4 @@
-import { useMemo, useRef } from 'react';
+import { useMemo, useRef, useState } from 'react';
 import { useStore } from 'zustand';
 import { Icon, type IconName } from '../../controls/icons';
 import { currentSnapshot } from '../../engine/stitch-job-requests';
@@ -54,15 +54,22 @@ export function ObjectListActions({ context, onCaption, onLocate }: { context: S
   }, [core, objects, project.hoop, project.manualHoops, multiHoop]);
   const stitched = objects.some((o) => o.visible && !o.registration && !o.bastingFrame && (o.params as { mode: string }).mode !== 'none');
 
-  const optimise = () => {
+  const [optimising, setOptimising] = useState(false);
+  // Each candidate order is a full compile on the page: the caption says so before the work holds the page.
+  const optimise = async () => {
+    setOptimising(true);
+    onCaption({ text: translate('preview.compiling') });
+    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
     try {
-      const result = core.optimizeObjectOrder(project, currentSnapshot());
+      const result = core.optimizeObjectOrder(editor.getState().project, currentSnapshot());
       if (!result.changed) return onCaption({ text: translate('objlist.optimalAlready') });
       editor.getState().applyObjectOrder(result.order);
       const figures = { a: mm(result.before.travelMm), b: mm(result.after.travelMm), c: result.before.trims, d: result.after.trims };
       onCaption({ text: translate(result.repaired ? 'objlist.orderRepaired' : 'objlist.optimized', figures) });
     } catch (error) {
       onCaption({ text: failureText(error) });
+    } finally {
+      setOptimising(false);
     }
   };
   const sortByColour = () => {
@@ -94,7 +101,7 @@ export function ObjectListActions({ context, onCaption, onLocate }: { context: S
         disabled={!stitched || spansHoops}
         onPress={() => editor.getState().placeBastingFrame(translate('objlist.bastingFrameName'))}
       />
-      <BarButton icon="optimiseOrder" label="objlist.optimize" title="objlist.optimizeTitle" disabled={objects.length < 2} onPress={optimise} />
+      <BarButton icon="optimiseOrder" label="objlist.optimize" title="objlist.optimizeTitle" disabled={objects.length < 2 || optimising} onPress={() => void optimise()} />
       <BarButton icon="sortByColour" label="objlist.sortColor" title="objlist.sortColorTitle" disabled={objects.length < 2} onPress={sortByColour} />
       <BarButton
         icon={someHidden ? 'eye' : 'eyeOff'}
