@@ -103,6 +103,14 @@ describe('the object list', () => {
     await expect.poll(() => page.locator('.objlist-group-head .objlist-name').innerText()).toBe('Group (2)');
   });
 
+  it('moves a member dropped on the strip below the rows to the end, out of its group', async () => {
+    await page.locator('.objlist-row[data-object-id="stem1"] .objlist-handle').dragTo(page.locator('.objlist-drop-outside'));
+    await expect.poll(order).toEqual(['tl', 'br', 'tr', 'bl', 'stem2', 'stem1']);
+    expect(await page.evaluate(() => window.__tsrPage!.documents.editor.getState().project.objects.at(-1)!.groupId)).toBeUndefined();
+    await page.evaluate(() => window.__tsrPage!.documents.editor.getState().undo());
+    await expect.poll(order).toEqual(['tl', 'br', 'tr', 'bl', 'stem1', 'stem2']);
+  });
+
   it('optimises the route without adding thread cuts, and says so when nothing is left to gain', async () => {
     const before = await planFigures();
     await page.locator('.objlist-action[aria-label="Optimize route"]').click();

@@ -1,4 +1,4 @@
-import { type CSSProperties, type DragEvent, type ReactNode, useState } from 'react';
+import { type CSSProperties, type ReactNode, useState } from 'react';
 import { Icon } from '../../controls/icons';
 import { translate } from '../../messages/i18n';
 import type { Project } from '../../model/project';
@@ -17,8 +17,6 @@ export interface GroupBoxProps {
   readonly canMoveDown: boolean;
   readonly headHandlers: RowHandlers;
   readonly children: ReactNode;
-  onBoxDragOver(event: DragEvent): void;
-  onBoxDrop(event: DragEvent): void;
   onToggleCollapsed(): void;
   onToggleVisible(): void;
   onMove(step: -1 | 1): void;
@@ -40,8 +38,6 @@ export function GroupBox(props: GroupBoxProps) {
       className={`objlist-group${props.mark === 'into' ? ' is-drop-target' : ''}`}
       data-group-id={row.groupId}
       style={{ '--group-colour': groupColor(row.groupId) } as CSSProperties}
-      onDragOver={props.onBoxDragOver}
-      onDrop={props.onBoxDrop}
     >
       <div className={head.join(' ')} draggable={props.nativeDrag && !renaming} role="option" aria-selected={props.selected} aria-expanded={!props.collapsed} {...props.headHandlers}>
         <span className="objlist-handle" title={translate('objlist.dragHint')} aria-hidden="true">⠿</span>

@@ -1,4 +1,4 @@
-import { type DragEvent, type MouseEvent, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { type MouseEvent, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useStore } from 'zustand';
 import { calcFailureStore, failuresOfTab } from '../../canvas/calc-failures';
 import { isTouchPrimary } from '../../host/platform';
@@ -11,13 +11,8 @@ import { ObjectRow, type RowHandlers } from './ObjectRow';
 import { GuideSection, RegistrationSection } from './ListSections';
 import { readCollapsedGroups, toggleCollapsedGroup } from './list-storage';
 import {
-  type DropPlace,
   type ListRow,
-  type RowZone,
   clickSelection,
-  draggedIds,
-  dropPlace,
-  groupDropped,
   ithReferences,
   listRows,
   memberMoved,
@@ -26,27 +21,11 @@ import {
   rowMoved,
   visibilityForGroup,
   visualOrder,
-  zoneOfRow,
 } from './object-rows';
-import { useDragScroll } from './use-drag-scroll';
+import { useRowDrag } from './use-row-drag';
 import { useStitchCounts } from './use-stitch-counts';
 import { useTouchRows } from './use-touch-rows';
 import './object-list.css';
-
-/** What a drag carries: its objects, and the group when a whole group row is dragged. */
-interface Drag {
-  readonly ids: readonly string[];
-  readonly groupId: string | null;
-}
-
-/** The row under the pointer, the line drawn on it, and where a drop would go. */
-interface Target {
-  readonly key: string;
-  readonly mark: 'before' | 'after' | 'into';
-  readonly place: DropPlace;
-}
-
-const endPlace: DropPlace = { beforeId: null, groupId: null };
 
 /** The list's scroll position outlives the panel being closed, for the run. */
 let savedScroll = 0;
@@ -64,11 +43,8 @@ export function ObjectListPanel() {
   const failures = useStore(calcFailureStore, (s) => s);
   const [collapsed, setCollapsed] = useState(() => readCollapsedGroups(localStorage));
   const [caption, setCaption] = useState<Caption | null>(null);
-  const [target, setTarget] = useState<Target | null>(null);
-  const drag = useRef<Drag | null>(null);
   const anchor = useRef<string | null>(null);
   const list = useRef<HTMLDivElement>(null);
-  const dragScroll = useDragScroll(list);
   const swipeBase = useRef<{ mode: 'add' | 'remove'; selection: readonly string[] } | null>(null);
   const touch = isTouchPrimary();
 
@@ -92,6 +68,7 @@ export function ObjectListPanel() {
     const shown = failuresOfTab(failures, tabId).filter((f) => !IN_ITH_CHECKS.has(f.messageKey ?? ''));
     return new Set([...shown.map((f) => f.diagnostic.objectId), ...ithIssues]);
   }, [failures, tabId, ithIssues]);
+  const { target, rowDrag, listDrag, touchDrag } = useRowDrag(list, editor, objects, rows, selection);
 
   useEffect(() => {
     if (!caption?.fades) return;
@@ -143,81 +120,18 @@ export function ObjectListPanel() {
     editor.getState().updateObjectsMany(togglesFor(object).map((o) => ({ id: o.id, partial: { [field]: value } })));
   };
 
-  const endDrag = () => {
-    drag.current = null;
-    setTarget(null);
-    dragScroll.stop();
-  };
-
-  const drop = (place: DropPlace) => {
-    const carried = drag.current;
-    endDrag();
-    if (!carried) return;
-    if (carried.groupId !== null) return applyOrder(groupDropped(objects, rows, carried.groupId, place.beforeId));
-    editor.getState().moveObjectsRelative(carried.ids, place.beforeId, place.groupId ?? undefined);
-  };
-
-  const over = (event: DragEvent, key: string, mark: Target['mark'], place: DropPlace | null) => {
-    event.stopPropagation();
-    dragScroll.follow(event.clientX, event.clientY);
-    if (!drag.current || !place) {
-      if (target) setTarget(null);
-      return;
-    }
-    event.preventDefault();
-    event.dataTransfer.dropEffect = 'move';
-    if (target?.key !== key || target.mark !== mark || target.place.beforeId !== place.beforeId) setTarget({ key, mark, place });
-  };
-
-  const zoneOf = (event: DragEvent, kind: 'object' | 'groupHead'): RowZone => {
-    const box = event.currentTarget.getBoundingClientRect();
-    return zoneOfRow(kind, box.height > 0 ? (event.clientY - box.top) / box.height : 0);
-  };
-
-  function handlers(row: ListRow, overTarget: (event: DragEvent) => void): RowHandlers {
-    return {
-      onClick: (event) => select(row.kind === 'object' ? [row.object.id] : row.members.map((m) => m.id), event),
-      onDragStart: (event) => {
-        drag.current = { ids: draggedIds(row, selection), groupId: row.kind === 'group' ? row.groupId : null };
-        event.dataTransfer.effectAllowed = 'move';
-        event.dataTransfer.setData('text/plain', drag.current.ids.join('\n'));
-        dragScroll.start();
-      },
-      onDragOver: overTarget,
-      onDrop: (event) => {
-        event.preventDefault();
-        event.stopPropagation();
-        if (target) drop(target.place);
-        else endDrag();
-      },
-      onDragEnd: endDrag,
-      onContextMenu: (event) => {
-        if ((event.target as Element).closest('.objlist-handle')) return;
-        event.preventDefault();
-        const ids = rowIds(row);
-        if (!ids.every((id) => selected.has(id))) editor.getState().setSelection(ids);
-      },
-    };
-  }
-
-  const memberHandlers = (row: ListRow, object: DesignObject): RowHandlers => {
-    const own = handlers(row.kind === 'group' ? { kind: 'object', object } : row, (event) => {
-      const zone = zoneOf(event, 'object');
-      const place = dropPlace(objects, rows, new Set(drag.current?.ids ?? []), { id: object.id, zone });
-      over(event, object.id, zone === 'upper' ? 'before' : 'after', place);
-    });
-    return {
-      ...own,
-      onClick: (event) => {
-        event.stopPropagation();
-        select([object.id], event);
-      },
-      onDragStart: (event) => {
-        event.stopPropagation();
-        own.onDragStart(event);
-      },
-    };
-  };
+  const handlers = (row: ListRow): RowHandlers => ({
+    onClick: (event) => select(rowIds(row), event),
+    ...rowDrag(row),
+    onContextMenu: (event) => {
+      // A long press of a finger is the row's drag or range, not its menu.
+      const pointer = (event.nativeEvent as { pointerType?: string }).pointerType;
+      if ((pointer && pointer !== 'mouse') || (event.target as Element).closest('.objlist-handle')) return;
+      event.preventDefault();
+      const ids = rowIds(row);
+      if (!ids.every((id) => selected.has(id))) editor.getState().setSelection(ids);
+    },
+  });
 
   const objectRow = (row: ListRow, object: DesignObject, index: { at: number; of: number }, member: boolean) => (
     <ObjectRow
@@ -234,7 +148,7 @@ export function ObjectListPanel() {
       dropMark={target?.key === object.id && target.mark !== 'into' ? target.mark : null}
       canMoveUp={index.at > 0}
       canMoveDown={index.at < index.of - 1}
-      handlers={memberHandlers(row, object)}
+      handlers={handlers({ kind: 'object', object })}
       onToggleVisible={() => toggle(object, 'visible')}
       onToggleLock={() => toggle(object, 'locked')}
       onMove={(step) => applyOrder(member ? memberMoved(objects, rows, object.id, step) : rowMoved(objects, rows, rowKey(row), step))}
@@ -242,56 +156,10 @@ export function ObjectListPanel() {
     />
   );
 
-  // The drop target under a finger: the same places as the mouse's, found by the point.
-  const aimAt = (x: number, y: number) => {
-    const hit = document.elementFromPoint(x, y);
-    const dragged = new Set(drag.current?.ids ?? []);
-    const fraction = (element: Element) => {
-      const box = element.getBoundingClientRect();
-      return box.height > 0 ? (y - box.top) / box.height : 0;
-    };
-    const objectRow = hit?.closest('.objlist-rows .objlist-row[data-object-id]');
-    const head = hit?.closest('.objlist-group-head');
-    const box = hit?.closest<HTMLElement>('.objlist-group');
-    let next: Target | null = null;
-    if (objectRow) {
-      const id = objectRow.getAttribute('data-object-id')!;
-      const zone = zoneOfRow('object', fraction(objectRow));
-      const place = dropPlace(objects, rows, dragged, { id, zone });
-      next = place && { key: id, mark: zone === 'upper' ? 'before' : 'after', place };
-    } else if (head && box) {
-      const groupId = box.dataset.groupId!;
-      const zone = zoneOfRow('groupHead', fraction(head));
-      const place = dropPlace(objects, rows, dragged, { groupId, zone });
-      next = place && { key: `group:${groupId}`, mark: zone === 'headTop' ? 'before' : zone === 'headBottom' ? 'after' : 'into', place };
-    } else if (hit && list.current?.contains(hit)) {
-      next = { key: 'end', mark: 'after', place: endPlace };
-    }
-    setTarget(next);
-  };
-
   const touchRows = useTouchRows(list, {
     enabled: touch,
-    beginDrag: (element) => {
-      const key = element.closest('[data-object-id]')?.getAttribute('data-object-id') ?? `group:${element.closest<HTMLElement>('.objlist-group')?.dataset.groupId}`;
-      const member = rows.flatMap((row) => (row.kind === 'group' ? row.members.map((m) => [m, row] as const) : [])).find(([m]) => m.id === key);
-      const row = member ? ({ kind: 'object', object: member[0] } as ListRow) : rows.find((r) => rowKey(r) === key);
-      if (!row) return false;
-      drag.current = { ids: draggedIds(row, selection), groupId: row.kind === 'group' ? row.groupId : null };
-      dragScroll.start();
-      return true;
-    },
-    aim: (x, y) => {
-      dragScroll.follow(x, y);
-      aimAt(x, y);
-    },
-    clearAim: () => setTarget(null),
-    drop: () => (target ? drop(target.place) : endDrag()),
-    cancel: endDrag,
-    selectRange: (id) => {
-      const next = clickSelection(visual, selection, anchor.current, [id], { shift: true, toggle: false });
-      editor.getState().setSelection(next.selection);
-    },
+    ...touchDrag,
+    selectRange: (id) => editor.getState().setSelection(clickSelection(visual, selection, anchor.current, [id], { shift: true, toggle: false }).selection),
     swipeStart: (mode) => {
       swipeBase.current = { mode, selection };
     },
@@ -320,14 +188,7 @@ export function ObjectListPanel() {
         role="listbox"
         aria-multiselectable="true"
         aria-label={translate('objlist.caption')}
-        onDragOver={(event) => over(event, 'end', 'after', endPlace)}
-        onDrop={(event) => {
-          event.preventDefault();
-          if (drag.current) drop(target?.place ?? endPlace);
-        }}
-        onDragLeave={(event) => {
-          if (!event.currentTarget.contains(event.relatedTarget as Node | null)) setTarget(null);
-        }}
+        {...listDrag}
         {...touchRows}
       >
         {rows.length === 0 && <p className="objlist-empty">{translate('objlist.empty')}</p>}
@@ -346,24 +207,7 @@ export function ObjectListPanel() {
               nativeDrag={!touch}
               canMoveUp={at > 0}
               canMoveDown={at < rows.length - 1}
-              headHandlers={handlers(row, (event) => {
-                const zone = zoneOf(event, 'groupHead');
-                const place = dropPlace(objects, rows, new Set(drag.current?.ids ?? []), { groupId: row.groupId, zone });
-                over(event, rowKey(row), zone === 'headTop' ? 'before' : zone === 'headBottom' ? 'after' : 'into', place);
-              })}
-              onBoxDragOver={(event) => {
-                const members = new Set(row.members.map((m) => m.id));
-                const last = objects.reduce((end, o, i) => (members.has(o.id) ? i : end), -1);
-                const dragged = new Set(drag.current?.ids ?? []);
-                const after = objects.slice(last + 1).find((o) => !dragged.has(o.id));
-                const whole = row.members.every((m) => dragged.has(m.id));
-                over(event, rowKey(row), 'into', whole ? null : { beforeId: after?.id ?? null, groupId: row.groupId });
-              }}
-              onBoxDrop={(event) => {
-                event.preventDefault();
-                event.stopPropagation();
-                if (target) drop(target.place);
-              }}
+              headHandlers={handlers(row)}
               onToggleCollapsed={() => setCollapsed(toggleCollapsedGroup(localStorage, collapsed, row.groupId))}
               onToggleVisible={() => editor.getState().updateObjectsMany(visibilityForGroup(row.members))}
               onMove={(step) => applyOrder(rowMoved(objects, rows, rowKey(row), step))}
@@ -374,12 +218,7 @@ export function ObjectListPanel() {
           ),
         )}
         {groupsExist && (
-          <div
-            className={`objlist-drop-outside${target?.key === 'end' ? ' is-target' : ''}`}
-            onDragOver={(event) => over(event, 'end', 'after', endPlace)}
-          >
-            {translate('objlist.dropOutside')}
-          </div>
+          <div className={`objlist-drop-outside${target?.key === 'end' ? ' is-target' : ''}`}>{translate('objlist.dropOutside')}</div>
         )}
       </div>
       <RegistrationSection context={context} />

@@ -122,10 +122,8 @@ export function NameEditor({ initial, onDone }: { initial: string; onDone(name: 
 export interface RowHandlers {
   onClick(event: MouseEvent): void;
   onDragStart(event: DragEvent): void;
-  onDragOver(event: DragEvent): void;
-  onDrop(event: DragEvent): void;
   onDragEnd(): void;
-  onContextMenu?(event: MouseEvent): void;
+  onContextMenu(event: MouseEvent): void;
 }
 
 export interface ObjectRowProps {

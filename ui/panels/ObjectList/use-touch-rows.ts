@@ -16,7 +16,7 @@ export interface TouchRowsOptions {
   readonly enabled: boolean;
   /** Starts a drag of the row holding `element`; false when it cannot be dragged. */
   beginDrag(element: Element): boolean;
-  /** The drop target under a point, null for none; the hook clears it when the point leaves the list. */
+  /** Aims the drag at the row under a point of the list. */
   aim(x: number, y: number): void;
   clearAim(): void;
   drop(): void;
@@ -52,7 +52,8 @@ export function useTouchRows(list: { readonly current: HTMLElement | null }, opt
   const aimAt = (x: number, y: number) => {
     const box = list.current?.getBoundingClientRect();
     if (!box || x < box.left - BESIDE_LIST_PX || x > box.right + BESIDE_LIST_PX) latest.current.clearAim();
-    else latest.current.aim(x, y);
+    // A finger a little beside the list still points at the row level with it.
+    else latest.current.aim(Math.min(box.right - 1, Math.max(box.left + 1, x)), y);
   };
 
   const endHandle = (element: HTMLElement, pointerId: number) => {
