@@ -54,8 +54,7 @@ export async function hostContext(browser: Browser): Promise<BrowserContext> {
 export interface TestHost {
   readonly url: string;
   readonly token: string;
-  /** A browser context that the host admits, with the web view's page scripts. */
-  /** A browser context of the host; `options` adds to the default viewport and locale (touch, for one). */
+  /** A browser context that the host admits, with the web view's page scripts; `options` add to its viewport and locale (touch, for one). */
   context(browser: Browser, options?: BrowserContextOptions): Promise<BrowserContext>;
   readonly home: string;
   stop(folders?: 'remove' | 'keep'): void;

@@ -7,7 +7,7 @@ import type { DesignObject } from '../../model/project';
 import { useShellContext } from '../../shell/shell-context';
 import { type Caption, ObjectListActions } from './ObjectListActions';
 import { GroupBox } from './GroupBox';
-import { ObjectRow, type RowHandlers } from './ObjectRow';
+import { ObjectRow, type RowApi, type RowHandlers } from './ObjectRow';
 import { GuideSection, RegistrationSection } from './ListSections';
 import { readCollapsedGroups, toggleCollapsedGroup } from './list-storage';
 import {
@@ -68,7 +68,7 @@ export function ObjectListPanel() {
     const shown = failuresOfTab(failures, tabId).filter((f) => !IN_ITH_CHECKS.has(f.messageKey ?? ''));
     return new Set([...shown.map((f) => f.diagnostic.objectId), ...ithIssues]);
   }, [failures, tabId, ithIssues]);
-  const { target, rowDrag, listDrag, touchDrag } = useRowDrag(list, editor, objects, rows, selection);
+  const { target, rowDrag, listDrag, touchDrag, endDrag } = useRowDrag(list, editor, objects, rows, selection);
 
   useEffect(() => {
     if (!caption?.fades) return;
@@ -133,7 +133,36 @@ export function ObjectListPanel() {
     },
   });
 
-  const objectRow = (row: ListRow, object: DesignObject, index: { at: number; of: number }, member: boolean) => (
+  // What the rows ask, answered with this render's values; the rows hold one unchanging api.
+  const objectRowOf = (id: string): ListRow => ({ kind: 'object', object: objects.find((o) => o.id === id)! });
+  const live: RowApi = {
+    click: (id, event) => handlers(objectRowOf(id)).onClick(event),
+    dragStart: (id, event) => handlers(objectRowOf(id)).onDragStart(event),
+    dragEnd: () => endDrag(),
+    contextMenu: (id, event) => handlers(objectRowOf(id)).onContextMenu(event),
+    toggle: (id, field) => toggle(objects.find((o) => o.id === id)!, field),
+    move: (id, step) => {
+      const inGroup = objects.find((o) => o.id === id)?.groupId !== undefined;
+      applyOrder(inGroup ? memberMoved(objects, rows, id, step) : rowMoved(objects, rows, id, step));
+    },
+    rename: (id, name) => editor.getState().updateObject(id, { name }),
+  };
+  const liveRef = useRef(live);
+  liveRef.current = live;
+  const api = useMemo<RowApi>(
+    () => ({
+      click: (id, event) => liveRef.current.click(id, event),
+      dragStart: (id, event) => liveRef.current.dragStart(id, event),
+      dragEnd: () => liveRef.current.dragEnd(),
+      contextMenu: (id, event) => liveRef.current.contextMenu(id, event),
+      toggle: (id, field) => liveRef.current.toggle(id, field),
+      move: (id, step) => liveRef.current.move(id, step),
+      rename: (id, name) => liveRef.current.rename(id, name),
+    }),
+    [],
+  );
+
+  const objectRow = (object: DesignObject, index: { at: number; of: number }, member: boolean) => (
     <ObjectRow
       key={object.id}
       object={object}
@@ -141,18 +170,14 @@ export function ObjectListPanel() {
       selected={selected.has(object.id)}
       failed={failed.has(object.id)}
       linked={object.symmetry !== undefined}
-      ithOwners={ithOwners.get(object.id)}
+      ithOwners={ithOwners.get(object.id)?.join(', ')}
       count={countOf(object)}
       member={member}
       nativeDrag={!touch}
       dropMark={target?.key === object.id && target.mark !== 'into' ? target.mark : null}
       canMoveUp={index.at > 0}
       canMoveDown={index.at < index.of - 1}
-      handlers={handlers({ kind: 'object', object })}
-      onToggleVisible={() => toggle(object, 'visible')}
-      onToggleLock={() => toggle(object, 'locked')}
-      onMove={(step) => applyOrder(member ? memberMoved(objects, rows, object.id, step) : rowMoved(objects, rows, rowKey(row), step))}
-      onRename={(name) => editor.getState().updateObject(object.id, { name })}
+      api={api}
     />
   );
 
@@ -194,7 +219,7 @@ export function ObjectListPanel() {
         {rows.length === 0 && <p className="objlist-empty">{translate('objlist.empty')}</p>}
         {rows.map((row, at) =>
           row.kind === 'object' ? (
-            objectRow(row, row.object, { at, of: rows.length }, false)
+            objectRow(row.object, { at, of: rows.length }, false)
           ) : (
             <GroupBox
               key={rowKey(row)}
@@ -213,7 +238,7 @@ export function ObjectListPanel() {
               onMove={(step) => applyOrder(rowMoved(objects, rows, rowKey(row), step))}
               onRename={(name) => editor.getState().renameGroup(row.groupId, name)}
             >
-              {row.members.map((member, i) => objectRow(row, member, { at: i, of: row.members.length }, true))}
+              {row.members.map((member, i) => objectRow(member, { at: i, of: row.members.length }, true))}
             </GroupBox>
           ),
         )}

@@ -1,4 +1,4 @@
-import { type DragEvent, type KeyboardEvent, type MouseEvent, type ReactNode, useEffect, useRef, useState } from 'react';
+import { type DragEvent, type KeyboardEvent, type MouseEvent, type ReactNode, memo, useEffect, useMemo, useRef, useState } from 'react';
 import { Icon, type IconName } from '../../controls/icons';
 import { type MessageKey, translate } from '../../messages/i18n';
 import type { Path } from '../../model/path';
@@ -47,7 +47,7 @@ function thumbBox(path: Path): string | null {
 }
 
 export function Thumbnail({ path, color }: { path: Path; color: string }) {
-  const box = thumbBox(path);
+  const box = useMemo(() => thumbBox(path), [path]);
   return (
     <svg className="objlist-thumb" viewBox={box ?? '0 0 1 1'} aria-hidden="true">
       {box && <path d={pathText(path)} fill="none" stroke={color} strokeWidth="2" vectorEffect="non-scaling-stroke" />}
@@ -126,14 +126,29 @@ export interface RowHandlers {
   onContextMenu(event: MouseEvent): void;
 }
 
+/**
+ * What a row may ask of the list, keyed by the row's object id. The list
+ * hands every row the same object for the whole of its life, so a row is
+ * drawn again only when its own values change.
+ */
+export interface RowApi {
+  click(id: string, event: MouseEvent): void;
+  dragStart(id: string, event: DragEvent): void;
+  dragEnd(): void;
+  contextMenu(id: string, event: MouseEvent): void;
+  toggle(id: string, field: 'visible' | 'locked'): void;
+  move(id: string, step: -1 | 1): void;
+  rename(id: string, name: string): void;
+}
+
 export interface ObjectRowProps {
   readonly object: DesignObject;
   readonly color: string;
   readonly selected: boolean;
   readonly failed: boolean;
   readonly linked: boolean;
-  /** The in-the-hoop objects that stitch this one as a part or in a step. */
-  readonly ithOwners: readonly string[] | undefined;
+  /** The names of the in-the-hoop objects that stitch this one as a part or in a step. */
+  readonly ithOwners: string | undefined;
   readonly count: RowCount;
   readonly member: boolean;
   /** The browser's drag and drop; fingers drag by the handle instead. */
@@ -141,11 +156,7 @@ export interface ObjectRowProps {
   readonly dropMark: 'before' | 'after' | null;
   readonly canMoveUp: boolean;
   readonly canMoveDown: boolean;
-  readonly handlers: RowHandlers;
-  onToggleVisible(): void;
-  onToggleLock(): void;
-  onMove(step: -1 | 1): void;
-  onRename(name: string): void;
+  readonly api: RowApi;
 }
 
 function CountCell({ count }: { count: RowCount }) {
@@ -155,8 +166,9 @@ function CountCell({ count }: { count: RowCount }) {
   return <span className="objlist-count" title={translate('objlist.stitchCount')}>{countText(count)}</span>;
 }
 
-export function ObjectRow(props: ObjectRowProps): ReactNode {
-  const { object } = props;
+export const ObjectRow = memo(function ObjectRow(props: ObjectRowProps): ReactNode {
+  const { object, api } = props;
+  const id = object.id;
   const [renaming, setRenaming] = useState(false);
   const mode = (object.params as { mode: string }).mode;
   const classes = ['objlist-row'];
@@ -171,7 +183,10 @@ export function ObjectRow(props: ObjectRowProps): ReactNode {
       draggable={props.nativeDrag && !renaming}
       aria-selected={props.selected}
       role="option"
-      {...props.handlers}
+      onClick={(event) => api.click(id, event)}
+      onDragStart={(event) => api.dragStart(id, event)}
+      onDragEnd={() => api.dragEnd()}
+      onContextMenu={(event) => api.contextMenu(id, event)}
     >
       <span className="objlist-handle" title={translate('objlist.dragHint')} aria-hidden="true">⠿</span>
       <span className="objlist-colour" style={{ background: props.color }} />
@@ -182,7 +197,7 @@ export function ObjectRow(props: ObjectRowProps): ReactNode {
           onDone={(name) => {
             setRenaming(false);
             const trimmed = name?.trim();
-            if (trimmed && trimmed !== object.name) props.onRename(trimmed);
+            if (trimmed && trimmed !== object.name) api.rename(id, trimmed);
           }}
         />
       ) : (
@@ -202,7 +217,7 @@ export function ObjectRow(props: ObjectRowProps): ReactNode {
         </span>
       )}
       {props.ithOwners && (
-        <span className="objlist-badge objlist-ith" title={props.ithOwners.join(', ')}>
+        <span className="objlist-badge objlist-ith" title={props.ithOwners}>
           ↳ ITH
         </span>
       )}
@@ -210,9 +225,9 @@ export function ObjectRow(props: ObjectRowProps): ReactNode {
       <span className="objlist-mode" title={isGradientPart2(object) ? translate('objlist.gradientPart2') : modeTitle(object)}>
         <Icon name={MODES[mode]?.[0] ?? 'modeNone'} />
       </span>
-      <EyeAndLock visible={object.visible} locked={object.locked} onVisible={props.onToggleVisible} onLock={props.onToggleLock} />
-      <RowButton icon="moveUp" className="objlist-move" title={translate('objlist.moveUp')} disabled={!props.canMoveUp} onPress={() => props.onMove(-1)} />
-      <RowButton icon="moveDown" className="objlist-move" title={translate('objlist.moveDown')} disabled={!props.canMoveDown} onPress={() => props.onMove(1)} />
+      <EyeAndLock visible={object.visible} locked={object.locked} onVisible={() => api.toggle(id, 'visible')} onLock={() => api.toggle(id, 'locked')} />
+      <RowButton icon="moveUp" className="objlist-move" title={translate('objlist.moveUp')} disabled={!props.canMoveUp} onPress={() => api.move(id, -1)} />
+      <RowButton icon="moveDown" className="objlist-move" title={translate('objlist.moveDown')} disabled={!props.canMoveDown} onPress={() => api.move(id, 1)} />
     </div>
   );
-}
+});

@@ -161,5 +161,5 @@ export function useRowDrag(
     cancel: end,
   };
 
-  return { target, rowDrag, listDrag, touchDrag };
+  return { target, rowDrag, listDrag, touchDrag, endDrag: end };
 }
