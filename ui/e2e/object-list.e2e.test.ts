@@ -171,6 +171,16 @@ describe('the object list', () => {
     await expect.poll(() => page.locator('.objlist-section [data-axis-id]').count()).toBe(0);
   });
 
+  it('counts the selection in the properties panel\'s head', async () => {
+    await page.locator('.sidebar-rail-btn[data-panel="props"]').click();
+    await page.evaluate(() => window.__tsrPage!.documents.editor.getState().setSelection(['tl', 'br']));
+    await expect.poll(() => page.locator('.sidebar-panel-head .sidebar-badge').innerText()).toBe('2 objects');
+    expect(await page.locator('.sidebar-panel-head .sidebar-badge').getAttribute('title')).toBe('2 objects selected');
+    await page.evaluate(() => window.__tsrPage!.documents.editor.getState().setSelection([]));
+    await expect.poll(() => page.locator('.sidebar-badge').count()).toBe(0);
+    await page.locator('.sidebar-rail-btn[data-panel="objects"]').click();
+  });
+
   it('floats over the editor, moves by its head, and docks again', async () => {
     await page.locator('.sidebar-detach').click();
     const frame = page.locator('[data-floating-panel="objects"]');
