@@ -1,43 +1,20 @@
-// The object list with a 300-object design in chromium: how long the panel
-// takes to show when opened and to count the stitches of all rows, how long from a commit (a rename, a reversed
-// order) to the list showing it, a commit to its painted frame without the
-// list and with it, and one route optimisation on the page.
+// The object list with the 300-object design in chromium: how long the panel
+// takes to show when opened and to count the stitches of all rows, how long
+// from a commit (a rename, a reversed order) to the list showing it, a
+// commit to its painted frame without the list and with it, and one route
+// optimisation on the page.
 import { it } from 'vitest';
-import { hostContext, launchBrowser } from '../e2e/browser';
-import { inject } from 'vitest';
+import { commitReferenceDesign, openBenchPage } from './bench-page';
 
 const EDITS = 40;
 
 it('object list figures with 300 objects', async () => {
-  const browser = await launchBrowser();
-  const context = await hostContext(browser);
-  await context.addInitScript(() => {
-    (window as unknown as { __TSR_PAGE_TEST__: string }).__TSR_PAGE_TEST__ = 'report-en';
-  });
-  const page = await context.newPage();
-  await page.setViewportSize({ width: 1400, height: 900 });
-  await page.goto(inject('hostUrl'));
-  await page.waitForFunction(() => !!window.__tsrPage && !!document.querySelector('.ss-canvas-wrap svg'), undefined, { timeout: 60_000 });
+  const { browser, page } = await openBenchPage();
+  await commitReferenceDesign(page, { grouped: true, selectAll: false });
   const figures = await page.evaluate(async (edits) => {
     const { documents } = window.__tsrPage!;
     const editor = documents.editor;
-    const start = editor.getState();
-    const a = (x: number, y: number) => ({ p: { x, y }, hIn: null, hOut: null, smooth: false });
-    const modes = ['fill', 'running', 'satin'] as const;
-    const objects = Array.from({ length: 300 }, (_, i) => {
-      const x = -45 + (i % 20) * 4.5;
-      const y = -45 + Math.floor(i / 20) * 6;
-      const mode = modes[i % 3]!;
-      const closed = mode === 'fill';
-      const anchors = closed ? [a(x, y), a(x + 3.5, y), a(x + 3.5, y + 4.5), a(x, y + 4.5)] : [a(x, y), a(x + 2, y + 4), a(x + 3.5, y + 1)];
-      return {
-        id: `o${i}`, name: `o${i}`, path: { subpaths: [{ closed, anchors }] }, colorId: start.project.palette[i % start.project.palette.length]!.id,
-        params: documents.core.defaultStitchParams(mode), visible: true, locked: false, ...(i % 10 < 3 ? { groupId: `g${Math.floor(i / 10)}` } : {}),
-      };
-    });
-    start.commit({ ...start.project, objects: objects as never }, []);
     const frame = () => new Promise<number>((resolve) => requestAnimationFrame(resolve));
-    await frame();
 
     const shown = (test: () => boolean) =>
       new Promise<void>((resolve) => {
