@@ -200,6 +200,16 @@ describe('the object list', () => {
     expect(Math.round(moved.x + moved.width)).toBe(1000 - 8);
     await shot('3-floating');
 
+    // The grip's arrow keys resize it, never below 280 px, and the size is remembered.
+    const width = Math.round((await frame.boundingBox())!.width);
+    await frame.locator('.panel-float-resize').focus();
+    await page.keyboard.press('ArrowLeft');
+    await expect.poll(async () => Math.round((await frame.boundingBox())!.width)).toBe(width - 10);
+    await page.keyboard.press('Shift+ArrowLeft');
+    await expect.poll(async () => Math.round((await frame.boundingBox())!.width)).toBe(280);
+    const stored = JSON.parse((await page.evaluate(() => localStorage.getItem('hemforge.floatingPanelSize.objects')))!);
+    expect(stored.width).toBe(280);
+
     await frame.locator('.panel-float-dock').click();
     await expect.poll(() => frame.count()).toBe(0);
     expect(await page.locator('.sidebar-rail-btn[data-panel="objects"]').count()).toBe(1);

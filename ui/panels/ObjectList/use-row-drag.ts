@@ -84,6 +84,8 @@ export function useRowDrag(
 ) {
   const drag = useRef<Drag | null>(null);
   const [target, setTarget] = useState<Target | null>(null);
+  // The target last aimed at, for a drop that comes before the list has drawn it.
+  const aimed = useRef<Target | null>(null);
   const scroll = useDragScroll(list);
 
   const start = (row: ListRow): readonly string[] => {
@@ -94,6 +96,7 @@ export function useRowDrag(
 
   const end = () => {
     drag.current = null;
+    aimed.current = null;
     setTarget(null);
     scroll.stop();
   };
@@ -111,7 +114,9 @@ export function useRowDrag(
     scroll.follow(x, y);
     const element = list.current;
     const next = element && drag.current ? targetAt(element, objects, rows, new Set(drag.current.ids), x, y) : null;
-    const same = next?.key === target?.key && next?.mark === target?.mark && next?.place.beforeId === target?.place.beforeId;
+    const last = aimed.current;
+    aimed.current = next;
+    const same = next?.key === last?.key && next?.mark === last?.mark && next?.place.beforeId === last?.place.beforeId;
     if (!same) setTarget(next);
     return next;
   };
@@ -140,7 +145,9 @@ export function useRowDrag(
       drop(aim(event.clientX, event.clientY)?.place);
     },
     onDragLeave: (event: DragEvent) => {
-      if (!event.currentTarget.contains(event.relatedTarget as Node | null)) setTarget(null);
+      if (event.currentTarget.contains(event.relatedTarget as Node | null)) return;
+      aimed.current = null;
+      setTarget(null);
     },
   };
 
@@ -156,8 +163,11 @@ export function useRowDrag(
       return true;
     },
     aim: (x: number, y: number) => void aim(x, y),
-    clearAim: () => setTarget(null),
-    drop: () => drop(target?.place),
+    clearAim: () => {
+      aimed.current = null;
+      setTarget(null);
+    },
+    drop: () => drop(aimed.current?.place),
     cancel: end,
   };
 
