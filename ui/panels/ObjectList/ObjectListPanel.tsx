@@ -54,7 +54,8 @@ export function ObjectListPanel() {
   const selected = useMemo(() => new Set(selection), [selection]);
   const colours = useMemo(() => new Map(project.palette.map((c) => [c.id, c.hex])), [project.palette]);
   const compensated = project.positionCompensation?.enabled === true;
-  const countOf = useStitchCounts(context.view, tabId, objects, !compensated);
+  const tabs = useStore(editor, (s) => s.tabs);
+  const countOf = useStitchCounts(context.view, tabs, tabId, objects, !compensated);
   const ithOwners = useMemo(() => ithReferences(objects), [objects]);
   const ithIssues = useMemo(() => {
     if (!objects.some((o) => (o.params as { mode: string }).mode === 'ith')) return [];

@@ -20,7 +20,13 @@ const registry = new StitchCountRegistry();
 export type RowCount = number | 'counting' | 'failed' | 'none';
 export type CountOf = (object: DesignObject) => RowCount;
 
-export function useStitchCounts(view: ViewStore, tabId: string, objects: readonly DesignObject[], counting: boolean): CountOf {
+export function useStitchCounts(
+  view: ViewStore,
+  tabs: readonly string[],
+  tabId: string,
+  objects: readonly DesignObject[],
+  counting: boolean,
+): CountOf {
   const liveCalc = useStore(view, (s) => s.liveCalc);
   const settingsKey = useSettings((s) =>
     settingsKeyOf({
@@ -37,6 +43,9 @@ export function useStitchCounts(view: ViewStore, tabId: string, objects: readonl
   );
   const [failed, setFailed] = useState(false);
   const active = counting && liveCalc;
+
+  // Counts of closed tabs are dropped with them.
+  useEffect(() => registry.pruneStitchCounts(tabs), [tabs]);
 
   useEffect(() => {
     setFailed(false);
