@@ -4,41 +4,15 @@
 // objects, the frame interval meanwhile, and the browser's hit test of a
 // point over the drawing.
 import { it } from 'vitest';
-import { hostContext, launchBrowser } from '../e2e/browser';
-import { inject } from 'vitest';
+import { commitReferenceDesign, openBenchPage } from './bench-page';
 
 const MOVES = 120;
 
 it('canvas pointer figures with 300 objects', async () => {
-  const browser = await launchBrowser();
-  const context = await hostContext(browser);
-  await context.addInitScript(() => {
-    (window as unknown as { __TSR_PAGE_TEST__: string }).__TSR_PAGE_TEST__ = 'report-en';
-  });
-  const page = await context.newPage();
-  await page.setViewportSize({ width: 1400, height: 900 });
-  await page.goto(inject('hostUrl'));
-  await page.waitForFunction(() => !!window.__tsrPage && !!document.querySelector('.ss-canvas-wrap svg'), undefined, { timeout: 60_000 });
+  const { browser, page } = await openBenchPage();
+  await commitReferenceDesign(page, { grouped: false, selectAll: true });
   const figures = await page.evaluate(async (moves) => {
-    const { documents } = window.__tsrPage!;
-    const editor = documents.editor.getState();
-    const a = (x: number, y: number) => ({ p: { x, y }, hIn: null, hOut: null, smooth: false });
-    const modes = ['fill', 'running', 'satin'] as const;
-    const objects = Array.from({ length: 300 }, (_, i) => {
-      const x = -45 + (i % 20) * 4.5;
-      const y = -45 + Math.floor(i / 20) * 6;
-      const mode = modes[i % 3]!;
-      const closed = mode === 'fill';
-      const anchors = closed ? [a(x, y), a(x + 3.5, y), a(x + 3.5, y + 4.5), a(x, y + 4.5)] : [a(x, y), a(x + 2, y + 4), a(x + 3.5, y + 1)];
-      return {
-        id: `o${i}`, name: `o${i}`, path: { subpaths: [{ closed, anchors }] }, colorId: editor.project.palette[i % editor.project.palette.length]!.id,
-        params: documents.core.defaultStitchParams(mode), visible: true, locked: false,
-      };
-    });
-    editor.commit({ ...editor.project, objects: objects as never }, objects.map((o) => o.id));
     const frame = () => new Promise<number>((resolve) => requestAnimationFrame(resolve));
-    await frame();
-    await frame();
     const host = document.querySelector<HTMLElement>('.ss-canvas-wrap')!;
     const rect = host.getBoundingClientRect();
     const move = (x: number, y: number, buttons: number) =>

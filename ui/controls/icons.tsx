@@ -64,6 +64,14 @@ const SHAPES = {
   optimiseOrder: <>{circle(3, 3, 1.5)}{circle(13, 13, 1.5)}{path('M4.5 3H10a2.5 2.5 0 010 5H6a2.5 2.5 0 000 5h5.5')}</>,
   sortByColour: <>{rect(2, 2, 4, 3, 0.5)}{rect(2, 6.5, 4, 3, 0.5)}{rect(2, 11, 4, 3, 0.5)}{paths('M11 2.5v11', 'M8.5 11l2.5 2.5 2.5-2.5')}</>,
   machineStop: <>{path('M5 1.5h6L14.5 5v6L11 14.5H5L1.5 11V5z')}{rect(6, 6, 4, 4, 0.5)}</>,
+  alignLeft: <>{path('M2 1.5v13')}{rect(4, 3.5, 9, 3, 0.5)}{rect(4, 9.5, 6, 3, 0.5)}</>,
+  alignCenterH: <>{path('M8 1.5v13')}{rect(3, 3.5, 10, 3, 0.5)}{rect(4.5, 9.5, 7, 3, 0.5)}</>,
+  alignRight: <>{path('M14 1.5v13')}{rect(3, 3.5, 9, 3, 0.5)}{rect(6, 9.5, 6, 3, 0.5)}</>,
+  alignTop: <>{path('M1.5 2h13')}{rect(3.5, 4, 3, 9, 0.5)}{rect(9.5, 4, 3, 6, 0.5)}</>,
+  alignMiddle: <>{path('M1.5 8h13')}{rect(3.5, 3, 3, 10, 0.5)}{rect(9.5, 4.5, 3, 7, 0.5)}</>,
+  alignBottom: <>{path('M1.5 14h13')}{rect(3.5, 3, 3, 9, 0.5)}{rect(9.5, 6, 3, 6, 0.5)}</>,
+  distributeH: <>{paths('M1.5 2v12', 'M14.5 2v12')}{rect(6.5, 4, 3, 8, 0.5)}</>,
+  distributeV: <>{paths('M2 1.5h12', 'M2 14.5h12')}{rect(4, 6.5, 8, 3, 0.5)}</>,
   // Panels
   properties: paths('M2 4h7', 'M12 4h2', 'M2 8h2', 'M7 8h7', 'M2 12h8', 'M13 12h1', 'M10.5 2.5v3', 'M5.5 6.5v3', 'M11.5 10.5v3'),
   objects: <>{rect(2, 2.5, 12, 3, 0.8)}{rect(2, 6.5, 12, 3, 0.8)}{rect(2, 10.5, 12, 3, 0.8)}</>,
@@ -74,6 +82,7 @@ const SHAPES = {
   fontLibrary: paths('M2.5 13.5L6.5 2.5h1l4 11', 'M4 9.5h6', 'M11.5 13.5h3'),
   check: path('M2.5 8.5l3.5 3.5 7.5-8'),
   detach: <>{rect(1.5, 5.5, 9, 9, 1)}{path('M5.5 5.5v-4h9v9h-4')}</>,
+  dock: <>{rect(1.5, 1.5, 13, 13, 1)}{paths('M8 3.5v6', 'M5 7l3 3 3-3', 'M4.5 12h7')}</>,
   // Playback
   play: path('M4.5 2.5v11l9-5.5z'),
   restart: paths('M3 3v10', 'M13 3L6 8l7 5z'),

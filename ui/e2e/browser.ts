@@ -1,6 +1,6 @@
 // Debian's chromium driven by playwright-core, with the page's token cookie.
 import { execFileSync } from 'node:child_process';
-import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
+import { chromium, type Browser, type BrowserContext, type BrowserContextOptions, type Page } from 'playwright-core';
 import { inject } from 'vitest';
 import { type HostOptions, startHost } from './host-calls';
 
@@ -54,8 +54,8 @@ export async function hostContext(browser: Browser): Promise<BrowserContext> {
 export interface TestHost {
   readonly url: string;
   readonly token: string;
-  /** A browser context that the host admits, with the web view's page scripts. */
-  context(browser: Browser): Promise<BrowserContext>;
+  /** A browser context that the host admits, with the web view's page scripts; `options` add to its viewport and locale (touch, for one). */
+  context(browser: Browser, options?: BrowserContextOptions): Promise<BrowserContext>;
   readonly home: string;
   stop(folders?: 'remove' | 'keep'): void;
 }
@@ -70,9 +70,9 @@ export async function startTestHost(args: readonly string[], cwd?: string, optio
   return {
     url,
     token,
-    async context(browser) {
+    async context(browser, options = {}) {
       const scripts = await fetch(new URL('/__tsr/page-scripts.js', url), { headers: { 'X-Tsr-Token': token } });
-      const context = await browser.newContext({ viewport: { width: 1400, height: 900 }, locale: 'en-US' });
+      const context = await browser.newContext({ viewport: { width: 1400, height: 900 }, locale: 'en-US', ...options });
       await context.addCookies([{ name: 'tsr-token', value: token, url }]);
       await context.addInitScript(await scripts.text());
       return context;

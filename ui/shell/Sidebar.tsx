@@ -1,16 +1,20 @@
 import { type PointerEvent, useEffect, useLayoutEffect, useState } from 'react';
 import { useStore } from 'zustand';
+import { createStore } from 'zustand/vanilla';
 import { Icon, type IconName } from '../controls/icons';
-import { notAvailable } from '../editor/actions/not-available';
 import { type MessageKey, translate } from '../messages/i18n';
-import { PropertiesPanel, SelectionBadge } from '../panels/Properties/PropertiesPanel';
+import { FloatingPanel } from './FloatingPanel';
 import { useShellContext } from './shell-context';
+import { PANEL_PARTS } from './sidebar-panels';
 import {
+  SIDEBAR_PANELS,
   type SidebarPanel,
   WIDTH_KEY,
   clampWidth,
+  NARROW_WINDOW_PX,
   initialPanel,
   railPanels,
+  railPress,
   shownPanel,
   storePanel,
   storedWidth,
@@ -27,6 +31,20 @@ const PANEL_ICONS: Readonly<Record<SidebarPanel, IconName>> = {
   check: 'check',
 };
 
+const NO_SESSION = createStore(() => ({ active: false, close: () => {} }));
+
+const checkClass = (findings: number | null) => (findings === null ? '' : findings === 0 ? ' is-ok' : ' is-warn');
+
+function useWindowWidth(): number {
+  const [width, setWidth] = useState(() => window.innerWidth);
+  useEffect(() => {
+    const measure = () => setWidth(window.innerWidth);
+    window.addEventListener('resize', measure);
+    return () => window.removeEventListener('resize', measure);
+  }, []);
+  return width;
+}
+
 const panelLabel = (id: SidebarPanel) => translate(`sidebar.panel.${id}` as MessageKey);
 
 function applyWidth(width: number): void {
@@ -41,7 +59,11 @@ export function Sidebar() {
   const [chosen, setChosen] = useState(() => initialPanel(localStorage, window.innerWidth));
   const [dragging, setDragging] = useState(false);
   const rail = railPanels(multiHoop, new Set(Object.keys(floating)));
-  const shown = shownPanel(chosen, rail);
+  const narrow = useWindowWidth() < NARROW_WINDOW_PX;
+  const linear = useStore(context.sessions?.linear ?? NO_SESSION, (s) => s.active);
+  const spread = useStore(context.sessions?.spread ?? NO_SESSION, (s) => s.active);
+  const checkFindings = useStore(context.shell, (s) => s.checkFindings);
+  const shown = shownPanel(chosen, rail, narrow, { linear, spread });
 
   useLayoutEffect(() => {
     const width = storedWidth(localStorage);
@@ -53,9 +75,10 @@ export function Sidebar() {
   }, [shown]);
 
   const choose = (id: SidebarPanel) => {
-    const next = shown === id ? null : id;
-    setChosen(next);
-    storePanel(localStorage, next);
+    const press = railPress(shown, id, narrow, { linear, spread });
+    if (press.end) context.sessions?.[press.end].getState().close();
+    setChosen(press.chosen);
+    storePanel(localStorage, press.chosen);
   };
 
   const onResizeDown = (event: PointerEvent<HTMLDivElement>) => {
@@ -89,36 +112,15 @@ export function Sidebar() {
           onPointerCancel={onResizeUp}
         />
       )}
-      {shown !== null && (
-        <section className="sidebar-panel" aria-label={panelLabel(shown)}>
-          <header className="sidebar-panel-head">
-            <h2>{panelLabel(shown)}</h2>
-            {shown === 'props' && <SelectionBadge />}
-            <button
-              type="button"
-              className="sidebar-detach"
-              title={translate('sidebar.detach')}
-              aria-label={translate('sidebar.detach')}
-              onClick={() => notAvailable(context)}
-            >
-              {/* The detach glyph is missing from the fonts these systems ship; the icon stands for it. */}
-              <Icon name="detach" />
-            </button>
-          </header>
-          {/* Each panel's own content fills this body. */}
-          <div className="sidebar-panel-body" data-panel-body={shown}>
-            {shown === 'props' && <PropertiesPanel />}
-          </div>
-        </section>
-      )}
+      {shown !== null && <DockedPanel id={shown} onDetach={() => context.view.getState().setPanelFloating(shown, true)} />}
       <nav className="sidebar-rail" aria-label={translate('sidebar.railAria')}>
         {rail.map((id) => (
           <button
             key={id}
             type="button"
-            className={`sidebar-rail-btn${shown === id ? ' active' : ''}`}
+            className={`sidebar-rail-btn${shown === id ? ' active' : ''}${id === 'check' ? checkClass(checkFindings) : ''}`}
             data-panel={id}
-            title={panelLabel(id)}
+            title={id === 'check' && checkFindings ? translate('sidebar.checkFound', { n: checkFindings }) : panelLabel(id)}
             aria-label={panelLabel(id)}
             aria-pressed={shown === id}
             onClick={() => choose(id)}
@@ -127,6 +129,60 @@ export function Sidebar() {
           </button>
         ))}
       </nav>
+      <FloatingPanels />
     </aside>
+  );
+}
+
+function DockedPanel({ id, onDetach }: { id: SidebarPanel; onDetach(): void }) {
+  const { Body, Accessory, bodyMarker } = PANEL_PARTS[id];
+  return (
+    <section className="sidebar-panel" aria-label={panelLabel(id)}>
+      <header className="sidebar-panel-head">
+        <h2>{panelLabel(id)}</h2>
+        {Accessory && <Accessory />}
+        <button
+          type="button"
+          className="sidebar-detach"
+          title={translate('sidebar.detach')}
+          aria-label={translate('sidebar.detach')}
+          onClick={onDetach}
+        >
+          {/* The detach glyph is missing from the fonts these systems ship; the icon stands for it. */}
+          <Icon name="detach" />
+        </button>
+      </header>
+      <div className="sidebar-panel-body" data-panel-body={bodyMarker ?? id}>
+        {Body && <Body />}
+      </div>
+    </section>
+  );
+}
+
+/** The panels that float, in the order they were detached, over the editor. */
+function FloatingPanels() {
+  const { view } = useShellContext();
+  const floating = useStore(view, (s) => s.floatingPanels);
+  const known = Object.keys(floating).filter((id): id is SidebarPanel => (SIDEBAR_PANELS as readonly string[]).includes(id));
+  return (
+    <>
+      {known.map((id) => {
+        const { Body, Accessory, bodyMarker } = PANEL_PARTS[id];
+        return (
+          <FloatingPanel
+            key={id}
+            id={id}
+            label={panelLabel(id)}
+            position={floating[id]!}
+            onPositionChange={(x, y) => view.getState().setPanelPos(id, x, y)}
+            onDock={() => view.getState().setPanelFloating(id, false)}
+            accessory={Accessory && <Accessory />}
+            bodyMarker={bodyMarker ?? id}
+          >
+            {Body && <Body />}
+          </FloatingPanel>
+        );
+      })}
+    </>
   );
 }

@@ -2,11 +2,17 @@
 // can mount any part over stores of its own: the actions' context (the
 // editor's stores, core, the dialog and toast slots) and the shell's store.
 import { createContext, useContext } from 'react';
+import type { StoreApi } from 'zustand';
 import type { ActionContext } from '../editor/actions/action';
 import type { ShellStore } from './shell-store';
 
+/** An arrangement session over the canvas, as the sidebar sees it. */
+export type SessionStore = StoreApi<{ readonly active: boolean; close(): void }>;
+
 export interface ShellContext extends ActionContext {
   readonly shell: ShellStore;
+  /** The linear-arrangement and spread sessions, where the window runs them. */
+  readonly sessions?: { readonly linear: SessionStore; readonly spread: SessionStore };
 }
 
 export const ShellContextValue = createContext<ShellContext | null>(null);

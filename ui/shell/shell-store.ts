@@ -44,6 +44,9 @@ export interface ShellState {
   closeDialog(): void;
   notify(kind: ToastKind, text: string): void;
   dismissToast(id: number): void;
+  /** The design check's findings for the rail's check button: null while not known. */
+  readonly checkFindings: number | null;
+  setCheckFindings(count: number | null): void;
 }
 
 export type ShellStore = ReturnType<typeof createShellStore>;
@@ -54,6 +57,8 @@ export function createShellStore(now: () => number = Date.now) {
     toast: null,
     nameRequest: null,
     exportQuestion: null,
+    checkFindings: null,
+    setCheckFindings: (checkFindings) => set({ checkFindings }),
     askDesignName: () =>
       new Promise((resolve) => {
         get().nameRequest?.(null); // an older request counts as skipped

@@ -5,7 +5,7 @@ import { type RecordingContext, testActionContext } from '../editor/actions/test
 import { editorActions } from '../editor/actions';
 import { objectBounds } from '../editor/edits/edit';
 import { createShellStore } from './shell-store';
-import { clampWidth, initialPanel, railPanels, shownPanel } from './sidebar-layout';
+import { type SidebarPanel, clampWidth, initialPanel, railPanels, railPress, shownPanel } from './sidebar-layout';
 import { exceedsHoop, sizeText } from './status';
 import { type TabRoads, activateTab, addDesignTab, closeStripTab, renamedTo, tabStrip } from './tab-strip';
 
@@ -160,6 +160,23 @@ describe('sidebar layout', () => {
     expect(shownPanel('rehoop', off)).toBeNull();
     expect(shownPanel('rehoop', railPanels(true, new Set()))).toBe('rehoop');
     expect(railPanels(true, new Set(['objects']))).not.toContain('objects');
+  });
+
+  const idle = { linear: false, spread: false };
+  it.each<[string, string | null, boolean, { linear: boolean; spread: boolean }, { chosen: string | null; end: string | null }]>([
+    ['another panel is chosen', 'props', false, idle, { chosen: 'objects', end: null }],
+    ['the shown panel collapses', 'objects', false, idle, { chosen: null, end: null }],
+    ['a wide window keeps a session running', 'objects', false, { linear: true, spread: false }, { chosen: null, end: null }],
+    ['a narrow window ends the spread session for the panel', null, true, { linear: true, spread: true }, { chosen: 'objects', end: 'spread' }],
+    ['a narrow window ends the linear session for the panel', null, true, { linear: true, spread: false }, { chosen: 'objects', end: 'linear' }],
+  ])('pressing the objects button: %s', (_, shown, narrow, sessions, expected) => {
+    expect(railPress(shown as SidebarPanel | null, 'objects', narrow, sessions)).toEqual(expected);
+  });
+
+  it('gives a narrow window to a running session, not to the panel', () => {
+    const rail = railPanels(false, new Set());
+    expect(shownPanel('objects', rail, true, { linear: false, spread: true })).toBeNull();
+    expect(shownPanel('objects', rail, false, { linear: false, spread: true })).toBe('objects');
   });
 
   it.each([

@@ -44,9 +44,33 @@ export function railPanels(multiHoop: boolean, floating: ReadonlySet<string>): S
   return SIDEBAR_PANELS.filter((id) => (id !== 'rehoop' || multiHoop) && !floating.has(id));
 }
 
-/** The docked panel: the chosen one while the rail lists it. */
-export function shownPanel(chosen: SidebarPanel | null, rail: readonly SidebarPanel[]): SidebarPanel | null {
+/** The arrangement sessions that run over the canvas; in a narrow window they take the sidebar's room. */
+export interface Sessions {
+  readonly linear: boolean;
+  readonly spread: boolean;
+}
+
+/** The docked panel: the chosen one while the rail lists it and no session needs a narrow window's room. */
+export function shownPanel(
+  chosen: SidebarPanel | null,
+  rail: readonly SidebarPanel[],
+  narrow = false,
+  sessions: Sessions = { linear: false, spread: false },
+): SidebarPanel | null {
+  if (narrow && (sessions.linear || sessions.spread)) return null;
   return chosen !== null && rail.includes(chosen) ? chosen : null;
+}
+
+/** What a rail button press does: the panel chosen next, and the session it ends to make room. */
+export function railPress(
+  shown: SidebarPanel | null,
+  pressed: SidebarPanel,
+  narrow: boolean,
+  sessions: Sessions,
+): { readonly chosen: SidebarPanel | null; readonly end: keyof Sessions | null } {
+  if (narrow && sessions.spread) return { chosen: pressed, end: 'spread' };
+  if (narrow && sessions.linear) return { chosen: pressed, end: 'linear' };
+  return { chosen: shown === pressed ? null : pressed, end: null };
 }
 
 /** A width the window allows: 280 to 640 px, and never so wide that the canvas has under 480 px. */

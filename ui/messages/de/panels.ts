@@ -536,6 +536,7 @@ export const messages = {
   "underlay.concept": "Die Unterlage wird zuerst gestickt und stabilisiert den Stoff für die Deckstiche.",
   "underlay.hiddenNote": "In der Stichansicht wird die Unterlage nicht gezeigt.",
   "objlist.title": "Objekte",
+  "objlist.caption": "Stickreihenfolge (oben = zuerst gestickt)",
   "objlist.empty": "Noch keine Objekte.",
   "objlist.gradientPart2": "Zweite Verlaufsfarbe",
   "objlist.toggleVisible": "Ein- oder ausblenden",

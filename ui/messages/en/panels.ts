@@ -533,6 +533,7 @@ export const messages = {
   "underlay.concept": "The underlay is stitched first and stabilises the fabric for the top stitches.",
   "underlay.hiddenNote": "The underlay is not shown in the stitch view.",
   "objlist.title": "Objects",
+  "objlist.caption": "Stitch order (top = stitched first)",
   "objlist.empty": "No objects yet.",
   "objlist.gradientPart2": "Second gradient colour",
   "objlist.toggleVisible": "Show or hide",

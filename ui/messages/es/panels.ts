@@ -536,6 +536,7 @@ export const messages = {
   "underlay.concept": "La base se borda primero y estabiliza la tela para las puntadas superiores.",
   "underlay.hiddenNote": "La base no se muestra en la vista de puntadas.",
   "objlist.title": "Objetos",
+  "objlist.caption": "Orden de bordado (arriba = se borda primero)",
   "objlist.empty": "Todavía no hay objetos.",
   "objlist.gradientPart2": "Segundo color de un degradado",
   "objlist.toggleVisible": "Mostrar u ocultar",

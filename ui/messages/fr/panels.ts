@@ -536,6 +536,7 @@ export const messages = {
   "underlay.concept": "La sous-couche est brodée en premier et stabilise le tissu pour les points du dessus.",
   "underlay.hiddenNote": "La sous-couche n’apparaît pas dans l’affichage des points.",
   "objlist.title": "Objets",
+  "objlist.caption": "Ordre de broderie (en haut = brodé en premier)",
   "objlist.empty": "Aucun objet pour l’instant.",
   "objlist.gradientPart2": "Seconde couleur du dégradé",
   "objlist.toggleVisible": "Afficher ou masquer",

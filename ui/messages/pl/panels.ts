@@ -536,6 +536,7 @@ export const messages = {
   "underlay.concept": "Podszycie haftuje się najpierw; stabilizuje tkaninę pod ściegi wierzchnie.",
   "underlay.hiddenNote": "Podszycie nie jest pokazywane w widoku ściegów.",
   "objlist.title": "Obiekty",
+  "objlist.caption": "Kolejność haftowania (na górze = haftowane najpierw)",
   "objlist.empty": "Nie ma jeszcze obiektów.",
   "objlist.gradientPart2": "Drugi kolor przejścia",
   "objlist.toggleVisible": "Pokaż/ukryj",

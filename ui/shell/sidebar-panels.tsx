@@ -1,0 +1,25 @@
+// What each side panel shows, docked or floating. A panel without an entry
+// here shows an empty body until its content is built.
+import type { ComponentType } from 'react';
+import { ObjectListPanel } from '../panels/ObjectList/ObjectListPanel';
+import { PropertiesPanel, SelectionBadge } from '../panels/Properties/PropertiesPanel';
+import type { SidebarPanel } from './sidebar-layout';
+
+export interface PanelParts {
+  readonly Body?: ComponentType;
+  /** Stands in the panel's head beside its title. */
+  readonly Accessory?: ComponentType;
+  /** Marks the panel's body ("objects", "preview", "fonts"), for tests and styles. */
+  readonly bodyMarker?: string;
+}
+
+export const PANEL_PARTS: Readonly<Record<SidebarPanel, PanelParts>> = {
+  props: { Body: PropertiesPanel, Accessory: SelectionBadge },
+  objects: { Body: ObjectListPanel, bodyMarker: 'objects' },
+  design: {},
+  rehoop: {},
+  preview: { bodyMarker: 'preview' },
+  film: {},
+  fonts: { bodyMarker: 'fonts' },
+  check: {},
+};
