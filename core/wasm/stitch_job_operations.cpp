@@ -66,32 +66,6 @@ Result<const Json*> objectList(const Json& payload) {
   return objects;
 }
 
-bool visible(const Json& object) {
-  const Json* flag = object.is_object() ? member(object, "visible") : nullptr;
-  return !flag || !flag->is_boolean() || flag->get<bool>();
-}
-
-// In-the-hoop parameters of the one kind that is stored but never computed.
-bool refusedIthParams(const Json& params) {
-  const Json* kind = params.is_object() ? member(params, "kind") : nullptr;
-  return kind && *kind == "zip-pouch";
-}
-
-Error ithUnavailable() { return wrapCalculationError(ithError("unavailable"), "ith-validation"); }
-
-Result<void> refuseUnavailableIth(const Json& payload) {
-  if (const Json* project = member(payload, "project"); project && project->is_object()) {
-    TSR_TRY(model::ithProjectAvailability(*project));
-  }
-  if (const Json* objects = member(payload, "objects"); objects && objects->is_array()) {
-    for (const Json& object : *objects) {
-      if (visible(object)) TSR_TRY(model::ithAvailability(object));
-    }
-  }
-  if (const Json* params = member(payload, "params"); params && refusedIthParams(*params)) return ithUnavailable();
-  return {};
-}
-
 std::optional<ObjectRef> objectRef(const Json& object) {
   if (!object.is_object()) return std::nullopt;
   return ObjectRef{object.value("id", ""), object.value("name", "")};
@@ -221,7 +195,7 @@ Result<Json> joinedPreviewJob(const Job& job) {
   return out;
 }
 
-Result<Json> ithZipJob(const Job&) { return ithUnavailable(); }
+Result<Json> ithZipJob(const Job&) { return wrapCalculationError(ithError("unavailable"), "ith-validation"); }
 
 struct JobKind {
   std::string_view name;
@@ -257,7 +231,7 @@ Result<Json> runStitchJob(const CallArgs& a, OperationContext& c) {
   const auto found = std::find_if(std::begin(kJobKinds), std::end(kJobKinds),
                                   [&](const JobKind& known) { return known.name == kind; });
   if (found == std::end(kJobKinds)) return Error{.message = "unknown stitch job kind " + kind, .stage = "worker"};
-  TSR_TRY(refuseUnavailableIth(payload));
+  TSR_TRY(model::ithRequestAvailability(payload));
   if (!found->run) return Error{.message = "the stitch engine cannot run jobs of kind " + kind, .stage = "worker"};
   const Json* snap = member(payload, "snap");
   const Job job{payload, plan::settingsSnapshotFromJson(snap ? *snap : Json::object()), c};

@@ -1,0 +1,13 @@
+# Sources and native tests of this part of core (paths relative to core/).
+list(APPEND TSR_CORE_SOURCES
+  ith/ith_seam.cpp
+  ith/ith_lines.cpp
+  ith/ith_envelope.cpp
+  ith/ith_steps.cpp
+  ith/ith_parts.cpp
+)
+list(APPEND TSR_CORE_TESTS
+  ith/ith_seam_test.cpp
+  ith/ith_steps_test.cpp
+  ith/ith_cases_test.cpp
+)
