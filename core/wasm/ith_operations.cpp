@@ -11,9 +11,17 @@
 //   preparedPartCounts(project) → {partId: count}
 //   ithAvailability(request) → null, or "ith.error.unavailable" for a refused kind
 //   ithMotifObjectIds(project, full?) → the motif object ids, after the workflow checks
+//   defaultIthParams(path | null, kind?), defaultEnvelope(path), autoOpening(path, preferredMm?),
+//   withAutoOpening(path, params) → records
+//   moveOpeningEdge(opening, "start" | "end" | "center", position, ringLength) → opening
+//   remapIthGeometry(oldPath, newPath, params, pointMap?), remapIthObject(oldObject, newObject, pointMap?)
+//     with pointMap an affine [a, b, c, d, e, f] or null
 //
 // Runs are flat lists x0, y0, x1, y1, … in mm; params are stored
 // in-the-hoop records.
+#include <cmath>
+
+#include "ith/ith_defaults.h"
 #include "ith/ith_envelope.h"
 #include "ith/ith_lines.h"
 #include "ith/ith_parts.h"
@@ -169,6 +177,65 @@ Result<Json> runIthMotifObjectIds(const CallArgs& a, OperationContext&) {
   return out;
 }
 
+Result<std::optional<geometry::Affine>> pointMapArg(const Json& raw) {
+  if (raw.is_null()) return std::optional<geometry::Affine>();
+  if (!raw.is_array() || raw.size() != 6) return failure("the point map must be six numbers");
+  geometry::Affine m{};
+  for (std::size_t i = 0; i < 6; ++i) {
+    if (!raw[i].is_number() || !std::isfinite(raw[i].get<double>())) return failure("the point map must be six numbers");
+    m[i] = raw[i].get<double>();
+  }
+  return std::optional(m);
+}
+
+Result<Json> runDefaultIthParams(const CallArgs& a, OperationContext&) {
+  const geometry::PathRef path = arg(a, 0).is_null() ? nullptr : TSR_TRY(a.path(0));
+  return ith::defaultIthParams(path, arg(a, 1).is_string() ? arg(a, 1).get<std::string>() : "turn-flat");
+}
+
+Result<Json> runDefaultEnvelope(const CallArgs& a, OperationContext&) {
+  return ith::defaultEnvelope(*TSR_TRY(a.path(0)));
+}
+
+Result<Json> runAutoOpening(const CallArgs& a, OperationContext&) {
+  const geometry::PathRef path = TSR_TRY(a.path(0));
+  const double preferred = arg(a, 1).is_number() ? arg(a, 1).get<double>() : ith::kPreferredOpeningMm;
+  if (!std::isfinite(preferred) || preferred <= 0) return failure("the preferred length must be a positive number");
+  Json out = Json::array();
+  for (const model::IthOpening& opening : ith::autoOpening(*path, preferred)) out.push_back(ith::openingToJson(opening));
+  return out;
+}
+
+Result<Json> runWithAutoOpening(const CallArgs& a, OperationContext&) {
+  const geometry::PathRef path = TSR_TRY(a.path(0));
+  TSR_TRY(model::validateIthParams(arg(a, 1)));
+  return ith::withAutoOpening(*path, arg(a, 1));
+}
+
+Result<Json> runMoveOpeningEdge(const CallArgs& a, OperationContext&) {
+  const Json& raw = arg(a, 0);
+  const Json& edge = arg(a, 1);
+  if (!raw.is_object() || !arg(a, 2).is_number() || !arg(a, 3).is_number()) {
+    return failure("moveOpeningEdge takes an opening, an edge, a position and a ring length");
+  }
+  const ith::OpeningEdge which = edge == "start" ? ith::OpeningEdge::kStart
+                                 : edge == "end" ? ith::OpeningEdge::kEnd
+                                                 : ith::OpeningEdge::kCenter;
+  const model::IthOpening opening{static_cast<int>(raw.value("ring", 0.0)), raw.value("position", 0.0),
+                                  raw.value("lengthMm", 0.0), raw.value("purpose", "turn")};
+  return ith::openingToJson(ith::moveOpeningEdge(opening, which, arg(a, 2).get<double>(), arg(a, 3).get<double>()));
+}
+
+Result<Json> runRemapIthGeometry(const CallArgs& a, OperationContext&) {
+  const geometry::PathRef before = TSR_TRY(a.path(0));
+  const geometry::PathRef after = TSR_TRY(a.path(1));
+  return ith::remapIthGeometry(*before, *after, arg(a, 2), TSR_TRY(pointMapArg(arg(a, 3))));
+}
+
+Result<Json> runRemapIthObject(const CallArgs& a, OperationContext&) {
+  return ith::remapIthObject(arg(a, 0), arg(a, 1), TSR_TRY(pointMapArg(arg(a, 2))));
+}
+
 constexpr Operation kIthOperations[] = {
     {"expandIthProject", runExpandIthProject},
     {"ithContainment", runIthContainment},
@@ -182,6 +249,13 @@ constexpr Operation kIthOperations[] = {
     {"preparedPartCounts", runPreparedPartCounts},
     {"ithAvailability", runIthAvailability},
     {"ithMotifObjectIds", runIthMotifObjectIds},
+    {"defaultIthParams", runDefaultIthParams},
+    {"defaultEnvelope", runDefaultEnvelope},
+    {"autoOpening", runAutoOpening},
+    {"withAutoOpening", runWithAutoOpening},
+    {"moveOpeningEdge", runMoveOpeningEdge},
+    {"remapIthGeometry", runRemapIthGeometry},
+    {"remapIthObject", runRemapIthObject},
 };
 
 }  // namespace
