@@ -14,3 +14,4 @@ list(APPEND TSR_CORE_TESTS
   ith/ith_cases_test.cpp
   ith/ith_defaults_test.cpp
 )
+list(APPEND TSR_CORE_BENCHES bench/ith_bench.cpp)

@@ -16,6 +16,8 @@
 //   moveOpeningEdge(opening, "start" | "end" | "center", position, ringLength) → opening
 //   remapIthGeometry(oldPath, newPath, params, pointMap?), remapIthObject(oldObject, newObject, pointMap?)
 //     with pointMap an affine [a, b, c, d, e, f] or null
+//   planIthPackage(project, settings?) → {frames: [{index, rootId?, quantity, project, plan, ownerRanges,
+//     objectIds, pieces}]}
 //
 // Runs are flat lists x0, y0, x1, y1, … in mm; params are stored
 // in-the-hoop records.
@@ -32,6 +34,8 @@
 #include "model/ith_expansion.h"
 #include "model/ith_params.h"
 #include "model/project_view.h"
+#include "model/project.h"
+#include "plan/ith_package.h"
 #include "plan/ith_workflow.h"
 #include "wasm/internal/arguments.h"
 #include "wasm/operations.h"
@@ -236,6 +240,16 @@ Result<Json> runRemapIthObject(const CallArgs& a, OperationContext&) {
   return ith::remapIthObject(arg(a, 0), arg(a, 1), TSR_TRY(pointMapArg(arg(a, 2))));
 }
 
+Result<Json> runPlanIthPackage(const CallArgs& a, OperationContext&) {
+  const Json project = TSR_TRY(model::normalizeProject(arg(a, 0)));
+  const plan::IthPackage package = TSR_TRY(plan::planIthPackage(project, plan::settingsSnapshotFromJson(arg(a, 1))));
+  Json frames = Json::array();
+  for (const plan::IthFrame& frame : package.frames) frames.push_back(plan::ithFrameToJson(frame));
+  Json out = jsonRecord(1);
+  out["frames"] = std::move(frames);
+  return out;
+}
+
 constexpr Operation kIthOperations[] = {
     {"expandIthProject", runExpandIthProject},
     {"ithContainment", runIthContainment},
@@ -256,6 +270,7 @@ constexpr Operation kIthOperations[] = {
     {"moveOpeningEdge", runMoveOpeningEdge},
     {"remapIthGeometry", runRemapIthGeometry},
     {"remapIthObject", runRemapIthObject},
+    {"planIthPackage", runPlanIthPackage},
 };
 
 }  // namespace

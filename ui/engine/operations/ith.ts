@@ -4,6 +4,7 @@
 // Runs come back as flat Float64Arrays x0, y0, x1, y1, … in millimetres.
 
 import type { Path, Point } from '../../model/path';
+import type { OwnerRange, StitchPlan } from '../../model/plan';
 import type { DesignObject, Project } from '../../model/project';
 import type { IthEnvelope, IthKind, IthOpening, IthParams } from '../../model/stitch-params';
 import type { OperationTable } from './bridge';
@@ -64,6 +65,24 @@ export interface IthOperations {
   /** pointMap: the affine [a, b, c, d, e, f] of the edit, when the editor knows it. */
   remapIthGeometry(oldPath: Path, newPath: Path, params: IthParams, pointMap?: AffineMap): IthParams;
   remapIthObject(oldObject: DesignObject, newObject: DesignObject, pointMap?: AffineMap): DesignObject;
+  /** The frames of a design with prepared parts, each compiled with ties; fails with an "ith.error." key. */
+  planIthPackage(project: Project, snap?: object): { readonly frames: readonly IthPackageFrame[] };
+}
+
+/** One hooping of a package: a prepared part, or the assembly when rootId is absent. */
+export interface IthPackageFrame {
+  /** Counted from 1 over the frames that have stitches. */
+  readonly index: number;
+  readonly rootId?: string;
+  /** How many of the part the assembly needs; 1 for the assembly. */
+  readonly quantity: number;
+  /** Moved so that the frame is centred in the hoop. */
+  readonly project: Project;
+  readonly plan: StitchPlan;
+  readonly ownerRanges: readonly OwnerRange[];
+  /** The objects that gave runs, in order of their first. */
+  readonly objectIds: readonly string[];
+  readonly pieces: readonly IthPiece[];
 }
 
 export type OpeningEdge = 'start' | 'end' | 'center';
@@ -89,4 +108,5 @@ export const ITH_OPERATIONS: OperationTable<IthOperations> = {
   moveOpeningEdge: {},
   remapIthGeometry: { request: (oldPath, newPath, params, pointMap) => [oldPath, newPath, params, pointMap ?? null] },
   remapIthObject: { request: (oldObject, newObject, pointMap) => [oldObject, newObject, pointMap ?? null] },
+  planIthPackage: { request: (project, snap) => [project, snap ?? {}] },
 };
