@@ -10,6 +10,7 @@ list(APPEND TSR_CORE_SOURCES
   wasm/internal/arguments.cpp
   wasm/internal/stitch_options.cpp
   wasm/internal/packed_answers.cpp
+  wasm/internal/ith_jobs.cpp
   wasm/model_operations.cpp
   wasm/geometry_operations.cpp
   wasm/symmetry_operations.cpp

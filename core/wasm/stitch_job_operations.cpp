@@ -7,7 +7,7 @@
 //     → {value: {meta, owners, xy, commands}}
 //
 // In-the-hoop kinds the engine cannot compute are refused before any work,
-// whatever the job. Kinds whose computation this engine does not have fail
+// whatever the job; the in-the-hoop jobs themselves are internal/ith_jobs.*. Kinds whose computation this engine does not have fail
 // with a plain error of stage "worker", so the caller sees the gap instead
 // of an empty result.
 #include <algorithm>
@@ -28,6 +28,7 @@
 #include "plan/heat_cells.h"
 #include "satin/satin_style.h"
 #include "wasm/internal/arguments.h"
+#include "wasm/internal/ith_jobs.h"
 #include "wasm/internal/packed_answers.h"
 #include "wasm/operations.h"
 
@@ -195,6 +196,13 @@ Result<Json> joinedPreviewJob(const Job& job) {
   return out;
 }
 
+Result<Json> ithSeamJob(const Job& job) { return internal::ithSeamJob(job.payload, job.context.buffers); }
+Result<Json> ithOutlineJob(const Job& job) { return internal::ithOutlineJob(job.payload, job.context.buffers); }
+Result<Json> ithEnvelopeJob(const Job& job) { return internal::ithEnvelopeJob(job.payload, job.context.buffers); }
+Result<Json> ithPackageJob(const Job& job) {
+  return internal::ithPackageJob(job.payload, job.settings, job.context.buffers);
+}
+
 Result<Json> ithZipJob(const Job&) { return wrapCalculationError(ithError("unavailable"), "ith-validation"); }
 
 struct JobKind {
@@ -214,12 +222,12 @@ constexpr JobKind kJobKinds[] = {
     {"joined-preview", joinedPreviewJob},
     {"instances", nullptr},
     {"instance-misses", nullptr},
-    {"ith-seam", nullptr},
-    {"ith-front", nullptr},
-    {"ith-cut", nullptr},
-    {"ith-envelope", nullptr},
+    {"ith-seam", ithSeamJob},
+    {"ith-front", ithOutlineJob},
+    {"ith-cut", ithOutlineJob},
+    {"ith-envelope", ithEnvelopeJob},
     {"ith-zip", ithZipJob},
-    {"ith-package", nullptr},
+    {"ith-package", ithPackageJob},
 };
 
 Result<Json> runStitchJob(const CallArgs& a, OperationContext& c) {
