@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/js_math.h"
+#include "ith/internal/rings.h"
 #include "geometry/polyline.h"
 #include "geometry/ring.h"
 
@@ -24,7 +25,6 @@ constexpr int kWindowPoints = 9;
 constexpr double kLeastChordShare = 0.96;
 constexpr double kMaxTurnDeg = 22.5;
 constexpr double kMaxTotalTurnDeg = 60;
-constexpr double kDegPerRad = 180 / 3.141592653589793;
 constexpr double kLeastOpenMm = 0.1;
 
 Json layer(const char* id, const char* name, const char* location, const char* face) {
@@ -119,7 +119,7 @@ std::vector<OuterRing> outerRings(const geometry::Path& path) {
   for (std::size_t i = 0; i < path.subpaths.size(); ++i) {
     const geometry::Subpath& subpath = path.subpaths[i];
     if (!subpath.closed) continue;
-    Polyline ring = geometry::dedupePolyline(geometry::subpathPolyline(subpath, kOpeningFlattenMm), geometry::Closure::kClosed);
+    Polyline ring = internal::ringOf(subpath, kOpeningFlattenMm);
     if (ring.size() >= 3) rings.emplace_back(static_cast<int>(i), std::move(ring));
   }
   std::vector<OuterRing> out;
@@ -128,7 +128,7 @@ std::vector<OuterRing> outerRings(const geometry::Path& path) {
     for (std::size_t j = 0; j < rings.size() && !inside; ++j) {
       inside = j != i && geometry::pointInRing(rings[i].second.front(), rings[j].second);
     }
-    if (!inside) out.push_back({rings[i].first, rings[i].second, geometry::polylineLength(rings[i].second, geometry::Closure::kClosed)});
+    if (!inside) out.push_back({rings[i].first, rings[i].second, internal::ringLength(rings[i].second)});
   }
   return out;
 }
@@ -148,30 +148,18 @@ std::vector<Candidate> edgeCandidates(const std::vector<OuterRing>& rings, doubl
   return out;
 }
 
-Point pointAlong(const Polyline& ring, double total, double s) {
-  s = std::fmod(s, total);
-  if (s < 0) s += total;
-  for (std::size_t i = 0; i < ring.size(); ++i) {
-    const Point a = ring[i], b = ring[(i + 1) % ring.size()];
-    const double step = distance(a, b);
-    if (s <= step && step > 0) return lerp(a, b, s / step);
-    s -= step;
-  }
-  return ring.front();
-}
-
 // Whether the stretch of the ring centred at s is nearly straight.
 bool straightWindow(const OuterRing& ring, double s, double window, Point& middle) {
   Polyline points;
   for (int j = 0; j < kWindowPoints; ++j) {
-    points.push_back(pointAlong(ring.points, ring.length, s - window / 2 + window * j / (kWindowPoints - 1)));
+    points.push_back(internal::pointAtLength(ring.points, ring.length, s - window / 2 + window * j / (kWindowPoints - 1)));
   }
   middle = points[kWindowPoints / 2];
   if (distance(points.front(), points.back()) < kLeastChordShare * window) return false;
   double total = 0;
   for (int j = 1; j + 1 < kWindowPoints; ++j) {
     const Point u = subtract(points[j], points[j - 1]), v = subtract(points[j + 1], points[j]);
-    const double turn = std::fabs(jsAtan2(cross(u, v), dot(u, v))) * kDegPerRad;
+    const double turn = std::fabs(jsAtan2(cross(u, v), dot(u, v))) * internal::kDegPerRad;
     if (turn > kMaxTurnDeg) return false;
     total += turn;
   }

@@ -12,8 +12,8 @@
 #include "geometry/path_key.h"
 #include "geometry/polygon_ops.h"
 #include "geometry/region.h"
+#include "ith/internal/rings.h"
 #include "ith/ith_lines.h"
-#include "ith/ith_seam.h"
 
 namespace tsr::ith {
 
@@ -105,9 +105,7 @@ Result<EnvelopeGeometry> buildEnvelope(const geometry::PathRef& path, const mode
   const Point u = scale(along, 1 / splitLength);
   // y points down, so the left of the direction is (y, −x).
   const SplitFrame frame{e.start, u, Point{u.y, -u.x}};
-  const std::vector<Polyline> outline{
-      geometry::dedupePolyline(geometry::subpathPolyline(path->subpaths.front(), kSeamFlattenMm),
-                               geometry::Closure::kClosed)};
+  const std::vector<Polyline> outline{internal::ringOf(path->subpaths.front())};
   double low = INFINITY, high = -INFINITY;
   for (const Point& p : outline.front()) {
     low = std::min(low, frame.offset(p));

@@ -12,6 +12,7 @@
 #include "ith/ith_envelope.h"
 #include "ith/ith_lines.h"
 #include "ith/ith_seam.h"
+#include "ith/internal/rings.h"
 
 namespace tsr::ith {
 
@@ -27,7 +28,6 @@ constexpr double kAttachToleranceMm = 0.5;
 constexpr double kAttachSeamStitchMm = 0.5;
 constexpr int kEdgePoints = 13;
 constexpr double kDirectionStep = 0.001;
-constexpr double kDegPerRad = 180 / 3.141592653589793;
 // Mirrored pieces stand this far left of their own box's mirror line.
 constexpr double kMirrorShiftMm = 2;
 
@@ -67,25 +67,6 @@ Result<std::vector<IthPiece>> envelopePieces(const ObjectView& object, const mod
   return out;
 }
 
-Result<Polyline> ringOf(const geometry::Subpath& subpath) {
-  Polyline ring = geometry::dedupePolyline(geometry::subpathPolyline(subpath, kSeamFlattenMm), geometry::Closure::kClosed);
-  if (ring.size() < 3) return ithError("parts");
-  return ring;
-}
-
-// The point at the share t of the closed ring's length.
-Point ringPointAt(const Polyline& ring, double total, double t) {
-  double s = std::fmod(t, 1.0);
-  if (s < 0) s += 1;
-  s *= total;
-  for (std::size_t i = 0; i < ring.size(); ++i) {
-    const Point a = ring[i], b = ring[(i + 1) % ring.size()];
-    const double step = distance(a, b);
-    if (s <= step && step > 0) return lerp(a, b, s / step);
-    s -= step;
-  }
-  return ring.front();
-}
 
 double distanceToLines(Point p, const std::vector<Polyline>& lines, geometry::Closure closure) {
   double best = INFINITY;
@@ -191,8 +172,9 @@ Result<AttachmentAnchor> attachmentAnchor(const ObjectView& part) {
     return ithError("parts", part.id());
   }
   const geometry::Subpath& subpath = path->subpaths[ringIndex];
-  const Polyline ring = TSR_TRY(ringOf(subpath));
-  out.total = geometry::polylineLength(ring, geometry::Closure::kClosed);
+  const Polyline ring = internal::ringOf(subpath);
+  if (ring.size() < 3) return ithError("parts", part.id());
+  out.total = internal::ringLength(ring);
   if (params->openings.empty()) {
     // The first segment, from the ring's start to its second anchor.
     const geometry::Subpath first{false, {subpath.anchors[0], subpath.anchors[1]}};
@@ -201,14 +183,14 @@ Result<AttachmentAnchor> attachmentAnchor(const ObjectView& part) {
     out.lengthMm = share * out.total;
   }
   if (!(out.total > 0) || !(out.lengthMm > 0)) return ithError("parts", part.id());
-  out.at = ringPointAt(ring, out.total, out.position);
-  const Point before = ringPointAt(ring, out.total, out.position - kDirectionStep);
-  const Point after = ringPointAt(ring, out.total, out.position + kDirectionStep);
-  out.angle = jsAtan2(after.y - before.y, after.x - before.x) * kDegPerRad;
+  out.at = internal::pointAtShare(ring, out.total, out.position);
+  const Point before = internal::pointAtShare(ring, out.total, out.position - kDirectionStep);
+  const Point after = internal::pointAtShare(ring, out.total, out.position + kDirectionStep);
+  out.angle = jsAtan2(after.y - before.y, after.x - before.x) * internal::kDegPerRad;
   const double half = out.lengthMm / out.total / 2;
   for (int k = 0; k < kEdgePoints; ++k) {
     const double t = out.position - half + 2 * half * k / (kEdgePoints - 1);
-    out.points.push_back(ringPointAt(ring, out.total, t));
+    out.points.push_back(internal::pointAtShare(ring, out.total, t));
   }
   return out;
 }
@@ -225,7 +207,7 @@ Result<void> checkAttachment(model::ObjectViews objects, const ObjectView& host,
   if (anchor.isError()) return fails;
   Result<std::vector<Polyline>> seam = ithSeamRuns(host.path(), hostParams->openings, kAttachSeamStitchMm, 1);
   if (seam.isError()) return fails;
-  const double turn = attachment.angleDeg / kDegPerRad;
+  const double turn = attachment.angleDeg / internal::kDegPerRad;
   const double c = jsCos(turn), s = jsSin(turn);
   for (const Point& p : anchor.value().points) {
     const Point d = subtract(p, anchor.value().at);

@@ -6,7 +6,7 @@
 #include "geometry/path_json.h"
 #include "geometry/polyline.h"
 #include "ith/ith_defaults.h"
-#include "ith/ith_seam.h"
+#include "ith/internal/rings.h"
 
 namespace tsr::ith {
 
@@ -18,7 +18,6 @@ namespace {
 
 constexpr double kAffineAgreementMm = 1e-6;
 constexpr double kCollinearArea = 1e-12;
-constexpr double kDegPerRad = 180 / 3.141592653589793;
 
 // Anchors and handles of both paths in one order, or none when the paths
 // differ in their subpaths, anchors or handles.
@@ -87,26 +86,10 @@ void mapMember(const Affine& m, Json& record, const char* key) {
   if (record.is_object() && record.contains(key)) record[key] = mapPointJson(m, record[key]);
 }
 
-Polyline ringAt(const geometry::Path& path, std::size_t index) {
-  return geometry::dedupePolyline(geometry::subpathPolyline(path.subpaths[index], kSeamFlattenMm),
-                                  geometry::Closure::kClosed);
-}
-
-Point pointAtShare(const Polyline& ring, double share) {
-  const double total = geometry::polylineLength(ring, geometry::Closure::kClosed);
-  double s = share * total;
-  for (std::size_t i = 0; i < ring.size(); ++i) {
-    const Point a = ring[i], b = ring[(i + 1) % ring.size()];
-    const double step = distance(a, b);
-    if (s <= step && step > 0) return lerp(a, b, s / step);
-    s -= step;
-  }
-  return ring.front();
-}
 
 // The share of the ring's length at its point nearest p.
 double nearestShare(const Polyline& ring, Point p) {
-  const double total = geometry::polylineLength(ring, geometry::Closure::kClosed);
+  const double total = internal::ringLength(ring);
   double best = std::numeric_limits<double>::infinity(), bestAt = 0, at = 0;
   for (std::size_t i = 0; i < ring.size(); ++i) {
     const Point a = ring[i], b = ring[(i + 1) % ring.size()];
@@ -145,9 +128,10 @@ Json remapOpening(const geometry::Path& oldPath, const geometry::Path& newPath, 
   const std::size_t newRing = newRingOf(oldPath, newPath, oldRing);
   opening["ring"] = newRing;
   if (newRing >= newPath.subpaths.size()) return opening;
-  const Polyline before = ringAt(oldPath, oldRing), after = ringAt(newPath, newRing);
+  const Polyline before = internal::ringOf(oldPath.subpaths[oldRing]);
+  const Polyline after = internal::ringOf(newPath.subpaths[newRing]);
   if (before.size() < 2 || after.size() < 2) return opening;
-  const Point was = geometry::applyAffine(m, pointAtShare(before, opening.value("position", 0.0)));
+  const Point was = geometry::applyAffine(m, internal::pointAtShare(before, internal::ringLength(before), opening.value("position", 0.0)));
   opening["position"] = nearestShare(after, was);
   return opening;
 }
@@ -155,11 +139,11 @@ Json remapOpening(const geometry::Path& oldPath, const geometry::Path& newPath, 
 Json remapAttachment(const Affine& m, Json attachment) {
   if (!attachment.contains("position")) return attachment;
   const Point at{attachment["position"].value("x", 0.0), attachment["position"].value("y", 0.0)};
-  const double angle = attachment.value("angleDeg", 0.0) / kDegPerRad;
+  const double angle = attachment.value("angleDeg", 0.0) / internal::kDegPerRad;
   const Point to = geometry::applyAffine(m, at);
   const Point step = subtract(geometry::applyAffine(m, add(at, Point{jsCos(angle), jsSin(angle)})), to);
   attachment["position"] = mapPointJson(m, attachment["position"]);
-  attachment["angleDeg"] = jsAtan2(step.y, step.x) * kDegPerRad;
+  attachment["angleDeg"] = jsAtan2(step.y, step.x) * internal::kDegPerRad;
   return attachment;
 }
 

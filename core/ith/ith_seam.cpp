@@ -9,6 +9,7 @@
 #include "common/js_number.h"
 #include "geometry/path_key.h"
 #include "geometry/polyline.h"
+#include "ith/internal/rings.h"
 
 namespace tsr::ith {
 
@@ -103,8 +104,8 @@ Result<std::vector<Ring>> seamRings(const geometry::Path& path) {
   std::vector<Ring> rings;
   for (const geometry::Subpath& subpath : path.subpaths) {
     Ring ring;
-    ring.points = geometry::dedupePolyline(geometry::subpathPolyline(subpath, kSeamFlattenMm), geometry::Closure::kClosed);
-    ring.length = geometry::polylineLength(ring.points, geometry::Closure::kClosed);
+    ring.points = internal::ringOf(subpath, kSeamFlattenMm);
+    ring.length = internal::ringLength(ring.points);
     if (ring.points.size() < 3 || !(ring.length >= kMinRingLengthMm)) return ithError("closed");
     ring.at = cumulativeLengths(ring.points);
     rings.push_back(std::move(ring));
