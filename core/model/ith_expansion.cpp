@@ -411,4 +411,22 @@ Result<void> ithProjectAvailability(const Json& project) {
   return {};
 }
 
+Result<void> ithRequestAvailability(const Json& request) {
+  if (!request.is_object()) return {};
+  if (const Json* project = member(request, "project"); project && project->is_object()) {
+    TSR_TRY(ithProjectAvailability(*project));
+  }
+  if (const Json* objects = member(request, "objects"); objects && objects->is_array()) {
+    for (const Json& object : *objects) {
+      if (objectVisible(object)) TSR_TRY(ithAvailability(object));
+    }
+  }
+  // Parameters sent on their own (a seam or envelope of the canvas) carry
+  // their kind without an object around them.
+  const Json* params = member(request, "params");
+  const Json* kind = params && params->is_object() ? member(*params, "kind") : nullptr;
+  if (kind && *kind == "zip-pouch") return wrapCalculationError(ithError("unavailable"), "ith-validation");
+  return {};
+}
+
 }  // namespace tsr::model

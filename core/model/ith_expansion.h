@@ -78,6 +78,9 @@ inline constexpr std::string_view kComputableIthKinds[] = {"turn-flat", "turn-fi
 Result<void> ithAvailability(const Json& object);
 // The same for the first visible object of the project that is refused.
 Result<void> ithProjectAvailability(const Json& project);
+// The same for a request of the stitch worker: its project, every visible
+// object of its object list and its own parameters of a refused kind.
+Result<void> ithRequestAvailability(const Json& request);
 
 // The outline containment judges an object by: the frame outline of
 // imported stitches, the outline of a satin drawn along lines, else the

@@ -9,9 +9,11 @@
 #include "fill/cover_thin.h"
 #include "fill/fill_params.h"
 #include "geometry/closest_points.h"
+#include "ith/ith_steps.h"
 #include "plan/free_end_index.h"
 #include "plan/glyph_color_parts.h"
 #include "plan/glyph_placement.h"
+#include "plan/ith_items.h"
 #include "plan/plan_items.h"
 
 namespace tsr::plan {
@@ -116,6 +118,7 @@ class Sequencer {
         m_objects(project.objects) {
     m_context.settings = options.settings;
     m_context.freeEnds = freeEndIndexOf(project.objects);
+    for (std::size_t i = 0; i < m_objects.size(); ++i) m_indexOfId.emplace(m_objects[i]->id(), i);
   }
 
   Result<std::vector<ColorGroup>> run() {
@@ -218,12 +221,14 @@ class Sequencer {
     return m_objects[w]->colorId() == m_objects[l]->colorId() && m_objects[l]->mode() != StitchMode::kIth;
   }
 
+  Result<void> plannedStarts() { return plannedStartsOf(m_regular); }
+
   // Where each object will begin when entered from the object before it;
   // that point is where the object before it should end.
-  Result<void> plannedStarts() {
-    for (std::size_t k = 0; k + 1 < m_regular.size(); ++k) {
-      const std::size_t w = m_regular[k], l = m_regular[k + 1];
-      if (!followsInColour(w, l)) continue;
+  Result<void> plannedStartsOf(const std::vector<std::size_t>& sequence) {
+    for (std::size_t k = 0; k + 1 < sequence.size(); ++k) {
+      const std::size_t w = sequence[k], l = sequence[k + 1];
+      if (m_objects[w]->mode() == StitchMode::kIth || !followsInColour(w, l)) continue;
       const PathRef& pathW = pathOf(w);
       const PathRef& pathL = pathOf(l);
       std::optional<Point> near;
@@ -383,11 +388,80 @@ class Sequencer {
         m_marks.insert(m_marks.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
         continue;
       }
-      // In-the-hoop objects and batched patches are planned by their own
-      // sequences, which this build does not have: planning them here
-      // fails with their mode named.
+      if (object.mode() == StitchMode::kIth) {
+        TSR_TRY(ithSequence(i));
+        continue;
+      }
+      // Batched patches are planned by their own sequence, which this build
+      // does not have: they are planned here like any appliqué.
       std::vector<PlanItem> items = TSR_TRY(planPair(i));
       joinFromPrevious(i, items);
+      const bool yielded = !items.empty();
+      TSR_TRY(appendObject(i, std::move(items)));
+      if (yielded) m_previousPlanned = i;
+    }
+    return {};
+  }
+
+  // An in-the-hoop object step by step: its stops and sewn lines in its
+  // own colour, its motifs in theirs where its motif steps stand. The
+  // front fabric is trimmed after fixing, before the first motif stitch,
+  // unless the steps ask for that trim themselves.
+  Result<void> ithSequence(std::size_t index) {
+    const ObjectView& object = *m_objects[index];
+    const model::IthParams& params = *object.params().as<model::IthParams>();
+    std::vector<PlanItem> reported;
+    bool trimFrontArmed = false;
+    for (const model::IthStep& step : params.steps) {
+      if (step.kind == model::IthStepKind::kMotif) {
+        TSR_TRY(ithMotifs(object, step, trimFrontArmed));
+        continue;
+      }
+      std::vector<PlanItem> items = TSR_TRY(ithStepItems(object, step));
+      if (step.kind == model::IthStepKind::kAction && items.front().stop.messageKey == kIthTrimFront) {
+        trimFrontArmed = false;
+      }
+      const bool sewn = std::any_of(items.begin(), items.end(), isRun);
+      if (step.kind == model::IthStepKind::kFix && step.construction.empty() && sewn) trimFrontArmed = true;
+      reported.insert(reported.end(), items.begin(), items.end());
+      followPen(m_pen, object, items);
+      TSR_TRY(m_groups.append(object.colorId(), object.id(), std::move(items)));
+    }
+    if (object.flags().stopAfter && std::any_of(reported.begin(), reported.end(), isRun) &&
+        !m_groups.groups().empty() && m_groups.groups().back().items.back().type != PlanItem::Type::kStop) {
+      PlanItem stop{.type = PlanItem::Type::kStop};
+      stop.stop = PlanStop{"object.stopAfterHint", Json{{"name", object.name()}}, object.id()};
+      TSR_TRY(m_groups.append(object.colorId(), object.id(), {std::move(stop)}));
+    }
+    report(object, reported);
+    m_previousPlanned.reset();
+    return {};
+  }
+
+  // The motifs of one step, planned among themselves as regular objects are.
+  Result<void> ithMotifs(const ObjectView& owner, const model::IthStep& step, bool& trimFrontArmed) {
+    std::vector<std::size_t> sequence;
+    for (const std::string& id : step.objectIds) {
+      auto found = m_indexOfId.find(id);
+      if (found == m_indexOfId.end()) continue;
+      const ObjectView& motif = *m_objects[found->second];
+      if (motif.visible() && motif.mode() != StitchMode::kNone) sequence.push_back(found->second);
+    }
+    std::sort(sequence.begin(), sequence.end());
+    for (std::size_t k = 0; k < sequence.size(); ++k) {
+      m_nextRegular[sequence[k]] = k + 1 < sequence.size() ? std::optional(sequence[k + 1]) : std::nullopt;
+    }
+    TSR_TRY(plannedStartsOf(sequence));
+    m_previousPlanned.reset();
+    for (std::size_t i : sequence) {
+      std::vector<PlanItem> items = TSR_TRY(planPair(i));
+      joinFromPrevious(i, items);
+      if (trimFrontArmed && std::any_of(items.begin(), items.end(), isRun)) {
+        Json params = ith::ithActionParams(*owner.params().as<model::IthParams>());
+        params["ithStepId"] = step.id;
+        TSR_TRY(m_groups.append(owner.colorId(), owner.id(), {ithStopItem(owner, kIthTrimFront, std::move(params))}));
+        trimFrontArmed = false;
+      }
       const bool yielded = !items.empty();
       TSR_TRY(appendObject(i, std::move(items)));
       if (yielded) m_previousPlanned = i;
@@ -479,6 +553,7 @@ class Sequencer {
   ObjectPlanContext m_context;
   std::vector<ObjectViewRef> m_objects;
   std::set<std::string> m_motifs, m_preparedParts;
+  std::map<std::string, std::size_t> m_indexOfId;
   std::set<std::size_t> m_handled;
   std::vector<std::size_t> m_regular;
   std::map<std::size_t, std::optional<std::size_t>> m_nextRegular;

@@ -479,10 +479,12 @@ Result<std::shared_ptr<const StitchPlan>> compileProjectPlan(const model::Projec
     return plan;
   }
   const Json expanded = model::expandIthProject(project.toJson()).project;
-  if (Result<std::set<std::string>> motifs = ithMotifObjectIds(expanded); motifs.isError()) {
+  const model::ProjectView view = expandedView(project, expanded);
+  if (Result<std::set<std::string>> motifs = ithMotifObjectIds(expanded, IthGeometry::kChecked, view.objects);
+      motifs.isError()) {
     return atStage(motifs.releaseError(), "stitch-plan");
   }
-  Result<std::shared_ptr<const StitchPlan>> plan = compileStitchPlan(expandedView(project, expanded), options, settings);
+  Result<std::shared_ptr<const StitchPlan>> plan = compileStitchPlan(view, options, settings);
   if (plan.isError()) return atStage(plan.releaseError(), "stitch-plan");
   return plan;
 }

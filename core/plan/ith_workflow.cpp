@@ -4,10 +4,16 @@
 #include <map>
 
 #include "common/calculation_error.h"
+#include "ith/ith_envelope.h"
+#include "ith/ith_lines.h"
+#include "ith/ith_parts.h"
+#include "ith/ith_seam.h"
+#include "ith/ith_steps.h"
 #include "model/internal/json_fields.h"
 #include "model/ith_expansion.h"
 #include "model/ith_params.h"
 #include "model/object_queries.h"
+#include "model/project_view.h"
 
 namespace tsr::plan {
 
@@ -27,14 +33,19 @@ bool isBlank(const std::string& text) {
 // The checks of one in-the-hoop object; each failure names it.
 class IthChecker {
  public:
+  // `view` is the object's view when the geometry is checked, else null.
   IthChecker(const Json& object, std::size_t index, const std::map<std::string, std::size_t>& indexOfId,
-             const Json& objects)
-      : m_object(object), m_index(index), m_indexOfId(indexOfId), m_objects(objects) {}
+             const Json& objects, const model::ObjectView* view, model::ObjectViews views)
+      : m_object(object), m_index(index), m_indexOfId(indexOfId), m_objects(objects), m_view(view), m_views(views) {}
 
   Result<void> check(const IthParams& params, std::set<std::string>& taken) {
     TSR_TRY(checkReferences(params, taken));
     if (!model::objectVisible(m_object)) return {};
     if (params.frontSeamOffsetMm > params.allowanceMm) return fail("frontOffset", "ith-front");
+    if (m_view) {
+      TSR_TRY(built(ith::ithAllowanceLine(m_view->path(), params), "ith-placement"));
+      TSR_TRY(built(ith::ithFrontLine(m_view->path(), params), "ith-front"));
+    }
     TSR_TRY(checkConstruction(params));
     TSR_TRY(checkSteps(params));
     return checkPreparedParts(params);
@@ -86,10 +97,25 @@ class IthChecker {
     if (!hasStep(params, IthStepKind::kSeam) || !hasStep(params, IthStepKind::kPlacement)) return fail("workflow");
     const bool openings = !params.openings.empty();
     const model::IthKind kind = params.kind;
-    if (kind == model::IthKind::kEnvelope && (openings || !hasLayer(params, "back-overlap"))) return fail("envelope");
-    if (kind != model::IthKind::kEnvelope && kind != model::IthKind::kRawEdge && !openings) return fail("opening");
+    const bool envelope = kind == model::IthKind::kEnvelope;
+    if (envelope && (openings || !hasLayer(params, "back-overlap"))) return fail("envelope");
+    if (envelope && m_view) TSR_TRY(built(ith::envelopeGeometry(m_view->path(), params), "ith-validation"));
+    if (!envelope && kind != model::IthKind::kRawEdge && !openings) return fail("opening");
+    if (m_view) {
+      const ith::OpeningUse use = envelope ? ith::OpeningUse::kIgnore : ith::OpeningUse::kUse;
+      TSR_TRY(built(ith::ithSeam(m_view->path(), params, use), "ith-seam"));
+    }
     if (!hasLayer(params, "front") || !hasLayer(params, "back")) return fail("workflow");
     return {};
+  }
+
+  // A failure of the geometry, naming this object under the step's stage.
+  template <typename T>
+  Result<void> built(const Result<T>& result, std::string_view stage) const {
+    if (!result.isError()) return {};
+    Error error = result.error();
+    if (error.objectId.empty()) error.objectId = objectId(m_object);
+    return withObject(error, stage);
   }
 
   // The rules one step keeps, with the layers laid before it.
@@ -160,6 +186,11 @@ class IthChecker {
       }
       if (!attachedParts.contains(id)) return fail("parts");
     }
+    if (m_view) {
+      for (const model::IthAttachment& attachment : params.attachments) {
+        if (ith::checkAttachment(m_views, *m_view, attachment).isError()) return fail("parts");
+      }
+    }
     return {};
   }
 
@@ -167,11 +198,13 @@ class IthChecker {
   std::size_t m_index;
   const std::map<std::string, std::size_t>& m_indexOfId;
   const Json& m_objects;
+  const model::ObjectView* m_view;
+  model::ObjectViews m_views;
 };
 
 }  // namespace
 
-Result<std::set<std::string>> ithMotifObjectIds(const Json& raw) {
+Result<std::set<std::string>> ithMotifObjectIds(const Json& raw, IthGeometry geometry, model::ObjectViews views) {
   TSR_TRY(model::ithProjectAvailability(raw));
   TSR_TRY(model::throwFirstIthIssue(raw));
   const Json project = model::expandIthProject(raw).project;
@@ -180,11 +213,18 @@ Result<std::set<std::string>> ithMotifObjectIds(const Json& raw) {
   const Json& objects = model::internal::isList(list) ? *list : kNoObjects;
   std::map<std::string, std::size_t> indexOfId;
   for (std::size_t i = 0; i < objects.size(); ++i) indexOfId.emplace(objectId(objects[i]), i);
+  // The geometry reads parsed paths: the caller's, else this call's own.
+  model::ProjectView borrowed;
+  if (geometry == IthGeometry::kChecked && views.size() != objects.size()) {
+    borrowed = model::ProjectView::borrow(project);
+    views = borrowed.objects;
+  }
   std::set<std::string> taken;
   for (std::size_t i = 0; i < objects.size(); ++i) {
     const Json& object = objects[i];
     if (!isIthObject(object)) continue;
-    IthChecker checker(object, i, indexOfId, objects);
+    const model::ObjectView* view = geometry == IthGeometry::kChecked ? views[i].get() : nullptr;
+    IthChecker checker(object, i, indexOfId, objects, view, views);
     Result<Json> params = model::validateIthParams(object["params"]);
     if (params.isError()) return checker.withObject(params.error());
     TSR_TRY(checker.check(model::ithParamsFrom(params.value()), taken));

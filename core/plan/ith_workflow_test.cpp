@@ -115,3 +115,62 @@ TEST(IthWorkflow, MotifReferencesAcrossOutlines) {
 
 }  // namespace
 }  // namespace tsr::plan
+
+namespace tsr::plan {
+namespace {
+
+using namespace model::testing;
+
+// What only the geometry can tell: each project passes the record rules and
+// fails once its lines, seam, envelope or attachment are built.
+TEST(IthMotifObjectIds, TheGeometryFailsWithTheStageOfItsStep) {
+  Json longOpening = turnFlatParams();
+  longOpening["openings"][0]["lengthMm"] = 200;
+
+  Json envelope = turnFlatParams();
+  envelope["kind"] = "envelope";
+  envelope["openings"] = Json::array();
+  envelope["layers"].push_back(Json{{"id", "back-overlap"}, {"name", "n"}, {"location", "top"}, {"face", "wrong"}});
+  envelope["steps"][4]["layerIds"] = Json::array({"back", "back-overlap"});
+  envelope["steps"][5]["useOpenings"] = false;
+  // The square reaches 10 mm either side of the split; 30 mm of overlap need 17.
+  envelope["envelope"] = Json{{"start", {{"x", 0}, {"y", 10}}}, {"end", {{"x", 20}, {"y", 10}}}, {"overlapMm", 30},
+                              {"hemMm", 5}};
+
+  Json tabParams = turnFlatParams();
+  tabParams["kind"] = "raw-edge";
+  tabParams["openings"] = Json::array();
+  Json host = turnFlatParams();
+  host["preparedPartIds"] = Json::array({"tab"});
+  host["attachments"] = Json::array({Json{{"partId", "tab"}, {"position", {{"x", 60}, {"y", 10}}}, {"angleDeg", 0}}});
+  host["steps"].insert(host["steps"].begin() + 4,
+                       Json{{"id", "attach"}, {"kind", "action"}, {"action", "attach-parts"}, {"note", "Tab"}});
+
+  struct Case {
+    const char* name;
+    Json project;
+    const char* error;
+    const char* stage;
+  };
+  const Case cases[] = {
+      {"an opening longer than its ring", projectOf({ithObject("i", squarePath(0, 0, 20), longOpening)}),
+       "ith.error.opening", "ith-seam"},
+      {"back panels that cannot overlap", projectOf({ithObject("i", squarePath(0, 0, 20), envelope)}),
+       "ith.error.envelope", "ith-validation"},
+      {"a part attached beside the seam",
+       projectOf({ithObject("tab", squarePath(0, 0, 10), tabParams), ithObject("i", squarePath(40, 0, 40), host)}),
+       "ith.error.parts", "ith-validation"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(ithMotifObjectIds(c.project, IthGeometry::kSkipped).isError());
+    Result<std::set<std::string>> checked = ithMotifObjectIds(c.project);
+    ASSERT_TRUE(checked.isError());
+    EXPECT_EQ(checked.error().message, c.error);
+    EXPECT_EQ(checked.error().diagnostic->stage, c.stage);
+    EXPECT_EQ(checked.error().diagnostic->objectId, "i");
+  }
+}
+
+}  // namespace
+}  // namespace tsr::plan

@@ -17,6 +17,7 @@
 #include "line/running_stitch.h"
 #include "plan/fill_items.h"
 #include "plan/glyph_placement.h"
+#include "plan/ith_items.h"
 #include "plan/plan_items.h"
 #include "plan/satin_items.h"
 #include "quilt/quilt_path.h"
@@ -231,6 +232,8 @@ Result<std::vector<PlanItem>> appliqueItems(const ModeItemRequest& r) {
   return items;
 }
 
+Result<std::vector<PlanItem>> ithItems(const ModeItemRequest& r) { return ithObjectItems(r.object); }
+
 Result<std::vector<PlanItem>> noItems(const ModeItemRequest&) { return std::vector<PlanItem>{}; }
 
 // Whether a builder reads the planning hints (a fill or satin chooses its
@@ -252,6 +255,7 @@ constexpr std::array kModeBuilders = {
     ModeBuilder{StitchMode::kSatin, &satinItems, &satinItemsReadHints},
     ModeBuilder{StitchMode::kQuilt, &quiltItems, &never},
     ModeBuilder{StitchMode::kApplique, &appliqueItems, &never},
+    ModeBuilder{StitchMode::kIth, &ithItems, &never},
     ModeBuilder{StitchMode::kNone, &noItems, &never},
 };
 

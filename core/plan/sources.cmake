@@ -4,6 +4,8 @@ list(APPEND TSR_CORE_SOURCES
   plan/glyph_placement.cpp
   plan/plan_items.cpp
   plan/object_items_by_mode.cpp
+  plan/ith_items.cpp
+  plan/ith_package.cpp
   plan/fill_items.cpp
   plan/satin_items.cpp
   plan/satin_start.cpp
@@ -29,6 +31,8 @@ list(APPEND TSR_CORE_TESTS
   plan/stitch_plan_test.cpp
   plan/compile_test.cpp
   plan/ith_workflow_test.cpp
+  plan/ith_compile_test.cpp
+  plan/ith_package_test.cpp
   plan/plan_items_test.cpp
   plan/glyph_test.cpp
   plan/packed_plan_test.cpp

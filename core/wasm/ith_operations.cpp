@@ -1,15 +1,93 @@
-// The in-the-hoop operations the interface calls by name: the expansion of
-// a project's in-the-hoop objects and the containment of one path in an
-// outline.
+// The in-the-hoop operations the interface calls by name.
+//
+//   expandIthProject(project) → {project, owners, issues}
+//   ithContainment(objectPath, ithPath) → "inside" | "partial" | "outside"
+//   ithSeamRuns(path, openings, stitchLenMm, passes) → {runs}
+//   ithStepRuns(object, kind, useOpenings?) → {runs}: kind "placement", "fix" or "seam"
+//   ithAllowanceLine(path, params), ithFrontLine(path, params) → path
+//   ithActionParams(params, note?) → {text, parts, zipFold, offset, hemFold, overlap}
+//   envelopeGeometry(path, params) → {front, backs, folds}
+//   ithPartLayout(object, quantity) → [{ownerId, name, path, folds, quantity, mirrored}]
+//   preparedPartCounts(project) → {partId: count}
+//   ithAvailability(request) → null, or "ith.error.unavailable" for a refused kind
+//   ithMotifObjectIds(project, full?) → the motif object ids, after the workflow checks
+//   defaultIthParams(path | null, kind?), defaultEnvelope(path), autoOpening(path, preferredMm?),
+//   withAutoOpening(path, params) → records
+//   moveOpeningEdge(opening, "start" | "end" | "center", position, ringLength) → opening
+//   remapIthGeometry(oldPath, newPath, params, pointMap?), remapIthObject(oldObject, newObject, pointMap?)
+//     with pointMap an affine [a, b, c, d, e, f] or null
+//   planIthPackage(project, settings?) → {frames: [{index, rootId?, quantity, project, plan, ownerRanges,
+//     objectIds, pieces}]}
+//
+// Runs are flat lists x0, y0, x1, y1, … in mm; params are stored
+// in-the-hoop records.
+#include <cmath>
+
+#include "ith/ith_defaults.h"
+#include "ith/ith_envelope.h"
+#include "ith/ith_lines.h"
+#include "ith/ith_parts.h"
+#include "ith/ith_seam.h"
+#include "ith/ith_steps.h"
+#include "geometry/path_json.h"
 #include "model/ith_containment.h"
 #include "model/ith_expansion.h"
+#include "model/ith_params.h"
+#include "model/project_view.h"
+#include "model/project.h"
+#include "plan/ith_package.h"
+#include "plan/ith_workflow.h"
 #include "wasm/internal/arguments.h"
 #include "wasm/operations.h"
 
 namespace tsr::wasm {
 namespace {
 
+using geometry::Point;
+using geometry::Polyline;
 using internal::pathArg;
+
+Error failure(std::string message) { return Error{.message = std::move(message)}; }
+
+Result<model::IthParams> ithParamsArg(const Json& raw) {
+  return model::ithParamsFrom(TSR_TRY(model::validateIthParams(raw)));
+}
+
+Result<model::ObjectViewRef> ithObjectArg(const CallArgs& a, std::size_t i) {
+  model::ObjectViewRef object = a.object(i);
+  if (!object) return failure("the object must be a design object");
+  if (object->mode() == model::StitchMode::kIth) TSR_TRY(model::validateIthParams(object->raw().at("params")));
+  return object;
+}
+
+Json flat(const Polyline& points) {
+  Json out = Json::array();
+  for (Point p : points) {
+    out.push_back(p.x);
+    out.push_back(p.y);
+  }
+  return out;
+}
+
+Json runsJson(const std::vector<Polyline>& runs) {
+  Json out = jsonRecord(1);
+  out["runs"] = Json::array();
+  for (const Polyline& run : runs) out["runs"].push_back(flat(run));
+  return out;
+}
+
+Json pointsJson(const Polyline& points) {
+  Json out = Json::array();
+  for (Point p : points) out.push_back(Json{{"x", p.x}, {"y", p.y}});
+  return out;
+}
+
+Result<model::IthStepKind> sewnStepArg(const Json& raw) {
+  if (raw == "placement") return model::IthStepKind::kPlacement;
+  if (raw == "fix") return model::IthStepKind::kFix;
+  if (raw == "seam") return model::IthStepKind::kSeam;
+  return failure("the step kind must be placement, fix or seam");
+}
 
 Result<Json> runExpandIthProject(const CallArgs& a, OperationContext&) {
   model::IthExpansion expansion = model::expandIthProject(arg(a, 0));
@@ -23,15 +101,176 @@ Result<Json> runExpandIthProject(const CallArgs& a, OperationContext&) {
   out["issues"] = std::move(issues);
   return out;
 }
+
 Result<Json> runIthContainment(const CallArgs& a, OperationContext&) {
   const geometry::Path object = TSR_TRY(pathArg(arg(a, 0)));
   const geometry::Path outline = TSR_TRY(pathArg(arg(a, 1)));
   return Json(model::containmentName(TSR_TRY(model::ithContainment(object, outline))));
 }
 
+Result<Json> runIthSeamRuns(const CallArgs& a, OperationContext&) {
+  const geometry::PathRef path = TSR_TRY(a.path(0));
+  // The openings are read as a record's, so they pass the record's rules.
+  Json record = Json::parse(R"({"mode":"ith","kind":"raw-edge","stitchLenMm":2.5,"passes":1,"allowanceMm":0,
+    "openings":[],"layers":[],"steps":[],"preparedPartIds":[]})");
+  record["openings"] = arg(a, 1);
+  const model::IthParams params = TSR_TRY(ithParamsArg(record));
+  if (!arg(a, 2).is_number() || !arg(a, 3).is_number()) return failure("stitch length and passes must be numbers");
+  const double passes = arg(a, 3).get<double>();
+  return runsJson(TSR_TRY(ith::ithSeamRuns(path, params.openings, arg(a, 2).get<double>(),
+                                           passes == 1 || passes == 2 ? static_cast<int>(passes) : 0)));
+}
+
+Result<Json> runIthStepRuns(const CallArgs& a, OperationContext&) {
+  const model::ObjectViewRef object = TSR_TRY(ithObjectArg(a, 0));
+  const model::IthStepKind kind = TSR_TRY(sewnStepArg(arg(a, 1)));
+  const ith::OpeningUse use = arg(a, 2) == false ? ith::OpeningUse::kIgnore : ith::OpeningUse::kUse;
+  return runsJson(TSR_TRY(ith::ithStepRuns(*object, kind, use)));
+}
+
+template <Result<geometry::PathRef> (*Line)(const geometry::PathRef&, const model::IthParams&)>
+Result<Json> runOffsetLine(const CallArgs& a, OperationContext&) {
+  const geometry::PathRef path = TSR_TRY(a.path(0));
+  const model::IthParams params = TSR_TRY(ithParamsArg(arg(a, 1)));
+  return geometry::pathToJson(*TSR_TRY(Line(path, params)));
+}
+
+Result<Json> runIthActionParams(const CallArgs& a, OperationContext&) {
+  const model::IthParams params = TSR_TRY(ithParamsArg(arg(a, 0)));
+  const Json& note = arg(a, 1);
+  return ith::ithActionParams(params, note.is_string() ? note.get<std::string>() : std::string());
+}
+
+Result<Json> runEnvelopeGeometry(const CallArgs& a, OperationContext&) {
+  const geometry::PathRef path = TSR_TRY(a.path(0));
+  const model::IthParams params = TSR_TRY(ithParamsArg(arg(a, 1)));
+  const ith::EnvelopeGeometry envelope = TSR_TRY(ith::envelopeGeometry(path, params));
+  Json out = jsonRecord(3);
+  out["front"] = geometry::pathToJson(*envelope.front);
+  out["backs"] = Json::array({geometry::pathToJson(*envelope.backs[0]), geometry::pathToJson(*envelope.backs[1])});
+  out["folds"] = Json::array({pointsJson(envelope.folds[0]), pointsJson(envelope.folds[1])});
+  return out;
+}
+
+Result<Json> runIthPartLayout(const CallArgs& a, OperationContext&) {
+  const model::ObjectViewRef object = TSR_TRY(ithObjectArg(a, 0));
+  const Json& quantity = arg(a, 1);
+  const int count = quantity.is_number_integer() && quantity.get<int>() >= 1 ? quantity.get<int>() : 1;
+  Json out = Json::array();
+  for (const ith::IthPiece& piece : TSR_TRY(ith::ithPartLayout(*object, count))) out.push_back(ith::ithPieceToJson(piece));
+  return out;
+}
+
+Result<Json> runPreparedPartCounts(const CallArgs& a, OperationContext&) {
+  const std::shared_ptr<const model::ProjectView> project = a.project(0);
+  if (!project) return failure("the project must be a project record");
+  Json out = Json::object();
+  for (const auto& [id, count] : TSR_TRY(ith::preparedPartCounts(project->objects))) out[id] = count;
+  return out;
+}
+
+Result<Json> runIthAvailability(const CallArgs& a, OperationContext&) {
+  TSR_TRY(model::ithRequestAvailability(arg(a, 0)));
+  return Json(nullptr);
+}
+
+Result<Json> runIthMotifObjectIds(const CallArgs& a, OperationContext&) {
+  const plan::IthGeometry geometry = arg(a, 1) == false ? plan::IthGeometry::kSkipped : plan::IthGeometry::kChecked;
+  Json out = Json::array();
+  for (const std::string& id : TSR_TRY(plan::ithMotifObjectIds(arg(a, 0), geometry))) out.push_back(id);
+  return out;
+}
+
+Result<std::optional<geometry::Affine>> pointMapArg(const Json& raw) {
+  if (raw.is_null()) return std::optional<geometry::Affine>();
+  if (!raw.is_array() || raw.size() != 6) return failure("the point map must be six numbers");
+  geometry::Affine m{};
+  for (std::size_t i = 0; i < 6; ++i) {
+    if (!raw[i].is_number() || !std::isfinite(raw[i].get<double>())) return failure("the point map must be six numbers");
+    m[i] = raw[i].get<double>();
+  }
+  return std::optional(m);
+}
+
+Result<Json> runDefaultIthParams(const CallArgs& a, OperationContext&) {
+  const geometry::PathRef path = arg(a, 0).is_null() ? nullptr : TSR_TRY(a.path(0));
+  return ith::defaultIthParams(path, arg(a, 1).is_string() ? arg(a, 1).get<std::string>() : "turn-flat");
+}
+
+Result<Json> runDefaultEnvelope(const CallArgs& a, OperationContext&) {
+  return ith::defaultEnvelope(*TSR_TRY(a.path(0)));
+}
+
+Result<Json> runAutoOpening(const CallArgs& a, OperationContext&) {
+  const geometry::PathRef path = TSR_TRY(a.path(0));
+  const double preferred = arg(a, 1).is_number() ? arg(a, 1).get<double>() : ith::kPreferredOpeningMm;
+  if (!std::isfinite(preferred) || preferred <= 0) return failure("the preferred length must be a positive number");
+  Json out = Json::array();
+  for (const model::IthOpening& opening : ith::autoOpening(*path, preferred)) out.push_back(ith::openingToJson(opening));
+  return out;
+}
+
+Result<Json> runWithAutoOpening(const CallArgs& a, OperationContext&) {
+  const geometry::PathRef path = TSR_TRY(a.path(0));
+  TSR_TRY(model::validateIthParams(arg(a, 1)));
+  return ith::withAutoOpening(*path, arg(a, 1));
+}
+
+Result<Json> runMoveOpeningEdge(const CallArgs& a, OperationContext&) {
+  const Json& raw = arg(a, 0);
+  const Json& edge = arg(a, 1);
+  if (!raw.is_object() || !arg(a, 2).is_number() || !arg(a, 3).is_number()) {
+    return failure("moveOpeningEdge takes an opening, an edge, a position and a ring length");
+  }
+  const ith::OpeningEdge which = edge == "start" ? ith::OpeningEdge::kStart
+                                 : edge == "end" ? ith::OpeningEdge::kEnd
+                                                 : ith::OpeningEdge::kCenter;
+  const model::IthOpening opening{static_cast<int>(raw.value("ring", 0.0)), raw.value("position", 0.0),
+                                  raw.value("lengthMm", 0.0), raw.value("purpose", "turn")};
+  return ith::openingToJson(ith::moveOpeningEdge(opening, which, arg(a, 2).get<double>(), arg(a, 3).get<double>()));
+}
+
+Result<Json> runRemapIthGeometry(const CallArgs& a, OperationContext&) {
+  const geometry::PathRef before = TSR_TRY(a.path(0));
+  const geometry::PathRef after = TSR_TRY(a.path(1));
+  return ith::remapIthGeometry(*before, *after, arg(a, 2), TSR_TRY(pointMapArg(arg(a, 3))));
+}
+
+Result<Json> runRemapIthObject(const CallArgs& a, OperationContext&) {
+  return ith::remapIthObject(arg(a, 0), arg(a, 1), TSR_TRY(pointMapArg(arg(a, 2))));
+}
+
+Result<Json> runPlanIthPackage(const CallArgs& a, OperationContext&) {
+  const Json project = TSR_TRY(model::normalizeProject(arg(a, 0)));
+  const plan::IthPackage package = TSR_TRY(plan::planIthPackage(project, plan::settingsSnapshotFromJson(arg(a, 1))));
+  Json frames = Json::array();
+  for (const plan::IthFrame& frame : package.frames) frames.push_back(plan::ithFrameToJson(frame));
+  Json out = jsonRecord(1);
+  out["frames"] = std::move(frames);
+  return out;
+}
+
 constexpr Operation kIthOperations[] = {
     {"expandIthProject", runExpandIthProject},
     {"ithContainment", runIthContainment},
+    {"ithSeamRuns", runIthSeamRuns},
+    {"ithStepRuns", runIthStepRuns},
+    {"ithAllowanceLine", runOffsetLine<&ith::ithAllowanceLine>},
+    {"ithFrontLine", runOffsetLine<&ith::ithFrontLine>},
+    {"ithActionParams", runIthActionParams},
+    {"envelopeGeometry", runEnvelopeGeometry},
+    {"ithPartLayout", runIthPartLayout},
+    {"preparedPartCounts", runPreparedPartCounts},
+    {"ithAvailability", runIthAvailability},
+    {"ithMotifObjectIds", runIthMotifObjectIds},
+    {"defaultIthParams", runDefaultIthParams},
+    {"defaultEnvelope", runDefaultEnvelope},
+    {"autoOpening", runAutoOpening},
+    {"withAutoOpening", runWithAutoOpening},
+    {"moveOpeningEdge", runMoveOpeningEdge},
+    {"remapIthGeometry", runRemapIthGeometry},
+    {"remapIthObject", runRemapIthObject},
+    {"planIthPackage", runPlanIthPackage},
 };
 
 }  // namespace

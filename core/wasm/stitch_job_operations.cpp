@@ -7,7 +7,7 @@
 //     → {value: {meta, owners, xy, commands}}
 //
 // In-the-hoop kinds the engine cannot compute are refused before any work,
-// whatever the job. Kinds whose computation this engine does not have fail
+// whatever the job; the in-the-hoop jobs themselves are internal/ith_jobs.*. Kinds whose computation this engine does not have fail
 // with a plain error of stage "worker", so the caller sees the gap instead
 // of an empty result.
 #include <algorithm>
@@ -30,6 +30,7 @@
 #include "plan/run_caches.h"
 #include "satin/satin_style.h"
 #include "wasm/internal/arguments.h"
+#include "wasm/internal/ith_jobs.h"
 #include "wasm/internal/packed_answers.h"
 #include "wasm/internal/seed_wire.h"
 #include "wasm/operations.h"
@@ -67,32 +68,6 @@ Result<const Json*> objectList(const Json& payload) {
   const Json* objects = TSR_TRY(required(payload, "objects"));
   if (!objects->is_array()) return argumentFault("the objects of a stitch job are a list");
   return objects;
-}
-
-bool visible(const Json& object) {
-  const Json* flag = object.is_object() ? member(object, "visible") : nullptr;
-  return !flag || !flag->is_boolean() || flag->get<bool>();
-}
-
-// In-the-hoop parameters of the one kind that is stored but never computed.
-bool refusedIthParams(const Json& params) {
-  const Json* kind = params.is_object() ? member(params, "kind") : nullptr;
-  return kind && *kind == "zip-pouch";
-}
-
-Error ithUnavailable() { return wrapCalculationError(ithError("unavailable"), "ith-validation"); }
-
-Result<void> refuseUnavailableIth(const Json& payload) {
-  if (const Json* project = member(payload, "project"); project && project->is_object()) {
-    TSR_TRY(model::ithProjectAvailability(*project));
-  }
-  if (const Json* objects = member(payload, "objects"); objects && objects->is_array()) {
-    for (const Json& object : *objects) {
-      if (visible(object)) TSR_TRY(model::ithAvailability(object));
-    }
-  }
-  if (const Json* params = member(payload, "params"); params && refusedIthParams(*params)) return ithUnavailable();
-  return {};
 }
 
 std::optional<ObjectRef> objectRef(const Json& object) {
@@ -242,7 +217,14 @@ Result<Json> joinedPreviewJob(const Job& job) {
   return out;
 }
 
-Result<Json> ithZipJob(const Job&) { return ithUnavailable(); }
+Result<Json> ithSeamJob(const Job& job) { return internal::ithSeamJob(job.payload, job.context.buffers); }
+Result<Json> ithOutlineJob(const Job& job) { return internal::ithOutlineJob(job.payload, job.context.buffers); }
+Result<Json> ithEnvelopeJob(const Job& job) { return internal::ithEnvelopeJob(job.payload, job.context.buffers); }
+Result<Json> ithPackageJob(const Job& job) {
+  return internal::ithPackageJob(job.payload, job.settings, job.context.buffers);
+}
+
+Result<Json> ithZipJob(const Job&) { return wrapCalculationError(ithError("unavailable"), "ith-validation"); }
 
 // Whether a kind's reply carries the shared seed: what the request stored
 // in this engine copy's run caches, for the page's copy to install.
@@ -269,12 +251,12 @@ constexpr JobKind kJobKinds[] = {
     {"joined-preview", joinedPreviewJob, Seed::kCarried},
     {"instances", nullptr, Seed::kCarried},
     {"instance-misses", nullptr, Seed::kCarried},
-    {"ith-seam", nullptr, Seed::kNone},
-    {"ith-front", nullptr, Seed::kNone},
-    {"ith-cut", nullptr, Seed::kNone},
-    {"ith-envelope", nullptr, Seed::kNone},
+    {"ith-seam", ithSeamJob, Seed::kNone},
+    {"ith-front", ithOutlineJob, Seed::kNone},
+    {"ith-cut", ithOutlineJob, Seed::kNone},
+    {"ith-envelope", ithEnvelopeJob, Seed::kNone},
     {"ith-zip", ithZipJob, Seed::kNone},
-    {"ith-package", nullptr, Seed::kNone},
+    {"ith-package", ithPackageJob, Seed::kNone},
 };
 
 Result<Json> runStitchJob(const CallArgs& a, OperationContext& c) {
@@ -286,7 +268,7 @@ Result<Json> runStitchJob(const CallArgs& a, OperationContext& c) {
   const auto found = std::find_if(std::begin(kJobKinds), std::end(kJobKinds),
                                   [&](const JobKind& known) { return known.name == kind; });
   if (found == std::end(kJobKinds)) return Error{.message = "unknown stitch job kind " + kind, .stage = "worker"};
-  TSR_TRY(refuseUnavailableIth(payload));
+  TSR_TRY(model::ithRequestAvailability(payload));
   if (!found->run) return Error{.message = "the stitch engine cannot run jobs of kind " + kind, .stage = "worker"};
   const Json* snap = member(payload, "snap");
   const Job job{payload, plan::settingsSnapshotFromJson(snap ? *snap : Json::object()), c};

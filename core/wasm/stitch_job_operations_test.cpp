@@ -246,6 +246,41 @@ TEST(StitchJobs, SatinStylesAnswerWhatEachPathResolvesTo) {
   }
 }
 
+// The in-the-hoop kinds: runs and rings packed as xy with run offsets.
+TEST(StitchJobs, InTheHoopKindsAnswerTheirOutlinesPacked) {
+  using namespace model::testing;
+  const Json path = squarePath(0, 0, 40);
+  const Answer seam = runJob("runStitchJob", {{"kind", "ith-seam"}, {"snap", Json::object()}, {"path", path},
+                                              {"params", turnFlatParams()}, {"sourceKey", "path:1"}});
+  ASSERT_FALSE(seam.value.isError()) << seam.value.error().message;
+  // One arc left by the opening, sewn out and back.
+  EXPECT_EQ(std::get<std::vector<std::uint32_t>>(seam.buffers[1]).size(), 2u);
+  // A later request under the same key computes against the first path.
+  const Answer again = runJob("runStitchJob", {{"kind", "ith-seam"}, {"snap", Json::object()},
+                                               {"path", squarePath(0, 0, 80)}, {"params", turnFlatParams()},
+                                               {"sourceKey", "path:1"}});
+  EXPECT_EQ(std::get<std::vector<double>>(again.buffers[0]), std::get<std::vector<double>>(seam.buffers[0]));
+
+  const Answer cut = runJob("runStitchJob", {{"kind", "ith-cut"}, {"snap", Json::object()}, {"path", path},
+                                             {"params", {{"allowanceMm", 5}}}});
+  ASSERT_FALSE(cut.value.isError()) << cut.value.error().message;
+  EXPECT_TRUE(cut.value.value()["error"].is_null());
+  EXPECT_EQ(std::get<std::vector<std::uint32_t>>(cut.buffers[1]).size(), 2u);
+
+  // An envelope that does not fit answers no folds rather than failing.
+  const Json tooWide{{"start", {{"x", 0}, {"y", 20}}}, {"end", {{"x", 40}, {"y", 20}}}, {"overlapMm", 60}, {"hemMm", 10}};
+  const Answer folds = runJob("runStitchJob", {{"kind", "ith-envelope"}, {"snap", Json::object()}, {"path", path},
+                                               {"params", {{"envelope", tooWide}, {"allowanceMm", 5}}}});
+  ASSERT_FALSE(folds.value.isError());
+  EXPECT_EQ(std::get<std::vector<std::uint32_t>>(folds.buffers[1]), std::vector<std::uint32_t>{0});
+
+  const Answer package = runJob("runStitchJob", {{"kind", "ith-package"}, {"snap", Json::object()},
+                                                 {"project", projectOf({ithObject("i", path)})}});
+  ASSERT_FALSE(package.value.isError()) << package.value.error().message;
+  ASSERT_EQ(package.value.value()["frames"].size(), 1u);
+  EXPECT_TRUE(package.value.value()["frames"][0]["plan"].contains("xy"));
+}
+
 TEST(RedworkJobs, PreviewAndBake) {
   const Json cross = {{"subpaths", Json::array({plan::testing::polylineSubpath({{0, 0}, {10, 0}}),
                                                 plan::testing::polylineSubpath({{5, -5}, {5, 5}}),

@@ -20,6 +20,7 @@ import { CACHE_OPERATIONS, type CacheOperations } from './operations/caches';
 import { FILE_OPERATIONS, type FileOperations } from './operations/files';
 import { FILL_OPERATIONS, type FillOperations } from './operations/fill';
 import { GEOMETRY_OPERATIONS, type GeometryOperations } from './operations/geometry';
+import { ITH_OPERATIONS, type IthOperations } from './operations/ith';
 import { JOB_OPERATIONS, type JobOperations } from './operations/jobs';
 import { MACHINE_OPERATIONS, type MachineOperations } from './operations/machine';
 import { MODEL_OPERATIONS, type ModelOperations } from './operations/model';
@@ -75,6 +76,7 @@ export interface CoreOperations
     SatinOperations,
     QuiltOperations,
     AppliqueOperations,
+    IthOperations,
     CacheOperations,
     ArrangementOperations,
     JobOperations {}
@@ -92,6 +94,7 @@ export const CORE_OPERATIONS: OperationTable<CoreOperations> = {
   ...SATIN_OPERATIONS,
   ...QUILT_OPERATIONS,
   ...APPLIQUE_OPERATIONS,
+  ...ITH_OPERATIONS,
   ...CACHE_OPERATIONS,
   ...ARRANGEMENT_OPERATIONS,
   ...JOB_OPERATIONS,
