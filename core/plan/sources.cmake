@@ -11,6 +11,10 @@ list(APPEND TSR_CORE_SOURCES
   plan/color_groups.cpp
   plan/ith_workflow.cpp
   plan/compile.cpp
+  plan/thread_deposit.cpp
+  plan/position_compensation.cpp
+  plan/internal/compensation_zones.cpp
+  plan/internal/compensation_blocks.cpp
   plan/packed_plan.cpp
   plan/plan_readers.cpp
   plan/design_checks.cpp
@@ -26,6 +30,7 @@ list(APPEND TSR_CORE_SOURCES
 list(APPEND TSR_CORE_TESTS
   plan/stitch_plan_test.cpp
   plan/compile_test.cpp
+  plan/position_compensation_test.cpp
   plan/ith_workflow_test.cpp
   plan/plan_items_test.cpp
   plan/glyph_test.cpp
@@ -42,4 +47,4 @@ list(APPEND TSR_CORE_TESTS
   plan/heat_cells_test.cpp
   plan/multi_hoop_test.cpp
 )
-list(APPEND TSR_CORE_BENCHES bench/compile_bench.cpp bench/plan_checks_bench.cpp)
+list(APPEND TSR_CORE_BENCHES bench/compile_bench.cpp bench/plan_checks_bench.cpp bench/position_compensation_bench.cpp)
