@@ -65,7 +65,11 @@ Point zoneShift(const PullZone& zone, Point p, const CompensationSettings& setti
   if (!(c >= kNoShiftBelow)) return {0, 0};
   const double outAlong = std::max(0.0, std::fabs(i) - zone.halfSpan);
   const double outAcross = std::max(0.0, std::fabs(j) - zone.halfAcross);
-  const double a = std::hypot(outAlong, outAcross);
+  // Beyond the range the falloff is exactly 0: most zones of a large
+  // design are that far from most points.
+  if (outAlong >= settings.rangeMm || outAcross >= settings.rangeMm) return {0, 0};
+  // sqrt rather than hypot: it rounds alike in every C library.
+  const double a = std::sqrt(outAlong * outAlong + outAcross * outAcross);
   const double falloff = 1 - smoothstep(clamp01(a / settings.rangeMm));
   const double h = settings.strengthPct / 100 * std::clamp(zone.density, 0.0, 2.0) * falloff;
   std::optional<ResistanceTriple> along, across;

@@ -52,7 +52,7 @@ Result<void> ThreadDepositGrid::addRuns(const std::vector<std::vector<Point>>& r
 }
 
 Result<void> ThreadDepositGrid::addSegment(Point p, Point q) {
-  const double length = std::hypot(q.x - p.x, q.y - p.y);
+  const double length = std::sqrt((q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y));
   if (!std::isfinite(length)) return deformation();
   if (length < kShortestSegmentMm) return {};
   const double ax = p.x / kDepositCellMm, ay = p.y / kDepositCellMm;

@@ -235,7 +235,7 @@ bool segmentPulls(Point a, Point b, const std::optional<Point>& rows, bool cross
 
 void addToBin(std::array<DirectionBin, kDirectionBins>& bins, Point a, Point b) {
   const double dx = b.x - a.x, dy = b.y - a.y;
-  const double k = std::hypot(dx, dy);
+  const double k = std::sqrt(dx * dx + dy * dy);
   if (!(k >= kShortestMappedMm)) return;
   double theta = std::fmod(jsAtan2(dy, dx), std::numbers::pi);
   if (theta < 0) theta += std::numbers::pi;
