@@ -1,6 +1,8 @@
 #include "plan/position_compensation.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +148,28 @@ TEST(PositionCompensation, AFillAfterADenseColumnIsPulledTowardsItsMiddle) {
   EXPECT_LT(topAfter, topBefore - 0.05);
   EXPECT_GE(topAfter, topBefore - 0.3 - 1e-9);
   EXPECT_EQ((*fill)["bounds"]["minY"].get<double>(), topAfter);
+}
+
+TEST(PositionCompensation, ObjectRunsAreReportedOnceAndWhereTheyAreStitched) {
+  const Json design =
+      withCompensation(project(Json::array({satinColumn("s"), fillSquare("f", -5, 3, 10)})), compensation(10, 20, 0.3));
+  std::map<std::string, int> calls;
+  std::vector<Point> reported;
+  CompileOptions options;
+  options.onObjectRuns = [&](const model::ObjectView& object, const std::vector<geometry::Polyline>& runs) {
+    ++calls[object.id()];
+    if (object.id() != "f") return;
+    for (const geometry::Polyline& run : runs) reported.insert(reported.end(), run.begin(), run.end());
+  };
+  auto plan = compileProjectPlan(design, options, {});
+  ASSERT_FALSE(plan.isError()) << plan.error().message;
+  EXPECT_EQ(calls, (std::map<std::string, int>{{"f", 1}, {"s", 1}}));
+  // The emission may turn a run around; the points are the stitched ones.
+  std::vector<Point> stitched = stitchesOf(plan.value(), "f");
+  auto less = [](Point a, Point b) { return a.x < b.x || (a.x == b.x && a.y < b.y); };
+  std::sort(stitched.begin(), stitched.end(), less);
+  std::sort(reported.begin(), reported.end(), less);
+  EXPECT_EQ(reported, stitched);
 }
 
 TEST(PositionCompensation, AnAppliqueIsNeitherMovedNorCountedAsThread) {
