@@ -210,6 +210,25 @@ TEST(PositionCompensation, LettersOfOneWordMoveByOneOffset) {
   EXPECT_LT(offset.y, -0.01);
 }
 
+TEST(PositionCompensation, ASatinStitchPulledApartPastTheLimitIsRefused) {
+  auto column = [](const std::string& id, double y, double width) {
+    return designObject(id, "red", Json::array({polylineSubpath({{-10, y}, {10, y}})}),
+                        Json{{"mode", "satin"}, {"widthMm", width}, {"spacingMm", 0.2}, {"underlay", "none"}});
+  };
+  // The middle column's 7.99 mm stitches end between the two before it,
+  // whose pull draws their ends apart.
+  const Json design = project(Json::array({column("above", -10, 4), column("below", 10, 4), column("wide", 0, 7.99)}));
+  auto plan = compileProjectPlan(withCompensation(design, compensation(10)), {}, {});
+  ASSERT_TRUE(plan.isError());
+  EXPECT_EQ(plan.error().message, "position.error.satin");
+  ASSERT_TRUE(plan.error().diagnostic);
+  EXPECT_EQ(plan.error().diagnostic->stage, "position-compensation");
+  EXPECT_EQ(plan.error().diagnostic->objectId, "wide");
+  // Narrower stitches may grow as long as they stay within 8 mm.
+  const Json narrower = project(Json::array({column("above", -10, 4), column("below", 10, 4), column("wide", 0, 6)}));
+  EXPECT_FALSE(compileProjectPlan(withCompensation(narrower, compensation(10)), {}, {}).isError());
+}
+
 TEST(ThreadDepositGrid, ASegmentLeavesItsLengthAndGoesAgainAfterAnUnderlay) {
   WorkCounter work;
   ThreadDepositGrid grid(&work);
