@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 #include "common/calculation_error.h"
 #include "model/project.h"
 
 namespace tsr::plan {
 
-using geometry::Box;
 using geometry::Point;
 
 namespace {
