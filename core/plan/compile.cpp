@@ -11,6 +11,7 @@
 #include "plan/color_groups.h"
 #include "plan/ith_workflow.h"
 #include "plan/run_caches.h"
+#include "plan/position_compensation.h"
 
 namespace tsr::plan {
 
@@ -293,13 +294,6 @@ class Emitter {
   geometry::Box m_box;
 };
 
-const Json* positionCompensationOn(const model::ProjectView& project) {
-  const Json* record = project.member("positionCompensation");
-  if (!record || !record->is_object()) return nullptr;
-  auto enabled = record->find("enabled");
-  return enabled != record->end() && *enabled == true ? record : nullptr;
-}
-
 Error atStage(Error error, const char* stage) { return wrapCalculationError(error, stage); }
 
 }  // namespace
@@ -370,13 +364,7 @@ Result<std::shared_ptr<const StitchPlan>> emitStitchPlan(const std::vector<Color
 Result<std::shared_ptr<const StitchPlan>> compileStitchPlan(const model::ProjectView& project,
                                                             const CompileOptions& options,
                                                             const SettingsSnapshot& settings) {
-  if (const Json* compensation = positionCompensationOn(project)) {
-    Result<Json> valid = model::validatePositionCompensation(*compensation);
-    if (valid.isError()) return atStage(valid.releaseError(), "position-compensation");
-    if (options.multiHoop) return atStage(Error{.message = "position.error.multihoop"}, "position-compensation");
-    return atStage(Error{.message = "position compensation is not available in this build"},
-                   "position-compensation");
-  }
+  if (isCompensationEnabled(project)) return compileCompensatedPlan(project, options, settings);
   ColorGroupOptions grouping{settings, options.stopAfterRegistration, options.ithFrameRootId, options.onObjectRuns};
   std::vector<PlanNotice> notices;
   const std::vector<ColorGroup> groups = TSR_TRY(buildColorGroups(project, grouping, notices));

@@ -13,6 +13,10 @@ list(APPEND TSR_CORE_SOURCES
   plan/color_groups.cpp
   plan/ith_workflow.cpp
   plan/compile.cpp
+  plan/thread_deposit.cpp
+  plan/position_compensation.cpp
+  plan/internal/compensation_zones.cpp
+  plan/internal/compensation_blocks.cpp
   plan/packed_plan.cpp
   plan/plan_readers.cpp
   plan/design_checks.cpp
@@ -30,6 +34,7 @@ list(APPEND TSR_CORE_SOURCES
 list(APPEND TSR_CORE_TESTS
   plan/stitch_plan_test.cpp
   plan/compile_test.cpp
+  plan/position_compensation_test.cpp
   plan/ith_workflow_test.cpp
   plan/ith_compile_test.cpp
   plan/ith_package_test.cpp
@@ -50,4 +55,5 @@ list(APPEND TSR_CORE_TESTS
   plan/multi_hoop_test.cpp
   plan/multi_hoop_marks_test.cpp
 )
-list(APPEND TSR_CORE_BENCHES bench/compile_bench.cpp bench/plan_checks_bench.cpp bench/run_cache_bench.cpp)
+list(APPEND TSR_CORE_BENCHES bench/compile_bench.cpp bench/plan_checks_bench.cpp bench/run_cache_bench.cpp
+  bench/position_compensation_bench.cpp)

@@ -13,6 +13,7 @@
 #include "plan/multi_hoop.h"
 #include "plan/multi_hoop_marks.h"
 #include "plan/packed_plan.h"
+#include "plan/position_compensation.h"
 #include "wasm/operations.h"
 
 namespace tsr::wasm {
@@ -224,6 +225,18 @@ Result<Json> runSortObjectsByColor(const CallArgs& a, OperationContext&) {
   return Json{{"order", sorted.order}, {"changed", sorted.changed}};
 }
 
+Result<Json> runIsCompensationEnabled(const CallArgs& a, OperationContext&) {
+  const std::shared_ptr<const model::ProjectView> project = TSR_TRY(normalizedProject(a, 0));
+  return Json(plan::isCompensationEnabled(*project));
+}
+
+// {key} when the compile would refuse compensation, else null.
+Result<Json> runCompensationRefusal(const CallArgs& a, OperationContext&) {
+  const std::shared_ptr<const model::ProjectView> project = TSR_TRY(normalizedProject(a, 0));
+  const std::optional<std::string> key = plan::compensationRefusal(*project, arg(a, 1) == true);
+  return key ? Json{{"key", *key}} : Json(nullptr);
+}
+
 Result<Json> runSettingsKey(const CallArgs& a, OperationContext&) {
   return Json(settingsKey(plan::settingsSnapshotFromJson(arg(a, 0))));
 }
@@ -241,6 +254,8 @@ constexpr Operation kPlanOperations[] = {
     {"autoFreeHoops", &runAutoFreeHoops},
     {"hoopSizeFor", &runHoopSizeFor},
     {"settingsKey", &runSettingsKey},
+    {"isCompensationEnabled", &runIsCompensationEnabled},
+    {"compensationRefusal", &runCompensationRefusal},
     {"analyzeDesign", &runAnalyzeDesign},
     {"optimizeObjectOrder", &runOptimizeObjectOrder},
     {"sortObjectsByColor", &runSortObjectsByColor},

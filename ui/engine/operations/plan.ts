@@ -44,6 +44,10 @@ export interface PlanOperations {
   ): { readonly plan: StitchPlan; readonly ownerRanges: readonly OwnerRange[] };
   /** The five settings joined by "|", part of every cache and job key. */
   settingsKey(snap: Partial<SettingsSnapshot>): string;
+  /** The project's position compensation is switched on. */
+  isCompensationEnabled(project: Project): boolean;
+  /** The key the compile refuses compensation with ("position.error.multihoop"), or null. */
+  compensationRefusal(project: Project, multiHoop: boolean): { readonly key: string } | null;
   /**
    * The design checks' findings in check order. Without a plan core compiles
    * one with tie stitches; a plan given must carry its owner ranges. Throws
@@ -178,6 +182,8 @@ export const PLAN_OPERATIONS: OperationTable<PlanOperations> = {
   compileProjectPlanPacked: { request: compileRequest, answer: packedOf },
   compileProjectPlanRecords: { core: 'compileProjectPlan', request: compileRequest },
   settingsKey: {},
+  isCompensationEnabled: {},
+  compensationRefusal: {},
   analyzeDesign: {
     request: (project, badAngle = null, plan = null, snap = {}) => [
       project,
