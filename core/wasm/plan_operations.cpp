@@ -11,7 +11,6 @@
 #include "plan/order_optimizer.h"
 #include "wasm/internal/packed_answers.h"
 #include "plan/multi_hoop.h"
-#include "plan/multi_hoop_marks.h"
 #include "plan/packed_plan.h"
 #include "plan/position_compensation.h"
 #include "wasm/operations.h"
@@ -133,63 +132,6 @@ Result<Json> runRegistrationMark(const CallArgs& a, OperationContext& c) {
                                 arg(a, 2).is_number() ? arg(a, 2).get<double>() : 6);
 }
 
-std::vector<geometry::Point> pointsOr(const Json& value) {
-  std::vector<geometry::Point> out;
-  if (value.is_array())
-    for (const Json& p : value) out.push_back(pointOr(p));
-  return out;
-}
-
-geometry::Box boxOr(const Json& value) {
-  return {numberOr(value, "minX", 0), numberOr(value, "minY", 0), numberOr(value, "maxX", 0), numberOr(value, "maxY", 0)};
-}
-
-std::vector<plan::HoopSize> hoopSizesOr(const Json& value) {
-  std::vector<plan::HoopSize> out;
-  if (value.is_array())
-    for (const Json& h : value) out.push_back({numberOr(h, "widthMm", 0), numberOr(h, "heightMm", 0)});
-  return out;
-}
-
-Json pointsJson(const std::vector<geometry::Point>& points) {
-  Json out = Json::array();
-  for (geometry::Point p : points) out.push_back(Json{{"x", p.x + 0.0}, {"y", p.y + 0.0}});
-  return out;
-}
-
-// placeRegistrationMarks(cells, obstacle boxes, existing mark points, size?) → {points, unresolved, tight}.
-Result<Json> runPlaceRegistrationMarks(const CallArgs& a, OperationContext&) {
-  const std::vector<plan::HoopCell> cells = TSR_TRY(cellsFromJson(arg(a, 0)));
-  std::vector<geometry::Box> obstacles;
-  if (arg(a, 1).is_array())
-    for (const Json& b : arg(a, 1)) obstacles.push_back(boxOr(b));
-  const plan::MarkPlacement placed = plan::placeRegistrationMarks(cells, obstacles, pointsOr(arg(a, 2)),
-                                                                  arg(a, 3).is_number() ? arg(a, 3).get<double>() : plan::kMarkSize);
-  return Json{{"points", pointsJson(placed.points)}, {"unresolved", placed.unresolved}, {"tight", placed.tight}};
-}
-
-// gridRegistrationPoint(cells, existing mark points, design bounds, hoopOverlapMm, size?) → point | null.
-Result<Json> runGridRegistrationPoint(const CallArgs& a, OperationContext&) {
-  const std::vector<plan::HoopCell> cells = TSR_TRY(cellsFromJson(arg(a, 0)));
-  const auto point = plan::gridRegistrationPoint(cells, pointsOr(arg(a, 1)), boxOr(arg(a, 2)),
-                                                 arg(a, 3).is_number() ? arg(a, 3).get<double>() : 12,
-                                                 arg(a, 4).is_number() ? arg(a, 4).get<double>() : plan::kMarkSize);
-  return point ? pointsJson({*point})[0] : Json(nullptr);
-}
-
-// autoFreeHoops(objects, hoop sizes [{widthMm, heightMm}], margin?) → cells.
-Result<Json> runAutoFreeHoops(const CallArgs& a, OperationContext&) {
-  return cellsToJson(plan::autoFreeHoops(arg(a, 0), hoopSizesOr(arg(a, 1)),
-                                         arg(a, 2).is_number() ? arg(a, 2).get<double>() : plan::kFreeHoopMarginMm));
-}
-
-// hoopSizeFor(bounds, hoop sizes, margin?) → {widthMm, heightMm}.
-Result<Json> runHoopSizeFor(const CallArgs& a, OperationContext&) {
-  const plan::HoopSize size = plan::hoopSizeFor(boxOr(arg(a, 0)), hoopSizesOr(arg(a, 1)),
-                                                arg(a, 2).is_number() ? arg(a, 2).get<double>() : plan::kFreeHoopMarginMm);
-  return Json{{"widthMm", size.w}, {"heightMm", size.h}};
-}
-
 // A packed plan the caller already holds, or none for null.
 Result<std::shared_ptr<const StitchPlan>> givenPlan(const Json& raw, OperationContext& c) {
   if (raw.is_null()) return std::shared_ptr<const StitchPlan>();
@@ -249,10 +191,6 @@ constexpr Operation kPlanOperations[] = {
     {"frameToHoop", &runFrameToHoop},
     {"countObjectsOutsideHoops", &runCountObjectsOutsideHoops},
     {"registrationMark", &runRegistrationMark},
-    {"placeRegistrationMarks", &runPlaceRegistrationMarks},
-    {"gridRegistrationPoint", &runGridRegistrationPoint},
-    {"autoFreeHoops", &runAutoFreeHoops},
-    {"hoopSizeFor", &runHoopSizeFor},
     {"settingsKey", &runSettingsKey},
     {"isCompensationEnabled", &runIsCompensationEnabled},
     {"compensationRefusal", &runCompensationRefusal},

@@ -61,27 +61,6 @@ describe('multi-hoop layout in core', () => {
   });
 });
 
-describe('registration marks and free hoops in core', () => {
-  const cell = (x: number, y: number, w: number, h: number, col: number) => ({ x, y, w, h, col, row: 0 });
-
-  it('proposes the same marks and hoops as the native tests', () => {
-    const grid = [cell(0, 0, 130, 180, 0), cell(118, 0, 130, 180, 1)];
-    const design = { minX: 10, minY: 20, maxX: 240, maxY: 150 };
-    expect(core.gridRegistrationPoint(grid, [], design, 12)).toEqual({ x: 124, y: 155 });
-    expect(core.gridRegistrationPoint(grid, [{ x: 124, y: 155 }, { x: 124, y: 15 }], design, 12)).toEqual({ x: 124, y: 145 });
-    expect(core.gridRegistrationPoint([grid[0]!], [], design, 12)).toBeNull();
-
-    const free = [cell(0, 0, 130, 180, 0), cell(90, 0, 130, 180, 1)];
-    expect(core.placeRegistrationMarks(free, [], []).points).toHaveLength(2);
-    expect(core.placeRegistrationMarks(free, [{ minX: 80, minY: -10, maxX: 140, maxY: 190 }], [])).toEqual({ points: [], unresolved: [2], tight: [] });
-
-    const hoops = [{ name: 'S', widthMm: 100, heightMm: 100 }, { name: 'L', widthMm: 200, heightMm: 200 }];
-    const apart = core.autoFreeHoops([fill('a', 0, 0, 20, 20), fill('b', 300, 0, 20, 20)], hoops);
-    expect(apart.map((c) => [c.x, c.y, c.w, c.h, c.col])).toEqual([[-40, -40, 100, 100, 0], [260, -40, 100, 100, 1]]);
-    expect(core.hoopSizeFor({ minX: 0, minY: 0, maxX: 90, maxY: 80 }, hoops)).toEqual({ widthMm: 200, heightMm: 200 });
-  });
-});
-
 describe('frames in the preview', () => {
   it('compiles frame 2 centred on its cell with a stop after its registration marks', () => {
     vi.useFakeTimers();

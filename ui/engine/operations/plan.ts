@@ -8,7 +8,7 @@
 
 import type { DesignObject, Hoop, ManualHoop, Project } from '../../model/project';
 import type { BadAngle } from '../../model/settings/defaults';
-import type { Box, Point } from '../../model/path';
+import type { Point } from '../../model/path';
 import type { MultiHoopView } from '../../editor/view-store';
 import type { HoopCell, MultiHoopFrame } from '../../preview/plan-store';
 import type {
@@ -82,22 +82,6 @@ export interface PlanOperations {
   countObjectsOutsideHoops(objects: readonly DesignObject[], cells: readonly HoopCell[]): number;
   /** A 6 mm running cross marked as registration, with a new id. */
   registrationMark(at: Point, colorId: string, size?: number): DesignObject;
-  /** Marks for free hoops in stitching order: two shared with earlier hoopings each, clear of the obstacles. */
-  placeRegistrationMarks(cells: readonly HoopCell[], obstacles: readonly Box[], existing: readonly Point[], size?: number): MarkPlacement;
-  /** One mark for the grid beside the design in a seam strip, or null without neighbours or room. */
-  gridRegistrationPoint(cells: readonly HoopCell[], existing: readonly Point[], designBounds: Box, hoopOverlapMm: number, size?: number): Point | null;
-  /** Free hoops proposed from the design, one per cluster, centred on it. */
-  autoFreeHoops(objects: readonly DesignObject[], hoops: readonly Hoop[], margin?: number): HoopCell[];
-  /** The smallest listed hoop holding the bounds with the margin, else the largest, else the grown size. */
-  hoopSizeFor(bounds: Box, hoops: readonly Hoop[], margin?: number): { readonly widthMm: number; readonly heightMm: number };
-}
-
-export interface MarkPlacement {
-  readonly points: readonly Point[];
-  /** 1-based hoopings left with fewer than two shared marks. */
-  readonly unresolved: readonly number[];
-  /** 1-based hoopings whose shared marks lie under 40 mm apart. */
-  readonly tight: readonly number[];
 }
 
 export interface TravelFigures {
@@ -200,8 +184,4 @@ export const PLAN_OPERATIONS: OperationTable<PlanOperations> = {
   frameToHoop: {},
   countObjectsOutsideHoops: {},
   registrationMark: { request: (at, colorId, size = 6) => [at, colorId, size] },
-  placeRegistrationMarks: { request: (cells, obstacles, existing, size = 6) => [cells, obstacles, existing, size] },
-  gridRegistrationPoint: { request: (cells, existing, bounds, overlap, size = 6) => [cells, existing, bounds, overlap, size] },
-  autoFreeHoops: { request: (objects, hoops, margin = 6) => [objects, hoops, margin] },
-  hoopSizeFor: { request: (bounds, hoops, margin = 6) => [bounds, hoops, margin] },
 };
