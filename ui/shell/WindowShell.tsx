@@ -16,10 +16,11 @@ import { Toolbar } from './Toolbar';
 import { WorkBusy } from './WorkBusy';
 import { startOpenRoads } from './open-files';
 import { type ShellContext, ShellContextValue, useShellContext } from './shell-context';
+import type { PlanStore } from '../preview/plan-store';
 import type { ShellStore } from './shell-store';
 import './shell.css';
 
-export type ShellParts = Omit<ActionContext, 'openDialog' | 'notify'> & { readonly shell: ShellStore };
+export type ShellParts = Omit<ActionContext, 'openDialog' | 'notify'> & { readonly shell: ShellStore; readonly plans: PlanStore };
 
 /** The context every part of the window gets: dialogs this build lacks answer with a toast. */
 export function shellContext(parts: ShellParts): ShellContext {
