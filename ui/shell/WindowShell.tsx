@@ -6,6 +6,7 @@ import { ExportActivity } from '../machine-export/ExportActivity';
 import { DesktopUpdateNotice } from '../panels/DesktopUpdateNotice/DesktopUpdateNotice';
 import { ExportQuestionDialog } from '../panels/ExportQuestionDialog/ExportQuestionDialog';
 import { NameNudgeDialog } from '../panels/NameNudgeDialog/NameNudgeDialog';
+import { PreviewCompileDriver } from '../preview/PreviewCompileDriver';
 import { DialogSlot, dialogBuilt } from './DialogSlot';
 import { Sidebar } from './Sidebar';
 import { StatusBar } from './StatusBar';
@@ -63,6 +64,7 @@ export function WindowShell({ context, canvas }: { context: ShellContext; canvas
         )}
         <Sidebar />
         <StatusBar core={context.core} />
+        <PreviewCompileDriver />
       </div>
       <DialogSlot />
       <NameNudgeSlot />

@@ -1,5 +1,6 @@
 import { useMemo } from 'react';
 import { useStore } from 'zustand';
+import { calcFailureStore } from '../../canvas/calc-failures';
 import { FieldRow } from '../../controls/FieldRow';
 import { SwitchField } from '../../controls/Switch';
 import { objectBounds } from '../../editor/edits/edit';
@@ -22,8 +23,11 @@ import {
   targetPending,
   targetScaleFactor,
 } from './design-facts';
-import { type FootprintSource, useFootprints } from './stitch-size';
+import { type ObjectJobSource, useObjectJob } from '../../shell/use-object-job';
+import type { Bounds } from '../../editor/edits/edit';
 import './design-panel.css';
+
+export type FootprintSource = ObjectJobSource<Bounds | null>;
 
 const workerFootprints: FootprintSource = (objects) => {
   const snap = currentSnapshot();
@@ -44,7 +48,7 @@ export function DesignPanel({ footprints = workerFootprints }: { footprints?: Fo
 
   const visible = useMemo(() => project.objects.filter((o) => o.visible), [project.objects]);
   const pathBox = useMemo(() => objectBounds({ core }, visible), [core, visible]);
-  const boxes = useFootprints(visible, liveCalc, footprints);
+  const boxes = useObjectJob(visible, liveCalc, footprints, (error) => calcFailureStore.getState().reportCalcFailure('footprints', tabId, true, error));
   const stitchBox = stitchBounds(project, plan, boxes, pathBox);
   const pathSize = pathBox ? sizeOf(pathBox) : null;
   const stitchSize = stitchBox ? sizeOf(stitchBox) : null;

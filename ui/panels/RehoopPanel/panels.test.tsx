@@ -10,8 +10,7 @@ import type { DesignObject } from '../../model/project';
 import { createPlanStore } from '../../preview/plan-store';
 import { type ShellContext, ShellContextValue } from '../../shell/shell-context';
 import { createShellStore } from '../../shell/shell-store';
-import { DesignPanel } from '../DesignPanel/DesignPanel';
-import type { FootprintSource } from '../DesignPanel/stitch-size';
+import { DesignPanel, type FootprintSource } from '../DesignPanel/DesignPanel';
 import { RehoopPanel } from './RehoopPanel';
 
 let core: Core;
