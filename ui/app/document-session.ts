@@ -20,10 +20,13 @@ import { createSessionRestore } from '../documents/session-restore';
 import { createNameNudge } from '../documents/name-nudge';
 import { type DesignExport, createDesignExport } from '../machine-export/design-export';
 import type { ExportQuestion } from '../machine-export/export-questions';
+import { type StitchExport, createStitchExport } from '../machine-export/stitch-export';
 
 export interface WindowDocuments extends DocumentWindow {
   readonly saves: SaveClient;
   readonly exports: DesignExport;
+  /** The exports of the stitch-file tab in front. */
+  readonly stitchExports: StitchExport;
 }
 
 export interface WindowHandlers {
@@ -66,7 +69,7 @@ async function loadSession(): Promise<WindowDocuments> {
     confirmOversize: (hoop) => handlers.askExport({ kind: 'oversize', hoop }),
     confirmJefStops: () => handlers.askExport({ kind: 'jefStops' }),
   });
-  return { ...target, saves: createSaveClient(target, { askDesignName, nudge }), exports };
+  return { ...target, saves: createSaveClient(target, { askDesignName, nudge }), exports, stitchExports: createStitchExport(target) };
 }
 
 /** The window's documents, made once; a failed load is tried again by the next call. */

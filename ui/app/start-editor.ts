@@ -31,7 +31,9 @@ export function startEditor(): Promise<ShellContext> {
         shell: windowShell,
         plans: createPlanStore(),
         save: (mode) => void documents.saves.saveFront(mode),
-        exportDesign: (request) => void documents.exports.run(request),
+        // The Export menu's formats belong to the tab in front: a stitch file, else the design.
+        exportDesign: (request) =>
+          void (documents.stitchFiles.getState().activeId !== null ? documents.stitchExports.run(request) : documents.exports.run(request)),
       }),
     (error: unknown) => {
       started = undefined; // a retry may load the module again
