@@ -99,7 +99,7 @@ describe('exporting a design', () => {
     for (const format of ['dst', 'exp', 'pes', 'jef', 'vp3', 'xxx', 'tap']) {
       answerDialogs(path.join(out(), `rose.${format}`));
       await runExport(page, { kind: 'format', format });
-      await expect.poll(() => toastText(page), format).toMatch(new RegExp(`_Rose\\.${format} exported — [\\d,]+ stitches\\.$`));
+      await expect.poll(() => toastText(page), { message: format }).toMatch(new RegExp(`_Rose\\.${format} exported — [\\d,]+ stitches\\.$`));
       const file = path.join(out(), `rose.${format}`);
       expect(fs.statSync(file).size, format).toBeGreaterThan(0);
       // VP3 and XXX are written only; a PES stream starts at the corner of its stitches' box.
