@@ -1,6 +1,7 @@
 import { useMemo, useState } from 'react';
 import { useStore } from 'zustand';
 import { FieldRow } from '../../controls/FieldRow';
+import { InfoDot } from '../../controls/InfoDot';
 import { NumberField } from '../../controls/NumberField';
 import { notAvailable } from '../../editor/actions/not-available';
 import { type Bounds, objectBounds } from '../../editor/edits/edit';
@@ -103,11 +104,12 @@ export function FreeHoopEditor() {
         <ActionButton label="props.multiHoopAutoMarks" onClick={() => notAvailable(context)} />
         <ActionButton label="props.multiHoopAddMarkByHand" info="props.multiHoopMarkChainHint" onClick={addMarkByHand} />
       </div>
-      <FieldRow label={translate('props.multiHoopTitle')} info={translate('props.multiHoopExportHint')}>
+      <span className="rehoop-action">
         <button type="button" className="btn btn-text-danger" disabled={manualHoops.length === 0} onClick={() => editor.getState().setManualHoops([])}>
           {translate('props.multiHoopClearAll')}
         </button>
-      </FieldRow>
+        <InfoDot text={translate('props.multiHoopExportHint')} label={translate('props.multiHoopTitle')} />
+      </span>
     </div>
   );
 }
