@@ -22,6 +22,7 @@ list(APPEND TSR_CORE_SOURCES
   plan/free_end_index.cpp
   plan/heat_cells.cpp
   plan/multi_hoop.cpp
+  plan/free_hoops.cpp
 )
 list(APPEND TSR_CORE_TESTS
   plan/stitch_plan_test.cpp
@@ -41,5 +42,6 @@ list(APPEND TSR_CORE_TESTS
   plan/free_end_index_test.cpp
   plan/heat_cells_test.cpp
   plan/multi_hoop_test.cpp
+  plan/free_hoops_test.cpp
 )
 list(APPEND TSR_CORE_BENCHES bench/compile_bench.cpp bench/plan_checks_bench.cpp)

@@ -29,7 +29,7 @@ export function PreviewPanel() {
   }, [compiling]);
 
   return (
-    <div className="preview-panel panel-section" data-plan-stitches={plan?.stats.stitchCount}>
+    <div className="preview-panel panel-section">
       {!liveCalc && <p className="hint">{translate('preview.calcPaused')}</p>}
       {liveCalc && compilingShown && <p className="hint" role="status">{translate('preview.compiling')}</p>}
       {liveCalc && error && <FailurePanel editor={editor} failures={calcFailureStore} />}

@@ -3,16 +3,17 @@ import { useStore } from 'zustand';
 import { FieldRow } from '../../controls/FieldRow';
 import { InfoDot } from '../../controls/InfoDot';
 import { NumberField } from '../../controls/NumberField';
-import { notAvailable } from '../../editor/actions/not-available';
 import { type Bounds, objectBounds } from '../../editor/edits/edit';
 import { formatNumber, translate } from '../../messages/i18n';
 import type { DesignObject, ManualHoop } from '../../model/project';
 import { settingsStore } from '../../model/settings/settings-store';
 import { useShellContext } from '../../shell/shell-context';
-import { type HoopSize, hoopAround, hoopChoices, markColourOf, markPointByHand, resized, sizeOptions, turned } from './free-hoops';
+import { HOOP_MARGIN_MM, type HoopSize, hoopAround, hoopChoices, markCentres, markColourOf, markPointByHand, resized, sizeOptions, turned } from './free-hoops';
 import { ActionButton } from './ActionButton';
 
 const HOOP_WHOLE = 'fonts.hoopWhole';
+/** Shared marks closer than this line the fabric up poorly; core reports such hoops as tight. */
+const MARK_SPACING_MM = 40;
 const CUSTOM = 'custom';
 
 const mm = (n: number) => formatNumber(n, 1);
@@ -22,13 +23,13 @@ const refusedWhole = (error: unknown) =>
 
 /** The free hoops of the layout, one entry each, and the ways to place hoops and marks. */
 export function FreeHoopEditor() {
-  const context = useShellContext();
-  const { core, editor, view } = context;
+  const { core, editor, view } = useShellContext();
   const project = useStore(editor, (s) => s.project);
   const selection = useStore(editor, (s) => s.selection);
   const multiHoop = useStore(view, (s) => s.multiHoop);
   const hoops = useStore(settingsStore, (s) => s.hoops);
   const [wholeWarning, setWholeWarning] = useState(false);
+  const [markReport, setMarkReport] = useState<{ unresolved: readonly number[]; tight: readonly number[] } | null>(null);
   const [customFor, setCustomFor] = useState<number | null>(null);
   const [custom, setCustom] = useState<HoopSize>({ w: 100, h: 100 });
 
@@ -47,25 +48,39 @@ export function FreeHoopEditor() {
     selectionBox !== null &&
     (selectionBox.maxX - selectionBox.minX > project.hoop.widthMm || selectionBox.maxY - selectionBox.minY > project.hoop.heightMm);
 
-  const placeAroundSelection = () => selectionBox && editor.getState().addManualHoop(hoopAround(selectionBox, choices));
+  const placeAroundSelection = () => selectionBox && editor.getState().addManualHoop(hoopAround(core, selectionBox, choices));
+  const placePerGroup = () => editor.getState().setManualHoops(core.autoFreeHoops(project.objects, choices, HOOP_MARGIN_MM).map(({ x, y, w, h }) => ({ x, y, w, h })));
 
-  const addMarkByHand = () => {
+  // The free hoops in stitching order, objects kept whole; null (with the warning) when a letter fits no hoop.
+  const hoopOrder = () => {
     const cells = core.multiHoopCells(project.objects, project.hoop, manualHoops, { ...multiHoop, mode: 'manual' });
-    let order = cells;
     try {
-      order = core.splitIntoHoops(project.objects, cells, multiHoop.hoopOverlapMm, multiHoop.stitchOverlapMm, true, true).map((f) => f.cell);
+      const order = core.splitIntoHoops(project.objects, cells, multiHoop.hoopOverlapMm, multiHoop.stitchOverlapMm, true, true).map((f) => f.cell);
+      setWholeWarning(false);
+      return order;
     } catch (error) {
       if (!refusedWhole(error)) throw error;
       setWholeWarning(true);
-      return;
+      return null;
     }
-    setWholeWarning(false);
-    const marks = project.objects.filter((o) => o.registration).map((o) => objectBounds({ core }, [o])).filter((b): b is Bounds => b !== null);
-    const centres = marks.map((b) => ({ x: (b.minX + b.maxX) / 2, y: (b.minY + b.maxY) / 2 }));
+  };
+
+  const addMarkByHand = () => {
+    const order = hoopOrder();
+    if (!order) return;
     const design = objectBounds({ core }, project.objects.filter((o) => !o.registration));
-    const mark = core.registrationMark(markPointByHand(order, centres, design), markColourOf(project));
+    const mark = core.registrationMark(markPointByHand(order, markCentres(core, project), design), markColourOf(project));
     editor.getState().addObjects([mark]);
     editor.getState().setSelection([mark.id]);
+  };
+
+  const placeMarks = () => {
+    const order = hoopOrder();
+    if (!order) return;
+    const placed = core.placeRegistrationMarks(order, stitchedBoxes, markCentres(core, project));
+    const colour = markColourOf(project);
+    if (placed.points.length > 0) editor.getState().addObjects(placed.points.map((p) => core.registrationMark(p, colour)));
+    setMarkReport({ unresolved: placed.unresolved, tight: placed.tight });
   };
 
   return (
@@ -73,7 +88,7 @@ export function FreeHoopEditor() {
       {wholeWarning && <p className="hint rehoop-warning" role="alert">{translate(HOOP_WHOLE)}</p>}
       <div className="rehoop-actions">
         <ActionButton label="props.multiHoopAroundSel" info="props.multiHoopManualHint" disabled={selected.length === 0} onClick={placeAroundSelection} />
-        <ActionButton label="props.multiHoopPerGroup" onClick={() => notAvailable(context)} />
+        <ActionButton label="props.multiHoopPerGroup" onClick={placePerGroup} />
       </div>
       {tooBig && (
         <p className="hint rehoop-warning">
@@ -101,9 +116,15 @@ export function FreeHoopEditor() {
         </>
       )}
       <div className="rehoop-actions">
-        <ActionButton label="props.multiHoopAutoMarks" onClick={() => notAvailable(context)} />
+        <ActionButton label="props.multiHoopAutoMarks" onClick={placeMarks} />
         <ActionButton label="props.multiHoopAddMarkByHand" info="props.multiHoopMarkChainHint" onClick={addMarkByHand} />
       </div>
+      {markReport && markReport.unresolved.length > 0 && (
+        <p className="hint rehoop-warning">{translate('props.multiHoopMarkWarn', { frames: markReport.unresolved.join(', ') })}</p>
+      )}
+      {markReport && markReport.tight.length > 0 && (
+        <p className="hint rehoop-warning">{translate('props.multiHoopMarkTight', { frames: markReport.tight.join(', '), mm: MARK_SPACING_MM })}</p>
+      )}
       <span className="rehoop-action">
         <button type="button" className="btn btn-text-danger" disabled={manualHoops.length === 0} onClick={() => editor.getState().setManualHoops([])}>
           {translate('props.multiHoopClearAll')}

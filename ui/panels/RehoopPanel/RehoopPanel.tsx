@@ -3,13 +3,14 @@ import { useStore } from 'zustand';
 import { FieldRow } from '../../controls/FieldRow';
 import { NumberField } from '../../controls/NumberField';
 import { SwitchField } from '../../controls/Switch';
-import { notAvailable } from '../../editor/actions/not-available';
+import { objectBounds } from '../../editor/edits/edit';
 import type { MultiHoopView } from '../../editor/view-store';
 import { translate } from '../../messages/i18n';
 import { settingsStore } from '../../model/settings/settings-store';
 import { useShellContext } from '../../shell/shell-context';
 import { ActionButton } from './ActionButton';
 import { FreeHoopEditor } from './FreeHoopEditor';
+import { markCentres, markColourOf } from './free-hoops';
 import '../DesignPanel/design-panel.css';
 import './rehoop-panel.css';
 
@@ -89,8 +90,7 @@ export function OverlapFields({ multiHoop }: { multiHoop: MultiHoopView }) {
 }
 
 function GridLayout({ multiHoop }: { multiHoop: MultiHoopView }) {
-  const context = useShellContext();
-  const { core, editor, view } = context;
+  const { core, editor, view } = useShellContext();
   const project = useStore(editor, (s) => s.project);
   const cells = useMemo(() => core.multiHoopCells(project.objects, project.hoop, [], multiHoop), [core, project.objects, project.hoop, multiHoop]);
   if (cells.length <= 1) return <p className="hint">{translate('props.multiHoopFits')}</p>;
@@ -101,13 +101,19 @@ function GridLayout({ multiHoop }: { multiHoop: MultiHoopView }) {
     editor.getState().setMultiHoopOffset({ x: 0, y: 0 });
     view.getState().setMultiHoop({ offsetMm: { x: 0, y: 0 } });
   };
+  const addMark = () => {
+    const at = core.gridRegistrationPoint(cells, markCentres(core, project), objectBounds({ core }, project.objects.filter((o) => !o.registration)) ?? { minX: 0, minY: 0, maxX: 0, maxY: 0 });
+    if (!at) return;
+    editor.getState().addObjects([core.registrationMark(at, markColourOf(project))]);
+    editor.getState().setSelection([]);
+  };
   return (
     <>
       <p className="rehoop-count">{translate('props.multiHoopCount', { n: cells.length, c: columns, r: rows })}</p>
       <OverlapFields multiHoop={multiHoop} />
       <div className="rehoop-actions">
         <ActionButton label="props.multiHoopCenterSeam" info="props.multiHoopSeamDrag" disabled={offset.x === 0 && offset.y === 0} onClick={centre} />
-        <ActionButton label="props.multiHoopAddMark" info="props.multiHoopMarkHint" onClick={() => notAvailable(context)} />
+        <ActionButton label="props.multiHoopAddMark" info="props.multiHoopMarkHint" onClick={addMark} />
       </div>
     </>
   );

@@ -1,9 +1,16 @@
-import { describe, expect, it } from 'vitest';
+import { beforeAll, describe, expect, it } from 'vitest';
+import { type Core, loadCoreFromBytes } from '../../engine/core';
+import { readCoreWasm } from '../../engine/testing';
 import type { Hoop } from '../../model/project';
 import { brandOf, hoopAround, hoopChoices, markPointByHand, resized, sizeOptions, turned } from './free-hoops';
 
 const hoop = (name: string, widthMm: number, heightMm: number): Hoop => ({ name, widthMm, heightMm });
 const box = (minX: number, minY: number, maxX: number, maxY: number) => ({ minX, minY, maxX, maxY });
+
+let core: Core;
+beforeAll(async () => {
+  core = await loadCoreFromBytes(readCoreWasm());
+});
 
 const HOOPS = [
   hoop('bernette L (140 × 260 mm)', 140, 260),
@@ -44,11 +51,11 @@ describe('a hoop around the selection', () => {
     ['a larger hoop for a taller selection', box(0, 0, 80, 100), { x: -20, y: -40, w: 120, h: 180 }],
     ['the largest hoop when none holds it', box(0, 0, 200, 100), { x: 40, y: -40, w: 120, h: 180 }],
   ])('%s', (_, bounds, expected) => {
-    expect(hoopAround(bounds, choices)).toEqual(expected);
+    expect(hoopAround(core, bounds, choices)).toEqual(expected);
   });
 
   it('is the padded selection itself without any choices', () => {
-    expect(hoopAround(box(10, 10, 10, 20), [])).toEqual({ x: 4, y: 4, w: 12, h: 22 });
+    expect(hoopAround(core, box(10, 10, 10, 20), [])).toEqual({ x: 4, y: 4, w: 12, h: 22 });
   });
 });
 
@@ -94,5 +101,47 @@ describe('a registration mark placed by hand', () => {
   it('goes to the middle of the design once every hoop is served', () => {
     expect(markPointByHand(cells.slice(0, 2), [{ x: 90, y: 10 }, { x: 90, y: 90 }], box(0, 0, 180, 60))).toEqual({ x: 90, y: 30 });
     expect(markPointByHand(cells.slice(0, 1), [], null)).toEqual({ x: 0, y: 0 });
+  });
+});
+
+describe('core proposing hoops and marks through the facade', () => {
+  const square = (id: string, x: number, groupId?: string) => ({
+    id,
+    name: id,
+    path: { subpaths: [{ closed: true, anchors: [[x, 0], [x + 20, 0], [x + 20, 20], [x, 20]].map(([px, py]) => ({ p: { x: px!, y: py! }, hIn: null, hOut: null, smooth: false })) }] },
+    colorId: 'red',
+    params: core.defaultStitchParams('running'),
+    visible: true,
+    locked: false,
+    ...(groupId ? { groupId } : {}),
+  });
+
+  it('one hoop per group, centred on it', () => {
+    const hoops = core.autoFreeHoops([square('a', -100, 'g'), square('b', -70, 'g'), square('c', 60)] as never, [{ w: 100, h: 100 }]);
+    expect(hoops.map((h) => [h.x + h.w / 2, h.y + h.h / 2, h.w])).toEqual([
+      [-75, 10, 100],
+      [70, 10, 100],
+    ]);
+  });
+
+  it('a grid mark on the first seam below the design, none for a single cell', () => {
+    const cells = [
+      { x: -183, y: -90, w: 130, h: 180, col: 0, row: 0 },
+      { x: -65, y: -90, w: 130, h: 180, col: 1, row: 0 },
+    ];
+    expect(core.gridRegistrationPoint(cells, [], box(-125, -60, 125, 60))).toEqual({ x: -59, y: 65 });
+    expect(core.gridRegistrationPoint(cells.slice(0, 1), [], box(-125, -60, 125, 60))).toBeNull();
+  });
+
+  it('registration marks for free hoops, with the hoops left short', () => {
+    const side = [
+      { x: 0, y: 0, w: 100, h: 100, col: 0, row: 0 },
+      { x: 60, y: 0, w: 100, h: 100, col: 1, row: 0 },
+      { x: 300, y: 0, w: 100, h: 100, col: 2, row: 0 },
+    ];
+    const placed = core.placeRegistrationMarks(side, [], []);
+    expect(placed.points).toHaveLength(2);
+    expect(placed.points.every((p) => p.x >= 63 && p.x <= 97)).toBe(true);
+    expect([placed.unresolved, placed.tight]).toEqual([[3], []]);
   });
 });

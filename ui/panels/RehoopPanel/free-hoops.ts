@@ -2,9 +2,10 @@
 // sizes an entry may take, a hoop around the selection, turning and resizing
 // an entry about its centre, and where the next hand-placed registration
 // mark goes.
-import type { Bounds } from '../../editor/edits/edit';
+import { type Bounds, objectBounds } from '../../editor/edits/edit';
 import type { Point } from '../../model/path';
 import type { DesignObject, Hoop, ManualHoop, Project } from '../../model/project';
+import type { HoopSize, PlanOperations } from '../../engine/operations/plan';
 import type { HoopCell } from '../../preview/plan-store';
 
 /** Sizes compare equal within this. */
@@ -12,10 +13,7 @@ const SIZE_TOLERANCE_MM = 1e-6;
 /** Room left around the selection inside its hoop. */
 export const HOOP_MARGIN_MM = 6;
 
-export interface HoopSize {
-  readonly w: number;
-  readonly h: number;
-}
+export type { HoopSize };
 
 /** The maker's part of a hoop name: up to the first blank or parenthesis. */
 export const brandOf = (name: string): string => /^[^ (]*/.exec(name)![0];
@@ -36,11 +34,9 @@ export function hoopChoices(hoops: readonly Hoop[], designHoop: Hoop): HoopSize[
 
 const centreOf = (b: Bounds): Point => ({ x: (b.minX + b.maxX) / 2, y: (b.minY + b.maxY) / 2 });
 
-/** The smallest choice holding the bounds with the margin, else the largest, centred on the bounds. */
-export function hoopAround(bounds: Bounds, choices: readonly HoopSize[]): ManualHoop {
-  const need = { w: bounds.maxX - bounds.minX + 2 * HOOP_MARGIN_MM, h: bounds.maxY - bounds.minY + 2 * HOOP_MARGIN_MM };
-  const holding = choices.find((c) => c.w + SIZE_TOLERANCE_MM >= need.w && c.h + SIZE_TOLERANCE_MM >= need.h);
-  const size = holding ?? choices[choices.length - 1] ?? { w: Math.max(1, need.w), h: Math.max(1, need.h) };
+/** A free hoop around the bounds: core's choice of size for them with room around, centred on them. */
+export function hoopAround(core: Pick<PlanOperations, 'hoopSizeFor'>, bounds: Bounds, choices: readonly HoopSize[]): ManualHoop {
+  const size = core.hoopSizeFor(bounds, choices, HOOP_MARGIN_MM);
   const c = centreOf(bounds);
   return { x: c.x - size.w / 2, y: c.y - size.h / 2, w: size.w, h: size.h };
 }
@@ -91,6 +87,15 @@ const isStitched = (o: DesignObject) => o.visible && !o.registration && o.params
 /** The colour of new marks: the first stitched object's, else the palette's first, else black. */
 export function markColourOf(project: Project): string {
   return project.objects.find(isStitched)?.colorId ?? project.palette[0]?.id ?? 'th-black';
+}
+
+/** The centres of the design's registration marks. */
+export function markCentres(core: Parameters<typeof objectBounds>[0]['core'], project: Project): Point[] {
+  return project.objects
+    .filter((o) => o.registration)
+    .map((o) => objectBounds({ core }, [o]))
+    .filter((b): b is Bounds => b !== null)
+    .map(centreOf);
 }
 
 type Rect = Pick<HoopCell, 'x' | 'y' | 'w' | 'h'>;
