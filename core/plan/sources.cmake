@@ -29,6 +29,7 @@ list(APPEND TSR_CORE_SOURCES
   plan/run_caches.cpp
   plan/heat_cells.cpp
   plan/multi_hoop.cpp
+  plan/free_hoops.cpp
 )
 list(APPEND TSR_CORE_TESTS
   plan/stitch_plan_test.cpp
@@ -52,6 +53,7 @@ list(APPEND TSR_CORE_TESTS
   plan/run_caches_test.cpp
   plan/heat_cells_test.cpp
   plan/multi_hoop_test.cpp
+  plan/free_hoops_test.cpp
 )
 list(APPEND TSR_CORE_BENCHES bench/compile_bench.cpp bench/plan_checks_bench.cpp bench/run_cache_bench.cpp
   bench/position_compensation_bench.cpp)

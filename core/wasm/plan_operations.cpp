@@ -8,6 +8,7 @@
 #include "model/project.h"
 #include "plan/compile.h"
 #include "plan/design_checks.h"
+#include "plan/free_hoops.h"
 #include "plan/order_optimizer.h"
 #include "wasm/internal/packed_answers.h"
 #include "plan/multi_hoop.h"
@@ -132,6 +133,57 @@ Result<Json> runRegistrationMark(const CallArgs& a, OperationContext& c) {
                                 arg(a, 2).is_number() ? arg(a, 2).get<double>() : 6);
 }
 
+// Free hoops and seam marks arrive as {w, h} sizes, {x, y} points and {minX, minY, maxX, maxY} boxes.
+std::vector<plan::HoopSize> hoopSizesArg(const Json& raw) {
+  std::vector<plan::HoopSize> sizes;
+  if (!raw.is_array()) return sizes;
+  for (const Json& s : raw) sizes.push_back({numberOr(s, "w", 0), numberOr(s, "h", 0)});
+  return sizes;
+}
+
+geometry::Box boxArg(const Json& raw) {
+  return {numberOr(raw, "minX", 0), numberOr(raw, "minY", 0), numberOr(raw, "maxX", 0), numberOr(raw, "maxY", 0)};
+}
+
+Json sizeJson(const plan::HoopSize& size) { return Json{{"w", size.w}, {"h", size.h}}; }
+
+// hoopSizeFor(bounds, hoop sizes, margin) → {w, h}.
+Result<Json> runHoopSizeFor(const CallArgs& a, OperationContext&) {
+  return sizeJson(plan::hoopSizeFor(boxArg(arg(a, 0)), hoopSizesArg(arg(a, 1)), arg(a, 2).is_number() ? arg(a, 2).get<double>() : 6));
+}
+
+// autoFreeHoops(objects, hoop sizes, margin) → cells.
+Result<Json> runAutoFreeHoops(const CallArgs& a, OperationContext&) {
+  return cellsToJson(plan::autoFreeHoops(arg(a, 0), hoopSizesArg(arg(a, 1)), arg(a, 2).is_number() ? arg(a, 2).get<double>() : 6));
+}
+
+// gridRegistrationPoint(cells, existing mark points, design bounds) → {x, y} or null.
+Result<Json> runGridRegistrationPoint(const CallArgs& a, OperationContext&) {
+  std::vector<geometry::Point> existing;
+  if (arg(a, 1).is_array()) {
+    for (const Json& p : arg(a, 1)) existing.push_back(pointOr(p));
+  }
+  const auto at = plan::gridRegistrationPoint(TSR_TRY(cellsFromJson(arg(a, 0))), existing, boxArg(arg(a, 2)));
+  return at ? Json{{"x", at->x}, {"y", at->y}} : Json();
+}
+
+// placeRegistrationMarks(cells in stitching order, obstacle boxes, existing mark points, size) → {points, unresolved, tight}.
+Result<Json> runPlaceRegistrationMarks(const CallArgs& a, OperationContext&) {
+  std::vector<geometry::Box> obstacles;
+  if (arg(a, 1).is_array()) {
+    for (const Json& b : arg(a, 1)) obstacles.push_back(boxArg(b));
+  }
+  std::vector<geometry::Point> existing;
+  if (arg(a, 2).is_array()) {
+    for (const Json& p : arg(a, 2)) existing.push_back(pointOr(p));
+  }
+  const plan::MarkPlacement placed =
+      plan::placeRegistrationMarks(TSR_TRY(cellsFromJson(arg(a, 0))), obstacles, existing, arg(a, 3).is_number() ? arg(a, 3).get<double>() : 6);
+  Json points = Json::array();
+  for (const geometry::Point& p : placed.points) points.push_back(Json{{"x", p.x}, {"y", p.y}});
+  return Json{{"points", points}, {"unresolved", placed.unresolved}, {"tight", placed.tight}};
+}
+
 // A packed plan the caller already holds, or none for null.
 Result<std::shared_ptr<const StitchPlan>> givenPlan(const Json& raw, OperationContext& c) {
   if (raw.is_null()) return std::shared_ptr<const StitchPlan>();
@@ -191,6 +243,10 @@ constexpr Operation kPlanOperations[] = {
     {"frameToHoop", &runFrameToHoop},
     {"countObjectsOutsideHoops", &runCountObjectsOutsideHoops},
     {"registrationMark", &runRegistrationMark},
+    {"hoopSizeFor", &runHoopSizeFor},
+    {"autoFreeHoops", &runAutoFreeHoops},
+    {"gridRegistrationPoint", &runGridRegistrationPoint},
+    {"placeRegistrationMarks", &runPlaceRegistrationMarks},
     {"settingsKey", &runSettingsKey},
     {"isCompensationEnabled", &runIsCompensationEnabled},
     {"compensationRefusal", &runCompensationRefusal},

@@ -22,10 +22,13 @@ import { type DesignExport, createDesignExport } from '../machine-export/design-
 import type { ExportQuestion } from '../machine-export/export-questions';
 import { multiHoopRehoopLayout } from '../machine-export/rehoop-layout';
 import { pageViewStore } from '../editor/view-store';
+import { type StitchExport, createStitchExport } from '../machine-export/stitch-export';
 
 export interface WindowDocuments extends DocumentWindow {
   readonly saves: SaveClient;
   readonly exports: DesignExport;
+  /** The exports of the stitch-file tab in front. */
+  readonly stitchExports: StitchExport;
 }
 
 export interface WindowHandlers {
@@ -69,7 +72,7 @@ async function loadSession(): Promise<WindowDocuments> {
     confirmJefStops: () => handlers.askExport({ kind: 'jefStops' }),
     rehoopLayout: multiHoopRehoopLayout(core, pageViewStore()),
   });
-  return { ...target, saves: createSaveClient(target, { askDesignName, nudge }), exports };
+  return { ...target, saves: createSaveClient(target, { askDesignName, nudge }), exports, stitchExports: createStitchExport(target) };
 }
 
 /** The window's documents, made once; a failed load is tried again by the next call. */

@@ -12,10 +12,18 @@
 //             the theme "dark" or "light", scrolls the properties panel to
 //             the stitch-mode section with "mode", and reports "selected",
 //             so that a script can photograph the panel.
+//   "panels": then opens the direction test design with two squares beside
+//             it, in the theme and with the sidebar panel named after the
+//             language ("panels-de-light-design", "panels-en-dark-manual":
+//             design, grid or manual re-hooping), and reports "shown".
 // A language code behind a hyphen ("edit-de") chooses the interface
 // language first, as the language choice of the settings does, so that the
 // next start shows it.
 import { DESIGN_SLOT } from '../documents/autosave';
+import { pageViewStore } from '../editor/view-store';
+import { useAppearance } from '../host/appearance';
+import { randomUuid } from '../host/page-helpers';
+import { directionTestProject } from '../shell/direction-test';
 import { isSupportedLocale, setLocale } from '../messages/i18n';
 import { flushRecoveryWrites } from '../documents/recovery-storage';
 import type { DesignObject } from '../model/project';
@@ -98,10 +106,43 @@ async function selectInOpenedTab(documents: WindowDocuments, ids: readonly strin
   report('selected', { selection: editor.getState().selection });
 }
 
+const square = (documents: WindowDocuments, x: number): DesignObject => ({
+  id: randomUuid(),
+  name: `Square ${x}`,
+  path: { subpaths: [{ closed: true, anchors: [[x, -15], [x + 30, -15], [x + 30, 15], [x, 15]].map(([px, py]) => ({ p: { x: px!, y: py! }, hIn: null, hOut: null, smooth: false })) }] },
+  colorId: 'th-black',
+  params: documents.core.defaultStitchParams('fill'),
+  visible: true,
+  locked: false,
+});
+
+// The panels of the design as a person would open them, for screenshots of the window.
+async function showPanels(documents: WindowDocuments, theme: string | undefined, panel: string | undefined): Promise<void> {
+  useAppearance.getState().setAppearance(theme === 'light' ? 'light' : 'dark');
+  const fresh = documents.core.newProject({});
+  let project = directionTestProject(documents.core, fresh, randomUuid);
+  if (panel === 'grid' || panel === 'manual') {
+    project = { ...project, objects: [...project.objects, square(documents, -95), square(documents, 65)] };
+    if (panel === 'manual') {
+      project = { ...project, multiHoopMode: 'manual', manualHoops: [{ x: -110, y: -50, w: 100, h: 100 }, { x: -10, y: -50, w: 100, h: 100, rot: 90 }, { x: 50, y: -50, w: 100, h: 100 }] };
+    }
+  }
+  documents.editor.getState().openProjectInNewTab(project);
+  pageViewStore().getState().setMultiHoop({ enabled: true, mode: panel === 'manual' ? 'manual' : 'grid' });
+  documents.stitchFiles.getState().setActive(null);
+  const rail = panel === 'grid' || panel === 'manual' ? 'rehoop' : 'design';
+  const button = await until(() => document.querySelector<HTMLButtonElement>(`.sidebar-rail-btn[data-panel="${rail}"]`), 'the rail button');
+  if (!button.classList.contains('active')) button.click();
+  await new Promise((resolve) => setTimeout(resolve, 1500));
+  report('shown', { panel });
+}
+
 export async function runPageTest(named: string, restored: boolean): Promise<void> {
   const parts = named.split('-');
   const scenario = parts[0];
-  const language = parts.length > 1 ? parts[parts.length - 1] : undefined;
+  // "panels-<lang>-<theme>-<panel>" names its language second; the others end with it.
+  const language = scenario === 'panels' ? parts[1] : parts.length > 1 ? parts[parts.length - 1] : undefined;
+  const [, , theme, panel] = parts;
   if (isSupportedLocale(language)) setLocale(language);
   const documents = await documentSession();
   window.__tsrPage = { documents, failures: calcFailureStore, state: () => stateOf(documents, restored) };
@@ -111,6 +152,7 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
   await new Promise((resolve) => setTimeout(resolve, 100));
   report('ready', { ...stateOf(documents, restored) });
   try {
+    if (scenario === 'panels') await showPanels(documents, theme, panel);
     if (scenario === 'edit' || scenario === 'save') await editOpenedTab(documents);
     if (scenario === 'props') {
       const [, id = 'none', theme = 'dark', place] = parts;

@@ -3,6 +3,7 @@
 // design exports), made once. The shell's store exists from the start, so the
 // toasts of the session restore have somewhere to go before the editor stands.
 import { pageViewStore } from '../editor/view-store';
+import { createPlanStore } from '../preview/plan-store';
 import { shellContext } from '../shell/WindowShell';
 import type { ShellContext } from '../shell/shell-context';
 import { createShellStore } from '../shell/shell-store';
@@ -28,8 +29,11 @@ export function startEditor(): Promise<ShellContext> {
         storage: documents.storage,
         view: pageViewStore(),
         shell: windowShell,
+        plans: createPlanStore(),
         save: (mode) => void documents.saves.saveFront(mode),
-        exportDesign: (request) => void documents.exports.run(request),
+        // The Export menu's formats belong to the tab in front: a stitch file, else the design.
+        exportDesign: (request) =>
+          void (documents.stitchFiles.getState().activeId !== null ? documents.stitchExports.run(request) : documents.exports.run(request)),
       }),
     (error: unknown) => {
       started = undefined; // a retry may load the module again

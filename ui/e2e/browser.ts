@@ -87,3 +87,21 @@ export async function chooseMenuItem(page: Page, menu: string, item: string): Pr
   await page.locator('.toolbar-menu', { hasText: menu }).first().click();
   await page.getByRole('menuitem', { name: item, exact: true }).click();
 }
+
+/** A page of the host whose test hook reports, once the hook stands. */
+export async function openReportingPage(browser: Browser, host: TestHost): Promise<Page> {
+  const context = await host.context(browser);
+  await context.addInitScript(() => {
+    (window as unknown as { __TSR_PAGE_TEST__: string }).__TSR_PAGE_TEST__ = 'report';
+  });
+  const page = await context.newPage();
+  await page.goto(host.url);
+  await page.waitForFunction(() => !!window.__tsrPage, undefined, { timeout: 60_000 });
+  return page;
+}
+
+/** The test host over a private home whose dialogs answer from the file `answers`, and its reporting page. */
+export async function openScriptedWindow(browser: Browser, home: string, answers: string): Promise<{ host: TestHost; page: Page }> {
+  const host = await startTestHost([], undefined, { home, env: { TSR_TEST_DIALOG_ANSWERS: answers } });
+  return { host, page: await openReportingPage(browser, host) };
+}

@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { type TestHost, chooseMenuItem, launchBrowser, startTestHost } from './browser';
+import { type TestHost, chooseMenuItem, launchBrowser, openScriptedWindow } from './browser';
 import { call, privateHome } from './host-calls';
 
 let browser: Browser;
@@ -25,14 +25,7 @@ afterAll(async () => {
 beforeEach(async () => {
   home = privateHome('tsr-export-').home;
   fs.mkdirSync(out(), { recursive: true });
-  host = await startTestHost([], undefined, { home, env: { TSR_TEST_DIALOG_ANSWERS: answers() } });
-  const context = await host.context(browser);
-  await context.addInitScript(() => {
-    (window as unknown as { __TSR_PAGE_TEST__: string }).__TSR_PAGE_TEST__ = 'report';
-  });
-  page = await context.newPage();
-  await page.goto(host.url);
-  await page.waitForFunction(() => !!window.__tsrPage, undefined, { timeout: 60_000 });
+  ({ host, page } = await openScriptedWindow(browser, home, answers()));
   await drawRose(page);
 });
 afterEach(() => {
@@ -99,7 +92,7 @@ describe('exporting a design', () => {
     for (const format of ['dst', 'exp', 'pes', 'jef', 'vp3', 'xxx', 'tap']) {
       answerDialogs(path.join(out(), `rose.${format}`));
       await runExport(page, { kind: 'format', format });
-      await expect.poll(() => toastText(page), format).toMatch(new RegExp(`_Rose\\.${format} exported — [\\d,]+ stitches\\.$`));
+      await expect.poll(() => toastText(page), { message: format }).toMatch(new RegExp(`_Rose\\.${format} exported — [\\d,]+ stitches\\.$`));
       const file = path.join(out(), `rose.${format}`);
       expect(fs.statSync(file).size, format).toBeGreaterThan(0);
       // VP3 and XXX are written only; a PES stream starts at the corner of its stitches' box.

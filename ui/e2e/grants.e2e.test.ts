@@ -163,7 +163,7 @@ describe('host events', () => {
     const listening = await ctx.newPage();
     const sent: string[] = [];
     listening.on('request', (request) => {
-      if (request.url().includes('/__tsr/ipc/')) sent.push(decodeURIComponent(request.url().split('/__tsr/ipc/')[1]));
+      if (request.url().includes('/__tsr/ipc/')) sent.push(decodeURIComponent(request.url().split('/__tsr/ipc/')[1] ?? ''));
     });
     await listening.goto(inject('hostUrl'));
     const heard = await listening.evaluate(async () => {

@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { type TestHost, launchBrowser, startTestHost } from './browser';
+import { type TestHost, launchBrowser, openReportingPage, startTestHost } from './browser';
 import { call, privateHome } from './host-calls';
 
 const testdata = new URL('../../host/documents/testdata/', import.meta.url);
@@ -44,16 +44,7 @@ async function start(args: readonly string[] = []): Promise<TestHost> {
   return host;
 }
 
-async function openPage(host: TestHost): Promise<Page> {
-  const context = await host.context(browser);
-  await context.addInitScript(() => {
-    (window as unknown as { __TSR_PAGE_TEST__: string }).__TSR_PAGE_TEST__ = 'report';
-  });
-  const page = await context.newPage();
-  await page.goto(host.url);
-  await page.waitForFunction(() => !!window.__tsrPage, undefined, { timeout: 60_000 });
-  return page;
-}
+const openPage = (host: TestHost): Promise<Page> => openReportingPage(browser, host);
 
 const pageState = (page: Page) => page.evaluate(() => window.__tsrPage!.state());
 

@@ -260,7 +260,7 @@ for (const mode of DRAWING_MODES) {
             both += 1;
             const p = rgbAt(gl, x, y);
             const q = rgbAt(flat, x, y);
-            for (let c = 0; c < 3; c += 1) diff[c] += Math.abs(p[c]! - q[c]!);
+            for (let c = 0; c < 3; c += 1) diff[c] = diff[c]! + Math.abs(p[c]! - q[c]!);
           }
         }
         expect(both / either).toBeGreaterThan(0.6);

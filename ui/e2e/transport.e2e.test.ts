@@ -50,10 +50,11 @@ describe('loopback transport', () => {
   });
 
   it('serves the page with its policy to the token holder, by header or cookie', async () => {
-    for (const headers of [
+    const ways: Record<string, string>[] = [
       { Host: host(), Cookie: cookie() },
       { Host: host(), 'X-Tsr-Token': inject('hostToken'), Origin: origin() },
-    ]) {
+    ];
+    for (const headers of ways) {
       const reply = await request('/', headers);
       expect(reply.status).toBe(200);
       expect(reply.headers['content-type']).toBe('text/html');

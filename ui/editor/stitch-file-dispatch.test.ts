@@ -25,7 +25,7 @@ beforeAll(async () => {
 });
 
 let stitchFiles: StitchFileStore;
-let exported: { files: readonly NamedFile[]; folder: boolean }[];
+let exported: { files: readonly NamedFile[]; destination: string }[];
 let saved: unknown[][];
 let road: StitchFileRoad;
 
@@ -42,8 +42,8 @@ beforeEach(() => {
       saved.push(args);
       return '/home/me/Documents/Rose.tsrstitch';
     },
-    exportFiles: async (files, folder) => {
-      exported.push({ files, folder });
+    exportFiles: async (files, destination) => {
+      exported.push({ files, destination });
       return { count: files.length };
     },
     stopNotice: createJefStopNotice(() => null),
@@ -175,7 +175,7 @@ describe('exporting the front stitch document', () => {
   it('writes one file of the format, an EXP with its side files', async () => {
     stitchFiles.getState().openDoc(doc([{}, {}], 'rose.dst'));
     await exportStitchDocument(road, 'pes');
-    expect(exported[0]!.folder).toBe(false);
+    expect(exported[0]!.destination).toBe('file');
     expect(exported[0]!.files.map((f) => f.name)).toEqual(['rose.pes']);
     const picture = vi.fn(() => new Uint8Array(100 * 100 * 4).fill(255));
     await exportStitchDocument(road, 'exp', picture);
@@ -186,7 +186,7 @@ describe('exporting the front stitch document', () => {
   it('writes every format into a folder', async () => {
     stitchFiles.getState().openDoc(doc([{}]));
     expect(await exportStitchDocumentAll(road)).toEqual({ count: 7 });
-    expect(exported[0]!.folder).toBe(true);
+    expect(exported[0]!.destination).toBe('folder');
     expect(exported[0]!.files.map((f) => f.name)).toEqual(['rose.exp', 'rose.dst', 'rose.pes', 'rose.jef', 'rose.vp3', 'rose.xxx', 'rose.tap']);
     expect(exported[0]!.files[0]!.sidecars!.map((s) => s.ext)).toEqual(['inf']);
   });

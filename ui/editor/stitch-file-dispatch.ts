@@ -13,7 +13,7 @@ import { MACHINE_FORMATS, type MachineFormat } from '../engine/operations/machin
 import { type NamedFile, type Sidecar, isDocumentReference } from '../documents/document-refs';
 import { readProtectedDocument, saveThroughHost, stitchSaveKey } from '../documents/protected-documents';
 import { type JefStopNotice, jefStopNotice } from '../machine-export/jef-stop-notice';
-import { runMachineExport } from '../machine-export/machine-export';
+import { type ExportDestination, type ExportResult, runMachineExport } from '../machine-export/export-runner';
 import { type StitchFileStore, stitchFileStore } from '../machine-export/stitch-file-store';
 import type { StitchPlan } from '../model/plan';
 
@@ -29,7 +29,7 @@ export interface StitchFileRoad {
   readonly stitchFiles: StitchFileStore;
   readonly readDocument: (bytes: Uint8Array) => Promise<string>;
   readonly save: typeof saveThroughHost;
-  readonly exportFiles: (files: readonly NamedFile[], folder: boolean) => Promise<{ count: number } | null>;
+  readonly exportFiles: (files: readonly NamedFile[], destination: ExportDestination) => Promise<ExportResult | null>;
   readonly stopNotice: Pick<JefStopNotice, 'getState'>;
   readonly machineSpeedSpm: () => number;
 }
@@ -148,21 +148,21 @@ export async function exportStitchDocument(
   road: StitchFileRoad,
   format: MachineFormat,
   picture?: PlanPicture,
-): Promise<{ count: number } | null> {
+): Promise<ExportResult | null> {
   const job = await exportable(road, format);
   if (!job) return null;
-  return road.exportFiles([machineFile(road, format, job, picture)], false);
+  return road.exportFiles([machineFile(road, format, job, picture)], 'file');
 }
 
 // EXP first, as the export lists name the formats.
 const ALL_FORMATS: readonly MachineFormat[] = ['exp', ...MACHINE_FORMATS.filter((f) => f !== 'exp')];
 
 /** The front document in every machine format, into a folder the user picks. */
-export async function exportStitchDocumentAll(road: StitchFileRoad, picture?: PlanPicture): Promise<{ count: number } | null> {
+export async function exportStitchDocumentAll(road: StitchFileRoad, picture?: PlanPicture): Promise<ExportResult | null> {
   const job = await exportable(road, 'all');
   if (!job) return null;
   return road.exportFiles(
     ALL_FORMATS.map((format) => machineFile(road, format, job, picture)),
-    true,
+    'folder',
   );
 }

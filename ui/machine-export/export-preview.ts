@@ -4,6 +4,7 @@
 // drawing surface or drawing fails; the export then carries the ".inf" alone.
 import type { Path } from '../model/path';
 import type { PaletteEntry } from '../model/palette';
+import type { StitchPlan } from '../model/plan';
 import type { DesignObject } from '../model/project';
 
 const SIZE = 100;
@@ -98,6 +99,66 @@ export function renderExportPreview(objects: readonly DesignObject[], palette: r
     }
     const pixels = ctx.getImageData(0, 0, SIZE, SIZE).data;
     return { rgba: new Uint8Array(pixels.buffer.slice(0)), width: SIZE, height: SIZE };
+  } catch {
+    return null;
+  }
+}
+
+/** Room left around the stitches in a plan's picture, in pixels. */
+const PLAN_MARGIN_PX = 6;
+
+/**
+ * A plan's stitches as the picture beside an EXP file: each colour's stitch
+ * commands stroked 0.6 mm wide on white, any other command breaking the
+ * line. RGBA rows from the top; null without stitches or a drawing surface.
+ */
+export function renderPlanPicture(plan: StitchPlan, side: number): Uint8Array | null {
+  const points = plan.stitches.filter((c) => c.cmd === 'stitch');
+  if (points.length === 0) return null;
+  const xs = points.map((c) => c.x);
+  const ys = points.map((c) => c.y);
+  const box = { minX: Math.min(...xs), minY: Math.min(...ys), maxX: Math.max(...xs), maxY: Math.max(...ys) };
+  let ctx: CanvasRenderingContext2D | null = null;
+  try {
+    ctx = Object.assign(document.createElement('canvas'), { width: side, height: side }).getContext('2d');
+  } catch {
+    return null;
+  }
+  if (!ctx) return null;
+  try {
+    const w = Math.max(box.maxX - box.minX, 0.001);
+    const h = Math.max(box.maxY - box.minY, 0.001);
+    const scale = (side - 2 * PLAN_MARGIN_PX) / Math.max(w, h);
+    ctx.fillStyle = '#ffffff';
+    ctx.fillRect(0, 0, side, side);
+    ctx.setTransform(scale, 0, 0, scale, (side - w * scale) / 2 - box.minX * scale, (side - h * scale) / 2 - box.minY * scale);
+    ctx.lineWidth = 0.6;
+    ctx.lineJoin = 'round';
+    ctx.lineCap = 'round';
+    let colour = 0;
+    let drawing = false;
+    const stroke = () => {
+      if (drawing) ctx!.stroke();
+      drawing = false;
+    };
+    for (const c of plan.stitches) {
+      if (c.cmd !== 'stitch') {
+        stroke();
+        if (c.cmd === 'colorChange') colour += 1;
+        continue;
+      }
+      if (!drawing) {
+        ctx.beginPath();
+        ctx.strokeStyle = plan.threadOrder[colour]?.hex ?? '#000000';
+        ctx.moveTo(c.x, c.y);
+        drawing = true;
+      } else {
+        ctx.lineTo(c.x, c.y);
+      }
+    }
+    stroke();
+    const pixels = ctx.getImageData(0, 0, side, side).data;
+    return new Uint8Array(pixels.buffer.slice(0));
   } catch {
     return null;
   }

@@ -5,7 +5,7 @@
 //   const result = await runMachineExport([{ name, data, sidecars }]);  // save dialog
 //   if (result) notify('ok', …result.count…);
 import { safeFileName } from '../documents/file-names';
-import type { Sidecar } from '../documents/document-refs';
+import type { NamedFile, Sidecar } from '../documents/document-refs';
 import { byteArray, sidecarArgs } from '../documents/document-refs';
 import { exportFileNative, invokeHost } from '../host/host-bridge';
 import { isNativeHost } from '../host/platform';
@@ -50,7 +50,7 @@ function hostFailure(failure: unknown): unknown {
 
 /** Machine files with their side files: one through the save dialog, or several into a folder. */
 export async function runMachineExport(
-  files: readonly ExportFile[],
+  files: readonly (ExportFile | NamedFile)[],
   destination: ExportDestination = 'file',
 ): Promise<ExportResult | null> {
   await advanceExportPhase('writing');

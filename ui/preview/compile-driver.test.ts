@@ -147,4 +147,31 @@ describe('the compile driver', () => {
     expect(plans.getState().compiling).toBe(false);
     stop();
   });
+
+  it('compiles the same design again when the failures are retried', () => {
+    let fails = true;
+    const road = countingRoad().road;
+    const flaky: CompileRoad = {
+      ...road,
+      compileOnPage: (...args) => {
+        if (fails) throw Object.assign(new Error('x'), { messageKey: 'compute.failed' });
+        return road.compileOnPage(...args);
+      },
+    };
+    let retry = 0;
+    const listeners = new Set<() => void>();
+    const retries = { count: () => retry, subscribe: (l: () => void) => (listeners.add(l), () => void listeners.delete(l)) };
+    const stop = startCompileDriver({ editor, view, plans, road: flaky, snapshot: () => SNAPSHOT, retries });
+    plans.getState().arm();
+    setObjects([runningLine('a', 4)]);
+    vi.advanceTimersByTime(300);
+    expect(plans.getState().error).toBe(true);
+    fails = false;
+    retry += 1;
+    for (const l of listeners) l();
+    vi.advanceTimersByTime(300);
+    expect(plans.getState()).toMatchObject({ error: false, compiling: false });
+    expect(plans.getState().plan).not.toBeNull();
+    stop();
+  });
 });

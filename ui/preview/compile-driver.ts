@@ -78,6 +78,8 @@ export interface CompileDriverDeps {
   readonly timers?: Timers;
   /** Changes of the five machine settings. */
   readonly settings?: { subscribe(listener: () => void): () => void };
+  /** The retry counter of the calculation failures: each step compiles again. */
+  readonly retries?: { count(): number; subscribe(listener: () => void): () => void };
 }
 
 const messageKeyOf = (error: unknown) => {
@@ -94,6 +96,7 @@ interface Inputs {
   readonly multiHoop: MultiHoopView;
   readonly frameIdx: number;
   readonly settingsKey: string;
+  readonly retry: number;
 }
 
 export function startCompileDriver(deps: CompileDriverDeps): () => void {
@@ -117,6 +120,7 @@ export function startCompileDriver(deps: CompileDriverDeps): () => void {
       multiHoop: view.getState().multiHoop,
       frameIdx: frameIdxOf(p, e.activeTabId),
       settingsKey: settingsKeyOf(deps.snapshot()),
+      retry: deps.retries?.count() ?? 0,
     };
   };
 
@@ -224,6 +228,7 @@ export function startCompileDriver(deps: CompileDriverDeps): () => void {
 
   const unsubscribe = [editor.subscribe(onChange), view.subscribe(onChange), plans.subscribe(onChange)];
   if (deps.settings) unsubscribe.push(deps.settings.subscribe(onChange));
+  if (deps.retries) unsubscribe.push(deps.retries.subscribe(onChange));
   onChange();
   return () => {
     cancelPending();

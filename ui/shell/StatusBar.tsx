@@ -1,24 +1,51 @@
-import { useMemo } from 'react';
+import { useMemo, useState } from 'react';
 import { useStore } from 'zustand';
+import { calcFailureStore } from '../canvas/calc-failures';
 import type { Core } from '../engine/core';
 import { objectBounds } from '../editor/edits/edit';
+import { currentSnapshot, requestCounts } from '../engine/stitch-job-requests';
+import { settingsKeyOf } from '../engine/stitch-jobs';
+import { identityNumber } from '../engine/identity';
 import { formatInteger, translate } from '../messages/i18n';
+import type { DesignObject } from '../model/project';
 import { useShellContext } from './shell-context';
-import { exceedsHoop, objectCountText, sizeText } from './status';
+import { exceedsHoop, objectCountText, sizeText, stitchCountText } from './status';
+import { type ObjectJobSource, useObjectJob } from './use-object-job';
+
+export type CountSource = ObjectJobSource<number>;
+
+const workerCounts: CountSource = (objects) => {
+  const snap = currentSnapshot();
+  return { key: settingsKeyOf(snap), job: () => requestCounts(objects, `status:${identityNumber(objects)}`, snap) };
+};
 
 /**
  * The bar along the bottom of the window. Stitch counts come from the
- * worker's count job; until a count has arrived the bar shows "…".
+ * worker's count job (the compiled plan's count for a design with position
+ * compensation); until a count has arrived the bar shows "…".
  */
-export function StatusBar({ core }: { core: Pick<Core, 'pathBoxes'> }) {
-  const { editor } = useShellContext();
+export function StatusBar({ core, counts: countSource = workerCounts }: { core: Pick<Core, 'pathBoxes'>; counts?: CountSource }) {
+  const { editor, view, plans } = useShellContext();
   const project = useStore(editor, (s) => s.project);
+  const tabId = useStore(editor, (s) => s.activeTabId);
   const selection = useStore(editor, (s) => s.selection);
+  const liveCalc = useStore(view, (s) => s.liveCalc);
+  const plannedCount = useStore(plans, (s) => (s.planTabId === tabId && s.frames.length === 0 ? s.plan?.stats.stitchCount : undefined));
   const visible = useMemo(() => project.objects.filter((o) => o.visible), [project.objects]);
   const selected = useMemo(() => project.objects.filter((o) => selection.includes(o.id)), [project.objects, selection]);
   const designBox = useMemo(() => objectBounds({ core }, visible), [core, visible]);
   const selectionBox = useMemo(() => (selected.length === 0 ? null : objectBounds({ core }, selected)), [core, selected]);
   const tooLarge = exceedsHoop(designBox, project.hoop);
+  const counted = selected.length > 0 ? selected : visible;
+  const [failedFor, setFailedFor] = useState<readonly DesignObject[] | null>(null);
+  const counts = useObjectJob(counted, liveCalc, countSource, (error) => {
+    setFailedFor(counted);
+    calcFailureStore.getState().reportCalcFailure('counts', tabId, true, error);
+  });
+  const compensated = project.positionCompensation?.enabled === true && selected.length === 0;
+  const stitches = compensated
+    ? plannedCount === undefined ? '…' : formatInteger(plannedCount)
+    : stitchCountText(counts, failedFor === counted);
 
   return (
     <footer className="statusbar">
@@ -26,7 +53,7 @@ export function StatusBar({ core }: { core: Pick<Core, 'pathBoxes'> }) {
         <span className="status-label">{translate('status.selection')}</span> {selected.length === 0 ? '—' : sizeText(selectionBox)}
       </span>
       <span className="status-item" title={translate(selected.length > 0 ? 'status.selectionStitches' : 'status.visibleStitches')}>
-        <span className="status-label">{translate('status.stitches')}</span> {visible.length === 0 && selected.length === 0 ? formatInteger(0) : '…'}
+        <span className="status-label">{translate('status.stitches')}</span> {stitches}
       </span>
       <span className="status-item">
         <span className="status-label">{translate('status.design')}</span> {sizeText(designBox)} · {objectCountText(project.objects.length)}

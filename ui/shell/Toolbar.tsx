@@ -26,6 +26,7 @@ import {
 } from '../editor/actions';
 import { notAvailable } from '../editor/actions/not-available';
 import { clearRecents, openRecent, readRecents } from '../documents/recent-designs';
+import { exportPhaseStore } from '../machine-export/export-phase';
 import { isNativeHost, isTouchPrimary } from '../host/platform';
 import { translate } from '../messages/i18n';
 import { hoopDisplayName } from '../model/settings/settings-store';
@@ -95,13 +96,24 @@ function importItems(context: ShellContext): MenuItem[] {
   ];
 }
 
-function exportItems(context: ShellContext): MenuItem[] {
+function exportItems(context: ShellContext, stitchTab: boolean, exporting: boolean): MenuItem[] {
+  const item = (action: Action) => actionItem(context, action, { disabled: exporting });
+  if (stitchTab) {
+    // A stitch file lists EXP first, as the machines that read it expect.
+    const formats = [...actionExportFormat.filter((a) => a.name === 'exp'), ...actionExportFormat.filter((a) => a.name !== 'exp')];
+    return withDividers([
+      ...formats.map(item),
+      item(actionExportAll),
+      null,
+      { key: 'stitchWorksheet', label: 'worksheet.menu', disabled: exporting, onSelect: () => notAvailable(context) },
+    ]);
+  }
   return withDividers([
-    ...actionExportFormat.map((action) => actionItem(context, action)),
-    actionItem(context, actionExportAll),
+    ...actionExportFormat.map(item),
+    item(actionExportAll),
     null,
-    { key: 'svg', label: 'toolbar.exportSvg', onSelect: () => notAvailable(context) },
-    { key: 'dxf', label: 'toolbar.exportDxf', onSelect: () => notAvailable(context) },
+    { key: 'svg', label: 'toolbar.exportSvg', disabled: exporting, onSelect: () => notAvailable(context) },
+    { key: 'dxf', label: 'toolbar.exportDxf', disabled: exporting, onSelect: () => notAvailable(context) },
   ]);
 }
 
@@ -120,6 +132,7 @@ export function Toolbar() {
   const state = useStore(editor);
   const stitchTab = useStore(stitchFiles, (s) => s.activeId !== null);
   const liveCalc = useStore(view, (s) => s.liveCalc);
+  const exporting = useStore(exportPhaseStore, (s) => s.phase !== null);
   const touch = isTouchPrimary();
   const selected = state.selection.length;
   const somethingSelected = selected > 0 || state.imageSelected;
@@ -132,7 +145,7 @@ export function Toolbar() {
       <Menu label="toolbar.edit" items={() => editItems(context, selected)} />
       <span className="toolbar-sep" />
       <Menu label="toolbar.import" items={() => importItems(context)} />
-      <Menu label="toolbar.export" items={() => exportItems(context)} />
+      <Menu label="toolbar.export" items={() => exportItems(context, stitchTab, exporting)} />
       <span className="toolbar-sep" />
       <ToolButton icon="undo" title={translate('toolbar.undoTitle')} disabled={!stitchTab && !state.canUndo()} onClick={() => state.routeUndo()} />
       <ToolButton icon="redo" title={translate('toolbar.redoTitle')} disabled={!stitchTab && !state.canRedo()} onClick={() => state.routeRedo()} />

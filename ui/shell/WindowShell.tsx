@@ -6,6 +6,7 @@ import { ExportActivity } from '../machine-export/ExportActivity';
 import { DesktopUpdateNotice } from '../panels/DesktopUpdateNotice/DesktopUpdateNotice';
 import { ExportQuestionDialog } from '../panels/ExportQuestionDialog/ExportQuestionDialog';
 import { NameNudgeDialog } from '../panels/NameNudgeDialog/NameNudgeDialog';
+import { PreviewCompileDriver } from '../preview/PreviewCompileDriver';
 import { DialogSlot, dialogBuilt } from './DialogSlot';
 import { Sidebar } from './Sidebar';
 import { StatusBar } from './StatusBar';
@@ -16,10 +17,11 @@ import { Toolbar } from './Toolbar';
 import { WorkBusy } from './WorkBusy';
 import { startOpenRoads } from './open-files';
 import { type ShellContext, ShellContextValue, useShellContext } from './shell-context';
+import type { PlanStore } from '../preview/plan-store';
 import type { ShellStore } from './shell-store';
 import './shell.css';
 
-export type ShellParts = Omit<ActionContext, 'openDialog' | 'notify'> & { readonly shell: ShellStore };
+export type ShellParts = Omit<ActionContext, 'openDialog' | 'notify'> & { readonly shell: ShellStore; readonly plans: PlanStore };
 
 /** The context every part of the window gets: dialogs this build lacks answer with a toast. */
 export function shellContext(parts: ShellParts): ShellContext {
@@ -62,6 +64,7 @@ export function WindowShell({ context, canvas }: { context: ShellContext; canvas
         )}
         <Sidebar />
         <StatusBar core={context.core} />
+        <PreviewCompileDriver />
       </div>
       <DialogSlot />
       <NameNudgeSlot />

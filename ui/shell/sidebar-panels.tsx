@@ -1,7 +1,10 @@
 // What each side panel shows, docked or floating. A panel without an entry
 // here shows an empty body until its content is built.
 import type { ComponentType } from 'react';
+import { DesignPanel } from '../panels/DesignPanel/DesignPanel';
 import { ObjectListPanel } from '../panels/ObjectList/ObjectListPanel';
+import { PreviewPanel } from '../panels/PreviewPanel/PreviewPanel';
+import { RehoopPanel } from '../panels/RehoopPanel/RehoopPanel';
 import { PropertiesPanel, SelectionBadge } from '../panels/Properties/PropertiesPanel';
 import type { SidebarPanel } from './sidebar-layout';
 
@@ -16,10 +19,10 @@ export interface PanelParts {
 export const PANEL_PARTS: Readonly<Record<SidebarPanel, PanelParts>> = {
   props: { Body: PropertiesPanel, Accessory: SelectionBadge },
   objects: { Body: ObjectListPanel, bodyMarker: 'objects' },
-  design: {},
-  rehoop: {},
-  preview: { bodyMarker: 'preview' },
-  film: {},
+  design: { Body: DesignPanel },
+  rehoop: { Body: RehoopPanel },
+  preview: { Body: PreviewPanel, bodyMarker: 'preview' },
+  film: { Body: PreviewPanel },
   fonts: { bodyMarker: 'fonts' },
   check: {},
 };

@@ -1,5 +1,5 @@
 // The figures of the status bar: sizes of the selection and of the design,
-// the object count and the oversize warning.
+// the stitch count, the object count and the oversize warning.
 import type { Bounds } from '../editor/edits/edit';
 import { formatInteger, formatNumber, translate } from '../messages/i18n';
 import type { Hoop } from '../model/project';
@@ -23,4 +23,14 @@ export function exceedsHoop(box: Bounds | null, hoop: Pick<Hoop, 'widthMm' | 'he
   const halfW = hoop.widthMm / 2 + HOOP_TOLERANCE_MM;
   const halfH = hoop.heightMm / 2 + HOOP_TOLERANCE_MM;
   return box.minX < -halfW || box.maxX > halfW || box.minY < -halfH || box.maxY > halfH;
+}
+
+/**
+ * The stitches of the counted objects: the sum of their counts, "…" while a
+ * count is missing, "—" when counting failed.
+ */
+export function stitchCountText(counts: readonly number[] | undefined, failed: boolean): string {
+  if (failed) return '—';
+  if (!counts) return '…';
+  return formatInteger(counts.reduce((sum, n) => sum + n, 0));
 }

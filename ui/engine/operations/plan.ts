@@ -8,7 +8,7 @@
 
 import type { DesignObject, Hoop, ManualHoop, Project } from '../../model/project';
 import type { BadAngle } from '../../model/settings/defaults';
-import type { Point } from '../../model/path';
+import type { Box, Point } from '../../model/path';
 import type { MultiHoopView } from '../../editor/view-store';
 import type { HoopCell, MultiHoopFrame } from '../../preview/plan-store';
 import type {
@@ -82,7 +82,27 @@ export interface PlanOperations {
   countObjectsOutsideHoops(objects: readonly DesignObject[], cells: readonly HoopCell[]): number;
   /** A 6 mm running cross marked as registration, with a new id. */
   registrationMark(at: Point, colorId: string, size?: number): DesignObject;
+  /** The smallest hoop holding the bounds with `margin` mm around, else the largest, else the padded bounds. */
+  hoopSizeFor(bounds: Box, hoops: readonly HoopSize[], margin?: number): HoopSize;
+  /** One free hoop per group of the design; overlapping groups share one while it fits. */
+  autoFreeHoops(objects: readonly DesignObject[], hoops: readonly HoopSize[], margin?: number): HoopCell[];
+  /** The next registration mark on a grid seam, clear of the existing marks; null without a seam. */
+  gridRegistrationPoint(cells: readonly HoopCell[], marks: readonly Point[], design: Box): Point | null;
+  /** Marks for free hoops in stitching order, and the hoops (1-based) still short of two shared or with them too close. */
+  placeRegistrationMarks(cells: readonly HoopCell[], obstacles: readonly Box[], marks: readonly Point[], size?: number): MarkPlacement;
 }
+
+export interface MarkPlacement {
+  readonly points: readonly Point[];
+  readonly unresolved: readonly number[];
+  readonly tight: readonly number[];
+}
+
+export interface HoopSize {
+  readonly w: number;
+  readonly h: number;
+}
+
 
 export interface TravelFigures {
   readonly travelMm: number;
@@ -184,4 +204,8 @@ export const PLAN_OPERATIONS: OperationTable<PlanOperations> = {
   frameToHoop: {},
   countObjectsOutsideHoops: {},
   registrationMark: { request: (at, colorId, size = 6) => [at, colorId, size] },
+  hoopSizeFor: { request: (bounds, hoops, margin = 6) => [bounds, hoops, margin] },
+  autoFreeHoops: { request: (objects, hoops, margin = 6) => [objects, hoops, margin] },
+  gridRegistrationPoint: {},
+  placeRegistrationMarks: { request: (cells, obstacles, marks, size = 6) => [cells, obstacles, marks, size] },
 };

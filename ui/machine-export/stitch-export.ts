@@ -1,0 +1,42 @@
+// The machine exports of the stitch-file tab in front, as the Export menu
+// asks for them: one format through the save dialog, or all seven into a
+// folder, each EXP with the picture of its stitches. One export at a time,
+// like the design's; a failure becomes the "export.error" toast.
+//
+//   const exports = createStitchExport(target);
+//   await exports.run({ kind: 'all' });
+import type { DocumentWindow } from '../documents/document-window';
+import { type StitchFileRoad, exportStitchDocument, exportStitchDocumentAll, stitchFileRoad } from '../editor/stitch-file-dispatch';
+import { formatInteger, translate } from '../messages/i18n';
+import type { DesignExportRequest } from './design-export';
+import { errorText } from './export-errors';
+import { renderPlanPicture } from './export-preview';
+import { exportPhaseStore, withExportPhase } from './export-phase';
+
+export function createStitchExport(target: DocumentWindow, road: StitchFileRoad = stitchFileRoad(target.core, target.stitchFiles)) {
+  async function exportFront(request: DesignExportRequest): Promise<void> {
+    const doc = target.stitchFiles.getState().active()?.doc;
+    if (!doc) return;
+    if (request.kind === 'all') {
+      const result = await exportStitchDocumentAll(road, renderPlanPicture);
+      if (!result) return;
+      const n = target.core.blocksToPlan(doc.blocks, road.machineSpeedSpm()).stats.stitchCount;
+      target.notify('ok', translate('export.allSuccess', { name: doc.name, n: formatInteger(n) }));
+      return;
+    }
+    await exportStitchDocument(road, request.format, renderPlanPicture);
+  }
+
+  async function run(request: DesignExportRequest): Promise<void> {
+    if (exportPhaseStore.getState().phase !== null) return;
+    try {
+      await withExportPhase(() => exportFront(request));
+    } catch (failure) {
+      target.notify('err', translate('export.error', { msg: errorText(failure) }));
+    }
+  }
+
+  return { run };
+}
+
+export type StitchExport = ReturnType<typeof createStitchExport>;
