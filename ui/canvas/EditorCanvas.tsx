@@ -20,7 +20,7 @@ import { boxOfIds, objectBoxes, overHoopIds, selectedUnlockedIds } from './canva
 import { useCanvasInput } from './use-canvas-input';
 import { useCanvasSize } from './use-canvas-size';
 import { dispatchDroppedFiles } from './drop-files';
-import { scaledBox } from './selection-frame';
+import { frameHandles, previewTransform, scaledBox } from './selection-frame';
 import { pathText } from './path-text';
 import { ToolOverlay } from '../tools/ToolOverlay';
 import './editor-canvas.css';
@@ -87,15 +87,18 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
   const marked = useMemo(() => directionMarkObjects(project.objects, selected), [project.objects, selected]);
   const colours = useMemo(() => new Map(project.palette.map((p) => [p.id, p.hex])), [project.palette]);
 
-  const input = useCanvasInput({ core, editor, view, failures, host, size, boxes, frameBox });
-  const { scalePreview } = input;
+  const input = useCanvasInput({ core, editor, view, failures, host, size, boxes });
+  const transform = useStore(input.gestureStore, (s) => s.transform);
+  const handles = useMemo(() => frameHandles(project.objects.filter((o) => frameIds.includes(o.id))), [project.objects, frameIds]);
   const px = viewport.scale;
   const q = quarters % 4;
   const frameSize = size && q % 2 === 1 ? { width: size.height, height: size.width } : size;
-  const previewTransform = scalePreview
-    ? `translate(${scalePreview.pivot.x} ${scalePreview.pivot.y}) scale(${scalePreview.sx} ${scalePreview.sy}) translate(${-scalePreview.pivot.x} ${-scalePreview.pivot.y})`
-    : undefined;
-  const shownFrame = frameBox && scalePreview ? scaledBox(frameBox, scalePreview) : frameBox;
+  const objectsTransform = previewTransform(transform);
+  // A scale preview resizes the frame; a move or turn carries it along whole.
+  const shownFrame =
+    frameBox && transform?.kind === 'scale' ? scaledBox(frameBox, { sx: transform.sx, sy: transform.sy, pivot: transform.anchor }) : frameBox;
+  const frameTransform = transform?.kind === 'scale' ? undefined : objectsTransform;
+  const copyOffset = transform?.kind === 'move' && transform.alt ? `translate(${transform.dx} ${transform.dy})` : null;
   const hittable = tool === 'select' || tool === 'node' || tool === 'eyedropper';
   const hitWidth = (touch ? 24 : 10) / px;
   const classes = ['ss-canvas-wrap', dark && 'is-dark', dropping && 'is-dropping'].filter(Boolean).join(' ');
@@ -168,9 +171,14 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                 <HoopOutline hoop={project.hoop} px={px} warn={overHoop.length > 0} />
                 <g className="ss-objects" opacity={dim ? 0.3 : 1}>
                   {objectLayer('rest')}
-                  <g className="ss-framed" transform={previewTransform}>
+                  <g className="ss-framed" transform={objectsTransform}>
                     {objectLayer('framed')}
                   </g>
+                  {copyOffset && (
+                    <g className="ss-copy-preview" transform={copyOffset} opacity={0.6}>
+                      {objectLayer('framed')}
+                    </g>
+                  )}
                 </g>
                 {overHoop.map((id) => {
                   const b = boxes.get(id)!;
@@ -213,8 +221,12 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                       ))}
                   </g>
                 )}
-                {tool === 'select' && shownFrame && <SelectionFrame box={shownFrame} px={px} onHandle={input.onHandleDown} />}
-                <g transform={previewTransform}>
+                {tool === 'select' && shownFrame && (
+                  <g transform={frameTransform ?? copyOffset ?? undefined}>
+                    <SelectionFrame box={shownFrame} px={px} touch={touch} handles={handles} onHandle={input.onHandleDown} />
+                  </g>
+                )}
+                <g transform={objectsTransform}>
                   <DirectionMarks objects={marked} px={px} touch={touch} />
                 </g>
                 <ToolOverlay tool={tool} gesture={input.gestureStore} px={px} />

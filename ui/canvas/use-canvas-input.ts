@@ -1,8 +1,8 @@
 // Input of the canvas before and around the tools: panning (middle button,
-// Space or the pan tool), wheel zoom about the pointer, clicking objects to
-// select them, the selection frame's scale gesture, the view keys (0, F),
-// arrow nudges and Delete. Pointer moves and wheel steps are handled once
-// per animation frame; one scale drag is one commit.
+// Space or the pan tool), wheel zoom about the pointer, the view keys (0, F),
+// arrow nudges and Delete; presses on the canvas, its objects and the
+// selection frame's handles go to the active tool. Pointer moves and wheel
+// steps are handled once per animation frame.
 import { type PointerEvent as ReactPointerEvent, type RefObject, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { Core } from '../engine/core';
 import type { EditorStore } from '../editor/store/editor-store';
@@ -13,7 +13,6 @@ import type { CalcFailureStore } from './calc-failures';
 import { arrowNudge, canvasKeysAllowed, createMoveQueue } from './canvas-input';
 import { boxOfIds, selectedUnlockedIds } from './canvas-geometry';
 import { routeDeleteKey } from './delete-key';
-import { Aspect, type FrameHandle, type FrameScale, Pivot, frameScale } from './selection-frame';
 import {
   type CanvasSize,
   designFit,
@@ -31,9 +30,7 @@ import type { StateNode, ToolPointerInfo } from '../tools/state-node';
 import type { ToolContext } from '../tools/tool-context';
 import '../tools/index';
 
-type Gesture =
-  | { readonly kind: 'pan'; readonly pointerId: number; readonly start: Point; readonly tx0: number; readonly ty0: number }
-  | { readonly kind: 'scale'; readonly pointerId: number; readonly handle: FrameHandle; readonly box: Box };
+type Gesture = { readonly kind: 'pan'; readonly pointerId: number; readonly start: Point; readonly tx0: number; readonly ty0: number };
 
 interface Pointerish {
   readonly clientX: number;
@@ -54,7 +51,6 @@ export interface CanvasInputSetup {
   readonly host: RefObject<HTMLDivElement | null>;
   readonly size: CanvasSize | null;
   readonly boxes: ReadonlyMap<string, Box>;
-  readonly frameBox: Box | null;
 }
 
 function capture(event: ReactPointerEvent<Element>) {
@@ -65,15 +61,13 @@ function capture(event: ReactPointerEvent<Element>) {
   }
 }
 
-export function useCanvasInput({ core, editor, view, failures, host, size, boxes, frameBox }: CanvasInputSetup) {
+export function useCanvasInput({ core, editor, view, failures, host, size, boxes }: CanvasInputSetup) {
   const gesture = useRef<Gesture | null>(null);
   const gestureStore = useMemo(() => createGestureStore(), []);
-  const [scalePreview, setScalePreview] = useState<FrameScale | null>(null);
-  const preview = useRef<FrameScale | null>(null);
   const [panning, setPanning] = useState(false);
   const [spaceHeld, setSpaceHeld] = useState(false);
-  const latest = useRef({ size, boxes, frameBox });
-  latest.current = { size, boxes, frameBox };
+  const latest = useRef({ size, boxes });
+  latest.current = { size, boxes };
 
   /** Client coordinates to the unturned drawing area's pixels. */
   const drawingPoint = useCallback(
@@ -127,18 +121,18 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
   );
   const toolPointer = useRef<number | null>(null);
   const toolInfo = useCallback(
-    (event: Pointerish, objectId: string | null = null): ToolPointerInfo | null => {
+    (event: Pointerish, objectId: string | null = null, handle: string | null = null): ToolPointerInfo | null => {
       const canvasPoint = drawingPoint(event.clientX, event.clientY);
       const point = designPoint(event.clientX, event.clientY);
       if (!canvasPoint || !point) return null;
       const { shiftKey, altKey, ctrlKey, pointerType, pressure } = event;
-      return { point, canvasPoint, shiftKey, altKey, ctrlKey, pointerType, pressure, objectId };
+      return { point, canvasPoint, shiftKey, altKey, ctrlKey, pointerType, pressure, objectId, handle };
     },
     [designPoint, drawingPoint],
   );
   const pressTool = useCallback(
-    (event: ReactPointerEvent<Element>, objectId: string | null) => {
-      const info = machine && toolInfo(pointerish(event), objectId);
+    (event: ReactPointerEvent<Element>, objectId: string | null, handle: string | null = null) => {
+      const info = machine && toolInfo(pointerish(event), objectId, handle);
       if (!machine || !info) return false;
       toolPointer.current = event.pointerId;
       capture(event);
@@ -150,8 +144,6 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
 
   const clearGesture = useCallback(() => {
     gesture.current = null;
-    preview.current = null;
-    setScalePreview(null);
     setPanning(false);
   }, []);
 
@@ -166,17 +158,10 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
         return;
       }
       if (!g || g.pointerId !== event.pointerId) return;
-      if (g.kind === 'pan') {
-        const p = drawingPoint(event.clientX, event.clientY);
-        if (!p) return;
-        const state = view.getState();
-        state.setViewport(panBy({ ...state.viewport, tx: g.tx0, ty: g.ty0 }, p.x - g.start.x, p.y - g.start.y), true);
-      } else if (mm) {
-        // Corners keep the aspect ratio unless Shift frees it; Alt scales about the centre.
-        const next = frameScale(g.box, g.handle, mm, event.shiftKey ? Aspect.Free : Aspect.Kept, event.altKey ? Pivot.Centre : Pivot.OppositeHandle);
-        preview.current = next;
-        setScalePreview(next);
-      }
+      const p = drawingPoint(event.clientX, event.clientY);
+      if (!p) return;
+      const state = view.getState();
+      state.setViewport(panBy({ ...state.viewport, tx: g.tx0, ty: g.ty0 }, p.x - g.start.x, p.y - g.start.y), true);
     },
     [designPoint, drawingPoint, machine, toolInfo, view],
   );
@@ -207,16 +192,13 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
     [editor, spaceHeld, startPan],
   );
 
-  // A primary press on empty canvas with the select tool clears the selection.
   const onBackgroundDown = useCallback(
     (event: ReactPointerEvent<HTMLDivElement>) => {
       if (event.button !== 0 || gesture.current) return;
       if ((event.target as Element).closest('button, .ss-failure-panel')) return;
-      if (pressTool(event, null)) return;
-      const state = editor.getState();
-      if (state.activeTool === 'select' && state.selection.length > 0) state.setSelection([]);
+      pressTool(event, null);
     },
-    [editor, pressTool],
+    [pressTool],
   );
 
   const onObjectDown = useCallback(
@@ -226,27 +208,19 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
       const state = editor.getState();
       const object = state.project.objects.find((o) => o.id === id);
       if (!object || object.locked) return;
-      if (pressTool(event, id)) return;
-      if (state.activeTool !== 'select') return;
-      if (event.shiftKey) {
-        const has = state.selection.includes(id);
-        state.setSelection(has ? state.selection.filter((s) => s !== id) : [...state.selection, id]);
-      } else if (!state.selection.includes(id)) {
-        state.setSelection([id]);
-      }
+      pressTool(event, id);
     },
     [editor, pressTool, spaceHeld],
   );
 
+  // The selection frame's handles: 'nw' … 'w', 'rotate' and the 'move' area.
   const onHandleDown = useCallback(
-    (handle: FrameHandle, event: ReactPointerEvent<Element>) => {
-      const box = latest.current.frameBox;
-      if (event.button !== 0 || spaceHeld || !box) return;
+    (handle: string, event: ReactPointerEvent<Element>) => {
+      if (event.button !== 0 || spaceHeld) return;
       event.stopPropagation();
-      gesture.current = { kind: 'scale', pointerId: event.pointerId, handle, box };
-      capture(event);
+      pressTool(event, null, handle);
     },
-    [spaceHeld],
+    [pressTool, spaceHeld],
   );
 
   const onPointerMove = useCallback((event: ReactPointerEvent<HTMLDivElement>) => moves.push(pointerish(event)), [moves]);
@@ -261,12 +235,9 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
         return;
       }
       const g = gesture.current;
-      if (!g || g.pointerId !== event.pointerId) return;
-      const scale = preview.current;
-      clearGesture();
-      if (g.kind === 'scale' && scale) editor.getState().scaleSelection(scale.sx, scale.sy, scale.pivot);
+      if (g && g.pointerId === event.pointerId) clearGesture();
     },
-    [clearGesture, editor, machine, moves, toolInfo],
+    [clearGesture, machine, moves, toolInfo],
   );
 
   const cancelTool = useCallback(() => {
@@ -413,7 +384,6 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
 
   return {
     gestureStore,
-    scalePreview,
     cursor,
     onPointerDownCapture,
     onBackgroundDown,

@@ -11,6 +11,12 @@ export interface BandRect {
   readonly y1: number;
 }
 
+/** How the selected objects are shown while a move, scale or turn runs. */
+export type TransformPreview =
+  | { readonly kind: 'move'; readonly dx: number; readonly dy: number; readonly alt: boolean }
+  | { readonly kind: 'scale'; readonly sx: number; readonly sy: number; readonly anchor: Point }
+  | { readonly kind: 'rotate'; readonly deg: number; readonly center: Point };
+
 export interface GestureState {
   /** The band rectangle in design millimetres. */
   readonly band: BandRect | null;
@@ -22,13 +28,16 @@ export interface GestureState {
   readonly measurement: { readonly a: Point; readonly b: Point } | null;
   /** Paths shown in place of objects while they are edited, by object id. */
   readonly drafts: ReadonlyMap<string, Path>;
+  readonly transform: TransformPreview | null;
+  /** A short text next to the pointer (size, angle), at a design point. */
+  readonly sizeHint: { readonly x: number; readonly y: number; readonly text: string } | null;
   set(patch: Partial<Omit<GestureState, 'set' | 'clear'>>): void;
   clear(): void;
 }
 
 export type GestureStore = StoreApi<GestureState>;
 
-const EMPTY = { band: null, drawPreview: null, polyline: null, measurement: null, drafts: new Map<string, Path>() };
+const EMPTY = { band: null, drawPreview: null, polyline: null, measurement: null, drafts: new Map<string, Path>(), transform: null, sizeHint: null };
 
 export function createGestureStore(): GestureStore {
   return createStore<GestureState>()((set) => ({
