@@ -14,7 +14,7 @@ import { DirectionMarks, directionMarkObjects } from './DirectionMarks';
 import { FailurePanel } from './FailurePanel';
 import { HoopOutline } from './HoopOutline';
 import { Emphasis, ObjectView } from './ObjectView';
-import { SelectionFrame } from './SelectionFrame';
+import { SelectionFrame, SelectionMoveArea } from './SelectionFrame';
 import { type CalcFailureStore, calcFailureStore } from './calc-failures';
 import { boxOfIds, objectBoxes, overHoopIds, selectedUnlockedIds } from './canvas-geometry';
 import { useCanvasInput } from './use-canvas-input';
@@ -62,7 +62,7 @@ function useFileDrop() {
   return { dropping: count > 0, handlers };
 }
 
-export function EditorCanvas({ core, editor, view = pageViewStore(), failures = calcFailureStore }: EditorCanvasProps) {
+export function EditorCanvas({ core, editor, view = pageViewStore(), failures = calcFailureStore, notify }: EditorCanvasProps) {
   const host = useRef<HTMLDivElement>(null);
   const project = useStore(editor, (s) => s.project);
   const selection = useStore(editor, (s) => s.selection);
@@ -87,7 +87,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
   const marked = useMemo(() => directionMarkObjects(project.objects, selected), [project.objects, selected]);
   const colours = useMemo(() => new Map(project.palette.map((p) => [p.id, p.hex])), [project.palette]);
 
-  const input = useCanvasInput({ core, editor, view, failures, host, size, boxes });
+  const input = useCanvasInput({ core, editor, view, failures, host, size, boxes, notify });
   const transform = useStore(input.gestureStore, (s) => s.transform);
   const handles = useMemo(() => frameHandles(project.objects.filter((o) => frameIds.includes(o.id))), [project.objects, frameIds]);
   const px = viewport.scale;
@@ -199,6 +199,11 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                     </rect>
                   );
                 })}
+                {tool === 'select' && shownFrame && (
+                  <g transform={frameTransform ?? copyOffset ?? undefined}>
+                    <SelectionMoveArea box={shownFrame} onHandle={input.onHandleDown} />
+                  </g>
+                )}
                 {hittable && (
                   <g className="ss-hits">
                     {project.objects

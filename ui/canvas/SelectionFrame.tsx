@@ -1,6 +1,7 @@
-// The selection's dashed frame with its handles: eight square scale handles,
-// a round turn handle above the top edge, and a transparent move area over
-// the frame. Pressing any of them hands the press to the active tool.
+// The selection's dashed frame with its handles: eight square scale handles
+// and a round turn handle above the top edge; and the transparent move area
+// inside the frame, which lies under the objects so that they stay pickable.
+// Pressing any of them hands the press to the active tool.
 import type { PointerEvent as ReactPointerEvent } from 'react';
 import { translate } from '../messages/i18n';
 import type { Box } from '../model/path';
@@ -28,17 +29,6 @@ export function SelectionFrame({
   const height = box.maxY - box.minY;
   return (
     <g className="ss-selection-frame">
-      <rect
-        className="ss-frame-move"
-        data-handle="move"
-        x={box.minX}
-        y={box.minY}
-        width={width}
-        height={height}
-        fill="transparent"
-        style={{ cursor: 'move' }}
-        onPointerDown={(event) => onHandle('move', event)}
-      />
       <rect
         x={box.minX}
         y={box.minY}
@@ -89,5 +79,21 @@ export function SelectionFrame({
           );
         })}
     </g>
+  );
+}
+
+export function SelectionMoveArea({ box, onHandle }: { box: Box; onHandle: (handle: string, event: ReactPointerEvent<SVGElement>) => void }) {
+  return (
+    <rect
+      className="ss-frame-move"
+      data-handle="move"
+      x={box.minX}
+      y={box.minY}
+      width={box.maxX - box.minX}
+      height={box.maxY - box.minY}
+      fill="transparent"
+      style={{ cursor: 'move' }}
+      onPointerDown={(event) => onHandle('move', event)}
+    />
   );
 }

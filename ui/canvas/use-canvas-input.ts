@@ -51,6 +51,7 @@ export interface CanvasInputSetup {
   readonly host: RefObject<HTMLDivElement | null>;
   readonly size: CanvasSize | null;
   readonly boxes: ReadonlyMap<string, Box>;
+  readonly notify?: (kind: 'ok' | 'err', text: string) => void;
 }
 
 function capture(event: ReactPointerEvent<Element>) {
@@ -61,7 +62,7 @@ function capture(event: ReactPointerEvent<Element>) {
   }
 }
 
-export function useCanvasInput({ core, editor, view, failures, host, size, boxes }: CanvasInputSetup) {
+export function useCanvasInput({ core, editor, view, failures, host, size, boxes, notify }: CanvasInputSetup) {
   const gesture = useRef<Gesture | null>(null);
   const gestureStore = useMemo(() => createGestureStore(), []);
   const [panning, setPanning] = useState(false);
@@ -101,8 +102,9 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
       gesture: gestureStore,
       boxes: () => latest.current.boxes,
       mmPerPixel: () => 1 / view.getState().viewport.scale,
+      notify,
     }),
-    [core, editor, gestureStore, view],
+    [core, editor, gestureStore, notify, view],
   );
   const machine = useMemo<StateNode | null>(() => {
     const spec = toolSpec(activeTool);

@@ -1,4 +1,4 @@
-import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { objectBoxes } from '../../canvas/canvas-geometry';
 import { type Core, loadCoreFromBytes } from '../../engine/core';
 import { readCoreWasm } from '../../engine/testing';
@@ -226,5 +226,41 @@ describe('scaling and turning by the frame', () => {
     tool.pointerUp(at(0, 0));
     const b = box('c');
     expect(b.maxX - b.minX).toBeCloseTo(4 * Math.SQRT2, 6);
+  });
+});
+
+describe('pending picks', () => {
+  it('answers a pattern motif pick with the pressed path and selects nothing', () => {
+    const create = vi.fn();
+    editor.setState({ createPatternGenerator: create });
+    view.getState().setRotationQuarters(1);
+    view.getState().setPendingPatternMotif(['c']);
+    tool.pointerDown(at(1, 1, { on: 'a' }));
+    tool.pointerUp(at(1, 1));
+    expect(create).toHaveBeenCalledWith(['c'], 'a', 1);
+    expect(view.getState().pendingPatternMotif).toBeNull();
+    expect(state().selection).toEqual([]);
+  });
+
+  it('leaves a motif pick pending when a motif itself is pressed', () => {
+    view.getState().setPendingPatternMotif(['c']);
+    tool.pointerDown(at(21, 21, { on: 'c' }));
+    expect(view.getState().pendingPatternMotif).toEqual(['c']);
+    expect(state().selection).toEqual([]);
+  });
+
+  it('keeps a text path pick pending and says why when binding fails', () => {
+    const said: string[] = [];
+    tool.context = { ...tool.context, notify: (_kind, text) => said.push(text) };
+    const failing = Object.assign(new Error('short'), { key: 'fonts.pathShort' });
+    editor.setState({
+      editGenerator: () => {
+        throw failing;
+      },
+    });
+    view.getState().setPendingPathBind('text-1');
+    tool.pointerDown(at(21, 21, { on: 'c' }));
+    expect(view.getState().pendingPathBind).toBe('text-1');
+    expect(said).toEqual(['The text does not fit on the path at its original size. Choose a smaller supplied size or a longer path.']);
   });
 });

@@ -8,6 +8,7 @@ import { registerTool } from '../registry';
 import { StateNode, type ToolPointerInfo } from '../state-node';
 import type { ToolContext } from '../tool-context';
 import { Brushing } from './brushing';
+import { answerPick } from './picks';
 import { pressObject } from './press-rules';
 import { SelectOverlay } from './SelectOverlay';
 import { holdsStitchSource, onlyMarks, selectionTarget } from './selection-target';
@@ -24,6 +25,8 @@ class Idle extends StateNode {
   }
 
   override onPointerDown(info: ToolPointerInfo) {
+    // A pending pick takes the press before anything is selected.
+    if (info.objectId && answerPick(this.tool.context, info.objectId)) return;
     this.tool.deselectAxis();
     if (isFrameHandle(info.handle) || info.handle === 'rotate') return this.pressHandle(info);
     if (info.handle === 'move') {
