@@ -9,6 +9,7 @@ import type { EditorStore } from '../editor/store/editor-store';
 import { type ViewStore, pageViewStore } from '../editor/view-store';
 import { translate } from '../messages/i18n';
 import { isTouchPrimary } from '../host/platform';
+import { BackgroundImageView, ImageFrame } from './BackgroundImageView';
 import { CanvasButtons } from './CanvasButtons';
 import { DirectionMarks, directionMarkObjects } from './DirectionMarks';
 import { FailurePanel } from './FailurePanel';
@@ -67,6 +68,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
   const project = useStore(editor, (s) => s.project);
   const selection = useStore(editor, (s) => s.selection);
   const tool = useStore(editor, (s) => s.activeTool);
+  const imageSelected = useStore(editor, (s) => s.imageSelected);
   const viewport = useStore(view, (s) => s.viewport);
   const quarters = useStore(view, (s) => s.rotationQuarters);
   const dark = useStore(view, (s) => s.darkCanvas);
@@ -168,6 +170,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                   width={project.hoop.widthMm}
                   height={project.hoop.heightMm}
                 />
+                {project.image && <BackgroundImageView image={project.image} gesture={input.gestureStore} />}
                 <HoopOutline hoop={project.hoop} px={px} warn={overHoop.length > 0} />
                 <g className="ss-objects" opacity={dim ? 0.3 : 1}>
                   {objectLayer('rest')}
@@ -230,6 +233,9 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                   <g transform={frameTransform ?? copyOffset ?? undefined}>
                     <SelectionFrame box={shownFrame} px={px} touch={touch} handles={handles} onHandle={input.onHandleDown} />
                   </g>
+                )}
+                {tool === 'select' && imageSelected && project.image?.visible && (
+                  <ImageFrame image={project.image} gesture={input.gestureStore} px={px} touch={touch} onHandle={input.onHandleDown} />
                 )}
                 <g transform={objectsTransform}>
                   <DirectionMarks objects={marked} px={px} touch={touch} />

@@ -29,6 +29,8 @@ export interface GestureState {
   /** Paths shown in place of objects while they are edited, by object id. */
   readonly drafts: ReadonlyMap<string, Path>;
   readonly transform: TransformPreview | null;
+  /** The background image's box and turn while it is moved, scaled or turned. */
+  readonly image: { readonly x: number; readonly y: number; readonly w: number; readonly h: number; readonly deg: number } | null;
   /** A short text next to the pointer (size, angle), at a design point. */
   readonly sizeHint: { readonly x: number; readonly y: number; readonly text: string } | null;
   set(patch: Partial<Omit<GestureState, 'set' | 'clear'>>): void;
@@ -37,7 +39,7 @@ export interface GestureState {
 
 export type GestureStore = StoreApi<GestureState>;
 
-const EMPTY = { band: null, drawPreview: null, polyline: null, measurement: null, drafts: new Map<string, Path>(), transform: null, sizeHint: null };
+const EMPTY = { band: null, drawPreview: null, polyline: null, measurement: null, drafts: new Map<string, Path>(), transform: null, image: null, sizeHint: null };
 
 export function createGestureStore(): GestureStore {
   return createStore<GestureState>()((set) => ({

@@ -264,3 +264,42 @@ describe('pending picks', () => {
     expect(said).toEqual(['The text does not fit on the path at its original size. Choose a smaller supplied size or a longer path.']);
   });
 });
+
+describe('the background image', () => {
+  const image = { dataUrl: 'data:image/png;base64,', xMm: -20, yMm: -10, widthMm: 40, heightMm: 20, opacity: 0.5, visible: true };
+  const stored = () => state().project.image!;
+  beforeEach(() => state().commit({ ...state().project, image }));
+
+  it('moves when pressed on empty canvas, and is selected', () => {
+    drag([0, 0], [5, 3]);
+    expect(state().imageSelected).toBe(true);
+    expect([stored().xMm, stored().yMm]).toEqual([-15, -7]);
+  });
+
+  it('leaves a locked image alone and bands instead', () => {
+    state().commit({ ...state().project, image: { ...image, locked: true } });
+    drag([15, 15], [25, 25]);
+    expect(stored().xMm).toBe(-20);
+    expect(state().selection).toEqual(['c']);
+  });
+
+  it.each([
+    ['snaps to 15° steps', {}, 45],
+    ['turns freely with Alt', { alt: true }, 40],
+  ] as const)('turns by its handle: %s', (_name, mods, deg) => {
+    state().selectImage();
+    // From straight right of the centre (0, 0) to 40° below it.
+    tool.pointerDown(at(10, 0, { handle: 'image:rotate' }));
+    tool.pointerMove(at(10 * Math.cos((40 * Math.PI) / 180), 10 * Math.sin((40 * Math.PI) / 180), mods));
+    tool.pointerUp(at(0, 0, mods));
+    expect(stored().rotationDeg).toBeCloseTo(deg, 6);
+  });
+
+  it('scales by its east handle keeping the aspect, never below 5 mm', () => {
+    state().selectImage();
+    drag([20, 0], [40, 0], { handle: 'image:e' });
+    expect([stored().xMm, stored().yMm, stored().widthMm, stored().heightMm]).toEqual([-20, -15, 60, 30]);
+    drag([40, 0], [-19, 0], { handle: 'image:e' });
+    expect([stored().widthMm, stored().heightMm]).toEqual([5, 5]);
+  });
+});

@@ -1,19 +1,31 @@
 // The select tool: presses on objects pick them (groups whole, Shift or Ctrl
-// toggling) and start a move; presses on empty canvas start a band; the
-// frame's handles scale and its round handle turns the selection.
+// toggling) and start a move; presses on empty canvas start a band, or move
+// the background image when they land on it; the frame's handles scale and
+// its round handle turns the selection, and the image's frame does the same
+// for the image.
 //
-//   select.idle → select.brushing | select.translating | select.scaling | select.rotating → select.idle
+//   select.idle → select.brushing | select.translating | select.scaling | select.rotating
+//               | select.image_moving | select.image_scaling | select.image_rotating → select.idle
 import { FRAME_HANDLES, type FrameHandle } from '../../canvas/selection-frame';
 import { registerTool } from '../registry';
 import { StateNode, type ToolPointerInfo } from '../state-node';
 import type { ToolContext } from '../tool-context';
+import type { Point } from '../../model/path';
+import type { BackgroundImage } from '../../model/project';
 import { Brushing } from './brushing';
+import { ImageMoving, ImageRotating, ImageScaling } from './image-gestures';
 import { answerPick } from './picks';
 import { pressObject } from './press-rules';
 import { SelectOverlay } from './SelectOverlay';
 import { holdsStitchSource, onlyMarks, selectionTarget } from './selection-target';
 import { Rotating, Scaling } from './transforming';
 import { Translating } from './translating';
+
+/** Handles of the background image's frame are named 'image:' and the handle. */
+export const IMAGE_HANDLE = 'image:';
+
+const insideImage = (image: BackgroundImage, p: Point) =>
+  p.x >= image.xMm && p.x <= image.xMm + image.widthMm && p.y >= image.yMm && p.y <= image.yMm + image.heightMm;
 
 const isFrameHandle = (handle: string | null | undefined): handle is FrameHandle => FRAME_HANDLES.includes(handle as FrameHandle);
 
@@ -33,8 +45,22 @@ class Idle extends StateNode {
       if (!info.shiftKey && !info.ctrlKey) this.startMove(info);
       return;
     }
+    if (info.handle?.startsWith(IMAGE_HANDLE)) return this.pressImageHandle(info, info.handle.slice(IMAGE_HANDLE.length));
     if (info.objectId) return this.pressObject(info, info.objectId);
+    const image = this.tool.context.editor.getState().project.image;
+    if (image?.visible && !image.locked && insideImage(image, info.point)) {
+      this.tool.context.editor.getState().selectImage();
+      return void this.tool.transition('image_moving', { info, image });
+    }
     this.tool.transition('brushing', info);
+  }
+
+  private pressImageHandle(info: ToolPointerInfo, handle: string) {
+    const { project, imageSelected } = this.tool.context.editor.getState();
+    const image = project.image;
+    if (!image?.visible || image.locked || !imageSelected) return;
+    if (handle === 'rotate') return void this.tool.transition('image_rotating', { info, image });
+    if (isFrameHandle(handle)) this.tool.transition('image_scaling', { info, image, handle });
   }
 
   private pressHandle(info: ToolPointerInfo) {
@@ -63,7 +89,7 @@ class Idle extends StateNode {
 export class SelectTool extends StateNode {
   static override id = 'select';
   static override initial = 'idle';
-  static override children = () => [Idle, Brushing, Translating, Scaling, Rotating];
+  static override children = () => [Idle, Brushing, Translating, Scaling, Rotating, ImageMoving, ImageScaling, ImageRotating];
   context!: ToolContext;
 
   /** Ends the running gesture: the preview goes and the tool waits for the next press. */
