@@ -13,6 +13,7 @@ import { BackgroundImageView, ImageFrame } from './BackgroundImageView';
 import { CanvasButtons } from './CanvasButtons';
 import { DirectionMarks, directionMarkObjects } from './DirectionMarks';
 import { FailurePanel } from './FailurePanel';
+import { HoopLayoutView } from './HoopLayoutView';
 import { HoopOutline } from './HoopOutline';
 import { Emphasis, ObjectView } from './ObjectView';
 import { SelectionFrame, SelectionMoveArea } from './SelectionFrame';
@@ -90,6 +91,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
   const colours = useMemo(() => new Map(project.palette.map((p) => [p.id, p.hex])), [project.palette]);
 
   const input = useCanvasInput({ core, editor, view, failures, host, size, boxes, notify });
+  const markShift = useStore(input.gestureStore, (s) => s.markShift);
   const transform = useStore(input.gestureStore, (s) => s.transform);
   const handles = useMemo(() => frameHandles(project.objects.filter((o) => frameIds.includes(o.id))), [project.objects, frameIds]);
   const px = viewport.scale;
@@ -112,17 +114,27 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
   const objectLayer = (ids: 'rest' | 'framed') =>
     project.objects
       .filter((o) => o.visible && (ids === 'framed') === framed.has(o.id))
-      .map((o) => (
-        <ObjectView
-          key={o.id}
-          core={core}
-          object={o}
-          hex={colours.get(o.colorId) ?? NONE_HEX}
-          emphasis={selected.has(o.id) ? Emphasis.Selected : Emphasis.Plain}
-          px={px}
-          stitchView={stitchView}
-        />
-      ));
+      .map((o) => {
+        const view = (
+          <ObjectView
+            key={o.id}
+            core={core}
+            object={o}
+            hex={colours.get(o.colorId) ?? NONE_HEX}
+            emphasis={selected.has(o.id) ? Emphasis.Selected : Emphasis.Plain}
+            px={px}
+            stitchView={stitchView}
+          />
+        );
+        // Registration marks on a dragged seam go along with it.
+        return markShift?.ids.includes(o.id) ? (
+          <g key={o.id} transform={`translate(${markShift.x} ${markShift.y})`}>
+            {view}
+          </g>
+        ) : (
+          view
+        );
+      });
 
   return (
     <div className="ss-editor">
@@ -233,6 +245,9 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                   <g transform={frameTransform ?? copyOffset ?? undefined}>
                     <SelectionFrame box={shownFrame} px={px} touch={touch} handles={handles} onHandle={input.onHandleDown} />
                   </g>
+                )}
+                {tool === 'select' && (
+                  <HoopLayoutView core={core} project={project} view={view} gesture={input.gestureStore} px={px} onHandle={input.onHandleDown} />
                 )}
                 {tool === 'select' && imageSelected && project.image?.visible && (
                   <ImageFrame image={project.image} gesture={input.gestureStore} px={px} touch={touch} onHandle={input.onHandleDown} />

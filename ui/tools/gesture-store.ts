@@ -31,6 +31,11 @@ export interface GestureState {
   readonly transform: TransformPreview | null;
   /** The background image's box and turn while it is moved, scaled or turned. */
   readonly image: { readonly x: number; readonly y: number; readonly w: number; readonly h: number; readonly deg: number } | null;
+  /** The grid offset while a seam is dragged, and the registration marks carried along. */
+  readonly hoopGridOffset: Point | null;
+  readonly markShift: { readonly ids: readonly string[]; readonly x: number; readonly y: number } | null;
+  /** A free hoop being dragged: its index and how far it went. */
+  readonly hoopMove: { readonly index: number; readonly d: Point } | null;
   /** A short text next to the pointer (size, angle), at a design point. */
   readonly sizeHint: { readonly x: number; readonly y: number; readonly text: string } | null;
   set(patch: Partial<Omit<GestureState, 'set' | 'clear'>>): void;
@@ -39,7 +44,7 @@ export interface GestureState {
 
 export type GestureStore = StoreApi<GestureState>;
 
-const EMPTY = { band: null, drawPreview: null, polyline: null, measurement: null, drafts: new Map<string, Path>(), transform: null, image: null, sizeHint: null };
+const EMPTY = { band: null, drawPreview: null, polyline: null, measurement: null, drafts: new Map<string, Path>(), transform: null, image: null, hoopGridOffset: null, markShift: null, hoopMove: null, sizeHint: null };
 
 export function createGestureStore(): GestureStore {
   return createStore<GestureState>()((set) => ({

@@ -9,6 +9,7 @@ import { setLocale } from '../../messages/i18n';
 import type { DesignObject } from '../../model/project';
 import { type GestureStore, createGestureStore } from '../gesture-store';
 import type { ToolPointerInfo } from '../state-node';
+import { gridSeams, layoutCells } from './hoop-layout';
 import { type SelectTool, createSelectTool } from './select-tool';
 
 let core: Core;
@@ -301,5 +302,46 @@ describe('the background image', () => {
     expect([stored().xMm, stored().yMm, stored().widthMm, stored().heightMm]).toEqual([-20, -15, 60, 30]);
     drag([40, 0], [-19, 0], { handle: 'image:e' });
     expect([stored().widthMm, stored().heightMm]).toEqual([5, 5]);
+  });
+});
+
+describe('the multi-hoop layout', () => {
+  const grid = { enabled: true, mode: 'grid', hoopOverlapMm: 12, stitchOverlapMm: 4, keepWhole: true, offsetMm: { x: 0, y: 0 } } as const;
+
+  // A 150 mm wide design in 100 mm hoops: two cells side by side, one seam.
+  function wideDesign() {
+    state().addObjects([fillObject(core, 'wide', squarePath(-75, -20, 40)), fillObject(core, 'far', squarePath(35, -20, 40))]);
+    view.getState().setMultiHoop(grid);
+    const seam = gridSeams(layoutCells(tool.context), 12).find((s) => s.axis === 'x')!;
+    return seam;
+  }
+
+  it('shifts the grid by a dragged seam, carrying the registration marks on it, in one commit', () => {
+    const seam = wideDesign();
+    const mark = { ...core.registrationMark({ x: seam.at + 1, y: 30 }, 'red'), id: 'mark' };
+    const away = { ...core.registrationMark({ x: seam.at + 10, y: 30 }, 'red'), id: 'away' };
+    state().addObjects([mark, away]);
+    const before = state().past.length;
+    drag([seam.at, 0], [seam.at + 3, 40], { handle: 'seam:x' });
+    expect(state().project.multiHoopOffsetMm).toEqual({ x: 3, y: 0 });
+    expect(view.getState().multiHoop.offsetMm).toEqual({ x: 3, y: 0 });
+    expect(box('mark').minX - objectBoxes(core, [mark]).get('mark')!.minX).toBeCloseTo(3, 6);
+    expect(box('away').minX).toBeCloseTo(objectBoxes(core, [away]).get('away')!.minX, 6);
+    expect(state().past.length).toBe(before + 1);
+  });
+
+  it('stops the seam where the grid would no longer cover the design', () => {
+    const seam = wideDesign();
+    drag([seam.at, 0], [seam.at + 500, 0], { handle: 'seam:x' });
+    const x = state().project.multiHoopOffsetMm?.x ?? 0;
+    expect(x).toBeGreaterThan(0);
+    expect(x).toBeLessThan(100);
+  });
+
+  it('moves a free hoop by its border', () => {
+    state().commit({ ...state().project, manualHoops: [{ x: -100, y: -50, w: 100, h: 100 }, { x: 0, y: -50, w: 100, h: 100 }] });
+    view.getState().setMultiHoop({ ...grid, mode: 'manual' });
+    drag([0, 0], [3, 4], { handle: 'hoop:1' });
+    expect(state().project.manualHoops![1]).toEqual({ x: 3, y: -46, w: 100, h: 100 });
   });
 });

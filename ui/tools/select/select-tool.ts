@@ -5,7 +5,8 @@
 // for the image.
 //
 //   select.idle → select.brushing | select.translating | select.scaling | select.rotating
-//               | select.image_moving | select.image_scaling | select.image_rotating → select.idle
+//               | select.image_moving | select.image_scaling | select.image_rotating
+//               | select.seam_dragging | select.hoop_moving → select.idle
 import { FRAME_HANDLES, type FrameHandle } from '../../canvas/selection-frame';
 import { registerTool } from '../registry';
 import { StateNode, type ToolPointerInfo } from '../state-node';
@@ -13,6 +14,8 @@ import type { ToolContext } from '../tool-context';
 import type { Point } from '../../model/path';
 import type { BackgroundImage } from '../../model/project';
 import { Brushing } from './brushing';
+import { HoopMoving, SeamDragging } from './hoop-gestures';
+import { layoutCells } from './hoop-layout';
 import { ImageMoving, ImageRotating, ImageScaling } from './image-gestures';
 import { answerPick } from './picks';
 import { pressObject } from './press-rules';
@@ -23,6 +26,9 @@ import { Translating } from './translating';
 
 /** Handles of the background image's frame are named 'image:' and the handle. */
 export const IMAGE_HANDLE = 'image:';
+/** A grid seam's grab line is 'seam:x' or 'seam:y'; a free hoop's border 'hoop:' and its index. */
+export const SEAM_HANDLE = 'seam:';
+export const HOOP_HANDLE = 'hoop:';
 
 const insideImage = (image: BackgroundImage, p: Point) =>
   p.x >= image.xMm && p.x <= image.xMm + image.widthMm && p.y >= image.yMm && p.y <= image.yMm + image.heightMm;
@@ -46,6 +52,7 @@ class Idle extends StateNode {
       return;
     }
     if (info.handle?.startsWith(IMAGE_HANDLE)) return this.pressImageHandle(info, info.handle.slice(IMAGE_HANDLE.length));
+    if (info.handle?.startsWith(SEAM_HANDLE) || info.handle?.startsWith(HOOP_HANDLE)) return this.pressLayout(info, info.handle);
     if (info.objectId) return this.pressObject(info, info.objectId);
     const image = this.tool.context.editor.getState().project.image;
     if (image?.visible && !image.locked && insideImage(image, info.point)) {
@@ -71,6 +78,17 @@ class Idle extends StateNode {
     this.tool.transition('scaling', { info, target, handle: info.handle });
   }
 
+  private pressLayout(info: ToolPointerInfo, handle: string) {
+    const { context } = this.tool;
+    const { mode } = context.view.getState().multiHoop;
+    if (layoutCells(context).length < 2) return;
+    const axis = handle.slice(SEAM_HANDLE.length);
+    if (mode === 'grid' && (axis === 'x' || axis === 'y')) return void this.tool.transition('seam_dragging', { info, axis });
+    const index = Number(handle.slice(HOOP_HANDLE.length));
+    const hoop = context.editor.getState().project.manualHoops?.[index];
+    if (mode === 'manual' && hoop) this.tool.transition('hoop_moving', { info, index, hoop });
+  }
+
   private pressObject(info: ToolPointerInfo, id: string) {
     const state = this.tool.context.editor.getState();
     const object = state.project.objects.find((o) => o.id === id);
@@ -89,7 +107,7 @@ class Idle extends StateNode {
 export class SelectTool extends StateNode {
   static override id = 'select';
   static override initial = 'idle';
-  static override children = () => [Idle, Brushing, Translating, Scaling, Rotating, ImageMoving, ImageScaling, ImageRotating];
+  static override children = () => [Idle, Brushing, Translating, Scaling, Rotating, ImageMoving, ImageScaling, ImageRotating, SeamDragging, HoopMoving];
   context!: ToolContext;
 
   /** Ends the running gesture: the preview goes and the tool waits for the next press. */
