@@ -17,6 +17,13 @@ export type TransformPreview =
   | { readonly kind: 'scale'; readonly sx: number; readonly sy: number; readonly anchor: Point }
   | { readonly kind: 'rotate'; readonly deg: number; readonly center: Point };
 
+export interface GuideLine {
+  readonly x1: number;
+  readonly y1: number;
+  readonly x2: number;
+  readonly y2: number;
+}
+
 export interface GestureState {
   /** The band rectangle in design millimetres. */
   readonly band: BandRect | null;
@@ -36,6 +43,8 @@ export interface GestureState {
   readonly markShift: { readonly ids: readonly string[]; readonly x: number; readonly y: number } | null;
   /** A free hoop being dragged: its index and how far it went. */
   readonly hoopMove: { readonly index: number; readonly d: Point } | null;
+  /** Guide lines a snap is drawn along, in design millimetres. */
+  readonly guides: readonly GuideLine[];
   /** A short text next to the pointer (size, angle), at a design point. */
   readonly sizeHint: { readonly x: number; readonly y: number; readonly text: string } | null;
   set(patch: Partial<Omit<GestureState, 'set' | 'clear'>>): void;
@@ -44,12 +53,12 @@ export interface GestureState {
 
 export type GestureStore = StoreApi<GestureState>;
 
-const EMPTY = { band: null, drawPreview: null, polyline: null, measurement: null, drafts: new Map<string, Path>(), transform: null, image: null, hoopGridOffset: null, markShift: null, hoopMove: null, sizeHint: null };
+const EMPTY = { band: null, drawPreview: null, polyline: null, measurement: null, drafts: new Map<string, Path>(), transform: null, image: null, hoopGridOffset: null, markShift: null, hoopMove: null, guides: [], sizeHint: null };
 
 export function createGestureStore(): GestureStore {
   return createStore<GestureState>()((set) => ({
     ...EMPTY,
     set: (patch) => set(patch),
-    clear: () => set({ ...EMPTY, drafts: new Map() }),
+    clear: () => set({ ...EMPTY, drafts: new Map(), guides: [] }),
   }));
 }

@@ -3,6 +3,7 @@
 // marks that ride on a seam.
 import type { Box, Point } from '../../model/path';
 import type { HoopCell } from '../../preview/plan-store';
+import type { GuideLine } from '../gesture-store';
 import type { ToolContext } from '../tool-context';
 
 export type SeamAxis = 'x' | 'y';
@@ -62,4 +63,25 @@ export function marksOnSeams(context: ToolContext, seams: readonly Seam[], axis:
       return lines.some((at) => Math.abs(centre - at) <= SEAM_MARK_MM);
     })
     .map((o) => o.id);
+}
+
+/**
+ * Registration marks dragged near a seam: each axis of the centre sticks to
+ * the nearest seam within 2 mm, with a guide along it across the layout.
+ */
+export function snapToSeams(context: ToolContext, centre: Point): { centre: Point; guides: GuideLine[] } {
+  const cells = layoutCells(context);
+  const bounds = cellsBounds(cells);
+  if (cells.length < 2 || !bounds || context.view.getState().multiHoop.mode !== 'grid') return { centre, guides: [] };
+  const seams = gridSeams(cells, context.view.getState().multiHoop.hoopOverlapMm);
+  const nearest = (axis: SeamAxis) =>
+    seams
+      .filter((s) => s.axis === axis && Math.abs(s.at - centre[axis]) <= SEAM_MARK_MM)
+      .sort((a, b) => Math.abs(a.at - centre[axis]) - Math.abs(b.at - centre[axis]))[0];
+  const sx = nearest('x');
+  const sy = nearest('y');
+  const guides: GuideLine[] = [];
+  if (sx) guides.push({ x1: sx.at, x2: sx.at, y1: bounds.minY, y2: bounds.maxY });
+  if (sy) guides.push({ x1: bounds.minX, x2: bounds.maxX, y1: sy.at, y2: sy.at });
+  return { centre: { x: sx?.at ?? centre.x, y: sy?.at ?? centre.y }, guides };
 }

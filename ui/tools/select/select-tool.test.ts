@@ -345,3 +345,20 @@ describe('the multi-hoop layout', () => {
     expect(state().project.manualHoops![1]).toEqual({ x: 3, y: -46, w: 100, h: 100 });
   });
 });
+
+describe('registration marks near a seam', () => {
+  it('snap to the seam with the magnet on and show a guide along it', () => {
+    state().addObjects([fillObject(core, 'wide', squarePath(-75, -20, 40)), fillObject(core, 'far', squarePath(35, -20, 40))]);
+    view.getState().setMultiHoop({ enabled: true, mode: 'grid', hoopOverlapMm: 12, stitchOverlapMm: 4, keepWhole: true, offsetMm: { x: 0, y: 0 } });
+    view.getState().setSnapEnabled(true);
+    const seam = gridSeams(layoutCells(tool.context), 12).find((s) => s.axis === 'x')!;
+    state().addObjects([{ ...core.registrationMark({ x: seam.at + 20, y: 30 }, 'red'), id: 'mark' }]);
+    state().setSelection(['mark']);
+    tool.pointerDown(at(seam.at + 20, 30, { on: 'mark' }));
+    tool.pointerMove(at(seam.at + 1.5, 30));
+    expect(gesture.getState().guides).toHaveLength(1);
+    tool.pointerUp(at(seam.at + 1.5, 30));
+    const b = box('mark');
+    expect((b.minX + b.maxX) / 2).toBeCloseTo(seam.at, 6);
+  });
+});

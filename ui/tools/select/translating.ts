@@ -1,11 +1,13 @@
 // A move of the selection: it waits for 5 px of travel, snaps the box
-// centre by the axis magnet, keeps to the editor's move limit, and on
+// centre by the axis magnet (registration marks to the hoop seams), keeps to the editor's move limit, and on
 // release translates the selection, or copies it there when Alt is down.
 import { Snapping, snapPoint } from '../../canvas/view-transform';
 import type { Point } from '../../model/path';
 import { StateNode, type ToolPointerInfo } from '../state-node';
 import type { SelectTool } from './select-tool';
-import { type SelectionTarget, boxCentre, clampedMove } from './selection-target';
+import type { GuideLine } from '../gesture-store';
+import { snapToSeams } from './hoop-layout';
+import { type SelectionTarget, boxCentre, clampedMove, onlyMarks } from './selection-target';
 
 const MOVE_START_PX = 5;
 
@@ -40,9 +42,11 @@ export class Translating extends StateNode {
     const centre = boxCentre(start.target.box);
     const raw = { x: info.point.x - start.info.point.x, y: info.point.y - start.info.point.y };
     const snapping = context.view.getState().snapEnabled ? Snapping.On : Snapping.Off;
-    const snapped = snapPoint({ x: centre.x + raw.x, y: centre.y + raw.y }, snapping);
+    let snapped = snapPoint({ x: centre.x + raw.x, y: centre.y + raw.y }, snapping);
+    let guides: GuideLine[] = [];
+    if (snapping === Snapping.On && onlyMarks(context, start.target.ids)) ({ centre: snapped, guides } = snapToSeams(context, snapped));
     this.last = clampedMove(context, start.target, { x: snapped.x - centre.x, y: snapped.y - centre.y });
-    context.gesture.getState().set({ transform: { kind: 'move', dx: this.last.x, dy: this.last.y, alt: info.altKey } });
+    context.gesture.getState().set({ transform: { kind: 'move', dx: this.last.x, dy: this.last.y, alt: info.altKey }, guides });
   }
 
   override onPointerUp(info: ToolPointerInfo) {
