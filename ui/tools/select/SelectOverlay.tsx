@@ -27,9 +27,12 @@ export function SelectOverlay({ gesture, px }: ToolOverlayProps) {
         />
       )}
       {hint && (
-        <text className="ss-size-hint" x={hint.x + 14 / px} y={hint.y - 10 / px} fontSize={12 / px} paintOrder="stroke" stroke="var(--bg-panel)" strokeWidth={3 / px} fill="var(--text)">
-          {hint.text}
-        </text>
+        <g transform={`translate(${hint.x + 14 / px} ${hint.y - 26 / px})`}>
+          <rect width={(hint.text.length * 7 + 12) / px} height={18 / px} rx={4 / px} fill="var(--bg-panel)" stroke="var(--border)" strokeWidth={1 / px} />
+          <text className="ss-size-hint" x={6 / px} y={13 / px} fontSize={12 / px} fill="var(--text)">
+            {hint.text}
+          </text>
+        </g>
       )}
     </>
   );
