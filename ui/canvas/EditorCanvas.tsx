@@ -14,6 +14,7 @@ import { CanvasButtons } from './CanvasButtons';
 import { DirectionMarks, directionMarkObjects } from './DirectionMarks';
 import { FailurePanel } from './FailurePanel';
 import { HoopLayoutView } from './HoopLayoutView';
+import { ModifierBar } from './ModifierBar';
 import { HoopOutline } from './HoopOutline';
 import { Emphasis, ObjectView } from './ObjectView';
 import { SelectionFrame, SelectionMoveArea } from './SelectionFrame';
@@ -267,6 +268,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
           </div>
         )}
         <CanvasButtons view={view} onFit={input.fitEverything} onRotate={input.rotateView} />
+        {touch && <ModifierBar modifiers={input.modifiers} />}
         {tool === 'select' && frameBox && (
           <div className="ss-tool-hint">{translate(touch ? 'editor.hint.scale.touch' : 'editor.hint.scale')}</div>
         )}

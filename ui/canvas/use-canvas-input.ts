@@ -23,6 +23,7 @@ import {
   selectionFit,
   turnedCounterClockwise,
 } from './view-transform';
+import { createTouchModifiers } from './touch-modifiers';
 import { createWheelZoom } from './wheel-zoom';
 import { createGestureStore } from '../tools/gesture-store';
 import { toolSpec } from '../tools/registry';
@@ -65,6 +66,7 @@ function capture(event: ReactPointerEvent<Element>) {
 export function useCanvasInput({ core, editor, view, failures, host, size, boxes, notify }: CanvasInputSetup) {
   const gesture = useRef<Gesture | null>(null);
   const gestureStore = useMemo(() => createGestureStore(), []);
+  const modifiers = useMemo(() => createTouchModifiers(), []);
   const [panning, setPanning] = useState(false);
   const [spaceHeld, setSpaceHeld] = useState(false);
   const latest = useRef({ size, boxes });
@@ -127,10 +129,13 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
       const canvasPoint = drawingPoint(event.clientX, event.clientY);
       const point = designPoint(event.clientX, event.clientY);
       if (!canvasPoint || !point) return null;
-      const { shiftKey, altKey, ctrlKey, pointerType, pressure } = event;
+      const { ctrlKey, pointerType, pressure } = event;
+      // The latched buttons stand in for the keys, so tools read only these two flags.
+      const shiftKey = modifiers.getState().shiftOn(event);
+      const altKey = modifiers.getState().altOn(event);
       return { point, canvasPoint, shiftKey, altKey, ctrlKey, pointerType, pressure, objectId, handle };
     },
-    [designPoint, drawingPoint],
+    [designPoint, drawingPoint, modifiers],
   );
   const pressTool = useCallback(
     (event: ReactPointerEvent<Element>, objectId: string | null, handle: string | null = null) => {
@@ -234,19 +239,21 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
         toolPointer.current = null;
         const info = toolInfo(pointerish(event));
         if (info) machine.pointerUp(info);
+        modifiers.getState().releaseUsed();
         return;
       }
       const g = gesture.current;
       if (g && g.pointerId === event.pointerId) clearGesture();
     },
-    [clearGesture, machine, moves, toolInfo],
+    [clearGesture, machine, modifiers, moves, toolInfo],
   );
 
   const cancelTool = useCallback(() => {
     toolPointer.current = null;
     machine?.cancel();
     gestureStore.getState().clear();
-  }, [gestureStore, machine]);
+    modifiers.getState().discardUsed();
+  }, [gestureStore, machine, modifiers]);
 
   const onPointerCancel = useCallback(() => {
     moves.drop();
@@ -386,6 +393,7 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
 
   return {
     gestureStore,
+    modifiers,
     cursor,
     onPointerDownCapture,
     onBackgroundDown,
