@@ -21,6 +21,7 @@ import { SelectionFrame, SelectionMoveArea } from './SelectionFrame';
 import { type CalcFailureStore, calcFailureStore } from './calc-failures';
 import { boxOfIds, objectBoxes, overHoopIds, selectedUnlockedIds } from './canvas-geometry';
 import { useCanvasInput } from './use-canvas-input';
+import { useCanvasMenu } from './use-canvas-menu';
 import { useCanvasSize } from './use-canvas-size';
 import { dispatchDroppedFiles } from './drop-files';
 import { frameHandles, previewTransform, scaledBox } from './selection-frame';
@@ -93,6 +94,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
 
   const input = useCanvasInput({ core, editor, view, failures, host, size, boxes, notify });
   const markShift = useStore(input.gestureStore, (s) => s.markShift);
+  const menu = useCanvasMenu({ editor, notify, onZoom: input.zoomToSelection, designPointAt: input.designPoint });
   const transform = useStore(input.gestureStore, (s) => s.transform);
   const handles = useMemo(() => frameHandles(project.objects.filter((o) => frameIds.includes(o.id))), [project.objects, frameIds]);
   const px = viewport.scale;
@@ -143,13 +145,16 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
         ref={host}
         className={classes}
         style={{ cursor: input.cursor }}
-        onPointerDownCapture={input.onPointerDownCapture}
+        onPointerDownCapture={(event) => {
+          menu.onPointerDownCapture(event);
+          input.onPointerDownCapture(event);
+        }}
         onPointerDown={input.onBackgroundDown}
         onPointerMove={input.onPointerMove}
         onPointerUp={input.onPointerUp}
         onPointerCancel={input.onPointerCancel}
         onPointerLeave={input.onPointerLeave}
-        onContextMenu={(event) => event.preventDefault()}
+        onContextMenu={menu.onContextMenu}
         {...dropHandlers}
       >
         {frameSize && (
@@ -273,6 +278,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
           <div className="ss-tool-hint">{translate(touch ? 'editor.hint.scale.touch' : 'editor.hint.scale')}</div>
         )}
         <FailurePanel editor={editor} failures={failures} />
+        {menu.menu}
       </div>
     </div>
   );

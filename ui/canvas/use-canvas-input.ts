@@ -394,6 +394,7 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
   return {
     gestureStore,
     modifiers,
+    designPoint,
     cursor,
     onPointerDownCapture,
     onBackgroundDown,
