@@ -2,7 +2,7 @@
 // dropped on it opens and shows its running line, fill and satin; clicking
 // the fill selects it with its frame; dragging a frame handle scales it as
 // one undo step, dragging the fill moves it (copies it with Alt), a band
-// selects and the round handle turns; the failure panel names the failing object and its step;
+// selects and the round handle turns; a right click opens the object commands; the failure panel names the failing object and its step;
 // the wheel zooms about the pointer; a dropped DST opens in a stitch-file
 // tab that takes the shell's canvas region until a design tab is chosen
 // again. Screenshots of each state go to TSR_CANVAS_SHOTS when it is set.
@@ -213,6 +213,26 @@ describe('the editor canvas', () => {
     await page.mouse.up();
     await page.keyboard.up('Shift');
     await expect.poll(async () => (await editorState()).past).toBe(before.past + 1);
+    await page.evaluate(() => window.__tsrPage!.documents.editor.getState().routeUndo());
+  });
+
+  it('opens the object commands on a right click and runs the one chosen', async () => {
+    await page.evaluate(() => window.__tsrPage!.documents.editor.getState().setSelection([]));
+    const before = await editorState();
+    const fill = await centreOf('[data-hit="fill"]');
+    await page.mouse.click(fill.x, fill.y, { button: 'right' });
+    const menu = page.locator('.ctx-menu[role="menu"]');
+    await menu.waitFor();
+    expect((await editorState()).selection).toEqual(['fill']);
+    await shot('13-context-menu');
+    await menu.getByRole('menuitem', { name: 'Duplicate' }).click();
+    await expect.poll(async () => (await editorState()).objects).toBe(before.objects + 1);
+    expect(await menu.count()).toBe(0);
+
+    await page.mouse.click(fill.x, fill.y, { button: 'right' });
+    await menu.waitFor();
+    await page.keyboard.press('Escape');
+    expect(await menu.count()).toBe(0);
     await page.evaluate(() => window.__tsrPage!.documents.editor.getState().routeUndo());
   });
 
