@@ -94,7 +94,14 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
 
   const input = useCanvasInput({ core, editor, view, failures, host, size, boxes, notify });
   const markShift = useStore(input.gestureStore, (s) => s.markShift);
-  const menu = useCanvasMenu({ editor, notify, onZoom: input.zoomToSelection, designPointAt: input.designPoint });
+  const menu = useCanvasMenu({
+    editor,
+    view,
+    notify,
+    onZoom: input.zoomToSelection,
+    cancelGesture: input.onPointerCancel,
+    designPointAt: input.designPoint,
+  });
   const transform = useStore(input.gestureStore, (s) => s.transform);
   const handles = useMemo(() => frameHandles(project.objects.filter((o) => frameIds.includes(o.id))), [project.objects, frameIds]);
   const px = viewport.scale;
@@ -155,6 +162,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
         onPointerCancel={input.onPointerCancel}
         onPointerLeave={input.onPointerLeave}
         onContextMenu={menu.onContextMenu}
+        {...menu.holdHandlers}
         {...dropHandlers}
       >
         {frameSize && (
