@@ -11,6 +11,7 @@ import { translate } from '../messages/i18n';
 import { isTouchPrimary } from '../host/platform';
 import { BackgroundImageView, ImageFrame } from './BackgroundImageView';
 import { CanvasButtons } from './CanvasButtons';
+import { ContextBar, useContextBarCommands } from './ContextBar';
 import { DirectionMarks, directionMarkObjects } from './DirectionMarks';
 import { FailurePanel } from './FailurePanel';
 import { HoopLayoutView } from './HoopLayoutView';
@@ -94,6 +95,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
 
   const input = useCanvasInput({ core, editor, view, failures, host, size, boxes, notify });
   const markShift = useStore(input.gestureStore, (s) => s.markShift);
+  const barCommands = useContextBarCommands(tool, input.gestureStore, view, input.onPointerCancel);
   const menu = useCanvasMenu({
     editor,
     view,
@@ -282,6 +284,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
         )}
         <CanvasButtons view={view} onFit={input.fitEverything} onRotate={input.rotateView} />
         {touch && <ModifierBar modifiers={input.modifiers} />}
+        {touch && <ContextBar commands={barCommands} frame={host.current} />}
         {tool === 'select' && frameBox && (
           <div className="ss-tool-hint">{translate(touch ? 'editor.hint.scale.touch' : 'editor.hint.scale')}</div>
         )}
