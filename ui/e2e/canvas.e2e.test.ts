@@ -336,3 +336,48 @@ describe('the editor canvas', () => {
     expect(await page.locator('.ss-objects [data-object-id]').count()).toBe(3);
   });
 });
+
+// A touch-first device as the page sees one: touch points and a coarse pointer.
+describe('the editor canvas on a touch-first device', () => {
+  beforeAll(async () => {
+    const context = await host.context(browser);
+    await context.addInitScript(() => {
+      (window as unknown as { __TSR_PAGE_TEST__: string }).__TSR_PAGE_TEST__ = 'report-en';
+      Object.defineProperty(Navigator.prototype, 'maxTouchPoints', { get: () => 5 });
+      const media = window.matchMedia.bind(window);
+      window.matchMedia = (query: string) => {
+        const list = media(query);
+        if (query.includes('coarse')) Object.defineProperty(list, 'matches', { get: () => true });
+        return list;
+      };
+    });
+    page = await context.newPage();
+    await page.setViewportSize({ width: 1000, height: 660 });
+    await page.goto(host.url);
+    // The session restores the stitch-file tab the suite above left in front; the canvas shows with a design tab.
+    await page.waitForFunction(() => !!window.__tsrPage, undefined, { timeout: 60_000 });
+    await page.locator('.ss-tab[data-tab-kind="design"]').first().click();
+    await page.locator('.ss-canvas-wrap svg').waitFor();
+    await dropFiles(page, [{ name: 'canvas-sample.tsr', bytes: SAMPLE }]);
+    await page.waitForFunction(() => window.__tsrPage!.documents.editor.getState().project.objects.length === 3, undefined, { polling: 100 });
+  });
+
+  it('frees the aspect of one corner drag after a tap on ⇧, which then turns off', async () => {
+    const fill = await centreOf('[data-hit="fill"]');
+    await page.mouse.click(fill.x, fill.y);
+    const shift = page.locator('.ss-mod-bar .ss-mod-btn').first();
+    await shift.click();
+    expect(await shift.getAttribute('aria-pressed')).toBe('true');
+    await shot('14-touch-shift-armed');
+    const original = await fillCorners();
+    const from = await centreOf('[data-handle="se"]');
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    await page.mouse.move(from.x + 40, from.y, { steps: 4 });
+    await page.mouse.up();
+    await expect.poll(async () => (await fillCorners())[2]![0]).toBeGreaterThan(original[2]![0]!);
+    // Only the width grew: the aspect was free.
+    expect((await fillCorners())[2]![1]).toBeCloseTo(original[2]![1]!, 6);
+    expect(await shift.getAttribute('aria-pressed')).toBe('false');
+  });
+});
