@@ -114,6 +114,8 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
   const shownFrame =
     frameBox && transform?.kind === 'scale' ? scaledBox(frameBox, { sx: transform.sx, sy: transform.sy, pivot: transform.anchor }) : frameBox;
   const frameTransform = transform?.kind === 'scale' ? undefined : objectsTransform;
+  // The frame and its handles step aside while the view is panned.
+  const showFrame = tool === 'select' && input.cursor !== 'grabbing';
   const copyOffset = transform?.kind === 'move' && transform.alt ? `translate(${transform.dx} ${transform.dy})` : null;
   const hittable = tool === 'select' || tool === 'node' || tool === 'eyedropper';
   const hitWidth = (touch ? 24 : 10) / px;
@@ -230,7 +232,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                     </rect>
                   );
                 })}
-                {tool === 'select' && shownFrame && (
+                {showFrame && shownFrame && (
                   <g transform={frameTransform ?? copyOffset ?? undefined}>
                     <SelectionMoveArea box={shownFrame} onHandle={input.onHandleDown} />
                   </g>
@@ -257,7 +259,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                       ))}
                   </g>
                 )}
-                {tool === 'select' && shownFrame && (
+                {showFrame && shownFrame && (
                   <g transform={frameTransform ?? copyOffset ?? undefined}>
                     <SelectionFrame box={shownFrame} px={px} touch={touch} handles={handles} onHandle={input.onHandleDown} />
                   </g>
