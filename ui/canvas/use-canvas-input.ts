@@ -30,6 +30,7 @@ import { toolSpec } from '../tools/registry';
 import type { StateNode, ToolPointerInfo } from '../tools/state-node';
 import type { ToolContext } from '../tools/tool-context';
 import '../tools/index';
+import { answerRadialPick, radialPickLapsed } from '../tools/select/picks';
 
 type Gesture = { readonly kind: 'pan'; readonly pointerId: number; readonly start: Point; readonly tx0: number; readonly ty0: number };
 
@@ -190,13 +191,20 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
   const onPointerDownCapture = useCallback(
     (event: ReactPointerEvent<HTMLDivElement>) => {
       const tool = editor.getState().activeTool;
+      // A pending radial pivot takes the primary press wherever it lands, before any tool.
+      const at = event.button === 0 && !spaceHeld ? designPoint(event.clientX, event.clientY) : null;
+      if (at && answerRadialPick(toolContext, at)) {
+        event.preventDefault();
+        event.stopPropagation();
+        return;
+      }
       const panPress = event.button === 1 || (event.button === 0 && (spaceHeld || tool === 'pan'));
       if (!panPress) return;
       event.preventDefault();
       event.stopPropagation();
       startPan(event);
     },
-    [editor, spaceHeld, startPan],
+    [designPoint, editor, spaceHeld, startPan, toolContext],
   );
 
   const onBackgroundDown = useCallback(
@@ -318,6 +326,10 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
         setSpaceHeld(true);
         return;
       }
+      if (event.key === 'Escape' && view.getState().pendingRadialPick !== null) {
+        view.getState().setPendingRadialPick(null);
+        return;
+      }
       if (event.key === 'Escape' && machine) {
         cancelTool();
         return;
@@ -387,6 +399,17 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
     const turned = state.rotationQuarters % 2 === 1 ? { width: current.height, height: current.width } : current;
     state.setViewport(keepInView(state.viewport, turned, centre), true);
   }, [editor, reveal, view]);
+
+  // A radial pick lapses with the select tool or the selection it was made for.
+  useEffect(() => {
+    const check = () => radialPickLapsed(toolContext) && view.getState().setPendingRadialPick(null);
+    const offEditor = editor.subscribe(check);
+    const offView = view.subscribe(check);
+    return () => {
+      offEditor();
+      offView();
+    };
+  }, [editor, toolContext, view]);
 
   const tool = activeTool;
   const cursor = panning ? 'grabbing' : spaceHeld || tool === 'pan' ? 'grab' : CROSSHAIR_TOOLS.has(tool) ? 'crosshair' : 'default';

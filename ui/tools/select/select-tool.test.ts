@@ -10,6 +10,7 @@ import type { DesignObject } from '../../model/project';
 import { type GestureStore, createGestureStore } from '../gesture-store';
 import type { ToolPointerInfo } from '../state-node';
 import { gridSeams, layoutCells } from './hoop-layout';
+import { answerRadialPick, radialPickLapsed } from './picks';
 import { type SelectTool, createSelectTool } from './select-tool';
 
 let core: Core;
@@ -360,5 +361,27 @@ describe('registration marks near a seam', () => {
     tool.pointerUp(at(seam.at + 1.5, 30));
     const b = box('mark');
     expect((b.minX + b.maxX) / 2).toBeCloseTo(seam.at, 6);
+  });
+});
+
+describe('the radial pivot pick', () => {
+  it('makes a radial pattern of the motifs about the pressed point and ends', () => {
+    const create = vi.fn();
+    editor.setState({ createRadialPattern: create });
+    view.getState().setPendingRadialPick({ ids: ['c'] });
+    expect(answerRadialPick(tool.context, { x: 5, y: -3 })).toBe(true);
+    expect(create).toHaveBeenCalledWith(['c'], { x: 5, y: -3 });
+    expect(view.getState().pendingRadialPick).toBeNull();
+    expect(answerRadialPick(tool.context, { x: 0, y: 0 })).toBe(false);
+  });
+
+  it.each([
+    ['the motifs still selected with the select tool', () => state().setSelection(['c']), false],
+    ['a motif left the selection', () => state().setSelection([]), true],
+    ['another tool', () => (state().setSelection(['c']), state().setTool('pen')), true],
+  ] as const)('lapses or not: %s', (_name, change, lapsed) => {
+    view.getState().setPendingRadialPick({ ids: ['c'] });
+    change();
+    expect(radialPickLapsed(tool.context)).toBe(lapsed);
   });
 });
