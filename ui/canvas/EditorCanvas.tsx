@@ -9,18 +9,23 @@ import type { EditorStore } from '../editor/store/editor-store';
 import { type ViewStore, pageViewStore } from '../editor/view-store';
 import { translate } from '../messages/i18n';
 import { isTouchPrimary } from '../host/platform';
+import { BackgroundImageView, ImageFrame } from './BackgroundImageView';
 import { CanvasButtons } from './CanvasButtons';
+import { ContextBar, useContextBarCommands } from './ContextBar';
 import { DirectionMarks, directionMarkObjects } from './DirectionMarks';
 import { FailurePanel } from './FailurePanel';
+import { HoopLayoutView } from './HoopLayoutView';
+import { ModifierBar } from './ModifierBar';
 import { HoopOutline } from './HoopOutline';
 import { Emphasis, ObjectView } from './ObjectView';
-import { SelectionFrame } from './SelectionFrame';
+import { SelectionFrame, SelectionMoveArea } from './SelectionFrame';
 import { type CalcFailureStore, calcFailureStore } from './calc-failures';
 import { boxOfIds, objectBoxes, overHoopIds, selectedUnlockedIds } from './canvas-geometry';
 import { useCanvasInput } from './use-canvas-input';
+import { useCanvasMenu } from './use-canvas-menu';
 import { useCanvasSize } from './use-canvas-size';
 import { dispatchDroppedFiles } from './drop-files';
-import { scaledBox } from './selection-frame';
+import { frameHandles, previewTransform, scaledBox } from './selection-frame';
 import { pathText } from './path-text';
 import { ToolOverlay } from '../tools/ToolOverlay';
 import './editor-canvas.css';
@@ -62,11 +67,12 @@ function useFileDrop() {
   return { dropping: count > 0, handlers };
 }
 
-export function EditorCanvas({ core, editor, view = pageViewStore(), failures = calcFailureStore }: EditorCanvasProps) {
+export function EditorCanvas({ core, editor, view = pageViewStore(), failures = calcFailureStore, notify }: EditorCanvasProps) {
   const host = useRef<HTMLDivElement>(null);
   const project = useStore(editor, (s) => s.project);
   const selection = useStore(editor, (s) => s.selection);
   const tool = useStore(editor, (s) => s.activeTool);
+  const imageSelected = useStore(editor, (s) => s.imageSelected);
   const viewport = useStore(view, (s) => s.viewport);
   const quarters = useStore(view, (s) => s.rotationQuarters);
   const dark = useStore(view, (s) => s.darkCanvas);
@@ -87,15 +93,30 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
   const marked = useMemo(() => directionMarkObjects(project.objects, selected), [project.objects, selected]);
   const colours = useMemo(() => new Map(project.palette.map((p) => [p.id, p.hex])), [project.palette]);
 
-  const input = useCanvasInput({ core, editor, view, failures, host, size, boxes, frameBox });
-  const { scalePreview } = input;
+  const input = useCanvasInput({ core, editor, view, failures, host, size, boxes, notify });
+  const markShift = useStore(input.gestureStore, (s) => s.markShift);
+  const barCommands = useContextBarCommands(tool, input.gestureStore, view, input.onPointerCancel);
+  const menu = useCanvasMenu({
+    editor,
+    view,
+    notify,
+    onZoom: input.zoomToSelection,
+    cancelGesture: input.onPointerCancel,
+    designPointAt: input.designPoint,
+  });
+  const transform = useStore(input.gestureStore, (s) => s.transform);
+  const handles = useMemo(() => frameHandles(project.objects.filter((o) => frameIds.includes(o.id))), [project.objects, frameIds]);
   const px = viewport.scale;
   const q = quarters % 4;
   const frameSize = size && q % 2 === 1 ? { width: size.height, height: size.width } : size;
-  const previewTransform = scalePreview
-    ? `translate(${scalePreview.pivot.x} ${scalePreview.pivot.y}) scale(${scalePreview.sx} ${scalePreview.sy}) translate(${-scalePreview.pivot.x} ${-scalePreview.pivot.y})`
-    : undefined;
-  const shownFrame = frameBox && scalePreview ? scaledBox(frameBox, scalePreview) : frameBox;
+  const objectsTransform = previewTransform(transform);
+  // A scale preview resizes the frame; a move or turn carries it along whole.
+  const shownFrame =
+    frameBox && transform?.kind === 'scale' ? scaledBox(frameBox, { sx: transform.sx, sy: transform.sy, pivot: transform.anchor }) : frameBox;
+  const frameTransform = transform?.kind === 'scale' ? undefined : objectsTransform;
+  // The frame and its handles step aside while the view is panned.
+  const showFrame = tool === 'select' && input.cursor !== 'grabbing';
+  const copyOffset = transform?.kind === 'move' && transform.alt ? `translate(${transform.dx} ${transform.dy})` : null;
   const hittable = tool === 'select' || tool === 'node' || tool === 'eyedropper';
   const hitWidth = (touch ? 24 : 10) / px;
   const classes = ['ss-canvas-wrap', dark && 'is-dark', dropping && 'is-dropping'].filter(Boolean).join(' ');
@@ -107,17 +128,27 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
   const objectLayer = (ids: 'rest' | 'framed') =>
     project.objects
       .filter((o) => o.visible && (ids === 'framed') === framed.has(o.id))
-      .map((o) => (
-        <ObjectView
-          key={o.id}
-          core={core}
-          object={o}
-          hex={colours.get(o.colorId) ?? NONE_HEX}
-          emphasis={selected.has(o.id) ? Emphasis.Selected : Emphasis.Plain}
-          px={px}
-          stitchView={stitchView}
-        />
-      ));
+      .map((o) => {
+        const view = (
+          <ObjectView
+            key={o.id}
+            core={core}
+            object={o}
+            hex={colours.get(o.colorId) ?? NONE_HEX}
+            emphasis={selected.has(o.id) ? Emphasis.Selected : Emphasis.Plain}
+            px={px}
+            stitchView={stitchView}
+          />
+        );
+        // Registration marks on a dragged seam go along with it.
+        return markShift?.ids.includes(o.id) ? (
+          <g key={o.id} transform={`translate(${markShift.x} ${markShift.y})`}>
+            {view}
+          </g>
+        ) : (
+          view
+        );
+      });
 
   return (
     <div className="ss-editor">
@@ -125,13 +156,17 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
         ref={host}
         className={classes}
         style={{ cursor: input.cursor }}
-        onPointerDownCapture={input.onPointerDownCapture}
+        onPointerDownCapture={(event) => {
+          menu.onPointerDownCapture(event);
+          input.onPointerDownCapture(event);
+        }}
         onPointerDown={input.onBackgroundDown}
         onPointerMove={input.onPointerMove}
         onPointerUp={input.onPointerUp}
         onPointerCancel={input.onPointerCancel}
         onPointerLeave={input.onPointerLeave}
-        onContextMenu={(event) => event.preventDefault()}
+        onContextMenu={menu.onContextMenu}
+        {...menu.holdHandlers}
         {...dropHandlers}
       >
         {frameSize && (
@@ -165,12 +200,18 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                   width={project.hoop.widthMm}
                   height={project.hoop.heightMm}
                 />
+                {project.image && <BackgroundImageView image={project.image} gesture={input.gestureStore} />}
                 <HoopOutline hoop={project.hoop} px={px} warn={overHoop.length > 0} />
                 <g className="ss-objects" opacity={dim ? 0.3 : 1}>
                   {objectLayer('rest')}
-                  <g className="ss-framed" transform={previewTransform}>
+                  <g className="ss-framed" transform={objectsTransform}>
                     {objectLayer('framed')}
                   </g>
+                  {copyOffset && (
+                    <g className="ss-copy-preview" transform={copyOffset} opacity={0.6}>
+                      {objectLayer('framed')}
+                    </g>
+                  )}
                 </g>
                 {overHoop.map((id) => {
                   const b = boxes.get(id)!;
@@ -191,6 +232,11 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                     </rect>
                   );
                 })}
+                {showFrame && shownFrame && (
+                  <g transform={frameTransform ?? copyOffset ?? undefined}>
+                    <SelectionMoveArea box={shownFrame} onHandle={input.onHandleDown} />
+                  </g>
+                )}
                 {hittable && (
                   <g className="ss-hits">
                     {project.objects
@@ -213,8 +259,18 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                       ))}
                   </g>
                 )}
-                {tool === 'select' && shownFrame && <SelectionFrame box={shownFrame} px={px} onHandle={input.onHandleDown} />}
-                <g transform={previewTransform}>
+                {showFrame && shownFrame && (
+                  <g transform={frameTransform ?? copyOffset ?? undefined}>
+                    <SelectionFrame box={shownFrame} px={px} touch={touch} handles={handles} onHandle={input.onHandleDown} />
+                  </g>
+                )}
+                {tool === 'select' && (
+                  <HoopLayoutView core={core} project={project} view={view} gesture={input.gestureStore} px={px} onHandle={input.onHandleDown} />
+                )}
+                {tool === 'select' && imageSelected && project.image?.visible && (
+                  <ImageFrame image={project.image} gesture={input.gestureStore} px={px} touch={touch} onHandle={input.onHandleDown} />
+                )}
+                <g transform={objectsTransform}>
                   <DirectionMarks objects={marked} px={px} touch={touch} />
                 </g>
                 <ToolOverlay tool={tool} gesture={input.gestureStore} px={px} />
@@ -229,10 +285,13 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
           </div>
         )}
         <CanvasButtons view={view} onFit={input.fitEverything} onRotate={input.rotateView} />
+        {touch && <ModifierBar modifiers={input.modifiers} />}
+        {touch && <ContextBar commands={barCommands} frame={host.current} />}
         {tool === 'select' && frameBox && (
           <div className="ss-tool-hint">{translate(touch ? 'editor.hint.scale.touch' : 'editor.hint.scale')}</div>
         )}
         <FailurePanel editor={editor} failures={failures} />
+        {menu.menu}
       </div>
     </div>
   );

@@ -2,6 +2,8 @@
 // pivot is the opposite handle (or the centre); a factor never reaches 0, so
 // dragging through the pivot mirrors instead of collapsing the selection.
 import type { Box, Point } from '../model/path';
+import type { DesignObject } from '../model/project';
+import type { TransformPreview } from '../tools/gesture-store';
 
 export type FrameHandle = 'nw' | 'n' | 'ne' | 'e' | 'se' | 's' | 'sw' | 'w';
 
@@ -88,4 +90,24 @@ export function outsideHoop(box: Box | null, widthMm: number, heightMm: number):
   const w = widthMm / 2 + 0.05;
   const h = heightMm / 2 + 0.05;
   return box.minX < -w || box.maxX > w || box.minY < -h || box.maxY > h;
+}
+
+/** The SVG transform that shows a running move, scale or turn on the selected objects. */
+export function previewTransform(preview: TransformPreview | null): string | undefined {
+  if (!preview) return undefined;
+  if (preview.kind === 'move') return preview.alt ? undefined : `translate(${preview.dx} ${preview.dy})`;
+  if (preview.kind === 'rotate') return `rotate(${preview.deg} ${preview.center.x} ${preview.center.y})`;
+  const { sx, sy, anchor: a } = preview;
+  return `translate(${a.x} ${a.y}) scale(${sx} ${sy}) translate(${-a.x} ${-a.y})`;
+}
+
+export interface FrameHandles {
+  readonly scale: boolean;
+  readonly rotate: boolean;
+}
+
+/** Marks alone get no handles; objects read from a stitch file cannot be scaled. */
+export function frameHandles(objects: readonly DesignObject[]): FrameHandles {
+  const marksOnly = objects.length > 0 && objects.every((o) => o.registration === true);
+  return { scale: !marksOnly && !objects.some((o) => o.stitchSource !== undefined), rotate: !marksOnly };
 }

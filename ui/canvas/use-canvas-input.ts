@@ -1,8 +1,8 @@
 // Input of the canvas before and around the tools: panning (middle button,
-// Space or the pan tool), wheel zoom about the pointer, clicking objects to
-// select them, the selection frame's scale gesture, the view keys (0, F),
-// arrow nudges and Delete. Pointer moves and wheel steps are handled once
-// per animation frame; one scale drag is one commit.
+// Space or the pan tool), wheel zoom about the pointer, the view keys (0, F),
+// arrow nudges and Delete; presses on the canvas, its objects and the
+// selection frame's handles go to the active tool. Pointer moves and wheel
+// steps are handled once per animation frame.
 import { type PointerEvent as ReactPointerEvent, type RefObject, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { Core } from '../engine/core';
 import type { EditorStore } from '../editor/store/editor-store';
@@ -13,7 +13,6 @@ import type { CalcFailureStore } from './calc-failures';
 import { arrowNudge, canvasKeysAllowed, createMoveQueue } from './canvas-input';
 import { boxOfIds, selectedUnlockedIds } from './canvas-geometry';
 import { routeDeleteKey } from './delete-key';
-import { Aspect, type FrameHandle, type FrameScale, Pivot, frameScale } from './selection-frame';
 import {
   type CanvasSize,
   designFit,
@@ -24,16 +23,16 @@ import {
   selectionFit,
   turnedCounterClockwise,
 } from './view-transform';
+import { createTouchModifiers } from './touch-modifiers';
 import { createWheelZoom } from './wheel-zoom';
 import { createGestureStore } from '../tools/gesture-store';
 import { toolSpec } from '../tools/registry';
 import type { StateNode, ToolPointerInfo } from '../tools/state-node';
 import type { ToolContext } from '../tools/tool-context';
 import '../tools/index';
+import { answerRadialPick, radialPickLapsed } from '../tools/select/picks';
 
-type Gesture =
-  | { readonly kind: 'pan'; readonly pointerId: number; readonly start: Point; readonly tx0: number; readonly ty0: number }
-  | { readonly kind: 'scale'; readonly pointerId: number; readonly handle: FrameHandle; readonly box: Box };
+type Gesture = { readonly kind: 'pan'; readonly pointerId: number; readonly start: Point; readonly tx0: number; readonly ty0: number };
 
 interface Pointerish {
   readonly clientX: number;
@@ -54,7 +53,7 @@ export interface CanvasInputSetup {
   readonly host: RefObject<HTMLDivElement | null>;
   readonly size: CanvasSize | null;
   readonly boxes: ReadonlyMap<string, Box>;
-  readonly frameBox: Box | null;
+  readonly notify?: (kind: 'ok' | 'err', text: string) => void;
 }
 
 function capture(event: ReactPointerEvent<Element>) {
@@ -65,15 +64,14 @@ function capture(event: ReactPointerEvent<Element>) {
   }
 }
 
-export function useCanvasInput({ core, editor, view, failures, host, size, boxes, frameBox }: CanvasInputSetup) {
+export function useCanvasInput({ core, editor, view, failures, host, size, boxes, notify }: CanvasInputSetup) {
   const gesture = useRef<Gesture | null>(null);
   const gestureStore = useMemo(() => createGestureStore(), []);
-  const [scalePreview, setScalePreview] = useState<FrameScale | null>(null);
-  const preview = useRef<FrameScale | null>(null);
+  const modifiers = useMemo(() => createTouchModifiers(), []);
   const [panning, setPanning] = useState(false);
   const [spaceHeld, setSpaceHeld] = useState(false);
-  const latest = useRef({ size, boxes, frameBox });
-  latest.current = { size, boxes, frameBox };
+  const latest = useRef({ size, boxes });
+  latest.current = { size, boxes };
 
   /** Client coordinates to the unturned drawing area's pixels. */
   const drawingPoint = useCallback(
@@ -107,8 +105,9 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
       gesture: gestureStore,
       boxes: () => latest.current.boxes,
       mmPerPixel: () => 1 / view.getState().viewport.scale,
+      notify,
     }),
-    [core, editor, gestureStore, view],
+    [core, editor, gestureStore, notify, view],
   );
   const machine = useMemo<StateNode | null>(() => {
     const spec = toolSpec(activeTool);
@@ -127,18 +126,21 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
   );
   const toolPointer = useRef<number | null>(null);
   const toolInfo = useCallback(
-    (event: Pointerish, objectId: string | null = null): ToolPointerInfo | null => {
+    (event: Pointerish, objectId: string | null = null, handle: string | null = null): ToolPointerInfo | null => {
       const canvasPoint = drawingPoint(event.clientX, event.clientY);
       const point = designPoint(event.clientX, event.clientY);
       if (!canvasPoint || !point) return null;
-      const { shiftKey, altKey, ctrlKey, pointerType, pressure } = event;
-      return { point, canvasPoint, shiftKey, altKey, ctrlKey, pointerType, pressure, objectId };
+      const { ctrlKey, pointerType, pressure } = event;
+      // The latched buttons stand in for the keys, so tools read only these two flags.
+      const shiftKey = modifiers.getState().shiftOn(event);
+      const altKey = modifiers.getState().altOn(event);
+      return { point, canvasPoint, shiftKey, altKey, ctrlKey, pointerType, pressure, objectId, handle };
     },
-    [designPoint, drawingPoint],
+    [designPoint, drawingPoint, modifiers],
   );
   const pressTool = useCallback(
-    (event: ReactPointerEvent<Element>, objectId: string | null) => {
-      const info = machine && toolInfo(pointerish(event), objectId);
+    (event: ReactPointerEvent<Element>, objectId: string | null, handle: string | null = null) => {
+      const info = machine && toolInfo(pointerish(event), objectId, handle);
       if (!machine || !info) return false;
       toolPointer.current = event.pointerId;
       capture(event);
@@ -150,8 +152,6 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
 
   const clearGesture = useCallback(() => {
     gesture.current = null;
-    preview.current = null;
-    setScalePreview(null);
     setPanning(false);
   }, []);
 
@@ -166,17 +166,10 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
         return;
       }
       if (!g || g.pointerId !== event.pointerId) return;
-      if (g.kind === 'pan') {
-        const p = drawingPoint(event.clientX, event.clientY);
-        if (!p) return;
-        const state = view.getState();
-        state.setViewport(panBy({ ...state.viewport, tx: g.tx0, ty: g.ty0 }, p.x - g.start.x, p.y - g.start.y), true);
-      } else if (mm) {
-        // Corners keep the aspect ratio unless Shift frees it; Alt scales about the centre.
-        const next = frameScale(g.box, g.handle, mm, event.shiftKey ? Aspect.Free : Aspect.Kept, event.altKey ? Pivot.Centre : Pivot.OppositeHandle);
-        preview.current = next;
-        setScalePreview(next);
-      }
+      const p = drawingPoint(event.clientX, event.clientY);
+      if (!p) return;
+      const state = view.getState();
+      state.setViewport(panBy({ ...state.viewport, tx: g.tx0, ty: g.ty0 }, p.x - g.start.x, p.y - g.start.y), true);
     },
     [designPoint, drawingPoint, machine, toolInfo, view],
   );
@@ -198,25 +191,29 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
   const onPointerDownCapture = useCallback(
     (event: ReactPointerEvent<HTMLDivElement>) => {
       const tool = editor.getState().activeTool;
+      // A pending radial pivot takes the primary press wherever it lands, before any tool.
+      const at = event.button === 0 && !spaceHeld ? designPoint(event.clientX, event.clientY) : null;
+      if (at && answerRadialPick(toolContext, at)) {
+        event.preventDefault();
+        event.stopPropagation();
+        return;
+      }
       const panPress = event.button === 1 || (event.button === 0 && (spaceHeld || tool === 'pan'));
       if (!panPress) return;
       event.preventDefault();
       event.stopPropagation();
       startPan(event);
     },
-    [editor, spaceHeld, startPan],
+    [designPoint, editor, spaceHeld, startPan, toolContext],
   );
 
-  // A primary press on empty canvas with the select tool clears the selection.
   const onBackgroundDown = useCallback(
     (event: ReactPointerEvent<HTMLDivElement>) => {
       if (event.button !== 0 || gesture.current) return;
       if ((event.target as Element).closest('button, .ss-failure-panel')) return;
-      if (pressTool(event, null)) return;
-      const state = editor.getState();
-      if (state.activeTool === 'select' && state.selection.length > 0) state.setSelection([]);
+      pressTool(event, null);
     },
-    [editor, pressTool],
+    [pressTool],
   );
 
   const onObjectDown = useCallback(
@@ -226,27 +223,19 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
       const state = editor.getState();
       const object = state.project.objects.find((o) => o.id === id);
       if (!object || object.locked) return;
-      if (pressTool(event, id)) return;
-      if (state.activeTool !== 'select') return;
-      if (event.shiftKey) {
-        const has = state.selection.includes(id);
-        state.setSelection(has ? state.selection.filter((s) => s !== id) : [...state.selection, id]);
-      } else if (!state.selection.includes(id)) {
-        state.setSelection([id]);
-      }
+      pressTool(event, id);
     },
     [editor, pressTool, spaceHeld],
   );
 
+  // The selection frame's handles: 'nw' … 'w', 'rotate' and the 'move' area.
   const onHandleDown = useCallback(
-    (handle: FrameHandle, event: ReactPointerEvent<Element>) => {
-      const box = latest.current.frameBox;
-      if (event.button !== 0 || spaceHeld || !box) return;
+    (handle: string, event: ReactPointerEvent<Element>) => {
+      if (event.button !== 0 || spaceHeld) return;
       event.stopPropagation();
-      gesture.current = { kind: 'scale', pointerId: event.pointerId, handle, box };
-      capture(event);
+      pressTool(event, null, handle);
     },
-    [spaceHeld],
+    [pressTool, spaceHeld],
   );
 
   const onPointerMove = useCallback((event: ReactPointerEvent<HTMLDivElement>) => moves.push(pointerish(event)), [moves]);
@@ -258,22 +247,21 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
         toolPointer.current = null;
         const info = toolInfo(pointerish(event));
         if (info) machine.pointerUp(info);
+        modifiers.getState().releaseUsed();
         return;
       }
       const g = gesture.current;
-      if (!g || g.pointerId !== event.pointerId) return;
-      const scale = preview.current;
-      clearGesture();
-      if (g.kind === 'scale' && scale) editor.getState().scaleSelection(scale.sx, scale.sy, scale.pivot);
+      if (g && g.pointerId === event.pointerId) clearGesture();
     },
-    [clearGesture, editor, machine, moves, toolInfo],
+    [clearGesture, machine, modifiers, moves, toolInfo],
   );
 
   const cancelTool = useCallback(() => {
     toolPointer.current = null;
     machine?.cancel();
     gestureStore.getState().clear();
-  }, [gestureStore, machine]);
+    modifiers.getState().discardUsed();
+  }, [gestureStore, machine, modifiers]);
 
   const onPointerCancel = useCallback(() => {
     moves.drop();
@@ -336,6 +324,10 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
       if (event.key === ' ') {
         event.preventDefault();
         setSpaceHeld(true);
+        return;
+      }
+      if (event.key === 'Escape' && view.getState().pendingRadialPick !== null) {
+        view.getState().setPendingRadialPick(null);
         return;
       }
       if (event.key === 'Escape' && machine) {
@@ -408,12 +400,24 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
     state.setViewport(keepInView(state.viewport, turned, centre), true);
   }, [editor, reveal, view]);
 
+  // A radial pick lapses with the select tool or the selection it was made for.
+  useEffect(() => {
+    const check = () => radialPickLapsed(toolContext) && view.getState().setPendingRadialPick(null);
+    const offEditor = editor.subscribe(check);
+    const offView = view.subscribe(check);
+    return () => {
+      offEditor();
+      offView();
+    };
+  }, [editor, toolContext, view]);
+
   const tool = activeTool;
   const cursor = panning ? 'grabbing' : spaceHeld || tool === 'pan' ? 'grab' : CROSSHAIR_TOOLS.has(tool) ? 'crosshair' : 'default';
 
   return {
     gestureStore,
-    scalePreview,
+    modifiers,
+    designPoint,
     cursor,
     onPointerDownCapture,
     onBackgroundDown,

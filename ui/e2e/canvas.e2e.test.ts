@@ -1,7 +1,8 @@
 // The editor canvas on the real page behind the test host: a project file
 // dropped on it opens and shows its running line, fill and satin; clicking
 // the fill selects it with its frame; dragging a frame handle scales it as
-// one undo step; the failure panel names the failing object and its step;
+// one undo step, dragging the fill moves it (copies it with Alt), a band
+// selects and the round handle turns; a right click opens the object commands; the failure panel names the failing object and its step;
 // the wheel zooms about the pointer; a dropped DST opens in a stitch-file
 // tab that takes the shell's canvas region until a design tab is chosen
 // again. Screenshots of each state go to TSR_CANVAS_SHOTS when it is set.
@@ -143,6 +144,98 @@ describe('the editor canvas', () => {
     expect(await fillCorners()).toEqual(original);
   });
 
+  /** Screen pixels per millimetre, read off the selected fill's frame. */
+  async function pixelsPerMm(): Promise<number> {
+    const corners = await fillCorners();
+    const xs = corners.map(([x]) => x!);
+    const nw = await centreOf('[data-handle="nw"]');
+    const se = await centreOf('[data-handle="se"]');
+    return (se.x - nw.x) / (Math.max(...xs) - Math.min(...xs));
+  }
+
+  it('moves the selection by a drag, and copies it when Alt is down at the release', async () => {
+    const fill = await centreOf('[data-hit="fill"]');
+    await page.mouse.click(fill.x, fill.y);
+    const scale = await pixelsPerMm();
+    const original = await fillCorners();
+    const before = await editorState();
+    await page.mouse.move(fill.x, fill.y);
+    await page.mouse.down();
+    await page.mouse.move(fill.x + 40, fill.y, { steps: 4 });
+    await shot('9-moving');
+    await page.mouse.up();
+    await expect.poll(async () => (await editorState()).past).toBe(before.past + 1);
+    expect((await fillCorners())[0]![0]).toBeCloseTo(original[0]![0]! + 40 / scale, 1);
+
+    const moved = await centreOf('[data-hit="fill"]');
+    await page.mouse.move(moved.x, moved.y);
+    await page.mouse.down();
+    await page.mouse.move(moved.x, moved.y + 30, { steps: 4 });
+    await page.keyboard.down('Alt');
+    await page.mouse.move(moved.x, moved.y + 31);
+    await shot('10-alt-copy');
+    await page.mouse.up();
+    await page.keyboard.up('Alt');
+    await expect.poll(async () => (await editorState()).objects).toBe(before.objects + 1);
+    expect((await fillCorners())[0]![0]).toBeCloseTo(original[0]![0]! + 40 / scale, 1);
+    await page.evaluate(() => {
+      const editor = window.__tsrPage!.documents.editor.getState();
+      editor.routeUndo();
+      editor.routeUndo();
+    });
+    expect(await fillCorners()).toEqual(original);
+  });
+
+  it('selects by a band drawn from empty canvas and turns the selection by its round handle', async () => {
+    const wrap = (await page.locator('.ss-canvas-wrap').boundingBox())!;
+    await page.mouse.move(wrap.x + 8, wrap.y + 8);
+    await page.mouse.down();
+    await page.mouse.move(wrap.x + wrap.width - 60, wrap.y + wrap.height - 8, { steps: 4 });
+    await shot('11-band');
+    await page.mouse.up();
+    await expect.poll(async () => (await editorState()).selection.length).toBe(3);
+
+    await page.mouse.click(...Object.values(await centreOf('[data-hit="fill"]')) as [number, number]);
+    const before = await editorState();
+    const knob = await centreOf('[data-handle="rotate"]');
+    const nw = await centreOf('[data-handle="nw"]');
+    const se = await centreOf('[data-handle="se"]');
+    const centre = { x: (nw.x + se.x) / 2, y: (nw.y + se.y) / 2 };
+    // A quarter turn clockwise: from above the centre to its right, with Shift for whole steps.
+    const r = centre.y - knob.y;
+    await page.mouse.move(knob.x, knob.y);
+    await page.mouse.down();
+    await page.keyboard.down('Shift');
+    await page.mouse.move(centre.x + r * 0.7, centre.y - r * 0.7, { steps: 3 });
+    await page.mouse.move(centre.x + r, centre.y + 2, { steps: 3 });
+    expect(await page.locator('.ss-size-hint').textContent()).toBe('90°');
+    await shot('12-rotating');
+    await page.mouse.up();
+    await page.keyboard.up('Shift');
+    await expect.poll(async () => (await editorState()).past).toBe(before.past + 1);
+    await page.evaluate(() => window.__tsrPage!.documents.editor.getState().routeUndo());
+  });
+
+  it('opens the object commands on a right click and runs the one chosen', async () => {
+    await page.evaluate(() => window.__tsrPage!.documents.editor.getState().setSelection([]));
+    const before = await editorState();
+    const fill = await centreOf('[data-hit="fill"]');
+    await page.mouse.click(fill.x, fill.y, { button: 'right' });
+    const menu = page.locator('.ctx-menu[role="menu"]');
+    await menu.waitFor();
+    expect((await editorState()).selection).toEqual(['fill']);
+    await shot('13-context-menu');
+    await menu.getByRole('menuitem', { name: 'Duplicate' }).click();
+    await expect.poll(async () => (await editorState()).objects).toBe(before.objects + 1);
+    expect(await menu.count()).toBe(0);
+
+    await page.mouse.click(fill.x, fill.y, { button: 'right' });
+    await menu.waitFor();
+    await page.keyboard.press('Escape');
+    expect(await menu.count()).toBe(0);
+    await page.evaluate(() => window.__tsrPage!.documents.editor.getState().routeUndo());
+  });
+
   it('names the failing object and its step in the failure panel, and selects it from there', async () => {
     await page.evaluate(() => {
       const { documents, failures } = window.__tsrPage!;
@@ -241,5 +334,50 @@ describe('the editor canvas', () => {
     await page.locator(`.ss-tab[data-tab-kind="design"][data-tab-id="${sampleTab}"]`).click();
     await page.locator('.canvas-area .ss-canvas-wrap svg').waitFor();
     expect(await page.locator('.ss-objects [data-object-id]').count()).toBe(3);
+  });
+});
+
+// A touch-first device as the page sees one: touch points and a coarse pointer.
+describe('the editor canvas on a touch-first device', () => {
+  beforeAll(async () => {
+    const context = await host.context(browser);
+    await context.addInitScript(() => {
+      (window as unknown as { __TSR_PAGE_TEST__: string }).__TSR_PAGE_TEST__ = 'report-en';
+      Object.defineProperty(Navigator.prototype, 'maxTouchPoints', { get: () => 5 });
+      const media = window.matchMedia.bind(window);
+      window.matchMedia = (query: string) => {
+        const list = media(query);
+        if (query.includes('coarse')) Object.defineProperty(list, 'matches', { get: () => true });
+        return list;
+      };
+    });
+    page = await context.newPage();
+    await page.setViewportSize({ width: 1000, height: 660 });
+    await page.goto(host.url);
+    // The session restores the stitch-file tab the suite above left in front; the canvas shows with a design tab.
+    await page.waitForFunction(() => !!window.__tsrPage, undefined, { timeout: 60_000 });
+    await page.locator('.ss-tab[data-tab-kind="design"]').first().click();
+    await page.locator('.ss-canvas-wrap svg').waitFor();
+    await dropFiles(page, [{ name: 'canvas-sample.tsr', bytes: SAMPLE }]);
+    await page.waitForFunction(() => window.__tsrPage!.documents.editor.getState().project.objects.length === 3, undefined, { polling: 100 });
+  });
+
+  it('frees the aspect of one corner drag after a tap on ⇧, which then turns off', async () => {
+    const fill = await centreOf('[data-hit="fill"]');
+    await page.mouse.click(fill.x, fill.y);
+    const shift = page.locator('.ss-mod-bar .ss-mod-btn').first();
+    await shift.click();
+    expect(await shift.getAttribute('aria-pressed')).toBe('true');
+    await shot('14-touch-shift-armed');
+    const original = await fillCorners();
+    const from = await centreOf('[data-handle="se"]');
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    await page.mouse.move(from.x + 40, from.y, { steps: 4 });
+    await page.mouse.up();
+    await expect.poll(async () => (await fillCorners())[2]![0]).toBeGreaterThan(original[2]![0]!);
+    // Only the width grew: the aspect was free.
+    expect((await fillCorners())[2]![1]).toBeCloseTo(original[2]![1]!, 6);
+    expect(await shift.getAttribute('aria-pressed')).toBe('false');
   });
 });

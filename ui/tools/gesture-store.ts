@@ -11,6 +11,19 @@ export interface BandRect {
   readonly y1: number;
 }
 
+/** How the selected objects are shown while a move, scale or turn runs. */
+export type TransformPreview =
+  | { readonly kind: 'move'; readonly dx: number; readonly dy: number; readonly alt: boolean }
+  | { readonly kind: 'scale'; readonly sx: number; readonly sy: number; readonly anchor: Point }
+  | { readonly kind: 'rotate'; readonly deg: number; readonly center: Point };
+
+export interface GuideLine {
+  readonly x1: number;
+  readonly y1: number;
+  readonly x2: number;
+  readonly y2: number;
+}
+
 export interface GestureState {
   /** The band rectangle in design millimetres. */
   readonly band: BandRect | null;
@@ -22,18 +35,30 @@ export interface GestureState {
   readonly measurement: { readonly a: Point; readonly b: Point } | null;
   /** Paths shown in place of objects while they are edited, by object id. */
   readonly drafts: ReadonlyMap<string, Path>;
+  readonly transform: TransformPreview | null;
+  /** The background image's box and turn while it is moved, scaled or turned. */
+  readonly image: { readonly x: number; readonly y: number; readonly w: number; readonly h: number; readonly deg: number } | null;
+  /** The grid offset while a seam is dragged, and the registration marks carried along. */
+  readonly hoopGridOffset: Point | null;
+  readonly markShift: { readonly ids: readonly string[]; readonly x: number; readonly y: number } | null;
+  /** A free hoop being dragged: its index and how far it went. */
+  readonly hoopMove: { readonly index: number; readonly d: Point } | null;
+  /** Guide lines a snap is drawn along, in design millimetres. */
+  readonly guides: readonly GuideLine[];
+  /** A short text next to the pointer (size, angle), at a design point. */
+  readonly sizeHint: { readonly x: number; readonly y: number; readonly text: string } | null;
   set(patch: Partial<Omit<GestureState, 'set' | 'clear'>>): void;
   clear(): void;
 }
 
 export type GestureStore = StoreApi<GestureState>;
 
-const EMPTY = { band: null, drawPreview: null, polyline: null, measurement: null, drafts: new Map<string, Path>() };
+const EMPTY = { band: null, drawPreview: null, polyline: null, measurement: null, drafts: new Map<string, Path>(), transform: null, image: null, hoopGridOffset: null, markShift: null, hoopMove: null, guides: [], sizeHint: null };
 
 export function createGestureStore(): GestureStore {
   return createStore<GestureState>()((set) => ({
     ...EMPTY,
     set: (patch) => set(patch),
-    clear: () => set({ ...EMPTY, drafts: new Map() }),
+    clear: () => set({ ...EMPTY, drafts: new Map(), guides: [] }),
   }));
 }

@@ -1,4 +1,4 @@
 // Every canvas tool joins here once; the canvas imports this file.
 // Tools register themselves with `registerTool` from their own folders:
 //   import './pen/pen-tool';
-export {};
+import './select/select-tool';

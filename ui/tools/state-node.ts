@@ -33,6 +33,8 @@ export interface ToolPointerInfo {
   readonly ctrlKey?: boolean;
   /** The unlocked visible object under the press, when there is one. */
   readonly objectId?: string | null;
+  /** The handle pressed on the selection frame ('nw' … 'w', 'rotate', 'move'), when one was. */
+  readonly handle?: string | null;
   readonly pointerType?: string;
   /** 0 to 1; pens report it, a mouse gives 0.5 while pressed. */
   readonly pressure?: number;

@@ -17,4 +17,6 @@ export interface ToolContext {
   boxes(): ReadonlyMap<string, Box>;
   /** Millimetres that one screen pixel covers at the current zoom. */
   mmPerPixel(): number;
+  /** Shows a toast, where the canvas has a window to show it in. */
+  notify?(kind: 'ok' | 'err', text: string): void;
 }

@@ -26,6 +26,8 @@ import * as spread from '../edits/spread';
 import * as symmetry from '../edits/symmetry';
 import * as transforms from '../edits/transforms';
 import type { Edit } from '../edits/edit';
+import { removeHoles, smoothObjects, splitCandidates, splitParts } from '../shapes/cleanup';
+import type { ShapeResult } from '../shapes/shape-result';
 import { type CommitOptions, commitProject } from './commit';
 import type { EditorEnv } from './editor-env';
 import { type EditorChange, type EditorFields, MAX_OPEN_TABS, type ToolName, freshSession } from './editor-state';
@@ -33,6 +35,10 @@ import * as history from './history';
 import { type LocalUndoStore, localUndoStore } from './local-undo';
 import * as selection from './selection';
 import * as tabs from './tabs';
+
+export type CleanupKind = 'smooth' | 'removeHoles' | 'splitParts';
+
+const CLEANUPS = { smooth: smoothObjects, removeHoles, splitParts } as const;
 
 type Bound<F> = F extends (e: Edit, ...args: infer A) => EditorChange ? (...args: A) => void : never;
 type BoundAll<T> = { readonly [K in keyof T]: Bound<T[K]> };
@@ -85,6 +91,11 @@ export interface EditorActions extends Edits {
   createRedwork(ids: readonly string[], options: redwork.RedworkOptions): boolean;
   /** One running line per subpath of each redwork object; true when any was dissolved. */
   dissolveRedwork(ids: readonly string[], baseName: string): boolean;
+
+  /** Smooths, removes the holes of, or splits into parts the selected unlocked shapes; one commit, and what it did. */
+  cleanupSelection(kind: CleanupKind): ShapeResult;
+  /** Whether a selected object has separate parts to split. */
+  canSplitSelection(): boolean;
 
   /** The commit for actions built elsewhere (clipboard, tools): `candidate` replaces the project. */
   commit(candidate: Project, selection?: readonly string[], options?: CommitOptions): void;
@@ -185,6 +196,14 @@ export function createEditorStore(env: EditorEnv, parts: EditorStoreParts = {}) 
       connectNodes: (first, second) => changed(nodes.connectNodes({ env, state: get() }, first, second)),
       createRedwork: (ids, options) => changed(redwork.createRedwork({ env, state: get() }, ids, options)),
       dissolveRedwork: (ids, baseName) => changed(redwork.dissolveRedwork({ env, state: get() }, ids, baseName)),
+
+      cleanupSelection: (kind) => {
+        const { project, selection } = get();
+        const result = CLEANUPS[kind](env, project.objects, selection);
+        if (result.status === 'ok' && result.edits) apply(objects.applyObjectEdits({ env, state: get() }, result.edits));
+        return result;
+      },
+      canSplitSelection: () => splitCandidates(env, get().project.objects, get().selection).length > 0,
 
       commit: (candidate, chosen, options) => apply(commitProject(env, get(), candidate, chosen, options)),
     };

@@ -1,0 +1,95 @@
+// The background image under the objects and, while it is selected with the
+// select tool, its dashed frame turned with it: eight scale handles and a
+// turn handle 18 px above the top edge unless the image is locked. A running
+// image drag shows its box and turn in place of the stored ones.
+import type { PointerEvent as ReactPointerEvent } from 'react';
+import { useStore } from 'zustand';
+import type { BackgroundImage } from '../model/project';
+import type { GestureStore } from '../tools/gesture-store';
+import { IMAGE_HANDLE } from '../tools/select/select-tool';
+import { FRAME_HANDLES, handleCursor, handlePoint } from './selection-frame';
+
+const ROTATE_OFFSET_PX = 18;
+
+function useShownImage(image: BackgroundImage, gesture: GestureStore) {
+  const preview = useStore(gesture, (s) => s.image);
+  return preview ?? { x: image.xMm, y: image.yMm, w: image.widthMm, h: image.heightMm, deg: image.rotationDeg ?? 0 };
+}
+
+export function BackgroundImageView({ image, gesture }: { image: BackgroundImage; gesture: GestureStore }) {
+  const { x, y, w, h, deg } = useShownImage(image, gesture);
+  if (!image.visible) return null;
+  return (
+    <image
+      className="ss-bg-image"
+      href={image.dataUrl}
+      x={x}
+      y={y}
+      width={w}
+      height={h}
+      opacity={image.opacity}
+      preserveAspectRatio="none"
+      transform={deg ? `rotate(${deg} ${x + w / 2} ${y + h / 2})` : undefined}
+      pointerEvents="none"
+    />
+  );
+}
+
+export function ImageFrame({
+  image,
+  gesture,
+  px,
+  touch,
+  onHandle,
+}: {
+  image: BackgroundImage;
+  gesture: GestureStore;
+  px: number;
+  touch: boolean;
+  onHandle: (handle: string, event: ReactPointerEvent<SVGElement>) => void;
+}) {
+  const { x, y, w, h, deg } = useShownImage(image, gesture);
+  const box = { minX: x, minY: y, maxX: x + w, maxY: y + h };
+  const half = (touch ? 7 : 4) / px;
+  const top = handlePoint(box, 'n');
+  const knobY = top.y - ROTATE_OFFSET_PX / px;
+  return (
+    <g className="ss-image-frame" transform={deg ? `rotate(${deg} ${x + w / 2} ${y + h / 2})` : undefined}>
+      <rect x={x} y={y} width={w} height={h} fill="none" stroke="var(--accent)" strokeWidth={1.6 / px} strokeDasharray={`${5 / px} ${3 / px}`} pointerEvents="none" />
+      {!image.locked && (
+        <>
+          <line x1={top.x} y1={top.y} x2={top.x} y2={knobY} stroke="var(--accent)" strokeWidth={1 / px} pointerEvents="none" />
+          <circle
+            data-handle={`${IMAGE_HANDLE}rotate`}
+            cx={top.x}
+            cy={knobY}
+            r={1.15 * half}
+            fill="#ffffff"
+            stroke="var(--accent)"
+            strokeWidth={1.2 / px}
+            style={{ cursor: 'grab' }}
+            onPointerDown={(event) => onHandle(`${IMAGE_HANDLE}rotate`, event)}
+          />
+          {FRAME_HANDLES.map((handle) => {
+            const p = handlePoint(box, handle);
+            return (
+              <rect
+                key={handle}
+                data-handle={`${IMAGE_HANDLE}${handle}`}
+                x={p.x - half}
+                y={p.y - half}
+                width={2 * half}
+                height={2 * half}
+                fill="#ffffff"
+                stroke="var(--accent)"
+                strokeWidth={1.2 / px}
+                style={{ cursor: handleCursor(handle) }}
+                onPointerDown={(event) => onHandle(`${IMAGE_HANDLE}${handle}`, event)}
+              />
+            );
+          })}
+        </>
+      )}
+    </g>
+  );
+}

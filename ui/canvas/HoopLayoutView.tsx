@@ -1,0 +1,81 @@
+// The multi-hoop layout on the canvas with the select tool: the hoop cells,
+// and what can be dragged: in grid mode the seams (a 1.6 px line with a
+// 12 px grab line), in free mode each hoop by a 14 px border. A running
+// drag shows the layout where it would go.
+import type { PointerEvent as ReactPointerEvent } from 'react';
+import { useMemo } from 'react';
+import { useStore } from 'zustand';
+import type { Core } from '../engine/core';
+import type { ViewStore } from '../editor/view-store';
+import type { Project } from '../model/project';
+import type { GestureStore } from '../tools/gesture-store';
+import { cellsBounds, gridSeams } from '../tools/select/hoop-layout';
+import { HOOP_HANDLE, SEAM_HANDLE } from '../tools/select/select-tool';
+
+interface Props {
+  readonly core: Core;
+  readonly project: Project;
+  readonly view: ViewStore;
+  readonly gesture: GestureStore;
+  readonly px: number;
+  readonly onHandle: (handle: string, event: ReactPointerEvent<SVGElement>) => void;
+}
+
+export function HoopLayoutView({ core, project, view, gesture, px, onHandle }: Props) {
+  const multiHoop = useStore(view, (s) => s.multiHoop);
+  const draggedOffset = useStore(gesture, (s) => s.hoopGridOffset);
+  const hoopMove = useStore(gesture, (s) => s.hoopMove);
+  const cells = useMemo(() => {
+    if (!multiHoop.enabled) return [];
+    const shown = draggedOffset ? { ...multiHoop, offsetMm: draggedOffset } : multiHoop;
+    const manual = (project.manualHoops ?? []).map((h, i) => (hoopMove?.index === i ? { ...h, x: h.x + hoopMove.d.x, y: h.y + hoopMove.d.y } : h));
+    return core.multiHoopCells(project.objects, project.hoop, manual, shown);
+  }, [core, draggedOffset, hoopMove, multiHoop, project]);
+  const bounds = cellsBounds(cells);
+  if (cells.length < 2 || !bounds) return null;
+  const thin = 1 / px;
+  return (
+    <g className="ss-hoop-layout">
+      {cells.map((c, i) => (
+        <g key={i}>
+          <rect x={c.x} y={c.y} width={c.w} height={c.h} fill="none" stroke="var(--accent)" strokeOpacity={0.5} strokeWidth={thin} strokeDasharray={`${6 / px} ${4 / px}`} pointerEvents="none" />
+          {multiHoop.mode === 'manual' && (
+            <rect
+              data-handle={`${HOOP_HANDLE}${i}`}
+              x={c.x}
+              y={c.y}
+              width={c.w}
+              height={c.h}
+              fill="none"
+              stroke="transparent"
+              strokeWidth={14 / px}
+              pointerEvents="stroke"
+              style={{ cursor: 'move' }}
+              onPointerDown={(event) => onHandle(`${HOOP_HANDLE}${i}`, event)}
+            />
+          )}
+        </g>
+      ))}
+      {multiHoop.mode === 'grid' &&
+        gridSeams(cells, multiHoop.hoopOverlapMm).map((seam) => {
+          const line = seam.axis === 'x'
+            ? { x1: seam.at, x2: seam.at, y1: bounds.minY, y2: bounds.maxY }
+            : { x1: bounds.minX, x2: bounds.maxX, y1: seam.at, y2: seam.at };
+          const handle = `${SEAM_HANDLE}${seam.axis}`;
+          return (
+            <g key={`${seam.axis}${seam.at}`} className="ss-seam">
+              <line {...line} stroke="var(--accent)" strokeWidth={1.6 / px} pointerEvents="none" />
+              <line
+                {...line}
+                data-handle={handle}
+                stroke="transparent"
+                strokeWidth={12 / px}
+                style={{ cursor: seam.axis === 'x' ? 'ew-resize' : 'ns-resize' }}
+                onPointerDown={(event) => onHandle(handle, event)}
+              />
+            </g>
+          );
+        })}
+    </g>
+  );
+}

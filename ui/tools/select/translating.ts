@@ -1,0 +1,68 @@
+// A move of the selection: it waits for 5 px of travel, snaps the box
+// centre by the axis magnet (registration marks to the hoop seams), keeps to the editor's move limit, and on
+// release translates the selection, or copies it there when Alt is down.
+import { Snapping, snapPoint } from '../../canvas/view-transform';
+import type { Point } from '../../model/path';
+import { StateNode, type ToolPointerInfo } from '../state-node';
+import type { SelectTool } from './select-tool';
+import type { GuideLine } from '../gesture-store';
+import { snapToSeams } from './hoop-layout';
+import { type SelectionTarget, boxCentre, clampedMove, onlyMarks } from './selection-target';
+
+const MOVE_START_PX = 5;
+
+export interface TranslateStart {
+  readonly info: ToolPointerInfo;
+  readonly target: SelectionTarget;
+  readonly tapToSelectId?: string;
+}
+
+export class Translating extends StateNode {
+  static override id = 'translating';
+  private start: TranslateStart | null = null;
+  private moving = false;
+  private last: Point | null = null;
+
+  private get tool(): SelectTool {
+    return this.parent as SelectTool;
+  }
+
+  override onEnter(start: TranslateStart) {
+    this.start = start;
+    this.moving = false;
+    this.last = null;
+  }
+
+  override onPointerMove(info: ToolPointerInfo) {
+    const start = this.start!;
+    const from = start.info.canvasPoint;
+    if (!this.moving && Math.hypot(info.canvasPoint.x - from.x, info.canvasPoint.y - from.y) < MOVE_START_PX) return;
+    this.moving = true;
+    const { context } = this.tool;
+    const centre = boxCentre(start.target.box);
+    const raw = { x: info.point.x - start.info.point.x, y: info.point.y - start.info.point.y };
+    const snapping = context.view.getState().snapEnabled ? Snapping.On : Snapping.Off;
+    let snapped = snapPoint({ x: centre.x + raw.x, y: centre.y + raw.y }, snapping);
+    let guides: GuideLine[] = [];
+    if (snapping === Snapping.On && onlyMarks(context, start.target.ids)) ({ centre: snapped, guides } = snapToSeams(context, snapped));
+    this.last = clampedMove(context, start.target, { x: snapped.x - centre.x, y: snapped.y - centre.y });
+    context.gesture.getState().set({ transform: { kind: 'move', dx: this.last.x, dy: this.last.y, alt: info.altKey }, guides });
+  }
+
+  override onPointerUp(info: ToolPointerInfo) {
+    const state = this.tool.context.editor.getState();
+    const move = this.last;
+    const tapId = this.start?.tapToSelectId;
+    this.tool.finish();
+    if (move && (move.x !== 0 || move.y !== 0)) {
+      if (info.altKey) state.duplicateSelectionAt(move.x, move.y);
+      else state.translateSelection(move.x, move.y);
+    } else if (tapId) {
+      state.setSelection([tapId]);
+    }
+  }
+
+  override onCancel() {
+    this.tool.finish();
+  }
+}
