@@ -96,7 +96,9 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
     ? `translate(${scalePreview.pivot.x} ${scalePreview.pivot.y}) scale(${scalePreview.sx} ${scalePreview.sy}) translate(${-scalePreview.pivot.x} ${-scalePreview.pivot.y})`
     : undefined;
   const shownFrame = frameBox && scalePreview ? scaledBox(frameBox, scalePreview) : frameBox;
-  const hittable = tool === 'select' || tool === 'node' || tool === 'eyedropper';
+  // The armed path knife picks its blade among locked objects too.
+  const knifePick = useStore(view, (s) => s.pendingKnifePath) && tool === 'knife';
+  const hittable = tool === 'select' || tool === 'node' || tool === 'eyedropper' || knifePick;
   const hitWidth = (touch ? 24 : 10) / px;
   const classes = ['ss-canvas-wrap', dark && 'is-dark', dropping && 'is-dropping'].filter(Boolean).join(' ');
 
@@ -194,7 +196,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                 {hittable && (
                   <g className="ss-hits">
                     {project.objects
-                      .filter((o) => o.visible && !o.locked)
+                      .filter((o) => o.visible && (knifePick || !o.locked))
                       .map((o) => (
                         <path
                           key={o.id}
@@ -207,7 +209,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                           strokeLinejoin="round"
                           strokeLinecap="round"
                           pointerEvents={o.path.subpaths.some((s) => s.closed) ? 'all' : 'stroke'}
-                          style={{ cursor: tool === 'select' ? 'move' : tool === 'eyedropper' ? 'crosshair' : 'default' }}
+                          style={{ cursor: tool === 'select' ? 'move' : tool === 'eyedropper' || knifePick ? 'crosshair' : 'default' }}
                           onPointerDown={(event: ReactPointerEvent<SVGPathElement>) => input.onObjectDown(o.id, event)}
                         />
                       ))}

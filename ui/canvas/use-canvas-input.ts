@@ -225,7 +225,8 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
       event.stopPropagation();
       const state = editor.getState();
       const object = state.project.objects.find((o) => o.id === id);
-      if (!object || object.locked) return;
+      const knifePick = state.activeTool === 'knife' && view.getState().pendingKnifePath;
+      if (!object || (object.locked && !knifePick)) return;
       if (pressTool(event, id)) return;
       if (state.activeTool !== 'select') return;
       if (event.shiftKey) {
@@ -235,7 +236,7 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
         state.setSelection([id]);
       }
     },
-    [editor, pressTool, spaceHeld],
+    [editor, pressTool, spaceHeld, view],
   );
 
   const onHandleDown = useCallback(
@@ -269,10 +270,12 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
     [clearGesture, editor, machine, moves, toolInfo],
   );
 
+  // The picture goes first: a tool whose cancel only takes back the last
+  // press (the pen's path) shows what it keeps.
   const cancelTool = useCallback(() => {
     toolPointer.current = null;
-    machine?.cancel();
     gestureStore.getState().clear();
+    machine?.cancel();
   }, [gestureStore, machine]);
 
   const onPointerCancel = useCallback(() => {
@@ -340,6 +343,10 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
       }
       if (event.key === 'Escape' && machine) {
         cancelTool();
+        return;
+      }
+      if (event.key === 'Enter' && machine) {
+        machine.complete();
         return;
       }
       const plain = !event.ctrlKey && !event.metaKey && !event.altKey && !event.repeat;

@@ -2,7 +2,9 @@
 // and lines a tool shows before its one commit. Everything here is dropped
 // by a cancel, a tool change or a tab change; nothing here is document state.
 import { createStore, type StoreApi } from 'zustand/vanilla';
-import type { Path, Point } from '../model/path';
+import type { Anchor, Path, Point } from '../model/path';
+import type { Affine } from '../model/project';
+import type { MessageKey } from '../messages/message-keys';
 
 export interface BandRect {
   readonly x0: number;
@@ -22,13 +24,28 @@ export interface GestureState {
   readonly measurement: { readonly a: Point; readonly b: Point } | null;
   /** Paths shown in place of objects while they are edited, by object id. */
   readonly drafts: ReadonlyMap<string, Path>;
+  /** The pen's path under construction and where the pointer is. */
+  readonly pen: { readonly anchors: readonly Anchor[]; readonly pointer: Point | null } | null;
+  /** A short word next to the pointer, in design millimetres. */
+  readonly hint: { readonly at: Point; readonly key: MessageKey; readonly params?: Readonly<Record<string, number>> } | null;
+  /** Where the symmetry copies of a drawing preview go, besides the preview itself. */
+  readonly copies: readonly Affine[];
   set(patch: Partial<Omit<GestureState, 'set' | 'clear'>>): void;
   clear(): void;
 }
 
 export type GestureStore = StoreApi<GestureState>;
 
-const EMPTY = { band: null, drawPreview: null, polyline: null, measurement: null, drafts: new Map<string, Path>() };
+const EMPTY = {
+  band: null,
+  drawPreview: null,
+  polyline: null,
+  measurement: null,
+  drafts: new Map<string, Path>(),
+  pen: null,
+  hint: null,
+  copies: [],
+};
 
 export function createGestureStore(): GestureStore {
   return createStore<GestureState>()((set) => ({
