@@ -23,6 +23,7 @@ import { dispatchDroppedFiles } from './drop-files';
 import { scaledBox } from './selection-frame';
 import { pathText } from './path-text';
 import { ToolOverlay } from '../tools/ToolOverlay';
+import { FillAngleHandles } from '../tools/fill-angle/FillAngleHandles';
 import './editor-canvas.css';
 
 export interface EditorCanvasProps {
@@ -220,6 +221,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                   <DirectionMarks objects={marked} px={px} touch={touch} />
                 </g>
                 <ToolOverlay tool={tool} gesture={input.gestureStore} px={px} />
+                <FillAngleHandles editor={editor} px={px} touch={touch} />
               </g>
             </svg>
           </div>

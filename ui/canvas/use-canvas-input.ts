@@ -30,6 +30,7 @@ import { toolSpec } from '../tools/registry';
 import type { StateNode, ToolPointerInfo } from '../tools/state-node';
 import type { ToolContext } from '../tools/tool-context';
 import '../tools/index';
+import { storeSettings } from '../editor/store/editor-env';
 
 type Gesture =
   | { readonly kind: 'pan'; readonly pointerId: number; readonly start: Point; readonly tx0: number; readonly ty0: number }
@@ -105,6 +106,7 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
       editor,
       view,
       gesture: gestureStore,
+      settings: storeSettings,
       boxes: () => latest.current.boxes,
       mmPerPixel: () => 1 / view.getState().viewport.scale,
     }),
@@ -250,7 +252,20 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
     [spaceHeld],
   );
 
-  const onPointerMove = useCallback((event: ReactPointerEvent<HTMLDivElement>) => moves.push(pointerish(event)), [moves]);
+  // A freehand stroke keeps every sample of a fast drag, not one a frame.
+  const everySample = toolSpec(activeTool)?.everySample === true;
+  const onPointerMove = useCallback(
+    (event: ReactPointerEvent<HTMLDivElement>) => {
+      if (everySample && machine && toolPointer.current === event.pointerId) {
+        for (const sample of event.nativeEvent.getCoalescedEvents?.() ?? []) {
+          const info = toolInfo({ ...pointerish(event), clientX: sample.clientX, clientY: sample.clientY, pressure: sample.pressure });
+          if (info) machine.pointerMove(info);
+        }
+      }
+      moves.push(pointerish(event));
+    },
+    [everySample, machine, moves, toolInfo],
+  );
 
   const onPointerUp = useCallback(
     (event: ReactPointerEvent<HTMLDivElement>) => {

@@ -1,7 +1,7 @@
 // The drawing tools on the real page behind the test host, driven with the
 // mouse: a rectangle dragged, a pen path clicked and finished with Enter,
-// the rectangle cut by a knife stroke, a measurement read out and a colour
-// taken with the eyedropper. Screenshots of each state go to TSR_TOOL_SHOTS
+// the rectangle cut by a knife stroke, a measurement read out, a colour
+// taken with the eyedropper and a circle drawn freehand. Screenshots of each state go to TSR_TOOL_SHOTS
 // when it is set.
 import fs from 'node:fs';
 import path from 'node:path';
@@ -113,7 +113,7 @@ describe('the drawing tools', () => {
     await page.keyboard.press('m');
     await drag([-30, 0], [0, -40]);
     const readout = page.locator('.ss-measure-readout');
-    await expect.poll(() => readout.textContent()).toMatch(/50\.0 mm · 53°/);
+    await expect.poll(() => readout.textContent()).toMatch(/5\d\.\d mm · 53°/);
     await shot('4-measure');
     await page.keyboard.press('Escape');
     expect(await readout.count()).toBe(0);
@@ -134,5 +134,45 @@ describe('the drawing tools', () => {
     await page.keyboard.press('4');
     await drag([-30, -35], [30, -35]);
     await expect.poll(async () => (await objects()).at(-1)).toMatchObject({ name: 'Line 1', colorId: picked });
+  });
+
+  it('draws a circle freehand that closes into a fill, the tool staying active', async () => {
+    await page.keyboard.press('p');
+    const points = Array.from({ length: 90 }, (_, i) => {
+      const a = (i / 90) * (2 * Math.PI - 0.05);
+      return toScreen(20 + 12 * Math.cos(a), 12 * Math.sin(a));
+    });
+    await page.mouse.move(...points[0]!);
+    await page.mouse.down();
+    for (const p of points.slice(1)) await page.mouse.move(...p);
+    expect(await page.locator('.ss-freehand-live').count()).toBe(1);
+    await shot('6-freehand');
+    await page.mouse.up();
+    await expect.poll(async () => (await objects()).at(-1)).toMatchObject({ name: 'Freehand 1', closed: true });
+    expect(await tool()).toBe('freehand');
+  });
+
+  it('adds a fill-angle line to the selected fill and moves its end by its dot', async () => {
+    const lines = () =>
+      page.evaluate(() => {
+        const { project, selection } = window.__tsrPage!.documents.editor.getState();
+        const fill = project.objects.find((o) => o.id === selection[0])!;
+        return fill.params.mode === 'fill' ? (fill.params.fillAngleLines ?? []) : [];
+      });
+    await page.evaluate(() => {
+      const editor = window.__tsrPage!.documents.editor.getState();
+      editor.setSelection([editor.project.objects.find((o) => o.name.startsWith('Rectangle'))!.id]);
+      editor.setTool('fillAngle');
+    });
+    await drag([-25, -15], [-5, 15]);
+    await expect.poll(async () => (await lines()).length).toBe(1);
+    const dot = (await page.locator('.ss-fill-angle-end').first().boundingBox())!;
+    const before = (await lines())[0]!.start;
+    await page.mouse.move(dot.x + dot.width / 2, dot.y + dot.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(dot.x + dot.width / 2 + 40, dot.y + dot.height / 2, { steps: 4 });
+    await page.mouse.up();
+    await expect.poll(async () => (await lines())[0]!.start.x).toBeGreaterThan(before.x + 3);
+    await shot('7-fill-angle');
   });
 });

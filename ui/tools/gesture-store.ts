@@ -4,6 +4,7 @@
 import { createStore, type StoreApi } from 'zustand/vanilla';
 import type { Anchor, Path, Point } from '../model/path';
 import type { Affine } from '../model/project';
+import type { LiveStroke } from './freehand/freehand-tool';
 import type { MessageKey } from '../messages/message-keys';
 
 export interface BandRect {
@@ -28,6 +29,8 @@ export interface GestureState {
   readonly pen: { readonly anchors: readonly Anchor[]; readonly pointer: Point | null } | null;
   /** A short word next to the pointer, in design millimetres. */
   readonly hint: { readonly at: Point; readonly key: MessageKey; readonly params?: Readonly<Record<string, number>> } | null;
+  /** The freehand stroke being drawn. */
+  readonly freehand: LiveStroke | null;
   /** Where the symmetry copies of a drawing preview go, besides the preview itself. */
   readonly copies: readonly Affine[];
   set(patch: Partial<Omit<GestureState, 'set' | 'clear'>>): void;
@@ -45,6 +48,7 @@ const EMPTY = {
   pen: null,
   hint: null,
   copies: [],
+  freehand: null,
 };
 
 export function createGestureStore(): GestureStore {

@@ -5,3 +5,4 @@ import './knife/knife-tool';
 import './fill-angle/fill-angle-tool';
 import './measure/measure-tool';
 import './eyedropper/eyedropper-tool';
+import './freehand/freehand-tool';

@@ -11,7 +11,8 @@ import type { ToolContext } from './tool-context';
 export const PX_PER_MM = 10;
 
 export function toolContext(core: Core) {
-  const { editor, localUndo } = testEditor(testEnv(core));
+  const env = testEnv(core);
+  const { editor, localUndo } = testEditor(env);
   const view = createViewStore();
   view.getState().setViewport({ scale: PX_PER_MM, tx: 0, ty: 0 });
   const context: ToolContext = {
@@ -19,6 +20,7 @@ export function toolContext(core: Core) {
     editor,
     view,
     gesture: createGestureStore(),
+    settings: env.settings,
     boxes: () => new Map(),
     mmPerPixel: () => 1 / PX_PER_MM,
   };

@@ -1,6 +1,7 @@
 // Objects drawn on the canvas: how a new one is named, coloured and given
 // its stitch parameters, and the two edits the drawing tools commit with.
 import type { Path } from '../../model/path';
+import type { SatinParams, StitchParams, WidthProfilePoint } from '../../model/stitch-params';
 import type { DesignObject, Project } from '../../model/project';
 import type { ShapeBox, ShapeName, ShapeSpec } from '../../engine/operations/files';
 import { translate, translateDynamic } from '../../messages/i18n';
@@ -43,12 +44,35 @@ export function nextObjectName(label: string, names: readonly string[]): string 
   return `${label} ${largest + 1}`;
 }
 
+export type DrawnStitch = 'running' | 'satin';
+
 export interface DrawnObjectInput {
   readonly id: string;
   readonly kind: DrawnKind;
   readonly path: Path;
   readonly outline: Outline;
   readonly drawColor: string | null;
+  /** Freehand strokes may be satin lines or areas; everything else is running or fill. */
+  readonly stitch?: DrawnStitch;
+  /** The satin width; null takes the settings' width. */
+  readonly widthMm?: number | null;
+  readonly widthProfile?: readonly WidthProfilePoint[];
+}
+
+const clampWidth = (mm: number) => Math.min(8, Math.max(1, mm));
+
+function drawnParams(settings: EditorSettings, input: DrawnObjectInput): StitchParams {
+  if (input.stitch === 'satin') {
+    const defaults = settings.satinDefaults();
+    if (defaults.mode !== 'satin') return defaults;
+    const width = Math.round(clampWidth(input.widthMm ?? defaults.widthMm) * 10) / 10;
+    const closed = input.outline === Outline.Closed;
+    const params: SatinParams = { ...defaults, widthMm: width, style: closed ? 'auto' : 'contour' };
+    if (closed || !input.widthProfile) return params;
+    const { foam: _, ...withoutFoam } = params;
+    return { ...withoutFoam, widthProfile: input.widthProfile.map((p) => ({ position: p.position, widthMm: clampWidth(p.widthMm) })) };
+  }
+  return input.outline === Outline.Closed ? settings.fillDefaults() : settings.runningDefaults();
 }
 
 export function newDrawnObject(settings: EditorSettings, project: Project, selection: readonly string[], input: DrawnObjectInput): DesignObject {
@@ -57,17 +81,13 @@ export function newDrawnObject(settings: EditorSettings, project: Project, selec
     name: nextObjectName(translate(KIND_LABEL[input.kind]), project.objects.map((o) => o.name)),
     path: input.path,
     colorId: drawColorId(project, selection, input.drawColor),
-    params: input.outline === Outline.Closed ? settings.fillDefaults() : settings.runningDefaults(),
+    params: drawnParams(settings, input),
     visible: true,
     locked: false,
   };
 }
 
-export interface DrawnPath {
-  readonly kind: DrawnKind;
-  readonly path: Path;
-  readonly outline: Outline;
-  readonly drawColor: string | null;
+export interface DrawnPath extends Omit<DrawnObjectInput, 'id'> {
   /** The symmetry axis whose copies the new object gets. */
   readonly symmetryId?: string;
 }
