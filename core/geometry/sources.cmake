@@ -15,6 +15,8 @@ list(APPEND TSR_CORE_SOURCES
   geometry/region.cpp
   geometry/boolean.cpp
   geometry/curve_fit.cpp
+  geometry/freehand.cpp
+  geometry/pressure_profile.cpp
   geometry/curve_restore.cpp
   geometry/offset.cpp
   geometry/miter_offset.cpp
@@ -40,6 +42,8 @@ list(APPEND TSR_CORE_TESTS
   geometry/boolean_test.cpp
   geometry/boolean_inputs_test.cpp
   geometry/curve_fit_test.cpp
+  geometry/freehand_test.cpp
+  geometry/pressure_profile_test.cpp
   geometry/curve_restore_test.cpp
   geometry/offset_test.cpp
   geometry/miter_offset_test.cpp

@@ -15,6 +15,7 @@
 // the number of points of ring j (each ring closed on its first point),
 // coords the x and y of every point in order. For 2,000 discs JSON cost
 // ten times the union itself.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -24,6 +25,8 @@
 #include "geometry/contour.h"
 #include "geometry/cubic.h"
 #include "geometry/curve_fit.h"
+#include "geometry/freehand.h"
+#include "geometry/pressure_profile.h"
 #include "geometry/miter_offset.h"
 #include "geometry/offset.h"
 #include "geometry/path_json.h"
@@ -460,6 +463,51 @@ Result<Json> runFitSmoothPath(const CallArgs& a, OperationContext&) {
   return subpathJson(fitSmoothPath(points, closure, tolerance, cornerDeg, tangents));
 }
 
+Result<geometry::FreehandOptions> freehandOptionsArg(const CallArgs& a) {
+  const double smoothing = TSR_TRY(optionalNumber(a, 1, "smoothing", 0.1));
+  return geometry::FreehandOptions{smoothing, arg(a, 2).is_null() || flagArg(a, 2)};
+}
+
+Result<Json> runSmoothFreehand(const CallArgs& a, OperationContext&) {
+  const Polyline points = TSR_TRY(fitPointsOf(arg(a, 0)));
+  const geometry::FreehandOptions options = TSR_TRY(freehandOptionsArg(a));
+  const std::optional<geometry::Subpath> path = geometry::smoothFreehand(points, options);
+  return path ? subpathJson(*path) : Json();
+}
+
+Result<Json> runSmoothFreehandPoints(const CallArgs& a, OperationContext&) {
+  const Polyline points = TSR_TRY(fitPointsOf(arg(a, 0)));
+  const geometry::FreehandOptions options = TSR_TRY(freehandOptionsArg(a));
+  const std::optional<geometry::SmoothedStroke> stroke = geometry::smoothFreehandPoints(points, options);
+  if (!stroke) return Json();
+  Json out{{"pts", pointsJson(stroke->points)}, {"closed", stroke->closed}};
+  if (stroke->closed) out["smoothSeam"] = stroke->smoothSeam;
+  return out;
+}
+
+// A pen stroke's record holds at most 8192 samples; a little more is let through.
+constexpr std::size_t kMaxPressureSamples = 20'000;
+
+Result<Json> runPressureWidthProfile(const CallArgs& a, OperationContext&) {
+  const Json& list = arg(a, 0);
+  if (!list.is_array()) return failure("samples must be a list of {p, pressure} records");
+  if (list.size() > kMaxPressureSamples) return failure("too many pressure samples (at most 20000)");
+  std::vector<geometry::PressureSample> samples;
+  for (const Json& item : list) {
+    if (!item.is_object() || !item.contains("p") || !item["p"].is_object() || !item.contains("pressure") || !item["pressure"].is_number()) {
+      return failure("a pressure sample must be a record {p, pressure}");
+    }
+    samples.push_back({TSR_TRY(pointOf(item["p"])), std::clamp(item["pressure"].get<double>(), 0.0, 1.0)});
+  }
+  const double width = TSR_TRY(numberArg(a, 1, "widthMm"));
+  if (!(std::isfinite(width) && width > 0 && width <= geometry::kMaxProfileWidthMm)) return failure("widthMm must be above 0 and at most 8");
+  const std::optional<geometry::WidthProfile> profile = geometry::pressureWidthProfile(samples, width);
+  if (!profile) return Json();
+  Json out = Json::array();
+  for (const geometry::WidthProfilePoint& point : *profile) out.push_back(Json{{"position", point.position}, {"widthMm", point.widthMm}});
+  return out;
+}
+
 Result<Json> runFitCubics(const CallArgs& a, OperationContext&) {
   const Polyline points = TSR_TRY(fitPointsOf(arg(a, 0)));
   const double tolerance = TSR_TRY(fitToleranceArg(a, 1));
@@ -700,6 +748,9 @@ const std::array kOperations = {
     Operation{"ringHoleFlags", runRingHoleFlags},
     Operation{"fitSmoothPath", runFitSmoothPath},
     Operation{"fitCubics", runFitCubics},
+    Operation{"smoothFreehand", runSmoothFreehand},
+    Operation{"smoothFreehandPoints", runSmoothFreehandPoints},
+    Operation{"pressureWidthProfile", runPressureWidthProfile},
     Operation{"contourSource", runContourSource},
     Operation{"contourOffset", runContourOffset},
     Operation{"contourPath", runContourPath},

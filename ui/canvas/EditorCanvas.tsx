@@ -28,6 +28,7 @@ import { dispatchDroppedFiles } from './drop-files';
 import { frameHandles, previewTransform, scaledBox } from './selection-frame';
 import { pathText } from './path-text';
 import { ToolOverlay } from '../tools/ToolOverlay';
+import { FillAngleHandles } from '../tools/fill-angle/FillAngleHandles';
 import './editor-canvas.css';
 
 export interface EditorCanvasProps {
@@ -117,7 +118,9 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
   // The frame and its handles step aside while the view is panned.
   const showFrame = tool === 'select' && input.cursor !== 'grabbing';
   const copyOffset = transform?.kind === 'move' && transform.alt ? `translate(${transform.dx} ${transform.dy})` : null;
-  const hittable = tool === 'select' || tool === 'node' || tool === 'eyedropper';
+  // The armed path knife picks its blade among locked objects too.
+  const knifePick = useStore(view, (s) => s.pendingKnifePath) && tool === 'knife';
+  const hittable = tool === 'select' || tool === 'node' || tool === 'eyedropper' || knifePick;
   const hitWidth = (touch ? 24 : 10) / px;
   const classes = ['ss-canvas-wrap', dark && 'is-dark', dropping && 'is-dropping'].filter(Boolean).join(' ');
 
@@ -240,7 +243,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                 {hittable && (
                   <g className="ss-hits">
                     {project.objects
-                      .filter((o) => o.visible && !o.locked)
+                      .filter((o) => o.visible && (knifePick || !o.locked))
                       .map((o) => (
                         <path
                           key={o.id}
@@ -253,7 +256,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                           strokeLinejoin="round"
                           strokeLinecap="round"
                           pointerEvents={o.path.subpaths.some((s) => s.closed) ? 'all' : 'stroke'}
-                          style={{ cursor: tool === 'select' ? 'move' : tool === 'eyedropper' ? 'crosshair' : 'default' }}
+                          style={{ cursor: tool === 'select' ? 'move' : tool === 'eyedropper' || knifePick ? 'crosshair' : 'default' }}
                           onPointerDown={(event: ReactPointerEvent<SVGPathElement>) => input.onObjectDown(o.id, event)}
                         />
                       ))}
@@ -274,6 +277,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                   <DirectionMarks objects={marked} px={px} touch={touch} />
                 </g>
                 <ToolOverlay tool={tool} gesture={input.gestureStore} px={px} />
+                <FillAngleHandles editor={editor} px={px} touch={touch} />
               </g>
             </svg>
           </div>

@@ -31,6 +31,7 @@ import type { StateNode, ToolPointerInfo } from '../tools/state-node';
 import type { ToolContext } from '../tools/tool-context';
 import '../tools/index';
 import { answerRadialPick, radialPickLapsed } from '../tools/select/picks';
+import { storeSettings } from '../editor/store/editor-env';
 
 type Gesture = { readonly kind: 'pan'; readonly pointerId: number; readonly start: Point; readonly tx0: number; readonly ty0: number };
 
@@ -103,6 +104,7 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
       editor,
       view,
       gesture: gestureStore,
+      settings: storeSettings,
       boxes: () => latest.current.boxes,
       mmPerPixel: () => 1 / view.getState().viewport.scale,
       notify,
@@ -222,10 +224,11 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
       event.stopPropagation();
       const state = editor.getState();
       const object = state.project.objects.find((o) => o.id === id);
-      if (!object || object.locked) return;
+      const knifePick = state.activeTool === 'knife' && view.getState().pendingKnifePath;
+      if (!object || (object.locked && !knifePick)) return;
       pressTool(event, id);
     },
-    [editor, pressTool, spaceHeld],
+    [editor, pressTool, spaceHeld, view],
   );
 
   // The selection frame's handles: 'nw' … 'w', 'rotate' and the 'move' area.
@@ -238,7 +241,20 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
     [pressTool, spaceHeld],
   );
 
-  const onPointerMove = useCallback((event: ReactPointerEvent<HTMLDivElement>) => moves.push(pointerish(event)), [moves]);
+  // A freehand stroke keeps every sample of a fast drag, not one a frame.
+  const everySample = toolSpec(activeTool)?.everySample === true;
+  const onPointerMove = useCallback(
+    (event: ReactPointerEvent<HTMLDivElement>) => {
+      if (everySample && machine && toolPointer.current === event.pointerId) {
+        for (const sample of event.nativeEvent.getCoalescedEvents?.() ?? []) {
+          const info = toolInfo({ ...pointerish(event), clientX: sample.clientX, clientY: sample.clientY, pressure: sample.pressure });
+          if (info) machine.pointerMove(info);
+        }
+      }
+      moves.push(pointerish(event));
+    },
+    [everySample, machine, moves, toolInfo],
+  );
 
   const onPointerUp = useCallback(
     (event: ReactPointerEvent<HTMLDivElement>) => {
@@ -256,10 +272,12 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
     [clearGesture, machine, modifiers, moves, toolInfo],
   );
 
+  // The picture goes first: a tool whose cancel only takes back the last
+  // press (the pen's path) shows what it keeps.
   const cancelTool = useCallback(() => {
     toolPointer.current = null;
-    machine?.cancel();
     gestureStore.getState().clear();
+    machine?.cancel();
     modifiers.getState().discardUsed();
   }, [gestureStore, machine, modifiers]);
 
@@ -332,6 +350,10 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
       }
       if (event.key === 'Escape' && machine) {
         cancelTool();
+        return;
+      }
+      if (event.key === 'Enter' && machine) {
+        machine.complete();
         return;
       }
       const plain = !event.ctrlKey && !event.metaKey && !event.altKey && !event.repeat;

@@ -218,3 +218,14 @@ export function formatNumber(value: number, maxFractionDigits = 1): string {
 export function formatInteger(value: number): string {
   return formatNumber(value, 0);
 }
+
+/** Always `digits` decimals, in the language's number format. */
+export function formatFixed(value: number, digits: number): string {
+  const cacheKey = `${currentLocale}:fixed${digits}`;
+  let formatter = formatters.get(cacheKey);
+  if (!formatter) {
+    formatter = new Intl.NumberFormat(numberLocales[currentLocale], { minimumFractionDigits: digits, maximumFractionDigits: digits });
+    formatters.set(cacheKey, formatter);
+  }
+  return formatter.format(value);
+}

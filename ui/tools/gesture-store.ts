@@ -2,7 +2,10 @@
 // and lines a tool shows before its one commit. Everything here is dropped
 // by a cancel, a tool change or a tab change; nothing here is document state.
 import { createStore, type StoreApi } from 'zustand/vanilla';
-import type { Path, Point } from '../model/path';
+import type { Anchor, Path, Point } from '../model/path';
+import type { Affine } from '../model/project';
+import type { LiveStroke } from './freehand/freehand-tool';
+import type { MessageKey } from '../messages/message-keys';
 
 export interface BandRect {
   readonly x0: number;
@@ -47,13 +50,38 @@ export interface GestureState {
   readonly guides: readonly GuideLine[];
   /** A short text next to the pointer (size, angle), at a design point. */
   readonly sizeHint: { readonly x: number; readonly y: number; readonly text: string } | null;
+  /** The pen's path under construction and where the pointer is. */
+  readonly pen: { readonly anchors: readonly Anchor[]; readonly pointer: Point | null } | null;
+  /** A short word next to the pointer, in design millimetres. */
+  readonly hint: { readonly at: Point; readonly key: MessageKey; readonly params?: Readonly<Record<string, number>> } | null;
+  /** The freehand stroke being drawn. */
+  readonly freehand: LiveStroke | null;
+  /** Where the symmetry copies of a drawing preview go, besides the preview itself. */
+  readonly copies: readonly Affine[];
   set(patch: Partial<Omit<GestureState, 'set' | 'clear'>>): void;
   clear(): void;
 }
 
 export type GestureStore = StoreApi<GestureState>;
 
-const EMPTY = { band: null, drawPreview: null, polyline: null, measurement: null, drafts: new Map<string, Path>(), transform: null, image: null, hoopGridOffset: null, markShift: null, hoopMove: null, guides: [], sizeHint: null };
+const EMPTY = {
+  band: null,
+  drawPreview: null,
+  polyline: null,
+  measurement: null,
+  drafts: new Map<string, Path>(),
+  transform: null,
+  image: null,
+  hoopGridOffset: null,
+  markShift: null,
+  hoopMove: null,
+  guides: [],
+  sizeHint: null,
+  pen: null,
+  hint: null,
+  copies: [],
+  freehand: null,
+};
 
 export function createGestureStore(): GestureStore {
   return createStore<GestureState>()((set) => ({

@@ -1,4 +1,9 @@
 // Every canvas tool joins here once; the canvas imports this file.
-// Tools register themselves with `registerTool` from their own folders:
-//   import './pen/pen-tool';
 import './select/select-tool';
+import './pen/pen-tool';
+import './shapes/shape-tools';
+import './knife/knife-tool';
+import './fill-angle/fill-angle-tool';
+import './measure/measure-tool';
+import './eyedropper/eyedropper-tool';
+import './freehand/freehand-tool';

@@ -17,6 +17,8 @@ export interface CanvasToolSpec {
   readonly id: ToolName;
   create(context: ToolContext): StateNode;
   readonly Overlay?: ComponentType<ToolOverlayProps>;
+  /** Fed every sample the pointer reports between frames while pressed, not only the newest. */
+  readonly everySample?: boolean;
 }
 
 const tools = new Map<ToolName, CanvasToolSpec>();

@@ -3,6 +3,7 @@
 // the editor store (one gesture, one commit) and shows what it is doing
 // through the gesture store, which the canvas draws and clears.
 import type { Core } from '../engine/core';
+import type { EditorSettings } from '../editor/store/editor-env';
 import type { EditorStore } from '../editor/store/editor-store';
 import type { ViewStore } from '../editor/view-store';
 import type { Box } from '../model/path';
@@ -13,6 +14,8 @@ export interface ToolContext {
   readonly editor: EditorStore;
   readonly view: ViewStore;
   readonly gesture: GestureStore;
+  /** The settings drawn objects take their defaults from. */
+  readonly settings: Pick<EditorSettings, 'satinDefaults' | 'freehandSmoothing'>;
   /** Bounds of every object of the shown tab, by id. */
   boxes(): ReadonlyMap<string, Box>;
   /** Millimetres that one screen pixel covers at the current zoom. */

@@ -10,6 +10,8 @@ import {
   defaultPalette,
   fillDefaults,
   runningDefaults,
+  satinDefaults,
+  settingsStore,
 } from '../../model/settings/settings-store';
 import { randomUuid } from '../../host/page-helpers';
 import { type LetteringServices, noLettering } from '../lettering';
@@ -20,6 +22,9 @@ export interface EditorSettings {
   runningDefaults(): StitchParams;
   fillDefaults(): StitchParams;
   appliqueDefaults(): StitchParams;
+  satinDefaults(): StitchParams;
+  /** How much freehand strokes are smoothed, 0…10. */
+  freehandSmoothing(): number;
 }
 
 export interface EditorEnv {
@@ -36,6 +41,8 @@ export const storeSettings: EditorSettings = {
   runningDefaults: () => ({ ...runningDefaults(), mode: 'running' }) as unknown as StitchParams,
   fillDefaults: () => ({ ...fillDefaults(), mode: 'fill' }) as unknown as StitchParams,
   appliqueDefaults: () => ({ ...appliqueDefaults(), mode: 'applique' }) as unknown as StitchParams,
+  satinDefaults: () => ({ ...satinDefaults(), mode: 'satin' }) as unknown as StitchParams,
+  freehandSmoothing: () => settingsStore.getState().freehandSmoothing,
 };
 
 export function editorEnv(core: Core, parts: Partial<Omit<EditorEnv, 'core'>> = {}): EditorEnv {

@@ -7,11 +7,14 @@
 //   editor.getState().addObjects([object]);
 //   editor.getState().routeUndo();
 import { createStore } from 'zustand/vanilla';
+import type { Point } from '../../model/path';
 import type { Project } from '../../model/project';
 import { type StitchFileStore, stitchFileStore } from '../../machine-export/stitch-file-store';
 import * as basting from '../edits/basting';
 import * as clipboard from '../edits/clipboard';
 import * as duplicates from '../edits/duplicates';
+import * as knife from '../shapes/knife';
+import { addDrawnPath, addDrawnShape } from '../edits/drawing';
 import * as generators from '../edits/generators';
 import * as imageImport from '../edits/image-import';
 import * as guides from '../edits/guides';
@@ -32,7 +35,7 @@ import { type CommitOptions, commitProject } from './commit';
 import type { EditorEnv } from './editor-env';
 import { type EditorChange, type EditorFields, MAX_OPEN_TABS, type ToolName, freshSession } from './editor-state';
 import * as history from './history';
-import { type LocalUndoStore, localUndoStore } from './local-undo';
+import { type LocalUndoScope, type LocalUndoStore, localUndoStore } from './local-undo';
 import * as selection from './selection';
 import * as tabs from './tabs';
 
@@ -45,7 +48,7 @@ type BoundAll<T> = { readonly [K in keyof T]: Bound<T[K]> };
 
 const EDITS = {
   ...objects, ...order, ...guides, ...layout, ...basting, ...palette, ...imageImport, ...generators, ...patterns, ...symmetry,
-  ...transforms, ...clipboard, ...duplicates, ...spread,
+  ...transforms, ...clipboard, ...duplicates, ...spread, addDrawnPath, addDrawnShape,
 };
 type Edits = BoundAll<typeof EDITS>;
 
@@ -84,9 +87,16 @@ export interface EditorActions extends Edits {
   /** Undo as the shortcuts, toolbar and touch gestures mean it: the front stitch document, a local scope, or the design. */
   routeUndo(): void;
   routeRedo(): void;
+  /** A tool's own undo steps, which the routed undo and redo reach before the design's. */
+  publishLocalUndo(scope: LocalUndoScope): void;
+  withdrawLocalUndo(owner: string): void;
 
   /** Joins two open ends (node references "<id>:<subpath>:<anchor>"); true when joined. */
   connectNodes(first: string, second: string): boolean;
+  /** A knife stroke cuts the one shape it crosses; the answer carries the hint when it cuts none. */
+  cutWithStroke(line: readonly Point[]): knife.KnifeOutcome;
+  /** Every shown object cut along the path of object `cutterId`. */
+  cutAlongPath(cutterId: string): knife.KnifeOutcome & { readonly cutCount: number };
   /** Merges running lines into one redwork object per colour; true when created. */
   createRedwork(ids: readonly string[], options: redwork.RedworkOptions): boolean;
   /** One running line per subpath of each redwork object; true when any was dissolved. */
@@ -192,8 +202,20 @@ export function createEditorStore(env: EditorEnv, parts: EditorStoreParts = {}) 
         if (scope) return scope.canRedo ? scope.redo() : undefined;
         get().redo();
       },
+      publishLocalUndo: (scope) => localUndo.getState().publish(scope),
+      withdrawLocalUndo: (owner) => localUndo.getState().clear(owner),
 
       connectNodes: (first, second) => changed(nodes.connectNodes({ env, state: get() }, first, second)),
+      cutWithStroke: (line) => {
+        const outcome = knife.knifeStroke(env, get().project.objects, get().selection, line);
+        if (outcome.edits) get().applyObjectEdits(outcome.edits);
+        return outcome;
+      },
+      cutAlongPath: (cutterId) => {
+        const outcome = knife.knifeByPath(env, get().project.objects, cutterId);
+        if (outcome.edits) get().applyObjectEdits(outcome.edits);
+        return outcome;
+      },
       createRedwork: (ids, options) => changed(redwork.createRedwork({ env, state: get() }, ids, options)),
       dissolveRedwork: (ids, baseName) => changed(redwork.dissolveRedwork({ env, state: get() }, ids, baseName)),
 

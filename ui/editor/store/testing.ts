@@ -35,6 +35,8 @@ export function testEnv(core: Core, lettering: LetteringServices = noLettering):
       runningDefaults: () => core.defaultStitchParams('running'),
       fillDefaults: () => core.defaultStitchParams('fill'),
       appliqueDefaults: () => core.defaultStitchParams('applique'),
+      satinDefaults: () => core.defaultStitchParams('satin'),
+      freehandSmoothing: () => 1,
     },
   });
 }

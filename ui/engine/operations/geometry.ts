@@ -4,6 +4,7 @@
 // its first pair, outer rings of positive area first and their holes after.
 
 import type { Path, Point, Polyline, Subpath } from '../../model/path';
+import type { WidthProfilePoint } from '../../model/stitch-params';
 import { AnswerShapeError, type OperationTable } from './bridge';
 
 export type BooleanOp = 'union' | 'intersect' | 'exclude' | 'difference';
@@ -11,6 +12,17 @@ export type RegionRing = readonly (readonly [number, number])[];
 export type RegionPolygon = readonly RegionRing[];
 export type Region = readonly RegionPolygon[];
 export type Ring = readonly Point[];
+
+export interface PressureSample {
+  readonly p: Point;
+  readonly pressure: number;
+}
+
+export interface SmoothedStroke {
+  readonly pts: Point[];
+  readonly closed: boolean;
+  readonly smoothSeam?: boolean;
+}
 export type Cubic = readonly [Point, Point, Point, Point];
 
 export interface RegionToPathOptions {
@@ -67,6 +79,12 @@ export interface GeometryOperations {
   ringHoleFlags(rings: readonly Ring[]): boolean[];
   fitSmoothPath(points: Ring, closed: boolean, tolerance?: number, cornerDeg?: number, fixTangents?: boolean): Subpath;
   fitCubics(points: Ring, tolerance: number, tangents?: { readonly start: Point; readonly end: Point }): Cubic[];
+  /** A hand-drawn stroke as a smooth subpath, closed when it ends at its start; null for a stroke too small. */
+  smoothFreehand(points: Ring, smoothing: number, autoClose: boolean): Subpath | null;
+  /** The first stage of smoothFreehand: the resampled and averaged points, for a live preview. */
+  smoothFreehandPoints(points: Ring, smoothing: number, autoClose: boolean): SmoothedStroke | null;
+  /** The satin width profile of a pen stroke's pressure samples, at most widthMm wide; null when the samples give none. */
+  pressureWidthProfile(samples: readonly PressureSample[], widthMm: number): WidthProfilePoint[] | null;
   /**
    * The path cut by the blade's parts: an area along its open parts (a thin
    * slit) and into inside and outside of its closed ones, then into islands;
@@ -224,6 +242,9 @@ export const GEOMETRY_OPERATIONS: OperationTable<GeometryOperations> = {
   ringHoleFlags: {},
   fitSmoothPath: {},
   fitCubics: {},
+  smoothFreehand: {},
+  smoothFreehandPoints: {},
+  pressureWidthProfile: {},
   knifePath: {},
   smoothPath: {},
   removeHoles: {},

@@ -61,7 +61,8 @@ const box = (id: string) => objectBoxes(core, state().project.objects).get(id)!;
 const grouped = (o: DesignObject, groupId: string): DesignObject => ({ ...o, groupId });
 
 beforeEach(() => {
-  ({ editor } = testEditor(testEnv(core)));
+  const env = testEnv(core);
+  ({ editor } = testEditor(env));
   state().addObjects([
     grouped(fillObject(core, 'a', squarePath(0, 0, 4)), 'g'),
     grouped(fillObject(core, 'b', squarePath(10, 0, 4)), 'g'),
@@ -78,6 +79,7 @@ beforeEach(() => {
     core,
     editor,
     view,
+    settings: env.settings,
     gesture,
     boxes: () => objectBoxes(core, state().project.objects),
     mmPerPixel: () => 1 / PX,

@@ -1,0 +1,111 @@
+import { beforeAll, describe, expect, it } from 'vitest';
+import { type Core, loadCoreFromBytes } from '../../engine/core';
+import { readCoreWasm } from '../../engine/testing';
+import type { SatinParams } from '../../model/stitch-params';
+import { type PointerOptions, at, toolContext } from '../testing';
+import type { ToolPointerInfo } from '../state-node';
+import { FreehandTool } from './freehand-tool';
+
+let core: Core;
+beforeAll(async () => {
+  core = await loadCoreFromBytes(readCoreWasm());
+});
+
+/** A hand circle of radius r from angle 0, stopping `gapMm` short of its start. */
+function circle(r: number, gapMm: number): [number, number][] {
+  const sweep = 2 * Math.PI - gapMm / r;
+  const count = Math.round((sweep * r) / 0.4);
+  return Array.from({ length: count + 1 }, (_, i) => [r * Math.cos((sweep * i) / count), r * Math.sin((sweep * i) / count)]);
+}
+
+const wave: [number, number][] = Array.from({ length: 60 }, (_, i) => [i * 0.5 - 15, 3 * Math.sin(i / 8)]);
+
+function freehand(clock: () => number = () => 0) {
+  const made = toolContext(core);
+  made.editor.getState().setTool('freehand');
+  const frames: (() => void)[] = [];
+  const tool = new FreehandTool(made.context, (run) => frames.push(run), clock);
+  tool.enter();
+  const stroke = (points: [number, number][], release: PointerOptions = {}, sample: Partial<ToolPointerInfo> = {}) => {
+    tool.pointerDown({ ...at(...points[0]!), ...sample, pressure: sample.pressure ?? 0.5 });
+    points.slice(1).forEach(([x, y], i) => {
+      const pressure = sample.pointerType === 'pen' && sample.pressure === undefined ? 0.2 + (0.7 * i) / points.length : (sample.pressure ?? 0.5);
+      tool.pointerMove({ ...at(x, y), ...sample, pressure });
+    });
+    tool.pointerUp({ ...at(...points.at(-1)!, release), ...sample, pressure: 0 });
+  };
+  const objects = () => made.editor.getState().project.objects;
+  return { ...made, tool, frames, stroke, objects };
+}
+
+describe('freehand', () => {
+  it('makes nothing of a stroke spanning less than 1.5 mm', () => {
+    const t = freehand();
+    t.stroke([[0, 0], [0.5, 0.4], [1, 0.8]]);
+    expect(t.objects()).toHaveLength(0);
+    expect(t.editor.getState().activeTool).toBe('freehand');
+  });
+
+  it('closes a circle ending 1 mm from its start into a fill, and keeps it open with Shift at the release', () => {
+    const t = freehand();
+    t.stroke(circle(12, 1));
+    t.stroke(circle(12, 1), { shift: true });
+    const [closed, open] = t.objects();
+    expect([closed!.name, closed!.path.subpaths[0]!.closed, closed!.params.mode]).toEqual(['Freehand 1', true, 'fill']);
+    expect([open!.name, open!.path.subpaths[0]!.closed, open!.params.mode]).toEqual(['Freehand 2', false, 'running']);
+    expect(t.editor.getState().activeTool).toBe('freehand');
+  });
+
+  it('draws satin lines at the chosen width, rounded and clamped, and with a pen the pressure profile', () => {
+    const t = freehand();
+    t.view.getState().setFreehandStitch('satin');
+    t.view.getState().setFreehandSatinWidthMm(4.24);
+    t.stroke(wave);
+    t.view.getState().setFreehandPressure(true);
+    t.stroke(wave, {}, { pointerType: 'pen' });
+    t.stroke(wave, {}, { pointerType: 'pen', pressure: 0.5 }); // a pen that only reports a pressed button
+    const [plain, pressed, constant] = t.objects().map((o) => o.params as SatinParams);
+    expect([plain!.mode, plain!.widthMm, plain!.style, plain!.widthProfile]).toEqual(['satin', 4.2, 'contour', undefined]);
+    expect(pressed!.widthProfile!.length).toBeGreaterThanOrEqual(2);
+    expect(pressed!.widthProfile![0]!.widthMm).toBeLessThan(pressed!.widthProfile!.at(-1)!.widthMm);
+    expect(Math.max(...pressed!.widthProfile!.map((p) => p.widthMm))).toBeLessThanOrEqual(4.2);
+    expect(constant!.widthProfile).toBeUndefined();
+  });
+
+  it('shows the smoothed stroke once a frame, and after a slow smoothing the last path with the new samples as its tail', () => {
+    let now = 0;
+    let slow = false;
+    // The clock is read before and after each smoothing; a slow one takes 20 ms.
+    const t = freehand(() => (slow ? (now += 10) : now));
+    t.tool.pointerDown(at(...wave[0]!));
+    for (const p of wave.slice(1, 30)) t.tool.pointerMove(at(...p));
+    expect(t.frames).toHaveLength(1);
+    t.frames.shift()!();
+    const first = t.gesture.getState().freehand!;
+    expect(first.tail).toEqual([]);
+    expect(first.points.length).toBeGreaterThan(2);
+    slow = true;
+    for (const p of wave.slice(30, 40)) t.tool.pointerMove(at(...p));
+    t.frames.shift()!();
+    const cooled = t.gesture.getState().freehand!;
+    expect(cooled.points).toBe(first.points);
+    expect(cooled.tail).toHaveLength(10);
+    t.tool.cancel();
+    expect(t.gesture.getState().freehand).toBeNull();
+    expect(t.objects()).toHaveLength(0);
+  });
+
+  it('smooths the stroke afresh as it grows from a few samples, and adds it on release', () => {
+    const t = freehand();
+    t.tool.pointerDown(at(...circle(12, 1)[0]!));
+    t.tool.pointerMove(at(...circle(12, 1)[1]!));
+    t.frames.shift()!();
+    expect(t.gesture.getState().freehand!.points).toHaveLength(2);
+    const rest = circle(12, 1).slice(2);
+    for (const p of rest) t.tool.pointerMove(at(...p));
+    t.frames.shift()!();
+    expect(t.gesture.getState().freehand!.closed).toBe(true);
+    t.tool.pointerUp(at(...rest.at(-1)!));
+    expect(t.objects()[0]!.path.subpaths[0]!.closed).toBe(true);
+  });
+});
