@@ -9,7 +9,7 @@ import type { EditorStore } from '../editor/store/editor-store';
 import { type ViewStore, pageViewStore } from '../editor/view-store';
 import { translate } from '../messages/i18n';
 import { isTouchPrimary } from '../host/platform';
-import { CanvasButtons } from './CanvasButtons';
+import { CANVAS_BUTTON_COUNT, CanvasButtons } from './CanvasButtons';
 import { DirectionMarks, directionMarkObjects } from './DirectionMarks';
 import { FailurePanel } from './FailurePanel';
 import { HoopOutline } from './HoopOutline';
@@ -23,6 +23,8 @@ import { dispatchDroppedFiles } from './drop-files';
 import { scaledBox } from './selection-frame';
 import { pathText } from './path-text';
 import { ToolOverlay } from '../tools/ToolOverlay';
+import { AxisOverlay } from './symmetry/AxisOverlay';
+import { DrawingModeButton } from './symmetry/DrawingModeButton';
 import './editor-canvas.css';
 
 export interface EditorCanvasProps {
@@ -87,6 +89,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
   const marked = useMemo(() => directionMarkObjects(project.objects, selected), [project.objects, selected]);
   const colours = useMemo(() => new Map(project.palette.map((p) => [p.id, p.hex])), [project.palette]);
 
+  const symmetryDeps = useMemo(() => ({ core, editor, view }), [core, editor, view]);
   const input = useCanvasInput({ core, editor, view, failures, host, size, boxes, frameBox });
   const { scalePreview } = input;
   const px = viewport.scale;
@@ -213,6 +216,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                       ))}
                   </g>
                 )}
+                <AxisOverlay core={core} editor={editor} view={view} px={px} boxes={boxes} designPoint={input.designPoint} />
                 {tool === 'select' && shownFrame && <SelectionFrame box={shownFrame} px={px} onHandle={input.onHandleDown} />}
                 <g transform={previewTransform}>
                   <DirectionMarks objects={marked} px={px} touch={touch} />
@@ -229,6 +233,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
           </div>
         )}
         <CanvasButtons view={view} onFit={input.fitEverything} onRotate={input.rotateView} />
+        <DrawingModeButton deps={symmetryDeps} top={8 + 32 * CANVAS_BUTTON_COUNT} />
         {tool === 'select' && frameBox && (
           <div className="ss-tool-hint">{translate(touch ? 'editor.hint.scale.touch' : 'editor.hint.scale')}</div>
         )}

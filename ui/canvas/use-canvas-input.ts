@@ -413,6 +413,7 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
 
   return {
     gestureStore,
+    designPoint,
     scalePreview,
     cursor,
     onPointerDownCapture,

@@ -3,6 +3,7 @@ import { useStore } from 'zustand';
 import { Icon, type IconName } from '../controls/icons';
 import { notAvailable } from '../editor/actions/not-available';
 import { type MessageKey, translate } from '../messages/i18n';
+import { SymmetryPanel } from '../panels/symmetry/SymmetryPanel';
 import { useShellContext } from './shell-context';
 import {
   type SidebarPanel,
@@ -104,7 +105,9 @@ export function Sidebar() {
             </button>
           </header>
           {/* Each panel's own content fills this body. */}
-          <div className="sidebar-panel-body" data-panel-body={shown} />
+          <div className="sidebar-panel-body" data-panel-body={shown}>
+            {shown === 'props' && <SymmetryPanel deps={context} />}
+          </div>
         </section>
       )}
       <nav className="sidebar-rail" aria-label={translate('sidebar.railAria')}>
