@@ -16,6 +16,7 @@ import { flushRecoveryWrites } from '../documents/recovery-storage';
 import type { DesignObject } from '../model/project';
 import { type CalcFailureStore, calcFailureStore } from '../canvas/calc-failures';
 import { type WindowDocuments, documentSession } from './document-session';
+import { type ViewStore, pageViewStore } from '../editor/view-store';
 
 export interface PageState {
   readonly restored: boolean;
@@ -25,7 +26,7 @@ export interface PageState {
 
 declare global {
   interface Window {
-    __tsrPage?: { documents: WindowDocuments; failures: CalcFailureStore; state(): PageState };
+    __tsrPage?: { documents: WindowDocuments; failures: CalcFailureStore; view: ViewStore; state(): PageState };
   }
 }
 
@@ -82,7 +83,7 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
   const [scenario, language] = named.split('-');
   if (isSupportedLocale(language)) setLocale(language);
   const documents = await documentSession();
-  window.__tsrPage = { documents, failures: calcFailureStore, state: () => stateOf(documents, restored) };
+  window.__tsrPage = { documents, failures: calcFailureStore, view: pageViewStore(), state: () => stateOf(documents, restored) };
   // A first start shows the terms in front of the editor; the test accepts them as a person would.
   document.querySelector<HTMLButtonElement>('.terms-gate .btn-primary')?.click();
   // The editor and its toast are drawn on the next render.

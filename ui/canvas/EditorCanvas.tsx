@@ -24,7 +24,7 @@ import { scaledBox } from './selection-frame';
 import { pathText } from './path-text';
 import { ToolOverlay } from '../tools/ToolOverlay';
 import { AxisOverlay } from './symmetry/AxisOverlay';
-import { DrawingModeButton } from './symmetry/DrawingModeButton';
+import { DrawingModeButton, useSymmetryErrorToast } from './symmetry/DrawingModeButton';
 import './editor-canvas.css';
 
 export interface EditorCanvasProps {
@@ -64,7 +64,7 @@ function useFileDrop() {
   return { dropping: count > 0, handlers };
 }
 
-export function EditorCanvas({ core, editor, view = pageViewStore(), failures = calcFailureStore }: EditorCanvasProps) {
+export function EditorCanvas({ core, editor, view = pageViewStore(), failures = calcFailureStore, notify }: EditorCanvasProps) {
   const host = useRef<HTMLDivElement>(null);
   const project = useStore(editor, (s) => s.project);
   const selection = useStore(editor, (s) => s.selection);
@@ -90,6 +90,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
   const colours = useMemo(() => new Map(project.palette.map((p) => [p.id, p.hex])), [project.palette]);
 
   const symmetryDeps = useMemo(() => ({ core, editor, view }), [core, editor, view]);
+  useSymmetryErrorToast(symmetryDeps, notify);
   const input = useCanvasInput({ core, editor, view, failures, host, size, boxes, frameBox });
   const { scalePreview } = input;
   const px = viewport.scale;

@@ -1,8 +1,9 @@
 // The canvas button that turns symmetry drawing on and off (tap) and
 // switches between mirrored copies and the connected shape (hold).
+import { useEffect } from 'react';
 import { useStore } from 'zustand';
 import { symmetryDrawingMode } from '../../editor/view-store';
-import { translate } from '../../messages/i18n';
+import { type MessageKey, translate } from '../../messages/i18n';
 import { type SymmetryDeps, projectAxes, switchDrawingMode, toggleDrawing } from './symmetry-view';
 import { useHoldPress } from './use-hold-press';
 
@@ -36,4 +37,12 @@ export function DrawingModeButton({ deps, top }: { readonly deps: SymmetryDeps; 
       {shown === 'joined' ? '❋' : '⚹'}
     </button>
   );
+}
+
+/** A refusal of the symmetry registry is shown as an error toast when it arrives. */
+export function useSymmetryErrorToast(deps: SymmetryDeps, notify: ((kind: 'ok' | 'err', text: string) => void) | undefined): void {
+  const error = useStore(deps.editor, (s) => s.symmetryError);
+  useEffect(() => {
+    if (error && notify) notify('err', translate(error as MessageKey));
+  }, [error, notify]);
 }
