@@ -11,7 +11,8 @@
 // language first, as the language choice of the settings does, so that the
 // next start shows it.
 import { DESIGN_SLOT } from '../documents/autosave';
-import { isSupportedLocale, setLocale } from '../messages/i18n';
+import { isSupportedLocale, setLocale, translate } from '../messages/i18n';
+import { useAppearance } from '../host/appearance';
 import { flushRecoveryWrites } from '../documents/recovery-storage';
 import type { DesignObject } from '../model/project';
 import { type CalcFailureStore, calcFailureStore } from '../canvas/calc-failures';
@@ -79,9 +80,36 @@ async function editOpenedTab(documents: WindowDocuments): Promise<void> {
   report('autosaved', { objects: editor.getState().project.objects.length });
 }
 
+// A design mirrored on a four-line axis, the axis selected, mirrored
+// copies on and the properties panel open: for the window screenshots.
+function showSymmetry(documents: WindowDocuments): void {
+  const { editor, core } = documents;
+  const anchors = [[8, -30], [22, -26], [14, -12]].map(([x, y]) => ({ p: { x: x!, y: y! }, hIn: null, hOut: null, smooth: false }));
+  const leaf = {
+    id: 'leaf',
+    name: 'Leaf',
+    path: { subpaths: [{ closed: true, anchors }] },
+    colorId: editor.getState().project.palette[0]?.id ?? '',
+    params: core.defaultStitchParams('fill'),
+    visible: true,
+    locked: false,
+  } as DesignObject;
+  editor.getState().addObjects([leaf]);
+  editor.getState().addSymmetryAxis(translate('symmetry.axis'));
+  const axisId = Object.keys(editor.getState().project.symmetryAxes ?? {})[0]!;
+  editor.getState().editSymmetryAxis(axisId, { count: 4, angleDeg: 0 });
+  editor.getState().linkSymmetry(axisId, ['leaf']);
+  const view = pageViewStore();
+  editor.getState().setSelection([]);
+  view.getState().setSymmetryView(editor.getState().activeTabId, { axisId, selected: true, enabled: true, lastDrawingMode: 'copies' });
+  document.querySelector<HTMLButtonElement>('.sidebar-rail-btn[data-panel="props"]:not(.active)')?.click();
+  report('symmetry', { objects: editor.getState().project.objects.length });
+}
+
 export async function runPageTest(named: string, restored: boolean): Promise<void> {
-  const [scenario, language] = named.split('-');
+  const [scenario, language, theme] = named.split('-');
   if (isSupportedLocale(language)) setLocale(language);
+  if (theme === 'dark' || theme === 'light') useAppearance.getState().setAppearance(theme);
   const documents = await documentSession();
   window.__tsrPage = { documents, failures: calcFailureStore, view: pageViewStore(), state: () => stateOf(documents, restored) };
   // A first start shows the terms in front of the editor; the test accepts them as a person would.
@@ -91,6 +119,7 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
   report('ready', { ...stateOf(documents, restored) });
   try {
     if (scenario === 'edit' || scenario === 'save') await editOpenedTab(documents);
+    if (scenario === 'symmetry') showSymmetry(documents);
     if (scenario === 'save') {
       report('saving');
       await documents.saves.saveFront('save');

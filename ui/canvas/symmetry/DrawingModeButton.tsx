@@ -2,6 +2,7 @@
 // switches between mirrored copies and the connected shape (hold).
 import { useEffect } from 'react';
 import { useStore } from 'zustand';
+import { Icon } from '../../controls/icons';
 import { symmetryDrawingMode } from '../../editor/view-store';
 import { type MessageKey, translate } from '../../messages/i18n';
 import { type SymmetryDeps, projectAxes, switchDrawingMode, toggleDrawing } from './symmetry-view';
@@ -34,7 +35,7 @@ export function DrawingModeButton({ deps, top }: { readonly deps: SymmetryDeps; 
       aria-label={label}
       {...hold}
     >
-      {shown === 'joined' ? '❋' : '⚹'}
+      <Icon name={shown === 'joined' ? 'chainLinked' : 'mirrorH'} />
     </button>
   );
 }

@@ -4,6 +4,7 @@
 import { useEffect, useMemo } from 'react';
 import { useStore } from 'zustand';
 import { FieldRow } from '../../controls/FieldRow';
+import { Icon } from '../../controls/icons';
 import { NumberField } from '../../controls/NumberField';
 import { SwitchField } from '../../controls/Switch';
 import type { SymmetryAxis } from '../../engine/operations/files';
@@ -71,7 +72,7 @@ function AxisRow({ deps, axis, selected }: { deps: SymmetryDeps; axis: SymmetryA
         aria-label={translate('symmetry.visibility')}
         onClick={() => edit({ visible: !axis.visible })}
       >
-        {axis.visible ? '◉' : '○'}
+        <Icon name={axis.visible ? 'eye' : 'eyeOff'} />
       </button>
       <button
         type="button"
@@ -81,7 +82,7 @@ function AxisRow({ deps, axis, selected }: { deps: SymmetryDeps; axis: SymmetryA
         aria-label={translate('symmetry.lock')}
         onClick={() => edit({ locked: !axis.locked })}
       >
-        {axis.locked ? '🔒' : '🔓'}
+        <Icon name={axis.locked ? 'lockClosed' : 'lockOpen'} />
       </button>
     </li>
   );
