@@ -2,7 +2,8 @@
 // and the drawing-mode button; dragging its centre moves it in one undo
 // step, Escape during a drag leaves it in place, and the button turns
 // mirrored copies on by a tap and switches to the connected shape when
-// held. Screenshots go to TSR_SYMMETRY_SHOTS when it is set.
+// held; the panel edits the selected axis. Screenshots go to
+// TSR_SYMMETRY_SHOTS when it is set.
 import fs from 'node:fs';
 import path from 'node:path';
 import type { Browser, Page } from 'playwright-core';
@@ -113,5 +114,27 @@ describe('the symmetry axis on the canvas', () => {
     expect(view).toMatchObject({ joined: true, regionAxisCount: 3 });
     expect(Number.isInteger(view!.sector)).toBe(true);
     await shot('2-joined-mode');
+  });
+
+  it('edits the selected axis in the panel: the count field, and hiding the axis', async () => {
+    await page.evaluate(() => {
+      const editor = window.__tsrPage!.documents.editor;
+      const id = Object.keys(editor.getState().project.symmetryAxes ?? {})[0]!;
+      editor.getState().setSelection([]);
+      window.__tsrPage!.view.getState().setSymmetryView(editor.getState().activeTabId, { axisId: id, selected: true });
+    });
+    const props = page.locator('.sidebar-rail-btn[data-panel="props"]');
+    if (!(await props.getAttribute('class'))!.includes('active')) await props.click();
+    const count = page.getByRole('textbox', { name: 'Mirror lines' });
+    await count.click();
+    await page.keyboard.type('6');
+    await page.keyboard.press('Enter');
+    await expect.poll(() => page.locator('.ss-axis line:not(.ss-axis-hit)').count()).toBe(6);
+    expect(await page.locator('.symmetry-panel').innerText()).toContain('The design is repeated in 12 regions around the centre.');
+    await shot('3-panel');
+
+    await page.getByRole('button', { name: 'Show or hide axis' }).click();
+    await expect.poll(() => page.locator('.ss-axis').count()).toBe(0);
+    expect(await page.locator('[data-button="symmetry"]').count()).toBe(1);
   });
 });

@@ -10,7 +10,7 @@ import { SwitchField } from '../../controls/Switch';
 import type { SymmetryAxis } from '../../engine/operations/files';
 import { symmetryDrawingMode } from '../../editor/view-store';
 import { type MessageKey, translate } from '../../messages/i18n';
-import { type AxisDraft, axisDraft } from '../../canvas/symmetry/axis-gesture';
+import type { AxisDraft } from '../../canvas/symmetry/axis-gesture';
 import {
   KeepAxisSelected,
   type SymmetryDeps,
@@ -89,10 +89,11 @@ function AxisRow({ deps, axis, selected }: { deps: SymmetryDeps; axis: SymmetryA
 }
 
 function AxisFields({ deps, axis: stored, tabId }: { deps: SymmetryDeps; axis: SymmetryAxis; tabId: string }) {
-  const draftValue = useStore(deps.view, (s) => s.symmetryAxisDraft);
   const busy = useStore(deps.view, (s) => s.canvasBusy);
   const symmetry = useStore(deps.view, (s) => s.symmetryByTab[tabId]);
-  const axis = axisDraft(draftValue, tabId, stored.id) ?? stored;
+  // The fields show the stored axis: a typed value is the field's own text
+  // until it commits, and the draft only draws it on the canvas meanwhile.
+  const axis = stored;
   const disabled = stored.locked || busy;
   const mode = symmetryDrawingMode(symmetry);
   const draft = (build: (value: number) => Partial<SymmetryAxis>) => (value: number | null) =>
