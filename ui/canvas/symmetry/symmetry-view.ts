@@ -121,7 +121,7 @@ export function addAxis(deps: SymmetryDeps): void {
   if (added) selectAxis(deps, added);
 }
 
-export function deleteAxis({ editor, view }: SymmetryDeps, axisId: string): void {
+export function deleteAxis({ editor, view }: Pick<SymmetryDeps, 'editor' | 'view'>, axisId: string): void {
   const state = editor.getState();
   state.deleteSymmetryAxis(axisId);
   if (editor.getState().project.symmetryAxes?.[axisId]) return;
