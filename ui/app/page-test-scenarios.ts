@@ -20,15 +20,15 @@
 // language first, as the language choice of the settings does, so that the
 // next start shows it.
 import { DESIGN_SLOT } from '../documents/autosave';
-import { pageViewStore } from '../editor/view-store';
 import { useAppearance } from '../host/appearance';
 import { randomUuid } from '../host/page-helpers';
 import { directionTestProject } from '../shell/direction-test';
-import { isSupportedLocale, setLocale } from '../messages/i18n';
+import { isSupportedLocale, setLocale, translate } from '../messages/i18n';
 import { flushRecoveryWrites } from '../documents/recovery-storage';
 import type { DesignObject } from '../model/project';
 import { type CalcFailureStore, calcFailureStore } from '../canvas/calc-failures';
 import { type WindowDocuments, documentSession } from './document-session';
+import { type ViewStore, pageViewStore } from '../editor/view-store';
 
 export interface PageState {
   readonly restored: boolean;
@@ -38,7 +38,7 @@ export interface PageState {
 
 declare global {
   interface Window {
-    __tsrPage?: { documents: WindowDocuments; failures: CalcFailureStore; state(): PageState };
+    __tsrPage?: { documents: WindowDocuments; failures: CalcFailureStore; view: ViewStore; state(): PageState };
   }
 }
 
@@ -137,15 +137,42 @@ async function showPanels(documents: WindowDocuments, theme: string | undefined,
   report('shown', { panel });
 }
 
+// A design mirrored on a four-line axis, the axis selected, mirrored
+// copies on and the properties panel open: for the window screenshots.
+function showSymmetry(documents: WindowDocuments): void {
+  const { editor, core } = documents;
+  const anchors = [[8, -30], [22, -26], [14, -12]].map(([x, y]) => ({ p: { x: x!, y: y! }, hIn: null, hOut: null, smooth: false }));
+  const leaf = {
+    id: 'leaf',
+    name: 'Leaf',
+    path: { subpaths: [{ closed: true, anchors }] },
+    colorId: editor.getState().project.palette[0]?.id ?? '',
+    params: core.defaultStitchParams('fill'),
+    visible: true,
+    locked: false,
+  } as DesignObject;
+  editor.getState().addObjects([leaf]);
+  editor.getState().addSymmetryAxis(translate('symmetry.axis'));
+  const axisId = Object.keys(editor.getState().project.symmetryAxes ?? {})[0]!;
+  editor.getState().editSymmetryAxis(axisId, { count: 4, angleDeg: 0 });
+  editor.getState().linkSymmetry(axisId, ['leaf']);
+  const view = pageViewStore();
+  editor.getState().setSelection([]);
+  view.getState().setSymmetryView(editor.getState().activeTabId, { axisId, selected: true, enabled: true, lastDrawingMode: 'copies' });
+  document.querySelector<HTMLButtonElement>('.sidebar-rail-btn[data-panel="props"]:not(.active)')?.click();
+  report('symmetry', { objects: editor.getState().project.objects.length });
+}
+
 export async function runPageTest(named: string, restored: boolean): Promise<void> {
   const parts = named.split('-');
   const scenario = parts[0];
-  // "panels-<lang>-<theme>-<panel>" names its language second; the others end with it.
-  const language = scenario === 'panels' ? parts[1] : parts.length > 1 ? parts[parts.length - 1] : undefined;
+  // "panels-<lang>-<theme>-<panel>" and "symmetry-<lang>-<theme>" name their language second; the others end with it.
+  const language = scenario === 'panels' || scenario === 'symmetry' ? parts[1] : parts.length > 1 ? parts[parts.length - 1] : undefined;
   const [, , theme, panel] = parts;
   if (isSupportedLocale(language)) setLocale(language);
+  if (theme === 'dark' || theme === 'light') useAppearance.getState().setAppearance(theme);
   const documents = await documentSession();
-  window.__tsrPage = { documents, failures: calcFailureStore, state: () => stateOf(documents, restored) };
+  window.__tsrPage = { documents, failures: calcFailureStore, view: pageViewStore(), state: () => stateOf(documents, restored) };
   // A first start shows the terms in front of the editor; the test accepts them as a person would.
   document.querySelector<HTMLButtonElement>('.terms-gate .btn-primary')?.click();
   // The editor and its toast are drawn on the next render.
@@ -158,6 +185,7 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
       const [, id = 'none', theme = 'dark', place] = parts;
       await selectInOpenedTab(documents, id === 'none' ? [] : [id], theme, place === 'mode');
     }
+    if (scenario === 'symmetry') showSymmetry(documents);
     if (scenario === 'save') {
       report('saving');
       await documents.saves.saveFront('save');

@@ -11,6 +11,9 @@ interface ButtonSpec {
   readonly act: () => void;
 }
 
+/** How many buttons the column holds; buttons placed below it start after them. */
+export const CANVAS_BUTTON_COUNT = 6;
+
 export function CanvasButtons({ view, onFit, onRotate }: { view: ViewStore; onFit: () => void; onRotate: () => void }) {
   const v = useStore(view);
   const quarters = v.rotationQuarters;

@@ -10,7 +10,7 @@ import { type ViewStore, pageViewStore } from '../editor/view-store';
 import { translate } from '../messages/i18n';
 import { isTouchPrimary } from '../host/platform';
 import { BackgroundImageView, ImageFrame } from './BackgroundImageView';
-import { CanvasButtons } from './CanvasButtons';
+import { CANVAS_BUTTON_COUNT, CanvasButtons } from './CanvasButtons';
 import { ContextBar, useContextBarCommands } from './ContextBar';
 import { DirectionMarks, directionMarkObjects } from './DirectionMarks';
 import { FailurePanel } from './FailurePanel';
@@ -29,6 +29,8 @@ import { frameHandles, previewTransform, scaledBox } from './selection-frame';
 import { pathText } from './path-text';
 import { ToolOverlay } from '../tools/ToolOverlay';
 import { FillAngleHandles } from '../tools/fill-angle/FillAngleHandles';
+import { AxisOverlay } from './symmetry/AxisOverlay';
+import { DrawingModeButton, useSymmetryErrorToast } from './symmetry/DrawingModeButton';
 import './editor-canvas.css';
 
 export interface EditorCanvasProps {
@@ -94,6 +96,8 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
   const marked = useMemo(() => directionMarkObjects(project.objects, selected), [project.objects, selected]);
   const colours = useMemo(() => new Map(project.palette.map((p) => [p.id, p.hex])), [project.palette]);
 
+  const symmetryDeps = useMemo(() => ({ core, editor, view }), [core, editor, view]);
+  useSymmetryErrorToast(symmetryDeps, notify);
   const input = useCanvasInput({ core, editor, view, failures, host, size, boxes, notify });
   const markShift = useStore(input.gestureStore, (s) => s.markShift);
   const barCommands = useContextBarCommands(tool, input.gestureStore, view, input.onPointerCancel);
@@ -262,6 +266,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                       ))}
                   </g>
                 )}
+                <AxisOverlay core={core} editor={editor} view={view} px={px} boxes={boxes} designPoint={input.designPoint} />
                 {showFrame && shownFrame && (
                   <g transform={frameTransform ?? copyOffset ?? undefined}>
                     <SelectionFrame box={shownFrame} px={px} touch={touch} handles={handles} onHandle={input.onHandleDown} />
@@ -291,6 +296,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
         <CanvasButtons view={view} onFit={input.fitEverything} onRotate={input.rotateView} />
         {touch && <ModifierBar modifiers={input.modifiers} />}
         {touch && <ContextBar commands={barCommands} frame={host.current} />}
+        <DrawingModeButton deps={symmetryDeps} top={8 + 32 * CANVAS_BUTTON_COUNT} />
         {tool === 'select' && frameBox && (
           <div className="ss-tool-hint">{translate(touch ? 'editor.hint.scale.touch' : 'editor.hint.scale')}</div>
         )}

@@ -4,6 +4,7 @@
 import type { EditorStore } from '../editor/store/editor-store';
 import type { ViewStore } from '../editor/view-store';
 import { selectedUnlockedIds } from './canvas-geometry';
+import { deleteAxis } from './symmetry/symmetry-view';
 
 /** True when the key removed something or was meant for the axis. */
 export function routeDeleteKey(editor: EditorStore, view: ViewStore): boolean {
@@ -11,13 +12,7 @@ export function routeDeleteKey(editor: EditorStore, view: ViewStore): boolean {
   const tab = state.activeTabId;
   const symmetry = view.getState().symmetryByTab[tab];
   if (state.selection.length === 0 && !state.imageSelected && symmetry?.selected && symmetry.axisId) {
-    state.deleteSymmetryAxis(symmetry.axisId);
-    if (!editor.getState().project.symmetryAxes?.[symmetry.axisId]) {
-      const v = view.getState();
-      v.setSymmetryView(tab, { axisId: null, selected: false, enabled: false, sector: undefined });
-      v.setSymmetryAxisDraft(null);
-      v.setSymmetryPreview(null);
-    }
+    deleteAxis({ editor, view }, symmetry.axisId);
     return true;
   }
   // With the node tool the key belongs to the selected nodes, not to the objects.

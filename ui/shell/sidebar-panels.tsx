@@ -6,6 +6,8 @@ import { ObjectListPanel } from '../panels/ObjectList/ObjectListPanel';
 import { PreviewPanel } from '../panels/PreviewPanel/PreviewPanel';
 import { RehoopPanel } from '../panels/RehoopPanel/RehoopPanel';
 import { PropertiesPanel, SelectionBadge } from '../panels/Properties/PropertiesPanel';
+import { SymmetryPanel } from '../panels/symmetry/SymmetryPanel';
+import { useShellContext } from './shell-context';
 import type { SidebarPanel } from './sidebar-layout';
 
 export interface PanelParts {
@@ -16,8 +18,19 @@ export interface PanelParts {
   readonly bodyMarker?: string;
 }
 
+/** The selection's properties, then the symmetry of the design. */
+function PropertiesBody() {
+  const context = useShellContext();
+  return (
+    <>
+      <PropertiesPanel />
+      <SymmetryPanel deps={context} />
+    </>
+  );
+}
+
 export const PANEL_PARTS: Readonly<Record<SidebarPanel, PanelParts>> = {
-  props: { Body: PropertiesPanel, Accessory: SelectionBadge },
+  props: { Body: PropertiesBody, Accessory: SelectionBadge },
   objects: { Body: ObjectListPanel, bodyMarker: 'objects' },
   design: { Body: DesignPanel },
   rehoop: { Body: RehoopPanel },

@@ -1,0 +1,33 @@
+// The ghost copies the symmetry panel shows before a selection is linked:
+// every source carried into each variant after the original.
+import type { Core } from '../../engine/core';
+import type { SymmetryAxis } from '../../engine/operations/files';
+import type { Path } from '../../model/path';
+import type { Project } from '../../model/project';
+
+export interface SymmetryPreviewRequest {
+  readonly tabId: string;
+  readonly axisId: string;
+  readonly sourceIds: readonly string[];
+}
+
+export interface Ghost {
+  readonly key: string;
+  readonly path: Path;
+  readonly closed: boolean;
+}
+
+export function previewGhosts(core: Core, project: Project, value: unknown, tabId: string): Ghost[] {
+  const request = value as SymmetryPreviewRequest | null;
+  if (!request || request.tabId !== tabId) return [];
+  const axis = project.symmetryAxes?.[request.axisId] as SymmetryAxis | undefined;
+  if (!axis) return [];
+  const transforms = core.symmetryTransforms(axis);
+  const sources = project.objects.filter((o) => request.sourceIds.includes(o.id));
+  return transforms.slice(1).flatMap((t, i) =>
+    sources.map((o) => {
+      const path = core.transformObject(o, t).path;
+      return { key: `${o.id}/${i + 1}`, path, closed: path.subpaths.some((s) => s.closed) };
+    }),
+  );
+}
