@@ -21,6 +21,8 @@ import { createNameNudge } from '../documents/name-nudge';
 import { type DesignExport, createDesignExport } from '../machine-export/design-export';
 import type { ExportQuestion } from '../machine-export/export-questions';
 import { multiHoopRehoopLayout } from '../machine-export/rehoop-layout';
+import { pageIthPackage } from '../machine-export/ith-package';
+import { currentSnapshot } from '../engine/stitch-job-requests';
 import { pageViewStore } from '../editor/view-store';
 import { type StitchExport, createStitchExport } from '../machine-export/stitch-export';
 
@@ -71,6 +73,7 @@ async function loadSession(): Promise<WindowDocuments> {
     confirmOversize: (hoop) => handlers.askExport({ kind: 'oversize', hoop }),
     confirmJefStops: () => handlers.askExport({ kind: 'jefStops' }),
     rehoopLayout: multiHoopRehoopLayout(core, pageViewStore()),
+    ithPackage: pageIthPackage(core, currentSnapshot),
   });
   return { ...target, saves: createSaveClient(target, { askDesignName, nudge }), exports, stitchExports: createStitchExport(target) };
 }

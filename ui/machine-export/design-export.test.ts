@@ -1,9 +1,11 @@
+import fs from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { Core } from '../engine/core';
 import { fillObject, squarePath } from '../editor/store/testing';
 import type { DesignObject, Project } from '../model/project';
-import type { StitchPlan } from '../model/plan';
+import type { SettingsSnapshot, StitchPlan } from '../model/plan';
 import type { DesignExportParts } from './design-export';
+import { pageIthPackage } from './ith-package';
 import { type ExportArgs, loadExportRoad, runningLine, unstamped } from './testing';
 
 let road: Awaited<ReturnType<typeof loadExportRoad>>;
@@ -104,7 +106,22 @@ describe('exporting all formats', () => {
     expect(toasts.at(-1)![1]).toContain('Rose');
   });
 
-  it('answers an in-the-hoop design, whose package this build cannot make, with the failure', async () => {
+  it('writes a frame per prepared part and the assembly for an in-the-hoop design, into one folder', async () => {
+    const cases = JSON.parse(fs.readFileSync(new URL('../../core/tests/data/ith_cases.json', import.meta.url), 'utf8')) as {
+      cases: { fn: string; args: unknown[] }[];
+    };
+    const tab = cases.cases.find((c) => c.fn === 'planIthPackage')!.args[0] as Project;
+    const { exports, sent, design } = setUp({ ithPackage: pageIthPackage(core, () => ({}) as SettingsSnapshot) });
+    design(tab.objects as DesignObject[], { palette: tab.palette });
+    await exports.run({ kind: 'format', format: 'dst' });
+    const [args] = sent();
+    expect(args!.folder).toBe(true);
+    const names = args!.files.map((file) => file.name);
+    expect(names.at(-1)).toMatch(/^Rose_ITH\d\d_Assembly\.dst$/);
+    for (const file of args!.files) expect(core.openStitchFile(file.name, new Uint8Array(file.data)).stats.stitchCount).toBeGreaterThan(0);
+  });
+
+  it('answers an in-the-hoop design with the failure while no package planner is there', async () => {
     const { core, exports, toasts, sent, design } = setUp();
     const pouch: DesignObject = { ...fillObject(core, 'a', squarePath(0, 0, 20)), params: { mode: 'ith' } as never };
     design([pouch]);
