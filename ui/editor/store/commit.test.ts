@@ -262,3 +262,19 @@ describe('objects drawn into a copy link as one of its variants', () => {
     expect(state().project).toBe(before);
   });
 });
+
+describe('an in-the-hoop object whose path is set anew', () => {
+  it('takes its envelope along while its parameters stay the same record, and is left alone when they change', () => {
+    const path = squarePath(40, 40, 30);
+    const params = core.defaultIthParams(path, 'envelope');
+    state().addObjects([{ ...fillObject(core, 'env', path), params }]);
+    const envelope = () => (object('env').params as { envelope: { start: { x: number }; end: { x: number } } }).envelope;
+    const { start, end } = envelope();
+    state().setObjectPath('env', squarePath(50, 40, 30));
+    expect(envelope().start.x).toBeCloseTo(start.x + 10, 9);
+    expect(envelope().end.x).toBeCloseTo(end.x + 10, 9);
+    const moved = envelope();
+    state().setObjectPath('env', squarePath(60, 40, 30), { stitchLenMm: 3 } as never);
+    expect(envelope()).toEqual(moved);
+  });
+});

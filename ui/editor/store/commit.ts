@@ -48,6 +48,7 @@ export function commitProject(
     next = propagate(env, previous, candidate);
     if (!glyphsKeepTheirPose(env, previous, next)) return REFUSED;
     next = letteringUpkeep(env, previous, next);
+    next = carryIthThroughPathChange(env, previous, next);
     if (upkeepCanApply(previous, next)) {
       next = env.core.commitUpkeep(previous, next, {
         trackRotations: options.trackRotations ?? true,
@@ -61,6 +62,29 @@ export function commitProject(
   const change: Partial<EditorFields> = { symmetryError: null, past: pushPast(state.past, previous), future: [], project: next };
   const settled = settleSelection(previous, next, selection ?? state.selection, selection !== undefined);
   return settled ? { ...change, selection: settled, imageSelected: false } : change;
+}
+
+const holdsIth = (o: DesignObject) => o.params.mode === 'ith' || o.paramsByMode?.ith !== undefined;
+
+/**
+ * In-the-hoop objects whose path changed while their parameters stayed
+ * the very record take their openings, envelope, zip and attachments along
+ * onto the new path.
+ */
+function carryIthThroughPathChange(env: EditorEnv, previous: Project, next: Project): Project {
+  if (previous.objects === next.objects) return next;
+  const before = new Map(previous.objects.filter(holdsIth).map((o) => [o.id, o]));
+  if (before.size === 0) return next;
+  let changed = false;
+  const objects = next.objects.map((o) => {
+    const old = before.get(o.id);
+    if (!old || old.path === o.path) return o;
+    const kept = old.params === o.params || (old.paramsByMode?.ith !== undefined && old.paramsByMode.ith === o.paramsByMode?.ith);
+    if (!kept) return o;
+    changed = true;
+    return env.core.remapIthObject(old, o);
+  });
+  return changed ? { ...next, objects } : next;
 }
 
 function hasLinks(project: Project): boolean {
