@@ -1,9 +1,16 @@
-import { describe, expect, it, vi } from 'vitest';
+import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { createStore } from 'zustand/vanilla';
 import { keepCalculationReachable, pauseCalculation, resumeCalculation } from './calc-pause';
 import { createViewStore } from './view-store';
 
 const viewStore = () => createViewStore(() => ({ enabled: false, mode: 'grid', hoopOverlapMm: 12, stitchOverlapMm: 4, keepWhole: true, offsetMm: { x: 0, y: 0 } }));
+
+// Turning live calculation off cancels the stitch jobs through a lazily
+// imported client; loaded here first, that import settles before the test
+// file's environment is torn down.
+beforeAll(async () => {
+  await import('../engine/stitch-worker-client');
+});
 
 describe('the calculation pause', () => {
   it('cancels every stitch job when pausing and turns live calculation off, then on again', () => {
