@@ -2,7 +2,7 @@
 // selection frame and the direction marks, with the view buttons, file drop
 // and the failure panel. It owns no document state: edits go through the
 // editor store, view changes through the view store.
-import { type DragEvent, type PointerEvent as ReactPointerEvent, useMemo, useRef, useState } from 'react';
+import { type DragEvent, type PointerEvent as ReactPointerEvent, useEffect, useMemo, useRef, useState } from 'react';
 import { useStore } from 'zustand';
 import type { Core } from '../engine/core';
 import type { EditorStore } from '../editor/store/editor-store';
@@ -23,6 +23,11 @@ import { dispatchDroppedFiles } from './drop-files';
 import { scaledBox } from './selection-frame';
 import { pathText } from './path-text';
 import { ToolOverlay } from '../tools/ToolOverlay';
+import { type PlanStore, createPlanStore } from '../preview/plan-store';
+import { type DensityHeatStore, densityHeatStore } from '../preview/density-heat-store';
+import { StitchPictureLayer } from './StitchPictureLayer';
+import { ProblemPing } from './ProblemPing';
+import { keepInView } from './view-transform';
 import './editor-canvas.css';
 
 export interface EditorCanvasProps {
@@ -31,6 +36,9 @@ export interface EditorCanvasProps {
   readonly view?: ViewStore;
   readonly failures?: CalcFailureStore;
   readonly notify?: (kind: 'ok' | 'err', text: string) => void;
+  /** The window's shown plan: with the stitch view on, its stitches are drawn in place of the shapes. */
+  readonly plans?: PlanStore;
+  readonly heat?: DensityHeatStore;
 }
 
 const hasFiles = (event: DragEvent) => Array.from(event.dataTransfer?.types ?? []).includes('Files');
@@ -62,7 +70,7 @@ function useFileDrop() {
   return { dropping: count > 0, handlers };
 }
 
-export function EditorCanvas({ core, editor, view = pageViewStore(), failures = calcFailureStore }: EditorCanvasProps) {
+export function EditorCanvas({ core, editor, view = pageViewStore(), failures = calcFailureStore, plans, heat = densityHeatStore }: EditorCanvasProps) {
   const host = useRef<HTMLDivElement>(null);
   const project = useStore(editor, (s) => s.project);
   const selection = useStore(editor, (s) => s.selection);
@@ -70,10 +78,12 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
   const viewport = useStore(view, (s) => s.viewport);
   const quarters = useStore(view, (s) => s.rotationQuarters);
   const dark = useStore(view, (s) => s.darkCanvas);
-  // The stitch picture is not layered under this canvas yet: until it is,
-  // the objects keep their shapes whatever the stitch-view switch says, so
-  // a design never goes blank.
-  const stitchView = useStore(view, (s) => s.stitchView) && STITCH_PICTURE_LAYERED;
+  const tabId = useStore(editor, (s) => s.activeTabId);
+  const pictureOn = useStore(view, (s) => s.stitchView && s.liveCalc);
+  const picture = useShownPlan(plans, tabId, pictureOn);
+  // Until the tab's plan is there the objects keep their shapes, so a
+  // design never goes blank while its stitches are computed.
+  const stitchView = picture !== null;
   const dim = useStore(view, (s) => s.dimObjects);
   const size = useCanvasSize(host, view, project.hoop);
   const touch = isTouchPrimary();
@@ -92,6 +102,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
   const px = viewport.scale;
   const q = quarters % 4;
   const frameSize = size && q % 2 === 1 ? { width: size.height, height: size.width } : size;
+  useFlashInView(heat, view, frameSize);
   const previewTransform = scalePreview
     ? `translate(${scalePreview.pivot.x} ${scalePreview.pivot.y}) scale(${scalePreview.sx} ${scalePreview.sy}) translate(${-scalePreview.pivot.x} ${-scalePreview.pivot.y})`
     : undefined;
@@ -143,7 +154,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
               transform: `translate(-50%, -50%) rotate(${-90 * q}deg)`,
             }}
           >
-            <svg className="ss-surface" width={frameSize.width} height={frameSize.height}>
+            <svg className="ss-surface ss-surface-back" width={frameSize.width} height={frameSize.height}>
               <defs>
                 <pattern id="ss-grid" width={10} height={10} patternUnits="userSpaceOnUse">
                   <path d="M 10 0 H 0 V 10" fill="none" className="ss-grid-line" strokeWidth={1 / px} />
@@ -166,6 +177,22 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                   height={project.hoop.heightMm}
                 />
                 <HoopOutline hoop={project.hoop} px={px} warn={overHoop.length > 0} />
+              </g>
+            </svg>
+            {picture && (
+              <StitchPictureLayer
+                project={project}
+                plan={picture}
+                tabId={tabId}
+                viewport={viewport}
+                width={frameSize.width}
+                height={frameSize.height}
+                colours={colours}
+                view={view}
+              />
+            )}
+            <svg className="ss-surface ss-surface-front" width={frameSize.width} height={frameSize.height}>
+              <g transform={`translate(${viewport.tx} ${viewport.ty}) scale(${px})`}>
                 <g className="ss-objects" opacity={dim ? 0.3 : 1}>
                   {objectLayer('rest')}
                   <g className="ss-framed" transform={previewTransform}>
@@ -218,6 +245,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                   <DirectionMarks objects={marked} px={px} touch={touch} />
                 </g>
                 <ToolOverlay tool={tool} gesture={input.gestureStore} px={px} />
+                <ProblemPing heat={heat} px={px} />
               </g>
             </svg>
           </div>
@@ -239,10 +267,34 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
 }
 
 const NONE_HEX = '#7d8494';
-const STITCH_PICTURE_LAYERED = false;
+// Stands in for a missing plan store, so the hook order never changes.
+const EMPTY_PLANS = createPlanStore();
 
 function ownWidth(params: { mode: string; widthMm?: number; coverWidthMm?: number }): number {
   if (params.mode === 'satin') return params.widthMm ?? 0;
   if (params.mode === 'applique') return params.coverWidthMm ?? 0;
   return 0;
+}
+
+/**
+ * The plan drawn in place of the shapes: the window's shown plan while it
+ * belongs to the active tab, asked for while the picture is on.
+ */
+function useShownPlan(plans: PlanStore | undefined, tabId: string, on: boolean) {
+  const shown = useStore(plans ?? EMPTY_PLANS, (s) => (s.planTabId === tabId ? s.plan : null));
+  useEffect(() => {
+    if (on) plans?.getState().arm();
+  }, [plans, on]);
+  return on && plans ? shown : null;
+}
+
+/** A new ping brings its point into view. */
+function useFlashInView(heat: DensityHeatStore, view: ViewStore, size: { width: number; height: number } | null) {
+  const flash = useStore(heat, (s) => s.flash);
+  useEffect(() => {
+    if (!flash || !size) return;
+    const { viewport } = view.getState();
+    const next = keepInView(viewport, size, flash);
+    if (next !== viewport) view.getState().setViewport(next);
+  }, [flash, size, view]);
 }
