@@ -154,7 +154,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
               transform: `translate(-50%, -50%) rotate(${-90 * q}deg)`,
             }}
           >
-            <svg className="ss-surface ss-surface-back" width={frameSize.width} height={frameSize.height}>
+            <svg className="ss-surface" width={frameSize.width} height={frameSize.height}>
               <defs>
                 <pattern id="ss-grid" width={10} height={10} patternUnits="userSpaceOnUse">
                   <path d="M 10 0 H 0 V 10" fill="none" className="ss-grid-line" strokeWidth={1 / px} />
@@ -178,20 +178,20 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                 />
                 <HoopOutline hoop={project.hoop} px={px} warn={overHoop.length > 0} />
               </g>
-            </svg>
-            {picture && (
-              <StitchPictureLayer
-                project={project}
-                plan={picture}
-                tabId={tabId}
-                viewport={viewport}
-                width={frameSize.width}
-                height={frameSize.height}
-                colours={colours}
-                view={view}
-              />
-            )}
-            <svg className="ss-surface ss-surface-front" width={frameSize.width} height={frameSize.height}>
+              {picture && (
+                <foreignObject className="ss-stitch-picture" x={0} y={0} width={frameSize.width} height={frameSize.height}>
+                  <StitchPictureLayer
+                    project={project}
+                    plan={picture}
+                    tabId={tabId}
+                    viewport={viewport}
+                    width={frameSize.width}
+                    height={frameSize.height}
+                    colours={colours}
+                    view={view}
+                  />
+                </foreignObject>
+              )}
               <g transform={`translate(${viewport.tx} ${viewport.ty}) scale(${px})`}>
                 <g className="ss-objects" opacity={dim ? 0.3 : 1}>
                   {objectLayer('rest')}

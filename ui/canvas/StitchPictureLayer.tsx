@@ -146,8 +146,11 @@ export function StitchPictureLayer(props: StitchPictureLayerProps) {
   useEffect(() => {
     const frame = requestAnimationFrame(() => {
       if (!canvas.current) return;
+      const start = performance.now();
       const used = drawPicture(canvas.current, picture, latest.current);
       if (used) canvas.current.dataset.renderer = used;
+      // The benchmarks read how long the last picture took.
+      canvas.current.dataset.drawMs = (performance.now() - start).toFixed(2);
       view.getState().setStitchPictureIds(picture.order.join('\n'));
     });
     return () => cancelAnimationFrame(frame);
