@@ -15,6 +15,8 @@ export async function mountCanvasSample(root: HTMLElement, projectText: string) 
   const { editor } = testEditor(testEnv(core));
   editor.getState().loadProject(project);
   const view = createViewStore();
+  // The canvas follows the page's theme, as the window's dark canvas setting would.
+  view.getState().setDarkCanvas(document.documentElement.dataset.theme !== 'light');
   view.getState().setStitchView(true);
   view.getState().setLiveCalc(true);
   const plans = createPlanStore();

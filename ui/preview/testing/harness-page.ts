@@ -23,6 +23,7 @@ if (root && params.get('sample') === 'canvas') {
     const { default: canvasText } = await import('../../e2e/fixtures/canvas-sample.tsr?raw');
     Object.assign(globalThis, { __canvasSample: await mountCanvasSample(root, canvasText) });
     document.documentElement.dataset.canvasSample = 'ready';
+    requestAnimationFrame(() => requestAnimationFrame(() => console.info('Tessaryn: preview sample drawn')));
   });
 } else if (root && params.get('sample') !== 'none') {
   void mountPreviewSample(root, sampleText).then(
