@@ -2,7 +2,7 @@
 # Screenshots of the stitch preview in the program's own window under a
 # virtual display: the sample design on the preview harness page, at two
 # window sizes, dark and light, German and English, in the line and the
-# thread look. Writes PNG files to the folder given (default
+# thread look, and the editor canvas with its stitch picture. Writes PNG files to the folder given (default
 # build/test-reports/preview-shots) and prints one "ok"/"not ok" line a shot.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -42,4 +42,12 @@ for size in 1000x660 1600x1000; do
 done
 check "preview with density heat" shoot "preview-heat" 1600x1000 "lang=en&heat=1"
 check "preview in the line look" shoot "preview-line" 1000x660 "lang=de"
+# The editor canvas with its stitch picture in place of the shapes.
+for size in 1000x660 1600x1000; do
+  for theme in dark light; do
+    for lang in en de; do
+      check "canvas $size $theme $lang" shoot "canvas-$size-$theme-$lang" "$size" "sample=canvas&lang=$lang&theme=$theme"
+    done
+  done
+done
 exit "$failed"

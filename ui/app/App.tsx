@@ -107,7 +107,14 @@ function EditorWindow({ context }: { context: ShellContext }) {
     );
   }
   const canvas = (
-    <EditorCanvas core={context.core} editor={context.editor} view={context.view} failures={calcFailureStore} notify={context.notify} />
+    <EditorCanvas
+      core={context.core}
+      editor={context.editor}
+      view={context.view}
+      failures={calcFailureStore}
+      notify={context.notify}
+      plans={context.plans}
+    />
   );
   return (
     <div className={shellClass(loading ? ' is-tab-hold' : '')}>

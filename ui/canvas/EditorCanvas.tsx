@@ -2,7 +2,7 @@
 // selection frame and the direction marks, with the view buttons, file drop
 // and the failure panel. It owns no document state: edits go through the
 // editor store, view changes through the view store.
-import { type DragEvent, type PointerEvent as ReactPointerEvent, useMemo, useRef, useState } from 'react';
+import { type DragEvent, type PointerEvent as ReactPointerEvent, useEffect, useMemo, useRef, useState } from 'react';
 import { useStore } from 'zustand';
 import type { Core } from '../engine/core';
 import type { EditorStore } from '../editor/store/editor-store';
@@ -31,6 +31,11 @@ import { ToolOverlay } from '../tools/ToolOverlay';
 import { FillAngleHandles } from '../tools/fill-angle/FillAngleHandles';
 import { AxisOverlay } from './symmetry/AxisOverlay';
 import { DrawingModeButton, useSymmetryErrorToast } from './symmetry/DrawingModeButton';
+import { type PlanStore, createPlanStore } from '../preview/plan-store';
+import { type DensityHeatStore, densityHeatStore } from '../preview/density-heat-store';
+import { StitchPictureLayer } from './StitchPictureLayer';
+import { ProblemPing } from './ProblemPing';
+import { keepInView } from './view-transform';
 import './editor-canvas.css';
 
 export interface EditorCanvasProps {
@@ -39,6 +44,9 @@ export interface EditorCanvasProps {
   readonly view?: ViewStore;
   readonly failures?: CalcFailureStore;
   readonly notify?: (kind: 'ok' | 'err', text: string) => void;
+  /** The window's shown plan: with the stitch view on, its stitches are drawn in place of the shapes. */
+  readonly plans?: PlanStore;
+  readonly heat?: DensityHeatStore;
 }
 
 const hasFiles = (event: DragEvent) => Array.from(event.dataTransfer?.types ?? []).includes('Files');
@@ -70,7 +78,7 @@ function useFileDrop() {
   return { dropping: count > 0, handlers };
 }
 
-export function EditorCanvas({ core, editor, view = pageViewStore(), failures = calcFailureStore, notify }: EditorCanvasProps) {
+export function EditorCanvas({ core, editor, view = pageViewStore(), failures = calcFailureStore, notify, plans, heat = densityHeatStore }: EditorCanvasProps) {
   const host = useRef<HTMLDivElement>(null);
   const project = useStore(editor, (s) => s.project);
   const selection = useStore(editor, (s) => s.selection);
@@ -79,10 +87,12 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
   const viewport = useStore(view, (s) => s.viewport);
   const quarters = useStore(view, (s) => s.rotationQuarters);
   const dark = useStore(view, (s) => s.darkCanvas);
-  // The stitch picture is not layered under this canvas yet: until it is,
-  // the objects keep their shapes whatever the stitch-view switch says, so
-  // a design never goes blank.
-  const stitchView = useStore(view, (s) => s.stitchView) && STITCH_PICTURE_LAYERED;
+  const tabId = useStore(editor, (s) => s.activeTabId);
+  const pictureOn = useStore(view, (s) => s.stitchView && s.liveCalc);
+  const picture = useShownPlan(plans, tabId, pictureOn);
+  // Until the tab's plan is there the objects keep their shapes, so a
+  // design never goes blank while its stitches are computed.
+  const stitchView = picture !== null;
   const dim = useStore(view, (s) => s.dimObjects);
   const size = useCanvasSize(host, view, project.hoop);
   const touch = isTouchPrimary();
@@ -114,6 +124,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
   const px = viewport.scale;
   const q = quarters % 4;
   const frameSize = size && q % 2 === 1 ? { width: size.height, height: size.width } : size;
+  useFlashInView(heat, view, frameSize);
   const objectsTransform = previewTransform(transform);
   // A scale preview resizes the frame; a move or turn carries it along whole.
   const shownFrame =
@@ -209,6 +220,22 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                 />
                 {project.image && <BackgroundImageView image={project.image} gesture={input.gestureStore} />}
                 <HoopOutline hoop={project.hoop} px={px} warn={overHoop.length > 0} />
+              </g>
+              {picture && (
+                <foreignObject className="ss-stitch-picture" x={0} y={0} width={frameSize.width} height={frameSize.height}>
+                  <StitchPictureLayer
+                    project={project}
+                    plan={picture}
+                    tabId={tabId}
+                    viewport={viewport}
+                    width={frameSize.width}
+                    height={frameSize.height}
+                    colours={colours}
+                    view={view}
+                  />
+                </foreignObject>
+              )}
+              <g transform={`translate(${viewport.tx} ${viewport.ty}) scale(${px})`}>
                 <g className="ss-objects" opacity={dim ? 0.3 : 1}>
                   {objectLayer('rest')}
                   <g className="ss-framed" transform={objectsTransform}>
@@ -283,6 +310,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                 </g>
                 <ToolOverlay tool={tool} gesture={input.gestureStore} px={px} />
                 <FillAngleHandles editor={editor} px={px} touch={touch} />
+                <ProblemPing heat={heat} px={px} />
               </g>
             </svg>
           </div>
@@ -308,10 +336,34 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
 }
 
 const NONE_HEX = '#7d8494';
-const STITCH_PICTURE_LAYERED = false;
+// Stands in for a missing plan store, so the hook order never changes.
+const EMPTY_PLANS = createPlanStore();
 
 function ownWidth(params: { mode: string; widthMm?: number; coverWidthMm?: number }): number {
   if (params.mode === 'satin') return params.widthMm ?? 0;
   if (params.mode === 'applique') return params.coverWidthMm ?? 0;
   return 0;
+}
+
+/**
+ * The plan drawn in place of the shapes: the window's shown plan while it
+ * belongs to the active tab, asked for while the picture is on.
+ */
+function useShownPlan(plans: PlanStore | undefined, tabId: string, on: boolean) {
+  const shown = useStore(plans ?? EMPTY_PLANS, (s) => (s.planTabId === tabId ? s.plan : null));
+  useEffect(() => {
+    if (on) plans?.getState().arm();
+  }, [plans, on]);
+  return on && plans ? shown : null;
+}
+
+/** A new ping brings its point into view. */
+function useFlashInView(heat: DensityHeatStore, view: ViewStore, size: { width: number; height: number } | null) {
+  const flash = useStore(heat, (s) => s.flash);
+  useEffect(() => {
+    if (!flash || !size) return;
+    const { viewport } = view.getState();
+    const next = keepInView(viewport, size, flash);
+    if (next !== viewport) view.getState().setViewport(next);
+  }, [flash, size, view]);
 }

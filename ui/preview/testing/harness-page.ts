@@ -18,7 +18,14 @@ document.documentElement.dataset.theme = params.get('theme') === 'light' ? 'ligh
 Object.assign(globalThis, { __preview: harness });
 
 const root = document.getElementById('root');
-if (root && params.get('sample') !== 'none') {
+if (root && params.get('sample') === 'canvas') {
+  void import('./canvas-sample').then(async ({ mountCanvasSample }) => {
+    const { default: canvasText } = await import('../../e2e/fixtures/canvas-sample.tsr?raw');
+    Object.assign(globalThis, { __canvasSample: await mountCanvasSample(root, canvasText) });
+    document.documentElement.dataset.canvasSample = 'ready';
+    requestAnimationFrame(() => requestAnimationFrame(() => console.info('Tessaryn: preview sample drawn')));
+  });
+} else if (root && params.get('sample') !== 'none') {
   void mountPreviewSample(root, sampleText).then(
     (view) => {
       Object.assign(globalThis, { __previewSample: view });

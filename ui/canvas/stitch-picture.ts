@@ -1,0 +1,107 @@
+/**
+ * The stitch picture of a design, object by object: the shown plan's
+ * stitch-to-stitch steps as thread instances, each object's steps one range
+ * in sewing order, in the thread colour the plan gives them (so an object
+ * converted from a stitch file keeps its colour parts). The canvas draws it
+ * under the object layer while the stitch view is on.
+ *
+ *   const picture = stitchPicture(plan, ownerRanges(plan), project.objects);
+ *   renderer.upload(picture.buffers, tabId);
+ */
+import type { OwnerRange, StitchPlan } from '../model/plan';
+import type { DesignObject } from '../model/project';
+import { type InstanceBuffers, hexChannels } from '../preview/instance-buffers';
+
+export interface StitchPicture {
+  readonly buffers: InstanceBuffers;
+  /** The drawn objects in sewing order. */
+  readonly order: readonly string[];
+}
+
+interface Step {
+  readonly owner: string;
+  readonly from: number;
+}
+
+/** Which object sews each command: owner ranges are [start, end) into the stitches. */
+function ownersByCommand(count: number, owners: readonly OwnerRange[]): (string | undefined)[] {
+  const byCommand = new Array<string | undefined>(count);
+  for (const range of owners) {
+    if (!range.objectId) continue;
+    for (let i = Math.max(0, range.start); i < Math.min(count, range.end); i += 1) byCommand[i] = range.objectId;
+  }
+  return byCommand;
+}
+
+/**
+ * Builds the picture of the objects drawn: visible ones not in `hidden`.
+ * A step counts when both its ends are stitches of the same object, so a
+ * jump or a colour change between objects never draws a thread.
+ */
+export function stitchPicture(
+  plan: StitchPlan,
+  owners: readonly OwnerRange[],
+  objects: readonly DesignObject[],
+  hidden: ReadonlySet<string> = new Set(),
+): StitchPicture {
+  const drawn = new Set(objects.filter((o) => o.visible && !hidden.has(o.id)).map((o) => o.id));
+  const s = plan.stitches;
+  const byCommand = ownersByCommand(s.length, owners);
+  const steps: Step[] = [];
+  const colourAt: number[] = [];
+  let colour = 0;
+  for (let i = 0; i < s.length; i += 1) {
+    if (s[i]!.cmd === 'colorChange') colour += 1;
+    const owner = byCommand[i];
+    if (i === 0 || !owner || !drawn.has(owner) || byCommand[i - 1] !== owner) continue;
+    if (s[i]!.cmd !== 'stitch' || s[i - 1]!.cmd !== 'stitch') continue;
+    steps.push({ owner, from: i - 1 });
+    colourAt.push(colour);
+  }
+  const threads = plan.threadOrder.map((t) => hexChannels(t.hex));
+  const count = steps.length;
+  const segs = new Float32Array(count * 4);
+  const cols = new Float32Array(count * 3);
+  const depth = new Float32Array(count);
+  const ranges = new Map<string, { start: number; count: number }>();
+  const order: string[] = [];
+  for (let k = 0; k < count; k += 1) {
+    const { owner, from } = steps[k]!;
+    const a = s[from]!;
+    const b = s[from + 1]!;
+    segs.set([a.x, a.y, b.x, b.y], k * 4);
+    cols.set(threads.length === 0 ? [0.5, 0.5, 0.5] : threads[Math.min(colourAt[k]!, threads.length - 1)]!, k * 3);
+    depth[k] = count === 1 ? 0.5 : k / (count - 1);
+    const range = ranges.get(owner);
+    // An object sewn in several passes spans from its first step to its last.
+    if (range) range.count = k - range.start + 1;
+    else {
+      ranges.set(owner, { start: k, count: 1 });
+      order.push(owner);
+    }
+  }
+  return { buffers: { segs, cols, depth, count, ranges }, order };
+}
+
+/**
+ * The instance slices the picture is drawn in: up to each textured fabric's
+ * first stitch, then the fabric is laid and the rest drawn over it, so a
+ * fabric covers what was sewn before it and lies under what comes after.
+ */
+export function fabricSlices(
+  picture: StitchPicture,
+  fabricIds: readonly string[],
+): { readonly start: number; readonly count: number; readonly fabricAfter: string | null }[] {
+  const starts = fabricIds
+    .map((id) => ({ id, start: picture.buffers.ranges.get(id)?.start ?? -1 }))
+    .filter((f) => f.start >= 0)
+    .sort((a, b) => a.start - b.start);
+  const slices: { start: number; count: number; fabricAfter: string | null }[] = [];
+  let at = 0;
+  for (const fabric of starts) {
+    slices.push({ start: at, count: fabric.start - at, fabricAfter: fabric.id });
+    at = fabric.start;
+  }
+  slices.push({ start: at, count: picture.buffers.count - at, fabricAfter: null });
+  return slices;
+}
