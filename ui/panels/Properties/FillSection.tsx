@@ -179,11 +179,9 @@ function GuideFromShape({ fill }: { fill: DesignObject }) {
   };
   return (
     <>
-      <FieldRow label={translate('fillGuide.fromShapeLabel')} info={translate('fillGuide.fromShapeHint')}>
-        <button type="button" className="btn" onClick={suggest}>
-          {translate('fillGuide.fromShape')}
-        </button>
-      </FieldRow>
+      <button type="button" className="btn props-guide-suggest" title={translate('fillGuide.fromShapeHint')} onClick={suggest}>
+        {translate('fillGuide.fromShape')}
+      </button>
       {refusal?.path === fill.path && <p className="hint props-warning">{translate(`fillGuide.refuse.${refusal.reason}` as MessageKey)}</p>}
     </>
   );
