@@ -7,26 +7,18 @@
 // tab that takes the shell's canvas region until a design tab is chosen
 // again. Screenshots of each state go to TSR_CANVAS_SHOTS when it is set.
 import fs from 'node:fs';
-import path from 'node:path';
-import type { Browser, Page } from 'playwright-core';
+import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { type TestHost, launchBrowser, startTestHost } from './browser';
-import { privateHome } from './host-calls';
+import { type EditorSession, centreOf as centreOn, openEditorPage, screenshots, startEditorSession } from './editor-page';
 
 const SAMPLE = fs.readFileSync(new URL('./fixtures/canvas-sample.tsr', import.meta.url));
 const DST = fs.readFileSync(new URL('../../core/tests/data/machine-files/random1.dst', import.meta.url));
 const SHOTS = process.env.TSR_CANVAS_SHOTS;
 
-let browser: Browser;
-let host: TestHost;
-let home: string;
+let session: EditorSession;
 let page: Page;
 
-async function shot(name: string): Promise<void> {
-  if (!SHOTS) return;
-  fs.mkdirSync(SHOTS, { recursive: true });
-  await page.screenshot({ path: path.join(SHOTS, `${name}.png`) });
-}
+const shot = screenshots(() => page, SHOTS);
 
 /** Drags files over the canvas and drops them, as a file manager does. */
 async function dropFiles(on: Page, files: { name: string; bytes: Buffer }[], drop = true): Promise<void> {
@@ -54,10 +46,7 @@ const fillCorners = () =>
     return fill.path.subpaths[0]!.anchors.map((a) => [a.p.x, a.p.y]);
   });
 
-async function centreOf(selector: string): Promise<{ x: number; y: number }> {
-  const box = (await page.locator(selector).first().boundingBox())!;
-  return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
-}
+const centreOf = (selector: string) => centreOn(page, selector);
 
 /** The screen point halfway along an object's outline. */
 function midwayAlong(id: string): Promise<[number, number]> {
@@ -70,23 +59,12 @@ function midwayAlong(id: string): Promise<[number, number]> {
 }
 
 beforeAll(async () => {
-  browser = await launchBrowser();
-  home = privateHome('tsr-canvas-').home;
-  host = await startTestHost([], undefined, { home });
-  const context = await host.context(browser);
-  await context.addInitScript(() => {
-    (window as unknown as { __TSR_PAGE_TEST__: string }).__TSR_PAGE_TEST__ = 'report-en';
-  });
-  page = await context.newPage();
-  await page.setViewportSize({ width: 1000, height: 660 });
-  await page.goto(host.url);
-  await page.waitForFunction(() => !!window.__tsrPage && !!document.querySelector('.ss-canvas-wrap svg'), undefined, { timeout: 60_000 });
+  session = await startEditorSession('tsr-canvas-');
+  page = await openEditorPage(session.browser, session.host);
 });
 
 afterAll(async () => {
-  await browser?.close();
-  host?.stop();
-  if (home) fs.rmSync(home, { recursive: true, force: true });
+  await session?.close();
 });
 
 describe('the editor canvas', () => {
@@ -340,7 +318,7 @@ describe('the editor canvas', () => {
 // A touch-first device as the page sees one: touch points and a coarse pointer.
 describe('the editor canvas on a touch-first device', () => {
   beforeAll(async () => {
-    const context = await host.context(browser);
+    const context = await session.host.context(session.browser);
     await context.addInitScript(() => {
       (window as unknown as { __TSR_PAGE_TEST__: string }).__TSR_PAGE_TEST__ = 'report-en';
       Object.defineProperty(Navigator.prototype, 'maxTouchPoints', { get: () => 5 });
@@ -353,7 +331,7 @@ describe('the editor canvas on a touch-first device', () => {
     });
     page = await context.newPage();
     await page.setViewportSize({ width: 1000, height: 660 });
-    await page.goto(host.url);
+    await page.goto(session.host.url);
     // The session restores the stitch-file tab the suite above left in front; the canvas shows with a design tab.
     await page.waitForFunction(() => !!window.__tsrPage, undefined, { timeout: 60_000 });
     await page.locator('.ss-tab[data-tab-kind="design"]').first().click();

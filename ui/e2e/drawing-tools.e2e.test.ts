@@ -3,25 +3,16 @@
 // the rectangle cut by a knife stroke, a measurement read out, a colour
 // taken with the eyedropper and a circle drawn freehand. Screenshots of each state go to TSR_TOOL_SHOTS
 // when it is set.
-import fs from 'node:fs';
-import path from 'node:path';
-import type { Browser, Page } from 'playwright-core';
+import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { type TestHost, launchBrowser, startTestHost } from './browser';
-import { privateHome } from './host-calls';
+import { type EditorSession, openEditorPage, screenshots, startEditorSession } from './editor-page';
 
 const SHOTS = process.env.TSR_TOOL_SHOTS;
 
-let browser: Browser;
-let host: TestHost;
-let home: string;
+let session: EditorSession;
 let page: Page;
 
-async function shot(name: string): Promise<void> {
-  if (!SHOTS) return;
-  fs.mkdirSync(SHOTS, { recursive: true });
-  await page.screenshot({ path: path.join(SHOTS, `${name}.png`) });
-}
+const shot = screenshots(() => page, SHOTS);
 
 const objects = () =>
   page.evaluate(() =>
@@ -38,17 +29,8 @@ const tool = () => page.evaluate(() => window.__tsrPage!.documents.editor.getSta
 let toScreen: (x: number, y: number) => [number, number];
 
 beforeAll(async () => {
-  browser = await launchBrowser();
-  home = privateHome('tsr-tools-').home;
-  host = await startTestHost([], undefined, { home });
-  const context = await host.context(browser);
-  await context.addInitScript(() => {
-    (window as unknown as { __TSR_PAGE_TEST__: string }).__TSR_PAGE_TEST__ = 'report-en';
-  });
-  page = await context.newPage();
-  await page.setViewportSize({ width: 1000, height: 660 });
-  await page.goto(host.url);
-  await page.waitForFunction(() => !!window.__tsrPage && !!document.querySelector('.ss-canvas-wrap .ss-hoop-frame'), undefined, { timeout: 60_000 });
+  session = await startEditorSession('tsr-tools-');
+  page = await openEditorPage(session.browser, session.host, {}, '.ss-canvas-wrap .ss-hoop-frame');
   const frame = (await page.locator('.ss-hoop-frame').boundingBox())!;
   const hoopMm = await page.evaluate(() => window.__tsrPage!.documents.editor.getState().project.hoop.widthMm);
   const px = frame.width / hoopMm;
@@ -58,9 +40,7 @@ beforeAll(async () => {
 });
 
 afterAll(async () => {
-  await browser?.close();
-  host?.stop();
-  if (home) fs.rmSync(home, { recursive: true, force: true });
+  await session?.close();
 });
 
 async function drag(from: [number, number], to: [number, number]) {

@@ -5,25 +5,18 @@
 // panel floats over the editor, moves, and docks again. Screenshots go to
 // TSR_OBJLIST_SHOTS when it is set.
 import fs from 'node:fs';
-import path from 'node:path';
-import type { Browser, Page } from 'playwright-core';
+import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { type TestHost, launchBrowser, startTestHost } from './browser';
-import { privateHome } from './host-calls';
+import type { TestHost } from './browser';
+import { type EditorSession, dropDesign, openEditorPage, screenshots, startEditorSession } from './editor-page';
 
 const SAMPLE = fs.readFileSync(new URL('./fixtures/objlist-sample.tsr', import.meta.url));
 const SHOTS = process.env.TSR_OBJLIST_SHOTS;
 
-let browser: Browser;
-let host: TestHost;
-let home: string;
+let session: EditorSession;
 let page: Page;
 
-async function shot(name: string): Promise<void> {
-  if (!SHOTS) return;
-  fs.mkdirSync(SHOTS, { recursive: true });
-  await page.screenshot({ path: path.join(SHOTS, `${name}.png`) });
-}
+const shot = screenshots(() => page, SHOTS);
 
 const order = () => page.evaluate(() => window.__tsrPage!.documents.editor.getState().project.objects.map((o) => o.id));
 const undoSteps = () => page.evaluate(() => window.__tsrPage!.documents.editor.getState().past.length);
@@ -39,36 +32,19 @@ const planFigures = () =>
 
 /** A page of the host with the sample design open and the object list shown. */
 async function openSample(options: Parameters<TestHost['context']>[1] = {}): Promise<Page> {
-  const context = await host.context(browser, options);
-  await context.addInitScript(() => {
-    (window as unknown as { __TSR_PAGE_TEST__: string }).__TSR_PAGE_TEST__ = 'report-en';
-  });
-  const opened = await context.newPage();
-  await opened.setViewportSize({ width: 1000, height: 660 });
-  await opened.goto(host.url);
-  await opened.waitForFunction(() => !!window.__tsrPage && !!document.querySelector('.ss-canvas-wrap svg'), undefined, { timeout: 60_000 });
-  await opened.evaluate((bytes) => {
-    const target = document.querySelector('.ss-canvas-wrap')!;
-    const data = new DataTransfer();
-    data.items.add(new File([new Uint8Array(bytes)], 'objlist-sample.tsr'));
-    for (const type of ['dragenter', 'dragover', 'drop']) target.dispatchEvent(new DragEvent(type, { dataTransfer: data, bubbles: true, cancelable: true }));
-  }, [...SAMPLE]);
-  await opened.waitForFunction(() => window.__tsrPage!.documents.editor.getState().project.designName === 'Object list sample');
+  const opened = await openEditorPage(session.browser, session.host, options);
+  await dropDesign(opened, SAMPLE, 'objlist-sample.tsr', 'Object list sample');
   await opened.locator('.sidebar-rail-btn[data-panel="objects"]').click();
   return opened;
 }
 
 beforeAll(async () => {
-  browser = await launchBrowser();
-  home = privateHome('tsr-objlist-').home;
-  host = await startTestHost([], undefined, { home });
+  session = await startEditorSession('tsr-objlist-');
   page = await openSample();
 });
 
 afterAll(async () => {
-  await browser?.close();
-  host?.stop();
-  if (home) fs.rmSync(home, { recursive: true, force: true });
+  await session?.close();
 });
 
 describe('the object list', () => {

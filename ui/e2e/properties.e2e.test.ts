@@ -7,35 +7,16 @@
 // it cannot take, and the fabric presets are applied, deleted and saved.
 // Screenshots go to TSR_PROPS_SHOTS when it is set.
 import fs from 'node:fs';
-import path from 'node:path';
-import type { Browser, Page } from 'playwright-core';
+import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { type TestHost, launchBrowser, startTestHost } from './browser';
-import { privateHome } from './host-calls';
+import { type EditorSession, dropDesign, openEditorPage, screenshots, startEditorSession } from './editor-page';
 
 const SAMPLE = fs.readFileSync(new URL('./fixtures/canvas-sample.tsr', import.meta.url));
 const SHOTS = process.env.TSR_PROPS_SHOTS;
 
-let browser: Browser;
-let host: TestHost;
-let home: string;
+let session: EditorSession;
 let page: Page;
-
-async function shot(name: string): Promise<void> {
-  if (!SHOTS) return;
-  fs.mkdirSync(SHOTS, { recursive: true });
-  await page.screenshot({ path: path.join(SHOTS, `${name}.png`) });
-}
-
-async function openSample(): Promise<void> {
-  await page.evaluate((bytes) => {
-    const target = document.querySelector('.ss-canvas-wrap')!;
-    const data = new DataTransfer();
-    data.items.add(new File([new Uint8Array(bytes)], 'canvas-sample.tsr'));
-    for (const type of ['dragenter', 'dragover', 'drop']) target.dispatchEvent(new DragEvent(type, { dataTransfer: data, bubbles: true, cancelable: true }));
-  }, [...SAMPLE]);
-  await page.waitForFunction(() => window.__tsrPage!.documents.editor.getState().project.designName === 'Canvas sample');
-}
+const shot = screenshots(() => page, SHOTS);
 
 const select = (ids: string[]) => page.evaluate((ids) => window.__tsrPage!.documents.editor.getState().setSelection(ids), ids);
 
@@ -60,24 +41,13 @@ async function typeInto(label: string, text: string): Promise<void> {
 }
 
 beforeAll(async () => {
-  browser = await launchBrowser();
-  home = privateHome('tsr-props-').home;
-  host = await startTestHost([], undefined, { home });
-  const context = await host.context(browser);
-  await context.addInitScript(() => {
-    (window as unknown as { __TSR_PAGE_TEST__: string }).__TSR_PAGE_TEST__ = 'report-en';
-  });
-  page = await context.newPage();
-  await page.setViewportSize({ width: 1000, height: 660 });
-  await page.goto(host.url);
-  await page.waitForFunction(() => !!window.__tsrPage && !!document.querySelector('.ss-canvas-wrap svg'), undefined, { timeout: 60_000 });
-  await openSample();
+  session = await startEditorSession('tsr-props-');
+  page = await openEditorPage(session.browser, session.host);
+  await dropDesign(page, SAMPLE, 'canvas-sample.tsr', 'Canvas sample');
 });
 
 afterAll(async () => {
-  await browser?.close();
-  host?.stop();
-  if (home) fs.rmSync(home, { recursive: true, force: true });
+  await session?.close();
 });
 
 describe('the properties panel', () => {

@@ -4,25 +4,16 @@
 // mirrored copies on by a tap and switches to the connected shape when
 // held; the panel edits the selected axis. Screenshots go to
 // TSR_SYMMETRY_SHOTS when it is set.
-import fs from 'node:fs';
-import path from 'node:path';
-import type { Browser, Page } from 'playwright-core';
+import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { type TestHost, launchBrowser, startTestHost } from './browser';
-import { privateHome } from './host-calls';
+import { type EditorSession, centreOf as centreOn, openEditorPage, screenshots, startEditorSession } from './editor-page';
 
 const SHOTS = process.env.TSR_SYMMETRY_SHOTS;
 
-let browser: Browser;
-let host: TestHost;
-let home: string;
+let session: EditorSession;
 let page: Page;
 
-async function shot(name: string): Promise<void> {
-  if (!SHOTS) return;
-  fs.mkdirSync(SHOTS, { recursive: true });
-  await page.screenshot({ path: path.join(SHOTS, `${name}.png`) });
-}
+const shot = screenshots(() => page, SHOTS);
 
 const axisState = () =>
   page.evaluate(() => {
@@ -32,29 +23,15 @@ const axisState = () =>
     return { center: axis?.center, past: state.past.length, view };
   });
 
-async function centreOf(selector: string): Promise<{ x: number; y: number }> {
-  const box = (await page.locator(selector).first().boundingBox())!;
-  return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
-}
+const centreOf = (selector: string) => centreOn(page, selector);
 
 beforeAll(async () => {
-  browser = await launchBrowser();
-  home = privateHome('tsr-symmetry-').home;
-  host = await startTestHost([], undefined, { home });
-  const context = await host.context(browser);
-  await context.addInitScript(() => {
-    (window as unknown as { __TSR_PAGE_TEST__: string }).__TSR_PAGE_TEST__ = 'report-en';
-  });
-  page = await context.newPage();
-  await page.setViewportSize({ width: 1000, height: 660 });
-  await page.goto(host.url);
-  await page.waitForFunction(() => !!window.__tsrPage && !!document.querySelector('.ss-canvas-wrap svg'), undefined, { timeout: 60_000 });
+  session = await startEditorSession('tsr-symmetry-');
+  page = await openEditorPage(session.browser, session.host);
 });
 
 afterAll(async () => {
-  await browser?.close();
-  host?.stop();
-  if (home) fs.rmSync(home, { recursive: true, force: true });
+  await session?.close();
 });
 
 describe('the symmetry axis on the canvas', () => {
