@@ -40,13 +40,6 @@ std::optional<PatternPose> poseOf(const Json* raw) {
   return pose;
 }
 
-std::optional<TrimAfter> trimAfterOf(const Json& record) {
-  const std::string value = textMember(record, "trimAfter");
-  if (value == "trim") return TrimAfter::kTrim;
-  if (value == "jump") return TrimAfter::kJump;
-  return std::nullopt;
-}
-
 PathRef readPath(const Json& record) {
   static const Json kNoPath;
   const Json* raw = member(record, "path");
@@ -55,6 +48,24 @@ PathRef readPath(const Json& record) {
 }
 
 }  // namespace
+
+std::optional<TrimAfter> trimAfterOf(const Json& record) {
+  const std::string value = textMember(record, "trimAfter");
+  if (value == "trim") return TrimAfter::kTrim;
+  if (value == "jump") return TrimAfter::kJump;
+  return std::nullopt;
+}
+
+const char* trimAfterName(TrimAfter trimAfter) {
+  switch (trimAfter) {
+    case TrimAfter::kTrim:
+      return "trim";
+    case TrimAfter::kJump:
+      return "jump";
+    case TrimAfter::kAuto: break;
+  }
+  return "auto";
+}
 
 ObjectView::ObjectView(std::shared_ptr<const Json> record, PathRef path) : m_record(std::move(record)) {
   const Json& raw = *m_record;

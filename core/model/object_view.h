@@ -31,6 +31,11 @@ enum class TrimAfter {
   kJump,  // never trim after the run
 };
 
+// The record's stored `trimAfter` ("trim" or "jump"); none for anything else.
+std::optional<TrimAfter> trimAfterOf(const Json& record);
+// "trim", "jump" or "auto", as records and keys spell them.
+const char* trimAfterName(TrimAfter trimAfter);
+
 // The object flags the planner reads, each true only when stored as true.
 struct ObjectFlags {
   bool locked = false;

@@ -159,17 +159,6 @@ void appendHintPoint(std::string& out, const std::optional<Point>& p) {
   }
 }
 
-const char* trimAfterName(TrimAfter trimAfter) {
-  switch (trimAfter) {
-    case TrimAfter::kTrim:
-      return "trim";
-    case TrimAfter::kJump:
-      return "jump";
-    case TrimAfter::kAuto: break;
-  }
-  return "auto";
-}
-
 std::size_t pointsWeight(const std::vector<Polyline>& runs) {
   std::size_t weight = sizeof(runs);
   for (const Polyline& run : runs) weight += sizeof(run) + run.size() * kPointWeight;
@@ -296,7 +285,7 @@ std::string itemsMemoKey(const ObjectView& object, const ObjectPlanContext& cont
   key += '\n';
   key += parts.params;
   key += '\n';
-  key += object.trimAfter() ? trimAfterName(*object.trimAfter()) : "-";
+  key += object.trimAfter() ? model::trimAfterName(*object.trimAfter()) : "-";
   key += object.flags().startLocked ? "\n1\n" : "\n0\n";
   key += hints ? "planned\n" : "-\n";
   appendSettings(key, context.settings);
@@ -309,7 +298,7 @@ std::string itemsMemoKey(const ObjectView& object, const ObjectPlanContext& cont
   key += '\n';
   key += hints && hints->trimMm ? formatNumber(*hints->trimMm) : "-";
   key += '\n';
-  key += hints && hints->previousTrimAfter ? trimAfterName(*hints->previousTrimAfter) : "-";
+  key += hints && hints->previousTrimAfter ? model::trimAfterName(*hints->previousTrimAfter) : "-";
   key += '\n';
   const model::FillParams* fill = object.params().as<model::FillParams>();
   key += fill && fill->coverThin ? later : "-";

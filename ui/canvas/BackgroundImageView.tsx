@@ -7,7 +7,7 @@ import { useStore } from 'zustand';
 import type { BackgroundImage } from '../model/project';
 import type { GestureStore } from '../tools/gesture-store';
 import { IMAGE_HANDLE } from '../tools/select/select-tool';
-import { FRAME_HANDLES, handleCursor, handlePoint } from './selection-frame';
+import { ScaleGrips, TurnGrip } from './SelectionFrame';
 
 const ROTATE_OFFSET_PX = 18;
 
@@ -51,43 +51,13 @@ export function ImageFrame({
   const { x, y, w, h, deg } = useShownImage(image, gesture);
   const box = { minX: x, minY: y, maxX: x + w, maxY: y + h };
   const half = (touch ? 7 : 4) / px;
-  const top = handlePoint(box, 'n');
-  const knobY = top.y - ROTATE_OFFSET_PX / px;
   return (
     <g className="ss-image-frame" transform={deg ? `rotate(${deg} ${x + w / 2} ${y + h / 2})` : undefined}>
       <rect x={x} y={y} width={w} height={h} fill="none" stroke="var(--accent)" strokeWidth={1.6 / px} strokeDasharray={`${5 / px} ${3 / px}`} pointerEvents="none" />
       {!image.locked && (
         <>
-          <line x1={top.x} y1={top.y} x2={top.x} y2={knobY} stroke="var(--accent)" strokeWidth={1 / px} pointerEvents="none" />
-          <circle
-            data-handle={`${IMAGE_HANDLE}rotate`}
-            cx={top.x}
-            cy={knobY}
-            r={1.15 * half}
-            fill="#ffffff"
-            stroke="var(--accent)"
-            strokeWidth={1.2 / px}
-            style={{ cursor: 'grab' }}
-            onPointerDown={(event) => onHandle(`${IMAGE_HANDLE}rotate`, event)}
-          />
-          {FRAME_HANDLES.map((handle) => {
-            const p = handlePoint(box, handle);
-            return (
-              <rect
-                key={handle}
-                data-handle={`${IMAGE_HANDLE}${handle}`}
-                x={p.x - half}
-                y={p.y - half}
-                width={2 * half}
-                height={2 * half}
-                fill="#ffffff"
-                stroke="var(--accent)"
-                strokeWidth={1.2 / px}
-                style={{ cursor: handleCursor(handle) }}
-                onPointerDown={(event) => onHandle(`${IMAGE_HANDLE}${handle}`, event)}
-              />
-            );
-          })}
+          <TurnGrip box={box} px={px} half={half} offsetPx={ROTATE_OFFSET_PX} handle={`${IMAGE_HANDLE}rotate`} onHandle={onHandle} />
+          <ScaleGrips box={box} px={px} half={half} prefix={IMAGE_HANDLE} onHandle={onHandle} />
         </>
       )}
     </g>

@@ -2,7 +2,7 @@
 // and a round turn handle above the top edge; and the transparent move area
 // inside the frame, which lies under the objects so that they stay pickable.
 // Pressing any of them hands the press to the active tool.
-import type { PointerEvent as ReactPointerEvent } from 'react';
+import type { PointerEvent as ReactPointerEvent, ReactNode } from 'react';
 import { translate } from '../messages/i18n';
 import type { Box } from '../model/path';
 import { FRAME_HANDLES, type FrameHandles, handleCursor, handlePoint } from './selection-frame';
@@ -23,8 +23,6 @@ export function SelectionFrame({
   onHandle: (handle: string, event: ReactPointerEvent<SVGElement>) => void;
 }) {
   const half = (touch ? 7 : 4) / px;
-  const topMiddle = handlePoint(box, 'n');
-  const knobY = topMiddle.y - ROTATE_OFFSET_PX / px;
   const width = box.maxX - box.minX;
   const height = box.maxY - box.minY;
   return (
@@ -42,43 +40,67 @@ export function SelectionFrame({
       />
       {handles.rotate && (
         <g className="ss-frame-rotate">
-          <line x1={topMiddle.x} y1={topMiddle.y} x2={topMiddle.x} y2={knobY} stroke="var(--accent)" strokeWidth={1 / px} pointerEvents="none" />
-          <circle
-            data-handle="rotate"
-            cx={topMiddle.x}
-            cy={knobY}
-            r={1.15 * half}
+          <TurnGrip box={box} px={px} half={half} offsetPx={ROTATE_OFFSET_PX} handle="rotate" onHandle={onHandle}>
+            <title>{translate('editor.rotateHandle')}</title>
+          </TurnGrip>
+        </g>
+      )}
+      {handles.scale && <ScaleGrips box={box} px={px} half={half} className="ss-frame-handle" onHandle={onHandle} />}
+    </g>
+  );
+}
+
+type OnHandle = (handle: string, event: ReactPointerEvent<SVGElement>) => void;
+
+/** The round turn handle `offsetPx` screen pixels above the box's top edge, with its stem. */
+export function TurnGrip(props: { box: Box; px: number; half: number; offsetPx: number; handle: string; onHandle: OnHandle; children?: ReactNode }) {
+  const { box, px, half, handle, onHandle } = props;
+  const top = handlePoint(box, 'n');
+  const knobY = top.y - props.offsetPx / px;
+  return (
+    <>
+      <line x1={top.x} y1={top.y} x2={top.x} y2={knobY} stroke="var(--accent)" strokeWidth={1 / px} pointerEvents="none" />
+      <circle
+        data-handle={handle}
+        cx={top.x}
+        cy={knobY}
+        r={1.15 * half}
+        fill="#ffffff"
+        stroke="var(--accent)"
+        strokeWidth={1.2 / px}
+        style={{ cursor: 'grab' }}
+        onPointerDown={(event) => onHandle(handle, event)}
+      >
+        {props.children}
+      </circle>
+    </>
+  );
+}
+
+/** The eight square scale handles of a box, named `prefix` + 'nw' … 'w'. */
+export function ScaleGrips({ box, px, half, prefix = '', className, onHandle }: { box: Box; px: number; half: number; prefix?: string; className?: string; onHandle: OnHandle }) {
+  return (
+    <>
+      {FRAME_HANDLES.map((handle) => {
+        const p = handlePoint(box, handle);
+        return (
+          <rect
+            key={handle}
+            className={className}
+            data-handle={`${prefix}${handle}`}
+            x={p.x - half}
+            y={p.y - half}
+            width={2 * half}
+            height={2 * half}
             fill="#ffffff"
             stroke="var(--accent)"
             strokeWidth={1.2 / px}
-            style={{ cursor: 'grab' }}
-            onPointerDown={(event) => onHandle('rotate', event)}
-          >
-            <title>{translate('editor.rotateHandle')}</title>
-          </circle>
-        </g>
-      )}
-      {handles.scale &&
-        FRAME_HANDLES.map((handle) => {
-          const p = handlePoint(box, handle);
-          return (
-            <rect
-              key={handle}
-              className="ss-frame-handle"
-              data-handle={handle}
-              x={p.x - half}
-              y={p.y - half}
-              width={2 * half}
-              height={2 * half}
-              fill="#ffffff"
-              stroke="var(--accent)"
-              strokeWidth={1.2 / px}
-              style={{ cursor: handleCursor(handle) }}
-              onPointerDown={(event) => onHandle(handle, event)}
-            />
-          );
-        })}
-    </g>
+            style={{ cursor: handleCursor(handle) }}
+            onPointerDown={(event) => onHandle(`${prefix}${handle}`, event)}
+          />
+        );
+      })}
+    </>
   );
 }
 

@@ -66,17 +66,6 @@ const char* orientName(RunOrient orient) {
   return "fixed";
 }
 
-const char* trimAfterName(TrimAfter trimAfter) {
-  switch (trimAfter) {
-    case TrimAfter::kTrim:
-      return "trim";
-    case TrimAfter::kJump:
-      return "jump";
-    case TrimAfter::kAuto: break;
-  }
-  return "auto";
-}
-
 // A member's text or flag, or the default when absent or of another type:
 // nlohmann's value() would throw on a wrong type.
 std::string textOr(const Json& raw, const char* key, const char* fallback) {
@@ -99,7 +88,7 @@ Json runItemJson(const PlanRun& run, std::size_t index) {
   out["type"] = "run";
   out["run"] = index;
   if (run.orient != RunOrient::kFixed) out["orient"] = orientName(run.orient);
-  if (run.trimAfter != TrimAfter::kAuto) out["trimAfter"] = trimAfterName(run.trimAfter);
+  if (run.trimAfter != TrimAfter::kAuto) out["trimAfter"] = model::trimAfterName(run.trimAfter);
   flag(out, "trimBefore", run.trimBefore);
   flag(out, "forceTrimBefore", run.forceTrimBefore);
   flag(out, "continueFromPrevious", run.continueFromPrevious);
@@ -148,8 +137,7 @@ Json packedItemsJson(const std::vector<PlanItem>& items, CallBuffers& buffers) {
 Result<void> readRunFlags(const Json& raw, PlanRun& run) {
   const std::string orient = textOr(raw, "orient", "fixed");
   run.orient = orient == "ring" ? RunOrient::kRing : orient == "open" ? RunOrient::kOpen : RunOrient::kFixed;
-  const std::string trimAfter = textOr(raw, "trimAfter", "auto");
-  run.trimAfter = trimAfter == "trim" ? TrimAfter::kTrim : trimAfter == "jump" ? TrimAfter::kJump : TrimAfter::kAuto;
+  run.trimAfter = model::trimAfterOf(raw).value_or(TrimAfter::kAuto);
   run.trimBefore = flagOf(raw, "trimBefore");
   run.forceTrimBefore = flagOf(raw, "forceTrimBefore");
   run.continueFromPrevious = flagOf(raw, "continueFromPrevious");

@@ -5,7 +5,8 @@
 // picture until then.
 import type { Core } from '../../engine/core';
 import type { SymmetryAxis } from '../../engine/operations/files';
-import type { Anchor, Path, Point } from '../../model/path';
+import { applyAffine } from '../../controls/transform-gesture';
+import type { Anchor, Path } from '../../model/path';
 import type { Affine, DesignObject, Project } from '../../model/project';
 
 const IDENTITY: Affine = [1, 0, 0, 1, 0, 0];
@@ -32,14 +33,12 @@ function invert(m: Affine): Affine {
   return [a, b, c, d, -(a * m[4] + c * m[5]), -(b * m[4] + d * m[5])];
 }
 
-const apply = (m: Affine, p: Point): Point => ({ x: m[0] * p.x + m[2] * p.y + m[4], y: m[1] * p.x + m[3] * p.y + m[5] });
-
 export function transformPath(path: Path, m: Affine): Path {
   const anchor = (a: Anchor): Anchor => ({
     ...a,
-    p: apply(m, a.p),
-    hIn: a.hIn ? apply(m, a.hIn) : null,
-    hOut: a.hOut ? apply(m, a.hOut) : null,
+    p: applyAffine(m, a.p),
+    hIn: a.hIn ? applyAffine(m, a.hIn) : null,
+    hOut: a.hOut ? applyAffine(m, a.hOut) : null,
   });
   return { subpaths: path.subpaths.map((s) => ({ ...s, anchors: s.anchors.map(anchor) })) };
 }
