@@ -14,6 +14,8 @@
 namespace tsr::ith {
 
 using geometry::Point;
+using internal::arcPoints;
+using internal::Ring;
 
 namespace {
 
@@ -34,48 +36,11 @@ bool validOpening(const model::IthOpening& opening, double ringLength) {
          std::isfinite(opening.lengthMm) && opening.lengthMm > 0 && opening.lengthMm < ringLength;
 }
 
-// The ring's positions of its vertices, from 0 at its first point; the
-// closing segment ends at the ring's length.
-std::vector<double> cumulativeLengths(const Polyline& ring) {
-  std::vector<double> out(ring.size(), 0);
-  for (std::size_t i = 1; i < ring.size(); ++i) out[i] = out[i - 1] + distance(ring[i - 1], ring[i]);
-  return out;
-}
-
-struct Ring {
-  Polyline points;
-  std::vector<double> at;  // position of each vertex
-  double length = 0;
-
-  Point pointAt(double s) const {
-    s = std::fmod(s, length);
-    if (s < 0) s += length;
-    const auto next = std::upper_bound(at.begin(), at.end(), s);
-    const std::size_t i = static_cast<std::size_t>(next - at.begin()) - 1;
-    const Point a = points[i];
-    const Point b = points[(i + 1) % points.size()];
-    const double span = (i + 1 < at.size() ? at[i + 1] : length) - at[i];
-    return span > 0 ? lerp(a, b, (s - at[i]) / span) : a;
-  }
-};
-
 bool isCorner(Point before, Point at, Point after) {
   const Point u = subtract(at, before), v = subtract(after, at);
   const double lu = length(u), lv = length(v);
   if (lu == 0 || lv == 0) return false;
   return dot(u, v) / (lu * lv) <= kCornerCos;
-}
-
-// The arc's own points: its ends on the ring and every vertex between them.
-Polyline arcPoints(const Ring& ring, const StitchedArc& arc) {
-  Polyline out{ring.pointAt(arc.from)};
-  const std::size_t n = ring.points.size();
-  for (std::size_t k = 0; k < 2 * n; ++k) {
-    const double s = ring.at[k % n] + (k >= n ? ring.length : 0);
-    if (s > arc.from && s < arc.to) out.push_back(ring.points[k % n]);
-  }
-  out.push_back(ring.pointAt(arc.to));
-  return out;
 }
 
 // Evenly spaced needle points between the corners of the arc, no stitch
@@ -103,11 +68,8 @@ Result<std::vector<Ring>> seamRings(const geometry::Path& path) {
   }
   std::vector<Ring> rings;
   for (const geometry::Subpath& subpath : path.subpaths) {
-    Ring ring;
-    ring.points = internal::ringOf(subpath, kSeamFlattenMm);
-    ring.length = internal::ringLength(ring.points);
+    Ring ring = internal::measuredRing(subpath, kSeamFlattenMm);
     if (ring.points.size() < 3 || !(ring.length >= kMinRingLengthMm)) return ithError("closed");
-    ring.at = cumulativeLengths(ring.points);
     rings.push_back(std::move(ring));
   }
   return rings;
@@ -153,7 +115,7 @@ Result<std::vector<Polyline>> singlePass(const geometry::PathRef& path, std::spa
       if (static_cast<std::size_t>(opening.ring) == r) own.push_back(opening);
     }
     for (const StitchedArc& arc : TSR_TRY(stitchedArcs(rings[r].length, own))) {
-      Polyline run = stitchArc(arcPoints(rings[r], arc), stitchLenMm);
+      Polyline run = stitchArc(arcPoints(rings[r], arc.from, arc.to), stitchLenMm);
       if (run.size() < 2) return ithError("opening");
       runs.push_back(std::move(run));
     }

@@ -7,11 +7,13 @@ list(APPEND TSR_CORE_SOURCES
   ith/ith_parts.cpp
   ith/ith_defaults.cpp
   ith/ith_remap.cpp
+  ith/ith_overlay.cpp
 )
 list(APPEND TSR_CORE_TESTS
   ith/ith_seam_test.cpp
   ith/ith_steps_test.cpp
   ith/ith_cases_test.cpp
   ith/ith_defaults_test.cpp
+  ith/ith_overlay_test.cpp
 )
 list(APPEND TSR_CORE_BENCHES bench/ith_bench.cpp)

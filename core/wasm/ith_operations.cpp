@@ -4,6 +4,10 @@
 //   ithContainment(objectPath, ithPath) → "inside" | "partial" | "outside"
 //   ithSeamRuns(path, openings, stitchLenMm, passes) → {runs}
 //   ithStepRuns(object, kind, useOpenings?) → {runs}: kind "placement", "fix" or "seam"
+//   ithOpenOutline(path, openings) → {runs}: the outline with the openings left out
+//   ithOpeningGaps(path, openings) → [null | {ring, points, start, end, center, ringLengthMm}]
+//   ithRingPlace(path, point, ring | null) → null | {ring, position, ringLengthMm, point, distanceMm}
+//   ithPlacedPart(part, {partId, position, angleDeg}) → {runs}: the part's outline at the pose
 //   ithAllowanceLine(path, params), ithFrontLine(path, params) → path
 //   ithActionParams(params, note?) → {text, parts, zipFold, offset, hemFold, overlap}
 //   envelopeGeometry(path, params) → {front, backs, folds}
@@ -26,6 +30,7 @@
 #include "ith/ith_defaults.h"
 #include "ith/ith_envelope.h"
 #include "ith/ith_lines.h"
+#include "ith/ith_overlay.h"
 #include "ith/ith_parts.h"
 #include "ith/ith_seam.h"
 #include "ith/ith_steps.h"
@@ -108,17 +113,82 @@ Result<Json> runIthContainment(const CallArgs& a, OperationContext&) {
   return Json(model::containmentName(TSR_TRY(model::ithContainment(object, outline))));
 }
 
-Result<Json> runIthSeamRuns(const CallArgs& a, OperationContext&) {
-  const geometry::PathRef path = TSR_TRY(a.path(0));
-  // The openings are read as a record's, so they pass the record's rules.
+// Openings are read as a record's, so they pass the record's rules.
+Result<std::vector<model::IthOpening>> openingsArg(const Json& raw) {
   Json record = Json::parse(R"({"mode":"ith","kind":"raw-edge","stitchLenMm":2.5,"passes":1,"allowanceMm":0,
     "openings":[],"layers":[],"steps":[],"preparedPartIds":[]})");
-  record["openings"] = arg(a, 1);
-  const model::IthParams params = TSR_TRY(ithParamsArg(record));
+  record["openings"] = raw;
+  return TSR_TRY(ithParamsArg(record)).openings;
+}
+
+Result<Json> runIthSeamRuns(const CallArgs& a, OperationContext&) {
+  const geometry::PathRef path = TSR_TRY(a.path(0));
+  const std::vector<model::IthOpening> openings = TSR_TRY(openingsArg(arg(a, 1)));
   if (!arg(a, 2).is_number() || !arg(a, 3).is_number()) return failure("stitch length and passes must be numbers");
   const double passes = arg(a, 3).get<double>();
-  return runsJson(TSR_TRY(ith::ithSeamRuns(path, params.openings, arg(a, 2).get<double>(),
+  return runsJson(TSR_TRY(ith::ithSeamRuns(path, openings, arg(a, 2).get<double>(),
                                            passes == 1 || passes == 2 ? static_cast<int>(passes) : 0)));
+}
+
+Result<Json> runIthOpenOutline(const CallArgs& a, OperationContext&) {
+  const geometry::PathRef path = TSR_TRY(a.path(0));
+  return runsJson(ith::ithOpenOutline(*path, TSR_TRY(openingsArg(arg(a, 1)))));
+}
+
+Json pointJson(Point p) { return Json{{"x", p.x}, {"y", p.y}}; }
+
+Result<Json> runIthOpeningGaps(const CallArgs& a, OperationContext&) {
+  const geometry::PathRef path = TSR_TRY(a.path(0));
+  Json out = Json::array();
+  for (const std::optional<ith::OpeningGap>& gap : ith::ithOpeningGaps(*path, TSR_TRY(openingsArg(arg(a, 1))))) {
+    if (!gap) {
+      out.push_back(nullptr);
+      continue;
+    }
+    Json entry = jsonRecord(6);
+    entry["ring"] = gap->ring;
+    entry["points"] = flat(gap->points);
+    entry["start"] = pointJson(gap->start);
+    entry["end"] = pointJson(gap->end);
+    entry["center"] = pointJson(gap->center);
+    entry["ringLengthMm"] = gap->ringLengthMm;
+    out.push_back(std::move(entry));
+  }
+  return out;
+}
+
+Result<Point> pointArg(const Json& raw) {
+  if (!raw.is_object() || !raw.value("x", Json()).is_number() || !raw.value("y", Json()).is_number()) {
+    return failure("the point must be {x, y} numbers");
+  }
+  const Point p{raw["x"].get<double>(), raw["y"].get<double>()};
+  if (!std::isfinite(p.x) || !std::isfinite(p.y)) return failure("the point must be {x, y} numbers");
+  return p;
+}
+
+Result<Json> runIthRingPlace(const CallArgs& a, OperationContext&) {
+  const geometry::PathRef path = TSR_TRY(a.path(0));
+  const Point point = TSR_TRY(pointArg(arg(a, 1)));
+  const std::optional<int> ring = arg(a, 2).is_number_integer() ? std::optional(arg(a, 2).get<int>()) : std::nullopt;
+  const std::optional<ith::RingPlace> place = ith::ithRingPlace(*path, point, ring);
+  if (!place) return Json(nullptr);
+  Json out = jsonRecord(5);
+  out["ring"] = place->ring;
+  out["position"] = place->position;
+  out["ringLengthMm"] = place->ringLengthMm;
+  out["point"] = pointJson(place->point);
+  out["distanceMm"] = place->distanceMm;
+  return out;
+}
+
+Result<Json> runIthPlacedPart(const CallArgs& a, OperationContext&) {
+  const model::ObjectViewRef part = TSR_TRY(ithObjectArg(a, 0));
+  const Json& raw = arg(a, 1);
+  if (!raw.is_object() || !raw.value("angleDeg", Json()).is_number()) return failure("the attachment must be a record");
+  const model::IthAttachment attachment{raw.value("partId", ""), TSR_TRY(pointArg(raw.value("position", Json()))),
+                                        raw["angleDeg"].get<double>()};
+  if (!std::isfinite(attachment.angleDeg)) return failure("the attachment must be a record");
+  return runsJson(TSR_TRY(ith::ithPlacedPart(*part, attachment)));
 }
 
 Result<Json> runIthStepRuns(const CallArgs& a, OperationContext&) {
@@ -255,6 +325,10 @@ constexpr Operation kIthOperations[] = {
     {"ithContainment", runIthContainment},
     {"ithSeamRuns", runIthSeamRuns},
     {"ithStepRuns", runIthStepRuns},
+    {"ithOpenOutline", runIthOpenOutline},
+    {"ithOpeningGaps", runIthOpeningGaps},
+    {"ithRingPlace", runIthRingPlace},
+    {"ithPlacedPart", runIthPlacedPart},
     {"ithAllowanceLine", runOffsetLine<&ith::ithAllowanceLine>},
     {"ithFrontLine", runOffsetLine<&ith::ithFrontLine>},
     {"ithActionParams", runIthActionParams},

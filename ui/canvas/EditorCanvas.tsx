@@ -15,6 +15,7 @@ import { ContextBar, useContextBarCommands } from './ContextBar';
 import { DirectionMarks, directionMarkObjects } from './DirectionMarks';
 import { FailurePanel } from './FailurePanel';
 import { HoopLayoutView } from './HoopLayoutView';
+import { IthOverlay, ithComputable } from './ith/IthOverlay';
 import { ModifierBar } from './ModifierBar';
 import { HoopOutline } from './HoopOutline';
 import { Emphasis, ObjectView } from './ObjectView';
@@ -137,6 +138,9 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
   const knifePick = useStore(view, (s) => s.pendingKnifePath) && tool === 'knife';
   const hittable = tool === 'select' || tool === 'node' || tool === 'eyedropper' || knifePick;
   const hitWidth = (touch ? 24 : 10) / px;
+  const ithSelected = project.objects.filter(
+    (o) => o.visible && selected.has(o.id) && o.params.mode === 'ith' && ithComputable(core, o.params),
+  );
   const classes = ['ss-canvas-wrap', dark && 'is-dark', dropping && 'is-dropping'].filter(Boolean).join(' ');
 
   // The objects a frame drag would scale sit in a group of their own from
@@ -307,6 +311,20 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                 )}
                 <g transform={objectsTransform}>
                   <DirectionMarks objects={marked} px={px} touch={touch} />
+                  {ithSelected.map((o) => (
+                    <IthOverlay
+                      key={o.id}
+                      core={core}
+                      object={o}
+                      objects={project.objects}
+                      hex={colours.get(o.colorId) ?? NONE_HEX}
+                      px={px}
+                      touch={touch}
+                      handles={tool === 'select'}
+                      gesture={input.gestureStore}
+                      onHandle={input.onHandleDown}
+                    />
+                  ))}
                 </g>
                 <ToolOverlay tool={tool} gesture={input.gestureStore} px={px} />
                 <FillAngleHandles editor={editor} px={px} touch={touch} />

@@ -5,6 +5,7 @@ import { memo } from 'react';
 import type { Core } from '../engine/core';
 import type { DesignObject } from '../model/project';
 import type { SatinParams } from '../model/stitch-params';
+import { IthOutline, ithComputable } from './ith/IthOverlay';
 import { pathText } from './path-text';
 
 export const NONE_OUTLINE = '#7d8494';
@@ -37,7 +38,7 @@ function satinEnds(object: DesignObject, params: SatinParams, d: string, hex: st
   return ends.map((p, i) => (p ? <circle key={`${d}-${i}`} className="ov-cap" cx={p.x} cy={p.y} r={r} fill={hex} /> : null));
 }
 
-function Body({ core, object, hex, px }: ObjectViewProps) {
+function Body({ core, object, hex, px, emphasis }: ObjectViewProps) {
   const d = pathText(object.path);
   const w = lineWidth(px);
   const params = object.params;
@@ -84,7 +85,10 @@ function Body({ core, object, hex, px }: ObjectViewProps) {
         </>
       );
     case 'ith':
-      return <path d={d} fill="none" stroke={hex} strokeWidth={w} />;
+      // A selected one is drawn whole by the in-the-hoop overlay.
+      if (!ithComputable(core, params)) return <path d={d} fill="none" stroke={hex} strokeWidth={1.5 / px} />;
+      if (emphasis === Emphasis.Selected) return null;
+      return <IthOutline core={core} object={object} params={params} hex={hex} px={px} opacity={1} />;
     default:
       return <path d={d} fill="none" stroke={NONE_OUTLINE} strokeWidth={w} strokeDasharray={`${3 / px} ${2.2 / px}`} />;
   }

@@ -4,6 +4,7 @@
 import { createStore, type StoreApi } from 'zustand/vanilla';
 import type { Anchor, Path, Point } from '../model/path';
 import type { Affine } from '../model/project';
+import type { IthParams } from '../model/stitch-params';
 import type { LiveStroke } from './freehand/freehand-tool';
 import type { MessageKey } from '../messages/message-keys';
 
@@ -58,6 +59,8 @@ export interface GestureState {
   readonly freehand: LiveStroke | null;
   /** Where the symmetry copies of a drawing preview go, besides the preview itself. */
   readonly copies: readonly Affine[];
+  /** An in-the-hoop object's openings or attachments while a handle is dragged. */
+  readonly ithWorking: { readonly objectId: string; readonly params: IthParams } | null;
   set(patch: Partial<Omit<GestureState, 'set' | 'clear'>>): void;
   clear(): void;
 }
@@ -81,6 +84,7 @@ const EMPTY = {
   hint: null,
   copies: [],
   freehand: null,
+  ithWorking: null,
 };
 
 export function createGestureStore(): GestureStore {

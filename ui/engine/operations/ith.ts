@@ -6,7 +6,7 @@
 import type { Path, Point } from '../../model/path';
 import type { OwnerRange, StitchPlan } from '../../model/plan';
 import type { DesignObject, Project } from '../../model/project';
-import type { IthEnvelope, IthKind, IthOpening, IthParams } from '../../model/stitch-params';
+import type { IthAttachment, IthEnvelope, IthKind, IthOpening, IthParams } from '../../model/stitch-params';
 import type { OperationTable } from './bridge';
 
 export type IthSewnStep = 'placement' | 'fix' | 'seam';
@@ -44,6 +44,14 @@ export interface IthOperations {
   ithSeamRuns(path: Path, openings: readonly IthOpening[], stitchLenMm: number, passes: number): Float64Array[];
   /** The runs of one sewn step of an in-the-hoop object; openings stay open unless useOpenings is false. */
   ithStepRuns(object: DesignObject, kind: IthSewnStep, useOpenings?: boolean): Float64Array[];
+  /** The closed rings with the openings left out; the whole outline when the openings do not fit. */
+  ithOpenOutline(path: Path, openings: readonly IthOpening[]): Float64Array[];
+  /** Per opening its stretch of ring with the handle points, null where it fits no ring. */
+  ithOpeningGaps(path: Path, openings: readonly IthOpening[]): (IthOpeningGap | null)[];
+  /** The nearest place on the given closed ring, or on any when ring is null. */
+  ithRingPlace(path: Path, point: Point, ring: number | null): IthRingPlace | null;
+  /** A prepared part's outline at its attachment pose; fails with "ith.error.parts". */
+  ithPlacedPart(part: DesignObject, attachment: IthAttachment): Float64Array[];
   /** The cutting outline: the outline grown by the seam allowance. */
   ithAllowanceLine(path: Path, params: IthParams): Path;
   ithFrontLine(path: Path, params: IthParams): Path;
@@ -85,6 +93,27 @@ export interface IthPackageFrame {
   readonly pieces: readonly IthPiece[];
 }
 
+export interface IthOpeningGap {
+  readonly ring: number;
+  /** Flat x0, y0, x1, y1, … from the opening's start to its end. */
+  readonly points: Float64Array;
+  readonly start: Point;
+  readonly end: Point;
+  readonly center: Point;
+  readonly ringLengthMm: number;
+}
+
+export interface IthRingPlace {
+  readonly ring: number;
+  /** Share of the ring's length from its start, 0 ≤ position < 1. */
+  readonly position: number;
+  readonly ringLengthMm: number;
+  readonly point: Point;
+  readonly distanceMm: number;
+}
+
+type RawGap = Omit<IthOpeningGap, 'points'> & { readonly points: readonly number[] };
+
 export type OpeningEdge = 'start' | 'end' | 'center';
 export type AffineMap = readonly [number, number, number, number, number, number];
 
@@ -94,6 +123,12 @@ const toRuns = (value: unknown): Float64Array[] =>
 export const ITH_OPERATIONS: OperationTable<IthOperations> = {
   ithSeamRuns: { answer: toRuns },
   ithStepRuns: { request: (object, kind, useOpenings) => [object, kind, useOpenings ?? true], answer: toRuns },
+  ithOpenOutline: { answer: toRuns },
+  ithOpeningGaps: {
+    answer: (value) => (value as (RawGap | null)[]).map((gap) => (gap ? { ...gap, points: Float64Array.from(gap.points) } : null)),
+  },
+  ithRingPlace: {},
+  ithPlacedPart: { answer: toRuns },
   ithAllowanceLine: {},
   ithFrontLine: {},
   ithActionParams: { request: (params, note) => [params, note ?? ''] },

@@ -6,7 +6,8 @@
 //
 //   select.idle → select.brushing | select.translating | select.scaling | select.rotating
 //               | select.image_moving | select.image_scaling | select.image_rotating
-//               | select.seam_dragging | select.hoop_moving → select.idle
+//               | select.seam_dragging | select.hoop_moving | select.ith_dragging → select.idle
+import { parseIthHandle } from '../../canvas/ith/ith-handles';
 import { FRAME_HANDLES, type FrameHandle } from '../../canvas/selection-frame';
 import { registerTool } from '../registry';
 import { StateNode, type ToolPointerInfo } from '../state-node';
@@ -16,6 +17,7 @@ import type { BackgroundImage } from '../../model/project';
 import { Brushing } from './brushing';
 import { HoopMoving, SeamDragging } from './hoop-gestures';
 import { layoutCells } from './hoop-layout';
+import { IthDragging } from './ith-dragging';
 import { ImageMoving, ImageRotating, ImageScaling } from './image-gestures';
 import { answerPick } from './picks';
 import { pressObject } from './press-rules';
@@ -53,6 +55,8 @@ class Idle extends StateNode {
     }
     if (info.handle?.startsWith(IMAGE_HANDLE)) return this.pressImageHandle(info, info.handle.slice(IMAGE_HANDLE.length));
     if (info.handle?.startsWith(SEAM_HANDLE) || info.handle?.startsWith(HOOP_HANDLE)) return this.pressLayout(info, info.handle);
+    const ith = parseIthHandle(info.handle);
+    if (ith) return void this.tool.transition('ith_dragging', { info, ...ith });
     if (info.objectId) return this.pressObject(info, info.objectId);
     const image = this.tool.context.editor.getState().project.image;
     if (image?.visible && !image.locked && insideImage(image, info.point)) {
@@ -107,7 +111,7 @@ class Idle extends StateNode {
 export class SelectTool extends StateNode {
   static override id = 'select';
   static override initial = 'idle';
-  static override children = () => [Idle, Brushing, Translating, Scaling, Rotating, ImageMoving, ImageScaling, ImageRotating, SeamDragging, HoopMoving];
+  static override children = () => [Idle, Brushing, Translating, Scaling, Rotating, ImageMoving, ImageScaling, ImageRotating, SeamDragging, HoopMoving, IthDragging];
   context!: ToolContext;
 
   /** Ends the running gesture: the preview goes and the tool waits for the next press. */
