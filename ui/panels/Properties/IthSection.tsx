@@ -4,8 +4,10 @@ import { FieldRow } from '../../controls/FieldRow';
 import { type MessageKey, translate } from '../../messages/i18n';
 import type { IthEnvelope, IthOpening, IthParams } from '../../model/stitch-params';
 import { useShellContext } from '../../shell/shell-context';
+import { useIthConstruction } from '../../canvas/ith/ith-construction';
 import type { ModeSectionProps } from './StitchModeSection';
 import { ITH_FIELDS } from './field-specs';
+import { ithKindChange } from './panel-edits';
 import { SpecField } from './section-controls';
 
 /** The project types the panel can set up; any other kind is shown but not offered. */
@@ -53,10 +55,12 @@ export function IthSection({ objects, apply }: ModeSectionProps) {
   }, [core, project]);
   const motifs = expansion ? Object.values(expansion.owners).filter((owner) => owner === object.id).length : 0;
   const issue = expansion?.issues.find((i) => i.objectId === object.id);
+  // The same worker answers the canvas shows, kept per path and key.
+  const built = useIthConstruction(object.path, params, known);
 
   const kindSelect = (
     <FieldRow label={translate('ith.kind')} info={translate('ith.help.kind')}>
-      <select aria-label={translate('ith.kind')} value={params.kind} onChange={(event) => apply({ kind: event.target.value })}>
+      <select aria-label={translate('ith.kind')} value={params.kind} onChange={(event) => apply(ithKindChange(core, object, event.target.value as IthParams['kind']))}>
         {!known && (
           <option value={params.kind} disabled>
             {translate(`ith.kind.${params.kind}` as MessageKey)}
@@ -81,6 +85,11 @@ export function IthSection({ objects, apply }: ModeSectionProps) {
     );
   }
   const setOpenings = (openings: readonly IthOpening[]) => apply({ openings });
+  const addOpening = () => setOpenings([...params.openings, core.autoOpening(object.path)[0] ?? fallbackOpening(ringLengths[0] ?? 0)]);
+  const smooth = () => {
+    const path = core.smoothPath(object.path);
+    if (path) editor.getState().setObjectPath(object.id, path);
+  };
   const changeOpening = (index: number, patch: Partial<IthOpening>) => setOpenings(params.openings.map((o, i) => (i === index ? { ...o, ...patch } : o)));
 
   return (
@@ -97,9 +106,32 @@ export function IthSection({ objects, apply }: ModeSectionProps) {
       </FieldRow>
       <SpecField spec={ITH_FIELDS.frontSeamOffset} info={translate('ith.help.frontSeamOffset')} value={params.frontSeamOffsetMm} onCommit={(mm) => apply({ frontSeamOffsetMm: mm })} />
       <SpecField spec={ITH_FIELDS.allowance} info={translate('ith.help.allowance')} value={params.allowanceMm} onCommit={(mm) => apply({ allowanceMm: mm })} />
-      <p className="hint">{translate(params.kind === 'envelope' ? 'ith.cut.envelope' : 'ith.cut.hint')}</p>
+      {built.seam?.error && !built.pending.has('seam') && (
+        <p className="hint props-error" role="alert">
+          {translate(built.seam.error as MessageKey)}
+        </p>
+      )}
+      {built.cut?.error && !built.pending.has('cut') ? (
+        <>
+          <p className="hint props-error" role="alert">
+            {translate('ith.cut.invalid')}
+          </p>
+          <button type="button" className="btn" disabled={object.locked} onClick={smooth}>
+            {translate('ith.cut.smooth')}
+          </button>
+        </>
+      ) : (
+        <p className="hint">{translate(params.kind === 'envelope' ? 'ith.cut.envelope' : 'ith.cut.hint')}</p>
+      )}
       {params.kind === 'envelope' ? (
-        <EnvelopeFields envelope={params.envelope} apply={apply} />
+        <>
+          <EnvelopeFields envelope={params.envelope} apply={apply} />
+          {built.folds?.invalid && !built.pending.has('folds') && (
+            <p className="hint props-error" role="alert">
+              {translate('ith.error.envelope')}
+            </p>
+          )}
+        </>
       ) : (
         <>
           <span className="props-subhead">{translate('ith.openings')}</span>
@@ -127,7 +159,7 @@ export function IthSection({ objects, apply }: ModeSectionProps) {
               </div>
             );
           })}
-          <button type="button" className="btn" disabled={ringLengths.length === 0} onClick={() => setOpenings([...params.openings, fallbackOpening(ringLengths[0] ?? 0)])}>
+          <button type="button" className="btn" disabled={ringLengths.length === 0} onClick={addOpening}>
             {translate('ith.opening.add')}
           </button>
           <p className="hint">{translate('ith.opening.hint')}</p>

@@ -6,7 +6,7 @@ import { SwitchField } from '../../controls/Switch';
 import { type MessageKey, translate } from '../../messages/i18n';
 import { settingsStore } from '../../model/settings/settings-store';
 import type { DesignObject } from '../../model/project';
-import type { StitchMode } from '../../model/stitch-params';
+import type { StitchMode, StitchParams } from '../../model/stitch-params';
 import { useShellContext } from '../../shell/shell-context';
 import { type ParamsChange, applyParams, chooseMode, freshParams, setStopAfter, setTrimAfter } from './panel-edits';
 import { type TrimChoice, commonMode, commonTrim, hasOriginalStitches, offeredModes, stopTarget } from './selection';
@@ -62,7 +62,9 @@ export function StitchModeSection({ objects, modes, sections, after = {}, canPat
   const choose = (next: StitchMode) => {
     const settings = settingsStore.getState();
     const fresh = (o: DesignObject) => freshParams(core, settings, next, o, palette);
-    if (canPatch) chooseMode(editor, objects, next, fresh);
+    // A remembered in-the-hoop record without openings gets the path's own.
+    const taken = (o: DesignObject, params: StitchParams) => (params.mode === 'ith' ? core.withAutoOpening(o.path, params) : params);
+    if (canPatch) chooseMode(editor, objects, next, fresh, taken);
     else {
       const list = objects.filter((o) => o.params.mode !== next).flatMap((o) => {
         const params = fresh(o);

@@ -2,11 +2,11 @@ import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { type Core, loadCoreFromBytes } from '../../engine/core';
 import { readCoreWasm } from '../../engine/testing';
 import type { EditorStore } from '../../editor/store/editor-store';
-import { fillObject, squarePath, testEditor, testEnv } from '../../editor/store/testing';
+import { TURN_FLAT, fillObject, squarePath, testEditor, testEnv } from '../../editor/store/testing';
 import { defaultSettings } from '../../model/settings/defaults';
 import type { DesignObject } from '../../model/project';
-import type { FillParams, StitchMode } from '../../model/stitch-params';
-import { applyParams, chooseMode, freshParams, mergeParams, moveEdge, resize, setStopAfter, setTrimAfter, turn } from './panel-edits';
+import type { FillParams, IthParams, StitchMode, StitchParams } from '../../model/stitch-params';
+import { applyParams, chooseMode, freshParams, ithKindChange, mergeParams, moveEdge, resize, setStopAfter, setTrimAfter, turn } from './panel-edits';
 import { activeSwatch, nextColorName, offeredModes, removableColors, selectedObjects, stopTarget, unlockedBounds } from './selection';
 
 let core: Core;
@@ -119,6 +119,38 @@ describe('the stitch-mode choice', () => {
     const pouch = { ...object('wide'), paramsByMode: { ith: { mode: 'ith' } as never } };
     expect(offeredModes([pouch])).toContain('ith');
     expect(offeredModes([pouch, object('line')])).not.toContain('ith');
+  });
+});
+
+describe('in-the-hoop records in the panel', () => {
+  const square = () => ({ ...object('wide'), path: rectPath(0, 0, 60, 60) });
+
+  it('starts a fresh record from the path with the settings\' seam values, and gives a remembered one without openings the path\'s own', () => {
+    const settings = { ...defaultSettings(), ith: { stitchLenMm: 3, passes: 1 as const, frontSeamOffsetMm: 1, allowanceMm: 8 } };
+    const made = freshParams(core, settings, 'ith', square(), state().project.palette) as IthParams;
+    expect(made).toMatchObject({ mode: 'ith', kind: 'turn-flat', stitchLenMm: 3, passes: 1, allowanceMm: 8 });
+    expect(made.openings).toEqual([{ ring: 0, position: 0.625, lengthMm: 30, purpose: 'turn' }]);
+
+    const remembered = { ...made, openings: [] };
+    const project = state().project;
+    const objects = project.objects.map((o) => (o.id === 'wide' ? { ...o, path: square().path, paramsByMode: { ith: remembered } } : o));
+    state().commit({ ...project, objects }, state().selection);
+    const taken = (o: DesignObject, params: StitchParams) => (params.mode === 'ith' ? core.withAutoOpening(o.path, params) : params);
+    chooseMode(editor, [object('wide')], 'ith', () => null, taken);
+    expect((object('wide').params as IthParams).stitchLenMm).toBe(3);
+    expect((object('wide').params as IthParams).openings).toEqual(made.openings);
+  });
+
+  it('changes the kind to the kind\'s own layers, steps and openings, keeping the seam values', () => {
+    const pouch = { ...square(), params: { ...(TURN_FLAT as IthParams), allowanceMm: 7, stitchLenMm: 2 } };
+    const raw = mergeParams(pouch.params, ithKindChange(core, pouch, 'raw-edge')) as IthParams;
+    expect(raw).toMatchObject({ kind: 'raw-edge', openings: [], allowanceMm: 7, stitchLenMm: 2 });
+    expect(raw.layers[1]).toMatchObject({ id: 'back', location: 'bottom', face: 'right' });
+    const envelope = mergeParams(raw, ithKindChange(core, { ...pouch, params: raw }, 'envelope')) as IthParams;
+    expect(envelope.envelope).toMatchObject({ overlapMm: 20, hemMm: 10 });
+    const back = mergeParams(envelope, ithKindChange(core, { ...pouch, params: envelope }, 'turn-flat')) as IthParams;
+    expect(back).not.toHaveProperty('envelope');
+    expect(back.openings).toHaveLength(1);
   });
 });
 

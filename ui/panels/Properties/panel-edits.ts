@@ -7,7 +7,7 @@ import type { Bounds } from '../../editor/edits/edit';
 import type { EditorStore } from '../../editor/store/editor-store';
 import type { PaletteEntry } from '../../model/palette';
 import type { DesignObject, Project } from '../../model/project';
-import type { StitchMode, StitchParams } from '../../model/stitch-params';
+import type { IthKind, IthParams, StitchMode, StitchParams } from '../../model/stitch-params';
 import type { AppSettings } from '../../model/settings/defaults';
 import { NO_SIZE_MM, type TrimChoice } from './selection';
 
@@ -38,14 +38,15 @@ export function applyParams(editor: EditorStore, objects: readonly DesignObject[
   editor.getState().updateParamsMany(list.filter((item, i) => item.params !== objects[i]!.params));
 }
 
-type ModeSettings = Pick<AppSettings, 'fill' | 'satin' | 'quilt' | 'running' | 'applique'>;
+type ModeSettings = Pick<AppSettings, 'fill' | 'satin' | 'quilt' | 'running' | 'applique' | 'ith'>;
 
 /**
- * A new object's params of a mode, from the settings as they are now; null
- * for in-the-hoop, whose project records are made by the in-the-hoop tools.
+ * A new object's params of a mode, from the settings as they are now; an
+ * in-the-hoop record is its path's turned item with the settings' seam
+ * values laid over it.
  */
 export function freshParams(
-  core: Pick<Core, 'validateStitchParams' | 'defaultStitchParams' | 'clampSatinWidth'>,
+  core: Pick<Core, 'validateStitchParams' | 'defaultStitchParams' | 'clampSatinWidth' | 'defaultIthParams'>,
   settings: ModeSettings,
   mode: StitchMode,
   object: DesignObject,
@@ -67,7 +68,7 @@ export function freshParams(
       return from({ ...core.defaultStitchParams('applique'), ...settings.applique, ...(hex ? { fabricHex: hex } : {}) });
     }
     case 'ith':
-      return null;
+      return { ...core.defaultIthParams(object.path), ...settings.ith } as StitchParams;
     case 'manual':
       return { mode: 'manual' };
     case 'none':
@@ -86,13 +87,49 @@ export function inMode(object: DesignObject, mode: StitchMode, fresh: () => Stit
   return Object.keys(byMode).length > 0 ? { ...rest, params, paramsByMode: byMode } : { ...rest, params };
 }
 
-/** The stitch-mode choice: only objects in another mode change, in one commit. */
-export function chooseMode(editor: EditorStore, objects: readonly DesignObject[], mode: StitchMode, fresh: (o: DesignObject) => StitchParams | null): void {
+/**
+ * The stitch-mode choice: only objects in another mode change, in one commit.
+ * `taken` sees each object's params as the mode takes them up (remembered or
+ * fresh).
+ */
+export function chooseMode(
+  editor: EditorStore,
+  objects: readonly DesignObject[],
+  mode: StitchMode,
+  fresh: (o: DesignObject) => StitchParams | null,
+  taken: (o: DesignObject, params: StitchParams) => StitchParams = (_, params) => params,
+): void {
   const targets = new Set(objects.filter((o) => o.params.mode !== mode && !o.stitchSource).map((o) => o.id));
   if (targets.size === 0) return;
   const state = editor.getState();
-  const next = replaceObjects(state.project, (o) => (targets.has(o.id) ? inMode(o, mode, () => fresh(o)) : o));
+  const take = (o: DesignObject) => {
+    const moved = inMode(o, mode, () => fresh(o));
+    const params = moved === o ? o.params : taken(o, moved.params);
+    return params === moved.params ? moved : { ...moved, params };
+  };
+  const next = replaceObjects(state.project, (o) => (targets.has(o.id) ? take(o) : o));
   state.commit(next, state.selection);
+}
+
+/**
+ * The change that makes an in-the-hoop object a project of another kind:
+ * the kind's own layers, steps, openings and envelope for the object's
+ * path, keeping the seam values, parts and attachments the user set.
+ */
+export function ithKindChange(core: Pick<Core, 'defaultIthParams'>, object: DesignObject, kind: IthKind): ParamsChange {
+  const own = object.params as IthParams;
+  const fresh = core.defaultIthParams(object.path, kind);
+  return {
+    ...fresh,
+    envelope: fresh.envelope,
+    zip: fresh.zip,
+    stitchLenMm: own.stitchLenMm,
+    passes: own.passes,
+    frontSeamOffsetMm: own.frontSeamOffsetMm,
+    allowanceMm: own.allowanceMm,
+    preparedPartIds: own.preparedPartIds,
+    attachments: own.attachments,
+  };
 }
 
 /** The project with `change` applied to its objects; the very project when none changed. */
