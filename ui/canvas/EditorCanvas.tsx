@@ -16,6 +16,8 @@ import { DirectionMarks, directionMarkObjects } from './DirectionMarks';
 import { FailurePanel } from './FailurePanel';
 import { HoopLayoutView } from './HoopLayoutView';
 import { IthOverlay, ithComputable } from './ith/IthOverlay';
+import { contourSessionFor } from '../editor/strips/contour-session';
+import { ContourPreview } from './ContourPreview';
 import { ModifierBar } from './ModifierBar';
 import { HoopOutline } from './HoopOutline';
 import { Emphasis, ObjectView } from './ObjectView';
@@ -138,9 +140,12 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
   const knifePick = useStore(view, (s) => s.pendingKnifePath) && tool === 'knife';
   const hittable = tool === 'select' || tool === 'node' || tool === 'eyedropper' || knifePick;
   const hitWidth = (touch ? 24 : 10) / px;
-  const ithSelected = project.objects.filter(
-    (o) => o.visible && selected.has(o.id) && o.params.mode === 'ith' && ithComputable(core, o.params),
-  );
+  const contourPath = useStore(contourSessionFor(editor), (s) => s.path);
+  // With the select tool, the construction of selected in-the-hoop objects; not while they are transformed.
+  const ithSelected =
+    tool === 'select' && !transform
+      ? project.objects.filter((o) => o.visible && selected.has(o.id) && o.params.mode === 'ith' && ithComputable(core, o.params))
+      : [];
   const classes = ['ss-canvas-wrap', dark && 'is-dark', dropping && 'is-dropping'].filter(Boolean).join(' ');
 
   // The objects a frame drag would scale sit in a group of their own from
@@ -311,6 +316,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                 )}
                 <g transform={objectsTransform}>
                   <DirectionMarks objects={marked} px={px} touch={touch} />
+                  {contourPath && <ContourPreview path={contourPath} px={px} />}
                   {ithSelected.map((o) => (
                     <IthOverlay
                       key={o.id}
@@ -320,7 +326,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                       hex={colours.get(o.colorId) ?? NONE_HEX}
                       px={px}
                       touch={touch}
-                      handles={tool === 'select'}
+                      handles
                       gesture={input.gestureStore}
                       onHandle={input.onHandleDown}
                     />

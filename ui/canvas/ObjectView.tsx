@@ -85,10 +85,9 @@ function Body({ core, object, hex, px, emphasis }: ObjectViewProps) {
         </>
       );
     case 'ith':
-      // A selected one is drawn whole by the in-the-hoop overlay.
+      // Selected, it fades under the construction the in-the-hoop overlay draws.
       if (!ithComputable(core, params)) return <path d={d} fill="none" stroke={hex} strokeWidth={1.5 / px} />;
-      if (emphasis === Emphasis.Selected) return null;
-      return <IthOutline core={core} object={object} params={params} hex={hex} px={px} opacity={1} />;
+      return <IthOutline core={core} object={object} params={params} hex={hex} px={px} opacity={emphasis === Emphasis.Selected ? 0.35 : 1} />;
     default:
       return <path d={d} fill="none" stroke={NONE_OUTLINE} strokeWidth={w} strokeDasharray={`${3 / px} ${2.2 / px}`} />;
   }

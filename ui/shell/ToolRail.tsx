@@ -3,6 +3,7 @@ import { Icon, type IconName } from '../controls/icons';
 import { actionText } from '../editor/actions';
 import { notAvailable } from '../editor/actions/not-available';
 import type { ToolName } from '../editor/store/editor-state';
+import { contourSessionFor } from '../editor/strips/contour-session';
 import { type MessageKey, translate } from '../messages/i18n';
 import { useShellContext } from './shell-context';
 
@@ -73,7 +74,7 @@ export function ToolRail() {
         helpKey="applique-contour"
         title={`${translate('applique.contour')} — ${translate('applique.contourTitle')}`}
         disabled={selected === 0}
-        onClick={later}
+        onClick={() => contourSessionFor(context.editor).getState().start()}
       />
       <span className="rail-sep" />
       <RailButton icon="mirrorH" helpKey="mirrorH" title={translate('tool.mirrorH')} disabled={selected === 0} onClick={later} />

@@ -8,6 +8,7 @@ import { ExportQuestionDialog } from '../panels/ExportQuestionDialog/ExportQuest
 import { NameNudgeDialog } from '../panels/NameNudgeDialog/NameNudgeDialog';
 import { PreviewCompileDriver } from '../preview/PreviewCompileDriver';
 import { DialogSlot, dialogBuilt } from './DialogSlot';
+import { ContourStrip } from '../panels/ContourStrip/ContourStrip';
 import { Sidebar } from './Sidebar';
 import { StatusBar } from './StatusBar';
 import { TabBar } from './TabBar';
@@ -58,6 +59,7 @@ export function WindowShell({ context, canvas }: { context: ShellContext; canvas
             <ToolRail />
             <main className="canvas-area canvas-wrap">
               {canvas}
+              <ContourStrip />
               <WorkBusy />
             </main>
           </>

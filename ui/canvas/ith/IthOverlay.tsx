@@ -128,7 +128,8 @@ export function IthOverlay({ core, object, objects, hex, px, touch, handles, ges
           )}
         </g>
       ))}
-      <IthOutline core={core} object={object} params={params} hex={hex} px={px} opacity={0.35} />
+      {/* The object's own outline shows the stored openings; a drag shows where they go. */}
+      {working && <IthOutline core={core} object={object} params={working} hex={hex} px={px} opacity={0.35} />}
       {built.seam && (
         <path className="ith-seam" d={linesText(built.seam.lines)} fill="none" stroke={hex} strokeWidth={1.5 / px} opacity={waiting('seam') ? 0.5 : 1} />
       )}

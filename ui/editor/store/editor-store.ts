@@ -7,7 +7,7 @@
 //   editor.getState().addObjects([object]);
 //   editor.getState().routeUndo();
 import { createStore } from 'zustand/vanilla';
-import type { Point } from '../../model/path';
+import type { Path, Point } from '../../model/path';
 import type { Project } from '../../model/project';
 import { type StitchFileStore, stitchFileStore } from '../../machine-export/stitch-file-store';
 import * as basting from '../edits/basting';
@@ -30,6 +30,7 @@ import * as symmetry from '../edits/symmetry';
 import * as transforms from '../edits/transforms';
 import type { Edit } from '../edits/edit';
 import { removeHoles, smoothObjects, splitCandidates, splitParts } from '../shapes/cleanup';
+import { patchFromContour } from '../shapes/patch';
 import type { ShapeResult } from '../shapes/shape-result';
 import { type CommitOptions, commitProject } from './commit';
 import type { EditorEnv } from './editor-env';
@@ -104,6 +105,8 @@ export interface EditorActions extends Edits {
 
   /** Smooths, removes the holes of, or splits into parts the selected unlocked shapes; one commit, and what it did. */
   cleanupSelection(kind: CleanupKind): ShapeResult;
+  /** Adds the contour as an appliqué patch of the selection, at the bottom of the list, selected. */
+  addPatchFromContour(contour: Path | null): ShapeResult;
   /** Whether a selected object has separate parts to split. */
   canSplitSelection(): boolean;
 
@@ -223,6 +226,12 @@ export function createEditorStore(env: EditorEnv, parts: EditorStoreParts = {}) 
         const { project, selection } = get();
         const result = CLEANUPS[kind](env, project.objects, selection);
         if (result.status === 'ok' && result.edits) apply(objects.applyObjectEdits({ env, state: get() }, result.edits));
+        return result;
+      },
+      addPatchFromContour: (contour) => {
+        const { project, selection } = get();
+        const result = patchFromContour(env, project.objects, selection, contour, (id) => project.palette.find((entry) => entry.id === id));
+        if (result.status === 'ok' && result.edits) get().applyObjectEdits(result.edits);
         return result;
       },
       canSplitSelection: () => splitCandidates(env, get().project.objects, get().selection).length > 0,
