@@ -1,10 +1,10 @@
 import { useStore } from 'zustand';
 import { Icon, type IconName } from '../controls/icons';
 import { actionText } from '../editor/actions';
-import { notAvailable } from '../editor/actions/not-available';
 import type { ToolName } from '../editor/store/editor-state';
 import { contourSessionFor } from '../editor/strips/contour-session';
 import { type MessageKey, translate } from '../messages/i18n';
+import { combineFromRail, knockOutFromRail, knockOutSet, mirrorFromRail } from './rail-commands';
 import { useShellContext } from './shell-context';
 
 /** The rail's tools with the key shown in their titles. */
@@ -51,7 +51,11 @@ export function ToolRail() {
   const tool = useStore(context.editor, (s) => s.activeTool);
   const selected = useStore(context.editor, (s) => s.selection.length);
   const setTool = (name: ToolName) => context.editor.getState().setTool(name);
-  const later = () => notAvailable(context);
+  const openSelected = useStore(context.editor, (s) => {
+    const picked = new Set(s.selection);
+    return s.project.objects.some((o) => picked.has(o.id) && o.path.subpaths.some((sub) => !sub.closed));
+  });
+  const knockOutCount = useStore(context.editor, (s) => knockOutSet(s.project, s.selection).length);
   const titled = (key: MessageKey, shortcut: string) => `${translate(key)} (${shortcut})`;
 
   return (
@@ -77,25 +81,25 @@ export function ToolRail() {
         onClick={() => contourSessionFor(context.editor).getState().start()}
       />
       <span className="rail-sep" />
-      <RailButton icon="mirrorH" helpKey="mirrorH" title={translate('tool.mirrorH')} disabled={selected === 0} onClick={later} />
-      <RailButton icon="mirrorV" helpKey="mirrorV" title={translate('tool.mirrorV')} disabled={selected === 0} onClick={later} />
+      <RailButton icon="mirrorH" helpKey="mirrorH" title={translate('tool.mirrorH')} disabled={selected === 0} onClick={() => mirrorFromRail(context, 'horizontal')} />
+      <RailButton icon="mirrorV" helpKey="mirrorV" title={translate('tool.mirrorV')} disabled={selected === 0} onClick={() => mirrorFromRail(context, 'vertical')} />
       <span className="rail-sep" />
       {BOOLEAN_OPS.map(([op, icon]) => (
         <RailButton
           key={op}
           icon={icon}
           helpKey={`bool-${op}`}
-          title={`${translate(`objlist.op.${op}`)} — ${translate(`objlist.opTitle.${op}`)}`}
-          disabled={selected < 2}
-          onClick={later}
+          title={op === 'union' && openSelected ? translate('objlist.unionOpen') : `${translate(`objlist.op.${op}`)} — ${translate(`objlist.opTitle.${op}`)}`}
+          disabled={selected < 2 || (op === 'union' && openSelected)}
+          onClick={() => combineFromRail(context, op)}
         />
       ))}
       <RailButton
         icon="boolKnockOut"
         helpKey="knockout"
         title={`${translate('objlist.knockout')} — ${translate('objlist.knockoutTitle')}`}
-        disabled={selected < 2}
-        onClick={later}
+        disabled={knockOutCount < 2}
+        onClick={() => knockOutFromRail(context)}
       />
     </nav>
   );

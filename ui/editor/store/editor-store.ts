@@ -7,6 +7,7 @@
 //   editor.getState().addObjects([object]);
 //   editor.getState().routeUndo();
 import { createStore } from 'zustand/vanilla';
+import type { BooleanOp } from '../../engine/operations/geometry';
 import type { Path, Point } from '../../model/path';
 import type { Project } from '../../model/project';
 import { type StitchFileStore, stitchFileStore } from '../../machine-export/stitch-file-store';
@@ -30,6 +31,7 @@ import * as symmetry from '../edits/symmetry';
 import * as transforms from '../edits/transforms';
 import type { Edit } from '../edits/edit';
 import { removeHoles, smoothObjects, splitCandidates, splitParts } from '../shapes/cleanup';
+import { booleanCombine, knockOut } from '../shapes/booleans';
 import { patchFromContour } from '../shapes/patch';
 import type { ShapeResult } from '../shapes/shape-result';
 import { type CommitOptions, commitProject } from './commit';
@@ -105,6 +107,10 @@ export interface EditorActions extends Edits {
 
   /** Smooths, removes the holes of, or splits into parts the selected unlocked shapes; one commit, and what it did. */
   cleanupSelection(kind: CleanupKind): ShapeResult;
+  /** Combines the selected shapes into one; one commit when it worked, and what happened. */
+  combineSelection(op: BooleanOp): ShapeResult;
+  /** Cuts each object of the set by all stitched after it; one commit. */
+  knockOutObjects(ids: readonly string[]): ShapeResult;
   /** Adds the contour as an appliqué patch of the selection, at the bottom of the list, selected. */
   addPatchFromContour(contour: Path | null): ShapeResult;
   /** Whether a selected object has separate parts to split. */
@@ -226,6 +232,16 @@ export function createEditorStore(env: EditorEnv, parts: EditorStoreParts = {}) 
         const { project, selection } = get();
         const result = CLEANUPS[kind](env, project.objects, selection);
         if (result.status === 'ok' && result.edits) apply(objects.applyObjectEdits({ env, state: get() }, result.edits));
+        return result;
+      },
+      combineSelection: (op) => {
+        const result = booleanCombine(env, get().project.objects, get().selection, op);
+        if (result.status === 'ok' && result.edits) get().applyObjectEdits(result.edits);
+        return result;
+      },
+      knockOutObjects: (ids) => {
+        const result = knockOut(env, get().project.objects, ids);
+        if (result.status === 'ok' && result.edits) get().applyObjectEdits(result.edits);
         return result;
       },
       addPatchFromContour: (contour) => {
