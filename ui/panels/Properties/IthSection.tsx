@@ -5,6 +5,7 @@ import { type MessageKey, translate } from '../../messages/i18n';
 import type { IthEnvelope, IthOpening, IthParams } from '../../model/stitch-params';
 import { useShellContext } from '../../shell/shell-context';
 import { useIthConstruction } from '../../canvas/ith/ith-construction';
+import { Thumbnail } from '../ObjectList/ObjectRow';
 import type { ModeSectionProps } from './StitchModeSection';
 import { ITH_FIELDS } from './field-specs';
 import { ithKindChange } from './panel-edits';
@@ -53,7 +54,10 @@ export function IthSection({ objects, apply }: ModeSectionProps) {
       return null;
     }
   }, [core, project]);
-  const motifs = expansion ? Object.values(expansion.owners).filter((owner) => owner === object.id).length : 0;
+  const motifIds = new Set(expansion ? Object.entries(expansion.owners).filter(([, owner]) => owner === object.id).map(([id]) => id) : []);
+  const motifs = motifIds.size;
+  const motifObjects = project.objects.filter((o) => motifIds.has(o.id));
+  const hexOf = (colorId: string) => project.palette.find((entry) => entry.id === colorId)?.hex ?? 'currentColor';
   const issue = expansion?.issues.find((i) => i.objectId === object.id);
   // The same worker answers the canvas shows, kept per path and key.
   const built = useIthConstruction(object.path, params, known);
@@ -167,6 +171,13 @@ export function IthSection({ objects, apply }: ModeSectionProps) {
       )}
       <span className="props-subhead">{translate('ith.motifs')}</span>
       <p className="hint">{translate('ith.motifs.automatic')}</p>
+      {motifObjects.length > 0 && (
+        <div className="props-motifs" aria-hidden="true">
+          {motifObjects.map((o) => (
+            <Thumbnail key={o.id} path={o.path} color={hexOf(o.colorId)} />
+          ))}
+        </div>
+      )}
       <p className="hint">{motifs === 0 ? translate('ith.motifs.empty') : motifs === 1 ? translate('ith.motifs.one') : translate('ith.motifs.count', { n: motifs })}</p>
       {issue && (
         <p className="hint props-error" role="alert">
