@@ -8,6 +8,7 @@ list(APPEND TSR_CORE_SOURCES
   ith/ith_defaults.cpp
   ith/ith_remap.cpp
   ith/ith_overlay.cpp
+  ith/ith_envelope_split.cpp
 )
 list(APPEND TSR_CORE_TESTS
   ith/ith_seam_test.cpp
@@ -15,5 +16,6 @@ list(APPEND TSR_CORE_TESTS
   ith/ith_cases_test.cpp
   ith/ith_defaults_test.cpp
   ith/ith_overlay_test.cpp
+  ith/ith_envelope_split_test.cpp
 )
 list(APPEND TSR_CORE_BENCHES bench/ith_bench.cpp)

@@ -18,6 +18,8 @@
 //   defaultIthParams(path | null, kind?), defaultEnvelope(path), autoOpening(path, preferredMm?),
 //   withAutoOpening(path, params) → records
 //   moveOpeningEdge(opening, "start" | "end" | "center", position, ringLength) → opening
+//   envelopeSplitFields(path, envelope) → {positionPct, angleDeg, envelope}: the line in use, as the panel shows it
+//   withEnvelopeSplit(path, envelope, positionPct | null, angleDeg | null) → envelope
 //   remapIthGeometry(oldPath, newPath, params, pointMap?), remapIthObject(oldObject, newObject, pointMap?)
 //     with pointMap an affine [a, b, c, d, e, f] or null
 //   planIthPackage(project, settings?) → {frames: [{index, rootId?, quantity, project, plan, ownerRanges,
@@ -29,6 +31,7 @@
 
 #include "ith/ith_defaults.h"
 #include "ith/ith_envelope.h"
+#include "ith/ith_envelope_split.h"
 #include "ith/ith_lines.h"
 #include "ith/ith_overlay.h"
 #include "ith/ith_parts.h"
@@ -300,6 +303,24 @@ Result<Json> runMoveOpeningEdge(const CallArgs& a, OperationContext&) {
   return ith::openingToJson(ith::moveOpeningEdge(opening, which, arg(a, 2).get<double>(), arg(a, 3).get<double>()));
 }
 
+Result<Json> runEnvelopeSplitFields(const CallArgs& a, OperationContext&) {
+  const geometry::PathRef path = TSR_TRY(a.path(0));
+  const ith::SplitFields fields = ith::envelopeSplitFields(*path, arg(a, 1));
+  Json out = jsonRecord(3);
+  out["positionPct"] = fields.positionPct;
+  out["angleDeg"] = fields.angleDeg;
+  out["envelope"] = ith::envelopeInUse(*path, arg(a, 1));
+  return out;
+}
+
+Result<Json> runWithEnvelopeSplit(const CallArgs& a, OperationContext&) {
+  const geometry::PathRef path = TSR_TRY(a.path(0));
+  const auto number = [&](std::size_t i) {
+    return arg(a, i).is_number() ? std::optional(arg(a, i).get<double>()) : std::nullopt;
+  };
+  return ith::withEnvelopeSplit(*path, arg(a, 1), number(2), number(3));
+}
+
 Result<Json> runRemapIthGeometry(const CallArgs& a, OperationContext&) {
   const geometry::PathRef before = TSR_TRY(a.path(0));
   const geometry::PathRef after = TSR_TRY(a.path(1));
@@ -342,6 +363,8 @@ constexpr Operation kIthOperations[] = {
     {"autoOpening", runAutoOpening},
     {"withAutoOpening", runWithAutoOpening},
     {"moveOpeningEdge", runMoveOpeningEdge},
+    {"envelopeSplitFields", runEnvelopeSplitFields},
+    {"withEnvelopeSplit", runWithEnvelopeSplit},
     {"remapIthGeometry", runRemapIthGeometry},
     {"remapIthObject", runRemapIthObject},
     {"planIthPackage", runPlanIthPackage},

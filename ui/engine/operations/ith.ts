@@ -69,6 +69,10 @@ export interface IthOperations {
   /** At most one turning opening, about preferredMm long (30 by default). */
   autoOpening(path: Path, preferredMm?: number): IthOpening[];
   withAutoOpening(path: Path, params: IthParams): IthParams;
+  /** The split line in use (the outline's default for one too short) as the panel's position and angle. */
+  envelopeSplitFields(path: Path, envelope: IthEnvelope | undefined): { readonly positionPct: number; readonly angleDeg: number; readonly envelope: IthEnvelope };
+  /** The envelope with its line turned to angleDeg, then moved to positionPct across the outline. */
+  withEnvelopeSplit(path: Path, envelope: IthEnvelope | undefined, positionPct: number | null, angleDeg: number | null): IthEnvelope;
   moveOpeningEdge(opening: IthOpening, edge: OpeningEdge, position: number, ringLength: number): IthOpening;
   /** pointMap: the affine [a, b, c, d, e, f] of the edit, when the editor knows it. */
   remapIthGeometry(oldPath: Path, newPath: Path, params: IthParams, pointMap?: AffineMap): IthParams;
@@ -140,6 +144,8 @@ export const ITH_OPERATIONS: OperationTable<IthOperations> = {
   defaultEnvelope: {},
   autoOpening: { request: (path, preferredMm) => [path, preferredMm ?? null] },
   withAutoOpening: {},
+  envelopeSplitFields: { request: (path, envelope) => [path, envelope ?? null] },
+  withEnvelopeSplit: { request: (path, envelope, positionPct, angleDeg) => [path, envelope ?? null, positionPct, angleDeg] },
   moveOpeningEdge: {},
   remapIthGeometry: { request: (oldPath, newPath, params, pointMap) => [oldPath, newPath, params, pointMap ?? null] },
   remapIthObject: { request: (oldObject, newObject, pointMap) => [oldObject, newObject, pointMap ?? null] },

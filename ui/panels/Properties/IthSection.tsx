@@ -2,6 +2,7 @@ import { useMemo } from 'react';
 import { useStore } from 'zustand';
 import { FieldRow } from '../../controls/FieldRow';
 import { type MessageKey, translate } from '../../messages/i18n';
+import type { DesignObject } from '../../model/project';
 import type { IthEnvelope, IthOpening, IthParams } from '../../model/stitch-params';
 import { useShellContext } from '../../shell/shell-context';
 import { useIthConstruction } from '../../canvas/ith/ith-construction';
@@ -129,7 +130,7 @@ export function IthSection({ objects, apply }: ModeSectionProps) {
       )}
       {params.kind === 'envelope' ? (
         <>
-          <EnvelopeFields envelope={params.envelope} apply={apply} />
+          <EnvelopeFields object={object} envelope={params.envelope} apply={apply} />
           {built.folds?.invalid && !built.pending.has('folds') && (
             <p className="hint props-error" role="alert">
               {translate('ith.error.envelope')}
@@ -188,14 +189,19 @@ export function IthSection({ objects, apply }: ModeSectionProps) {
   );
 }
 
-/** The overlap and hem of an envelope's back panels. */
-function EnvelopeFields({ envelope, apply }: { envelope: IthEnvelope | undefined; apply: ModeSectionProps['apply'] }) {
-  if (!envelope) return <p className="hint">{translate('ith.envelope.hint')}</p>;
+/** The split line's place and direction, and the overlap and hem of an envelope's back panels. */
+function EnvelopeFields({ object, envelope, apply }: { object: DesignObject; envelope: IthEnvelope | undefined; apply: ModeSectionProps['apply'] }) {
+  const { core } = useShellContext();
+  const split = useMemo(() => core.envelopeSplitFields(object.path, envelope), [core, object.path, envelope]);
+  const used = split.envelope;
+  const move = (positionPct: number | null, angleDeg: number | null) => apply({ envelope: core.withEnvelopeSplit(object.path, envelope, positionPct, angleDeg) });
   return (
     <>
       <span className="props-subhead">{translate('ith.kind.envelope')}</span>
-      <SpecField spec={ITH_FIELDS.envelopeOverlap} info={translate('ith.help.envelope.overlap')} value={envelope.overlapMm} onCommit={(mm) => apply({ envelope: { ...envelope, overlapMm: mm } })} />
-      <SpecField spec={ITH_FIELDS.envelopeHem} info={translate('ith.help.envelope.hem')} value={envelope.hemMm} onCommit={(mm) => apply({ envelope: { ...envelope, hemMm: mm } })} />
+      <SpecField spec={ITH_FIELDS.envelopePosition} info={translate('ith.help.envelope.position')} value={Math.round(split.positionPct)} onCommit={(pct) => move(pct, null)} />
+      <SpecField spec={ITH_FIELDS.envelopeAngle} info={translate('ith.help.envelope.angle')} value={Math.round(split.angleDeg)} onCommit={(deg) => move(null, deg)} />
+      <SpecField spec={ITH_FIELDS.envelopeOverlap} info={translate('ith.help.envelope.overlap')} value={used.overlapMm} onCommit={(mm) => apply({ envelope: { ...used, overlapMm: mm } })} />
+      <SpecField spec={ITH_FIELDS.envelopeHem} info={translate('ith.help.envelope.hem')} value={used.hemMm} onCommit={(mm) => apply({ envelope: { ...used, hemMm: mm } })} />
       <p className="hint">{translate('ith.envelope.hint')}</p>
     </>
   );

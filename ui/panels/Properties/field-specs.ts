@@ -89,6 +89,9 @@ export const ITH_FIELDS = {
   openingPosition: spec('position', 'ith.opening.position', 0, 100, 1, 0),
   /** The upper bound is the ring's length less 0.1 mm. */
   openingLength: spec('lengthMm', 'ith.opening.length', 0.1, 100, 0.5, 1),
+  /** The split line's place across the outline and its direction; core moves and turns the line. */
+  envelopePosition: spec('position', 'ith.envelope.position', 0, 100, 1, 0),
+  envelopeAngle: spec('angle', 'ith.envelope.angle', -180, 180, 1, 0),
   envelopeOverlap: spec('overlapMm', 'ith.envelope.overlap', 1, 100, 0.5, 1),
   envelopeHem: spec('hemMm', 'ith.envelope.hem', 1, 50, 0.5, 1),
 } as const;

@@ -148,6 +148,10 @@ describe('in-the-hoop records in the panel', () => {
     expect(raw.layers[1]).toMatchObject({ id: 'back', location: 'bottom', face: 'right' });
     const envelope = mergeParams(raw, ithKindChange(core, { ...pouch, params: raw }, 'envelope')) as IthParams;
     expect(envelope.envelope).toMatchObject({ overlapMm: 20, hemMm: 10 });
+    // The split line's fields read and write through core: 25 % across the 60 mm square is y = 15.
+    const path = square().path;
+    expect(core.envelopeSplitFields(path, envelope.envelope)).toMatchObject({ positionPct: 50, angleDeg: 0 });
+    expect(core.withEnvelopeSplit(path, undefined, 25, null)).toMatchObject({ start: { x: 0, y: 15 }, end: { x: 60, y: 15 }, hemMm: 10 });
     const back = mergeParams(envelope, ithKindChange(core, { ...pouch, params: envelope }, 'turn-flat')) as IthParams;
     expect(back).not.toHaveProperty('envelope');
     expect(back.openings).toHaveLength(1);
