@@ -4,7 +4,8 @@ import { Icon } from '../../controls/icons';
 import { translate } from '../../messages/i18n';
 import type { SymmetryAxis } from '../../engine/operations/files';
 import type { ShellContext } from '../../shell/shell-context';
-import { EyeAndLock, Thumbnail } from './ObjectRow';
+import { EyeAndLock } from './ObjectRow';
+import { ObjectThumbnail } from './ObjectThumbnail';
 import { readRegCollapsed, storeRegCollapsed } from './list-storage';
 
 /** The registration marks below the rows, collapsed unless opened. */
@@ -37,7 +38,7 @@ export function RegistrationSection({ context }: { context: ShellContext }) {
             data-object-id={mark.id}
             onClick={() => editor.getState().setSelection([mark.id])}
           >
-            <Thumbnail path={mark.path} color={colour} />
+            <ObjectThumbnail objects={[mark]} hex={colour} />
             <span className="objlist-name">{mark.name}</span>
             <EyeAndLock
               visible={mark.visible}

@@ -1,9 +1,8 @@
-import { type DragEvent, type KeyboardEvent, type MouseEvent, type ReactNode, memo, useEffect, useMemo, useRef, useState } from 'react';
+import { type DragEvent, type KeyboardEvent, type MouseEvent, type ReactNode, memo, useEffect, useRef, useState } from 'react';
 import { Icon, type IconName } from '../../controls/icons';
 import { type MessageKey, translate } from '../../messages/i18n';
-import type { Path } from '../../model/path';
 import type { DesignObject } from '../../model/project';
-import { pathText } from '../../canvas/path-text';
+import { ObjectThumbnail } from './ObjectThumbnail';
 import { countText } from './object-rows';
 import type { RowCount } from './use-stitch-counts';
 
@@ -27,33 +26,6 @@ function modeTitle(object: DesignObject): string {
 
 export const isGradientPart2 = (object: DesignObject): boolean =>
   (object.params as { gradient?: { part?: number } }).gradient?.part === 2;
-
-/** The view box of a path's anchors and handles, a little grown so thin lines still show. */
-function thumbBox(path: Path): string | null {
-  let minX = Infinity, minY = Infinity, maxX = -Infinity, maxY = -Infinity;
-  for (const sub of path.subpaths) {
-    for (const a of sub.anchors) {
-      for (const p of [a.p, a.hIn, a.hOut]) {
-        if (!p) continue;
-        minX = Math.min(minX, p.x); minY = Math.min(minY, p.y);
-        maxX = Math.max(maxX, p.x); maxY = Math.max(maxY, p.y);
-      }
-    }
-  }
-  if (!Number.isFinite(minX)) return null;
-  const size = Math.max(maxX - minX, maxY - minY, 1e-3);
-  const pad = size * 0.08;
-  return `${minX - pad - (size - (maxX - minX)) / 2} ${minY - pad - (size - (maxY - minY)) / 2} ${size + 2 * pad} ${size + 2 * pad}`;
-}
-
-export function Thumbnail({ path, color }: { path: Path; color: string }) {
-  const box = useMemo(() => thumbBox(path), [path]);
-  return (
-    <svg className="objlist-thumb" viewBox={box ?? '0 0 1 1'} aria-hidden="true">
-      {box && <path d={pathText(path)} fill="none" stroke={color} strokeWidth="2" vectorEffect="non-scaling-stroke" />}
-    </svg>
-  );
-}
 
 /** An icon button of a row; a press on it never starts a drag or a selection click of the row. */
 export function RowButton(props: { icon: IconName; title: string; onPress(): void; disabled?: boolean; pressed?: boolean; className?: string }) {
@@ -190,7 +162,7 @@ export const ObjectRow = memo(function ObjectRow(props: ObjectRowProps): ReactNo
     >
       <span className="objlist-handle" title={translate('objlist.dragHint')} aria-hidden="true">⠿</span>
       <span className="objlist-colour" style={{ background: props.color }} />
-      <Thumbnail path={object.path} color={props.color} />
+      <ObjectThumbnail objects={[object]} />
       {renaming ? (
         <NameEditor
           initial={object.name}

@@ -6,7 +6,7 @@ import type { DesignObject } from '../../model/project';
 import type { IthEnvelope, IthOpening, IthParams } from '../../model/stitch-params';
 import { useShellContext } from '../../shell/shell-context';
 import { useIthConstruction } from '../../canvas/ith/ith-construction';
-import { Thumbnail } from '../ObjectList/ObjectRow';
+import { ObjectThumbnail } from '../ObjectList/ObjectThumbnail';
 import type { ModeSectionProps } from './StitchModeSection';
 import { ITH_FIELDS } from './field-specs';
 import { ithKindChange } from './panel-edits';
@@ -58,7 +58,6 @@ export function IthSection({ objects, apply }: ModeSectionProps) {
   const motifIds = new Set(expansion ? Object.entries(expansion.owners).filter(([, owner]) => owner === object.id).map(([id]) => id) : []);
   const motifs = motifIds.size;
   const motifObjects = project.objects.filter((o) => motifIds.has(o.id));
-  const hexOf = (colorId: string) => project.palette.find((entry) => entry.id === colorId)?.hex ?? 'currentColor';
   const issue = expansion?.issues.find((i) => i.objectId === object.id);
   // The same worker answers the canvas shows, kept per path and key.
   const built = useIthConstruction(object.path, params, known);
@@ -175,7 +174,7 @@ export function IthSection({ objects, apply }: ModeSectionProps) {
       {motifObjects.length > 0 && (
         <div className="props-motifs" aria-hidden="true">
           {motifObjects.map((o) => (
-            <Thumbnail key={o.id} path={o.path} color={hexOf(o.colorId)} />
+            <ObjectThumbnail key={o.id} objects={[o]} />
           ))}
         </div>
       )}
