@@ -1,6 +1,7 @@
 import { useMemo, useRef, useState } from 'react';
 import { useStore } from 'zustand';
 import { Icon, type IconName } from '../../controls/icons';
+import { inBackground } from '../../engine/background-engine';
 import { currentSnapshot } from '../../engine/stitch-job-requests';
 import { type AlignDirection, designAlign, designAxis } from '../../canvas/view-transform';
 import { type MessageKey, formatInteger, translate, translateDynamic } from '../../messages/i18n';
@@ -55,13 +56,15 @@ export function ObjectListActions({ context, onCaption, onLocate }: { context: S
   const stitched = objects.some((o) => o.visible && !o.registration && !o.bastingFrame && (o.params as { mode: string }).mode !== 'none');
 
   const [optimising, setOptimising] = useState(false);
-  // Each candidate order is a full compile on the page: the caption says so before the work holds the page.
+  // Each candidate order is a full compile: it runs in the engine worker while the window stays free.
   const optimise = async () => {
     setOptimising(true);
     onCaption({ text: translate('preview.compiling') });
-    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+    const asked = editor.getState().project;
     try {
-      const result = core.optimizeObjectOrder(editor.getState().project, currentSnapshot());
+      const result = await inBackground(core, 'optimizeObjectOrder', asked, currentSnapshot());
+      // An order worked out for a design that changed meanwhile would scramble the change.
+      if (editor.getState().project !== asked) return onCaption(null);
       if (!result.changed) return onCaption({ text: translate('objlist.optimalAlready') });
       editor.getState().applyObjectOrder(result.order);
       const figures = { a: mm(result.before.travelMm), b: mm(result.after.travelMm), c: result.before.trims, d: result.after.trims };
