@@ -35,6 +35,8 @@ import { type PlanStore, createPlanStore } from '../preview/plan-store';
 import { type DensityHeatStore, densityHeatStore } from '../preview/density-heat-store';
 import { StitchPictureLayer } from './StitchPictureLayer';
 import { ProblemPing } from './ProblemPing';
+import { CanvasRuler } from './rulers/CanvasRuler';
+import { canvasRulers } from './rulers/ruler-layout';
 import { keepInView } from './view-transform';
 import './editor-canvas.css';
 
@@ -125,6 +127,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
   const q = quarters % 4;
   const frameSize = size && q % 2 === 1 ? { width: size.height, height: size.width } : size;
   useFlashInView(heat, view, frameSize);
+  const rulers = size && canvasRulers(size, q);
   const objectsTransform = previewTransform(transform);
   // A scale preview resizes the frame; a move or turn carries it along whole.
   const shownFrame =
@@ -170,6 +173,9 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
 
   return (
     <div className="ss-editor">
+      <div className="ss-ruler-corner" />
+      <div className="ss-ruler-band ss-ruler-band-h">{rulers && <CanvasRuler ruler={rulers.h} view={view} />}</div>
+      <div className="ss-ruler-band ss-ruler-band-v">{rulers && <CanvasRuler ruler={rulers.v} view={view} />}</div>
       <div
         ref={host}
         className={classes}
