@@ -35,6 +35,7 @@ import { type PlanStore, createPlanStore } from '../preview/plan-store';
 import { type DensityHeatStore, densityHeatStore } from '../preview/density-heat-store';
 import { StitchPictureLayer } from './StitchPictureLayer';
 import { ProblemPing } from './ProblemPing';
+import { GuideLayer } from './guides/GuideLayer';
 import { CanvasRuler } from './rulers/CanvasRuler';
 import { canvasRulers } from './rulers/ruler-layout';
 import { keepInView } from './view-transform';
@@ -300,6 +301,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                   </g>
                 )}
                 <AxisOverlay core={core} editor={editor} view={view} px={px} boxes={boxes} designPoint={input.designPoint} />
+                <GuideLayer gesture={input.gestureStore} px={px} quarters={q} />
                 {showFrame && shownFrame && (
                   <g transform={frameTransform ?? copyOffset ?? undefined}>
                     <SelectionFrame box={shownFrame} px={px} touch={touch} handles={handles} onHandle={input.onHandleDown} />
