@@ -38,6 +38,7 @@ import { ProblemPing } from './ProblemPing';
 import { GuideLayer } from './guides/GuideLayer';
 import { CanvasRuler } from './rulers/CanvasRuler';
 import { canvasRulers } from './rulers/ruler-layout';
+import { colourPickStore, registerColourPickCanvas } from '../controls/colour-picker/colour-pick';
 import { keepInView } from './view-transform';
 import './editor-canvas.css';
 
@@ -139,6 +140,9 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
   const copyOffset = transform?.kind === 'move' && transform.alt ? `translate(${transform.dx} ${transform.dy})` : null;
   // The armed path knife picks its blade among locked objects too.
   const knifePick = useStore(view, (s) => s.pendingKnifePath) && tool === 'knife';
+  // A waiting colour pick takes colours from locked objects too.
+  const colourPick = useStore(colourPickStore, (s) => s.pending !== null);
+  useEffect(registerColourPickCanvas, []);
   const hittable = tool === 'select' || tool === 'node' || tool === 'eyedropper' || knifePick;
   const hitWidth = (touch ? 24 : 10) / px;
   const classes = ['ss-canvas-wrap', dark && 'is-dark', dropping && 'is-dropping'].filter(Boolean).join(' ');
@@ -281,7 +285,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                 {hittable && (
                   <g className="ss-hits">
                     {project.objects
-                      .filter((o) => o.visible && (knifePick || !o.locked))
+                      .filter((o) => o.visible && (knifePick || colourPick || !o.locked))
                       .map((o) => (
                         <path
                           key={o.id}
