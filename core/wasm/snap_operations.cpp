@@ -10,6 +10,7 @@
 //   snapScale(bounds, handle, sx, sy, targets, tolerance, "kept" | "free") → {sx, sy, guides}
 //   snapImageMove(x, y, w, h, hoopWidth, hoopHeight, tolerance) → {dx, dy, guides}
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,24 @@ Result<SnapTargets> targetsArg(const Json& raw) {
   return out;
 }
 
+// The targets of a drag cross back on every frame under the same record
+// number; reading them once per drag keeps a frame's snap to the snap itself.
+// Numbers are a table's own, so the table is part of the key.
+Result<std::shared_ptr<const SnapTargets>> targetsOf(const CallArgs& a, std::size_t i, const OperationContext& context) {
+  thread_local const RecordTable* lastTable = nullptr;
+  thread_local RecordNumber lastNumber = 0;
+  thread_local std::shared_ptr<const SnapTargets> last;
+  const RecordNumber n = a.number(i);
+  if (n != 0 && n == lastNumber && context.table == lastTable) return last;
+  auto read = std::make_shared<const SnapTargets>(TSR_TRY(targetsArg(arg(a, i))));
+  if (n != 0) {
+    lastTable = context.table;
+    lastNumber = n;
+    last = read;
+  }
+  return read;
+}
+
 Json guidesJson(const Guides& guides) {
   Json out = Json::array();
   for (const GuideLine& g : guides.lines) out.push_back(lineJson(g));
@@ -188,17 +207,17 @@ Result<Json> runEqualSpacingRuns(const CallArgs& a, OperationContext&) {
   return out;
 }
 
-Result<Json> moveAnswer(const CallArgs& a, bool copy) {
+Result<Json> moveAnswer(const CallArgs& a, const OperationContext& context, bool copy) {
   const Box bounds = TSR_TRY(boxArg(arg(a, 0), "the bounds"));
   const Point delta = TSR_TRY(pointArg(arg(a, 1), "the delta"));
-  const SnapTargets targets = TSR_TRY(targetsArg(arg(a, 2)));
+  const auto targets = TSR_TRY(targetsOf(a, 2, context));
   const double t = TSR_TRY(toleranceArg(arg(a, 3)));
-  const auto snap = copy ? snapCopyMove(bounds, delta, targets, t) : snapMove(bounds, delta, targets, t);
+  const auto snap = copy ? snapCopyMove(bounds, delta, *targets, t) : snapMove(bounds, delta, *targets, t);
   return Json{{"delta", pointJson(snap.delta)}, {"guides", guidesJson(snap.guides)}};
 }
 
-Result<Json> runSnapMove(const CallArgs& a, OperationContext&) { return moveAnswer(a, false); }
-Result<Json> runSnapCopyMove(const CallArgs& a, OperationContext&) { return moveAnswer(a, true); }
+Result<Json> runSnapMove(const CallArgs& a, OperationContext& c) { return moveAnswer(a, c, false); }
+Result<Json> runSnapCopyMove(const CallArgs& a, OperationContext& c) { return moveAnswer(a, c, true); }
 
 Result<ScaleHandle> handleArg(const Json& raw) {
   static const std::pair<const char*, ScaleHandle> kHandles[] = {{"nw", {-1, -1}}, {"n", {0, -1}}, {"ne", {1, -1}},
@@ -210,14 +229,14 @@ Result<ScaleHandle> handleArg(const Json& raw) {
   return argumentFault("the handle must be nw, n, ne, e, se, s, sw or w");
 }
 
-Result<Json> runSnapScale(const CallArgs& a, OperationContext&) {
+Result<Json> runSnapScale(const CallArgs& a, OperationContext& context) {
   const Box bounds = TSR_TRY(boxArg(arg(a, 0), "the bounds"));
   const ScaleHandle handle = TSR_TRY(handleArg(arg(a, 1)));
   const double sx = TSR_TRY(number(arg(a, 2), "sx")), sy = TSR_TRY(number(arg(a, 3), "sy"));
-  const SnapTargets targets = TSR_TRY(targetsArg(arg(a, 4)));
+  const auto targets = TSR_TRY(targetsOf(a, 4, context));
   const double t = TSR_TRY(toleranceArg(arg(a, 5)));
   if (arg(a, 6) != "kept" && arg(a, 6) != "free") return argumentFault("the aspect must be kept or free");
-  const auto snap = snapScale(bounds, handle, sx, sy, targets, t, arg(a, 6) == "kept" ? Aspect::kKept : Aspect::kFree);
+  const auto snap = snapScale(bounds, handle, sx, sy, *targets, t, arg(a, 6) == "kept" ? Aspect::kKept : Aspect::kFree);
   return Json{{"sx", snap.sx}, {"sy", snap.sy}, {"guides", guidesJson(snap.guides)}};
 }
 
