@@ -24,6 +24,8 @@ list(APPEND TSR_CORE_SOURCES
   geometry/knife.cpp
   geometry/path_edits.cpp
   geometry/contour.cpp
+  geometry/snapping.cpp
+  geometry/equal_spacing.cpp
 )
 list(APPEND TSR_CORE_TESTS
   geometry/affine_test.cpp
@@ -51,6 +53,7 @@ list(APPEND TSR_CORE_TESTS
   geometry/knife_test.cpp
   geometry/path_edits_test.cpp
   geometry/contour_test.cpp
+  geometry/snapping_test.cpp
 )
 list(APPEND TSR_CORE_BENCHES bench/geometry_bench.cpp)
 list(APPEND TSR_CORE_FUZZERS fuzz/boolean_fuzz.cpp)

@@ -30,6 +30,7 @@ list(APPEND TSR_CORE_SOURCES
   wasm/applique_operations.cpp
   wasm/cache_operations.cpp
   wasm/stitch_job_operations.cpp
+  wasm/snap_operations.cpp
 )
 list(APPEND TSR_CORE_TESTS
   wasm/record_wire_test.cpp
@@ -40,4 +41,5 @@ list(APPEND TSR_CORE_TESTS
   wasm/machine_operations_test.cpp
   wasm/arrangement_operations_test.cpp
   wasm/stitch_job_operations_test.cpp
+  wasm/snap_operations_test.cpp
 )

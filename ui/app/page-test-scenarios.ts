@@ -16,6 +16,10 @@
 //             it, in the theme and with the sidebar panel named after the
 //             language ("panels-de-light-design", "panels-en-dark-manual":
 //             design, grid or manual re-hooping), and reports "shown".
+//   "rulers-<view>-<theme>": then, over e2e/fixtures/snap-sample.tsr given
+//             on the command line, holds a square in a drag beside the row
+//             ("guides"), or opens the add-colour picker ("picker") with its
+//             pipette waiting ("pipette"); see ruler-scenario.ts.
 // A language code behind a hyphen ("edit-de") chooses the interface
 // language first, as the language choice of the settings does, so that the
 // next start shows it.
@@ -29,6 +33,7 @@ import type { DesignObject } from '../model/project';
 import { type CalcFailureStore, calcFailureStore } from '../canvas/calc-failures';
 import { type WindowDocuments, documentSession } from './document-session';
 import { type ViewStore, pageViewStore } from '../editor/view-store';
+import { showRulerScenario } from './ruler-scenario';
 
 export interface PageState {
   readonly restored: boolean;
@@ -186,6 +191,7 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
       await selectInOpenedTab(documents, id === 'none' ? [] : [id], theme, place === 'mode');
     }
     if (scenario === 'symmetry') showSymmetry(documents);
+    if (scenario === 'rulers') await showRulerScenario(documents, parts[1]);
     if (scenario === 'save') {
       report('saving');
       await documents.saves.saveFront('save');

@@ -38,6 +38,10 @@ import { type PlanStore, createPlanStore } from '../preview/plan-store';
 import { type DensityHeatStore, densityHeatStore } from '../preview/density-heat-store';
 import { StitchPictureLayer } from './StitchPictureLayer';
 import { ProblemPing } from './ProblemPing';
+import { GuideLayer } from './guides/GuideLayer';
+import { CanvasRuler } from './rulers/CanvasRuler';
+import { canvasRulers } from './rulers/ruler-layout';
+import { colourPickStore, registerColourPickCanvas } from '../controls/colour-picker/colour-pick';
 import { keepInView } from './view-transform';
 import './editor-canvas.css';
 
@@ -128,6 +132,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
   const q = quarters % 4;
   const frameSize = size && q % 2 === 1 ? { width: size.height, height: size.width } : size;
   useFlashInView(heat, view, frameSize);
+  const rulers = size && canvasRulers(size, q);
   const objectsTransform = previewTransform(transform);
   // A scale preview resizes the frame; a move or turn carries it along whole.
   const shownFrame =
@@ -138,6 +143,9 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
   const copyOffset = transform?.kind === 'move' && transform.alt ? `translate(${transform.dx} ${transform.dy})` : null;
   // The armed path knife picks its blade among locked objects too.
   const knifePick = useStore(view, (s) => s.pendingKnifePath) && tool === 'knife';
+  // A waiting colour pick takes colours from locked objects too.
+  const colourPick = useStore(colourPickStore, (s) => s.pending !== null);
+  useEffect(registerColourPickCanvas, []);
   const hittable = tool === 'select' || tool === 'node' || tool === 'eyedropper' || knifePick;
   const hitWidth = (touch ? 24 : 10) / px;
   const contourPath = useStore(contourSessionFor(editor), (s) => s.path);
@@ -179,6 +187,9 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
 
   return (
     <div className="ss-editor">
+      <div className="ss-ruler-corner" />
+      <div className="ss-ruler-band ss-ruler-band-h">{rulers && <CanvasRuler ruler={rulers.h} view={view} />}</div>
+      <div className="ss-ruler-band ss-ruler-band-v">{rulers && <CanvasRuler ruler={rulers.v} view={view} />}</div>
       <div
         ref={host}
         className={classes}
@@ -283,7 +294,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                 {hittable && (
                   <g className="ss-hits">
                     {project.objects
-                      .filter((o) => o.visible && (knifePick || !o.locked))
+                      .filter((o) => o.visible && (knifePick || colourPick || !o.locked))
                       .map((o) => (
                         <path
                           key={o.id}
@@ -303,6 +314,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                   </g>
                 )}
                 <AxisOverlay core={core} editor={editor} view={view} px={px} boxes={boxes} designPoint={input.designPoint} />
+                <GuideLayer gesture={input.gestureStore} px={px} quarters={q} />
                 {showFrame && shownFrame && (
                   <g transform={frameTransform ?? copyOffset ?? undefined}>
                     <SelectionFrame box={shownFrame} px={px} touch={touch} handles={handles} onHandle={input.onHandleDown} />

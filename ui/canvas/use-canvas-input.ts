@@ -32,6 +32,7 @@ import type { ToolContext } from '../tools/tool-context';
 import '../tools/index';
 import { answerRadialPick, radialPickLapsed } from '../tools/select/picks';
 import { storeSettings } from '../editor/store/editor-env';
+import { takeColourPickPress } from '../controls/colour-picker/colour-pick';
 
 type Gesture = { readonly kind: 'pan'; readonly pointerId: number; readonly start: Point; readonly tx0: number; readonly ty0: number };
 
@@ -192,6 +193,12 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
 
   const onPointerDownCapture = useCallback(
     (event: ReactPointerEvent<HTMLDivElement>) => {
+      // A waiting colour pick takes every press: one on an object answers it, the rest do nothing.
+      if (takeColourPickPress(event.target, event.button)) {
+        event.preventDefault();
+        event.stopPropagation();
+        return;
+      }
       const tool = editor.getState().activeTool;
       // A pending radial pivot takes the primary press wherever it lands, before any tool.
       const at = event.button === 0 && !spaceHeld ? designPoint(event.clientX, event.clientY) : null;

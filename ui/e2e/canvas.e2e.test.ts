@@ -132,6 +132,8 @@ describe('the editor canvas', () => {
   }
 
   it('moves the selection by a drag, and copies it when Alt is down at the release', async () => {
+    // Free of the alignment guides, the drag goes exactly as far as the pointer.
+    await page.evaluate(() => window.__tsrPage!.view.getState().setSnapEnabled(false));
     const fill = await centreOf('[data-hit="fill"]');
     await page.mouse.click(fill.x, fill.y);
     const scale = await pixelsPerMm();
@@ -160,6 +162,7 @@ describe('the editor canvas', () => {
       const editor = window.__tsrPage!.documents.editor.getState();
       editor.routeUndo();
       editor.routeUndo();
+      window.__tsrPage!.view.getState().setSnapEnabled(true);
     });
     expect(await fillCorners()).toEqual(original);
   });
@@ -250,6 +253,7 @@ describe('the editor canvas', () => {
       editor.routeUndo();
       editor.routeUndo();
       editor.routeUndo();
+      window.__tsrPage!.view.getState().setSnapEnabled(true);
     });
     expect(await fillCorners()).toEqual(original);
   });
@@ -288,12 +292,14 @@ describe('the editor canvas', () => {
       editor.switchTab(editor.tabs[0]!);
     });
     const wrap = (await page.locator('.ss-canvas-wrap').boundingBox())!;
+    // Within a pixel: the browser puts the centred drawing on whole pixels when the canvas is an odd size.
     await expect
       .poll(async () => {
         const hoop = (await page.locator('.ss-hoop-frame').boundingBox())!;
-        return [Math.round(hoop.x + hoop.width / 2), Math.round(hoop.y + hoop.height / 2)];
+        const off = [hoop.x + hoop.width / 2 - (wrap.x + wrap.width / 2), hoop.y + hoop.height / 2 - (wrap.y + wrap.height / 2)];
+        return off.every((d) => Math.abs(d) <= 1);
       })
-      .toEqual([Math.round(wrap.x + wrap.width / 2), Math.round(wrap.y + wrap.height / 2)]);
+      .toBe(true);
   });
   // Last: the stitch-file tab takes the canvas region, so the canvas comes
   // back only with a design tab.

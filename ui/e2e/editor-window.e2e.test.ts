@@ -50,10 +50,15 @@ describe('the editor window', () => {
     expect(Math.round(sidebar!.width)).toBe(340);
     expect(canvas!.bottom).toBeLessThanOrEqual(status!.top + 0.5);
     expect(status!.bottom).toBeLessThanOrEqual(900.5);
-    // The design canvas fills the region edge to edge.
+    // The editor area fills the region edge to edge; the canvas takes all of it but the rulers' bands along its top and left.
     await page.locator('.canvas-area .ss-canvas-wrap svg').waitFor();
-    const drawn = await page.evaluate(() => document.querySelector('.canvas-area .ss-canvas-wrap')!.getBoundingClientRect().toJSON());
-    for (const side of ['top', 'bottom', 'left', 'right'] as const) expect(drawn[side], side).toBeCloseTo(canvas![side], 0);
+    const [area, drawn] = await page.evaluate(() =>
+      ['.canvas-area .ss-editor', '.canvas-area .ss-canvas-wrap'].map((selector) => document.querySelector(selector)!.getBoundingClientRect().toJSON()),
+    );
+    for (const side of ['top', 'bottom', 'left', 'right'] as const) expect(area[side], side).toBeCloseTo(canvas![side], 0);
+    const inset = { top: 22, left: 22, right: 0, bottom: 0 };
+    for (const side of ['top', 'left'] as const) expect(drawn[side] - area[side], side).toBeCloseTo(inset[side], 0);
+    for (const side of ['right', 'bottom'] as const) expect(area[side] - drawn[side], side).toBeCloseTo(inset[side], 0);
     expect(await page.locator('.statusbar').innerText()).toContain('0 objects');
     expect(await tabNames(page)).toEqual(['Neues Design']);
     // The one tab of the window has nothing to close.

@@ -7,6 +7,7 @@ import type { Affine } from '../model/project';
 import type { IthParams } from '../model/stitch-params';
 import type { LiveStroke } from './freehand/freehand-tool';
 import type { MessageKey } from '../messages/message-keys';
+import type { Guide } from '../engine/operations/snapping';
 
 export interface BandRect {
   readonly x0: number;
@@ -21,12 +22,6 @@ export type TransformPreview =
   | { readonly kind: 'scale'; readonly sx: number; readonly sy: number; readonly anchor: Point }
   | { readonly kind: 'rotate'; readonly deg: number; readonly center: Point };
 
-export interface GuideLine {
-  readonly x1: number;
-  readonly y1: number;
-  readonly x2: number;
-  readonly y2: number;
-}
 
 export interface GestureState {
   /** The band rectangle in design millimetres. */
@@ -47,8 +42,8 @@ export interface GestureState {
   readonly markShift: { readonly ids: readonly string[]; readonly x: number; readonly y: number } | null;
   /** A free hoop being dragged: its index and how far it went. */
   readonly hoopMove: { readonly index: number; readonly d: Point } | null;
-  /** Guide lines a snap is drawn along, in design millimetres. */
-  readonly guides: readonly GuideLine[];
+  /** What a drag snapped to (alignment, equal gaps, seams), in design millimetres. */
+  readonly guides: readonly Guide[];
   /** A short text next to the pointer (size, angle), at a design point. */
   readonly sizeHint: { readonly x: number; readonly y: number; readonly text: string } | null;
   /** The pen's path under construction and where the pointer is. */

@@ -1,10 +1,11 @@
-import { type PointerEvent, useEffect, useRef, useState } from 'react';
+import { type PointerEvent, useRef, useState } from 'react';
 import { useStore } from 'zustand';
 import { isTouchPrimary } from '../../host/platform';
 import { translate } from '../../messages/i18n';
 import type { PaletteEntry } from '../../model/palette';
 import { useShellContext } from '../../shell/shell-context';
 import { activeSwatch, nextColorName, removableColors, selectedObjects } from './selection';
+import { PaletteAddButton } from '../../controls/colour-picker/ColourButton';
 
 /** A press this long without moving far opens the remove menu on touch screens. */
 const LONG_PRESS_MS = 500;
@@ -23,7 +24,7 @@ interface Press {
  * chooses the colour of the next object drawn.
  */
 export function SwatchRow() {
-  const { editor, view, core } = useShellContext();
+  const { editor, view, core, stitchFiles } = useShellContext();
   const project = useStore(editor, (s) => s.project);
   const selection = useStore(editor, (s) => s.selection);
   const tool = useStore(editor, (s) => s.activeTool);
@@ -131,29 +132,8 @@ export function SwatchRow() {
       >
         <EyedropperGlyph />
       </button>
-      <AddColor onAdd={add} />
+      <PaletteAddButton onAdd={add} stores={{ editor, view, stitchFiles }} />
     </div>
-  );
-}
-
-/** The colour picker of a new palette colour: it adds once, when the picker closes on a colour. */
-function AddColor({ onAdd }: { onAdd: (hex: string) => void }) {
-  const input = useRef<HTMLInputElement>(null);
-  const latest = useRef(onAdd);
-  latest.current = onAdd;
-  useEffect(() => {
-    const element = input.current;
-    if (!element) return;
-    // React's onChange follows every move inside the picker; "change" comes once.
-    const onChange = () => latest.current(element.value);
-    element.addEventListener('change', onChange);
-    return () => element.removeEventListener('change', onChange);
-  }, []);
-  return (
-    <label className="tool-btn props-swatch-tool props-add-color" title={translate('palette.add')}>
-      <span aria-hidden="true">+</span>
-      <input ref={input} type="color" aria-label={translate('palette.add')} defaultValue="#808080" />
-    </label>
   );
 }
 

@@ -1,4 +1,4 @@
-// The select tool's picture while a gesture runs: the band, snap guides and the hint
+// The select tool's picture while a gesture runs: the band and the hint
 // beside the pointer (size while scaling, angle while turning).
 import { useStore } from 'zustand';
 import type { ToolOverlayProps } from '../registry';
@@ -6,12 +6,8 @@ import type { ToolOverlayProps } from '../registry';
 export function SelectOverlay({ gesture, px }: ToolOverlayProps) {
   const band = useStore(gesture, (s) => s.band);
   const hint = useStore(gesture, (s) => s.sizeHint);
-  const guides = useStore(gesture, (s) => s.guides);
   return (
     <>
-      {guides.map((g, i) => (
-        <line key={i} className="ss-guide" {...g} stroke="var(--accent)" strokeWidth={1 / px} strokeDasharray={`${3 / px} ${2 / px}`} />
-      ))}
       {band && (
         <rect
           className="ss-band"

@@ -3,7 +3,7 @@
 // marks that ride on a seam.
 import type { Box, Point } from '../../model/path';
 import type { HoopCell } from '../../preview/plan-store';
-import type { GuideLine } from '../gesture-store';
+import type { Guide } from '../../engine/operations/snapping';
 import type { ToolContext } from '../tool-context';
 
 export type SeamAxis = 'x' | 'y';
@@ -68,11 +68,12 @@ export function marksOnSeams(context: ToolContext, seams: readonly Seam[], axis:
 /**
  * Registration marks dragged near a seam: each axis of the centre sticks to
  * the nearest seam within 2 mm, with a guide along it across the layout.
+ * Null when the layout shows no seams.
  */
-export function snapToSeams(context: ToolContext, centre: Point): { centre: Point; guides: GuideLine[] } {
+export function snapToSeams(context: ToolContext, centre: Point): { centre: Point; guides: Guide[] } | null {
   const cells = layoutCells(context);
   const bounds = cellsBounds(cells);
-  if (cells.length < 2 || !bounds || context.view.getState().multiHoop.mode !== 'grid') return { centre, guides: [] };
+  if (cells.length < 2 || !bounds || context.view.getState().multiHoop.mode !== 'grid') return null;
   const seams = gridSeams(cells, context.view.getState().multiHoop.hoopOverlapMm);
   const nearest = (axis: SeamAxis) =>
     seams
@@ -80,8 +81,8 @@ export function snapToSeams(context: ToolContext, centre: Point): { centre: Poin
       .sort((a, b) => Math.abs(a.at - centre[axis]) - Math.abs(b.at - centre[axis]))[0];
   const sx = nearest('x');
   const sy = nearest('y');
-  const guides: GuideLine[] = [];
-  if (sx) guides.push({ x1: sx.at, x2: sx.at, y1: bounds.minY, y2: bounds.maxY });
-  if (sy) guides.push({ x1: bounds.minX, x2: bounds.maxX, y1: sy.at, y2: sy.at });
+  const guides: Guide[] = [];
+  if (sx) guides.push({ axis: 'x', pos: sx.at, min: bounds.minY, max: bounds.maxY });
+  if (sy) guides.push({ axis: 'y', pos: sy.at, min: bounds.minX, max: bounds.maxX });
   return { centre: { x: sx?.at ?? centre.x, y: sy?.at ?? centre.y }, guides };
 }

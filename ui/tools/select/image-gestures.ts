@@ -2,10 +2,12 @@
 // image's box and turn and stores the change with one `updateImage`.
 import type { FrameHandle } from '../../canvas/selection-frame';
 import { Snapping, snapPoint } from '../../canvas/view-transform';
+import { snapImageToHoop } from '../../canvas/guides/alignment-snap';
 import type { BackgroundImage } from '../../model/project';
 import type { Point } from '../../model/path';
 import { StateNode, type ToolPointerInfo } from '../state-node';
 import { type ImageBox, imageCentre, scaledImageBox, turnAbout, turnedImage } from './image-geometry';
+import type { Guide } from '../../engine/operations/snapping';
 import type { SelectTool } from './select-tool';
 
 export interface ImageStart {
@@ -30,9 +32,9 @@ abstract class ImageGesture extends StateNode {
     this.last = null;
   }
 
-  protected show(box: ImageBox, deg: number) {
+  protected show(box: ImageBox, deg: number, guides: readonly Guide[] = []) {
     this.last = { ...box, deg };
-    this.tool.context.gesture.getState().set({ image: this.last });
+    this.tool.context.gesture.getState().set({ image: this.last, guides });
   }
 
   protected store(patch: Partial<BackgroundImage>) {
@@ -54,7 +56,10 @@ export class ImageMoving extends ImageGesture {
     const centre = imageCentre(box);
     const snapping = this.tool.context.view.getState().snapEnabled ? Snapping.On : Snapping.Off;
     const moved = snapPoint({ x: centre.x + info.point.x - press.point.x, y: centre.y + info.point.y - press.point.y }, snapping);
-    this.show({ ...box, x: box.x + moved.x - centre.x, y: box.y + moved.y - centre.y }, image.rotationDeg ?? 0);
+    const shifted = { ...box, x: box.x + moved.x - centre.x, y: box.y + moved.y - centre.y };
+    if (snapping === Snapping.Off || info.altKey) return this.show(shifted, image.rotationDeg ?? 0);
+    const snap = snapImageToHoop(this.tool.context, shifted);
+    this.show({ ...shifted, x: shifted.x + snap.dx, y: shifted.y + snap.dy }, image.rotationDeg ?? 0, snap.guides);
   }
 
   override onPointerUp() {

@@ -1,6 +1,8 @@
 // Scale and turn drags on the selection frame. Each frame shows a preview;
 // the release applies it to the selection in one commit.
 import { Aspect, type FrameHandle, type FrameScale, Pivot, frameScale, scaledBox } from '../../canvas/selection-frame';
+import { AlignmentSnapper } from '../../canvas/guides/alignment-snap';
+import { type Guide, SnapAspect } from '../../engine/operations/snapping';
 import { translate } from '../../messages/i18n';
 import type { Point } from '../../model/path';
 import { StateNode, type ToolPointerInfo } from '../state-node';
@@ -25,6 +27,7 @@ export class Scaling extends StateNode {
   static override id = 'scaling';
   private start: TransformStart | null = null;
   private last: FrameScale | null = null;
+  private snapper: AlignmentSnapper | null = null;
 
   private get tool(): SelectTool {
     return this.parent as SelectTool;
@@ -33,18 +36,28 @@ export class Scaling extends StateNode {
   override onEnter(start: TransformStart) {
     this.start = start;
     this.last = null;
+    this.snapper = new AlignmentSnapper(this.tool.context, start.target.ids);
   }
 
   override onPointerMove(info: ToolPointerInfo) {
     const { box } = this.start!.target;
     // Corners keep the aspect ratio unless Shift frees it; Alt scales about the centre.
-    const next = frameScale(box, this.start!.handle, info.point, info.shiftKey ? Aspect.Free : Aspect.Kept, info.altKey ? Pivot.Centre : Pivot.OppositeHandle);
+    const { handle } = this.start!;
+    let next = frameScale(box, handle, info.point, info.shiftKey ? Aspect.Free : Aspect.Kept, info.altKey ? Pivot.Centre : Pivot.OppositeHandle);
+    let guides: readonly Guide[] = [];
+    // Only a scale about the opposite handle moves edges onto lines.
+    if (!info.altKey && this.tool.context.view.getState().snapEnabled) {
+      const snap = this.snapper!.scale(box, handle, next.sx, next.sy, info.shiftKey ? SnapAspect.Free : SnapAspect.Kept);
+      next = { ...next, sx: snap.sx, sy: snap.sy };
+      guides = snap.guides;
+    }
     this.last = next;
     const shown = scaledBox(box, next);
     const text = scaleHint(shown.maxX - shown.minX, shown.maxY - shown.minY, info.shiftKey, info.altKey);
     this.tool.context.gesture.getState().set({
       transform: { kind: 'scale', sx: next.sx, sy: next.sy, anchor: next.pivot },
       sizeHint: { x: info.point.x, y: info.point.y, text },
+      guides,
     });
   }
 

@@ -1,11 +1,13 @@
 // A move of the selection: it waits for 5 px of travel, snaps the box
-// centre by the axis magnet (registration marks to the hoop seams), keeps to the editor's move limit, and on
+// centre by the axis magnet and the box to the alignment guides of what stays
+// (registration marks to the hoop seams), keeps to the editor's move limit, and on
 // release translates the selection, or copies it there when Alt is down.
 import { Snapping, snapPoint } from '../../canvas/view-transform';
 import type { Point } from '../../model/path';
 import { StateNode, type ToolPointerInfo } from '../state-node';
 import type { SelectTool } from './select-tool';
-import type { GuideLine } from '../gesture-store';
+import type { Guide } from '../../engine/operations/snapping';
+import { AlignmentSnapper, MoveKind } from '../../canvas/guides/alignment-snap';
 import { snapToSeams } from './hoop-layout';
 import { type SelectionTarget, boxCentre, clampedMove, onlyMarks } from './selection-target';
 
@@ -22,6 +24,7 @@ export class Translating extends StateNode {
   private start: TranslateStart | null = null;
   private moving = false;
   private last: Point | null = null;
+  private snapper: AlignmentSnapper | null = null;
 
   private get tool(): SelectTool {
     return this.parent as SelectTool;
@@ -31,6 +34,7 @@ export class Translating extends StateNode {
     this.start = start;
     this.moving = false;
     this.last = null;
+    this.snapper = new AlignmentSnapper(this.tool.context, start.target.ids);
   }
 
   override onPointerMove(info: ToolPointerInfo) {
@@ -42,10 +46,19 @@ export class Translating extends StateNode {
     const centre = boxCentre(start.target.box);
     const raw = { x: info.point.x - start.info.point.x, y: info.point.y - start.info.point.y };
     const snapping = context.view.getState().snapEnabled ? Snapping.On : Snapping.Off;
-    let snapped = snapPoint({ x: centre.x + raw.x, y: centre.y + raw.y }, snapping);
-    let guides: GuideLine[] = [];
-    if (snapping === Snapping.On && onlyMarks(context, start.target.ids)) ({ centre: snapped, guides } = snapToSeams(context, snapped));
-    this.last = clampedMove(context, start.target, { x: snapped.x - centre.x, y: snapped.y - centre.y });
+    const magnet = snapPoint({ x: centre.x + raw.x, y: centre.y + raw.y }, snapping);
+    let delta = { x: magnet.x - centre.x, y: magnet.y - centre.y };
+    let guides: readonly Guide[] = [];
+    if (snapping === Snapping.On) {
+      const seams = onlyMarks(context, start.target.ids) ? snapToSeams(context, magnet) : null;
+      if (seams) {
+        delta = { x: seams.centre.x - centre.x, y: seams.centre.y - centre.y };
+        guides = seams.guides;
+      } else {
+        ({ delta, guides } = this.snapper!.move(start.target.box, delta, info.altKey ? MoveKind.Copy : MoveKind.Move));
+      }
+    }
+    this.last = clampedMove(context, start.target, delta);
     context.gesture.getState().set({ transform: { kind: 'move', dx: this.last.x, dy: this.last.y, alt: info.altKey }, guides });
   }
 
