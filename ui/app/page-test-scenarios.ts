@@ -15,7 +15,8 @@
 //   "panels": then opens the direction test design with two squares beside
 //             it, in the theme and with the sidebar panel named after the
 //             language ("panels-de-light-design", "panels-en-dark-manual":
-//             design, grid or manual re-hooping), and reports "shown".
+//             design, grid or manual re-hooping, preview; "image" adds a
+//             turned background picture and selects it), and reports "shown".
 // A language code behind a hyphen ("edit-de") chooses the interface
 // language first, as the language choice of the settings does, so that the
 // next start shows it.
@@ -116,6 +117,18 @@ const square = (documents: WindowDocuments, x: number): DesignObject => ({
   locked: false,
 });
 
+/** A small picture with a gradient, so that its opacity and turn show. */
+function samplePicture(): string {
+  const canvas = Object.assign(document.createElement('canvas'), { width: 64, height: 48 });
+  const ctx = canvas.getContext('2d')!;
+  const gradient = ctx.createLinearGradient(0, 0, 64, 48);
+  gradient.addColorStop(0, '#3a7bd5');
+  gradient.addColorStop(1, '#f0c27b');
+  ctx.fillStyle = gradient;
+  ctx.fillRect(0, 0, 64, 48);
+  return canvas.toDataURL('image/png');
+}
+
 // The panels of the design as a person would open them, for screenshots of the window.
 async function showPanels(documents: WindowDocuments, theme: string | undefined, panel: string | undefined): Promise<void> {
   useAppearance.getState().setAppearance(theme === 'light' ? 'light' : 'dark');
@@ -130,7 +143,11 @@ async function showPanels(documents: WindowDocuments, theme: string | undefined,
   documents.editor.getState().openProjectInNewTab(project);
   pageViewStore().getState().setMultiHoop({ enabled: true, mode: panel === 'manual' ? 'manual' : 'grid' });
   documents.stitchFiles.getState().setActive(null);
-  const rail = panel === 'grid' || panel === 'manual' ? 'rehoop' : 'design';
+  if (panel === 'image') {
+    documents.editor.getState().setImage({ dataUrl: samplePicture(), xMm: -40, yMm: -30, widthMm: 80, heightMm: 60, opacity: 0.6, visible: true, rotationDeg: 90 });
+    documents.editor.getState().selectImage();
+  }
+  const rail = panel === 'grid' || panel === 'manual' ? 'rehoop' : panel === 'preview' ? 'preview' : panel === 'image' ? 'props' : 'design';
   const button = await until(() => document.querySelector<HTMLButtonElement>(`.sidebar-rail-btn[data-panel="${rail}"]`), 'the rail button');
   if (!button.classList.contains('active')) button.click();
   await new Promise((resolve) => setTimeout(resolve, 1500));
