@@ -104,7 +104,7 @@ describe('the design panel', () => {
     const row = page.locator(`.design-palette-row[data-color-id="${before.used}"]`);
     expect(await row.innerText()).toContain('in use');
     await row.locator('.design-palette-more').click();
-    await page.getByRole('button', { name: 'Remove' }).first().click();
+    await page.getByRole('menuitem', { name: 'Remove' }).click();
     const dialog = page.getByRole('dialog');
     await dialog.waitFor();
     const remove = dialog.getByRole('button', { name: 'Remove', exact: true });
@@ -141,10 +141,10 @@ describe('the background picture section', () => {
     await typeInto('X (mm)', '12.5');
     await typeInto('Width (mm)', '100');
     expect(await panel.locator('.design-bg-height').innerText()).toBe('75.0 mm');
-    await panel.getByRole('button', { name: 'Turn a quarter to the right' }).click();
+    await panel.getByTitle('Turn a quarter to the right').click();
     const image = () => page.evaluate(() => window.__tsrPage!.documents.editor.getState().project.image!);
     expect(await image()).toMatchObject({ xMm: 12.5, widthMm: 100, heightMm: 75, rotationDeg: 90 });
-    const left = panel.getByRole('button', { name: 'Turn a quarter to the left' });
+    const left = panel.getByTitle('Turn a quarter to the left');
     await left.click();
     await left.click();
     expect((await image()).rotationDeg).toBe(270);
@@ -171,5 +171,36 @@ describe('the re-hooping panel at 1000 px', () => {
     });
     expect(cut).toBe(false);
     await shot('free-hoop-turned');
+  });
+});
+
+describe('the tab bar', () => {
+  it('renames a stitch-file tab, and the name stays through a switch away and back', async () => {
+    await page.evaluate(() => {
+      const { stitchFiles } = window.__tsrPage!.documents;
+      const stitches = [0, 1, 2, 3].map((i) => ({ x: i * 10, y: 0, cmd: 'stitch' as const }));
+      stitchFiles.getState().openPlan('Machine file', 'dst', [{ id: 'b1', color: { id: 'c1', name: 'Black', hex: '#000000' }, stitches }]);
+    });
+    const tab = page.locator('.ss-tab[data-tab-kind="stitch"]');
+    await tab.waitFor();
+    await tab.dblclick();
+    const field = page.locator('.ss-tab-name-input');
+    await field.fill('  Badge  ');
+    await field.press('Enter');
+    expect(await tab.locator('.ss-tab-name').innerText()).toBe('Badge');
+
+    await page.locator('.ss-tab[data-tab-kind="design"]').first().click();
+    await expect.poll(() => tab.getAttribute('aria-selected')).toBe('false');
+    await tab.click();
+    await expect.poll(() => tab.getAttribute('aria-selected')).toBe('true');
+    expect(await tab.locator('.ss-tab-name').innerText()).toBe('Badge');
+    const stored = await page.evaluate(() => window.__tsrPage!.documents.stitchFiles.getState().active()!.doc.name);
+    expect(stored).toBe('Badge');
+    // A name of blanks keeps the one there was.
+    await tab.dblclick();
+    await field.fill('   ');
+    await field.press('Enter');
+    expect(await tab.locator('.ss-tab-name').innerText()).toBe('Badge');
+    await page.locator('.ss-tab[data-tab-kind="design"]').first().click();
   });
 });
