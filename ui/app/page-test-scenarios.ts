@@ -190,8 +190,9 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
   if (theme === 'dark' || theme === 'light') useAppearance.getState().setAppearance(theme);
   const documents = await documentSession();
   window.__tsrPage = { documents, failures: calcFailureStore, view: pageViewStore(), state: () => stateOf(documents, restored) };
-  // A first start shows the terms in front of the editor; the test accepts them as a person would.
-  document.querySelector<HTMLButtonElement>('.terms-gate .btn-primary')?.click();
+  // A first start shows the terms in front of the editor; the test accepts them as a person would, once either is drawn.
+  const front = await until(() => document.querySelector<HTMLElement>('.terms-gate .btn-primary, .editor-layout'), 'the terms or the editor');
+  if (front.matches('.btn-primary')) front.click();
   // The editor and its toast are drawn on the next render.
   await new Promise((resolve) => setTimeout(resolve, 100));
   report('ready', { ...stateOf(documents, restored) });

@@ -146,7 +146,8 @@ export function PreviewCanvas({ plan, hoop, position, tabId, liveCalc }: Props) 
           −
         </button>
         <button type="button" className="btn btn-icon" title={translate('preview.zoomFit')} aria-label={translate('preview.zoomFit')} disabled={isDefault} onClick={() => setView(DEFAULT_PREVIEW_VIEW)}>
-          ⛶
+          {/* The fonts these systems ship lack the fit glyph; the canvas's own fit button shows this one too. */}
+          ⤢
         </button>
       </div>
       {view.zoom !== 1 && <span className="preview-zoom-badge">{translate('preview.zoomValue', { pct: formatInteger(Math.round(view.zoom * 100)) })}</span>}

@@ -1,4 +1,6 @@
+import type { ReactNode } from 'react';
 import { useStore } from 'zustand';
+import { Icon } from '../../controls/icons';
 import { SwitchField } from '../../controls/Switch';
 import { formatInteger, type MessageKey, type MessageParams, translate } from '../../messages/i18n';
 import { BASE_STITCHES_PER_SECOND, SPEED_FACTORS } from '../../preview/playback';
@@ -7,7 +9,7 @@ import { useShellContext } from '../../shell/shell-context';
 import type { StopNotice } from './preview-playback';
 import type { Playback } from './use-playback';
 
-function TransportButton({ glyph, title, disabled, onClick, pressed }: { glyph: string; title: MessageKey; disabled: boolean; onClick(): void; pressed?: boolean }) {
+function TransportButton({ glyph, title, disabled, onClick, pressed }: { glyph: ReactNode; title: MessageKey; disabled: boolean; onClick(): void; pressed?: boolean }) {
   const text = translate(title);
   return (
     <button type="button" className="btn btn-icon preview-transport-btn" title={text} aria-label={text} aria-pressed={pressed} disabled={disabled} onClick={onClick}>
@@ -23,13 +25,13 @@ export function PreviewTransport({ playback, length }: { playback: Playback; len
   return (
     <section className="panel-section preview-transport">
       <div className="preview-transport-row">
-        <TransportButton glyph="⏮" title="preview.restart" disabled={none} onClick={playback.restart} />
+        <TransportButton glyph={<Icon name="restart" />} title="preview.restart" disabled={none} onClick={playback.restart} />
         <TransportButton glyph="⤒" title="preview.prevJump" disabled={none} onClick={() => playback.jump(-1)} />
         <TransportButton glyph="‹" title="stitch.stepBack" disabled={none} onClick={() => playback.stepBy(-1)} />
-        <TransportButton glyph={state.playing ? '⏸' : '▶'} title={state.playing ? 'preview.pause' : 'preview.play'} disabled={none} onClick={playback.togglePlay} />
+        <TransportButton glyph={<Icon name={state.playing ? 'pause' : 'play'} />} title={state.playing ? 'preview.pause' : 'preview.play'} disabled={none} onClick={playback.togglePlay} />
         <TransportButton glyph="›" title="stitch.stepFwd" disabled={none} onClick={() => playback.stepBy(1)} />
         <TransportButton glyph="⤓" title="preview.nextJump" disabled={none} onClick={() => playback.jump(1)} />
-        <TransportButton glyph="⏭" title="preview.toEnd" disabled={none} onClick={playback.toEnd} />
+        <TransportButton glyph={<Icon name="toEnd" />} title="preview.toEnd" disabled={none} onClick={playback.toEnd} />
       </div>
       <input
         type="range"
