@@ -204,3 +204,31 @@ describe('the tab bar', () => {
     await page.locator('.ss-tab[data-tab-kind="design"]').first().click();
   });
 });
+
+describe('the tool rail', () => {
+  it('opens the shape flyout from the shapes button, and a chosen shape takes the shape tool', async () => {
+    await page.locator('.ss-tab[data-tab-kind="design"]').first().click();
+    const shapes = page.locator('.rail-btn[data-help-key="shape"]');
+    await shapes.click();
+    const flyout = page.getByRole('menu', { name: 'Shape' });
+    await flyout.waitFor();
+    expect(await flyout.getByRole('menuitemradio').count()).toBe(18);
+    await shot('shape-flyout');
+    await flyout.getByRole('menuitemradio', { name: 'Heart' }).click();
+    await expect.poll(() => flyout.count()).toBe(0);
+    const chosen = await page.evaluate(() => ({
+      tool: window.__tsrPage!.documents.editor.getState().activeTool,
+      shape: window.__tsrPage!.view.getState().shapeId,
+    }));
+    expect(chosen).toEqual({ tool: 'shape', shape: 'heart' });
+    // A second press on the button closes it again; Escape does too.
+    await shapes.click();
+    await flyout.waitFor();
+    await shapes.click();
+    await expect.poll(() => flyout.count()).toBe(0);
+    await shapes.click();
+    await flyout.waitFor();
+    await page.keyboard.press('Escape');
+    await expect.poll(() => flyout.count()).toBe(0);
+  });
+});
