@@ -15,7 +15,8 @@
 //   "panels": then opens the direction test design with two squares beside
 //             it, in the theme and with the sidebar panel named after the
 //             language ("panels-de-light-design", "panels-en-dark-manual":
-//             design, grid or manual re-hooping), and reports "shown".
+//             design, grid or manual re-hooping, preview; "image" adds a
+//             turned background picture and selects it), and reports "shown".
 //   "rulers-<view>-<theme>": then, over e2e/fixtures/snap-sample.tsr given
 //             on the command line, holds a square in a drag beside the row
 //             ("guides"), or opens the add-colour picker ("picker") with its
@@ -121,6 +122,18 @@ const square = (documents: WindowDocuments, x: number): DesignObject => ({
   locked: false,
 });
 
+/** A small picture with a gradient, so that its opacity and turn show. */
+function samplePicture(): string {
+  const canvas = Object.assign(document.createElement('canvas'), { width: 64, height: 48 });
+  const ctx = canvas.getContext('2d')!;
+  const gradient = ctx.createLinearGradient(0, 0, 64, 48);
+  gradient.addColorStop(0, '#3a7bd5');
+  gradient.addColorStop(1, '#f0c27b');
+  ctx.fillStyle = gradient;
+  ctx.fillRect(0, 0, 64, 48);
+  return canvas.toDataURL('image/png');
+}
+
 // The panels of the design as a person would open them, for screenshots of the window.
 async function showPanels(documents: WindowDocuments, theme: string | undefined, panel: string | undefined): Promise<void> {
   useAppearance.getState().setAppearance(theme === 'light' ? 'light' : 'dark');
@@ -135,7 +148,11 @@ async function showPanels(documents: WindowDocuments, theme: string | undefined,
   documents.editor.getState().openProjectInNewTab(project);
   pageViewStore().getState().setMultiHoop({ enabled: true, mode: panel === 'manual' ? 'manual' : 'grid' });
   documents.stitchFiles.getState().setActive(null);
-  const rail = panel === 'grid' || panel === 'manual' ? 'rehoop' : 'design';
+  if (panel === 'image') {
+    documents.editor.getState().setImage({ dataUrl: samplePicture(), xMm: -40, yMm: -30, widthMm: 80, heightMm: 60, opacity: 0.6, visible: true, rotationDeg: 90 });
+    documents.editor.getState().selectImage();
+  }
+  const rail = panel === 'grid' || panel === 'manual' ? 'rehoop' : panel === 'preview' ? 'preview' : panel === 'image' ? 'props' : 'design';
   const button = await until(() => document.querySelector<HTMLButtonElement>(`.sidebar-rail-btn[data-panel="${rail}"]`), 'the rail button');
   if (!button.classList.contains('active')) button.click();
   await new Promise((resolve) => setTimeout(resolve, 1500));
@@ -178,8 +195,9 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
   if (theme === 'dark' || theme === 'light') useAppearance.getState().setAppearance(theme);
   const documents = await documentSession();
   window.__tsrPage = { documents, failures: calcFailureStore, view: pageViewStore(), state: () => stateOf(documents, restored) };
-  // A first start shows the terms in front of the editor; the test accepts them as a person would.
-  document.querySelector<HTMLButtonElement>('.terms-gate .btn-primary')?.click();
+  // A first start shows the terms in front of the editor; the test accepts them as a person would, once either is drawn.
+  const front = await until(() => document.querySelector<HTMLElement>('.terms-gate .btn-primary, .editor-layout'), 'the terms or the editor');
+  if (front.matches('.btn-primary')) front.click();
   // The editor and its toast are drawn on the next render.
   await new Promise((resolve) => setTimeout(resolve, 100));
   report('ready', { ...stateOf(documents, restored) });

@@ -2,6 +2,9 @@
 // the editor and stitch-file tabs, the session storage, the save client, the
 // design exports), made once. The shell's store exists from the start, so the
 // toasts of the session restore have somewhere to go before the editor stands.
+import { createArrangementStrips } from '../editor/strips/arrangement-strips';
+import { contourSessionFor } from '../editor/strips/contour-session';
+import { editorEnv } from '../editor/store/editor-env';
 import { pageViewStore } from '../editor/view-store';
 import { createPlanStore } from '../preview/plan-store';
 import { shellContext } from '../shell/WindowShell';
@@ -21,20 +24,27 @@ let started: Promise<ShellContext> | undefined;
 
 export function startEditor(): Promise<ShellContext> {
   started ??= documentSession().then(
-    (documents) =>
-      shellContext({
+    (documents) => {
+      const view = pageViewStore();
+      // The arrangement strips and the appliqué contour tool exclude one another.
+      const endContourTool = () => contourSessionFor(documents.editor).getState().stop();
+      const strips = createArrangementStrips({ editor: documents.editor, view, stitchFiles: documents.stitchFiles, env: editorEnv(documents.core), endContourTool });
+      contourSessionFor(documents.editor, [strips.linear, strips.spread]);
+      return shellContext({
         core: documents.core,
         editor: documents.editor,
         stitchFiles: documents.stitchFiles,
         storage: documents.storage,
-        view: pageViewStore(),
+        view,
         shell: windowShell,
+        sessions: strips,
         plans: createPlanStore(),
         save: (mode) => void documents.saves.saveFront(mode),
         // The Export menu's formats belong to the tab in front: a stitch file, else the design.
         exportDesign: (request) =>
           void (documents.stitchFiles.getState().activeId !== null ? documents.stitchExports.run(request) : documents.exports.run(request)),
-      }),
+      });
+    },
     (error: unknown) => {
       started = undefined; // a retry may load the module again
       throw error;

@@ -24,18 +24,26 @@ const workerCounts: CountSource = (objects) => {
  * worker's count job (the compiled plan's count for a design with position
  * compensation); until a count has arrived the bar shows "…".
  */
-export function StatusBar({ core, counts: countSource = workerCounts }: { core: Pick<Core, 'pathBoxes'>; counts?: CountSource }) {
+export function StatusBar({ core, counts: countSource = workerCounts }: { core: Pick<Core, 'pathBoxes' | 'multiHoopCells' | 'countObjectsOutsideHoops'>; counts?: CountSource }) {
   const { editor, view, plans } = useShellContext();
   const project = useStore(editor, (s) => s.project);
   const tabId = useStore(editor, (s) => s.activeTabId);
   const selection = useStore(editor, (s) => s.selection);
   const liveCalc = useStore(view, (s) => s.liveCalc);
+  const multiHoop = useStore(view, (s) => s.multiHoop);
   const plannedCount = useStore(plans, (s) => (s.planTabId === tabId && s.frames.length === 0 ? s.plan?.stats.stitchCount : undefined));
   const visible = useMemo(() => project.objects.filter((o) => o.visible), [project.objects]);
   const selected = useMemo(() => project.objects.filter((o) => selection.includes(o.id)), [project.objects, selection]);
   const designBox = useMemo(() => objectBounds({ core }, visible), [core, visible]);
   const selectionBox = useMemo(() => (selected.length === 0 ? null : objectBounds({ core }, selected)), [core, selected]);
-  const tooLarge = exceedsHoop(designBox, project.hoop);
+  // Over several hoop positions the hoop's size no longer limits the design; objects no position holds do.
+  const cells = useMemo(
+    () => (multiHoop.enabled ? core.multiHoopCells(project.objects, project.hoop, project.manualHoops ?? [], multiHoop) : []),
+    [core, project.objects, project.hoop, project.manualHoops, multiHoop],
+  );
+  const split = cells.length >= 2;
+  const willCut = useMemo(() => (split ? core.countObjectsOutsideHoops(project.objects, cells) : 0), [core, split, project.objects, cells]);
+  const tooLarge = !split && exceedsHoop(designBox, project.hoop);
   const counted = selected.length > 0 ? selected : visible;
   const [failedFor, setFailedFor] = useState<readonly DesignObject[] | null>(null);
   const counts = useObjectJob(counted, liveCalc, countSource, (error) => {
@@ -61,6 +69,11 @@ export function StatusBar({ core, counts: countSource = workerCounts }: { core: 
       {tooLarge && (
         <span className="status-chip status-warn" title={translate('status.tooLargeHint')}>
           {translate('status.tooLarge')}
+        </span>
+      )}
+      {willCut > 0 && (
+        <span className="status-chip status-warn" title={translate('props.multiHoopOversized', { n: formatInteger(willCut) })}>
+          {translate('status.willCut', { n: formatInteger(willCut) })}
         </span>
       )}
     </footer>

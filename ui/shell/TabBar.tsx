@@ -1,9 +1,23 @@
-import { type KeyboardEvent, type PointerEvent, useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { type KeyboardEvent, type PointerEvent, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useStore } from 'zustand';
 import { MAX_OPEN_TABS } from '../editor/store/editor-state';
+import { currentSnapshot } from '../engine/stitch-job-requests';
 import { translate } from '../messages/i18n';
-import { useShellContext } from './shell-context';
-import { type StripTab, type TabRoads, activateTab, addDesignTab, closeStripTab, renamedTo, tabStrip } from './tab-strip';
+import { switchNeedsWait } from '../preview/plan-fetch';
+import { isLargeStitchCount } from '../preview/workload';
+import { type ShellContext, useShellContext } from './shell-context';
+import {
+  EDGE_STEP_CAP_S,
+  type StripTab,
+  type TabRoads,
+  activateTab,
+  addDesignTab,
+  closeStripTab,
+  edgeScrollSpeed,
+  renamedTo,
+  tabStrip,
+} from './tab-strip';
+import { type TabSwitcher, animationFrame, createTabSwitcher } from './tab-switch';
 
 const SCROLL_STEP_PX = 220;
 const DRAG_START_PX = 5;
@@ -18,9 +32,40 @@ interface Press {
   target: { id: string; after: boolean } | null;
 }
 
+// The page keeps no thread instances of a tab it does not show, so with the
+// stitch view live every complex design counts as not yet prepared.
+const NOTHING_PREPARED = { slots: { cachedPlan: () => undefined, storePlan: (_t: unknown, _p: unknown, plan: never) => plan, readSlot: () => undefined }, snapshot: currentSnapshot };
+
+/** Whether showing the tab takes long enough to say so first. */
+function heavySwitch({ editor, stitchFiles, view }: ShellContext, tab: StripTab): boolean {
+  if (tab.kind === 'stitch') {
+    const doc = stitchFiles.getState().docs[tab.id]?.doc;
+    return !!doc && isLargeStitchCount(doc.blocks.reduce((n, block) => n + block.stitches.length, 0));
+  }
+  const state = editor.getState();
+  if (tab.id === state.activeTabId) return false;
+  const project = state.sessions[tab.id]?.project;
+  const { stitchView, liveCalc } = view.getState();
+  return !!project && switchNeedsWait(NOTHING_PREPARED, tab.id, project, stitchView && liveCalc);
+}
+
+function useTabSwitcher(context: ShellContext): TabSwitcher<StripTab> {
+  return useMemo(
+    () =>
+      createTabSwitcher<StripTab>({
+        needsWait: (tab) => heavySwitch(context, tab),
+        busy: { get: () => context.view.getState().workBusy, set: (name) => context.view.getState().setWorkBusy(name) },
+        frame: animationFrame,
+      }),
+    [context],
+  );
+}
+
 /** The tab strip between the toolbar and the canvas. */
 export function TabBar() {
-  const { editor, stitchFiles } = useShellContext();
+  const context = useShellContext();
+  const { editor, stitchFiles } = context;
+  const switcher = useTabSwitcher(context);
   const editorState = useStore(editor);
   const filesState = useStore(stitchFiles);
   const strip = tabStrip(editorState, filesState);
@@ -69,6 +114,7 @@ export function TabBar() {
 
   const scrollBy = (dx: number) => stripRef.current?.scrollBy({ left: dx, behavior: 'smooth' });
 
+  const activate = (tab: StripTab) => void switcher.run(tab, () => activateTab(roads, tab));
   const startRename = (tab: StripTab) => {
     activateTab(roads, tab);
     setRenaming(tab.id);
@@ -81,21 +127,31 @@ export function TabBar() {
     const renames = !!previous && previous.id === tab.id && event.timeStamp - previous.at < RENAME_PRESS_MS;
     lastPress.current = renames ? null : { id: tab.id, at: event.timeStamp };
     press.current = { tab, pointerId: event.pointerId, x: event.clientX, renames, dragging: false, target: null };
-    if (renames) startRename(tab);
+    if (!renames) return;
+    // The press's own default would move the focus to the page after the field took it, ending the rename at once.
+    event.preventDefault();
+    startRename(tab);
   };
+
+  const retarget = (current: Press, x: number) => {
+    current.target = dropTarget(stripRef.current, current.tab, x);
+    setDrag({ id: current.tab.id, target: current.target });
+  };
+  const edgeScroll = useEdgeScroll(stripRef, (x) => press.current?.dragging && retarget(press.current, x));
 
   const onPointerMove = (event: PointerEvent<HTMLDivElement>) => {
     const current = press.current;
     if (!current || current.renames || current.pointerId !== event.pointerId) return;
     if (!current.dragging && Math.abs(event.clientX - current.x) < DRAG_START_PX) return;
     current.dragging = true;
-    current.target = dropTarget(stripRef.current, current.tab, event.clientX);
-    setDrag({ id: current.tab.id, target: current.target });
+    retarget(current, event.clientX);
+    edgeScroll.follow(event.clientX);
   };
 
   const onPointerUp = (event: PointerEvent<HTMLDivElement>) => {
     const current = press.current;
     press.current = null;
+    edgeScroll.stop();
     setDrag(null);
     if (!current || current.pointerId !== event.pointerId || current.renames) return;
     if (current.dragging && current.target && current.tab.kind === 'design') {
@@ -105,14 +161,16 @@ export function TabBar() {
       editor.getState().reorderTab(current.tab.id, before);
       return;
     }
-    activateTab(roads, current.tab);
+    activate(current.tab);
   };
 
   const commitRename = (tab: StripTab, text: string) => {
     setRenaming(null);
     const name = renamedTo(text);
     if (name === null || name === tab.name) return;
-    if (tab.kind === 'design') editor.getState().setDesignName(name);
+    if (tab.kind === 'design') return editor.getState().setDesignName(name);
+    const front = stitchFiles.getState().active();
+    if (front?.id === tab.id) stitchFiles.getState().edit({ ...front.doc, name });
   };
 
   return (
@@ -143,6 +201,7 @@ export function TabBar() {
             onPointerUp={onPointerUp}
             onPointerCancel={() => {
               press.current = null;
+              edgeScroll.stop();
               setDrag(null);
             }}
             onDoubleClick={() => startRename(tab)}
@@ -178,6 +237,45 @@ export function TabBar() {
       <ScrollButton side="right" idle={!edges.right} onClick={() => scrollBy(SCROLL_STEP_PX)} />
     </div>
   );
+}
+
+/**
+ * While a tab is dragged near either end of the strip, the strip scrolls by
+ * itself, faster the deeper the pointer is in the edge zone, so a tab can
+ * reach a place that is scrolled out of view.
+ */
+function useEdgeScroll(stripRef: { readonly current: HTMLDivElement | null }, onScrolled: (x: number) => void) {
+  const state = useRef<{ x: number; frame: number; last: number }>({ x: 0, frame: 0, last: 0 });
+  const latest = useRef(onScrolled);
+  latest.current = onScrolled;
+  const stop = useCallback(() => {
+    cancelAnimationFrame(state.current.frame);
+    state.current.frame = 0;
+  }, []);
+  useEffect(() => stop, [stop]);
+  const tick = useCallback((now: number) => {
+    const s = state.current;
+    const strip = stripRef.current;
+    s.frame = 0;
+    if (!strip) return;
+    const box = strip.getBoundingClientRect();
+    const speed = edgeScrollSpeed(s.x, box.left, box.right);
+    if (speed === 0) return;
+    const seconds = s.last ? Math.min(EDGE_STEP_CAP_S, (now - s.last) / 1000) : 0;
+    s.last = now;
+    const before = strip.scrollLeft;
+    strip.scrollLeft = before + speed * seconds;
+    if (strip.scrollLeft !== before) latest.current(s.x);
+    s.frame = requestAnimationFrame(tick);
+  }, [stripRef]);
+  const follow = useCallback((x: number) => {
+    const s = state.current;
+    s.x = x;
+    if (s.frame) return;
+    s.last = 0;
+    s.frame = requestAnimationFrame(tick);
+  }, [tick]);
+  return { follow, stop };
 }
 
 function tabClass(tab: StripTab, drag: { id: string; target: { id: string; after: boolean } | null } | null): string {

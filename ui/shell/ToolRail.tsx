@@ -1,3 +1,4 @@
+import { useCallback, useState } from 'react';
 import { useStore } from 'zustand';
 import { Icon, type IconName } from '../controls/icons';
 import { actionText } from '../editor/actions';
@@ -5,6 +6,7 @@ import type { ToolName } from '../editor/store/editor-state';
 import { contourSessionFor } from '../editor/strips/contour-session';
 import { type MessageKey, translate } from '../messages/i18n';
 import { combineFromRail, knockOutFromRail, knockOutSet, mirrorFromRail } from './rail-commands';
+import { ShapeFlyout } from './ShapeFlyout';
 import { useShellContext } from './shell-context';
 
 /** The rail's tools with the key shown in their titles. */
@@ -25,7 +27,7 @@ const BOOLEAN_OPS = [
   ['exclude', 'boolExclude'],
 ] as const;
 
-function RailButton(props: { icon: IconName; title: string; helpKey: string; pressed?: boolean; disabled?: boolean; onClick: () => void }) {
+function RailButton(props: { icon: IconName; title: string; helpKey: string; pressed?: boolean; disabled?: boolean; onClick: (button: HTMLButtonElement) => void }) {
   return (
     <button
       type="button"
@@ -36,7 +38,7 @@ function RailButton(props: { icon: IconName; title: string; helpKey: string; pre
       data-help-key={props.helpKey}
       disabled={props.disabled}
       onClick={(event) => {
-        props.onClick();
+        props.onClick(event.currentTarget);
         event.currentTarget.blur();
       }}
     >
@@ -57,6 +59,14 @@ export function ToolRail() {
   });
   const knockOutCount = useStore(context.editor, (s) => knockOutSet(s.project, s.selection).length);
   const titled = (key: MessageKey, shortcut: string) => `${translate(key)} (${shortcut})`;
+  const [flyout, setFlyout] = useState<{ right: number; top: number } | null>(null);
+  const closeFlyout = useCallback(() => setFlyout(null), []);
+  const press = (name: ToolName, button: HTMLButtonElement) => {
+    setTool(name);
+    if (name !== 'shape') return setFlyout(null);
+    const box = button.getBoundingClientRect();
+    setFlyout((open) => (open ? null : { right: box.right, top: box.top }));
+  };
 
   return (
     <nav className="tool-rail" aria-label={translate('toolrail.aria')}>
@@ -67,9 +77,10 @@ export function ToolRail() {
           helpKey={name}
           title={titled(`tool.${name}` as MessageKey, shortcut)}
           pressed={tool === name}
-          onClick={() => setTool(name)}
+          onClick={(button) => press(name, button)}
         />
       ))}
+      {flyout && <ShapeFlyout anchor={flyout} onClose={closeFlyout} />}
       <RailButton icon="knife" helpKey="knife" title={titled('tool.knife', '9 / K')} pressed={tool === 'knife'} onClick={() => setTool('knife')} />
       <RailButton icon="measure" helpKey="measure" title={titled('tool.measure', 'M')} pressed={tool === 'measure'} onClick={() => setTool('measure')} />
       <RailButton icon="text" helpKey="text" title={titled('tool.text', '8 / T')} onClick={() => actionText.perform(context)} />

@@ -17,12 +17,13 @@ import { ToolRail } from './ToolRail';
 import { Toolbar } from './Toolbar';
 import { WorkBusy } from './WorkBusy';
 import { startOpenRoads } from './open-files';
+import { installSessionRules } from './session-rules';
+import { activeNumberField } from '../controls/active-number-field';
+import { isTouchPrimary } from '../host/platform';
 import { type ShellContext, ShellContextValue, useShellContext } from './shell-context';
-import type { PlanStore } from '../preview/plan-store';
-import type { ShellStore } from './shell-store';
 import './shell.css';
 
-export type ShellParts = Omit<ActionContext, 'openDialog' | 'notify'> & { readonly shell: ShellStore; readonly plans: PlanStore };
+export type ShellParts = Omit<ActionContext, 'openDialog' | 'notify'> & Pick<ShellContext, 'shell' | 'plans' | 'sessions'>;
 
 /** The context every part of the window gets: dialogs this build lacks answer with a toast. */
 export function shellContext(parts: ShellParts): ShellContext {
@@ -44,6 +45,15 @@ export function WindowShell({ context, canvas }: { context: ShellContext; canvas
   const stitchTab = useStore(context.stitchFiles, (s) => s.activeId !== null);
   useEffect(() => installActionKeys(editorActions, context), [context]);
   useEffect(() => startOpenRoads(context), [context]);
+  useEffect(() => {
+    const { sessions, shell } = context;
+    if (!sessions) return;
+    return installSessionRules(
+      sessions,
+      { subscribe: (listener) => shell.subscribe(listener), isOpen: () => shell.getState().dialog !== null, close: () => shell.getState().closeDialog() },
+      { modalOpen: () => document.querySelector('.modal-backdrop') !== null, padHolds: () => isTouchPrimary() && activeNumberField.getState().field !== null },
+    );
+  }, [context]);
 
   return (
     <ShellContextValue.Provider value={context}>

@@ -3,7 +3,7 @@
 import type { ComponentType } from 'react';
 import { DesignPanel } from '../panels/DesignPanel/DesignPanel';
 import { ObjectListPanel } from '../panels/ObjectList/ObjectListPanel';
-import { PreviewPanel } from '../panels/PreviewPanel/PreviewPanel';
+import { PreviewNotices, PreviewPanel } from '../panels/PreviewPanel/PreviewPanel';
 import { RehoopPanel } from '../panels/RehoopPanel/RehoopPanel';
 import { PropertiesPanel, SelectionBadge } from '../panels/Properties/PropertiesPanel';
 import { SymmetryPanel } from '../panels/symmetry/SymmetryPanel';
@@ -29,13 +29,22 @@ function PropertiesBody() {
   );
 }
 
+function FilmBody() {
+  return (
+    <div className="preview-panel">
+      <PreviewNotices />
+    </div>
+  );
+}
+
 export const PANEL_PARTS: Readonly<Record<SidebarPanel, PanelParts>> = {
   props: { Body: PropertiesBody, Accessory: SelectionBadge },
   objects: { Body: ObjectListPanel, bodyMarker: 'objects' },
   design: { Body: DesignPanel },
   rehoop: { Body: RehoopPanel },
   preview: { Body: PreviewPanel, bodyMarker: 'preview' },
-  film: { Body: PreviewPanel },
+  // Until the film stage stands, its panel arms the plan and tells its state.
+  film: { Body: FilmBody },
   fonts: { bodyMarker: 'fonts' },
   check: {},
 };

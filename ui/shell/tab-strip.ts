@@ -89,3 +89,22 @@ export function renamedTo(text: string): string | null {
   const name = text.trim();
   return name === '' ? null : name;
 }
+
+/** Where a dragged tab scrolls the strip by itself: zones this wide at both ends. */
+export const EDGE_ZONE_PX = 56;
+const EDGE_SPEED_PX_S = 700;
+/** A slow frame moves the strip no further than this much time would. */
+export const EDGE_STEP_CAP_S = 0.05;
+
+/**
+ * The strip's own scroll speed in px/s while a tab is dragged at `x`:
+ * 700 × p², p how deep the pointer is in an edge zone; negative to the left.
+ */
+export function edgeScrollSpeed(x: number, left: number, right: number): number {
+  const zone = Math.min(EDGE_ZONE_PX, (right - left) / 2);
+  if (zone <= 0) return 0;
+  const speed = (into: number) => EDGE_SPEED_PX_S * Math.min(1, into / zone) ** 2;
+  if (x < left + zone) return -speed(left + zone - x);
+  if (x > right - zone) return speed(x - (right - zone));
+  return 0;
+}

@@ -134,7 +134,7 @@ describe('the appliqué contour session', () => {
 
   it('gives way to another canvas session and reports an empty selection', () => {
     const other = createStore<{ active: boolean }>()(() => ({ active: true }));
-    const shy = createContourSession({ editor, worker, other });
+    const shy = createContourSession({ editor, worker, others: [other] });
     shy.getState().start();
     expect(shy.getState().active).toBe(false);
     other.setState({ active: false });

@@ -50,8 +50,8 @@ export interface ContourDeps {
   readonly editor: EditorStore;
   /** A new worker for a slot; the page's contour worker unless a test gives its own. */
   readonly worker?: () => ContourWorkerLike;
-  /** Another session over the canvas, which this one gives way to. */
-  readonly other?: StoreApi<{ readonly active: boolean }>;
+  /** The other sessions over the canvas, which this one gives way to. */
+  readonly others?: readonly StoreApi<{ readonly active: boolean }>[];
 }
 
 interface Source {
@@ -140,6 +140,7 @@ export function createContourSession(deps: ContourDeps): ContourSession {
   let previewTimer: ReturnType<typeof setTimeout> | undefined;
   let finalTimer: ReturnType<typeof setTimeout> | undefined;
   let unsubscribe: (() => void)[] = [];
+  const otherActive = () => (deps.others ?? []).some((other) => other.getState().active);
 
   const store = createStore<ContourSessionState>()((set, get) => {
     const answered = (asked: Asked, reply: ContourReply, slot: Slot) => {
@@ -225,8 +226,8 @@ export function createContourSession(deps: ContourDeps): ContourSession {
           if (selectionSource().key !== source.key) request(true);
         }),
       );
-      if (deps.other) {
-        unsubscribe.push(deps.other.subscribe((other) => other.active && get().active && stop()));
+      for (const other of deps.others ?? []) {
+        unsubscribe.push(other.subscribe((state) => state.active && get().active && stop()));
       }
     };
 
@@ -248,7 +249,7 @@ export function createContourSession(deps: ContourDeps): ContourSession {
 
       start() {
         if (get().active) stop();
-        if (deps.other?.getState().active) return;
+        if (otherActive()) return;
         tabId = editor.getState().activeTabId;
         source = { key: '', objects: [] };
         set({
@@ -277,7 +278,7 @@ export function createContourSession(deps: ContourDeps): ContourSession {
         const state = get();
         if (!state.active) return { status: 'noChange' };
         const editorState = editor.getState();
-        if (editorState.activeTabId !== tabId || deps.other?.getState().active) {
+        if (editorState.activeTabId !== tabId || otherActive()) {
           stop();
           return { status: 'noChange' };
         }
@@ -298,11 +299,11 @@ export function createContourSession(deps: ContourDeps): ContourSession {
 
 const sessions = new WeakMap<EditorStore, ContourSession>();
 
-/** The window's one contour session over this editor. */
-export function contourSessionFor(editor: EditorStore): ContourSession {
+/** The window's one contour session over this editor; `others` count when it is made. */
+export function contourSessionFor(editor: EditorStore, others?: ContourDeps['others']): ContourSession {
   let session = sessions.get(editor);
   if (!session) {
-    session = createContourSession({ editor });
+    session = createContourSession({ editor, ...(others ? { others } : {}) });
     sessions.set(editor, session);
   }
   return session;

@@ -10,7 +10,9 @@ import { identityNumber } from '../../engine/identity';
 import { formatInteger, formatNumber, translate } from '../../messages/i18n';
 import { hoopDisplayName } from '../../model/settings/settings-store';
 import { useShellContext } from '../../shell/shell-context';
+import { PositionCompensationSection } from '../Properties/PositionCompensation';
 import { ApplyField } from './ApplyField';
+import { PaletteSection } from './PaletteSection';
 import {
   type Size,
   hasGlyphs,
@@ -37,7 +39,7 @@ const workerFootprints: FootprintSource = (objects) => {
 
 const sizeText = (size: Size) => `${formatNumber(size.w, 1)} × ${formatNumber(size.h, 1)} ${translate('common.mm')}`;
 
-/** The design as a whole: its facts, scaling all of it, and batching its patches. */
+/** The design as a whole: its facts, scaling all of it, batching its patches, its colours and position compensation. */
 export function DesignPanel({ footprints = workerFootprints }: { footprints?: FootprintSource }) {
   const { core, editor, view, plans } = useShellContext();
   const project = useStore(editor, (s) => s.project);
@@ -57,9 +59,10 @@ export function DesignPanel({ footprints = workerFootprints }: { footprints?: Fo
   const scaleAll = (factor: number | null) => factor !== null && editor.getState().scaleAll(factor);
 
   const patches = project.objects.filter((o) => o.visible && isPatchObject(o)).length;
+  // Cells count only while re-hooping is on: they block patch batching and position compensation.
   const cells = useMemo(
-    () => (patches > 0 ? core.multiHoopCells(project.objects, project.hoop, project.manualHoops ?? [], multiHoop).length : 0),
-    [core, patches, project.objects, project.hoop, project.manualHoops, multiHoop],
+    () => (multiHoop.enabled ? core.multiHoopCells(project.objects, project.hoop, project.manualHoops ?? [], multiHoop).length : 0),
+    [core, project.objects, project.hoop, project.manualHoops, multiHoop],
   );
 
   return (
@@ -107,6 +110,8 @@ export function DesignPanel({ footprints = workerFootprints }: { footprints?: Fo
         })}
       </section>
       {patches > 0 && <PatchSection patches={patches} cells={cells} />}
+      <PaletteSection />
+      <PositionCompensationSection plan={plan} multiHoop={cells > 1} />
     </div>
   );
 }

@@ -5,6 +5,7 @@ import { InfoDot } from '../../controls/InfoDot';
 import { EditIdentityContext } from '../../controls/NumberField';
 import { SectionHeading, useSectionOpen } from '../../controls/SectionHeading';
 import { formatInteger, translate } from '../../messages/i18n';
+import { BackgroundImageSection } from '../DesignPanel/BackgroundImageSection';
 import type { DesignObject } from '../../model/project';
 import { useShellContext } from '../../shell/shell-context';
 import { ArrangementsSection, PatternSection, TextPathSection } from './GeneratorSections';
@@ -28,10 +29,7 @@ export function PropertiesPanel() {
   const tabId = useStore(editor, (s) => s.activeTabId);
   const objects = selectedObjects(project, selection);
 
-  if (imageSelected && project.image) {
-    // The background picture has its own section in the design panel.
-    return <p className="hint props-empty">{translate('props.bgTitle')}</p>;
-  }
+  if (imageSelected && project.image) return <BackgroundImageSection />;
   if (objects.length === 0) {
     return (
       <div className="props-panel">

@@ -159,7 +159,7 @@ function FreeHoopEntry({ index, hoop, options, custom, onCustomOpen, onCustomCha
       <div className="free-hoop-head">
         <span className="free-hoop-name">
           {translate('props.multiHoopHoopN', { n })}
-          {turnedNow && ' ↻90°'}
+          {turnedNow && <span className="free-hoop-turned">{' ↻90°'}</span>}
         </span>
         <button
           type="button"

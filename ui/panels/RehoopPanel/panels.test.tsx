@@ -99,7 +99,7 @@ describe('the re-hooping panel', () => {
     ]);
     const html = render(<RehoopPanel />);
     expect(html).toContain(translate('props.multiHoopManualCount', { n: 2 }));
-    expect(html).toContain(`${translate('props.multiHoopHoopN', { n: 2 })} ↻90°`);
+    expect(html).toContain(`${translate('props.multiHoopHoopN', { n: 2 })}<span class="free-hoop-turned"> ↻90°</span>`);
     expect(html).toContain(`aria-label="${translate('props.multiHoopHoopSize', { n: 1 })}"`);
   });
 });

@@ -3,7 +3,8 @@
 import { formatNumber, translate } from '../../messages/i18n';
 import type { StitchPlan } from '../../model/plan';
 import type { Project } from '../../model/project';
-import { type PlaybackState, type SpeedFactor, SPEED_FACTORS, advance, densityEstimate, initialPlayback, step, threadPerColor, togglePlay } from '../playback';
+import { colorRows, statsRows } from '../../panels/PreviewPanel/preview-stats';
+import { type PlaybackState, type SpeedFactor, SPEED_FACTORS, advance, initialPlayback, step, togglePlay } from '../playback';
 import { StitchPreview } from '../stitch-preview';
 import { planInstanceBuffers } from '../instance-buffers';
 import { paintInstances } from '../thread-paint';
@@ -32,26 +33,6 @@ function el<K extends keyof HTMLElementTagNameMap>(tag: K, className: string, te
   node.className = className;
   if (text !== undefined) node.textContent = text;
   return node;
-}
-
-function statsRows(plan: StitchPlan): [string, string][] {
-  const s = plan.stats;
-  const density = densityEstimate(plan);
-  return [
-    [translate('preview.stats.stitches'), formatNumber(s.stitchCount)],
-    [translate('preview.stats.colorChanges'), formatNumber(s.colorChanges)],
-    [translate('preview.stats.stops'), formatNumber(s.stops)],
-    [translate('preview.stats.trims'), formatNumber(s.trimCount)],
-    [translate('preview.stats.size'), translate('preview.stats.sizeValue', { w: formatNumber(Math.round((s.maxX - s.minX) * 10) / 10), h: formatNumber(Math.round((s.maxY - s.minY) * 10) / 10) })],
-    [translate('preview.stats.thread'), translate('preview.stats.threadValue', { m: formatNumber(Math.round(s.threadMm / 100) / 10) })],
-    [translate('preview.stats.time'), translate('preview.stats.timeValue', { min: formatNumber(Math.ceil(s.estMinutes)) })],
-    [
-      translate('preview.stats.density'),
-      density
-        ? translate('preview.densityValue', { q: translate(`preview.density.${density.band}`), sp: formatNumber(Math.round(density.spacingMm * 100) / 100) })
-        : '–',
-    ],
-  ];
 }
 
 export async function mountPreviewSample(root: HTMLElement, projectText: string): Promise<SampleView> {
@@ -189,15 +170,14 @@ export async function mountPreviewSample(root: HTMLElement, projectText: string)
     drawThread();
   }
 
-  for (const [term, value] of statsRows(plan)) stats.append(el('dt', '', term), el('dd', '', value));
-  const perColor = threadPerColor(plan);
-  plan.threadOrder.forEach((thread, k) => {
+  for (const { term, value } of statsRows(plan)) stats.append(el('dt', '', term), el('dd', '', value));
+  for (const color of colorRows(plan)) {
     const row = el('li', 'ps-color');
     const swatch = el('span', 'ps-swatch');
-    swatch.style.background = thread.hex;
-    row.append(swatch, el('span', 'ps-color-name', thread.name), el('span', 'ps-color-len', translate('preview.stats.threadValue', { m: formatNumber(Math.round((perColor[k] ?? 0) / 100) / 10) })));
+    swatch.style.background = color.hex;
+    row.append(swatch, el('span', 'ps-color-name', color.name), el('span', 'ps-color-len', color.thread));
     colors.append(row);
-  });
+  }
 
   const fitCanvas = () => {
     const box = stage.getBoundingClientRect();
