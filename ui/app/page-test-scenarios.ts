@@ -185,11 +185,14 @@ async function showDialog(documents: WindowDocuments, which: string | undefined)
     stitchFiles.getState().setSelection(['rows']);
     const edit = await until(() => document.querySelectorAll<HTMLButtonElement>('.toolbar-menu')[1], 'the Edit menu');
     edit.click();
-    const items = await until(() => [...document.querySelectorAll<HTMLButtonElement>('.menu-item')], 'the Edit menu items');
-    items.find((item) => item.textContent === translate('stitch.resize'))?.click();
+    const resize = await until(
+      () => [...document.querySelectorAll<HTMLButtonElement>('.menu-item')].find((item) => item.textContent === translate('stitch.resize')),
+      'the resize item',
+    );
+    resize.click();
   } else {
     const project = core.newProject({});
-    const [red, blue] = project.palette;
+    const [, white, red] = project.palette;
     const line = (id: string, colorId: string, points: readonly (readonly [number, number])[]): DesignObject => ({
       id,
       name: id,
@@ -203,7 +206,7 @@ async function showDialog(documents: WindowDocuments, which: string | undefined)
       line('stem', red!.id, [[0, 30], [0, -20]]),
       line('leaf', red!.id, [[0, 5], [18, -6], [26, -22]]),
       line('leaf2', red!.id, [[0.4, -4], [-16, -14], [-22, -30]]),
-      line('ground', blue?.id ?? red!.id, [[-30, 32], [30, 32]]),
+      line('ground', white!.id, [[-30, 32], [30, 32]]),
     ];
     editor.getState().openProjectInNewTab({ ...project, designName: 'Flower', objects });
     const { redworkRequestStore, projectRedworkRequest } = await import('../editor/redwork-request');
