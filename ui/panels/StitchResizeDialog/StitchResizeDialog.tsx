@@ -4,6 +4,7 @@ import { Icon } from '../../controls/icons';
 import { ModalShell } from '../../controls/ModalShell';
 import { NumberField, NumberFieldModeContext } from '../../controls/NumberField';
 import { SwitchField } from '../../controls/Switch';
+import { formatFieldNumber } from '../../controls/number-text';
 import type { Core } from '../../engine/core';
 import type { StitchFileStore } from '../../machine-export/stitch-file-store';
 import { translate } from '../../messages/i18n';
@@ -28,7 +29,8 @@ export interface StitchResizeDialogProps {
   readonly onClose: () => void;
 }
 
-const mm = (value: number) => value.toFixed(1);
+// As the fields show them: one decimal, two for a row spacing, in the interface language.
+const mm = (value: number) => formatFieldNumber(value, 1);
 
 /** Scales the selected colour blocks of the front stitch document about their centre. */
 export function StitchResizeDialog({ core, stitchFiles, ids, onClose }: StitchResizeDialogProps) {
@@ -147,7 +149,7 @@ function ResizeForm({ box, figures, raw, stitchFiles, ids, onClose }: ResizeForm
         <>
           {after && (
             <p className="resize-density">
-              {translate('stitch.resizeDensity', { q: translate(`preview.density.${after.band}`), sp: after.spacingMm.toFixed(2) })}
+              {translate('stitch.resizeDensity', { q: translate(`preview.density.${after.band}`), sp: formatFieldNumber(after.spacingMm, 2) })}
             </p>
           )}
           {raw && <p className="hint">{translate('stitch.resizeRawNote')}</p>}
