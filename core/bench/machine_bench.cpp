@@ -1,5 +1,6 @@
-// Writing a 40,000-stitch plan in each of the seven machine formats, and
-// opening the five readable ones again. The plan looks like a filled
+// Writing a 40,000-stitch plan in each of the seven machine formats,
+// opening the five readable ones again, and resizing it as one stitch block
+// (shrunk to half, where stitches thin out; doubled, where they are cut). The plan looks like a filled
 // design: rows of 2.5 mm stitches over 100 × 100 mm in ten colours, with
 // trims and jumps between the blocks and a few long stitches.
 #include <benchmark/benchmark.h>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "bench/support/peak_memory.h"
+#include "machine/block_scale.h"
 #include "machine/machine_encoding.h"
 #include "machine/stitch_file.h"
 
@@ -85,6 +87,19 @@ void BM_OpenStitchFile(benchmark::State& state) {
   state.counters["peak_bytes"] = static_cast<double>(bench::peakBytes());
 }
 BENCHMARK(BM_OpenStitchFile)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+void BM_ScaleStitches(benchmark::State& state) {
+  const double factor = state.range(0) / 100.0;
+  state.SetLabel(std::to_string(state.range(0)) + " %");
+  const std::vector<plan::StitchCommand>& block = benchPlan().stitches;
+  bench::resetPeakBytes();
+  for (auto _ : state) {
+    std::vector<plan::StitchCommand> scaled = machine::scaleStitches(block, {factor, factor, 0, 0});
+    benchmark::DoNotOptimize(scaled);
+  }
+  state.counters["peak_bytes"] = static_cast<double>(bench::peakBytes());
+}
+BENCHMARK(BM_ScaleStitches)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tsr::bench

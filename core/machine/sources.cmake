@@ -8,6 +8,7 @@ list(APPEND TSR_CORE_SOURCES
   machine/bmp_preview.cpp
   machine/jef.cpp
   machine/stitch_file.cpp
+  machine/block_scale.cpp
   machine/pec.cpp
   machine/pes_geometry.cpp
   machine/pes_reader.cpp
@@ -25,6 +26,7 @@ list(APPEND TSR_CORE_TESTS
   machine/vp3_test.cpp
   machine/xxx_test.cpp
   machine/stitch_file_test.cpp
+  machine/block_scale_test.cpp
   machine/machine_round_trip_test.cpp
   machine/machine_parity_test.cpp
   machine/machine_fixtures_test.cpp

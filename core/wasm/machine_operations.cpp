@@ -11,9 +11,12 @@
 //   openStitchFile(name, bytes, inf | null, speed) → {coords, cmds, threadOrder, stats}
 //   planToBlocks(coords, cmds, threadOrder)        → [{id, color, stitches: [{x, y, cmd}]}]
 //   blocksToPlan(blocks, speed)                    → {coords, cmds, threadOrder, stats}
+//   scaleStitches(coords, cmds, fx, fy, cx, cy)    → {coords, cmds}
+//   blockFigures(coords, cmds, starts)             → {hasPoints, minX, minY, maxX, maxY, stitchCount, threadMm}
 #include <cmath>
 #include <string>
 
+#include "machine/block_scale.h"
 #include "machine/exp.h"
 #include "machine/plan_json.h"
 #include "machine/stitch_file.h"
@@ -180,6 +183,69 @@ Result<Json> runStitchFormatFromName(const CallArgs& args, OperationContext&) {
   return format ? Json(*format) : Json(nullptr);
 }
 
+// Commands of packed coordinates and core's command codes.
+Result<std::vector<StitchCommand>> commandsOf(const CallArgs& a, std::size_t first, OperationContext& c) {
+  const std::vector<double> coords = TSR_TRY(c.buffers.take<double>(arg(a, first), "coords"));
+  const Bytes cmds = TSR_TRY(c.buffers.take<std::uint8_t>(arg(a, first + 1), "cmds"));
+  if (coords.size() != 2 * cmds.size()) return Error{"stitches: coords must hold two numbers a command", "stitch"};
+  std::vector<StitchCommand> out;
+  out.reserve(cmds.size());
+  for (std::size_t k = 0; k < cmds.size(); ++k) {
+    if (cmds[k] > static_cast<std::uint8_t>(StitchCmd::kEnd)) return Error{"stitches: unknown command code", "stitch"};
+    if (!std::isfinite(coords[2 * k]) || !std::isfinite(coords[2 * k + 1])) return Error{"stitches: a point is not finite", "stitch"};
+    out.push_back({coords[2 * k], coords[2 * k + 1], static_cast<StitchCmd>(cmds[k])});
+  }
+  return out;
+}
+
+Result<double> finiteArg(const CallArgs& a, std::size_t index, const char* name) {
+  const Json& value = arg(a, index);
+  if (!value.is_number() || !std::isfinite(value.get<double>())) return Error{std::string("scaleStitches: ") + name + " is not a finite number", "stitch"};
+  return value.get<double>();
+}
+
+// (coords, cmds, fx, fy, cx, cy): one block's commands scaled about (cx, cy) and resampled.
+Result<Json> runScaleStitches(const CallArgs& a, OperationContext& c) {
+  const std::vector<StitchCommand> stitches = TSR_TRY(commandsOf(a, 0, c));
+  const machine::BlockScale scale{TSR_TRY(finiteArg(a, 2, "fx")), TSR_TRY(finiteArg(a, 3, "fy")), TSR_TRY(finiteArg(a, 4, "cx")),
+                                  TSR_TRY(finiteArg(a, 5, "cy"))};
+  if (!(scale.fx > 0) || !(scale.fy > 0)) return Error{"scaleStitches: the factors must be positive", "stitch"};
+  std::vector<double> coords;
+  std::vector<std::uint8_t> cmds;
+  for (const StitchCommand& s : machine::scaleStitches(stitches, scale)) {
+    coords.push_back(s.x);
+    coords.push_back(s.y);
+    cmds.push_back(static_cast<std::uint8_t>(s.cmd));
+  }
+  Json out = jsonRecord(2);
+  out["coords"] = c.buffers.attach(std::move(coords));
+  out["cmds"] = c.buffers.attach(std::move(cmds));
+  return out;
+}
+
+// (coords, cmds, starts): the blocks laid end to end, starts (Uint32Array) the index each begins at.
+Result<Json> runBlockFigures(const CallArgs& a, OperationContext& c) {
+  const std::vector<StitchCommand> stitches = TSR_TRY(commandsOf(a, 0, c));
+  const std::vector<std::uint32_t> starts = TSR_TRY(c.buffers.take<std::uint32_t>(arg(a, 2), "starts"));
+  std::vector<std::span<const StitchCommand>> blocks;
+  for (std::size_t k = 0; k < starts.size(); ++k) {
+    const std::size_t begin = starts[k];
+    const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : stitches.size();
+    if (begin > end || end > stitches.size()) return Error{"blockFigures: block starts out of order", "stitch"};
+    blocks.push_back(std::span(stitches).subspan(begin, end - begin));
+  }
+  const machine::BlockFigures f = machine::blockFigures(blocks);
+  Json out = jsonRecord(7);
+  out["hasPoints"] = f.hasPoints;
+  out["minX"] = f.minX;
+  out["minY"] = f.minY;
+  out["maxX"] = f.maxX;
+  out["maxY"] = f.maxY;
+  out["stitchCount"] = f.stitchCount;
+  out["threadMm"] = f.threadMm;
+  return out;
+}
+
 constexpr Operation kMachineOperations[] = {
     {"machineFileBytes", &runMachineFileBytes},
     {"writeInfSidecar", &runWriteInfSidecar},
@@ -188,6 +254,8 @@ constexpr Operation kMachineOperations[] = {
     {"stitchFormatFromName", &runStitchFormatFromName},
     {"planToBlocks", &runPlanToBlocks},
     {"blocksToPlan", &runBlocksToPlan},
+    {"scaleStitches", &runScaleStitches},
+    {"blockFigures", &runBlockFigures},
 };
 
 }  // namespace

@@ -9,7 +9,7 @@ import type { Core } from '../engine/core';
 import type { EditorStore } from '../editor/store/editor-store';
 import { setUnsavedChangesSource } from '../editor/editor-guards';
 import { isNativeHost } from '../host/platform';
-import { stitchFileStore } from '../machine-export/stitch-file-store';
+import { installStitchEngine, stitchFileStore } from '../machine-export/stitch-file-store';
 import type { DocumentWindow, ToastKind } from '../documents/document-window';
 import { openOpenedFile } from '../documents/open-documents';
 import { openedFilesStore, takeOpenedFiles } from '../documents/opened-files';
@@ -57,6 +57,7 @@ async function loadSession(): Promise<WindowDocuments> {
   ]);
   const core: Core = await loadCore();
   const editor: EditorStore = createEditorStore(editorEnv(core));
+  installStitchEngine(core);
   const target: DocumentWindow = {
     core,
     editor,

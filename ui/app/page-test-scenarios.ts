@@ -21,6 +21,10 @@
 //             on the command line, holds a square in a drag beside the row
 //             ("guides"), or opens the add-colour picker ("picker") with its
 //             pipette waiting ("pipette"); see ruler-scenario.ts.
+//   "dialogs": then opens a design of a few lines with the redwork dialog
+//             over it, or a stitch document with the resize dialog
+//             ("dialogs-de-dark-redwork", "dialogs-en-light-resize"), and
+//             reports "shown".
 // A language code behind a hyphen ("edit-de") chooses the interface
 // language first, as the language choice of the settings does, so that the
 // next start shows it.
@@ -185,11 +189,60 @@ function showSymmetry(documents: WindowDocuments): void {
   report('symmetry', { objects: editor.getState().project.objects.length });
 }
 
+const openLine = (points: readonly (readonly [number, number])[]) => ({
+  closed: false,
+  anchors: points.map(([x, y]) => ({ p: { x, y }, hIn: null, hOut: null, smooth: false })),
+});
+
+// The two dialogs that work on lines and stitches, as the menus open them.
+async function showDialog(documents: WindowDocuments, which: string | undefined): Promise<void> {
+  const { core, editor, stitchFiles } = documents;
+  if (which === 'resize') {
+    // A block of rows 0.5 mm apart, as a fill reads from a machine file.
+    const stitches = Array.from({ length: 61 }, (_, row) => [row % 2 ? 20 : -20, row * 0.5 - 15] as const).flatMap(([x, y]) => [
+      { x: -x, y, cmd: 'stitch' as const },
+      { x, y, cmd: 'stitch' as const },
+    ]);
+    stitchFiles.getState().openPlan('rows.dst', 'dst', [{ id: 'rows', color: { id: 'c1', name: 'Blue', hex: '#2a5cc8' }, stitches }]);
+    stitchFiles.getState().setSelection(['rows']);
+    const edit = await until(() => document.querySelectorAll<HTMLButtonElement>('.toolbar-menu')[1], 'the Edit menu');
+    edit.click();
+    const resize = await until(
+      () => [...document.querySelectorAll<HTMLButtonElement>('.menu-item')].find((item) => item.textContent === translate('stitch.resize')),
+      'the resize item',
+    );
+    resize.click();
+  } else {
+    const project = core.newProject({});
+    const [, white, red] = project.palette;
+    const line = (id: string, colorId: string, points: readonly (readonly [number, number])[]): DesignObject => ({
+      id,
+      name: id,
+      path: { subpaths: [openLine(points)] },
+      colorId,
+      params: core.defaultStitchParams('running'),
+      visible: true,
+      locked: false,
+    });
+    const objects = [
+      line('stem', red!.id, [[0, 30], [0, -20]]),
+      line('leaf', red!.id, [[0, 5], [18, -6], [26, -22]]),
+      line('leaf2', red!.id, [[0.4, -4], [-16, -14], [-22, -30]]),
+      line('ground', white!.id, [[-30, 32], [30, 32]]),
+    ];
+    editor.getState().openProjectInNewTab({ ...project, designName: 'Flower', objects });
+    const { redworkRequestStore, projectRedworkRequest } = await import('../editor/redwork-request');
+    redworkRequestStore.getState().open(projectRedworkRequest(editor.getState().project, objects.map((o) => o.id)));
+  }
+  await new Promise((resolve) => setTimeout(resolve, 1500));
+  report('shown', { which });
+}
+
 export async function runPageTest(named: string, restored: boolean): Promise<void> {
   const parts = named.split('-');
   const scenario = parts[0];
-  // "panels-<lang>-<theme>-<panel>" and "symmetry-<lang>-<theme>" name their language second; the others end with it.
-  const language = scenario === 'panels' || scenario === 'symmetry' ? parts[1] : parts.length > 1 ? parts[parts.length - 1] : undefined;
+  // "panels-<lang>-<theme>-<panel>", "dialogs-<lang>-<theme>-<dialog>" and "symmetry-<lang>-<theme>" name their language second; the others end with it.
+  const language = scenario === 'panels' || scenario === 'symmetry' || scenario === 'dialogs' ? parts[1] : parts.length > 1 ? parts[parts.length - 1] : undefined;
   const [, , theme, panel] = parts;
   if (isSupportedLocale(language)) setLocale(language);
   if (theme === 'dark' || theme === 'light') useAppearance.getState().setAppearance(theme);
@@ -203,6 +256,7 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
   report('ready', { ...stateOf(documents, restored) });
   try {
     if (scenario === 'panels') await showPanels(documents, theme, panel);
+    if (scenario === 'dialogs') await showDialog(documents, panel);
     if (scenario === 'edit' || scenario === 'save') await editOpenedTab(documents);
     if (scenario === 'props') {
       const [, id = 'none', theme = 'dark', place] = parts;

@@ -5,6 +5,7 @@ import type { EditorStore } from '../editor/store/editor-store';
 import { fillObject, squarePath, testEditor, testEnv } from '../editor/store/testing';
 import { setLocale } from '../messages/i18n';
 import type { MenuEntry } from '../controls/ContextMenuPopup';
+import { redworkRequestStore } from '../editor/redwork-request';
 import { canvasMenuEntries } from './canvas-menu';
 
 let core: Core;
@@ -55,5 +56,42 @@ describe('the canvas context menu', () => {
     find('Remove holes', (_kind, text) => said.push(text)).onClick();
     expect(said).toHaveLength(1);
     expect(editor.getState().project.objects).toHaveLength(2);
+  });
+});
+
+describe('the redwork entries of the canvas menu', () => {
+  const line = (id: string, colorId: string, y: number, route?: 'redwork') => ({
+    ...fillObject(core, id, { subpaths: [{ closed: false, anchors: [0, 10].map((x) => ({ p: { x, y }, hIn: null, hOut: null, smooth: false })) }] }, colorId),
+    params: { ...core.defaultStitchParams('running'), ...(route ? { route } : {}) } as ReturnType<Core['defaultStitchParams']>,
+  });
+  beforeEach(() => {
+    editor.getState().addObjects([line('red', 'red', 20), line('blue', 'blue', 30), line('done', 'red', 40, 'redwork')]);
+    redworkRequestStore.getState().close();
+  });
+
+  it('opens the request with the selected lines, the palette and the design', () => {
+    editor.getState().setSelection(['red', 'blue']);
+    find('Create redwork…').onClick();
+    const request = redworkRequestStore.getState().request!;
+    expect(request).toMatchObject({ target: 'project', ids: ['red', 'blue'], document: editor.getState().project });
+    expect(request.objects.map((o) => o.id)).toEqual(['red', 'blue']);
+    expect(request.palette).toBe(editor.getState().project.palette);
+  });
+
+  it.each([
+    ['a fill among the lines', ['red', 'a'], true],
+    ['one redwork line alone', ['done'], true],
+    ['a redwork line with a line of its colour', ['red', 'done'], false],
+  ])('is disabled with %s: %s', (_name, selection, disabled) => {
+    editor.getState().setSelection(selection);
+    expect(find('Create redwork…').disabled).toBe(disabled);
+  });
+
+  it('offers to dissolve only with a redwork line selected, into lines named as the catalogue says', () => {
+    editor.getState().setSelection(['red']);
+    expect(find('Dissolve redwork into lines')).toBeUndefined();
+    editor.getState().setSelection(['done']);
+    find('Dissolve redwork into lines').onClick();
+    expect(editor.getState().project.objects.map((o) => o.name)).toContain('Line 1');
   });
 });

@@ -2,6 +2,8 @@
 // current state. Callers add what only they can do (rename, zoom, the grid
 // duplicate dialog, the node commands); entries without their option stay out.
 import type { MenuItem } from '../controls/ContextMenuPopup';
+import { canMergeIntoRedwork } from '../editor/edits/redwork';
+import { projectRedworkRequest, redworkRequestStore } from '../editor/redwork-request';
 import type { EditorStore } from '../editor/store/editor-store';
 import { translate } from '../messages/i18n';
 
@@ -45,6 +47,8 @@ export function canvasMenuEntries(editor: EditorStore, options: CanvasMenuOption
     if (kind === 'splitParts') options.notify?.('ok', ok ? translate('ctx.splitPartsDone', { n: result.pieces ?? 0 }) : translate('ctx.splitPartsNone'));
   };
   const s = () => editor.getState();
+  const redwork = () => redworkRequestStore.getState().open(projectRedworkRequest(s().project, s().selection));
+  const dissolvable = selected.some((o) => !o.locked && o.params.mode === 'running' && o.params.route === 'redwork');
   const items: (MenuItem | false | undefined)[] = [
     options.onRename && !none && entry('ctx.rename', options.onRename),
     options.onRename && !none && null,
@@ -56,6 +60,8 @@ export function canvasMenuEntries(editor: EditorStore, options: CanvasMenuOption
       ? entry('ctx.deleteNode', options.onDeleteNodes, false, true)
       : entry('ctx.delete', run(() => s().removeObjects(selected.filter((o) => !o.locked).map((o) => o.id))), allLocked, true),
     null,
+    entry('redwork.create', redwork, !canMergeIntoRedwork(state.project.objects, state.selection)),
+    dissolvable && entry('redwork.dissolve', run(() => s().dissolveRedwork(s().selection, translate('redwork.lineName'))), selected.some((o) => o.symmetry)),
     entry('ctx.smooth', cleanup('smooth'), allLocked),
     entry('ctx.removeHoles', cleanup('removeHoles'), allLocked),
     entry('ctx.splitParts', cleanup('splitParts'), !state.canSplitSelection()),

@@ -157,6 +157,17 @@ describe('the object list', () => {
     await page.locator('.sidebar-rail-btn[data-panel="objects"]').click();
   });
 
+  it('opens the selection menu on a row, selecting it, and renames the row from there', async () => {
+    await page.evaluate(() => window.__tsrPage!.documents.editor.getState().setSelection([]));
+    await page.locator('.objlist-row[data-object-id="br"] .objlist-name').click({ button: 'right' });
+    expect(await page.evaluate(() => window.__tsrPage!.documents.editor.getState().selection)).toEqual(['br']);
+    await page.getByRole('menuitem', { name: 'Rename', exact: true }).click();
+    const field = page.locator('.objlist-row[data-object-id="br"] .objlist-rename');
+    await field.fill('Bottom right');
+    await field.press('Enter');
+    await expect.poll(() => page.evaluate(() => window.__tsrPage!.documents.editor.getState().project.objects.find((o) => o.id === 'br')!.name)).toBe('Bottom right');
+  });
+
   it('floats over the editor, moves by its head, and docks again', async () => {
     await page.locator('.sidebar-detach').click();
     const frame = page.locator('[data-floating-panel="objects"]');

@@ -11,6 +11,9 @@ import type { StitchBlock, StitchDoc } from '../engine/operations/files';
 import type { StitchFileFormat } from '../engine/operations/machine';
 import { randomUuid } from '../host/page-helpers';
 import type { PaletteEntry } from '../model/palette';
+import type { RedworkOptions } from '../editor/edits/redwork';
+import { type BlockEngine, type BlockScaleTransform, scaleBlocks } from './block-scale';
+import { type BakeObjects, applyLiveRedwork, liveBlocksStale, planLiveRedwork } from './live-redwork';
 
 /** Steps of undo kept per stitch document. */
 export const STITCH_UNDO_LIMIT = 60;
@@ -33,6 +36,8 @@ export interface StitchFileState {
   readonly docs: Readonly<Record<string, StitchTab>>;
   /** A background conversion of blocks runs: nothing is saved or exported meanwhile. */
   readonly liveWorkBusy: boolean;
+  /** Null, "stale" (the document changed under the work) or the failure's message. */
+  readonly liveWorkError: string | null;
   /** A new front tab, clean; nothing when a tab of that id is open. */
   openDoc(doc: StitchDoc, tabId?: string, filePath?: string): void;
   /** A read machine file as a new front tab of its colour blocks, their colours as its palette. */
@@ -42,6 +47,19 @@ export interface StitchFileState {
   closeTab(id: string): void;
   /** Makes `doc` the front tab's document as one undo step. */
   edit(doc: StitchDoc): void;
+  /** The front tab's selected blocks: only ids of its blocks, each once. */
+  setSelection(ids: readonly string[]): void;
+  /** The front tab's selected blocks removed, as one undo step. */
+  removeSelected(): void;
+  /** The listed blocks of the front tab scaled about the centre, as one undo step. */
+  transformBlocks(ids: readonly string[], transform: BlockScaleTransform): void;
+  /**
+   * The listed live running lines merged into one redwork line per colour,
+   * stitched by the redwork worker, as one undo step: false when they cannot
+   * be merged or the document changed meanwhile ("stale"); rejects with the
+   * worker's failure.
+   */
+  createRedwork(ids: readonly string[], options: RedworkOptions): Promise<boolean>;
   /**
    * After the host stored a save: the saved document becomes current only
    * when the tab did not change since the save began, the path is
@@ -78,8 +96,31 @@ function paletteOfBlocks(blocks: readonly StitchBlock[]): PaletteEntry[] {
   return [...seen.values()];
 }
 
-export function createStitchFileStore(newId: () => string = randomUuid) {
+let pageEngine: BlockEngine | null = null;
+
+/** The page's core, for the window's store: it computes the stitches of a transform. */
+export function installStitchEngine(engine: BlockEngine): void {
+  pageEngine = engine;
+}
+
+const pageBake: BakeObjects = async (objects, signal, ids) => (await import('../engine/redwork-client')).bakeObjects(objects, signal, ids);
+
+export function createStitchFileStore(
+  newId: () => string = randomUuid,
+  engine: () => BlockEngine | null = () => pageEngine,
+  bake: BakeObjects = pageBake,
+) {
   return createStore<StitchFileState>()((set, get) => {
+    // The current live work; a newer run, or the tab going to the back, makes older results void.
+    let liveWork: { serial: number; abort: AbortController } | null = null;
+    let serial = 0;
+    const startLiveWork = () => {
+      liveWork?.abort.abort();
+      liveWork = { serial: ++serial, abort: new AbortController() };
+      set({ liveWorkBusy: true, liveWorkError: null });
+      return liveWork;
+    };
+    const isCurrent = (run: { serial: number }) => liveWork?.serial === run.serial;
     const replace = (tab: StitchTab) => set({ docs: { ...get().docs, [tab.id]: tab } });
     const replaceActive = (change: (tab: StitchTab) => StitchTab | null) => {
       const tab = get().active();
@@ -91,6 +132,7 @@ export function createStitchFileStore(newId: () => string = randomUuid) {
       activeId: null,
       docs: {},
       liveWorkBusy: false,
+      liveWorkError: null,
       openDoc: (doc, tabId = newId(), filePath) => {
         if (get().docs[tabId]) return;
         const tab: StitchTab = { id: tabId, doc, saved: doc, past: [], future: [], selectedIds: [], ...(filePath ? { filePath } : {}) };
@@ -113,6 +155,54 @@ export function createStitchFileStore(newId: () => string = randomUuid) {
       },
       edit: (doc) =>
         replaceActive((tab) => (doc === tab.doc ? null : { ...tab, doc, past: pushPast(tab.past, tab.doc), future: [] })),
+      setSelection: (ids) =>
+        replaceActive((tab) => {
+          const present = new Set(tab.doc.blocks.map((b) => b.id));
+          const selectedIds = [...new Set(ids)].filter((id) => present.has(id));
+          const same = selectedIds.length === tab.selectedIds.length && selectedIds.every((id, i) => id === tab.selectedIds[i]);
+          return same ? null : { ...tab, selectedIds };
+        }),
+      removeSelected: () => {
+        const tab = get().active();
+        if (!tab || tab.selectedIds.length === 0) return;
+        const chosen = new Set(tab.selectedIds);
+        get().edit({ ...tab.doc, blocks: tab.doc.blocks.filter((b) => !chosen.has(b.id)) });
+        get().setSelection([]);
+      },
+      transformBlocks: (ids, transform) => {
+        const tab = get().active();
+        const core = engine();
+        if (tab && core) get().edit(scaleBlocks(core, tab.doc, ids, transform));
+      },
+      createRedwork: async (ids, options) => {
+        const tab = get().active();
+        const plan = tab && planLiveRedwork(tab.doc, ids, options);
+        if (!tab || !plan) return false;
+        const run = startLiveWork();
+        const merged = [...plan.merged.values()];
+        try {
+          const stitches = await bake(merged, run.abort.signal, [...plan.merged.keys()]);
+          const now = get().active();
+          if (!isCurrent(run) || now?.id !== tab.id) return false;
+          if (liveBlocksStale(tab.doc, now.doc, ids)) {
+            set({ liveWorkError: 'stale' });
+            return false;
+          }
+          get().edit(applyLiveRedwork(now.doc, plan, stitches));
+          get().setSelection([...plan.merged.keys()]);
+          return true;
+        } catch (error) {
+          // A run that a newer one replaced reports nothing: its document moved on.
+          if (!isCurrent(run) || run.abort.signal.aborted) return false;
+          set({ liveWorkError: error instanceof Error ? error.message : String(error) });
+          throw error;
+        } finally {
+          if (isCurrent(run)) {
+            liveWork = null;
+            set({ liveWorkBusy: false });
+          }
+        }
+      },
       completeSave: (tabId, started, saved, path) => {
         const tab = get().docs[tabId];
         if (!tab) return;

@@ -82,9 +82,13 @@ export interface DensityEstimate {
 /** Rows per millimetre over the plan's box, as a band; null without stitches, area or thread. */
 export function densityEstimate(plan: StitchPlan): DensityEstimate | null {
   const { stats } = plan;
-  const area = (stats.maxX - stats.minX) * (stats.maxY - stats.minY);
-  if (!(area > 0) || stats.stitchCount === 0 || !(stats.threadMm > 0)) return null;
-  const linesPerMm = stats.threadMm / (1.25 * 1.15) / area;
+  return densityOf(stats.stitchCount, (stats.maxX - stats.minX) * (stats.maxY - stats.minY), stats.threadMm);
+}
+
+/** Rows per millimetre of `threadMm` laid over `areaMm2`, as a band; null without stitches, area or thread. */
+export function densityOf(stitchCount: number, areaMm2: number, threadMm: number): DensityEstimate | null {
+  if (!(areaMm2 > 0) || stitchCount === 0 || !(threadMm > 0)) return null;
+  const linesPerMm = threadMm / (1.25 * 1.15) / areaMm2;
   const band: DensityBand = linesPerMm >= 2.5 ? 'high' : linesPerMm >= 1.2 ? 'medium' : 'low';
   return { linesPerMm, spacingMm: 1 / linesPerMm, band };
 }

@@ -1,3 +1,4 @@
+import { useState } from 'react';
 import { useStore } from 'zustand';
 import { Icon, type IconName } from '../controls/icons';
 import {
@@ -30,7 +31,11 @@ import { exportPhaseStore } from '../machine-export/export-phase';
 import { isNativeHost, isTouchPrimary } from '../host/platform';
 import { translate } from '../messages/i18n';
 import { hoopDisplayName } from '../model/settings/settings-store';
+import { canMergeIntoRedwork } from '../editor/edits/redwork';
+import { projectRedworkRequest, redworkRequestStore } from '../editor/redwork-request';
+import { StitchResizeDialog } from '../panels/StitchResizeDialog/StitchResizeDialog';
 import { Menu, type MenuItem, withDividers } from './Menu';
+import { stitchEditItems } from './stitch-edit-items';
 import { type ShellContext, useShellContext } from './shell-context';
 
 function actionItem(context: ShellContext, action: Action, extra: Partial<MenuItem> = {}): Omit<MenuItem, 'dividerBefore'> {
@@ -73,6 +78,7 @@ function recentItems(context: ShellContext): (Omit<MenuItem, 'dividerBefore'> | 
 
 function editItems(context: ShellContext, selected: number): MenuItem[] {
   const none = selected === 0;
+  const { project, selection } = context.editor.getState();
   return withDividers([
     actionItem(context, actionCopy, { disabled: none }),
     actionItem(context, actionCut, { disabled: none }),
@@ -82,6 +88,13 @@ function editItems(context: ShellContext, selected: number): MenuItem[] {
     actionItem(context, actionGroup, { disabled: none }),
     actionItem(context, actionUngroup, { disabled: none }),
     actionItem(context, actionSelectAll),
+    null,
+    {
+      key: 'redwork',
+      label: 'redwork.create',
+      disabled: !canMergeIntoRedwork(project.objects, selection),
+      onSelect: () => redworkRequestStore.getState().open(projectRedworkRequest(project, selection)),
+    },
     null,
     actionItem(context, actionDeleteSelection, { label: 'ctx.delete', disabled: none, danger: true }),
   ]);
@@ -134,6 +147,8 @@ export function Toolbar() {
   const liveCalc = useStore(view, (s) => s.liveCalc);
   const exporting = useStore(exportPhaseStore, (s) => s.phase !== null);
   const touch = isTouchPrimary();
+  // The blocks the resize dialog works on, while it is open.
+  const [resizing, setResizing] = useState<readonly string[] | null>(null);
   const selected = state.selection.length;
   const somethingSelected = selected > 0 || state.imageSelected;
 
@@ -142,7 +157,10 @@ export function Toolbar() {
       <strong className="toolbar-brand">{translate('app.title')}</strong>
       <span className="toolbar-sep" />
       <Menu label="toolbar.file" items={() => fileItems(context)} />
-      <Menu label="toolbar.edit" items={() => editItems(context, selected)} />
+      <Menu
+        label="toolbar.edit"
+        items={() => (stitchTab ? stitchEditItems(context, () => setResizing(stitchFiles.getState().active()?.selectedIds ?? [])) : editItems(context, selected))}
+      />
       <span className="toolbar-sep" />
       <Menu label="toolbar.import" items={() => importItems(context)} />
       <Menu label="toolbar.export" items={() => exportItems(context, stitchTab, exporting)} />
@@ -181,6 +199,7 @@ export function Toolbar() {
           </button>
         </>
       )}
+      {stitchTab && resizing && <StitchResizeDialog core={context.core} stitchFiles={stitchFiles} ids={resizing} onClose={() => setResizing(null)} />}
     </header>
   );
 }

@@ -6,6 +6,8 @@ import { ExportActivity } from '../machine-export/ExportActivity';
 import { DesktopUpdateNotice } from '../panels/DesktopUpdateNotice/DesktopUpdateNotice';
 import { ExportQuestionDialog } from '../panels/ExportQuestionDialog/ExportQuestionDialog';
 import { NameNudgeDialog } from '../panels/NameNudgeDialog/NameNudgeDialog';
+import { RedworkDialog } from '../panels/RedworkDialog/RedworkDialog';
+import { redworkRequestStore } from '../editor/redwork-request';
 import { PreviewCompileDriver } from '../preview/PreviewCompileDriver';
 import { DialogSlot, dialogBuilt } from './DialogSlot';
 import { ContourStrip } from '../panels/ContourStrip/ContourStrip';
@@ -80,6 +82,7 @@ export function WindowShell({ context, canvas }: { context: ShellContext; canvas
       </div>
       <DialogSlot />
       <NameNudgeSlot />
+      <RedworkSlot />
       <ExportQuestionSlot />
       <ExportActivity />
       <DesktopUpdateNotice />
@@ -94,6 +97,23 @@ function NameNudgeSlot() {
   const answer = useStore(shell, (s) => s.nameRequest);
   if (!answer) return null;
   return <NameNudgeDialog onApply={(name) => answer(name)} onSkip={() => answer(null)} />;
+}
+
+/** The redwork dialog of the open request; a new request starts afresh. */
+function RedworkSlot() {
+  const { core, editor, stitchFiles } = useShellContext();
+  const request = useStore(redworkRequestStore, (s) => s.request);
+  if (!request) return null;
+  return (
+    <RedworkDialog
+      key={request.ids.join('|')}
+      core={core}
+      request={request}
+      editor={editor}
+      stitchFiles={stitchFiles}
+      onClose={() => redworkRequestStore.getState().close()}
+    />
+  );
 }
 
 /** A question an export asks before it writes: a design larger than its hoop, machine stops in a JEF file. */

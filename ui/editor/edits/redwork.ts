@@ -23,19 +23,47 @@ function mergeable(o: DesignObject): boolean {
     !o.locked &&
     !o.registration &&
     !o.bastingFrame &&
+    !o.symmetry &&
     !!params &&
     params.route !== 'centerline' &&
     o.path.subpaths.some((s) => s.anchors.length >= 2)
   );
 }
 
-export function createRedwork(e: Edit, ids: readonly string[], options: RedworkOptions): EditorChange {
+function listedOf(objects: readonly DesignObject[], ids: readonly string[]): DesignObject[] | null {
   const chosen = new Set(ids);
-  const listed = e.state.project.objects.filter((o) => chosen.has(o.id));
-  if (listed.length === 0 || listed.length !== chosen.size) return null;
-  if (listed.some((o) => o.symmetry)) return { symmetryError: 'symmetry.dissolveFirst' };
-  const colors = new Set(listed.map((o) => o.colorId));
-  if (!listed.every(mergeable) || (listed.every(isRedwork) && colors.size === listed.length)) return null;
+  const listed = objects.filter((o) => chosen.has(o.id));
+  return listed.length === 0 || listed.length !== chosen.size ? null : listed;
+}
+
+// Something to do: a line that is not redwork yet, or a redwork line whose colour came before.
+function mergeWorthwhile(listed: readonly DesignObject[]): boolean {
+  const seen = new Set<string>();
+  return listed.some((o) => {
+    const repeat = seen.has(o.colorId);
+    seen.add(o.colorId);
+    return !isRedwork(o) || repeat;
+  });
+}
+
+/** Whether the listed objects can be merged into redwork. */
+export function canMergeIntoRedwork(objects: readonly DesignObject[], ids: readonly string[]): boolean {
+  const listed = listedOf(objects, ids);
+  return !!listed && listed.every(mergeable) && mergeWorthwhile(listed);
+}
+
+export interface RedworkMerge {
+  /** The whole list with each colour's first line turned into its redwork line and the others gone. */
+  readonly objects: DesignObject[];
+  /** The ids of the redwork lines, in list order. */
+  readonly merged: string[];
+  readonly removed: ReadonlySet<string>;
+}
+
+/** The listed lines merged into one redwork line per colour, each at its colour's first line; null when they cannot be. */
+export function mergeIntoRedwork(objects: readonly DesignObject[], ids: readonly string[], options: RedworkOptions): RedworkMerge | null {
+  if (!canMergeIntoRedwork(objects, ids)) return null;
+  const listed = listedOf(objects, ids)!;
   const firstOf = new Map<string, DesignObject>();
   const merged = new Map<string, DesignObject>();
   for (const object of listed) {
@@ -49,7 +77,7 @@ export function createRedwork(e: Edit, ids: readonly string[], options: RedworkO
     merged.set(first.id, { ...into, path: { subpaths: [...into.path.subpaths, ...object.path.subpaths] } });
   }
   const removed = new Set(listed.filter((o) => !merged.has(o.id)).map((o) => o.id));
-  const objects = e.state.project.objects.flatMap((o) => {
+  const result = objects.flatMap((o) => {
     if (removed.has(o.id)) return [];
     const into = merged.get(o.id);
     if (!into) return [o];
@@ -63,8 +91,16 @@ export function createRedwork(e: Edit, ids: readonly string[], options: RedworkO
     };
     return [{ ...without(into, 'genId', 'patternPose'), name: options.name, params: redwork }];
   });
-  const edited = new Set(merged.keys());
-  return commit(e, afterLineEdit(e, withObjects(e.state.project, objects), edited, removed), [...edited]);
+  return { objects: result, merged: [...merged.keys()], removed };
+}
+
+export function createRedwork(e: Edit, ids: readonly string[], options: RedworkOptions): EditorChange {
+  const listed = listedOf(e.state.project.objects, ids);
+  if (listed?.some((o) => o.symmetry)) return { symmetryError: 'symmetry.dissolveFirst' };
+  const merge = mergeIntoRedwork(e.state.project.objects, ids, options);
+  if (!merge) return null;
+  const edited = new Set(merge.merged);
+  return commit(e, afterLineEdit(e, withObjects(e.state.project, merge.objects), edited, merge.removed), merge.merged);
 }
 
 export function dissolveRedwork(e: Edit, ids: readonly string[], baseName: string): EditorChange {

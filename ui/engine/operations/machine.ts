@@ -39,6 +39,25 @@ export interface MachineOperations {
   planToBlocks(plan: MachinePlan): StitchBlock[];
   /** The visible blocks with stitches joined into one plan, with one "end" after the last. */
   blocksToPlan(blocks: readonly StitchBlock[], machineSpeedSpm?: number): StitchPlan;
+  /**
+   * One block's commands scaled about the centre, each run of stitches then
+   * thinned and cut so that no stitch becomes longer than the block's
+   * longest (at least 5 mm) and none needlessly short.
+   */
+  scaleStitches(stitches: StitchBlock['stitches'], fx: number, fy: number, center: { readonly x: number; readonly y: number }): StitchBlock['stitches'];
+  /** The box over every command of the blocks, their stitch count and their thread between consecutive stitches. */
+  blockFigures(blocks: readonly StitchBlock['stitches'][]): BlockFigures;
+}
+
+export interface BlockFigures {
+  /** False when the blocks hold no command: the box means nothing then. */
+  readonly hasPoints: boolean;
+  readonly minX: number;
+  readonly minY: number;
+  readonly maxX: number;
+  readonly maxY: number;
+  readonly stitchCount: number;
+  readonly threadMm: number;
 }
 
 // Core's command codes, in the order of its StitchCmd.
@@ -75,6 +94,28 @@ function unpack(answer: unknown): StitchPlan {
   return { stitches, threadOrder, stopHints: [], stats };
 }
 
+function packCommands(stitches: StitchBlock['stitches']): [Float64Array, Uint8Array] {
+  const [coords, cmds] = pack({ stitches, threadOrder: [] });
+  return [coords, cmds];
+}
+
+function unpackCommands(answer: unknown): StitchBlock['stitches'] {
+  const { coords, cmds } = answer as { coords: Float64Array; cmds: Uint8Array };
+  return Array.from(cmds, (code, k) => ({ x: coords[2 * k]!, y: coords[2 * k + 1]!, cmd: COMMAND_NAMES[code]! }));
+}
+
+// The blocks end to end, with the index each starts at.
+function packBlocks(blocks: readonly StitchBlock['stitches'][]): [Float64Array, Uint8Array, Uint32Array] {
+  const starts = new Uint32Array(blocks.length);
+  let at = 0;
+  blocks.forEach((block, k) => {
+    starts[k] = at;
+    at += block.length;
+  });
+  const [coords, cmds] = packCommands(blocks.flat());
+  return [coords, cmds, starts];
+}
+
 const bytesOf = (value: unknown) => (value as { bytes: Uint8Array }).bytes;
 
 export const MACHINE_OPERATIONS: OperationTable<MachineOperations> = {
@@ -93,4 +134,6 @@ export const MACHINE_OPERATIONS: OperationTable<MachineOperations> = {
   stitchFormatFromName: {},
   planToBlocks: { request: (plan) => pack(plan) },
   blocksToPlan: { request: (blocks, machineSpeedSpm = 600) => [blocks, machineSpeedSpm], answer: unpack },
+  scaleStitches: { request: (stitches, fx, fy, center) => [...packCommands(stitches), fx, fy, center.x, center.y], answer: unpackCommands, attachments: 'moved' },
+  blockFigures: { request: (blocks) => packBlocks(blocks), attachments: 'moved' },
 };

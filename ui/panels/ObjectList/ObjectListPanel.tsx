@@ -1,6 +1,8 @@
 import { type MouseEvent, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useStore } from 'zustand';
 import { calcFailureStore, failuresOfTab } from '../../canvas/calc-failures';
+import { canvasMenuEntries } from '../../canvas/canvas-menu';
+import { ContextMenuPopup, type MenuItem } from '../../controls/ContextMenuPopup';
 import { isTouchPrimary } from '../../host/platform';
 import { translate } from '../../messages/i18n';
 import type { DesignObject } from '../../model/project';
@@ -47,6 +49,9 @@ export function ObjectListPanel() {
   const list = useRef<HTMLDivElement>(null);
   const swipeBase = useRef<{ mode: 'add' | 'remove'; selection: readonly string[] } | null>(null);
   const touch = isTouchPrimary();
+  // The row menu, and the row it asked to rename (counted, so asking twice renames twice).
+  const [menu, setMenu] = useState<{ x: number; y: number; entries: MenuItem[] } | null>(null);
+  const [renameAsk, setRenameAsk] = useState<{ id: string; n: number } | null>(null);
 
   const objects = project.objects;
   const rows = useMemo(() => listRows(objects), [objects]);
@@ -131,6 +136,8 @@ export function ObjectListPanel() {
       event.preventDefault();
       const ids = rowIds(row);
       if (!ids.every((id) => selected.has(id))) editor.getState().setSelection(ids);
+      const onRename = row.kind === 'object' ? () => setRenameAsk((ask) => ({ id: row.object.id, n: (ask?.n ?? 0) + 1 })) : undefined;
+      setMenu({ x: event.clientX, y: event.clientY, entries: canvasMenuEntries(editor, { onRename, notify: context.notify }) });
     },
   });
 
@@ -179,6 +186,7 @@ export function ObjectListPanel() {
       canMoveUp={index.at > 0}
       canMoveDown={index.at < index.of - 1}
       api={api}
+      renameAsk={renameAsk?.id === object.id ? renameAsk.n : 0}
     />
   );
 
@@ -249,6 +257,7 @@ export function ObjectListPanel() {
       </div>
       <RegistrationSection context={context} />
       <GuideSection context={context} />
+      {menu && <ContextMenuPopup x={menu.x} y={menu.y} entries={menu.entries} onClose={() => setMenu(null)} />}
     </div>
   );
 }

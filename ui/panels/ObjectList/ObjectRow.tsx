@@ -129,6 +129,8 @@ export interface ObjectRowProps {
   readonly canMoveUp: boolean;
   readonly canMoveDown: boolean;
   readonly api: RowApi;
+  /** Counts up each time the row's menu asks for its name field; 0 never asked. */
+  readonly renameAsk: number;
 }
 
 function CountCell({ count }: { count: RowCount }) {
@@ -142,6 +144,9 @@ export const ObjectRow = memo(function ObjectRow(props: ObjectRowProps): ReactNo
   const { object, api } = props;
   const id = object.id;
   const [renaming, setRenaming] = useState(false);
+  useEffect(() => {
+    if (props.renameAsk > 0) setRenaming(true);
+  }, [props.renameAsk]);
   const mode = (object.params as { mode: string }).mode;
   const classes = ['objlist-row'];
   if (props.selected) classes.push('is-selected');
