@@ -16,6 +16,8 @@
 //             it, in the theme and with the sidebar panel named after the
 //             language ("panels-de-light-design", "panels-en-dark-manual":
 //             design, grid or manual re-hooping), and reports "shown".
+//   "nodes-<lang>-<theme>": then shows the node tool holding a drag that
+//             snaps to another shape's corner, and reports "nodes".
 // A language code behind a hyphen ("edit-de") chooses the interface
 // language first, as the language choice of the settings does, so that the
 // next start shows it.
@@ -29,6 +31,7 @@ import type { DesignObject } from '../model/project';
 import { type CalcFailureStore, calcFailureStore } from '../canvas/calc-failures';
 import { type WindowDocuments, documentSession } from './document-session';
 import { type ViewStore, pageViewStore } from '../editor/view-store';
+import { showNodeTool } from './page-test-nodes';
 
 export interface PageState {
   readonly restored: boolean;
@@ -166,8 +169,8 @@ function showSymmetry(documents: WindowDocuments): void {
 export async function runPageTest(named: string, restored: boolean): Promise<void> {
   const parts = named.split('-');
   const scenario = parts[0];
-  // "panels-<lang>-<theme>-<panel>" and "symmetry-<lang>-<theme>" name their language second; the others end with it.
-  const language = scenario === 'panels' || scenario === 'symmetry' ? parts[1] : parts.length > 1 ? parts[parts.length - 1] : undefined;
+  // "panels-<lang>-<theme>-<panel>", "symmetry-<lang>-<theme>" and "nodes-<lang>-<theme>" name their language second; the others end with it.
+  const language = scenario === 'panels' || scenario === 'symmetry' || scenario === 'nodes' ? parts[1] : parts.length > 1 ? parts[parts.length - 1] : undefined;
   const [, , theme, panel] = parts;
   if (isSupportedLocale(language)) setLocale(language);
   if (theme === 'dark' || theme === 'light') useAppearance.getState().setAppearance(theme);
@@ -186,6 +189,7 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
       await selectInOpenedTab(documents, id === 'none' ? [] : [id], theme, place === 'mode');
     }
     if (scenario === 'symmetry') showSymmetry(documents);
+    if (scenario === 'nodes') await showNodeTool(documents, (step) => report(step));
     if (scenario === 'save') {
       report('saving');
       await documents.saves.saveFront('save');

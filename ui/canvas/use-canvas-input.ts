@@ -359,10 +359,18 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
       const plain = !event.ctrlKey && !event.metaKey && !event.altKey && !event.repeat;
       if (plain && event.key === '0') return fitEverything();
       if (plain && (event.key === 'f' || event.key === 'F')) return zoomToSelection();
-      if (event.key === 'Delete' || event.key === 'Backspace') {
-        if (routeDeleteKey(editor, view)) event.preventDefault();
+      const deleteKey = event.key === 'Delete' || event.key === 'Backspace';
+      if (deleteKey && routeDeleteKey(editor, view)) {
+        event.preventDefault();
         return;
       }
+      // What the tool does with a key (the node tool's Delete and B) comes after the axis.
+      const bare = !event.ctrlKey && !event.metaKey && !event.altKey;
+      if (bare && machine && toolSpec(state.activeTool)?.onKey?.(machine, event.key)) {
+        event.preventDefault();
+        return;
+      }
+      if (deleteKey) return;
       if (state.activeTool !== 'select' || selectedUnlockedIds(state.project, state.selection).length === 0) return;
       const nudge = arrowNudge(event.key, event.shiftKey, event.altKey);
       if (nudge) {

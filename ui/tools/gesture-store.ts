@@ -27,6 +27,14 @@ export interface GuideLine {
   readonly y2: number;
 }
 
+/** The node tool's picture: the editable paths (drafts in place), the selected node keys and the snap hit. */
+export interface NodeOverlayState {
+  readonly objects: readonly { readonly id: string; readonly path: Path }[];
+  readonly selected: ReadonlySet<string>;
+  readonly snap: Point | null;
+  readonly touch: boolean;
+}
+
 export interface GestureState {
   /** The band rectangle in design millimetres. */
   readonly band: BandRect | null;
@@ -58,6 +66,9 @@ export interface GestureState {
   readonly freehand: LiveStroke | null;
   /** Where the symmetry copies of a drawing preview go, besides the preview itself. */
   readonly copies: readonly Affine[];
+  /** Objects shown moved by a motion of their own while a drag runs (mirrored counterparts), by id. */
+  readonly motions: ReadonlyMap<string, Affine>;
+  readonly nodes: NodeOverlayState | null;
   set(patch: Partial<Omit<GestureState, 'set' | 'clear'>>): void;
   clear(): void;
 }
@@ -81,12 +92,14 @@ const EMPTY = {
   hint: null,
   copies: [],
   freehand: null,
+  motions: new Map<string, Affine>(),
+  nodes: null,
 };
 
 export function createGestureStore(): GestureStore {
   return createStore<GestureState>()((set) => ({
     ...EMPTY,
     set: (patch) => set(patch),
-    clear: () => set({ ...EMPTY, drafts: new Map(), guides: [] }),
+    clear: () => set({ ...EMPTY, drafts: new Map(), guides: [], motions: new Map() }),
   }));
 }
