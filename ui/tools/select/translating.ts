@@ -1,6 +1,8 @@
 // A move of the selection: it waits for 5 px of travel, snaps the box
 // centre by the axis magnet (registration marks to the hoop seams), keeps to the editor's move limit, and on
 // release translates the selection, or copies it there when Alt is down.
+// Mirrored counterparts of moved symmetry members move along in the picture.
+import { symmetricMotion } from '../../canvas/symmetry/symmetric-motion';
 import { Snapping, snapPoint } from '../../canvas/view-transform';
 import type { Point } from '../../model/path';
 import { StateNode, type ToolPointerInfo } from '../state-node';
@@ -46,7 +48,11 @@ export class Translating extends StateNode {
     let guides: GuideLine[] = [];
     if (snapping === Snapping.On && onlyMarks(context, start.target.ids)) ({ centre: snapped, guides } = snapToSeams(context, snapped));
     this.last = clampedMove(context, start.target, { x: snapped.x - centre.x, y: snapped.y - centre.y });
-    context.gesture.getState().set({ transform: { kind: 'move', dx: this.last.x, dy: this.last.y, alt: info.altKey }, guides });
+    // A copy (Alt) leaves the originals, and so their counterparts, where they are.
+    const motions = info.altKey
+      ? new Map()
+      : symmetricMotion(context.core, context.editor.getState().project, new Set(start.target.ids), [1, 0, 0, 1, this.last.x, this.last.y]).motions;
+    context.gesture.getState().set({ transform: { kind: 'move', dx: this.last.x, dy: this.last.y, alt: info.altKey }, guides, motions });
   }
 
   override onPointerUp(info: ToolPointerInfo) {
