@@ -111,21 +111,20 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
     }),
     [core, editor, gestureStore, notify, view],
   );
-  const machine = useMemo<StateNode | null>(() => {
+  // The old machine is cancelled and its picture cleared before the new one
+  // is made, so a tool that shows something from the start keeps it.
+  const [machine, setMachine] = useState<StateNode | null>(null);
+  useEffect(() => {
     const spec = toolSpec(activeTool);
-    if (!spec) return null;
-    const made = spec.create(toolContext);
-    made.enter();
-    return made;
-  }, [activeTool, toolContext]);
-  useEffect(
-    () => () => {
-      machine?.cancel();
-      machine?.exit();
+    const made = spec ? spec.create(toolContext) : null;
+    made?.enter();
+    setMachine(made);
+    return () => {
+      made?.cancel();
+      made?.exit();
       gestureStore.getState().clear();
-    },
-    [gestureStore, machine],
-  );
+    };
+  }, [activeTool, gestureStore, toolContext]);
   const toolPointer = useRef<number | null>(null);
   const toolInfo = useCallback(
     (event: Pointerish, objectId: string | null = null, handle: string | null = null): ToolPointerInfo | null => {
