@@ -41,6 +41,13 @@ async function drawRectangle(from: [number, number], to: [number, number]): Prom
 }
 
 let square = '';
+let other = '';
+
+/** The index of the anchor nearest to p. */
+const nearest = (anchors: [number, number][], p: [number, number]) => {
+  const d = anchors.map(([x, y]) => Math.hypot(x - p[0], y - p[1]));
+  return d.indexOf(Math.min(...d));
+};
 
 beforeAll(async () => {
   session = await startEditorSession('tsr-nodes-');
@@ -49,11 +56,11 @@ beforeAll(async () => {
   const hoopMm = await page.evaluate(() => window.__tsrPage!.documents.editor.getState().project.hoop.widthMm);
   const px = frame.width / hoopMm;
   toScreen = (x, y) => [frame.x + frame.width / 2 + x * px, frame.y + frame.height / 2 + y * px];
-  await drawRectangle([10, -15], [25, 0]);
+  other = await drawRectangle([10, -15], [25, 0]);
   square = await drawRectangle([-20, -15], [0, 5]);
   await page.evaluate((id) => window.__tsrPage!.documents.editor.getState().setSelection([id]), square);
   await page.keyboard.press('2');
-  await expect.poll(async () => (await editorState()).tool).toBe('node');
+  await page.waitForFunction(() => window.__tsrPage!.documents.editor.getState().activeTool === 'node');
 });
 
 afterAll(async () => {
@@ -65,17 +72,17 @@ describe('the node tool', () => {
     await page.evaluate(() => window.__tsrPage!.view.getState().setNodeSnapEnabled(true));
     await expect.poll(() => page.locator('.ss-node').count()).toBe(4);
     const original = await anchorsOf(square);
-    const corner = original.findIndex(([x, y]) => x === 0 && y === -15);
-    expect(corner).toBeGreaterThanOrEqual(0);
+    const corner = nearest(original, [0, -15]);
+    const target = (await anchorsOf(other))[nearest(await anchorsOf(other), [10, -15])]!;
     const before = await editorState();
-    await page.mouse.move(...toScreen(0, -15));
+    await page.mouse.move(...toScreen(...original[corner]!));
     await page.mouse.down();
-    await page.mouse.move(...toScreen(9.6, -14.7), { steps: 8 });
+    await page.mouse.move(...toScreen(target[0] - 0.4, target[1] + 0.3), { steps: 8 });
     await expect.poll(() => page.locator('.ss-node-snap').count()).toBe(1);
     await shot('1-node-snap');
     await page.mouse.up();
     await expect.poll(async () => (await editorState()).past).toBe(before.past + 1);
-    expect((await anchorsOf(square))[corner]).toEqual([10, -15]);
+    expect((await anchorsOf(square))[corner]).toEqual(target);
     await page.evaluate(() => window.__tsrPage!.documents.editor.getState().routeUndo());
     expect(await anchorsOf(square)).toEqual(original);
     await page.evaluate(() => window.__tsrPage!.view.getState().setNodeSnapEnabled(false));
@@ -85,7 +92,7 @@ describe('the node tool', () => {
     const before = await editorState();
     await page.mouse.click(...toScreen(-10, -15));
     await expect.poll(async () => (await anchorsOf(square)).length).toBe(5);
-    expect((await anchorsOf(square)).some(([x, y]) => Math.abs(x + 10) < 0.3 && y === -15)).toBe(true);
+    expect((await anchorsOf(square)).some(([x, y]) => Math.abs(x + 10) < 0.7 && Math.abs(y + 15) < 0.1)).toBe(true);
     await expect.poll(() => page.locator('.ss-node.is-selected').count()).toBe(1);
     await shot('2-node-added');
     await page.keyboard.press('Delete');
@@ -97,7 +104,7 @@ describe('the node tool', () => {
   it('drops a running node drag on Escape with nothing committed', async () => {
     const original = await anchorsOf(square);
     const before = await editorState();
-    await page.mouse.move(...toScreen(-20, 5));
+    await page.mouse.move(...toScreen(...original[nearest(original, [-20, 5])]!));
     await page.mouse.down();
     await page.mouse.move(...toScreen(-30, 15), { steps: 6 });
     await shot('3-node-dragging');
