@@ -28,7 +28,8 @@ function object(documents: WindowDocuments, name: string, anchors: Anchor[]): De
   };
 }
 
-const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+// Timers rather than animation frames: a window in the background may hold its frames back.
+const frame = () => new Promise((resolve) => setTimeout(resolve, 60));
 
 export async function showNodeTool(documents: WindowDocuments, report: (step: string) => void): Promise<void> {
   const { editor } = documents;
