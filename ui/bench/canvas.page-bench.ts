@@ -64,19 +64,16 @@ it('canvas pointer figures with 300 objects', async () => {
     view.getState().setNodeSnapEnabled(true);
     await frame();
     await frame();
-    const anchor = document.querySelector<SVGElement>('[data-node="o0:0:0"]')!.getBoundingClientRect();
+    const node = document.querySelector<SVGElement>('[data-node="o0:0:0"]');
+    if (!node) throw new Error(`no anchor drawn; tool ${documents.editor.getState().activeTool}`);
+    const anchor = node.getBoundingClientRect();
     const ax = anchor.x + anchor.width / 2;
     const ay = anchor.y + anchor.height / 2;
     host.dispatchEvent(new PointerEvent('pointerdown', { clientX: ax, clientY: ay, pointerId: 1, button: 0, buttons: 1, bubbles: true }));
-    const nodesDrawn = () =>
-      new Promise<void>((resolve) => {
-        const observer = new MutationObserver(() => {
-          observer.disconnect();
-          resolve();
-        });
-        observer.observe(document.querySelector('.ss-node-overlay')!, { attributes: true, subtree: true, childList: true });
-      });
-    const nodeDrag = await measure((k) => move(ax + 10 + (k % 40) * 3, ay + 10 + (k % 40) * 2, 1), nodesDrawn);
+    // A move that snaps to the anchor of the frame before changes nothing in the
+    // drawing, so the drag waits for the frame's render rather than for a change.
+    const rendered = () => new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+    const nodeDrag = await measure((k) => move(ax + 10 + (k % 40) * 3, ay + 10 + (k % 40) * 2, 1), rendered);
     host.dispatchEvent(new PointerEvent('pointerup', { clientX: ax, clientY: ay, pointerId: 1, button: 0, bubbles: true }));
 
     // Hit test: what lies under 2000 points spread over the drawing.
