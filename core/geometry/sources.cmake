@@ -23,6 +23,7 @@ list(APPEND TSR_CORE_SOURCES
   geometry/arrangement.cpp
   geometry/knife.cpp
   geometry/path_edits.cpp
+  geometry/node_edits.cpp
   geometry/contour.cpp
   geometry/snapping.cpp
   geometry/equal_spacing.cpp
@@ -52,6 +53,7 @@ list(APPEND TSR_CORE_TESTS
   geometry/arrangement_test.cpp
   geometry/knife_test.cpp
   geometry/path_edits_test.cpp
+  geometry/node_edits_test.cpp
   geometry/contour_test.cpp
   geometry/snapping_test.cpp
 )

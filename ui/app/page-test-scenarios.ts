@@ -25,6 +25,8 @@
 //             over it, or a stitch document with the resize dialog
 //             ("dialogs-de-dark-redwork", "dialogs-en-light-resize"), and
 //             reports "shown".
+//   "nodes-<lang>-<theme>": then shows the node tool holding a drag that
+//             snaps to another shape's corner, and reports "nodes".
 // A language code behind a hyphen ("edit-de") chooses the interface
 // language first, as the language choice of the settings does, so that the
 // next start shows it.
@@ -39,6 +41,7 @@ import { type CalcFailureStore, calcFailureStore } from '../canvas/calc-failures
 import { type WindowDocuments, documentSession } from './document-session';
 import { type ViewStore, pageViewStore } from '../editor/view-store';
 import { showRulerScenario } from './ruler-scenario';
+import { showNodeTool } from './page-test-nodes';
 
 export interface PageState {
   readonly restored: boolean;
@@ -241,8 +244,8 @@ async function showDialog(documents: WindowDocuments, which: string | undefined)
 export async function runPageTest(named: string, restored: boolean): Promise<void> {
   const parts = named.split('-');
   const scenario = parts[0];
-  // "panels-<lang>-<theme>-<panel>", "dialogs-<lang>-<theme>-<dialog>" and "symmetry-<lang>-<theme>" name their language second; the others end with it.
-  const language = scenario === 'panels' || scenario === 'symmetry' || scenario === 'dialogs' ? parts[1] : parts.length > 1 ? parts[parts.length - 1] : undefined;
+  // "panels-<lang>-<theme>-<panel>", "dialogs-<lang>-<theme>-<dialog>", "symmetry-<lang>-<theme>" and "nodes-<lang>-<theme>" name their language second; the others end with it.
+  const language = scenario === 'panels' || scenario === 'symmetry' || scenario === 'dialogs' || scenario === 'nodes' ? parts[1] : parts.length > 1 ? parts[parts.length - 1] : undefined;
   const [, , theme, panel] = parts;
   if (isSupportedLocale(language)) setLocale(language);
   if (theme === 'dark' || theme === 'light') useAppearance.getState().setAppearance(theme);
@@ -264,6 +267,7 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
     }
     if (scenario === 'symmetry') showSymmetry(documents);
     if (scenario === 'rulers') await showRulerScenario(documents, parts[1]);
+    if (scenario === 'nodes') await showNodeTool(documents, (step) => report(step));
     if (scenario === 'save') {
       report('saving');
       await documents.saves.saveFront('save');

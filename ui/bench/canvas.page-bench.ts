@@ -1,8 +1,9 @@
 // Pointer handling on the editor canvas with a 300-object design: the work
 // of one pointer move (from the frame that takes it to the committed
-// drawing) while hovering and while dragging a frame handle of all 300
-// objects, the frame interval meanwhile, and the browser's hit test of a
-// point over the drawing.
+// drawing) while hovering, while dragging a frame handle of all 300
+// objects and while dragging one anchor with the node tool (node snapping
+// on, so every frame asks the snap index of the 299 others), the frame
+// interval meanwhile, and the browser's hit test of a point over the drawing.
 import { it } from 'vitest';
 import { commitReferenceDesign, openBenchPage } from './bench-page';
 
@@ -56,6 +57,25 @@ it('canvas pointer figures with 300 objects', async () => {
     const drag = await measure((k) => move(h.x + 4 - 40 + (k % 40) * 2, h.y + 4 - 40 + (k % 40) * 2, 1), changed);
     host.dispatchEvent(new PointerEvent('pointerup', { clientX: h.x, clientY: h.y, pointerId: 1, button: 0, bubbles: true }));
 
+    // Node drag: the first fill's first anchor, snapping to the anchors of the others.
+    const { documents, view } = window.__tsrPage!;
+    documents.editor.getState().setSelection(['o0']);
+    documents.editor.getState().setTool('node');
+    view.getState().setNodeSnapEnabled(true);
+    await frame();
+    await frame();
+    const node = document.querySelector<SVGElement>('[data-node="o0:0:0"]');
+    if (!node) throw new Error(`no anchor drawn; tool ${documents.editor.getState().activeTool}`);
+    const anchor = node.getBoundingClientRect();
+    const ax = anchor.x + anchor.width / 2;
+    const ay = anchor.y + anchor.height / 2;
+    host.dispatchEvent(new PointerEvent('pointerdown', { clientX: ax, clientY: ay, pointerId: 1, button: 0, buttons: 1, bubbles: true }));
+    // A move that snaps to the anchor of the frame before changes nothing in the
+    // drawing, so the drag waits for the frame's render rather than for a change.
+    const rendered = () => new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+    const nodeDrag = await measure((k) => move(ax + 10 + (k % 40) * 3, ay + 10 + (k % 40) * 2, 1), rendered);
+    host.dispatchEvent(new PointerEvent('pointerup', { clientX: ax, clientY: ay, pointerId: 1, button: 0, bubbles: true }));
+
     // Hit test: what lies under 2000 points spread over the drawing.
     const t0 = performance.now();
     let hits = 0;
@@ -64,7 +84,7 @@ it('canvas pointer figures with 300 objects', async () => {
       if (target?.classList.contains('ss-hit')) hits++;
     }
     const hitUs = ((performance.now() - t0) / 2000) * 1000;
-    return { hover, drag, hitUs, hitShare: hits / 2000 };
+    return { hover, drag, nodeDrag, hitUs, hitShare: hits / 2000 };
   }, MOVES);
   console.log(JSON.stringify(figures, null, 2));
   await browser.close();

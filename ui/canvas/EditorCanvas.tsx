@@ -117,6 +117,9 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
   useSymmetryErrorToast(symmetryDeps, notify);
   const input = useCanvasInput({ core, editor, view, failures, host, size, boxes, notify });
   const markShift = useStore(input.gestureStore, (s) => s.markShift);
+  // Paths a tool shows in place of the objects' own, and counterparts carried along a drag.
+  const drafts = useStore(input.gestureStore, (s) => s.drafts);
+  const motions = useStore(input.gestureStore, (s) => s.motions);
   const barCommands = useContextBarCommands(tool, input.gestureStore, view, input.onPointerCancel);
   const menu = useCanvasMenu({
     editor,
@@ -164,11 +167,13 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
     project.objects
       .filter((o) => o.visible && (ids === 'framed') === framed.has(o.id))
       .map((o) => {
+        const draft = drafts.get(o.id);
+        const motion = motions.get(o.id);
         const view = (
           <ObjectView
             key={o.id}
             core={core}
-            object={o}
+            object={draft ? { ...o, path: draft } : o}
             hex={colours.get(o.colorId) ?? NONE_HEX}
             emphasis={selected.has(o.id) ? Emphasis.Selected : Emphasis.Plain}
             px={px}
@@ -176,8 +181,9 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
           />
         );
         // Registration marks on a dragged seam go along with it.
-        return markShift?.ids.includes(o.id) ? (
-          <g key={o.id} transform={`translate(${markShift.x} ${markShift.y})`}>
+        const shift = markShift?.ids.includes(o.id) ? `translate(${markShift.x} ${markShift.y})` : motion ? `matrix(${motion.join(' ')})` : null;
+        return shift ? (
+          <g key={o.id} transform={shift}>
             {view}
           </g>
         ) : (

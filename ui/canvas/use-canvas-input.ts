@@ -112,21 +112,20 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
     }),
     [core, editor, gestureStore, notify, view],
   );
-  const machine = useMemo<StateNode | null>(() => {
+  // The old machine is cancelled and its picture cleared before the new one
+  // is made, so a tool that shows something from the start keeps it.
+  const [machine, setMachine] = useState<StateNode | null>(null);
+  useEffect(() => {
     const spec = toolSpec(activeTool);
-    if (!spec) return null;
-    const made = spec.create(toolContext);
-    made.enter();
-    return made;
-  }, [activeTool, toolContext]);
-  useEffect(
-    () => () => {
-      machine?.cancel();
-      machine?.exit();
+    const made = spec ? spec.create(toolContext) : null;
+    made?.enter();
+    setMachine(made);
+    return () => {
+      made?.cancel();
+      made?.exit();
       gestureStore.getState().clear();
-    },
-    [gestureStore, machine],
-  );
+    };
+  }, [activeTool, gestureStore, toolContext]);
   const toolPointer = useRef<number | null>(null);
   const toolInfo = useCallback(
     (event: Pointerish, objectId: string | null = null, handle: string | null = null): ToolPointerInfo | null => {
@@ -366,10 +365,18 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
       const plain = !event.ctrlKey && !event.metaKey && !event.altKey && !event.repeat;
       if (plain && event.key === '0') return fitEverything();
       if (plain && (event.key === 'f' || event.key === 'F')) return zoomToSelection();
-      if (event.key === 'Delete' || event.key === 'Backspace') {
-        if (routeDeleteKey(editor, view)) event.preventDefault();
+      const deleteKey = event.key === 'Delete' || event.key === 'Backspace';
+      if (deleteKey && routeDeleteKey(editor, view)) {
+        event.preventDefault();
         return;
       }
+      // What the tool does with a key (the node tool's Delete and B) comes after the axis.
+      const bare = !event.ctrlKey && !event.metaKey && !event.altKey;
+      if (bare && machine && toolSpec(state.activeTool)?.onKey?.(machine, event.key)) {
+        event.preventDefault();
+        return;
+      }
+      if (deleteKey) return;
       if (state.activeTool !== 'select' || selectedUnlockedIds(state.project, state.selection).length === 0) return;
       const nudge = arrowNudge(event.key, event.shiftKey, event.altKey);
       if (nudge) {

@@ -27,6 +27,7 @@ import { MODEL_OPERATIONS, type ModelOperations } from './operations/model';
 import { PLAN_OPERATIONS, type PlanOperations } from './operations/plan';
 import { QUILT_OPERATIONS, type QuiltOperations } from './operations/quilt';
 import { ROUTING_OPERATIONS, type RoutingOperations } from './operations/routing';
+import { NODE_OPERATIONS, type NodeOperations } from './operations/nodes';
 import { SATIN_OPERATIONS, type SatinOperations } from './operations/satin';
 import { SNAP_OPERATIONS, type SnapOperations } from './operations/snapping';
 import { type EncodedCall, RecordWire, RecordWireError } from './records';
@@ -69,6 +70,7 @@ export class CalculationError extends Error {
 export interface CoreOperations
   extends ModelOperations,
     GeometryOperations,
+    NodeOperations,
     RoutingOperations,
     FileOperations,
     PlanOperations,
@@ -88,6 +90,7 @@ export type CoreOperationName = keyof CoreOperations;
 export const CORE_OPERATIONS: OperationTable<CoreOperations> = {
   ...MODEL_OPERATIONS,
   ...GEOMETRY_OPERATIONS,
+  ...NODE_OPERATIONS,
   ...ROUTING_OPERATIONS,
   ...FILE_OPERATIONS,
   ...PLAN_OPERATIONS,

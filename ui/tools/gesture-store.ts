@@ -23,6 +23,14 @@ export type TransformPreview =
   | { readonly kind: 'rotate'; readonly deg: number; readonly center: Point };
 
 
+/** The node tool's picture: the editable paths (drafts in place), the selected node keys and the snap hit. */
+export interface NodeOverlayState {
+  readonly objects: readonly { readonly id: string; readonly path: Path }[];
+  readonly selected: ReadonlySet<string>;
+  readonly snap: Point | null;
+  readonly touch: boolean;
+}
+
 export interface GestureState {
   /** The band rectangle in design millimetres. */
   readonly band: BandRect | null;
@@ -56,6 +64,9 @@ export interface GestureState {
   readonly copies: readonly Affine[];
   /** An in-the-hoop object's openings or attachments while a handle is dragged. */
   readonly ithWorking: { readonly objectId: string; readonly params: IthParams } | null;
+  /** Objects shown moved by a motion of their own while a drag runs (mirrored counterparts), by id. */
+  readonly motions: ReadonlyMap<string, Affine>;
+  readonly nodes: NodeOverlayState | null;
   set(patch: Partial<Omit<GestureState, 'set' | 'clear'>>): void;
   clear(): void;
 }
@@ -80,12 +91,14 @@ const EMPTY = {
   copies: [],
   freehand: null,
   ithWorking: null,
+  motions: new Map<string, Affine>(),
+  nodes: null,
 };
 
 export function createGestureStore(): GestureStore {
   return createStore<GestureState>()((set) => ({
     ...EMPTY,
     set: (patch) => set(patch),
-    clear: () => set({ ...EMPTY, drafts: new Map(), guides: [] }),
+    clear: () => set({ ...EMPTY, drafts: new Map(), guides: [], motions: new Map() }),
   }));
 }

@@ -1,5 +1,6 @@
 // Every canvas tool joins here once; the canvas imports this file.
 import './select/select-tool';
+import './node/node-tool';
 import './pen/pen-tool';
 import './shapes/shape-tools';
 import './knife/knife-tool';

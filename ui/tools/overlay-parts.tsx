@@ -1,5 +1,5 @@
-// Pieces the tool overlays share: symmetry copies of a preview and the hint
-// next to the pointer. Sizes are screen pixels divided by `px`.
+// Pieces the tool overlays share: symmetry copies of a preview, the hint
+// next to the pointer and the selection band. Sizes are screen pixels divided by `px`.
 import type { ReactNode } from 'react';
 import { useStore } from 'zustand';
 import { translate } from '../messages/i18n';
@@ -37,4 +37,23 @@ export function HintText({ gesture, px }: { gesture: GestureStore; px: number })
       {translate(hint.key, hint.params)}
     </text>
   );
+}
+
+/** The band a selection drag spans, in design millimetres. */
+export function BandRect({ gesture, px }: { gesture: GestureStore; px: number }) {
+  const band = useStore(gesture, (s) => s.band);
+  return band ? (
+    <rect
+      className="ss-band"
+      x={Math.min(band.x0, band.x1)}
+      y={Math.min(band.y0, band.y1)}
+      width={Math.abs(band.x1 - band.x0)}
+      height={Math.abs(band.y1 - band.y0)}
+      fill="var(--accent)"
+      fillOpacity={0.08}
+      stroke="var(--accent)"
+      strokeWidth={1 / px}
+      strokeDasharray={`${4 / px} ${3 / px}`}
+    />
+  ) : null;
 }

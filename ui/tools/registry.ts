@@ -19,6 +19,8 @@ export interface CanvasToolSpec {
   readonly Overlay?: ComponentType<ToolOverlayProps>;
   /** Fed every sample the pointer reports between frames while pressed, not only the newest. */
   readonly everySample?: boolean;
+  /** A canvas key the tool acts on (Delete, letters); true when it took the key. */
+  readonly onKey?: (machine: StateNode, key: string) => boolean;
 }
 
 const tools = new Map<ToolName, CanvasToolSpec>();

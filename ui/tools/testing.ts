@@ -30,6 +30,7 @@ export function toolContext(core: Core) {
 export interface PointerOptions {
   readonly shift?: boolean;
   readonly alt?: boolean;
+  readonly ctrl?: boolean;
   readonly objectId?: string;
 }
 
@@ -40,6 +41,7 @@ export function at(x: number, y: number, options: PointerOptions = {}): ToolPoin
     canvasPoint: { x: x * PX_PER_MM, y: y * PX_PER_MM },
     shiftKey: options.shift ?? false,
     altKey: options.alt ?? false,
+    ctrlKey: options.ctrl ?? false,
     objectId: options.objectId ?? null,
     pointerType: 'mouse',
     pressure: 0.5,

@@ -190,6 +190,24 @@ describe('moving', () => {
     expect(box('c').minY).toBeCloseTo(28, 6);
   });
 
+  it('carries a symmetry member’s move to its counterparts in the picture, not for an Alt copy', () => {
+    const axis = { id: 'axis', name: 'Axis', center: { x: 0, y: 0 }, angleDeg: 0, count: 2, visible: true, locked: false };
+    state().loadProject({ ...state().project, objects: [fillObject(core, 'src', squarePath(10, 5, 4))], symmetryAxes: { axis } });
+    state().linkSymmetry('axis', ['src']);
+    state().setSelection(['src']);
+    tool.pointerDown(at(12, 7, { on: 'src' }));
+    tool.pointerMove(at(16, 7));
+    const motions = gesture.getState().motions;
+    expect(motions.size).toBe(3);
+    // Mirrored across the vertical axis, the move to the right is a move to the left.
+    const mirrored = [...motions.values()].filter((m) => m[4] === -4 && m[5] === 0);
+    expect(mirrored.length).toBeGreaterThan(0);
+    tool.pointerMove(at(16, 7, { alt: true }));
+    expect(gesture.getState().motions.size).toBe(0);
+    tool.cancel();
+    expect(gesture.getState().motions.size).toBe(0);
+  });
+
   it('keeps the selection within reach of the hoop', () => {
     state().setSelection(['c']);
     drag([21, 21], [2000, 21], { on: 'c' });

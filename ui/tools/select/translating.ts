@@ -2,6 +2,8 @@
 // centre by the axis magnet and the box to the alignment guides of what stays
 // (registration marks to the hoop seams), keeps to the editor's move limit, and on
 // release translates the selection, or copies it there when Alt is down.
+// Mirrored counterparts of moved symmetry members move along in the picture.
+import { symmetricMotion } from '../../canvas/symmetry/symmetric-motion';
 import { Snapping, snapPoint } from '../../canvas/view-transform';
 import type { Point } from '../../model/path';
 import { StateNode, type ToolPointerInfo } from '../state-node';
@@ -59,7 +61,11 @@ export class Translating extends StateNode {
       }
     }
     this.last = clampedMove(context, start.target, delta);
-    context.gesture.getState().set({ transform: { kind: 'move', dx: this.last.x, dy: this.last.y, alt: info.altKey }, guides });
+    // A copy (Alt) leaves the originals, and so their counterparts, where they are.
+    const motions = info.altKey
+      ? new Map()
+      : symmetricMotion(context.core, context.editor.getState().project, new Set(start.target.ids), [1, 0, 0, 1, this.last.x, this.last.y]).motions;
+    context.gesture.getState().set({ transform: { kind: 'move', dx: this.last.x, dy: this.last.y, alt: info.altKey }, guides, motions });
   }
 
   override onPointerUp(info: ToolPointerInfo) {

@@ -1,0 +1,74 @@
+// The node tool's picture: each editable path's line, its handles and
+// anchors (round when smooth, square when a corner, filled when selected),
+// and the anchor a drag snaps to. Sizes are screen pixels.
+import { useStore } from 'zustand';
+import { pathText } from '../../canvas/path-text';
+import type { Anchor, Path, Point } from '../../model/path';
+import type { ToolOverlayProps } from '../registry';
+import { BandRect } from '../overlay-parts';
+import { nodeKey, nodeSizes } from './node-targets';
+import './node-overlay.css';
+
+const CORNER_RING = '#2c3340';
+
+function Handles({ anchor, px, radius }: { anchor: Anchor; px: number; radius: number }) {
+  const colour = anchor.smooth ? 'var(--canvas-ok)' : 'var(--accent)';
+  return (
+    <>
+      {[anchor.hIn, anchor.hOut].map((h, i) =>
+        h ? (
+          <g key={i} className="ss-node-handle">
+            <line x1={anchor.p.x} y1={anchor.p.y} x2={h.x} y2={h.y} stroke={colour} strokeWidth={1 / px} />
+            <circle cx={h.x} cy={h.y} r={radius / px} fill="#fff" stroke="var(--warn)" strokeWidth={1.2 / px} />
+          </g>
+        ) : null,
+      )}
+    </>
+  );
+}
+
+function AnchorMark({ anchor, selected, px, half, nodeKeyText }: { anchor: Anchor; selected: boolean; px: number; half: number; nodeKeyText: string }) {
+  const fill = selected ? 'var(--accent)' : '#fff';
+  const stroke = selected ? '#fff' : anchor.smooth ? 'var(--canvas-ok)' : CORNER_RING;
+  const width = (selected ? 1.8 : 1.2) / px;
+  const common = { fill, stroke, strokeWidth: width, 'data-node': nodeKeyText, className: selected ? 'ss-node is-selected' : 'ss-node' };
+  return anchor.smooth ? (
+    <circle cx={anchor.p.x} cy={anchor.p.y} r={(1.05 * half) / px} {...common} />
+  ) : (
+    <rect x={anchor.p.x - half / px} y={anchor.p.y - half / px} width={(2 * half) / px} height={(2 * half) / px} {...common} />
+  );
+}
+
+function PathNodes({ id, path, selected, px, touch }: { id: string; path: Path; selected: ReadonlySet<string>; px: number; touch: boolean }) {
+  const sizes = nodeSizes(touch);
+  return (
+    <g data-node-object={id}>
+      <path className="ss-node-line" d={pathText(path)} fill="none" strokeWidth={1 / px} />
+      {path.subpaths.map((s, sub) => s.anchors.map((a, idx) => <Handles key={`h${sub}:${idx}`} anchor={a} px={px} radius={sizes.handleRadius} />))}
+      {path.subpaths.map((s, sub) =>
+        s.anchors.map((a, idx) => {
+          const key = nodeKey(id, { sub, idx });
+          return <AnchorMark key={key} nodeKeyText={key} anchor={a} selected={selected.has(key)} px={px} half={sizes.anchorHalf} />;
+        }),
+      )}
+    </g>
+  );
+}
+
+function SnapRing({ at, px }: { at: Point; px: number }) {
+  return <circle className="ss-node-snap" cx={at.x} cy={at.y} r={7 / px} fill="none" stroke="var(--accent)" strokeWidth={2 / px} />;
+}
+
+export function NodeOverlay({ gesture, px }: ToolOverlayProps) {
+  const nodes = useStore(gesture, (s) => s.nodes);
+  if (!nodes) return null;
+  return (
+    <g className="ss-node-overlay">
+      {nodes.objects.map((o) => (
+        <PathNodes key={o.id} id={o.id} path={o.path} selected={nodes.selected} px={px} touch={nodes.touch} />
+      ))}
+      {nodes.snap && <SnapRing at={nodes.snap} px={px} />}
+      <BandRect gesture={gesture} px={px} />
+    </g>
+  );
+}

@@ -1,0 +1,97 @@
+// The node tool's one-commit commands: delete, open at, insert and turn
+// smooth or corner. Each acts on the node selection, else the hovered or the
+// last pressed anchor, and commits once through the editor store.
+import type { AnchorRef } from '../../engine/operations/nodes';
+import type { Path } from '../../model/path';
+import type { DesignObject } from '../../model/project';
+import type { StitchParams } from '../../model/stitch-params';
+import type { InsertCandidate } from './banding';
+import { coverGapsOf, gapsAfterDelete, gapsAfterInsert } from './cover-gaps';
+import { keyRef, nodeKey, refsByObject } from './node-targets';
+import type { NodeTool } from './node-tool';
+
+type Update = { readonly id: string; readonly path: Path; readonly paramsPatch?: Partial<StitchParams> };
+
+/** The keys a command acts on: the selection, else the hovered anchor, else the last pressed one. */
+function commandKeys(tool: NodeTool): string[] {
+  if (tool.selected.size > 0) return [...tool.selected];
+  const fallback = tool.hovered ?? tool.lastPressed;
+  return fallback ? [nodeKey(fallback.id, fallback.ref)] : [];
+}
+
+function commitUpdates(tool: NodeTool, update: readonly Update[]) {
+  if (update.length === 0) return;
+  const editor = tool.context.editor.getState();
+  editor.applyObjectEdits({ update, select: editor.selection });
+}
+
+function editableById(tool: NodeTool): Map<string, DesignObject> {
+  return new Map(tool.editable().map((o) => [o.id, o]));
+}
+
+export function deleteNodesCommand(tool: NodeTool) {
+  const objects = editableById(tool);
+  const update: Update[] = [];
+  for (const [id, refs] of refsByObject(commandKeys(tool))) {
+    const object = objects.get(id);
+    const path = object && tool.context.core.deleteNodes(object.path, refs);
+    if (!object || !path) continue;
+    const gaps = coverGapsOf(object);
+    update.push({ id, path, ...(gaps ? { paramsPatch: { coverGaps: gapsAfterDelete(gaps, object.path, refs) } as Partial<StitchParams> } : {}) });
+  }
+  commitUpdates(tool, update);
+  tool.clearNodes();
+}
+
+export function toggleSmoothCommand(tool: NodeTool, keys: readonly string[] = commandKeys(tool)) {
+  const objects = editableById(tool);
+  const update: Update[] = [];
+  for (const [id, refs] of refsByObject(keys)) {
+    const object = objects.get(id);
+    if (!object) continue;
+    let path: Path | null = object.path;
+    for (const ref of refs) path = path && tool.context.core.toggleSmooth(path, ref);
+    if (path) update.push({ id, path });
+  }
+  commitUpdates(tool, update);
+}
+
+export function insertNodeCommand(tool: NodeTool, at: InsertCandidate) {
+  const object = editableById(tool).get(at.objId);
+  const path = object && tool.context.core.insertNode(object.path, at.sub, at.seg, at.t);
+  if (!object || !path) return;
+  const ref = { sub: at.sub, idx: at.seg + 1 };
+  const gaps = coverGapsOf(object);
+  commitUpdates(tool, [
+    { id: object.id, path, ...(gaps ? { paramsPatch: { coverGaps: gapsAfterInsert(gaps, ref.sub, ref.idx) } as Partial<StitchParams> } : {}) },
+  ]);
+  tool.lastPressed = { id: object.id, ref };
+  tool.setSelected(new Set([nodeKey(object.id, ref)]));
+}
+
+/** The anchor B opens at: the one selected node, else the hovered or last pressed, else the first closed subpath of the one selected object. */
+function openTarget(tool: NodeTool): ({ id: string } & AnchorRef) | null {
+  if (tool.selected.size === 1) return keyRef([...tool.selected][0]!);
+  if (tool.selected.size === 0) {
+    const fallback = tool.hovered ?? tool.lastPressed;
+    if (fallback) return { id: fallback.id, ...fallback.ref };
+  }
+  const editable = tool.editable();
+  const { selection } = tool.context.editor.getState();
+  if (selection.length !== 1 || editable.length !== 1) return null;
+  const sub = editable[0]!.path.subpaths.findIndex((s) => s.closed);
+  return sub >= 0 ? { id: editable[0]!.id, sub, idx: 0 } : null;
+}
+
+/** The path opened at the anchor; a line or satin keeps its params, anything else becomes a running line. */
+export function openPathCommand(tool: NodeTool) {
+  const target = openTarget(tool);
+  const object = target && editableById(tool).get(target.id);
+  const path = object && tool.context.core.openAtNode(object.path, target);
+  if (!object || !path) return;
+  const keeps = object.params.mode === 'running' || object.params.mode === 'satin';
+  const editor = tool.context.editor.getState();
+  const opened: DesignObject = { ...object, path, params: keeps ? object.params : tool.context.settings.runningDefaults() };
+  editor.commit({ ...editor.project, objects: editor.project.objects.map((o) => (o === object ? opened : o)) }, editor.selection);
+  tool.clearNodes();
+}
