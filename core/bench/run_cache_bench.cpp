@@ -1,7 +1,9 @@
 // Compiles of a 300-object design (fills, satin lines and running rings in
 // colour blocks) against the run caches: cold (every cache emptied before
 // the compile), warm (an equal design compiled before) and warm after one
-// object moved, where only what that object touches is planned again.
+// object moved, where only what that object touches is planned again; and
+// the canvas's preview runs of the same design, computed afresh and split
+// from the page's cache once computed.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -9,7 +11,10 @@
 #include "bench/support/cache_counters.h"
 #include "bench/support/peak_memory.h"
 #include "common/cache_registry.h"
+#include "model/project_view.h"
 #include "plan/compile.h"
+#include "plan/free_end_index.h"
+#include "plan/preview_runs.h"
 
 namespace tsr::bench {
 namespace {
@@ -95,15 +100,20 @@ void report(benchmark::State& state, std::size_t commands) {
   bench::reportCacheCounters(state, {"plan.items", "plan.fillPlannings"});
 }
 
+// A cold start for the next iteration, outside its timing.
+void emptyCachesUntimed(benchmark::State& state) {
+  state.PauseTiming();
+  CacheRegistry::current().clearAll();
+  state.ResumeTiming();
+}
+
 void BM_CompileMixedCold(benchmark::State& state) {
   const Json design = mixedDesign();
   std::size_t commands = 0;
   bench::resetPeakBytes();
   bench::resetCacheCounters();
   for (auto _ : state) {
-    state.PauseTiming();
-    CacheRegistry::current().clearAll();
-    state.ResumeTiming();
+    emptyCachesUntimed(state);
     compileOnce(state, design, commands);
   }
   report(state, commands);
@@ -143,6 +153,59 @@ void BM_CompileMixedOneEdit(benchmark::State& state) {
   report(state, commands);
 }
 BENCHMARK(BM_CompileMixedOneEdit)->Unit(benchmark::kMillisecond);
+
+// Every object's preview runs with the objects after it, as the worker's
+// "instance-misses" computes them for a design the page has never drawn.
+void BM_PreviewRunsCold(benchmark::State& state) {
+  const Json design = mixedDesign();
+  const model::ProjectView project = model::ProjectView::borrow(design);
+  const model::ObjectViews objects = project.objects;
+  std::size_t points = 0;
+  bench::resetPeakBytes();
+  bench::resetCacheCounters();
+  for (auto _ : state) {
+    emptyCachesUntimed(state);
+    const plan::FreeEndIndex freeEnds = plan::freeEndIndexOf(objects);
+    points = 0;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+      auto runs = plan::previewRuns(*objects[i], objects.subspan(i + 1), freeEnds, {});
+      if (runs.isError()) {
+        state.SkipWithError(runs.error().message.c_str());
+        return;
+      }
+      for (const auto& run : *runs.value()) points += run.size();
+    }
+  }
+  state.counters["points"] = static_cast<double>(points);
+  state.counters["peak_bytes"] = static_cast<double>(bench::peakBytes());
+  bench::reportCacheCounters(state, {"plan.previewRuns"});
+}
+BENCHMARK(BM_PreviewRunsCold)->Unit(benchmark::kMillisecond);
+
+// The page's split of a design whose runs are all cached: the keys of 300
+// objects and their lookups, what every edit costs before anything is drawn.
+void BM_SplitCachedPreviewRunsWarm(benchmark::State& state) {
+  const Json design = mixedDesign();
+  const model::ProjectView project = model::ProjectView::borrow(design);
+  const model::ObjectViews objects = project.objects;
+  CacheRegistry::current().clearAll();
+  const plan::FreeEndIndex freeEnds = plan::freeEndIndexOf(objects);
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    (void)plan::previewRuns(*objects[i], objects.subspan(i + 1), freeEnds, {});
+  }
+  bench::resetPeakBytes();
+  bench::resetCacheCounters();
+  std::size_t misses = 0;
+  for (auto _ : state) {
+    const plan::CachedPreviewRuns split = plan::splitCachedPreviewRuns(objects, {});
+    misses = split.missIdx.size();
+    benchmark::DoNotOptimize(split);
+  }
+  state.counters["misses"] = static_cast<double>(misses);
+  state.counters["peak_bytes"] = static_cast<double>(bench::peakBytes());
+  bench::reportCacheCounters(state, {"plan.previewRuns"});
+}
+BENCHMARK(BM_SplitCachedPreviewRunsWarm)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tsr::bench

@@ -349,6 +349,9 @@ Result<std::shared_ptr<const StitchPlan>> emitStitchPlan(const std::vector<Color
                                                          const CompileOptions& options,
                                                          const SettingsSnapshot& settings,
                                                          std::vector<PlanNotice> notices) {
+  // Every road to a design's plan passes here, the compensated one too: the
+  // preview asks next about the objects just compiled.
+  recordDesignTokens(project.objects, settings);
   Emitter emitter(project, options, settings);
   for (const ColorGroup& group : groups) TSR_TRY(emitter.group(group));
   return emitter.finish(std::move(notices));
@@ -368,7 +371,6 @@ Result<std::shared_ptr<const StitchPlan>> compileStitchPlan(const model::Project
   ColorGroupOptions grouping{settings, options.stopAfterRegistration, options.ithFrameRootId, options.onObjectRuns};
   std::vector<PlanNotice> notices;
   const std::vector<ColorGroup> groups = TSR_TRY(buildColorGroups(project, grouping, notices));
-  recordDesignTokens(project.objects, settings);
   return emitStitchPlan(groups, project, options, settings, std::move(notices));
 }
 

@@ -81,18 +81,6 @@ Result<Json> localFrameRecord(const ObjectView& object, const Affine& placement)
   return local;
 }
 
-// The local-frame view of a symmetric copy, made once per copy record: the
-// placement is part of the record.
-Result<ObjectViewRef> localFrameObject(const ObjectView& object, const ObjectViewRef& owner, const Affine& placement) {
-  static const NamedIdentityCache<ObjectView, ObjectViewRef> frames("plan.localFrames");
-  if (owner) {
-    if (const ObjectViewRef* kept = frames.find(owner)) return *kept;
-  }
-  Json local = TSR_TRY(localFrameRecord(object, placement));
-  ObjectViewRef view = ObjectView::of(std::make_shared<const Json>(std::move(local)));
-  if (owner) frames.emplace(owner) = view;
-  return view;
-}
 
 void placeItems(std::vector<PlanItem>& items, const Affine& placement, const std::string& copyId) {
   for (PlanItem& item : items) {
@@ -275,22 +263,31 @@ std::vector<PlanItem> orderObjectRuns(const ObjectView& object, std::vector<Plan
   return items;
 }
 
-namespace {
+// The view is made once per copy record: the placement is part of the record.
+Result<ObjectViewRef> localFrameView(const ObjectView& copy) {
+  static const NamedIdentityCache<ObjectView, ObjectViewRef> frames("plan.localFrames");
+  const ObjectViewRef owner = copy.shared_from_this();
+  if (const ObjectViewRef* kept = frames.find(owner)) return *kept;
+  Json local = TSR_TRY(localFrameRecord(copy, *copy.placement()));
+  ObjectViewRef view = ObjectView::of(std::make_shared<const Json>(std::move(local)));
+  frames.emplace(owner) = view;
+  return view;
+}
 
-// The later covers of a fill copy moved into the copy's frame with it.
-std::vector<ObjectViewRef> localFrameCovers(const ObjectView& object, model::ObjectViews later) {
-  if (object.mode() != StitchMode::kFill) return {};
+std::vector<ObjectViewRef> localFrameCovers(const ObjectView& copy, model::ObjectViews later) {
+  if (copy.mode() != StitchMode::kFill) return {};
   std::vector<ObjectViewRef> covering;
   for (const ObjectViewRef& other : later) {
     if (fill::coversArea(*other)) covering.push_back(other);
   }
-  return fill::localFrameLater(object, covering, geometry::transformObject).value_or(std::vector<ObjectViewRef>{});
+  return fill::localFrameLater(copy, covering, geometry::transformObject).value_or(std::vector<ObjectViewRef>{});
 }
 
-Result<std::vector<PlanItem>> planCopyItems(const ObjectView& object, const ObjectViewRef& owner,
-                                            const ObjectPlanContext& context,
+namespace {
+
+Result<std::vector<PlanItem>> planCopyItems(const ObjectView& object, const ObjectPlanContext& context,
                                             const std::optional<PlanningHints>& hints) {
-  const ObjectViewRef local = TSR_TRY(localFrameObject(object, owner, *object.placement()));
+  const ObjectViewRef local = TSR_TRY(localFrameView(object));
   // A fill's later covers are moved into the copy's frame with it.
   ObjectPlanContext localContext = context;
   const std::vector<ObjectViewRef> localLater = localFrameCovers(object, context.laterObjects);
@@ -325,7 +322,7 @@ Result<std::vector<PlanItem>> planObjectItems(const ObjectView& object, const Ob
     return wrapCalculationError(error, object.stage(), named, /*forceObject=*/true);
   };
   if (object.placement()) {
-    Result<std::vector<PlanItem>> items = planCopyItems(object, object.shared_from_this(), context, hints);
+    Result<std::vector<PlanItem>> items = planCopyItems(object, context, hints);
     if (items.isError()) return fail(items.error());
     return items;
   }

@@ -66,6 +66,14 @@ Result<std::vector<PlanItem>> objectItemsByMode(const ModeItemRequest& request);
 // the others depend on the object and the settings alone.
 bool modeItemsReadHints(const model::ObjectView& object);
 
+// A symmetric copy (an object with a placement) in its own frame: moved back
+// by the placement and carrying its source's id, so every copy of a source
+// plans from the same values.
+Result<model::ObjectViewRef> localFrameView(const model::ObjectView& copy);
+// The later objects that cover area, moved into a fill copy's frame; none
+// for other modes.
+std::vector<model::ObjectViewRef> localFrameCovers(const model::ObjectView& copy, model::ObjectViews later);
+
 // The run ordering of running, quilt and appliqué objects; other objects,
 // locked starts and calls without hints keep their items.
 std::vector<PlanItem> orderObjectRuns(const model::ObjectView& object, std::vector<PlanItem> items,

@@ -262,8 +262,20 @@ std::string objectCacheKey(const ObjectView& object, const SettingsSnapshot& set
   key += parts.params;
   key += '\n';
   appendSettings(key, settings);
+  if (const std::optional<geometry::Affine>& placement = object.placement()) {
+    key += "\nframe:";
+    for (std::size_t i = 0; i < placement->size(); ++i) {
+      if (i > 0) key += ',';
+      key += formatNumber((*placement)[i]);
+    }
+  }
   if (object.mode() == StitchMode::kQuilt) key += object.flags().startLocked ? "\npinned" : "\nfree";
   return key;
+}
+
+std::string laterObjectsSignature(const ObjectView& fill, model::ObjectViews later) {
+  if (fill.mode() != StitchMode::kFill || later.empty()) return "-";
+  return laterCoverSignature(fill, later);
 }
 
 std::string itemsMemoKey(const ObjectView& object, const ObjectPlanContext& context,
@@ -316,6 +328,8 @@ void storeItems(const std::string& key, ItemsRef items) {
   itemsCache().set(key, items, weight);
   requestSeed().items.set(key, std::move(items), weight);
 }
+
+std::size_t runsWeight(const std::vector<Polyline>& runs) { return pointsWeight(runs); }
 
 RunsRef cachedSolo(const std::string& key) { return lookup(solosCache(), key); }
 

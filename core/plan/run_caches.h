@@ -55,14 +55,23 @@ std::string runPathKey(const geometry::PathRef& path);
 std::string exactRunPathKey(const geometry::PathRef& path);
 
 // Path key, line feed, parameters as JSON, line feed, the satin length and
-// running strength joined by "|"; a quilt adds "pinned" or "free".
+// running strength joined by "|"; a symmetric copy adds its placement
+// ("frame:" and six numbers), a quilt "pinned" or "free".
 std::string objectCacheKey(const model::ObjectView& object, const SettingsSnapshot& settings);
+
+// What a fill reads of the objects after it: a text that changes whenever
+// a later cover that may hide its travel changes; "-" for other objects and
+// for a fill that nothing later covers.
+std::string laterObjectsSignature(const model::ObjectView& fill, model::ObjectViews later);
 
 // The key of one object's plan items: the object key's parts, the object's
 // id, trim and start lock, the hints, the free-end signature of a satin and
 // the signature of the later objects a fill reads.
 std::string itemsMemoKey(const model::ObjectView& object, const ObjectPlanContext& context,
                          const std::optional<PlanningHints>& hints);
+
+// The estimated bytes of a list of runs, as the caches weigh it.
+std::size_t runsWeight(const std::vector<geometry::Polyline>& runs);
 
 // The engine copy's caches. A lookup that misses answers null.
 ItemsRef cachedItems(const std::string& key);

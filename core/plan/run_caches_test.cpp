@@ -145,6 +145,20 @@ TEST_F(RunCaches, TheSeedHoldsOnlyWhatTheRequestStored) {
   EXPECT_EQ(designTokens(), tokens) << "an empty token list keeps the tokens";
 }
 
+TEST_F(RunCaches, ACompensatedCompileRecordsItsDesignToo) {
+  Json design = rowOfFills();
+  (void)packedBytes(design);
+  const std::vector<std::string> plain = designTokens();
+  ASSERT_EQ(plain.size(), 4u);
+  CacheRegistry::current().clearAll();
+  clearRequestSeed();
+  design["positionCompensation"] =
+      Json{{"enabled", true}, {"modelVersion", 1}, {"strengthPct", 10}, {"rangeMm", 20}, {"maxShiftMm", 0.3}};
+  (void)packedBytes(design);
+  EXPECT_EQ(collectSeed().designTokens, plain);
+  EXPECT_EQ(designTokens(), plain);
+}
+
 TEST_F(RunCaches, AnObjectCompiledAloneIsKeptWithTheTrimThreshold) {
   const Json object = squareAt("a", "red", 0, 0);
   Result<std::vector<geometry::Polyline>> first = objectStitchRuns(object, {});

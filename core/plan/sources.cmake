@@ -27,6 +27,8 @@ list(APPEND TSR_CORE_SOURCES
   plan/internal/order_repair.cpp
   plan/free_end_index.cpp
   plan/run_caches.cpp
+  plan/preview_runs.cpp
+  plan/instance_buffers.cpp
   plan/heat_cells.cpp
   plan/multi_hoop.cpp
   plan/free_hoops.cpp
@@ -51,6 +53,7 @@ list(APPEND TSR_CORE_TESTS
   plan/order_optimizer_test.cpp
   plan/free_end_index_test.cpp
   plan/run_caches_test.cpp
+  plan/preview_runs_test.cpp
   plan/heat_cells_test.cpp
   plan/multi_hoop_test.cpp
   plan/free_hoops_test.cpp

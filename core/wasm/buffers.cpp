@@ -12,7 +12,7 @@ std::size_t HeldBuffers::length(std::size_t i) const {
 }
 
 std::string_view bufferKindName(std::size_t kind) {
-  static constexpr std::string_view kNames[] = {"Uint8Array", "Uint32Array", "Float64Array"};
+  static constexpr std::string_view kNames[] = {"Uint8Array", "Uint32Array", "Float64Array", "Float32Array"};
   return kind < std::size(kNames) ? kNames[kind] : "typed array";
 }
 

@@ -26,8 +26,10 @@
 
 namespace tsr::wasm {
 
-// One attachment: a Uint8Array, a Uint32Array or a Float64Array.
-using Buffer = std::variant<std::vector<std::uint8_t>, std::vector<std::uint32_t>, std::vector<double>>;
+// One attachment: a Uint8Array, a Uint32Array, a Float64Array or a
+// Float32Array (the form the canvas's GPU buffers take).
+using Buffer = std::variant<std::vector<std::uint8_t>, std::vector<std::uint32_t>, std::vector<double>,
+                            std::vector<float>>;
 
 // The attachments a request brought. Their contents are read only when an
 // operation takes them: the module's memory never shrinks, so an operation
@@ -60,7 +62,8 @@ class HeldBuffers final : public RequestBuffers {
 // The key of the marker in wire text.
 inline const std::string kBufferKey("\0b", 2);
 
-// "Uint8Array", "Uint32Array" or "Float64Array": the Buffer alternative kind.
+// "Uint8Array", "Uint32Array", "Float64Array" or "Float32Array": the Buffer
+// alternative kind.
 std::string_view bufferKindName(std::size_t kind);
 
 // The decoded marker of attachment index.
@@ -99,10 +102,12 @@ class CallBuffers {
  private:
   template <typename T>
   static constexpr std::size_t kindOf() {
-    static_assert(std::is_same_v<T, std::uint8_t> || std::is_same_v<T, std::uint32_t> || std::is_same_v<T, double>);
+    static_assert(std::is_same_v<T, std::uint8_t> || std::is_same_v<T, std::uint32_t> || std::is_same_v<T, double> ||
+                  std::is_same_v<T, float>);
     if constexpr (std::is_same_v<T, std::uint8_t>) return 0;
     if constexpr (std::is_same_v<T, std::uint32_t>) return 1;
-    return 2;
+    if constexpr (std::is_same_v<T, double>) return 2;
+    return 3;
   }
   Result<std::size_t> indexOf(const Json& marker, std::size_t kind, std::string_view what) const;
   static Error takenTwice(std::string_view what);

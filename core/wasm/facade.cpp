@@ -6,7 +6,7 @@
 // call runs operation name of core's tables (wasm/operations.h) through
 // this instance's record table (wasm/record_wire.h). requestText is
 // {"args": [...], "release": [...]?} in wire form, buffers the typed
-// arrays (Uint8Array, Uint32Array, Float64Array) that it names by index
+// arrays (Uint8Array, Uint32Array, Float64Array, Float32Array) that it names by index
 // (wasm/buffers.h). value is the answer's wire text, error the text of
 // {message, stage, objectIndex?, diagnostic?}; both are parsed once, by the
 // interface. The answer's buffers are copies out of the heap: a view of it
@@ -61,7 +61,8 @@ class JsBuffers final : public RequestBuffers {
     switch (*m_kinds[i]) {
       case 0: return emscripten::convertJSArrayToNumberVector<std::uint8_t>(m_arrays[i]);
       case 1: return emscripten::convertJSArrayToNumberVector<std::uint32_t>(m_arrays[i]);
-      default: return emscripten::convertJSArrayToNumberVector<double>(m_arrays[i]);
+      case 2: return emscripten::convertJSArrayToNumberVector<double>(m_arrays[i]);
+      default: return emscripten::convertJSArrayToNumberVector<float>(m_arrays[i]);
     }
   }
 
@@ -71,6 +72,7 @@ class JsBuffers final : public RequestBuffers {
     if (array.instanceof(val::global("Uint8Array")) || array.instanceof(val::global("Uint8ClampedArray"))) return 0;
     if (array.instanceof(val::global("Uint32Array"))) return 1;
     if (array.instanceof(val::global("Float64Array"))) return 2;
+    if (array.instanceof(val::global("Float32Array"))) return 3;
     return std::nullopt;
   }
 
@@ -95,7 +97,7 @@ val failureAnswer(const Error& error) {
 CallAnswer runCall(const std::string& name, const std::string& request, JsBuffers& buffers) {
   if (auto index = buffers.unsupported()) {
     return CallAnswer{.error = Error{.message = "attachment " + std::to_string(*index) +
-                                                " is not a Uint8Array, Uint32Array or Float64Array",
+                                                " is not a Uint8Array, Uint32Array, Float64Array or Float32Array",
                                      .stage = "facade"}};
   }
   try {

@@ -69,6 +69,7 @@ std::span<const Operation> appliqueOperations();
 std::span<const Operation> cacheOperations();
 std::span<const Operation> jobOperations();
 std::span<const Operation> snapOperations();
+std::span<const Operation> previewOperations();
 
 // The JSON form of an error for the interface: {message, stage,
 // objectIndex?, diagnostic?}.

@@ -31,8 +31,10 @@ list(APPEND TSR_CORE_SOURCES
   wasm/cache_operations.cpp
   wasm/stitch_job_operations.cpp
   wasm/snap_operations.cpp
+  wasm/preview_operations.cpp
 )
 list(APPEND TSR_CORE_TESTS
+  wasm/preview_operations_test.cpp
   wasm/record_wire_test.cpp
   wasm/record_wire_reads_test.cpp
   wasm/geometry_operations_test.cpp

@@ -7,9 +7,7 @@
 //     → {value: {meta, owners, xy, commands}}
 //
 // In-the-hoop kinds the engine cannot compute are refused before any work,
-// whatever the job; the in-the-hoop jobs themselves are internal/ith_jobs.*. Kinds whose computation this engine does not have fail
-// with a plain error of stage "worker", so the caller sees the gap instead
-// of an empty result.
+// whatever the job; the in-the-hoop jobs themselves are internal/ith_jobs.*.
 #include <algorithm>
 #include <iterator>
 #include <memory>
@@ -27,6 +25,9 @@
 #include "plan/compile.h"
 #include "plan/design_checks.h"
 #include "plan/heat_cells.h"
+#include "plan/instance_buffers.h"
+#include "plan/preview_runs.h"
+#include "plan/free_end_index.h"
 #include "plan/run_caches.h"
 #include "satin/satin_style.h"
 #include "wasm/internal/arguments.h"
@@ -217,6 +218,76 @@ Result<Json> joinedPreviewJob(const Job& job) {
   return out;
 }
 
+// The views of a job's objects, kept alive by the payload for the request.
+std::vector<model::ObjectViewRef> objectViews(const Json& objects) {
+  std::vector<model::ObjectViewRef> views;
+  views.reserve(objects.size());
+  for (const Json& object : objects) views.push_back(model::ObjectView::borrow(object));
+  return views;
+}
+
+Result<plan::ColorHexes> colorsArg(const Json& payload) {
+  plan::ColorHexes colors;
+  const Json* raw = member(payload, "colors");
+  if (!raw || raw->is_null()) return colors;
+  if (!raw->is_object()) return argumentFault("the colours of an instances job map colour ids to hex");
+  for (const auto& [id, hex] : raw->items()) {
+    if (hex.is_string()) colors[id] = hex.get<std::string>();
+  }
+  return colors;
+}
+
+Json instanceRangesJson(const plan::InstanceBuffers& buffers) {
+  Json ranges = Json::array();
+  for (const auto& [id, range] : buffers.ranges) {
+    ranges.push_back(Json::array({id, Json{{"start", range.start}, {"count", range.count}}}));
+  }
+  return ranges;
+}
+
+Result<Json> instancesJob(const Job& job) {
+  const std::vector<model::ObjectViewRef> objects = objectViews(*TSR_TRY(objectList(job.payload)));
+  plan::InstanceBuffers buffers =
+      TSR_TRY(plan::instanceBuffers(objects, TSR_TRY(colorsArg(job.payload)), job.settings));
+  Json out = jsonRecord(6);
+  out["count"] = buffers.count;
+  out["ranges"] = instanceRangesJson(buffers);
+  out["segs"] = job.context.buffers.attach(std::move(buffers.segs));
+  out["cols"] = job.context.buffers.attach(std::move(buffers.cols));
+  out["depth"] = job.context.buffers.attach(std::move(buffers.depth));
+  return out;
+}
+
+Result<std::vector<std::size_t>> missIndices(const Json& payload, std::size_t count) {
+  const Json* raw = TSR_TRY(required(payload, "missIdx"));
+  std::vector<std::size_t> out;
+  if (!raw->is_array()) return argumentFault("the misses of a preview job are a list of object indices");
+  for (const Json& index : *raw) {
+    if (!index.is_number_integer() || index.get<std::int64_t>() < 0 || index.get<std::size_t>() >= count) {
+      return argumentFault("the misses of a preview job are a list of object indices");
+    }
+    out.push_back(index.get<std::size_t>());
+  }
+  return out;
+}
+
+Result<Json> instanceMissesJob(const Job& job) {
+  const Json& list = *TSR_TRY(objectList(job.payload));
+  const std::vector<model::ObjectViewRef> objects = objectViews(list);
+  const model::ObjectViews all = objects;
+  const plan::FreeEndIndex freeEnds = plan::freeEndIndexOf(all);
+  Json runs = Json::array();
+  for (std::size_t i : TSR_TRY(missIndices(job.payload, objects.size()))) {
+    const plan::RunsRef found = TSR_TRY(withStage(objects[i]->stage(), objectRef(list[i]), [&] {
+      return plan::previewRuns(*objects[i], all.subspan(i + 1), freeEnds, job.settings);
+    }));
+    runs.push_back(internal::packedRunsJson(*found, job.context.buffers));
+  }
+  Json out = jsonRecord(2);
+  out["value"] = std::move(runs);
+  return out;
+}
+
 Result<Json> ithSeamJob(const Job& job) { return internal::ithSeamJob(job.payload, job.context.buffers); }
 Result<Json> ithOutlineJob(const Job& job) { return internal::ithOutlineJob(job.payload, job.context.buffers); }
 Result<Json> ithEnvelopeJob(const Job& job) { return internal::ithEnvelopeJob(job.payload, job.context.buffers); }
@@ -235,7 +306,7 @@ enum class Seed {
 
 struct JobKind {
   std::string_view name;
-  JobRunner run;  // null: the computation is not part of this engine yet
+  JobRunner run;
   Seed seed;
 };
 
@@ -249,8 +320,8 @@ constexpr JobKind kJobKinds[] = {
     {"satin-styles", satinStylesJob, Seed::kNone},
     {"live-bake", liveBakeJob, Seed::kCarried},
     {"joined-preview", joinedPreviewJob, Seed::kCarried},
-    {"instances", nullptr, Seed::kCarried},
-    {"instance-misses", nullptr, Seed::kCarried},
+    {"instances", instancesJob, Seed::kCarried},
+    {"instance-misses", instanceMissesJob, Seed::kCarried},
     {"ith-seam", ithSeamJob, Seed::kNone},
     {"ith-front", ithOutlineJob, Seed::kNone},
     {"ith-cut", ithOutlineJob, Seed::kNone},
@@ -269,7 +340,6 @@ Result<Json> runStitchJob(const CallArgs& a, OperationContext& c) {
                                   [&](const JobKind& known) { return known.name == kind; });
   if (found == std::end(kJobKinds)) return Error{.message = "unknown stitch job kind " + kind, .stage = "worker"};
   TSR_TRY(model::ithRequestAvailability(payload));
-  if (!found->run) return Error{.message = "the stitch engine cannot run jobs of kind " + kind, .stage = "worker"};
   const Json* snap = member(payload, "snap");
   const Job job{payload, plan::settingsSnapshotFromJson(snap ? *snap : Json::object()), c};
   plan::clearRequestSeed();

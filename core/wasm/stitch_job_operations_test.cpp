@@ -56,6 +56,60 @@ TEST(StitchJobs, CompileAnswersThePlannersPlanPacked) {
   }
 }
 
+// A design with a symmetric copy: the worker computes the copy through its
+// source's frame, and its reply carries that prototype for the page.
+Json copyProject() {
+  Json source = plan::testing::designObject(
+      "src", "red", Json::array({plan::testing::polylineSubpath({{0, 0}, {8, 0}, {8, 4}, {0, 4}}, true)}),
+      Json{{"mode", "fill"}, {"angleDeg", 0}, {"spacingMm", 0.5}, {"maxStitchLenMm", 3}, {"underlay", "none"}});
+  Json copy = source;
+  copy["id"] = "cp";
+  copy["path"]["subpaths"][0] = plan::testing::polylineSubpath({{30, 0}, {30, 8}, {26, 8}, {26, 0}}, true);
+  copy["stitchPlacement"] = Json::array({0, 1, -1, 0, 30, 0});
+  copy["symmetry"] = Json{{"linkId", "k"}, {"sourceId", "src"}, {"variant", 1}};
+  return Json::array({runningLine("a", "red", {{0, 20}, {10, 20}}), source, copy});
+}
+
+TEST(StitchJobs, InstanceMissesAnswerThePreviewRunsAndCarryThePrototypes) {
+  CacheRegistry::current().clearAll();
+  const Json payload{{"kind", "instance-misses"}, {"snap", Json::object()}, {"objects", copyProject()},
+                     {"missIdx", {0, 2}}};
+  const Answer answer = runJob("runStitchJob", payload);
+  ASSERT_FALSE(answer.value.isError()) << answer.value.error().message;
+  const Json& value = answer.value.value();
+  ASSERT_EQ(value["value"].size(), 2u);
+  EXPECT_EQ(value["seed"]["prototypes"].size(), 1u);
+  // The running line: 10 mm in four stitches, as x, y pairs.
+  const Json& line = value["value"][0];
+  const auto offsets = std::get<std::vector<std::uint32_t>>(answer.buffers[line["offsets"].get_binary().subtype()]);
+  const auto xy = std::get<std::vector<double>>(answer.buffers[line["xy"].get_binary().subtype()]);
+  EXPECT_EQ(offsets, (std::vector<std::uint32_t>{0, 5}));
+  EXPECT_EQ(xy.front(), 0);
+  EXPECT_EQ(xy[8], 10);
+}
+
+TEST(StitchJobs, InstancesAnswerFloatBuffersWithTheirRanges) {
+  const Json payload{{"kind", "instances"},
+                     {"snap", Json::object()},
+                     {"objects", copyProject()},
+                     {"colors", {{"red", "#ff0000"}}}};
+  const Answer answer = runJob("runStitchJob", payload);
+  ASSERT_FALSE(answer.value.isError()) << answer.value.error().message;
+  const Json& value = answer.value.value();
+  const std::size_t count = value["count"].get<std::size_t>();
+  const auto& segs = std::get<std::vector<float>>(answer.buffers[value["segs"].get_binary().subtype()]);
+  const auto& cols = std::get<std::vector<float>>(answer.buffers[value["cols"].get_binary().subtype()]);
+  const auto& depth = std::get<std::vector<float>>(answer.buffers[value["depth"].get_binary().subtype()]);
+  EXPECT_EQ(segs.size(), 4 * count);
+  EXPECT_EQ(cols.size(), 3 * count);
+  EXPECT_EQ(depth.size(), count);
+  ASSERT_EQ(value["ranges"].size(), 3u);
+  EXPECT_EQ(value["ranges"][0], Json::array({"a", {{"start", 0}, {"count", 4}}}));
+  EXPECT_EQ(value["ranges"][2][1]["start"].get<std::size_t>() + value["ranges"][2][1]["count"].get<std::size_t>(),
+            count);
+  EXPECT_TRUE(value.contains("seed"));
+}
+
 TEST(StitchJobs, RefusalsComeBeforeAnyWork) {
   struct Case {
     const char* name;
@@ -67,9 +121,9 @@ TEST(StitchJobs, RefusalsComeBeforeAnyWork) {
   hiddenZip["visible"] = false;
   const Case cases[] = {
       {"unknown kind", {{"kind", "bake-bread"}}, "unknown stitch job kind bake-bread", "worker"},
-      {"kind not in this engine", {{"kind", "instances"}, {"objects", Json::array()}},
-       "the stitch engine cannot run jobs of kind instances", "worker"},
-      // The refusal wins over the missing computation: the page shows why.
+      {"misses that name no object", {{"kind", "instance-misses"}, {"objects", Json::array()}, {"missIdx", {0}}},
+       "the misses of a preview job are a list of object indices", "facade"},
+      // The refusal comes before the kind's own work: the page shows why.
       {"zip pouch in a project", {{"kind", "analyze"}, {"project", project(Json::array({zipPouchObject()}))}},
        "ith.error.unavailable", "ith-validation"},
       {"zip pouch among objects", {{"kind", "counts"}, {"objects", Json::array({zipPouchObject()})}},

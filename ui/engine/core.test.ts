@@ -109,7 +109,7 @@ describe('the door', () => {
     ['an attachment index past the buffers', 'unionPackedRegion', square, squareBuffers().slice(0, 2),
       'attachment 2 is out of range: the request brought 2'],
     ['a typed array the door does not carry', 'unionPackedRegion', square, [...squareBuffers().slice(0, 2), new Int16Array(4)],
-      'attachment 2 is not a Uint8Array, Uint32Array or Float64Array'],
+      'attachment 2 is not a Uint8Array, Uint32Array, Float64Array or Float32Array'],
   ])('fails %s with an error of stage "facade", and serves the next call', async (_, name, request, buffers, message) => {
     const door = await loadCoreDoor(await compileCoreWasm());
     const answer = door.call(name, request, buffers);

@@ -25,6 +25,7 @@ import { JOB_OPERATIONS, type JobOperations } from './operations/jobs';
 import { MACHINE_OPERATIONS, type MachineOperations } from './operations/machine';
 import { MODEL_OPERATIONS, type ModelOperations } from './operations/model';
 import { PLAN_OPERATIONS, type PlanOperations } from './operations/plan';
+import { PREVIEW_OPERATIONS, type PreviewOperations } from './operations/preview';
 import { QUILT_OPERATIONS, type QuiltOperations } from './operations/quilt';
 import { ROUTING_OPERATIONS, type RoutingOperations } from './operations/routing';
 import { NODE_OPERATIONS, type NodeOperations } from './operations/nodes';
@@ -83,7 +84,8 @@ export interface CoreOperations
     CacheOperations,
     ArrangementOperations,
     JobOperations,
-    SnapOperations {}
+    SnapOperations,
+    PreviewOperations {}
 
 export type CoreOperationName = keyof CoreOperations;
 
@@ -104,6 +106,7 @@ export const CORE_OPERATIONS: OperationTable<CoreOperations> = {
   ...ARRANGEMENT_OPERATIONS,
   ...JOB_OPERATIONS,
   ...SNAP_OPERATIONS,
+  ...PREVIEW_OPERATIONS,
 };
 
 /** A loaded core instance. Its calls are synchronous and run on the caller's thread. */

@@ -158,10 +158,6 @@ export function requestJoinedPreview(
   return submitStitchJob(`joined-preview:${tag}`, key, payload, undefined, { check: false });
 }
 
-// Of the kinds below, the design checks, preview runs and in-the-hoop
-// geometry are answered once core computes them; until then the worker
-// fails them with "the stitch engine cannot run jobs of kind …".
-
 export interface BadAngle {
   readonly enabled: boolean;
   readonly fromDeg: number;

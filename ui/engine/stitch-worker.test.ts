@@ -114,7 +114,7 @@ describe('the stitch worker', () => {
     expect(workers.modules[1]).toBe(workers.modules[0]);
   });
 
-  it('answers engine failures with their diagnostic and kinds it cannot run with a plain error', async () => {
+  it('answers engine failures with their diagnostic and unknown kinds with a plain error', async () => {
     const workers = channelWorkers();
     const client = new StitchWorkerClient(workers.env);
     const project = squaresDesign(page, 2);
@@ -126,10 +126,11 @@ describe('the stitch worker', () => {
     expect(error).toBeInstanceOf(CalculationError);
     expect((error as CalculationError).diagnostic).toMatchObject({ objectIndex: 1 });
 
-    const missing = client.scheduler.submit('instances', 'a', { kind: 'instances', snap, objects: [], colors: {} }, Ground.Foreground);
+    const unknown = { kind: 'bake-bread', snap } as unknown as StitchJobPayload;
+    const missing = client.scheduler.submit('compile', 'a', unknown, Ground.Foreground);
     const refused = await missing.promise.catch((e: unknown) => e);
     expect(refused).not.toBeInstanceOf(CalculationError);
-    expect((refused as Error).message).toBe('the stitch engine cannot run jobs of kind instances');
+    expect((refused as Error).message).toBe('unknown stitch job kind bake-bread');
   });
 
   it('resolves satin styles in the worker as core does on the page', async () => {

@@ -13,6 +13,7 @@
 #include "plan/ith_package.h"
 #include "wasm/internal/arguments.h"
 #include "wasm/internal/packed_answers.h"
+#include "wasm/internal/seed_wire.h"
 
 namespace tsr::wasm::internal {
 
@@ -39,22 +40,6 @@ Result<geometry::PathRef> sourcePath(const Json& payload) {
   return geometry::PathRef(parsed);
 }
 
-Json packedRuns(const std::vector<Polyline>& runs, CallBuffers& buffers) {
-  std::vector<double> xy;
-  std::vector<std::uint32_t> offsets{0};
-  for (const Polyline& run : runs) {
-    for (const geometry::Point& p : run) {
-      xy.push_back(p.x);
-      xy.push_back(p.y);
-    }
-    offsets.push_back(static_cast<std::uint32_t>(xy.size() / 2));
-  }
-  Json out = jsonRecord(2);
-  out["xy"] = buffers.attach(std::move(xy));
-  out["offsets"] = buffers.attach(std::move(offsets));
-  return out;
-}
-
 const Json& paramsOf(const Json& payload) {
   static const Json kNone = Json::object();
   const auto params = payload.find("params");
@@ -72,7 +57,7 @@ Result<Json> ithSeamJob(const Json& payload, CallBuffers& buffers) {
     const ith::OpeningUse use = step.useOpenings == false ? ith::OpeningUse::kIgnore : ith::OpeningUse::kUse;
     for (Polyline& run : TSR_TRY(ith::ithSeam(path, params, use))) runs.push_back(std::move(run));
   }
-  return packedRuns(runs, buffers);
+  return packedRunsJson(runs, buffers);
 }
 
 Result<Json> ithOutlineJob(const Json& payload, CallBuffers& buffers) {
@@ -83,7 +68,7 @@ Result<Json> ithOutlineJob(const Json& payload, CallBuffers& buffers) {
   const geometry::AllowanceResult grown = geometry::allowanceOutline(path, d->get<double>());
   Json out = jsonRecord(2);
   out["error"] = grown.error ? Json(*grown.error) : Json(nullptr);
-  out["rings"] = packedRuns(grown.rings, buffers);
+  out["rings"] = packedRunsJson(grown.rings, buffers);
   return out;
 }
 
@@ -104,7 +89,7 @@ Result<Json> ithEnvelopeJob(const Json& payload, CallBuffers& buffers) {
       if (!envelope.isError()) folds.assign(envelope.value().folds.begin(), envelope.value().folds.end());
     }
   }
-  return packedRuns(folds, buffers);
+  return packedRunsJson(folds, buffers);
 }
 
 Result<Json> ithPackageJob(const Json& payload, const plan::SettingsSnapshot& settings, CallBuffers& buffers) {

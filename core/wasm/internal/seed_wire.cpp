@@ -18,43 +18,6 @@ using plan::TrimAfter;
 
 namespace {
 
-Json packedRunsJson(const std::vector<Polyline>& runs, CallBuffers& buffers) {
-  std::vector<double> xy;
-  std::vector<std::uint32_t> offsets{0};
-  for (const Polyline& run : runs) {
-    for (geometry::Point p : run) {
-      xy.push_back(p.x);
-      xy.push_back(p.y);
-    }
-    offsets.push_back(static_cast<std::uint32_t>(xy.size() / 2));
-  }
-  Json out = jsonRecord(2);
-  out["xy"] = buffers.attach(std::move(xy));
-  out["offsets"] = buffers.attach(std::move(offsets));
-  return out;
-}
-
-Result<std::vector<Polyline>> packedRunsArg(const Json& raw, CallBuffers& buffers) {
-  if (!raw.is_object() || !raw.contains("xy") || !raw.contains("offsets")) {
-    return argumentFault("packed runs are {xy, offsets}");
-  }
-  const std::vector<double> xy = TSR_TRY(buffers.take<double>(raw["xy"], "xy"));
-  const std::vector<std::uint32_t> offsets = TSR_TRY(buffers.take<std::uint32_t>(raw["offsets"], "offsets"));
-  if (offsets.empty() || offsets.front() != 0 || xy.size() % 2 != 0 || offsets.back() != xy.size() / 2) {
-    return argumentFault("packed runs need offsets from 0 to their number of points");
-  }
-  std::vector<Polyline> runs;
-  runs.reserve(offsets.size() - 1);
-  for (std::size_t i = 0; i + 1 < offsets.size(); ++i) {
-    if (offsets[i + 1] < offsets[i]) return argumentFault("packed runs need rising offsets");
-    Polyline run;
-    run.reserve(offsets[i + 1] - offsets[i]);
-    for (std::uint32_t k = offsets[i]; k < offsets[i + 1]; ++k) run.push_back({xy[2 * k], xy[2 * k + 1]});
-    runs.push_back(std::move(run));
-  }
-  return runs;
-}
-
 const char* orientName(RunOrient orient) {
   switch (orient) {
     case RunOrient::kOpen:
@@ -209,6 +172,44 @@ Result<std::vector<std::pair<std::string, Value>>> entriesArg(const Json& raw, c
 }
 
 }  // namespace
+
+Json packedRunsJson(const std::vector<Polyline>& runs, CallBuffers& buffers) {
+  std::vector<double> xy;
+  std::vector<std::uint32_t> offsets{0};
+  for (const Polyline& run : runs) {
+    for (geometry::Point p : run) {
+      xy.push_back(p.x);
+      xy.push_back(p.y);
+    }
+    offsets.push_back(static_cast<std::uint32_t>(xy.size() / 2));
+  }
+  Json out = jsonRecord(2);
+  out["xy"] = buffers.attach(std::move(xy));
+  out["offsets"] = buffers.attach(std::move(offsets));
+  return out;
+}
+
+Result<std::vector<Polyline>> packedRunsArg(const Json& raw, CallBuffers& buffers) {
+  if (!raw.is_object() || !raw.contains("xy") || !raw.contains("offsets")) {
+    return argumentFault("packed runs are {xy, offsets}");
+  }
+  const std::vector<double> xy = TSR_TRY(buffers.take<double>(raw["xy"], "xy"));
+  const std::vector<std::uint32_t> offsets = TSR_TRY(buffers.take<std::uint32_t>(raw["offsets"], "offsets"));
+  if (offsets.empty() || offsets.front() != 0 || xy.size() % 2 != 0 || offsets.back() != xy.size() / 2) {
+    return argumentFault("packed runs need offsets from 0 to their number of points");
+  }
+  std::vector<Polyline> runs;
+  runs.reserve(offsets.size() - 1);
+  for (std::size_t i = 0; i + 1 < offsets.size(); ++i) {
+    if (offsets[i + 1] < offsets[i]) return argumentFault("packed runs need rising offsets");
+    Polyline run;
+    run.reserve(offsets[i + 1] - offsets[i]);
+    for (std::uint32_t k = offsets[i]; k < offsets[i + 1]; ++k) run.push_back({xy[2 * k], xy[2 * k + 1]});
+    runs.push_back(std::move(run));
+  }
+  return runs;
+}
+
 
 Json seedJson(const plan::SharedSeed& seed, CallBuffers& buffers) {
   auto runs = [&](const std::vector<Polyline>& value) { return packedRunsJson(value, buffers); };

@@ -13,6 +13,11 @@
 
 namespace tsr::wasm::internal {
 
+// Point lists as {xy: Float64Array of x, y, offsets: Uint32Array of n + 1
+// point offsets}.
+Json packedRunsJson(const std::vector<geometry::Polyline>& runs, CallBuffers& buffers);
+Result<std::vector<geometry::Polyline>> packedRunsArg(const Json& raw, CallBuffers& buffers);
+
 // {prototypes: [[key, runs]], items: [[key, {runs, items}]], solos: [[key,
 // runs]], designTokens: [key]}.
 Json seedJson(const plan::SharedSeed& seed, CallBuffers& buffers);
