@@ -28,6 +28,7 @@ import { PLAN_OPERATIONS, type PlanOperations } from './operations/plan';
 import { QUILT_OPERATIONS, type QuiltOperations } from './operations/quilt';
 import { ROUTING_OPERATIONS, type RoutingOperations } from './operations/routing';
 import { SATIN_OPERATIONS, type SatinOperations } from './operations/satin';
+import { WORKLOAD_OPERATIONS, type WorkloadOperations } from './operations/workload';
 import { type EncodedCall, RecordWire, RecordWireError } from './records';
 
 export type { CoreAnswer, CoreBuffer } from '../../build/wasm/tessaryn-core.mjs';
@@ -79,7 +80,8 @@ export interface CoreOperations
     IthOperations,
     CacheOperations,
     ArrangementOperations,
-    JobOperations {}
+    JobOperations,
+    WorkloadOperations {}
 
 export type CoreOperationName = keyof CoreOperations;
 
@@ -98,6 +100,7 @@ export const CORE_OPERATIONS: OperationTable<CoreOperations> = {
   ...CACHE_OPERATIONS,
   ...ARRANGEMENT_OPERATIONS,
   ...JOB_OPERATIONS,
+  ...WORKLOAD_OPERATIONS,
 };
 
 /** A loaded core instance. Its calls are synchronous and run on the caller's thread. */
