@@ -11,6 +11,8 @@ import { ThreadRenderer, webgl2Available } from '../preview/thread-renderer';
 import { paintInstances } from '../preview/thread-paint';
 import { type StitchPicture, fabricSlices, stitchPicture } from './stitch-picture';
 import { fabricOf, paintAreaUnderlay } from './fabric-texture';
+import type { PlanSlots } from '../engine/cache/plan-slots';
+import { type TilePlan, covers, pictureTile, tileKey, tileOffset } from './picture-tile';
 
 export interface StitchPictureLayerProps {
   readonly project: Project;
@@ -21,6 +23,8 @@ export interface StitchPictureLayerProps {
   readonly height: number;
   readonly colours: ReadonlyMap<string, string>;
   readonly view: ViewStore;
+  /** The window's plan-cache slots: the finished picture of the tab is kept in "gl-picture". */
+  readonly slots: PlanSlots;
 }
 
 // One renderer serves every tab of the window: a WebGL context is scarce,
@@ -115,8 +119,7 @@ function drawWith2d(f: Frame, fabricIds: readonly string[]): void {
   }
 }
 
-function drawPicture(canvas: HTMLCanvasElement, picture: StitchPicture, props: StitchPictureLayerProps): PictureRenderer | null {
-  const ratio = window.devicePixelRatio || 1;
+function drawPicture(canvas: HTMLCanvasElement, picture: StitchPicture, props: StitchPictureLayerProps, ratio: number): PictureRenderer | null {
   const width = Math.max(1, Math.round(props.width * ratio));
   const height = Math.max(1, Math.round(props.height * ratio));
   if (canvas.width !== width) canvas.width = width;
@@ -134,6 +137,50 @@ function drawPicture(canvas: HTMLCanvasElement, picture: StitchPicture, props: S
   return '2d';
 }
 
+interface HeldTile {
+  readonly tile: TilePlan;
+  readonly renderer: PictureRenderer;
+}
+
+// What each kept picture canvas was drawn for; the slot holds the canvas itself, so an evicted one frees its pixels.
+const heldTiles = new WeakMap<HTMLCanvasElement, HeldTile>();
+
+/**
+ * The tab's finished picture for this view: the kept tile while it still
+ * covers the view, else a new tile around it, drawn and kept.
+ */
+function tileFor(picture: StitchPicture, props: StitchPictureLayerProps, ratio: number): { canvas: HTMLCanvasElement; held: HeldTile } | null {
+  const view = { viewport: props.viewport, width: props.width, height: props.height, ratio };
+  const key = tileKey(view);
+  const kept = props.slots.readSlot('gl-picture', props.tabId, picture, props.colours, key) as HTMLCanvasElement | undefined;
+  const known = kept && heldTiles.get(kept);
+  if (kept && known && covers(known.tile, view)) return { canvas: kept, held: known };
+  const tile = pictureTile(view);
+  const canvas = document.createElement('canvas');
+  const renderer = drawPicture(canvas, picture, { ...props, ...tile.render }, ratio);
+  if (!renderer) return null;
+  const held = { tile, renderer };
+  heldTiles.set(canvas, held);
+  props.slots.writeSlot('gl-picture', props.tabId, picture, props.colours, key, canvas);
+  return { canvas, held };
+}
+
+function showPicture(canvas: HTMLCanvasElement, picture: StitchPicture, props: StitchPictureLayerProps): PictureRenderer | null {
+  const ratio = window.devicePixelRatio || 1;
+  const found = tileFor(picture, props, ratio);
+  if (!found) return null;
+  const width = Math.max(1, Math.round(props.width * ratio));
+  const height = Math.max(1, Math.round(props.height * ratio));
+  if (canvas.width !== width) canvas.width = width;
+  if (canvas.height !== height) canvas.height = height;
+  const ctx = canvas.getContext('2d');
+  if (!ctx) return null;
+  ctx.clearRect(0, 0, width, height);
+  const at = tileOffset(found.held.tile, { viewport: props.viewport, width: props.width, height: props.height, ratio });
+  ctx.drawImage(found.canvas, Math.round(at.x), Math.round(at.y));
+  return found.held.renderer;
+}
+
 export function StitchPictureLayer(props: StitchPictureLayerProps) {
   const canvas = useRef<HTMLCanvasElement>(null);
   const { plan, project, view } = props;
@@ -147,7 +194,7 @@ export function StitchPictureLayer(props: StitchPictureLayerProps) {
     const frame = requestAnimationFrame(() => {
       if (!canvas.current) return;
       const start = performance.now();
-      const used = drawPicture(canvas.current, picture, latest.current);
+      const used = showPicture(canvas.current, picture, latest.current);
       if (used) canvas.current.dataset.renderer = used;
       // The benchmarks read how long the last picture took.
       canvas.current.dataset.drawMs = (performance.now() - start).toFixed(2);
