@@ -12,7 +12,7 @@ import { paintInstances } from '../preview/thread-paint';
 import { type StitchPicture, fabricSlices, stitchPicture } from './stitch-picture';
 import { fabricOf, paintAreaUnderlay } from './fabric-texture';
 import type { PlanSlots } from '../engine/cache/plan-slots';
-import { type TilePlan, covers, pictureTile, tileKey, tileOffset } from './picture-tile';
+import { REDRAW_AFTER_MS, type TilePlan, covers, pictureTile, tileKey, tilePlacement } from './picture-tile';
 
 export interface StitchPictureLayerProps {
   readonly project: Project;
@@ -145,16 +145,23 @@ interface HeldTile {
 // What each kept picture canvas was drawn for; the slot holds the canvas itself, so an evicted one frees its pixels.
 const heldTiles = new WeakMap<HTMLCanvasElement, HeldTile>();
 
+/** How a shown picture relates to its view. */
+enum TileFit {
+  Sharp, // the kept tile covers the view at its scale
+  Stale, // the kept tile shown scaled or moved: draw it again once the view rests
+}
+
 /**
- * The tab's finished picture for this view: the kept tile while it still
- * covers the view, else a new tile around it, drawn and kept.
+ * The tab's finished picture for this view: the kept tile (scaled and moved
+ * when the view no longer matches it), or, without one or when `fresh`, a
+ * new tile around the view, drawn and kept.
  */
-function tileFor(picture: StitchPicture, props: StitchPictureLayerProps, ratio: number): { canvas: HTMLCanvasElement; held: HeldTile } | null {
+function tileFor(picture: StitchPicture, props: StitchPictureLayerProps, ratio: number, fresh: boolean) {
   const view = { viewport: props.viewport, width: props.width, height: props.height, ratio };
   const key = tileKey(view);
   const kept = props.slots.readSlot('gl-picture', props.tabId, picture, props.colours, key) as HTMLCanvasElement | undefined;
   const known = kept && heldTiles.get(kept);
-  if (kept && known && covers(known.tile, view)) return { canvas: kept, held: known };
+  if (kept && known && (covers(known.tile, view) || !fresh)) return { canvas: kept, held: known, fit: covers(known.tile, view) ? TileFit.Sharp : TileFit.Stale };
   const tile = pictureTile(view);
   const canvas = document.createElement('canvas');
   const renderer = drawPicture(canvas, picture, { ...props, ...tile.render }, ratio);
@@ -162,12 +169,12 @@ function tileFor(picture: StitchPicture, props: StitchPictureLayerProps, ratio: 
   const held = { tile, renderer };
   heldTiles.set(canvas, held);
   props.slots.writeSlot('gl-picture', props.tabId, picture, props.colours, key, canvas);
-  return { canvas, held };
+  return { canvas, held, fit: TileFit.Sharp };
 }
 
-function showPicture(canvas: HTMLCanvasElement, picture: StitchPicture, props: StitchPictureLayerProps): PictureRenderer | null {
+function showPicture(canvas: HTMLCanvasElement, picture: StitchPicture, props: StitchPictureLayerProps, fresh: boolean): { renderer: PictureRenderer; fit: TileFit } | null {
   const ratio = window.devicePixelRatio || 1;
-  const found = tileFor(picture, props, ratio);
+  const found = tileFor(picture, props, ratio, fresh);
   if (!found) return null;
   const width = Math.max(1, Math.round(props.width * ratio));
   const height = Math.max(1, Math.round(props.height * ratio));
@@ -176,9 +183,13 @@ function showPicture(canvas: HTMLCanvasElement, picture: StitchPicture, props: S
   const ctx = canvas.getContext('2d');
   if (!ctx) return null;
   ctx.clearRect(0, 0, width, height);
-  const at = tileOffset(found.held.tile, { viewport: props.viewport, width: props.width, height: props.height, ratio });
-  ctx.drawImage(found.canvas, Math.round(at.x), Math.round(at.y));
-  return found.held.renderer;
+  const at = tilePlacement(found.held.tile, { viewport: props.viewport, width: props.width, height: props.height, ratio });
+  if (at.k === 1) ctx.drawImage(found.canvas, Math.round(at.x), Math.round(at.y));
+  else {
+    ctx.imageSmoothingEnabled = true;
+    ctx.drawImage(found.canvas, at.x, at.y, found.canvas.width * at.k, found.canvas.height * at.k);
+  }
+  return { renderer: found.held.renderer, fit: found.fit };
 }
 
 export function StitchPictureLayer(props: StitchPictureLayerProps) {
@@ -189,18 +200,25 @@ export function StitchPictureLayer(props: StitchPictureLayerProps) {
   const latest = useRef(props);
   latest.current = props;
 
-  // Drawn at most once per animation frame, whatever changed in between.
+  // Drawn at most once per animation frame, whatever changed in between;
+  // a picture shown stale is drawn afresh once the view has rested.
   useEffect(() => {
-    const frame = requestAnimationFrame(() => {
+    let rest: ReturnType<typeof setTimeout> | undefined;
+    const paint = (fresh: boolean) => {
       if (!canvas.current) return;
       const start = performance.now();
-      const used = showPicture(canvas.current, picture, latest.current);
-      if (used) canvas.current.dataset.renderer = used;
+      const shown = showPicture(canvas.current, picture, latest.current, fresh);
+      if (shown) canvas.current.dataset.renderer = shown.renderer;
       // The benchmarks read how long the last picture took.
       canvas.current.dataset.drawMs = (performance.now() - start).toFixed(2);
       view.getState().setStitchPictureIds(picture.order.join('\n'));
-    });
-    return () => cancelAnimationFrame(frame);
+      if (shown?.fit === TileFit.Stale) rest = setTimeout(() => paint(true), REDRAW_AFTER_MS);
+    };
+    const frame = requestAnimationFrame(() => paint(false));
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(rest);
+    };
   }, [picture, props.viewport, props.width, props.height, props.colours, project, view]);
 
   useEffect(() => () => view.getState().setStitchPictureIds(''), [view]);

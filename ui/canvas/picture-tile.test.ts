@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { covers, pictureTile, tileKey, tileOffset } from './picture-tile';
+import { covers, pictureTile, tileKey, tilePlacement } from './picture-tile';
 
 const view = (tx: number, ty: number, width = 1000, height = 600, ratio = 1, scale = 4) => ({ viewport: { scale, tx, ty }, width, height, ratio });
 
@@ -9,11 +9,15 @@ describe('the picture tile', () => {
     expect([tile.marginX, tile.marginY]).toEqual([600, 360]);
     expect(tile.render).toMatchObject({ width: 2200, height: 1320, viewport: { scale: 4, tx: 700, ty: 410 } });
     // At its own pan the tile's first pixel sits one margin up and left of the view's.
-    expect(tileOffset(tile, view(100, 50))).toEqual({ x: -600, y: -360 });
-    expect(tileOffset(tile, view(130, 40))).toEqual({ x: -570, y: -370 });
+    expect(tilePlacement(tile, view(100, 50))).toEqual({ x: -600, y: -360, k: 1 });
+    expect(tilePlacement(tile, view(130, 40))).toEqual({ x: -570, y: -370, k: 1 });
+    // Zoomed to twice the scale, the old tile drawn twice as large puts every design point where the new view has it.
+    const zoomed = tilePlacement(tile, { ...view(100, 50), viewport: { scale: 8, tx: 30, ty: 50 } });
+    expect(zoomed.k).toBe(2);
+    for (const x of [-25, 0, 12.5]) expect(zoomed.x + (x * 4 + 700) * zoomed.k).toBeCloseTo(x * 8 + 30, 9);
   });
 
-  it('is drawn again only when a pan nears its edge, and keyed by everything but the pan', () => {
+  it('is sharp until a pan nears its edge or the scale changes, and drawn at once only for a new size', () => {
     const tile = pictureTile(view(0, 0));
     const cases: [number, number, boolean][] = [
       [0, 0, true],
@@ -23,8 +27,9 @@ describe('the picture tile', () => {
       [0, -325, false],
     ];
     for (const [tx, ty, kept] of cases) expect(covers(tile, view(tx, ty)), `${tx}, ${ty}`).toBe(kept);
-    expect(tileKey(view(0, 0))).toBe(tileKey(view(300, -20)));
-    expect(tileKey(view(0, 0))).not.toBe(tileKey(view(0, 0, 1000, 600, 1, 5)));
+    expect(covers(tile, view(0, 0, 1000, 600, 1, 5))).toBe(false);
+    expect(tileKey(view(0, 0))).toBe(tileKey(view(300, -20, 1000, 600, 1, 5)));
+    expect(tileKey(view(0, 0))).not.toBe(tileKey(view(0, 0, 1000, 601)));
     expect(tileKey(view(0, 0))).not.toBe(tileKey(view(0, 0, 1000, 600, 2)));
   });
 
