@@ -5,6 +5,7 @@ import { useEffect, useMemo, useState } from 'react';
 import { useStore } from 'zustand';
 import type { StitchPlan } from '../model/plan';
 import type { Project } from '../model/project';
+import type { Viewport } from '../editor/view-store';
 import type { CalcFailureStore } from './calc-failures';
 import { JobCancelled } from '../engine/job-scheduler';
 import { settingsKeyOf } from '../engine/stitch-jobs';
@@ -76,22 +77,34 @@ export function useDensityHeat({ fetch, source, failures, heat, tab, project, li
   return found && found.project === project && found.tab === tab && found.key === key ? found.cells : null;
 }
 
-/** The cells as an image element in design coordinates (millimetres), a cell's pixel centred on its millimetre. */
-export function DensityHeatImage({ cells }: { cells: HeatCells }) {
+/**
+ * The cells as an image over the picture, one pixel a cell, placed in design
+ * coordinates (a cell's pixel centred on its millimetre) by the view. An
+ * HTML image of its own layer: the window's web view lays the picture's
+ * canvas above any SVG content, so the heat could not show over it as SVG.
+ */
+export function DensityHeatImage({ cells, viewport }: { cells: HeatCells; viewport: Viewport }) {
   const bitmap = heatBitmap(cells);
-  const href = useMemo(() => (bitmap ? (bitmap.canvas as HTMLCanvasElement).toDataURL() : null), [bitmap]);
-  if (!bitmap || !href) return null;
+  const src = useMemo(() => (bitmap ? (bitmap.canvas as HTMLCanvasElement).toDataURL() : null), [bitmap]);
+  if (!bitmap || !src) return null;
+  const { scale, tx, ty } = viewport;
   return (
-    <image
+    <img
       className="ss-density-heat"
-      href={href}
-      x={bitmap.minX - 0.5}
-      y={bitmap.minY - 0.5}
-      width={bitmap.width}
-      height={bitmap.height}
-      preserveAspectRatio="none"
-      style={{ imageRendering: 'pixelated' }}
-      pointerEvents="none"
+      src={src}
+      alt=""
+      data-x={bitmap.minX - 0.5}
+      data-y={bitmap.minY - 0.5}
+      style={{
+        position: 'absolute',
+        left: (bitmap.minX - 0.5) * scale + tx,
+        top: (bitmap.minY - 0.5) * scale + ty,
+        width: bitmap.width * scale,
+        height: bitmap.height * scale,
+        imageRendering: 'pixelated',
+        willChange: 'transform',
+        pointerEvents: 'none',
+      }}
     />
   );
 }

@@ -262,6 +262,14 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                   />
                 </foreignObject>
               )}
+              {heatCells && (
+                // Over the picture, as the picture is: an HTML layer of its own.
+                <foreignObject className="ss-density-heat-layer" x={0} y={0} width={frameSize.width} height={frameSize.height} pointerEvents="none">
+                  <div style={{ position: 'relative', width: frameSize.width, height: frameSize.height, overflow: 'hidden' }}>
+                    <DensityHeatImage cells={heatCells} viewport={viewport} />
+                  </div>
+                </foreignObject>
+              )}
               <g transform={`translate(${viewport.tx} ${viewport.ty}) scale(${px})`}>
                 <g className="ss-objects" opacity={dim ? 0.3 : 1}>
                   {objectLayer('rest')}
@@ -337,7 +345,6 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                 </g>
                 <ToolOverlay tool={tool} gesture={input.gestureStore} px={px} />
                 <FillAngleHandles editor={editor} px={px} touch={touch} />
-                {heatCells && <DensityHeatImage cells={heatCells} />}
                 <ProblemPing heat={heat} px={px} />
               </g>
             </svg>

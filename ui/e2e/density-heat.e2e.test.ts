@@ -28,17 +28,17 @@ async function openSample(browser: Browser): Promise<Page> {
 function heatAt(page: Page, x: number, y: number) {
   return page.evaluate(
     async ({ x, y }) => {
-      const image = document.querySelector<SVGImageElement>('.ss-density-heat')!;
+      const image = document.querySelector<HTMLImageElement>('.ss-density-heat')!;
       const picture = new Image();
-      picture.src = image.href.baseVal;
+      picture.src = image.src;
       await picture.decode();
       const canvas = document.createElement('canvas');
       canvas.width = picture.width;
       canvas.height = picture.height;
       const ctx = canvas.getContext('2d')!;
       ctx.drawImage(picture, 0, 0);
-      const px = Math.floor(x - Number(image.getAttribute('x')));
-      const py = Math.floor(y - Number(image.getAttribute('y')));
+      const px = Math.floor(x - Number(image.dataset.x));
+      const py = Math.floor(y - Number(image.dataset.y));
       const [r, g, b, a] = ctx.getImageData(px, py, 1, 1).data;
       return { r: r!, g: g!, b: b!, a: a! };
     },
@@ -80,17 +80,26 @@ for (const mode of DRAWING_MODES) {
     it('marks the dense fill hot, the image spanning it cell for cell', async () => {
       await page.evaluate(() => window.__canvasSample!.heat.getState().setPanelOpen(true));
       await page.locator('.ss-density-heat').waitFor({ timeout: 30_000 });
-      expect(await page.locator('.ss-density-heat').getAttribute('style')).toContain('pixelated');
+      expect(await page.locator('.ss-density-heat').evaluate((e) => (e as HTMLElement).style.imageRendering)).toBe('pixelated');
       const hot = await heatAt(page, -35, 35);
       expect(hot.a).toBeGreaterThan(100);
       expect(hot.r).toBeGreaterThan(hot.g + 60);
-      // The box the image spans holds the dense fill, cell for cell.
-      const box = await page.evaluate(() => {
-        const image = document.querySelector('.ss-density-heat')!;
-        return ['x', 'y', 'width', 'height'].map((k) => Number(image.getAttribute(k)));
+      // On screen the image spans the dense fill, a millimetre a cell, and lies over the stitches.
+      const placed = await page.evaluate(() => {
+        const image = document.querySelector<HTMLImageElement>('.ss-density-heat')!;
+        const { scale, tx, ty } = window.__canvasSample!.view.getState().viewport;
+        const box = image.getBoundingClientRect();
+        const frame = image.parentElement!.getBoundingClientRect();
+        const left = (box.left - frame.left - tx) / scale;
+        const top = (box.top - frame.top - ty) / scale;
+        const picture = document.querySelector('.ss-stitch-canvas')!;
+        const over = picture.compareDocumentPosition(image) & Node.DOCUMENT_POSITION_FOLLOWING;
+        return { left, top, right: left + box.width / scale, bottom: top + box.height / scale, cells: image.naturalWidth, over: over !== 0 };
       });
-      expect(box[0]).toBeLessThanOrEqual(-45);
-      expect(box[1]! + box[3]!).toBeGreaterThanOrEqual(45);
+      expect(placed.left).toBeLessThanOrEqual(-45);
+      expect(placed.bottom).toBeGreaterThanOrEqual(45);
+      expect(placed.right - placed.left).toBeCloseTo(placed.cells, 3);
+      expect(placed.over).toBe(true);
     });
 
     it('goes when the panel closes', async () => {
