@@ -32,6 +32,7 @@ list(APPEND TSR_CORE_SOURCES
   plan/heat_cells.cpp
   plan/multi_hoop.cpp
   plan/free_hoops.cpp
+  plan/workload.cpp
 )
 list(APPEND TSR_CORE_TESTS
   plan/stitch_plan_test.cpp
@@ -57,6 +58,7 @@ list(APPEND TSR_CORE_TESTS
   plan/heat_cells_test.cpp
   plan/multi_hoop_test.cpp
   plan/free_hoops_test.cpp
+  plan/workload_test.cpp
 )
 list(APPEND TSR_CORE_BENCHES bench/compile_bench.cpp bench/plan_checks_bench.cpp bench/run_cache_bench.cpp
   bench/position_compensation_bench.cpp)

@@ -70,6 +70,7 @@ std::span<const Operation> cacheOperations();
 std::span<const Operation> jobOperations();
 std::span<const Operation> snapOperations();
 std::span<const Operation> previewOperations();
+std::span<const Operation> workloadOperations();
 
 // The JSON form of an error for the interface: {message, stage,
 // objectIndex?, diagnostic?}.

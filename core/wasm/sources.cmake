@@ -32,6 +32,7 @@ list(APPEND TSR_CORE_SOURCES
   wasm/stitch_job_operations.cpp
   wasm/snap_operations.cpp
   wasm/preview_operations.cpp
+  wasm/workload_operations.cpp
 )
 list(APPEND TSR_CORE_TESTS
   wasm/preview_operations_test.cpp

@@ -42,6 +42,7 @@ import { type WindowDocuments, documentSession } from './document-session';
 import { type ViewStore, pageViewStore } from '../editor/view-store';
 import { showRulerScenario } from './ruler-scenario';
 import { showNodeTool } from './page-test-nodes';
+import { densityHeatStore, positionComparisonStore } from '../preview/density-heat-store';
 
 export interface PageState {
   readonly restored: boolean;
@@ -241,11 +242,40 @@ async function showDialog(documents: WindowDocuments, which: string | undefined)
   report('shown', { which });
 }
 
+// The stitch picture of a small design with a dense fill, a satin, a
+// running line and a teddy appliqué: "heat" shows the density heat over
+// it, "compare" turns position compensation on with the comparison overlay.
+async function showPicture(documents: WindowDocuments, variant: string | undefined): Promise<void> {
+  const { core, editor } = documents;
+  const at = (points: number[][]) => points.map(([x, y]) => ({ p: { x: x!, y: y! }, hIn: null, hOut: null, smooth: false }));
+  const object = (id: string, closed: boolean, points: number[][], params: DesignObject['params'], colorId = 'th-black'): DesignObject =>
+    ({ id, name: id, path: { subpaths: [{ closed, anchors: at(points) }] }, colorId, params, visible: true, locked: false }) as DesignObject;
+  const fresh = core.newProject({});
+  const colour = (i: number) => fresh.palette[i % fresh.palette.length]?.id ?? 'th-black';
+  const objects = [
+    object('dense', true, [[-40, -30], [0, -30], [0, 10], [-40, 10]], { ...core.defaultStitchParams('fill'), spacingMm: 0.12 } as DesignObject['params'], colour(0)),
+    object('satin', false, [[10, -30], [30, -10], [40, 20]], core.defaultStitchParams('satin'), colour(1)),
+    object('line', false, [[-40, 25], [-10, 35], [20, 25], [40, 35]], core.defaultStitchParams('running'), colour(2)),
+    object('patch', true, [[-25, -20], [-5, -20], [-5, 0], [-25, 0]], { ...core.defaultStitchParams('applique'), fabric: 'teddy', fabricHex: '#c98a4b' } as DesignObject['params'], colour(3)),
+  ];
+  const compare = variant === 'compare';
+  const positionCompensation = { enabled: compare, modelVersion: 1 as const, strengthPct: 8, rangeMm: 40, maxShiftMm: 3 };
+  editor.getState().openProjectInNewTab({ ...fresh, objects, positionCompensation });
+  const view = pageViewStore();
+  view.getState().setLiveCalc(true);
+  view.getState().setStitchView(true);
+  positionComparisonStore.getState().set(compare);
+  if (variant === 'heat') densityHeatStore.getState().setPanelOpen(true);
+  await until(() => document.querySelector('.ss-stitch-canvas[data-renderer]:not([data-renderer="pending"])'), 'the stitch picture');
+  report('picture', { variant });
+}
+
 export async function runPageTest(named: string, restored: boolean): Promise<void> {
   const parts = named.split('-');
   const scenario = parts[0];
-  // "panels-<lang>-<theme>-<panel>", "dialogs-<lang>-<theme>-<dialog>", "symmetry-<lang>-<theme>" and "nodes-<lang>-<theme>" name their language second; the others end with it.
-  const language = scenario === 'panels' || scenario === 'symmetry' || scenario === 'dialogs' || scenario === 'nodes' ? parts[1] : parts.length > 1 ? parts[parts.length - 1] : undefined;
+  // "panels-<lang>-<theme>-<panel>", "dialogs-<lang>-<theme>-<dialog>", "symmetry-<lang>-<theme>", "nodes-<lang>-<theme>" and "picture-<lang>-<theme>-<variant>" name their language second; the others end with it.
+  const languageSecond = ['panels', 'symmetry', 'dialogs', 'nodes', 'picture'].includes(scenario ?? '');
+  const language = languageSecond ? parts[1] : parts.length > 1 ? parts[parts.length - 1] : undefined;
   const [, , theme, panel] = parts;
   if (isSupportedLocale(language)) setLocale(language);
   if (theme === 'dark' || theme === 'light') useAppearance.getState().setAppearance(theme);
@@ -268,6 +298,7 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
     if (scenario === 'symmetry') showSymmetry(documents);
     if (scenario === 'rulers') await showRulerScenario(documents, parts[1]);
     if (scenario === 'nodes') await showNodeTool(documents, (step) => report(step));
+    if (scenario === 'picture') await showPicture(documents, panel);
     if (scenario === 'save') {
       report('saving');
       await documents.saves.saveFront('save');

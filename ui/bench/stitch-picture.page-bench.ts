@@ -1,7 +1,8 @@
 // Drawing the canvas's stitch picture of a 300-object design (100 fills,
 // 100 running lines, 100 satin lines over 90 × 90 mm, with ten teddy
 // appliqués among them) in Debian's chromium with WebGL2 and with 3D off:
-// the time of one whole picture while panning, over 40 frames.
+// the time of one picture while panning, over 40 frames, of the first frame
+// after a zoom step and of the picture drawn anew once the view rests.
 import { it } from 'vitest';
 import { inject } from 'vitest';
 import { DRAWING_MODES, hostContext, launchBrowser } from '../e2e/browser';
@@ -49,6 +50,15 @@ for (const mode of DRAWING_MODES) {
         await frame();
         draws.push(Number(canvas.dataset.drawMs));
       }
+      // A zoom step shows the kept tile scaled; once the view rests the tile is drawn anew.
+      const v = view.getState().viewport;
+      view.getState().setViewport({ ...v, scale: v.scale * 1.01 });
+      await frame();
+      await frame();
+      const zoomMs = Number(canvas.dataset.drawMs);
+      await new Promise((resolve) => setTimeout(resolve, 400));
+      await frame();
+      const redrawMs = Number(canvas.dataset.drawMs);
       draws.sort((p, q) => p - q);
       return {
         renderer: canvas.dataset.renderer,
@@ -57,6 +67,8 @@ for (const mode of DRAWING_MODES) {
         drawMedianMs: draws[Math.floor(draws.length / 2)],
         drawP95Ms: draws[Math.floor(draws.length * 0.95)],
         drawMaxMs: draws[draws.length - 1],
+        zoomMs,
+        redrawMs,
       };
     }, FRAMES);
     console.log(`stitch picture (${mode.name}):`, JSON.stringify(figures));

@@ -37,11 +37,16 @@ import { DrawingModeButton, useSymmetryErrorToast } from './symmetry/DrawingMode
 import { type PlanStore, createPlanStore } from '../preview/plan-store';
 import { type DensityHeatStore, densityHeatStore } from '../preview/density-heat-store';
 import { StitchPictureLayer } from './StitchPictureLayer';
+import { PositionPlanLayer } from './PositionPlanLayer';
+import { pagePlanFetch } from '../preview/page-plan-slots';
+import { positionComparisonStore } from '../preview/density-heat-store';
 import { ProblemPing } from './ProblemPing';
 import { GuideLayer } from './guides/GuideLayer';
 import { CanvasRuler } from './rulers/CanvasRuler';
 import { canvasRulers } from './rulers/ruler-layout';
 import { colourPickStore, registerColourPickCanvas } from '../controls/colour-picker/colour-pick';
+import { DensityHeatImage, useDensityHeat } from './DensityHeatLayer';
+import { workerHeatSource } from '../preview/worker-roads';
 import { keepInView } from './view-transform';
 import './editor-canvas.css';
 
@@ -100,6 +105,10 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
   // Until the tab's plan is there the objects keep their shapes, so a
   // design never goes blank while its stitches are computed.
   const stitchView = picture !== null;
+  const compensated = !!project.positionCompensation?.enabled;
+  const liveCalc = useStore(view, (s) => s.liveCalc);
+  const heatSource = useMemo(() => workerHeatSource(core), [core]);
+  const heatCells = useDensityHeat({ fetch: pagePlanFetch(core), source: heatSource, failures, heat, tab: tabId, project, liveCalc });
   const dim = useStore(view, (s) => s.dimObjects);
   const size = useCanvasSize(host, view, project.hoop);
   const touch = isTouchPrimary();
@@ -247,7 +256,24 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                 {project.image && <BackgroundImageView image={project.image} gesture={input.gestureStore} />}
                 <HoopOutline hoop={project.hoop} px={px} warn={overHoop.length > 0} />
               </g>
-              {picture && (
+              {pictureOn && compensated && (
+                <foreignObject className="ss-stitch-picture" x={0} y={0} width={frameSize.width} height={frameSize.height}>
+                  <PositionPlanLayer
+                    core={core}
+                    project={project}
+                    tabId={tabId}
+                    selection={selection}
+                    viewport={viewport}
+                    width={frameSize.width}
+                    height={frameSize.height}
+                    view={view}
+                    failures={failures}
+                    fetch={pagePlanFetch(core)}
+                    comparison={positionComparisonStore}
+                  />
+                </foreignObject>
+              )}
+              {picture && !compensated && (
                 <foreignObject className="ss-stitch-picture" x={0} y={0} width={frameSize.width} height={frameSize.height}>
                   <StitchPictureLayer
                     project={project}
@@ -258,7 +284,16 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                     height={frameSize.height}
                     colours={colours}
                     view={view}
+                    slots={pagePlanFetch(core).slots}
                   />
+                </foreignObject>
+              )}
+              {heatCells && (
+                // Over the picture, as the picture is: an HTML layer of its own.
+                <foreignObject className="ss-density-heat-layer" x={0} y={0} width={frameSize.width} height={frameSize.height} pointerEvents="none">
+                  <div style={{ position: 'relative', width: frameSize.width, height: frameSize.height, overflow: 'hidden' }}>
+                    <DensityHeatImage cells={heatCells} viewport={viewport} />
+                  </div>
                 </foreignObject>
               )}
               <g transform={`translate(${viewport.tx} ${viewport.ty}) scale(${px})`}>

@@ -11,6 +11,8 @@ import { ThreadRenderer, webgl2Available } from '../preview/thread-renderer';
 import { paintInstances } from '../preview/thread-paint';
 import { type StitchPicture, fabricSlices, stitchPicture } from './stitch-picture';
 import { fabricOf, paintAreaUnderlay } from './fabric-texture';
+import type { PlanSlots } from '../engine/cache/plan-slots';
+import { REDRAW_AFTER_MS, type TilePlan, covers, pictureTile, tileKey, tilePlacement } from './picture-tile';
 
 export interface StitchPictureLayerProps {
   readonly project: Project;
@@ -21,6 +23,8 @@ export interface StitchPictureLayerProps {
   readonly height: number;
   readonly colours: ReadonlyMap<string, string>;
   readonly view: ViewStore;
+  /** The window's plan-cache slots: the finished picture of the tab is kept in "gl-picture". */
+  readonly slots: PlanSlots;
 }
 
 // One renderer serves every tab of the window: a WebGL context is scarce,
@@ -115,8 +119,7 @@ function drawWith2d(f: Frame, fabricIds: readonly string[]): void {
   }
 }
 
-function drawPicture(canvas: HTMLCanvasElement, picture: StitchPicture, props: StitchPictureLayerProps): PictureRenderer | null {
-  const ratio = window.devicePixelRatio || 1;
+function drawPicture(canvas: HTMLCanvasElement, picture: StitchPicture, props: StitchPictureLayerProps, ratio: number): PictureRenderer | null {
   const width = Math.max(1, Math.round(props.width * ratio));
   const height = Math.max(1, Math.round(props.height * ratio));
   if (canvas.width !== width) canvas.width = width;
@@ -134,6 +137,61 @@ function drawPicture(canvas: HTMLCanvasElement, picture: StitchPicture, props: S
   return '2d';
 }
 
+interface HeldTile {
+  readonly tile: TilePlan;
+  readonly renderer: PictureRenderer;
+}
+
+// What each kept picture canvas was drawn for; the slot holds the canvas itself, so an evicted one frees its pixels.
+const heldTiles = new WeakMap<HTMLCanvasElement, HeldTile>();
+
+/** How a shown picture relates to its view. */
+enum TileFit {
+  Sharp, // the kept tile covers the view at its scale
+  Stale, // the kept tile shown scaled or moved: draw it again once the view rests
+}
+
+/**
+ * The tab's finished picture for this view: the kept tile (scaled and moved
+ * when the view no longer matches it), or, without one or when `fresh`, a
+ * new tile around the view, drawn and kept.
+ */
+function tileFor(picture: StitchPicture, props: StitchPictureLayerProps, ratio: number, fresh: boolean) {
+  const view = { viewport: props.viewport, width: props.width, height: props.height, ratio };
+  const key = tileKey(view);
+  const kept = props.slots.readSlot('gl-picture', props.tabId, picture, props.colours, key) as HTMLCanvasElement | undefined;
+  const known = kept && heldTiles.get(kept);
+  if (kept && known && (covers(known.tile, view) || !fresh)) return { canvas: kept, held: known, fit: covers(known.tile, view) ? TileFit.Sharp : TileFit.Stale };
+  const tile = pictureTile(view);
+  const canvas = document.createElement('canvas');
+  const renderer = drawPicture(canvas, picture, { ...props, ...tile.render }, ratio);
+  if (!renderer) return null;
+  const held = { tile, renderer };
+  heldTiles.set(canvas, held);
+  props.slots.writeSlot('gl-picture', props.tabId, picture, props.colours, key, canvas);
+  return { canvas, held, fit: TileFit.Sharp };
+}
+
+function showPicture(canvas: HTMLCanvasElement, picture: StitchPicture, props: StitchPictureLayerProps, fresh: boolean): { renderer: PictureRenderer; fit: TileFit } | null {
+  const ratio = window.devicePixelRatio || 1;
+  const found = tileFor(picture, props, ratio, fresh);
+  if (!found) return null;
+  const width = Math.max(1, Math.round(props.width * ratio));
+  const height = Math.max(1, Math.round(props.height * ratio));
+  if (canvas.width !== width) canvas.width = width;
+  if (canvas.height !== height) canvas.height = height;
+  const ctx = canvas.getContext('2d');
+  if (!ctx) return null;
+  ctx.clearRect(0, 0, width, height);
+  const at = tilePlacement(found.held.tile, { viewport: props.viewport, width: props.width, height: props.height, ratio });
+  if (at.k === 1) ctx.drawImage(found.canvas, Math.round(at.x), Math.round(at.y));
+  else {
+    ctx.imageSmoothingEnabled = true;
+    ctx.drawImage(found.canvas, at.x, at.y, found.canvas.width * at.k, found.canvas.height * at.k);
+  }
+  return { renderer: found.held.renderer, fit: found.fit };
+}
+
 export function StitchPictureLayer(props: StitchPictureLayerProps) {
   const canvas = useRef<HTMLCanvasElement>(null);
   const { plan, project, view } = props;
@@ -142,18 +200,25 @@ export function StitchPictureLayer(props: StitchPictureLayerProps) {
   const latest = useRef(props);
   latest.current = props;
 
-  // Drawn at most once per animation frame, whatever changed in between.
+  // Drawn at most once per animation frame, whatever changed in between;
+  // a picture shown stale is drawn afresh once the view has rested.
   useEffect(() => {
-    const frame = requestAnimationFrame(() => {
+    let rest: ReturnType<typeof setTimeout> | undefined;
+    const paint = (fresh: boolean) => {
       if (!canvas.current) return;
       const start = performance.now();
-      const used = drawPicture(canvas.current, picture, latest.current);
-      if (used) canvas.current.dataset.renderer = used;
+      const shown = showPicture(canvas.current, picture, latest.current, fresh);
+      if (shown) canvas.current.dataset.renderer = shown.renderer;
       // The benchmarks read how long the last picture took.
       canvas.current.dataset.drawMs = (performance.now() - start).toFixed(2);
       view.getState().setStitchPictureIds(picture.order.join('\n'));
-    });
-    return () => cancelAnimationFrame(frame);
+      if (shown?.fit === TileFit.Stale) rest = setTimeout(() => paint(true), REDRAW_AFTER_MS);
+    };
+    const frame = requestAnimationFrame(() => paint(false));
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(rest);
+    };
   }, [picture, props.viewport, props.width, props.height, props.colours, project, view]);
 
   useEffect(() => () => view.getState().setStitchPictureIds(''), [view]);

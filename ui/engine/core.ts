@@ -31,6 +31,7 @@ import { ROUTING_OPERATIONS, type RoutingOperations } from './operations/routing
 import { NODE_OPERATIONS, type NodeOperations } from './operations/nodes';
 import { SATIN_OPERATIONS, type SatinOperations } from './operations/satin';
 import { SNAP_OPERATIONS, type SnapOperations } from './operations/snapping';
+import { WORKLOAD_OPERATIONS, type WorkloadOperations } from './operations/workload';
 import { type EncodedCall, RecordWire, RecordWireError } from './records';
 
 export type { CoreAnswer, CoreBuffer } from '../../build/wasm/tessaryn-core.mjs';
@@ -85,7 +86,8 @@ export interface CoreOperations
     ArrangementOperations,
     JobOperations,
     SnapOperations,
-    PreviewOperations {}
+    PreviewOperations,
+    WorkloadOperations {}
 
 export type CoreOperationName = keyof CoreOperations;
 
@@ -107,6 +109,7 @@ export const CORE_OPERATIONS: OperationTable<CoreOperations> = {
   ...JOB_OPERATIONS,
   ...SNAP_OPERATIONS,
   ...PREVIEW_OPERATIONS,
+  ...WORKLOAD_OPERATIONS,
 };
 
 /** A loaded core instance. Its calls are synchronous and run on the caller's thread. */

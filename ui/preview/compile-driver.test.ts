@@ -9,7 +9,7 @@ import type { EditorStore } from '../editor/store/editor-store';
 import { fillObject, squarePath, testEditor, testEnv } from '../editor/store/testing';
 import { type CompileJob, type CompileRoad, startCompileDriver } from './compile-driver';
 import { createPlanStore, type PlanStore } from './plan-store';
-import { estimateWorkload, isComplexDesign, isHeavyDesign, needsWorker } from './workload';
+import { HiddenObjects, estimateWorkload, isComplexDesign, isHeavyDesign, needsWorker } from './workload';
 
 let core: Core;
 beforeAll(async () => {
@@ -29,6 +29,7 @@ function countingRoad() {
   const road: CompileRoad & { page: number; worker: number } = {
     page: 0,
     worker: 0,
+    designLoad: (objects, hidden) => core.designLoad(objects, hidden),
     compileOnPage(project, options, snapshot) {
       road.page += 1;
       return core.compileProjectPlan(project, options, snapshot);
@@ -65,22 +66,34 @@ afterEach(() => {
 
 const setObjects = (objects: DesignObject[]) => editor.getState().commit({ ...editor.getState().project, objects });
 
-describe('the heavy design rule', () => {
+describe('the heavy design rule, as core answers it on the page', () => {
   it('sends worker modes, big workloads and many objects or anchors to the worker', () => {
     const light = Array.from({ length: 11 }, (_, k) => runningLine(`r${k}`, 54, k));
     expect(light.reduce((n, o) => n + o.path.subpaths[0]!.anchors.length, 0)).toBe(594);
-    expect([isHeavyDesign(light), isComplexDesign(light)]).toEqual([false, false]);
+    expect([isHeavyDesign(core, light), isComplexDesign(core, light)]).toEqual([false, false]);
     const twelve = [...light, runningLine('r12', 2, 20)];
-    expect([isHeavyDesign(twelve), isComplexDesign(twelve), needsWorker(twelve)]).toEqual([true, true, false]);
+    expect([isHeavyDesign(core, twelve), isComplexDesign(core, twelve), needsWorker(core, twelve)]).toEqual([true, true, false]);
     const quilt = { ...runningLine('q', 2), params: { ...core.defaultStitchParams('quilt') } } as DesignObject;
-    expect([needsWorker([quilt]), isHeavyDesign([quilt])]).toEqual([true, true]);
-    expect(isHeavyDesign([{ ...quilt, visible: false }])).toBe(false);
+    expect([needsWorker(core, [quilt]), isHeavyDesign(core, [quilt])]).toEqual([true, true]);
+    const hidden = [{ ...quilt, visible: false }];
+    expect([isHeavyDesign(core, hidden), isHeavyDesign(core, hidden, HiddenObjects.Include)]).toEqual([false, true]);
     // A 100 mm square fill: rows 0.4 mm apart of 4 mm stitches, with underlay.
     const fill = fillObject(core, 'f', squarePath(0, 0, 100));
-    const load = estimateWorkload([fill]);
+    const load = estimateWorkload(core, [fill]);
     expect(load.stitches).toBeGreaterThan(8000);
-    expect(needsWorker([fill])).toBe(true);
-    expect(estimateWorkload([{ ...fill, path: squarePath(0, 0, NaN) }]).stitches).toBe(Infinity);
+    expect(needsWorker(core, [fill])).toBe(true);
+    // Beyond numbers: JSON carries no infinity, the facade restores it.
+    const huge = fillObject(core, 'h', squarePath(0, 0, 1e300));
+    expect(estimateWorkload(core, [huge])).toEqual({ stitches: Infinity, rasterCells: Infinity });
+  });
+
+  it('answers one objects array once', () => {
+    const spy = { calls: 0, designLoad: (o: readonly DesignObject[], h: boolean) => ((spy.calls += 1), core.designLoad(o, h)) };
+    const objects = [runningLine('a', 5)];
+    expect([isHeavyDesign(spy, objects), isComplexDesign(spy, objects), needsWorker(spy, objects)]).toEqual([false, false, false]);
+    expect(spy.calls).toBe(1);
+    isHeavyDesign(spy, [...objects]);
+    expect(spy.calls).toBe(2);
   });
 });
 

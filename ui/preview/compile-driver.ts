@@ -14,7 +14,7 @@ import type { Project } from '../model/project';
 import type { EditorStore } from '../editor/store/editor-store';
 import type { MultiHoopView, ViewStore } from '../editor/view-store';
 import { type MultiHoopFrame, type PlanStore, frameIdxOf } from './plan-store';
-import { isHeavyDesign } from './workload';
+import { type WorkloadCore, isHeavyDesign } from './workload';
 import { JobCancelled } from '../engine/job-scheduler';
 import { settingsKeyOf } from '../engine/stitch-jobs';
 
@@ -28,9 +28,9 @@ export interface CompileJob {
 
 /**
  * How plans are compiled: on the page at once, or as a job of the stitch
- * worker's scheduler (`workerCompileRoad`).
+ * worker's scheduler (`workerCompileRoad`); its `designLoad` says which.
  */
-export interface CompileRoad {
+export interface CompileRoad extends WorkloadCore {
   compileOnPage(project: Project, options: CompileOptions, snapshot: SettingsSnapshot): StitchPlan;
   /** Job kind "compile" (a multi-hoop frame) or "canonical-plan"; `key` shares one job among its callers. */
   submit(kind: 'compile' | 'canonical-plan', key: string, project: Project, options: CompileOptions, snapshot: SettingsSnapshot): CompileJob;
@@ -167,7 +167,7 @@ export function startCompileDriver(deps: CompileDriverDeps): () => void {
       cache.set(i.tab, i.project, i.settingsKey, frameKey, plan);
       show(i.tab, plan);
     };
-    if (!i.project.positionCompensation?.enabled && !isHeavyDesign(project.objects)) {
+    if (!i.project.positionCompensation?.enabled && !isHeavyDesign(road, project.objects)) {
       try {
         take(road.compileOnPage(project, options, snapshot));
       } catch (error) {

@@ -49,3 +49,8 @@ export const densityHeatStore = createDensityHeatStore();
 export function createPositionComparisonStore() {
   return createStore<{ readonly enabled: boolean; set(on: boolean): void }>()((set) => ({ enabled: false, set: (enabled) => set({ enabled }) }));
 }
+
+export type PositionComparisonStore = ReturnType<typeof createPositionComparisonStore>;
+
+/** The window's comparison switch, set in the compensation section and read by the canvas. */
+export const positionComparisonStore = createPositionComparisonStore();

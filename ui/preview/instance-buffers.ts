@@ -45,19 +45,25 @@ export function runInstanceBuffers(runs: readonly (readonly Point[])[], hex: str
 /** The bytes the three arrays take, as the memory budget counts them. */
 export const instanceBytes = (b: InstanceBuffers) => b.segs.byteLength + b.cols.byteLength + b.depth.byteLength;
 
+const isStep = (s: readonly { cmd: string }[], i: number) => i > 0 && s[i]!.cmd === 'stitch' && s[i - 1]!.cmd === 'stitch';
+
 /**
  * The whole plan as instances: one segment per stitch-to-stitch step in its
  * thread colour, shaded a little by its position across the stitch so rows
  * of one colour stay apart, later stitches in front. `steps[i]` is the
  * number of segments before command i, for drawing up to a playback position.
+ * A step whose end command is not `drawn` (a hidden object's) is left out.
  */
-export function planInstanceBuffers(plan: { stitches: readonly { x: number; y: number; cmd: string }[]; threadOrder: readonly { hex: string }[] }): InstanceBuffers & { readonly steps: Uint32Array } {
+export function planInstanceBuffers(
+  plan: { stitches: readonly { x: number; y: number; cmd: string }[]; threadOrder: readonly { hex: string }[] },
+  drawn: (command: number) => boolean = () => true,
+): InstanceBuffers & { readonly steps: Uint32Array } {
   const s = plan.stitches;
   const steps = new Uint32Array(s.length + 1);
   let count = 0;
   for (let i = 0; i < s.length; i += 1) {
     steps[i] = count;
-    if (i > 0 && s[i]!.cmd === 'stitch' && s[i - 1]!.cmd === 'stitch') count += 1;
+    if (isStep(s, i) && drawn(i)) count += 1;
   }
   steps[s.length] = count;
   const segs = new Float32Array(count * 4);
@@ -68,7 +74,7 @@ export function planInstanceBuffers(plan: { stitches: readonly { x: number; y: n
   let k = 0;
   for (let i = 0; i < s.length; i += 1) {
     if (s[i]!.cmd === 'colorChange') colour += 1;
-    if (!(i > 0 && s[i]!.cmd === 'stitch' && s[i - 1]!.cmd === 'stitch')) continue;
+    if (!isStep(s, i) || !drawn(i)) continue;
     const a = s[i - 1]!;
     const b = s[i]!;
     segs.set([a.x, a.y, b.x, b.y], k * 4);

@@ -75,7 +75,7 @@ describe('frames in the preview', () => {
       editor,
       view,
       plans,
-      road: { compileOnPage: (p, o, s) => core.compileProjectPlan(p, o, s), submit: () => { throw new Error('no worker in this test'); } },
+      road: { designLoad: (o, h) => core.designLoad(o, h), compileOnPage: (p, o, s) => core.compileProjectPlan(p, o, s), submit: () => { throw new Error('no worker in this test'); } },
       snapshot: () => ({ maxSatinStitchMm: 7, runningDynamicStrength: 0, trimThresholdMm: 2, tieStitchMm: 0.5, machineSpeedSpm: 800 }),
       frames: multiHoopFrames(core),
       frameProject: frameProject(core),

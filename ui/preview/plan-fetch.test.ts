@@ -1,4 +1,6 @@
-import { describe, expect, it, vi } from 'vitest';
+import { beforeAll, describe, expect, it, vi } from 'vitest';
+import { type Core, loadCoreFromBytes } from '../engine/core';
+import { readCoreWasm } from '../engine/testing';
 import type { SettingsSnapshot, StitchPlan } from '../model/plan';
 import type { DesignObject, Project } from '../model/project';
 import type { CompileRoad } from './compile-driver';
@@ -35,8 +37,14 @@ function fakeSlots(): PlanCacheSlots & { plans: Map<string, StitchPlan>; inst: M
   };
 }
 
+let core: Core;
+beforeAll(async () => {
+  core = await loadCoreFromBytes(readCoreWasm());
+});
+
 function fakeRoad() {
   return {
+    designLoad: (objects: readonly DesignObject[], hidden: boolean) => core.designLoad(objects, hidden),
     compileOnPage: vi.fn<CompileRoad['compileOnPage']>(() => PLAN),
     submit: vi.fn<CompileRoad['submit']>(() => ({ promise: Promise.resolve(PLAN), release: () => {} })),
   };
@@ -84,7 +92,7 @@ describe('switchNeedsWait', () => {
     const slots = fakeSlots();
     const simple = design([square('a', 0)]);
     const complex = design(Array.from({ length: 12 }, (_, i) => square(`o${i}`, i * 6)));
-    const fetch = { slots, snapshot: () => SNAP };
+    const fetch = { slots, road: fakeRoad(), snapshot: () => SNAP };
     expect(switchNeedsWait(fetch, 't', simple, false)).toBe(false);
     expect(switchNeedsWait(fetch, 't', complex, false)).toBe(true);
     expect(switchNeedsWait(fetch, 't', complex, true)).toBe(true);

@@ -39,7 +39,7 @@ export function planForDesign(fetch: PlanFetch, project: Project, tab: string, s
   const cached = fetch.slots.cachedPlan(tab, project);
   if (cached) return done(cached);
   const options = { tieStitches: true };
-  if (!project.positionCompensation?.enabled && !isHeavyDesign(project.objects)) {
+  if (!project.positionCompensation?.enabled && !isHeavyDesign(fetch.road, project.objects)) {
     try {
       return done(fetch.slots.storePlan(tab, project, fetch.road.compileOnPage(project, options, snapshot)));
     } catch (error) {
@@ -59,8 +59,8 @@ export function glInstanceKey(snapshot: Pick<SettingsSnapshot, 'maxSatinStitchMm
  * Whether switching to this design tab takes a moment: a complex design
  * does unless, with the stitch view live, its render instances are cached.
  */
-export function switchNeedsWait(fetch: Pick<PlanFetch, 'slots' | 'snapshot'>, tab: string, project: Project, stitchViewLive: boolean): boolean {
-  if (!isComplexDesign(project.objects)) return false;
+export function switchNeedsWait(fetch: PlanFetch, tab: string, project: Project, stitchViewLive: boolean): boolean {
+  if (!isComplexDesign(fetch.road, project.objects)) return false;
   if (!stitchViewLive) return true;
   return fetch.slots.readSlot('gl-inst', tab, project.objects, project.palette, glInstanceKey(fetch.snapshot())) === undefined;
 }

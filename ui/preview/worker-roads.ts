@@ -14,10 +14,12 @@ import { currentSnapshot, requestPlan, requestPlanHeat } from '../engine/stitch-
 import { runStitchJobInline } from '../engine/stitch-jobs';
 import type { SettingsSnapshot } from '../model/plan';
 import type { CompileRoad, PlanCompiler } from './compile-driver';
+import type { WorkloadCore } from './workload';
 import type { HeatCells, HeatSource } from './heat';
 
-export function workerCompileRoad(core: PlanCompiler): CompileRoad {
+export function workerCompileRoad(core: PlanCompiler & WorkloadCore): CompileRoad {
   return {
+    designLoad: (objects, includeHidden) => core.designLoad(objects, includeHidden),
     compileOnPage: (project, options, snapshot) => core.compileProjectPlan(project, options, snapshot),
     // The project is the job's identity: the same record under the same tag
     // and settings shares one job.

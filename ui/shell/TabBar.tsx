@@ -1,8 +1,8 @@
 import { type KeyboardEvent, type PointerEvent, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useStore } from 'zustand';
 import { MAX_OPEN_TABS } from '../editor/store/editor-state';
-import { currentSnapshot } from '../engine/stitch-job-requests';
 import { translate } from '../messages/i18n';
+import { pagePlanFetch } from '../preview/page-plan-slots';
 import { switchNeedsWait } from '../preview/plan-fetch';
 import { isLargeStitchCount } from '../preview/workload';
 import { type ShellContext, useShellContext } from './shell-context';
@@ -32,12 +32,9 @@ interface Press {
   target: { id: string; after: boolean } | null;
 }
 
-// The page keeps no thread instances of a tab it does not show, so with the
-// stitch view live every complex design counts as not yet prepared.
-const NOTHING_PREPARED = { slots: { cachedPlan: () => undefined, storePlan: (_t: unknown, _p: unknown, plan: never) => plan, readSlot: () => undefined }, snapshot: currentSnapshot };
 
 /** Whether showing the tab takes long enough to say so first. */
-function heavySwitch({ editor, stitchFiles, view }: ShellContext, tab: StripTab): boolean {
+function heavySwitch({ core, editor, stitchFiles, view }: ShellContext, tab: StripTab): boolean {
   if (tab.kind === 'stitch') {
     const doc = stitchFiles.getState().docs[tab.id]?.doc;
     return !!doc && isLargeStitchCount(doc.blocks.reduce((n, block) => n + block.stitches.length, 0));
@@ -46,7 +43,8 @@ function heavySwitch({ editor, stitchFiles, view }: ShellContext, tab: StripTab)
   if (tab.id === state.activeTabId) return false;
   const project = state.sessions[tab.id]?.project;
   const { stitchView, liveCalc } = view.getState();
-  return !!project && switchNeedsWait(NOTHING_PREPARED, tab.id, project, stitchView && liveCalc);
+  // The page's plan slots know which tabs' thread pictures are ready.
+  return !!project && switchNeedsWait(pagePlanFetch(core), tab.id, project, stitchView && liveCalc);
 }
 
 function useTabSwitcher(context: ShellContext): TabSwitcher<StripTab> {

@@ -7,7 +7,7 @@ import { formatFieldNumber } from '../../controls/number-text';
 import { translate } from '../../messages/i18n';
 import type { StitchPlan } from '../../model/plan';
 import type { PositionCompensation, Project } from '../../model/project';
-import { createPositionComparisonStore } from '../../preview/density-heat-store';
+import { positionComparisonStore } from '../../preview/density-heat-store';
 import { useShellContext } from '../../shell/shell-context';
 import { POSITION_FIELDS } from './field-specs';
 import { SpecField } from './section-controls';
@@ -15,7 +15,7 @@ import { SpecField } from './section-controls';
 export const DEFAULT_POSITION_COMPENSATION: PositionCompensation = { enabled: false, modelVersion: 1, strengthPct: 1, rangeMm: 20, maxShiftMm: 1 };
 
 /** Whether the stitch picture compares the outlines before and after the correction; one per page. */
-export const positionComparison = createPositionComparisonStore();
+export const positionComparison = positionComparisonStore;
 
 interface ObjectShift {
   readonly objectId: string;

@@ -6,7 +6,7 @@ import { createRoot } from 'react-dom/client';
 import { EditorCanvas } from '../../canvas/EditorCanvas';
 import { createViewStore } from '../../editor/view-store';
 import { testEditor, testEnv } from '../../editor/store/testing';
-import { createDensityHeatStore } from '../density-heat-store';
+import { createDensityHeatStore, positionComparisonStore } from '../density-heat-store';
 import { createPlanStore } from '../plan-store';
 
 export async function mountCanvasSample(root: HTMLElement, projectText: string) {
@@ -29,5 +29,5 @@ export async function mountCanvasSample(root: HTMLElement, projectText: string) 
   root.replaceChildren();
   Object.assign(root.style, { height: '100vh', display: 'flex', flexDirection: 'column' });
   createRoot(root).render(<EditorCanvas core={core} editor={editor} view={view} plans={plans} heat={heat} />);
-  return { core, editor, view, plans, heat, recompile };
+  return { core, editor, view, plans, heat, recompile, comparison: positionComparisonStore };
 }
