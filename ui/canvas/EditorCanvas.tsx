@@ -29,6 +29,7 @@ import { frameHandles, previewTransform, scaledBox } from './selection-frame';
 import { pathText } from './path-text';
 import { ToolOverlay } from '../tools/ToolOverlay';
 import { FillAngleHandles } from '../tools/fill-angle/FillAngleHandles';
+import { ShapeGrips, useShapeGripsShown } from '../tools/select/ShapeGrips';
 import { AxisOverlay } from './symmetry/AxisOverlay';
 import { DrawingModeButton, useSymmetryErrorToast } from './symmetry/DrawingModeButton';
 import { type PlanStore, createPlanStore } from '../preview/plan-store';
@@ -36,6 +37,7 @@ import { type DensityHeatStore, densityHeatStore } from '../preview/density-heat
 import { StitchPictureLayer } from './StitchPictureLayer';
 import { ProblemPing } from './ProblemPing';
 import { keepInView } from './view-transform';
+import type { Box } from '../model/path';
 import './editor-canvas.css';
 
 export interface EditorCanvasProps {
@@ -127,8 +129,12 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
   useFlashInView(heat, view, frameSize);
   const objectsTransform = previewTransform(transform);
   // A scale preview resizes the frame; a move or turn carries it along whole.
-  const shownFrame =
+  const scaledFrame =
     frameBox && transform?.kind === 'scale' ? scaledBox(frameBox, { sx: transform.sx, sy: transform.sy, pivot: transform.anchor }) : frameBox;
+  // Shape grips sit on the outline; the frame stands off so its handles never cover them.
+  const gripsShown = useShapeGripsShown(editor, view);
+  const shownFrame = scaledFrame && gripsShown ? padBox(scaledFrame, (touch ? 36 : 20) / px) : scaledFrame;
+  const drafts = useStore(input.gestureStore, (s) => s.drafts);
   const frameTransform = transform?.kind === 'scale' ? undefined : objectsTransform;
   // The frame and its handles step aside while the view is panned.
   const showFrame = tool === 'select' && input.cursor !== 'grabbing';
@@ -151,7 +157,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
           <ObjectView
             key={o.id}
             core={core}
-            object={o}
+            object={drafts.has(o.id) ? { ...o, path: drafts.get(o.id)! } : o}
             hex={colours.get(o.colorId) ?? NONE_HEX}
             emphasis={selected.has(o.id) ? Emphasis.Selected : Emphasis.Plain}
             px={px}
@@ -299,6 +305,9 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                     <SelectionFrame box={shownFrame} px={px} touch={touch} handles={handles} onHandle={input.onHandleDown} />
                   </g>
                 )}
+                {showFrame && !transform && (
+                  <ShapeGrips core={core} editor={editor} view={view} gesture={input.gestureStore} px={px} touch={touch} onHandle={input.onHandleDown} />
+                )}
                 {tool === 'select' && (
                   <HoopLayoutView core={core} project={project} view={view} gesture={input.gestureStore} px={px} onHandle={input.onHandleDown} />
                 )}
@@ -338,6 +347,10 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
 const NONE_HEX = '#7d8494';
 // Stands in for a missing plan store, so the hook order never changes.
 const EMPTY_PLANS = createPlanStore();
+
+function padBox(box: Box, by: number): Box {
+  return { minX: box.minX - by, minY: box.minY - by, maxX: box.maxX + by, maxY: box.maxY + by };
+}
 
 function ownWidth(params: { mode: string; widthMm?: number; coverWidthMm?: number }): number {
   if (params.mode === 'satin') return params.widthMm ?? 0;

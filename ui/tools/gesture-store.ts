@@ -6,6 +6,7 @@ import type { Anchor, Path, Point } from '../model/path';
 import type { Affine } from '../model/project';
 import type { LiveStroke } from './freehand/freehand-tool';
 import type { MessageKey } from '../messages/message-keys';
+import type { ShapeSpec } from '../engine/operations/files';
 
 export interface BandRect {
   readonly x0: number;
@@ -56,6 +57,8 @@ export interface GestureState {
   readonly hint: { readonly at: Point; readonly key: MessageKey; readonly params?: Readonly<Record<string, number>> } | null;
   /** The freehand stroke being drawn. */
   readonly freehand: LiveStroke | null;
+  /** The shape record a grip drag shows, with the key of the grip being dragged. */
+  readonly shapeGrip: { readonly objId: string; readonly spec: ShapeSpec; readonly key: string } | null;
   /** Where the symmetry copies of a drawing preview go, besides the preview itself. */
   readonly copies: readonly Affine[];
   set(patch: Partial<Omit<GestureState, 'set' | 'clear'>>): void;
@@ -81,6 +84,7 @@ const EMPTY = {
   hint: null,
   copies: [],
   freehand: null,
+  shapeGrip: null,
 };
 
 export function createGestureStore(): GestureStore {
