@@ -305,9 +305,6 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                     <SelectionFrame box={shownFrame} px={px} touch={touch} handles={handles} onHandle={input.onHandleDown} />
                   </g>
                 )}
-                {showFrame && !transform && (
-                  <ShapeGrips core={core} editor={editor} view={view} gesture={input.gestureStore} px={px} touch={touch} onHandle={input.onHandleDown} />
-                )}
                 {tool === 'select' && (
                   <HoopLayoutView core={core} project={project} view={view} gesture={input.gestureStore} px={px} onHandle={input.onHandleDown} />
                 )}
@@ -322,6 +319,18 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                 <ProblemPing heat={heat} px={px} />
               </g>
             </svg>
+            {showFrame && !transform && (
+              <ShapeGrips
+                core={core}
+                editor={editor}
+                view={view}
+                gesture={input.gestureStore}
+                size={frameSize}
+                viewport={viewport}
+                touch={touch}
+                onHandle={input.onHandleDown}
+              />
+            )}
           </div>
         )}
         {dropping && (
