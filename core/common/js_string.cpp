@@ -28,6 +28,26 @@ std::size_t utf16Length(std::string_view text) {
   return units;
 }
 
+std::uint32_t fnv1aUtf16(std::string_view text) {
+  std::uint32_t h = 2166136261u;
+  auto mix = [&](std::uint32_t unit) {
+    h ^= unit;
+    h *= 16777619u;
+  };
+  for (std::size_t at = 0; at < text.size();) {
+    const Utf8Char d = decodeUtf8At(text, at);
+    at += d.length;
+    if (d.codePoint > 0xFFFF) {
+      const std::uint32_t cp = d.codePoint - 0x10000;
+      mix(0xD800 + (cp >> 10));
+      mix(0xDC00 + (cp & 0x3FF));
+    } else {
+      mix(d.codePoint);
+    }
+  }
+  return h;
+}
+
 std::size_t codePointCount(std::string_view text) {
   std::size_t count = 0;
   for (std::size_t at = 0; at < text.size(); at += decodeUtf8At(text, at).length) ++count;

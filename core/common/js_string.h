@@ -6,9 +6,11 @@
 //   utf16Length("a😀");      // 3
 //   codePointCount("a😀");   // 2
 //   jsTrim("\u00a0 Rose ");  // "Rose"
+//   fnv1aUtf16("");          // 2166136261
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,6 +27,11 @@ bool hasControlCharacter(std::string_view text);
 
 // White space and line terminators removed from both ends, as trim() does.
 std::string jsTrim(std::string_view text);
+
+// The 32-bit FNV-1a hash of the text's UTF-16 code units, as JavaScript
+// computes it over charCodeAt: start 2166136261, then for each unit XOR it
+// in and multiply by 16777619 modulo 2^32.
+std::uint32_t fnv1aUtf16(std::string_view text);
 
 // Lower-cases ASCII letters only (hex digits, enumeration texts).
 std::string asciiLower(std::string_view text);

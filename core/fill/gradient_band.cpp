@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/js_number.h"
-#include "common/utf8.h"
+#include "common/js_string.h"
 #include "fill/gradient_fill.h"
 #include "fill/internal/gradient_runs.h"
 
@@ -18,34 +18,12 @@ using internal::kGolden;
 
 constexpr double kPlastic = 0.7548776662;
 
-// The UTF-16 code units of UTF-8 text, as JavaScript strings hold them.
-std::vector<std::uint16_t> utf16Units(const std::string& text) {
-  std::vector<std::uint16_t> out;
-  for (std::size_t i = 0; i < text.size();) {
-    const Utf8Char c = decodeUtf8At(text, i);
-    std::uint32_t cp = c.codePoint;
-    i += c.length;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<std::uint16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<std::uint16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(static_cast<std::uint16_t>(cp));
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
+double gradientSeed(std::string_view text) { return static_cast<double>(fnv1aUtf16(text)) / 4294967296.0; }
+
 double gradientSeed(const GradientSpec& spec) {
-  const std::string text = spec.colorId + ":" + formatNumber(spec.position) + ":" + formatNumber(spec.width);
-  std::uint32_t h = 2166136261u;
-  for (std::uint16_t unit : utf16Units(text)) {
-    h ^= unit;
-    h *= 16777619u;
-  }
-  return static_cast<double>(h) / 4294967296.0;
+  return gradientSeed(spec.colorId + ":" + formatNumber(spec.position) + ":" + formatNumber(spec.width));
 }
 
 double gradientSeedOf(const GradientSpec& spec) { return spec.seed ? *spec.seed : gradientSeed(spec); }

@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/result.h"
@@ -45,8 +46,9 @@ struct RowPieces {
   std::vector<RowPiece> part2;
 };
 
-// FNV-1a over the UTF-16 units of "<colorId>:<position>:<width>", as a
-// fraction of 2^32.
+// FNV-1a over the text's UTF-16 units as a fraction of 2^32; a spec's
+// seed is that of "<colorId>:<position>:<width>".
+double gradientSeed(std::string_view text);
 double gradientSeed(const GradientSpec& spec);
 double gradientSeedOf(const GradientSpec& spec);  // `seed` when set
 double goldenFraction(int row, double seed);

@@ -4,6 +4,8 @@ list(APPEND TSR_CORE_SOURCES
   model/shape_spec.cpp
   model/shape_builder.cpp
   model/shape_curves.cpp
+  model/shape_params.cpp
+  model/shape_handles.cpp
   model/generators.cpp
   model/glyph_alias.cpp
   model/stitch_build.cpp
@@ -22,6 +24,7 @@ list(APPEND TSR_CORE_SOURCES
 )
 list(APPEND TSR_CORE_TESTS
   model/shape_builder_test.cpp
+  model/shape_params_test.cpp
   model/project_file_test.cpp
   model/symmetry_registry_test.cpp
   model/file_cases_test.cpp

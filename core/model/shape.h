@@ -39,6 +39,9 @@ struct ShapeBox {
   double x = 0, y = 0, w = 0, h = 0;
 };
 
+// The box of a stored shape record (missing or non-finite sides read as 0).
+ShapeBox shapeSpecBox(const Json& spec);
+
 // The natural width-to-height ratio of a shape (1 for an unknown name).
 double shapeRatio(std::string_view shape);
 

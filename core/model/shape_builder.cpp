@@ -12,6 +12,7 @@
 #include "model/design_object.h"
 #include "model/internal/json_fields.h"
 #include "model/shape.h"
+#include "model/shape_params.h"
 #include "model/stitch_params.h"
 
 namespace tsr::model {
@@ -50,21 +51,16 @@ struct Frame {
   Point e(double a, double sx, double sy) const { return {cx + sx * jsCos(a), cy + sy * jsSin(a)}; }
 };
 
-// Parameter value: stored and finite, else the default; then clamped.
+// The shape's parameter values as the shape table reads them.
 class Params {
  public:
-  explicit Params(const Json& raw) : m_raw(raw) {}
-  double get(const char* name, double fallback, double low, double high) const {
-    const Json* value = member(m_raw, name);
-    return internal::clampNumber(isFinite(value) ? numberOf(value) : fallback, low, high);
-  }
-  int points(double fallback) const {
-    const Json* value = member(m_raw, "points");
-    const double raw = isFinite(value) ? numberOf(value) : fallback;
-    return static_cast<int>(internal::clampNumber(std::floor(raw + 0.5), 3, 24));
-  }
+  Params(std::string_view shape, const ShapeBox& box, const Json& raw) : m_shape(shape), m_box(box), m_raw(raw) {}
+  double get(std::string_view key) const { return shapeParamValue(m_shape, m_box, m_raw, key); }
+  int points() const { return static_cast<int>(get("points")); }
 
  private:
+  std::string_view m_shape;
+  ShapeBox m_box;
   const Json& m_raw;
 };
 
@@ -74,7 +70,7 @@ Path rectShape(const Frame& f) {
 }
 
 Path roundRectShape(const Frame& f, const Params& p) {
-  const double r = p.get("radius", 0.2, 0, 0.5) * std::min(f.w, f.h);
+  const double r = p.get("radius") * std::min(f.w, f.h);
   if (r <= 0.01) return rectShape(f);
   const double k = kCircle * r;
   const double x0 = f.x, y0 = f.y, x1 = f.x + f.w, y1 = f.y + f.h;
@@ -102,7 +98,7 @@ std::vector<Anchor> ellipseAnchors(double cx, double cy, double rx, double ry) {
 }
 
 Path moonShape(const Frame& f, const Params& p) {
-  const double m = 1 - 2 * p.get("phase", 0.25, 0.01, 0.99);
+  const double m = 1 - 2 * p.get("phase");
   const double kx = kCircle * f.rx, ky = kCircle * f.ry;
   const bool tipsSmooth = m < 0;
   return closedPath({
@@ -114,16 +110,15 @@ Path moonShape(const Frame& f, const Params& p) {
 }
 
 Path trapezoidShape(const Frame& f, const Params& p) {
-  const double bound = trapezoidAngleBound(f.w, f.h);
-  const double left = radians(p.get("leftAngle", 70, bound, 90));
-  const double right = radians(p.get("rightAngle", 70, bound, 90));
+  const double left = radians(p.get("leftAngle"));
+  const double right = radians(p.get("rightAngle"));
   auto inset = [&](double a) { return f.h / jsTan(a); };
   return closedPath({corner({f.x + inset(left), f.y}), corner({f.x + f.w - inset(right), f.y}),
                      corner({f.x + f.w, f.y + f.h}), corner({f.x, f.y + f.h})});
 }
 
 Path pieShape(const Frame& f, const Params& p) {
-  const double s = radians(p.get("sweep", 270, 1, 359));
+  const double s = radians(p.get("sweep"));
   const int n = static_cast<int>(std::ceil(s / (kPi / 2)));
   const double step = s / n;
   const double t = 4.0 / 3.0 * jsTan(step / 4);
@@ -148,7 +143,7 @@ Path ringShape(int corners, const std::function<Point(int)>& at) {
 }
 
 Path heartShape(const Frame& f, const Params& p) {
-  const double n = p.get("notch", 0.24, 0, 0.65);
+  const double n = p.get("notch");
   const double x = f.x, y = f.y, w = f.w, h = f.h, cx = f.cx, rx = f.rx;
   return closedPath({
       curved({cx, y + h}, {cx + 0.75 * rx, y + 0.72 * h}, {cx - 0.75 * rx, y + 0.72 * h}, false),
@@ -161,7 +156,7 @@ Path heartShape(const Frame& f, const Params& p) {
 }
 
 Path crossShape(const Frame& f, const Params& p) {
-  const double t = p.get("thickness", 0.34, 0.05, 0.9);
+  const double t = p.get("thickness");
   const double a = f.w * t / 2, b = f.h * t / 2;
   const double x = f.x, y = f.y, w = f.w, h = f.h, cx = f.cx, cy = f.cy;
   return closedPath({corner({cx - a, y}), corner({cx + a, y}), corner({cx + a, cy - b}), corner({x + w, cy - b}),
@@ -171,14 +166,14 @@ Path crossShape(const Frame& f, const Params& p) {
 }
 
 Path arrowShape(const Frame& f, const Params& p) {
-  const double b = f.h * p.get("thickness", 0.4, 0.05, 0.9) / 2;
-  const double hx = f.x + f.w * (1 - p.get("inner", 0.45, 0.05, 0.95));
+  const double b = f.h * p.get("thickness") / 2;
+  const double hx = f.x + f.w * (1 - p.get("inner"));
   return closedPath({corner({f.x, f.cy - b}), corner({hx, f.cy - b}), corner({hx, f.y}), corner({f.x + f.w, f.cy}),
                      corner({hx, f.y + f.h}), corner({hx, f.cy + b}), corner({f.x, f.cy + b})});
 }
 
 Path bubbleShape(const Frame& f, const Params& p) {
-  const double t = p.get("thickness", 0.22, 0.05, 0.5);
+  const double t = p.get("thickness");
   const double pp = f.h * (1 - t) / 2, oy = f.y + pp;
   const double cx = f.cx, rx = f.rx, k = kCircle;
   return closedPath({
@@ -194,8 +189,8 @@ Path bubbleShape(const Frame& f, const Params& p) {
 }
 
 Path flowerShape(const Frame& f, const Params& p) {
-  const int n = p.points(6);
-  const double inner = p.get("inner", 0.42, 0.05, 0.95);
+  const int n = p.points();
+  const double inner = p.get("inner");
   const double s = 2 * kPi / n;
   std::vector<Anchor> anchors;
   for (int i = 0; i < n; ++i) {
@@ -232,7 +227,7 @@ double trapezoidAngleBound(double w, double h) {
 
 Path buildShape(std::string_view shape, const ShapeBox& box, const Json& raw) {
   const Frame f(box);
-  const Params p(raw);
+  const Params p(shape, box, raw);
   if (shape == "roundRect") return roundRectShape(f, p);
   if (shape == "ellipse") return closedPath(ellipseAnchors(f.cx, f.cy, f.rx, f.ry));
   if (shape == "moon") return moonShape(f, p);
@@ -245,19 +240,19 @@ Path buildShape(std::string_view shape, const ShapeBox& box, const Json& raw) {
     return closedPath({corner({f.cx, f.y}), corner({f.x + f.w, f.y + f.h}), corner({f.x, f.y + f.h})});
   }
   if (shape == "polygon") {
-    const int n = p.points(6);
+    const int n = p.points();
     return ringShape(n, [&](int i) { return f.e(-kPi / 2 + i * 2 * kPi / n, f.rx, f.ry); });
   }
   if (shape == "star") {
-    const int n = p.points(5);
-    const double inner = p.get("inner", 0.45, 0.05, 0.95);
+    const int n = p.points();
+    const double inner = p.get("inner");
     return ringShape(2 * n, [&](int i) {
       const double r = i % 2 == 0 ? 1 : inner;
       return f.e(-kPi / 2 + i * kPi / n, r * f.rx, r * f.ry);
     });
   }
   if (shape == "donut") {
-    const double inner = p.get("inner", 0.55, 0.05, 0.95);
+    const double inner = p.get("inner");
     Path path = closedPath(ellipseAnchors(f.cx, f.cy, f.rx, f.ry));
     path.subpaths.push_back(
         Subpath{.closed = true, .anchors = ellipseAnchors(f.cx, f.cy, inner * f.rx, inner * f.ry)});
@@ -267,7 +262,7 @@ Path buildShape(std::string_view shape, const ShapeBox& box, const Json& raw) {
   if (shape == "cross") return crossShape(f, p);
   if (shape == "arrow") return arrowShape(f, p);
   if (shape == "drop") {
-    return dropShape(box, p.get("curve", 0.3, 0, 1), p.get("tipPosition", 0.5, 0.05, 0.95), p.get("bend", 0, -1, 1));
+    return dropShape(box, p.get("curve"), p.get("tipPosition"), p.get("bend"));
   }
   if (shape == "cloud") return cloudShape(box);
   if (shape == "bubble") return bubbleShape(f, p);
@@ -275,9 +270,7 @@ Path buildShape(std::string_view shape, const ShapeBox& box, const Json& raw) {
   return rectShape(f);
 }
 
-namespace {
-
-ShapeBox specBox(const Json& spec) {
+ShapeBox shapeSpecBox(const Json& spec) {
   const Json* box = member(spec, "box");
   auto num = [&](const char* key) {
     const Json* v = box ? member(*box, key) : nullptr;
@@ -285,6 +278,8 @@ ShapeBox specBox(const Json& spec) {
   };
   return {num("x"), num("y"), num("w"), num("h")};
 }
+
+namespace {
 
 void reversePath(Path& path) {
   for (Subpath& subpath : path.subpaths) {
@@ -311,7 +306,7 @@ void restartSubpath(Path& path, const Json& start) {
 }  // namespace
 
 Path shapePath(const Json& spec) {
-  const ShapeBox box = specBox(spec);
+  const ShapeBox box = shapeSpecBox(spec);
   const Json* shape = member(spec, "shape");
   const Json* params = member(spec, "params");
   Path path = buildShape(isString(shape) ? internal::textOf(shape) : "rect", box, params ? *params : Json());

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "fill/fill_driver.h"
+#include "fill/gradient_fill.h"
 #include "fill/guide_from_shape.h"
 #include "geometry/path_json.h"
 #include "model/stitch_params.h"
@@ -123,11 +124,18 @@ Result<Json> runGuideFitCheck(const CallArgs& a, OperationContext&) {
   return out;
 }
 
+// The seed a new gradient takes from its object's id.
+Result<Json> runGradientSeed(const CallArgs& a, OperationContext&) {
+  if (!arg(a, 0).is_string()) return failure("a gradient seed is made from a text");
+  return Json(fill::gradientSeed(textArg(a, 0)));
+}
+
 constexpr Operation kFillOperations[] = {
     Operation{"guideCurveFromShape", runGuideCurveFromShape},
     Operation{"guideFitCheck", runGuideFitCheck},
     Operation{"fillPath", runFillPath},
     Operation{"fillObjectStitches", runFillObjectStitches},
+    Operation{"gradientSeed", runGradientSeed},
 };
 
 }  // namespace

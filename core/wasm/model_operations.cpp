@@ -18,6 +18,7 @@
 #include "model/project_file.h"
 #include "model/satin_outline.h"
 #include "model/shape.h"
+#include "model/shape_params.h"
 #include "model/stitch_doc.h"
 #include "model/stitch_font.h"
 #include "model/stitch_params.h"
@@ -35,6 +36,7 @@ using internal::argumentFault;
 using internal::axisArg;
 using internal::idList;
 using internal::pathArg;
+using internal::pointJson;
 using internal::joinedSectorArg;
 using internal::sectorArg;
 
@@ -372,11 +374,7 @@ Result<Json> runGlyphIndexFor(const CallArgs& a, OperationContext&) {
 
 // ---- shapes ----
 
-Result<Json> runReadShapeSpec(const CallArgs& a, OperationContext&) {
-  return model::readShapeSpec(arg(a, 0)).value_or(Json());
-}
-Result<Json> runBuildShape(const CallArgs& a, OperationContext&) {
-  const Json& box = arg(a, 1);
+Result<model::ShapeBox> shapeBoxArg(const Json& box) {
   auto num = [&](const char* key) {
     return box.is_object() && box.contains(key) && box[key].is_number() ? box[key].get<double>() : NAN;
   };
@@ -384,6 +382,14 @@ Result<Json> runBuildShape(const CallArgs& a, OperationContext&) {
   if (!std::isfinite(b.x) || !std::isfinite(b.y) || !std::isfinite(b.w) || !std::isfinite(b.h)) {
     return argumentFault("a box is {x, y, w, h} with finite numbers");
   }
+  return b;
+}
+
+Result<Json> runReadShapeSpec(const CallArgs& a, OperationContext&) {
+  return model::readShapeSpec(arg(a, 0)).value_or(Json());
+}
+Result<Json> runBuildShape(const CallArgs& a, OperationContext&) {
+  const model::ShapeBox b = TSR_TRY(shapeBoxArg(arg(a, 1)));
   if (!model::isShapeName(textArg(a, 0))) return argumentFault("unknown shape '" + textArg(a, 0) + "'");
   return Json(pathToJson(model::buildShape(textArg(a, 0), b, arg(a, 2))));
 }
@@ -412,6 +418,68 @@ Result<Json> runTrapezoidAngleBound(const CallArgs& a, OperationContext&) {
 }
 Result<Json> runUsesNewerShapes(const CallArgs& a, OperationContext&) {
   return Json(model::generatorUsesNewerShapes(arg(a, 0)));
+}
+
+Json gripsJson(const std::vector<model::ShapeGrip>& grips, std::string_view shape) {
+  Json out = Json::array();
+  for (const model::ShapeGrip& g : grips) {
+    Json grip = jsonRecord(5);
+    grip["key"] = g.key;
+    grip["label"] = model::shapeParamLabel(shape, g.key);
+    grip["p"] = pointJson(g.p);
+    grip["axis"] = std::string(model::gripAxisName(g.axis));
+    if (g.guide) grip["guide"] = Json::array({pointJson(g.guide->first), pointJson(g.guide->second)});
+    out.push_back(std::move(grip));
+  }
+  return out;
+}
+
+Result<Json> runShapeParams(const CallArgs& a, OperationContext&) {
+  const std::string shape = textArg(a, 0);
+  if (!model::isShapeName(shape)) return argumentFault("unknown shape '" + shape + "'");
+  // Without a box the panels take one of 1.5 by 1.
+  const Json& rawBox = arg(a, 1);
+  const model::ShapeBox box = rawBox.is_null() ? model::ShapeBox{0, 0, 1.5, 1} : TSR_TRY(shapeBoxArg(rawBox));
+  Json out = Json::array();
+  for (const model::ShapeParam& p : model::shapeParams(shape, box)) {
+    Json row = jsonRecord(6);
+    row["key"] = std::string(p.key);
+    row["label"] = model::shapeParamLabel(shape, p.key);
+    row["default"] = p.fallback;
+    row["min"] = p.min;
+    row["max"] = p.max;
+    row["unit"] = std::string(model::shapeParamUnitName(p.unit));
+    out.push_back(std::move(row));
+  }
+  return out;
+}
+Result<Json> runShapeHandles(const CallArgs& a, OperationContext&) {
+  const std::string shape = textArg(a, 0);
+  if (!model::isShapeName(shape)) return argumentFault("unknown shape '" + shape + "'");
+  const model::ShapeBox box = TSR_TRY(shapeBoxArg(arg(a, 1)));
+  return gripsJson(model::shapeHandles(shape, box, arg(a, 2)), shape);
+}
+Result<Json> runShapeParamFromHandle(const CallArgs& a, OperationContext&) {
+  const std::string shape = textArg(a, 0);
+  if (!model::isShapeName(shape)) return argumentFault("unknown shape '" + shape + "'");
+  const model::ShapeBox box = TSR_TRY(shapeBoxArg(arg(a, 1)));
+  const geometry::Point pointer = TSR_TRY(internal::pointArg(arg(a, 3)));
+  const Json& previous = arg(a, 4);
+  std::optional<double> value =
+      model::shapeParamFromHandle(shape, box, textArg(a, 2), pointer, previous.is_number() ? previous.get<double>() : NAN);
+  return value ? Json(*value) : Json();
+}
+Result<Json> runShapeSpecHandles(const CallArgs& a, OperationContext&) {
+  std::optional<Json> spec = model::readShapeSpec(arg(a, 0));
+  if (!spec) return argumentFault("not a shape spec");
+  return gripsJson(model::shapeSpecHandles(*spec), (*spec)["shape"].get<std::string>());
+}
+Result<Json> runShapeSpecParamFromHandle(const CallArgs& a, OperationContext&) {
+  std::optional<Json> spec = model::readShapeSpec(arg(a, 0));
+  if (!spec) return argumentFault("not a shape spec");
+  const geometry::Point pointer = TSR_TRY(internal::pointArg(arg(a, 2)));
+  std::optional<double> value = model::shapeSpecParamFromHandle(*spec, textArg(a, 1), pointer);
+  return value ? Json(*value) : Json();
 }
 
 // ---- the symmetry registry ----
@@ -644,6 +712,11 @@ const std::array kOperations = {
     Operation{"shapeRatio", runShapeRatio},
     Operation{"trapezoidAngleBound", runTrapezoidAngleBound},
     Operation{"usesNewerShapes", runUsesNewerShapes},
+    Operation{"shapeParams", runShapeParams},
+    Operation{"shapeHandles", runShapeHandles},
+    Operation{"shapeParamFromHandle", runShapeParamFromHandle},
+    Operation{"shapeSpecHandles", runShapeSpecHandles},
+    Operation{"shapeSpecParamFromHandle", runShapeSpecParamFromHandle},
     Operation{"linkSymmetry", runLinkSymmetry, 0, kProjectObjects},
     Operation{"relinkSymmetryCopies", runRelinkSymmetryCopies, 0, kProjectObjects},
     Operation{"regenerateCopyLink", runRegenerateCopyLink, 0, kProjectObjects},

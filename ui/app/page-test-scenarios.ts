@@ -10,7 +10,8 @@
 //   "props-<id>-<theme>[-mode]": then selects the object <id> ("none":
 //             nothing) of the tab of the file given on the command line, in
 //             the theme "dark" or "light", scrolls the properties panel to
-//             the stitch-mode section with "mode", and reports "selected",
+//             the stitch-mode section with "mode" (to the shape parameters
+//             with "shape"), and reports "selected",
 //             so that a script can photograph the panel.
 //   "panels": then opens the direction test design with two squares beside
 //             it, in the theme and with the sidebar panel named after the
@@ -105,7 +106,7 @@ async function editOpenedTab(documents: WindowDocuments): Promise<void> {
   report('autosaved', { objects: editor.getState().project.objects.length });
 }
 
-async function selectInOpenedTab(documents: WindowDocuments, ids: readonly string[], theme: string, scroll: boolean): Promise<void> {
+async function selectInOpenedTab(documents: WindowDocuments, ids: readonly string[], theme: string, scrollTo: string | null): Promise<void> {
   const { useAppearance } = await import('../host/appearance');
   useAppearance.getState().setAppearance(theme === 'light' ? 'light' : 'dark');
   const editor = documents.editor;
@@ -116,7 +117,7 @@ async function selectInOpenedTab(documents: WindowDocuments, ids: readonly strin
   editor.getState().switchTab(tabId);
   editor.getState().setSelection(ids);
   await new Promise((resolve) => setTimeout(resolve, 300));
-  if (scroll) document.querySelector('.props-mode')?.scrollIntoView({ block: 'start' });
+  if (scrollTo) document.querySelector(scrollTo)?.scrollIntoView({ block: 'start' });
   report('selected', { selection: editor.getState().selection });
 }
 
@@ -293,7 +294,8 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
     if (scenario === 'edit' || scenario === 'save') await editOpenedTab(documents);
     if (scenario === 'props') {
       const [, id = 'none', theme = 'dark', place] = parts;
-      await selectInOpenedTab(documents, id === 'none' ? [] : [id], theme, place === 'mode');
+      const scrollTo = place === 'mode' ? '.props-mode' : place === 'shape' ? '.props-shape' : null;
+      await selectInOpenedTab(documents, id === 'none' ? [] : [id], theme, scrollTo);
     }
     if (scenario === 'symmetry') showSymmetry(documents);
     if (scenario === 'rulers') await showRulerScenario(documents, parts[1]);

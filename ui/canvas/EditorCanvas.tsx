@@ -32,6 +32,7 @@ import { frameHandles, previewTransform, scaledBox } from './selection-frame';
 import { pathText } from './path-text';
 import { ToolOverlay } from '../tools/ToolOverlay';
 import { FillAngleHandles } from '../tools/fill-angle/FillAngleHandles';
+import { ShapeGrips, useShapeGripsShown } from '../tools/select/ShapeGrips';
 import { AxisOverlay } from './symmetry/AxisOverlay';
 import { DrawingModeButton, useSymmetryErrorToast } from './symmetry/DrawingModeButton';
 import { type PlanStore, createPlanStore } from '../preview/plan-store';
@@ -48,6 +49,7 @@ import { colourPickStore, registerColourPickCanvas } from '../controls/colour-pi
 import { DensityHeatImage, useDensityHeat } from './DensityHeatLayer';
 import { workerHeatSource } from '../preview/worker-roads';
 import { keepInView } from './view-transform';
+import type { Box } from '../model/path';
 import './editor-canvas.css';
 
 export interface EditorCanvasProps {
@@ -147,8 +149,11 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
   const rulers = size && canvasRulers(size, q);
   const objectsTransform = previewTransform(transform);
   // A scale preview resizes the frame; a move or turn carries it along whole.
-  const shownFrame =
+  const scaledFrame =
     frameBox && transform?.kind === 'scale' ? scaledBox(frameBox, { sx: transform.sx, sy: transform.sy, pivot: transform.anchor }) : frameBox;
+  // Shape grips sit on the outline; the frame stands off so its handles never cover them.
+  const gripsShown = useShapeGripsShown(editor, view);
+  const shownFrame = scaledFrame && gripsShown ? padBox(scaledFrame, (touch ? 36 : 20) / px) : scaledFrame;
   const frameTransform = transform?.kind === 'scale' ? undefined : objectsTransform;
   // The frame and its handles step aside while the view is panned.
   const showFrame = tool === 'select' && input.cursor !== 'grabbing';
@@ -390,6 +395,18 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                 <ProblemPing heat={heat} px={px} />
               </g>
             </svg>
+            {showFrame && !transform && (
+              <ShapeGrips
+                core={core}
+                editor={editor}
+                view={view}
+                gesture={input.gestureStore}
+                size={frameSize}
+                viewport={viewport}
+                touch={touch}
+                onHandle={input.onHandleDown}
+              />
+            )}
           </div>
         )}
         {dropping && (
@@ -415,6 +432,10 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
 const NONE_HEX = '#7d8494';
 // Stands in for a missing plan store, so the hook order never changes.
 const EMPTY_PLANS = createPlanStore();
+
+function padBox(box: Box, by: number): Box {
+  return { minX: box.minX - by, minY: box.minY - by, maxX: box.maxX + by, maxY: box.maxY + by };
+}
 
 function ownWidth(params: { mode: string; widthMm?: number; coverWidthMm?: number }): number {
   if (params.mode === 'satin') return params.widthMm ?? 0;

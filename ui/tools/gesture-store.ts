@@ -8,6 +8,7 @@ import type { IthParams } from '../model/stitch-params';
 import type { LiveStroke } from './freehand/freehand-tool';
 import type { MessageKey } from '../messages/message-keys';
 import type { Guide } from '../engine/operations/snapping';
+import type { ShapeSpec } from '../engine/operations/files';
 
 export interface BandRect {
   readonly x0: number;
@@ -60,6 +61,8 @@ export interface GestureState {
   readonly hint: { readonly at: Point; readonly key: MessageKey; readonly params?: Readonly<Record<string, number>> } | null;
   /** The freehand stroke being drawn. */
   readonly freehand: LiveStroke | null;
+  /** The shape record a grip drag shows, with the key of the grip being dragged. */
+  readonly shapeGrip: { readonly objId: string; readonly spec: ShapeSpec; readonly key: string } | null;
   /** Where the symmetry copies of a drawing preview go, besides the preview itself. */
   readonly copies: readonly Affine[];
   /** An in-the-hoop object's openings or attachments while a handle is dragged. */
@@ -93,6 +96,7 @@ const EMPTY = {
   ithWorking: null,
   motions: new Map<string, Affine>(),
   nodes: null,
+  shapeGrip: null,
 };
 
 export function createGestureStore(): GestureStore {

@@ -99,6 +99,30 @@ export interface ShapeSpec {
   readonly name: string;
 }
 
+/** How a shape parameter is read and shown: a whole number, a share of the box (shown in percent), or degrees. */
+export type ShapeParamUnit = 'count' | 'fraction' | 'degrees';
+
+/** One row of the shape parameter table, with the bounds the shape's box allows. */
+export interface ShapeParamRow {
+  readonly key: string;
+  /** The message key naming the parameter. */
+  readonly label: string;
+  readonly default: number;
+  readonly min: number;
+  readonly max: number;
+  readonly unit: ShapeParamUnit;
+}
+
+/** A parameter grip of a shape: where it sits, which way it moves, and the track it runs along. */
+export interface ShapeGrip {
+  readonly key: string;
+  /** The message key naming the grip. */
+  readonly label: string;
+  readonly p: Point;
+  readonly axis: 'x' | 'y' | 'radial';
+  readonly guide?: readonly [Point, Point];
+}
+
 /** Text, stitch-text, shape and pattern generators as stored (kind tells them apart). */
 export type GeneratorSpec = ShapeSpec | (Readonly<Record<string, unknown>> & { readonly kind: 'text' | 'stitch-text' | 'pattern' });
 
@@ -230,6 +254,16 @@ export interface FileOperations {
   shapeRatio(shape: ShapeName): number;
   trapezoidAngleBound(widthMm: number, heightMm: number): number;
   usesNewerShapes(generator: GeneratorSpec): boolean;
+  /** The shape's parameters in table order; without a box the trapezoid's angles take that of a 1.5 × 1 box. */
+  shapeParams(shape: ShapeName, box?: ShapeBox | null): ShapeParamRow[];
+  /** The grips of a shape in its box. */
+  shapeHandles(shape: ShapeName, box: ShapeBox, params: Readonly<Record<string, unknown>>): ShapeGrip[];
+  /** The value a grip dragged to the pointer (in the box's frame) gives, clamped; null for a shape without that grip. */
+  shapeParamFromHandle(shape: ShapeName, box: ShapeBox, key: string, pointer: Point, previous: number): number | null;
+  /** The grips of a stored shape in design coordinates, through its rotation and placement. */
+  shapeSpecHandles(spec: ShapeSpec): ShapeGrip[];
+  /** The value a grip of a stored shape dragged to a design point gives; null when there is no such grip. */
+  shapeSpecParamFromHandle(spec: ShapeSpec, key: string, pointer: Point): number | null;
 
   symmetryTransforms(axis: AxisGeometry): Affine[];
   transformStitchParams(params: StitchParams, transform: Affine): StitchParams;
@@ -315,6 +349,11 @@ export const FILE_OPERATIONS: OperationTable<FileOperations> = {
   shapeRatio: {},
   trapezoidAngleBound: {},
   usesNewerShapes: {},
+  shapeParams: { request: (shape, box) => [shape, box ?? null] },
+  shapeHandles: {},
+  shapeParamFromHandle: {},
+  shapeSpecHandles: {},
+  shapeSpecParamFromHandle: {},
   symmetryTransforms: {},
   transformStitchParams: {},
   transformObject: {},

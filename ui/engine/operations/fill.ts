@@ -41,6 +41,8 @@ export interface FillOperations {
   fillPath(path: Path, params: FillParams, options?: FillRequestOptions): FillStitches;
   /** The plan runs of a fill object, underlay first; trims and rigid copies included. */
   fillObjectStitches(object: DesignObject, options?: FillRequestOptions): Float64Array[];
+  /** FNV-1a over the text's UTF-16 code units as a fraction 0 … 1: the seed a new gradient takes from its object's id. */
+  gradientSeed(text: string): number;
 }
 
 function toRuns(value: unknown): Float64Array[] {
@@ -61,4 +63,5 @@ export const FILL_OPERATIONS: OperationTable<FillOperations> = {
     request: (object, options) => [object, options ?? null],
     answer: (value) => toRuns((value as { runs: unknown }).runs),
   },
+  gradientSeed: {},
 };

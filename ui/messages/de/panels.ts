@@ -642,6 +642,7 @@ export const messages = {
   "shape.thickness": "Stärke",
   "shape.radius": "Eckenradius",
   "shape.noParams": "Diese Form hat keine weiteren Einstellungen.",
+  "shape.gripHint": "{label}: {value}",
   "tool.shape": "Formen",
   "ctx.copy": "Kopieren",
   "ctx.cut": "Ausschneiden",

@@ -639,6 +639,7 @@ export const messages = {
   "shape.thickness": "Thickness",
   "shape.radius": "Corner radius",
   "shape.noParams": "This shape has no parameters.",
+  "shape.gripHint": "{label}: {value}",
   "tool.shape": "Shapes",
   "ctx.copy": "Copy",
   "ctx.cut": "Cut",

@@ -642,6 +642,7 @@ export const messages = {
   "shape.thickness": "Grosor",
   "shape.radius": "Radio de las esquinas",
   "shape.noParams": "Esta forma no tiene parámetros.",
+  "shape.gripHint": "{label}: {value}",
   "tool.shape": "Formas",
   "ctx.copy": "Copiar",
   "ctx.cut": "Cortar",

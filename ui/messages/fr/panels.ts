@@ -642,6 +642,7 @@ export const messages = {
   "shape.thickness": "Épaisseur",
   "shape.radius": "Rayon des coins",
   "shape.noParams": "Cette forme n’a pas de paramètres.",
+  "shape.gripHint": "{label} : {value}",
   "tool.shape": "Formes",
   "ctx.copy": "Copier",
   "ctx.cut": "Couper",

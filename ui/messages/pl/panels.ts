@@ -642,6 +642,7 @@ export const messages = {
   "shape.thickness": "Grubość",
   "shape.radius": "Promień narożników",
   "shape.noParams": "Ten kształt nie ma parametrów.",
+  "shape.gripHint": "{label}: {value}",
   "tool.shape": "Kształty",
   "ctx.copy": "Kopiuj",
   "ctx.cut": "Wytnij",

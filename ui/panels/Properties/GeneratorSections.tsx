@@ -7,8 +7,13 @@ import { notAvailable } from '../../editor/actions/not-available';
 import { translate } from '../../messages/i18n';
 import type { DesignObject } from '../../model/project';
 import { useShellContext } from '../../shell/shell-context';
+import type { ShapeSpec } from '../../engine/operations/files';
+import { ShapeSection } from './ShapeSection';
 
 type Spec = Readonly<Record<string, unknown>>;
+
+const isShapeRecord = (value: unknown): value is ShapeSpec =>
+  typeof value === 'object' && value !== null && typeof (value as ShapeSpec).shape === 'string' && typeof (value as ShapeSpec).box === 'object';
 
 const num = (value: unknown, fallback: number) => (typeof value === 'number' && Number.isFinite(value) ? value : fallback);
 
@@ -67,7 +72,7 @@ export function TextPathSection({ id, spec }: { id: string; spec: Spec }) {
 
 /** A pattern of motif copies along a path or around a pivot. */
 export function PatternSection({ id, spec }: { id: string; spec: Spec }) {
-  const { editor, view } = useShellContext();
+  const { editor, view, core } = useShellContext();
   const pendingPath = useStore(view, (s) => s.pendingPathBind === id);
   const pendingPivot = useStore(view, (s) => s.pendingRadialPick !== null);
   const open = useSectionOpen('props-pattern');
@@ -114,6 +119,20 @@ export function PatternSection({ id, spec }: { id: string; spec: Spec }) {
               </FieldRow>
               <SwitchField label={translate('props.pattern.cornerLabel')} info={translate('props.pattern.cornerHint')} checked={spec.cornerFill === true} onChange={(on) => edit({ cornerFill: on })} />
             </>
+          )}
+          {parts.map((part, index) =>
+            isShapeRecord(part.shape) ? (
+              <ShapeSection
+                key={index}
+                spec={part.shape}
+                gripLock={false}
+                write={(params) => {
+                  // The part's outline is its shape's, so both change together.
+                  const shape = { ...(part.shape as ShapeSpec), params };
+                  edit({ parts: parts.map((p, i) => (i === index ? { ...p, shape, path: core.shapePath(shape) } : p)) });
+                }}
+              />
+            ) : null,
           )}
           <SwitchField
             label={translate('props.pattern.rotateFill')}

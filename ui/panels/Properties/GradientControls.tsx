@@ -3,6 +3,8 @@ import { FieldRow } from '../../controls/FieldRow';
 import { SwitchField } from '../../controls/Switch';
 import { formatFieldNumber } from '../../controls/number-text';
 import { translate } from '../../messages/i18n';
+import type { Core } from '../../engine/core';
+import type { DesignObject } from '../../model/project';
 import type { FillParams, Gradient } from '../../model/stitch-params';
 import { useShellContext } from '../../shell/shell-context';
 import type { ModeSectionProps } from './StitchModeSection';
@@ -15,15 +17,19 @@ const { min: OVERLAP_MIN, max: OVERLAP_MAX, unset: OVERLAP_UNSET } = GRADIENT_OV
 export const overlapMm = (fraction: number) => Math.round((OVERLAP_MIN + fraction * (OVERLAP_MAX - OVERLAP_MIN)) * 1000) / 1000;
 export const overlapFraction = (mm: number) => (mm - OVERLAP_MIN) / (OVERLAP_MAX - OVERLAP_MIN);
 
-/** A gradient switched on: towards the first other palette colour, centred, 60 % wide. */
-export function startGradient(palette: readonly { id: string }[], colorId: string): Gradient {
-  const other = palette.find((p) => p.id !== colorId) ?? palette[0]!;
-  return { colorId: other.id, position: 0.5, width: 0.6 };
+/**
+ * A gradient switched on: towards the first other palette colour, centred,
+ * 60 % wide, its seed made from the object's id so that two objects never
+ * share their boundary sequence by accident.
+ */
+export function startGradient(core: Pick<Core, 'gradientSeed'>, palette: readonly { id: string }[], object: Pick<DesignObject, 'id' | 'colorId'>): Gradient {
+  const other = palette.find((p) => p.id !== object.colorId) ?? palette[0]!;
+  return { colorId: other.id, position: 0.5, width: 0.6, seed: core.gradientSeed(object.id) };
 }
 
 /** The two-colour gradient of fill objects; the partner objects of a gradient show none. */
 export function GradientControls({ objects, apply }: Pick<ModeSectionProps, 'objects' | 'apply'>) {
-  const { editor } = useShellContext();
+  const { editor, core } = useShellContext();
   const palette = useStore(editor, (s) => s.project.palette);
   const first = objects[0]!.params as FillParams;
   if (first.gradient?.part === 2) return null;
@@ -42,7 +48,7 @@ export function GradientControls({ objects, apply }: Pick<ModeSectionProps, 'obj
         info={translate('param.gradientHint')}
         checked={gradient !== undefined}
         disabled={palette.length < 2}
-        onChange={(on) => apply((o) => ({ gradient: on ? startGradient(palette, o.colorId) : undefined }))}
+        onChange={(on) => apply((o) => ({ gradient: on ? startGradient(core, palette, o) : undefined }))}
       />
       {gradient && (
         <>

@@ -9,6 +9,8 @@ import { BackgroundImageSection } from '../DesignPanel/BackgroundImageSection';
 import type { DesignObject } from '../../model/project';
 import { useShellContext } from '../../shell/shell-context';
 import { ArrangementsSection, PatternSection, TextPathSection } from './GeneratorSections';
+import { ShapeSection } from './ShapeSection';
+import type { ShapeSpec } from '../../engine/operations/files';
 import { StitchModeSection } from './StitchModeSection';
 import { SwatchRow } from './SwatchRow';
 import { TransformSection } from './TransformSection';
@@ -52,6 +54,7 @@ function ObjectSections({ objects }: { objects: readonly DesignObject[] }) {
   const box = unlockedBounds(core, objects);
   const allMarks = objects.every(isMark);
   const stitched = objects.filter((o) => !isMark(o));
+  const shape = sharedGenerator(project, objects, ['shape']);
   const text = sharedGenerator(project, objects, ['text', 'stitch-text']);
   const pattern = sharedGenerator(project, objects, ['pattern']);
   const anyIth = objects.some((o) => o.params.mode === 'ith');
@@ -64,6 +67,13 @@ function ObjectSections({ objects }: { objects: readonly DesignObject[] }) {
         <ColorSection id="props-color" title={translate('props.color')} />
       )}
       <TransformSection objects={objects} box={box} />
+      {shape && (
+        <ShapeSection
+          spec={shape.spec as unknown as ShapeSpec}
+          write={(params) => editor.getState().editGenerator(shape.id, { params })}
+          gripLock
+        />
+      )}
       {text && <TextPathSection id={text.id} spec={text.spec} />}
       {allMarks ? (
         <section className="panel-section">

@@ -1,8 +1,11 @@
-import { describe, expect, it } from 'vitest';
+import { beforeAll, describe, expect, it } from 'vitest';
+import { type Core, loadCoreFromBytes } from '../../engine/core';
+import { readCoreWasm } from '../../engine/testing';
 import { MemoryStorage } from '../../host/testing';
 import type { StitchPlan } from '../../model/plan';
 import { lineAngle } from './AngleLinesEditor';
 import { listedPatterns, satinSplitMax } from './FillSection';
+import { startGradient } from './GradientControls';
 import { measuredShift } from './PositionCompensation';
 import { BUILTIN_PRESETS, PRESETS_KEY, readPresets, storePresets } from './pull-comp-presets';
 import { dialAngle, snapFraction } from './section-controls';
@@ -81,5 +84,21 @@ describe('the measured shift of position compensation', () => {
     expect(measuredShift(plan, new Set(['c']))).toBeNull();
     expect(measuredShift({} as StitchPlan)).toBeNull();
     expect(measuredShift(null)).toBeNull();
+  });
+});
+
+describe('a gradient switched on', () => {
+  let core: Core;
+  beforeAll(async () => {
+    core = await loadCoreFromBytes(readCoreWasm());
+  });
+
+  it('blends towards the first other colour and takes its seed from the object id, so two objects differ', () => {
+    const palette = [{ id: 'red' }, { id: 'blue' }];
+    const id = '3f1c0a2e-5b6d-4e7f-8a9b-0c1d2e3f4a5b';
+    // FNV-1a of the id's UTF-16 units, 1701812607, over 2^32.
+    expect(startGradient(core, palette, { id, colorId: 'red' })).toEqual({ colorId: 'blue', position: 0.5, width: 0.6, seed: 1701812607 / 4294967296 });
+    expect(startGradient(core, palette, { id: 'other', colorId: 'blue' }).colorId).toBe('red');
+    expect(startGradient(core, palette, { id: 'other', colorId: 'red' }).seed).not.toBe(startGradient(core, palette, { id, colorId: 'red' }).seed);
   });
 });

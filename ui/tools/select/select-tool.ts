@@ -2,11 +2,12 @@
 // toggling) and start a move; presses on empty canvas start a band, or move
 // the background image when they land on it; the frame's handles scale and
 // its round handle turns the selection, and the image's frame does the same
-// for the image.
+// for the image; the grips of a selected parametric shape change its
+// parameters.
 //
 //   select.idle → select.brushing | select.translating | select.scaling | select.rotating
 //               | select.image_moving | select.image_scaling | select.image_rotating
-//               | select.seam_dragging | select.hoop_moving | select.ith_dragging → select.idle
+//               | select.seam_dragging | select.hoop_moving | select.ith_dragging | select.shape_dragging → select.idle
 import { parseIthHandle } from '../../canvas/ith/ith-handles';
 import { FRAME_HANDLES, type FrameHandle } from '../../canvas/selection-frame';
 import { registerTool } from '../registry';
@@ -22,6 +23,7 @@ import { ImageMoving, ImageRotating, ImageScaling } from './image-gestures';
 import { answerPick } from './picks';
 import { pressObject } from './press-rules';
 import { SelectOverlay } from './SelectOverlay';
+import { SHAPE_HANDLE, ShapeGripDragging, pressShapeGrip } from './shape-grips';
 import { holdsStitchSource, onlyMarks, selectionTarget } from './selection-target';
 import { Rotating, Scaling } from './transforming';
 import { Translating } from './translating';
@@ -48,6 +50,11 @@ class Idle extends StateNode {
     // A pending pick takes the press before anything is selected.
     if (info.objectId && answerPick(this.tool.context, info.objectId)) return;
     this.tool.deselectAxis();
+    if (info.handle?.startsWith(SHAPE_HANDLE)) {
+      const start = pressShapeGrip(this.tool.context, info);
+      if (start) this.tool.transition('shape_dragging', start);
+      return;
+    }
     if (isFrameHandle(info.handle) || info.handle === 'rotate') return this.pressHandle(info);
     if (info.handle === 'move') {
       if (!info.shiftKey && !info.ctrlKey) this.startMove(info);
@@ -111,7 +118,7 @@ class Idle extends StateNode {
 export class SelectTool extends StateNode {
   static override id = 'select';
   static override initial = 'idle';
-  static override children = () => [Idle, Brushing, Translating, Scaling, Rotating, ImageMoving, ImageScaling, ImageRotating, SeamDragging, HoopMoving, IthDragging];
+  static override children = () => [Idle, Brushing, Translating, Scaling, Rotating, ImageMoving, ImageScaling, ImageRotating, SeamDragging, HoopMoving, IthDragging, ShapeGripDragging];
   context!: ToolContext;
 
   /** Ends the running gesture: the preview goes and the tool waits for the next press. */

@@ -1,12 +1,13 @@
 // Scale and turn drags on the selection frame. Each frame shows a preview;
 // the release applies it to the selection in one commit.
-import { Aspect, type FrameHandle, type FrameScale, Pivot, frameScale, scaledBox } from '../../canvas/selection-frame';
+import { Aspect, type FrameHandle, type FrameScale, Pivot, frameScale, handlePoint, scaledBox } from '../../canvas/selection-frame';
 import { AlignmentSnapper } from '../../canvas/guides/alignment-snap';
 import { type Guide, SnapAspect } from '../../engine/operations/snapping';
 import { translate } from '../../messages/i18n';
 import type { Point } from '../../model/path';
 import { StateNode, type ToolPointerInfo } from '../state-node';
 import type { SelectTool } from './select-tool';
+import { shapeGripTarget } from './shape-grips';
 import { type SelectionTarget, boxCentre } from './selection-target';
 
 export interface TransformStart {
@@ -28,6 +29,7 @@ export class Scaling extends StateNode {
   private start: TransformStart | null = null;
   private last: FrameScale | null = null;
   private snapper: AlignmentSnapper | null = null;
+  private offset: Point = { x: 0, y: 0 };
 
   private get tool(): SelectTool {
     return this.parent as SelectTool;
@@ -37,13 +39,19 @@ export class Scaling extends StateNode {
     this.start = start;
     this.last = null;
     this.snapper = new AlignmentSnapper(this.tool.context, start.target.ids);
+    // With shape grips the frame stands off the box: the pointer keeps its distance to the handle it pressed.
+    const { project, selection } = this.tool.context.editor.getState();
+    const padded = shapeGripTarget(project, selection, this.tool.context.view.getState().shapeGripsLocked) !== null;
+    const at = handlePoint(start.target.box, start.handle);
+    this.offset = padded ? { x: start.info.point.x - at.x, y: start.info.point.y - at.y } : { x: 0, y: 0 };
   }
 
   override onPointerMove(info: ToolPointerInfo) {
     const { box } = this.start!.target;
+    const pointer = { x: info.point.x - this.offset.x, y: info.point.y - this.offset.y };
     // Corners keep the aspect ratio unless Shift frees it; Alt scales about the centre.
     const { handle } = this.start!;
-    let next = frameScale(box, handle, info.point, info.shiftKey ? Aspect.Free : Aspect.Kept, info.altKey ? Pivot.Centre : Pivot.OppositeHandle);
+    let next = frameScale(box, handle, pointer, info.shiftKey ? Aspect.Free : Aspect.Kept, info.altKey ? Pivot.Centre : Pivot.OppositeHandle);
     let guides: readonly Guide[] = [];
     // Only a scale about the opposite handle moves edges onto lines.
     if (!info.altKey && this.tool.context.view.getState().snapEnabled) {
