@@ -8,7 +8,8 @@ const Operation* findOperation(std::string_view name) {
   for (auto table : {modelOperations(), geometryOperations(), symmetryOperations(), routingOperations(),
                      arrangementOperations(), pathEditOperations(),
                      ithOperations(), planOperations(), machineOperations(), fillOperations(),
-                     satinOperations(), quiltOperations(), appliqueOperations(), cacheOperations(), jobOperations()}) {
+                     satinOperations(), quiltOperations(), appliqueOperations(), cacheOperations(), jobOperations(),
+                     vectorOperations()}) {
     for (const Operation& op : table) {
       if (op.name == name) return &op;
     }

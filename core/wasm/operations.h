@@ -68,6 +68,7 @@ std::span<const Operation> quiltOperations();
 std::span<const Operation> appliqueOperations();
 std::span<const Operation> cacheOperations();
 std::span<const Operation> jobOperations();
+std::span<const Operation> vectorOperations();
 
 // The JSON form of an error for the interface: {message, stage,
 // objectIndex?, diagnostic?}.

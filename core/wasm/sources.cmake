@@ -30,6 +30,7 @@ list(APPEND TSR_CORE_SOURCES
   wasm/applique_operations.cpp
   wasm/cache_operations.cpp
   wasm/stitch_job_operations.cpp
+  wasm/vector_operations.cpp
 )
 list(APPEND TSR_CORE_TESTS
   wasm/record_wire_test.cpp

@@ -28,6 +28,7 @@ import { PLAN_OPERATIONS, type PlanOperations } from './operations/plan';
 import { QUILT_OPERATIONS, type QuiltOperations } from './operations/quilt';
 import { ROUTING_OPERATIONS, type RoutingOperations } from './operations/routing';
 import { SATIN_OPERATIONS, type SatinOperations } from './operations/satin';
+import { VECTOR_OPERATIONS, type VectorOperations } from './operations/vector';
 import { type EncodedCall, RecordWire, RecordWireError } from './records';
 
 export type { CoreAnswer, CoreBuffer } from '../../build/wasm/tessaryn-core.mjs';
@@ -79,7 +80,8 @@ export interface CoreOperations
     IthOperations,
     CacheOperations,
     ArrangementOperations,
-    JobOperations {}
+    JobOperations,
+    VectorOperations {}
 
 export type CoreOperationName = keyof CoreOperations;
 
@@ -98,6 +100,7 @@ export const CORE_OPERATIONS: OperationTable<CoreOperations> = {
   ...CACHE_OPERATIONS,
   ...ARRANGEMENT_OPERATIONS,
   ...JOB_OPERATIONS,
+  ...VECTOR_OPERATIONS,
 };
 
 /** A loaded core instance. Its calls are synchronous and run on the caller's thread. */
