@@ -81,6 +81,9 @@ class SectionReader {
     const std::size_t listEnd = in.at() + listLength;
     in.skip(3);  // 0A F6 00
     readStitches(in, listEnd);
+    // A section that claims to end inside what was read of it is damage: going
+    // back would read the same bytes again as further sections.
+    if (sectionEnd < in.at()) return false;
     in.seek(sectionEnd);
     return !in.ranOut();
   }

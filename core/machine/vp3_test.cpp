@@ -107,6 +107,19 @@ TEST(Vp3Writer, OpensASectionPerColourChangeAndStop) {
   EXPECT_EQ(read.threadOrder[2]["thread"]["code"], "1234");
 }
 
+TEST(Vp3Reader, StopsAtASectionThatEndsInsideItself) {
+  const plan::StitchPlan p = stitchPlan({stitch(1, 1), colorChange(), stitch(2, 2), end()}, {thread("#ff0000"), thread("#00ff00")});
+  Bytes file = writeVp3(p).value();
+  const std::size_t firstSection = 6 + 58 + 3 + 4 + 2 + 16 + 4 + 5 + 3 + 4 + 8 + 3 + 16 + 8 + 2 + 2 + 16 + 6 + 58 + 2;
+  // The design claims many sections; the first says it is 0 bytes long.
+  file[firstSection - 2] = 0xFF;
+  file[firstSection - 1] = 0xFF;
+  for (int k = 3; k < 7; ++k) file[firstSection + k] = 0;
+  const Vp3File read = readVp3(file);
+  EXPECT_EQ(read.threads.size(), 1u);
+  EXPECT_LE(read.records.size(), 2u);
+}
+
 TEST(Vp3Writer, RefusesOverlongThreadTexts) {
   const Json long_ = catalogueThread("#ff0000", "Red", "Maker", "40", std::string(65536, '7'));
   const Result<Bytes> refused = writeVp3(stitchPlan({stitch(1, 1)}, {long_}));

@@ -68,10 +68,13 @@ inline void checkReadBack(const std::string& format, const Bytes& bytes) {
   require(plan.stitches.size() <= bytes.size() + 1, "more commands than the bytes can hold");
   require(plan.stitches.empty() || plan.stitches.back().cmd == plan::StitchCmd::kEnd, "a plan without its end");
   require(plan.threadOrder.size() == static_cast<std::size_t>(plan.stats.colorChanges) + 1, "a thread per block");
-  // A VP3 stitch delta is 16 bits and written modulo 65536 beyond: a design
-  // that spans more cannot come back, by the format.
+  // A VP3 stitch delta is 16 bits and written modulo 65536 beyond, and a
+  // jump is carried by the next stitch: a design whose needle, stitching or
+  // not, goes farther cannot come back, by the format.
   const std::vector<MachinePoint> before = needles(plan, false);
-  const bool fits = std::all_of(before.begin(), before.end(), [](MachinePoint p) { return std::abs(p.x) < 16000 && std::abs(p.y) < 16000; });
+  const std::vector<MachinePoint> everywhere = absolutePositions(plan);
+  const bool fits = std::all_of(everywhere.begin(), everywhere.end(),
+                                [](MachinePoint p) { return std::abs(p.x) < 16000 && std::abs(p.y) < 16000; });
   if (format == "vp3" && !fits) return;
   Result<Bytes> again = machineFileBytes(format, plan, "fuzz");
   if (again.isError()) return;
