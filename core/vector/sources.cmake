@@ -10,3 +10,6 @@ list(APPEND TSR_CORE_TESTS
   vector/dxf_export_test.cpp
   vector/vector_parity_test.cpp
 )
+list(APPEND TSR_CORE_BENCHES
+  bench/export_bench.cpp
+)
