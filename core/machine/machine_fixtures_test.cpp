@@ -19,7 +19,7 @@
 #include <sstream>
 
 #include "common/js_math.h"
-#include "machine/internal/test_decoders.h"
+#include "common/js_round.h"
 #include "machine/stitch_file.h"
 
 namespace tsr::machine {
@@ -284,8 +284,8 @@ TEST(MachineFixtures, EveryReadableFileGivesTheReferenceNeedles) {
   EXPECT_EQ(files, std::size(kExpected));
 }
 
-// The write-only formats: the small decoders that check our own VP3 and XXX
-// files read the files of other programs that share our layout, to the
+// The write-only formats: the read-back that checks our own VP3 and XXX
+// files reads the files of other programs that share our layout, to the
 // reference needles, which says our layout is the one these files use. The
 // XXX files of another header layout (no trailer offset at 252, or other
 // long-stitch records) are not in the table.
@@ -314,18 +314,15 @@ TEST(MachineFixtures, OurVp3AndXxxLayoutsReadOtherProgramsFiles) {
     const std::string ext = name.substr(name.rfind('.') + 1);
     const Bytes bytes = readBytes(folder / name);
     ASSERT_GT(bytes.size(), 256u) << name;
-    std::vector<testing::DecodedStitch> decoded;
-    if (ext == "vp3" || ext == "VP3") {
-      for (const testing::Vp3Section& section : testing::decodeVp3(bytes)) {
-        decoded.insert(decoded.end(), section.stitches.begin(), section.stitches.end());
-      }
-    } else if (testing::u32le(bytes, 252) <= bytes.size()) {
-      decoded = testing::decodeXxx(bytes);
-    }
+    const std::string format = ext == "VP3" ? "vp3" : ext == "XXX" ? "xxx" : ext;
+    const Result<plan::StitchPlan> read = readBackStitchFile(format, bytes);
+    ASSERT_FALSE(read.isError()) << name;
     std::vector<geometry::Point> needles;
-    for (const testing::DecodedStitch& s : decoded) {
-      if (s.cmd == plan::StitchCmd::kStitch) needles.push_back({static_cast<double>(s.x), static_cast<double>(s.y)});
+    for (const plan::StitchCommand& c : read.value().stitches) {
+      if (c.cmd == plan::StitchCmd::kStitch) needles.push_back({jsRound(c.x * 10), jsRound(c.y * 10)});
     }
+    // Every block names its thread, so the colours come back with the needles.
+    EXPECT_EQ(read.value().threadOrder.size(), static_cast<std::size_t>(read.value().stats.colorChanges + 1)) << name;
     const std::string design = name.substr(0, name.find_first_of("-."));
     const Reference reference = readReference(folder / (design + ".csv"));
     const int matched = needles.empty() ? 0 : matchedInOrder(reference.needles, needles, boxOf(needles));

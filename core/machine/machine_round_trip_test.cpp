@@ -1,6 +1,6 @@
 // Our own files opened again: every writer's file keeps the plan's needle
 // positions, its trims and its colour blocks, and no record goes beyond the
-// format's limits. VP3 and XXX are write-only; small decoders read them here.
+// format's limits. VP3 and XXX are written only; their read-back checks them here.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "common/js_math.h"
 #include "machine/dst.h"
 #include "machine/exp.h"
-#include "machine/internal/test_decoders.h"
+#include "machine/internal/test_plan.h"
 #include "machine/jef.h"
 #include "machine/pes.h"
 #include "machine/stitch_file.h"
@@ -85,7 +85,8 @@ TEST_P(ReadableFormat, KeepsNeedlesTrimsAndColourBlocks) {
   const StitchPlan p = variedPlan();
   const Bytes file = machineFileBytes(format, p, "Round trip").value();
   EXPECT_EQ(machineFileBytes(format, p, "Round trip").value(), file) << "the same plan gives the same bytes";
-  const StitchPlan read = openStitchFile("design." + format, file).value();
+  const bool writeOnly = format == "vp3" || format == "xxx";
+  const StitchPlan read = writeOnly ? readBackStitchFile(format, file).value() : openStitchFile("design." + format, file).value();
   std::vector<MachinePoint> readNeedles;
   for (const plan::StitchCommand& c : read.stitches) {
     if (c.cmd == StitchCmd::kStitch) readNeedles.push_back({toMachineUnits(c.x), toMachineUnits(c.y)});
@@ -104,15 +105,16 @@ TEST_P(ReadableFormat, KeepsNeedlesTrimsAndColourBlocks) {
   EXPECT_EQ(read.stats.colorChanges, countOf(p, StitchCmd::kColorChange) + countOf(p, StitchCmd::kStop));
   EXPECT_EQ(read.stats.stops, 0);
   EXPECT_EQ(read.stitches.back().cmd, StitchCmd::kEnd);
-  // No stitch of the file is longer than 9 mm.
-  for (std::size_t k = 1; k < read.stitches.size(); ++k) {
+  // No stitch of the file is longer than 9 mm; VP3 has no jump record, so
+  // the stitch after a jump spans it.
+  for (std::size_t k = 1; k < read.stitches.size() && format != "vp3"; ++k) {
     if (read.stitches[k].cmd != StitchCmd::kStitch) continue;
     const double dx = read.stitches[k].x - read.stitches[k - 1].x, dy = read.stitches[k].y - read.stitches[k - 1].y;
     EXPECT_LE(jsHypot(dx, dy), 9.0 + 1e-9) << format << " command " << k;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Machine, ReadableFormat, ::testing::Values("dst", "tap", "exp", "jef", "pes"));
+INSTANTIATE_TEST_SUITE_P(Machine, ReadableFormat, ::testing::Values("dst", "tap", "exp", "jef", "pes", "vp3", "xxx"));
 
 TEST(RoundTrip, RecordsStayWithinEachFormatsLimit) {
   const StitchPlan p = variedPlan();
@@ -127,14 +129,7 @@ TEST(RoundTrip, RecordsStayWithinEachFormatsLimit) {
   EXPECT_LE(maxDelta(readExp(writeExp(p))), 127);
   EXPECT_LE(maxDelta(readJef(writeJef(p)).records), 127);
   EXPECT_LE(maxDelta(readPes(writePes(p).value()).records), 2047);
-  int xxxMost = 0;
-  long px = 0, py = 0;
-  for (const DecodedStitch& s : decodeXxx(writeXxx(p))) {
-    xxxMost = std::max({xxxMost, static_cast<int>(std::labs(s.x - px)), static_cast<int>(std::labs(s.y - py))});
-    px = s.x;
-    py = s.y;
-  }
-  EXPECT_LE(xxxMost, 123);
+  EXPECT_LE(maxDelta(readXxx(writeXxx(p)).records), 123);
 }
 
 TEST(RoundTrip, HeadersHoldTheExtentsOfThePlan) {
@@ -170,24 +165,28 @@ TEST(RoundTrip, HeadersHoldTheExtentsOfThePlan) {
   EXPECT_EQ(read.threads[0]["thread"]["code"], "1801");
 }
 
-TEST(RoundTrip, WriteOnlyFormatsKeepTheNeedlePositions) {
+TEST(RoundTrip, WriteOnlyFormatsListTheThreadOfEveryBlock) {
   const StitchPlan p = variedPlan();
-  const std::vector<MachinePoint> expected = needlesOfPlan(p);
-  std::vector<MachinePoint> xxx;
-  for (const DecodedStitch& s : decodeXxx(writeXxx(p))) {
-    if (s.cmd == StitchCmd::kStitch) xxx.push_back({static_cast<int>(s.x), static_cast<int>(s.y)});
+  // A stop repeats the thread before it; past the end of the thread order
+  // XXX repeats the last thread and VP3 writes colour 0.
+  std::vector<std::string> xxx, vp3;
+  std::size_t next = 0;
+  auto nextHex = [&](std::vector<std::string>& into, bool missingIsBlack) {
+    const bool known = next < p.threadOrder.size();
+    into.push_back(known ? p.threadOrder[next]["hex"].get<std::string>() : missingIsBlack ? "#000000" : into.back());
+  };
+  nextHex(xxx, false), nextHex(vp3, true), ++next;
+  for (const plan::StitchCommand& c : p.stitches) {
+    if (c.cmd == StitchCmd::kColorChange) nextHex(xxx, false), nextHex(vp3, true), ++next;
+    if (c.cmd == StitchCmd::kStop) xxx.push_back(xxx.back()), vp3.push_back(vp3.back());
   }
-  EXPECT_EQ(xxx, expected);
-  std::vector<MachinePoint> vp3;
-  const std::vector<Vp3Section> sections = decodeVp3(writeVp3(p).value());
-  for (const Vp3Section& section : sections) {
-    for (const DecodedStitch& s : section.stitches) {
-      if (s.cmd == StitchCmd::kStitch) vp3.push_back({static_cast<int>(s.x), static_cast<int>(s.y)});
-    }
+  ASSERT_GT(next, p.threadOrder.size()) << "the plan should run out of threads";
+  for (const auto& [format, expected] : {std::pair{"vp3", vp3}, std::pair{"xxx", xxx}}) {
+    const StitchPlan read = readBackStitchFile(format, machineFileBytes(format, p, "x").value()).value();
+    std::vector<std::string> colours;
+    for (const Json& thread : read.threadOrder) colours.push_back(thread["hex"].get<std::string>());
+    EXPECT_EQ(colours, expected) << format;
   }
-  EXPECT_EQ(vp3, expected);
-  EXPECT_EQ(static_cast<int>(sections.size()), countOf(p, StitchCmd::kColorChange) + countOf(p, StitchCmd::kStop) + 1);
-  EXPECT_EQ(sections[0].colour, 0xd12020u);
   EXPECT_EQ(writeVp3(p).value(), writeVp3(p).value());
   EXPECT_EQ(writeXxx(p), writeXxx(p));
 }

@@ -14,6 +14,7 @@ list(APPEND TSR_CORE_SOURCES
   machine/pes_reader.cpp
   machine/pes_writer.cpp
   machine/vp3.cpp
+  machine/vp3_reader.cpp
   machine/xxx.cpp
 )
 list(APPEND TSR_CORE_TESTS
@@ -41,4 +42,6 @@ list(APPEND TSR_CORE_FUZZERS
   fuzz/inf_reader_fuzz.cpp
   fuzz/jef_reader_fuzz.cpp
   fuzz/pes_reader_fuzz.cpp
+  fuzz/vp3_reader_fuzz.cpp
+  fuzz/xxx_reader_fuzz.cpp
 )

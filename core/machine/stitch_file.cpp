@@ -8,6 +8,8 @@
 #include "machine/dst.h"
 #include "machine/exp.h"
 #include "machine/jef.h"
+#include "machine/vp3.h"
+#include "machine/xxx.h"
 #include "machine/pes.h"
 
 namespace tsr::machine {
@@ -227,6 +229,30 @@ Result<StitchPlan> openStitchFile(std::string_view fileName, const Bytes& bytes,
     if (auto missing = missingPart(*format, bytes)) return damaged(fileName, *missing);
   }
   return recordsToPlan(records, threads, machineSpeedSpm);
+}
+
+namespace {
+
+Result<StitchPlan> planOfRead(const std::vector<MachineRecord>& records, const std::vector<Json>& threads) {
+  const auto changes = std::count_if(records.begin(), records.end(),
+                                     [](const MachineRecord& r) { return r.cmd == StitchCmd::kColorChange; });
+  if (changes > kMaxColorChanges) return Error{"Stitch file has too many colour changes (more than 65535)", "open"};
+  return recordsToPlan(records, threads);
+}
+
+}  // namespace
+
+Result<StitchPlan> readBackStitchFile(std::string_view format, const Bytes& bytes) {
+  if (bytes.size() > kMaxStitchFileBytes) return Error{"Stitch file too large (more than 32 MiB)", "open"};
+  if (format == "vp3") {
+    const Vp3File file = readVp3(bytes);
+    return planOfRead(file.records, file.threads);
+  }
+  if (format == "xxx") {
+    const XxxFile file = readXxx(bytes);
+    return planOfRead(file.records, file.threads);
+  }
+  return Error{"Only VP3 and XXX files are read back: " + std::string(format), "open"};
 }
 
 }  // namespace tsr::machine

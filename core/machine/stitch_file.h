@@ -29,6 +29,12 @@ Result<plan::StitchPlan> openStitchFile(std::string_view fileName, const Bytes& 
                                         const std::optional<Bytes>& inf = std::nullopt,
                                         double machineSpeedSpm = kDefaultMachineSpeedSpm);
 
+// A VP3 or XXX file that our writers made, read back into a plan as
+// openStitchFile reads the other formats (y down, a thread per block), so
+// that an export can be checked against the plan it wrote. These formats
+// are written only: a user's file of them does not open.
+Result<plan::StitchPlan> readBackStitchFile(std::string_view format, const Bytes& bytes);
+
 // Three jumps in a row become one trim when all are zero moves or, for
 // "dst" (also the rule of TAP), when they are the (+2, +2), (−4, −4), (+2, +2)
 // pattern that the DST writer uses for a trim.

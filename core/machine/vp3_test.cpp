@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "machine/byte_writer.h"
-#include "machine/internal/test_decoders.h"
+#include "machine/internal/test_plan.h"
+#include "machine/stitch_file.h"
 
 namespace tsr::machine {
 namespace {
@@ -71,35 +72,52 @@ TEST(Vp3Writer, WritesExtentsCountsAndStitchRecords) {
   EXPECT_EQ(i32be(file, design + 8 + 3 + 16), 31000);           // width
   const Bytes records = bytesOf({0x05, 0xFD, 0x80, 0x01, 0x01, 0x36, 0x00, 0x00, 0x80, 0x02, 0x80, 0x03, 0x80, 0x03, 0x00});
   EXPECT_EQ(slice(file, file.size() - records.size(), records.size()), records);
-  const std::vector<Vp3Section> sections = decodeVp3(file);
-  ASSERT_EQ(sections.size(), 1u);
-  EXPECT_EQ(sections[0].colour, 0x102030u);
-  EXPECT_EQ(sections[0].description, "#102030");
+  const Vp3File read = readVp3(file);
+  ASSERT_EQ(read.threads.size(), 1u);
+  EXPECT_EQ(read.threads[0]["hex"], "#102030");
+  EXPECT_EQ(read.threads[0]["name"], "#102030");
 }
 
 TEST(Vp3Writer, OpensASectionPerColourChangeAndStop) {
   const plan::StitchPlan p =
       stitchPlan({stitch(0, -0.3), stitch(0, 0.3), colorChange(), stitch(1, 0.3), stop(), stitch(2, 0.3), end()},
                  {thread("#ff0000"), catalogueThread("#00ff00", "Leaf", "Maker", "40", "1234")});
-  const std::vector<Vp3Section> sections = decodeVp3(writeVp3(p).value());
-  ASSERT_EQ(sections.size(), 3u);
-  EXPECT_EQ(sections[0].startX, 0);
-  EXPECT_EQ(sections[0].startY, 0);
+  const plan::StitchPlan read = readBackStitchFile("vp3", writeVp3(p).value()).value();
+  ASSERT_EQ(read.threadOrder.size(), 3u);
+  // The first section starts at the origin: its first stitch is 3 units above it.
+  EXPECT_EQ(read.stitches[0].cmd, plan::StitchCmd::kStitch);
+  EXPECT_DOUBLE_EQ(read.stitches[0].y, -0.3);
   // A section starts where the previous one ended: 3 units below the centre, written as -300.
   const Bytes file = writeVp3(p).value();
   const std::size_t firstSection = 6 + 58 + 3 + 4 + 2 + 16 + 4 + 5 + 3 + 4 + 8 + 3 + 16 + 8 + 2 + 2 + 16 + 6 + 58 + 2;
   const std::size_t secondSection = firstSection + 3 + 4 + u32be(file, firstSection + 3);
   EXPECT_EQ(i32be(file, secondSection + 3 + 4 + 4), -300);
-  EXPECT_EQ(sections[1].startY, 3);
-  EXPECT_EQ(sections[1].colour, 0x00ff00u);
-  EXPECT_EQ(sections[1].code, "1234");
-  EXPECT_EQ(sections[1].description, "40 \xC2\xB7 Leaf");
-  EXPECT_EQ(sections[1].manufacturer, "Maker");
-  EXPECT_EQ(sections[2].colour, 0x00ff00u);  // a stop keeps the thread
-  EXPECT_EQ(sections[2].code, "1234");
-  ASSERT_EQ(sections[2].stitches.size(), 2u);
-  EXPECT_EQ(sections[2].stitches[0].x, 20);
-  EXPECT_EQ(sections[2].stitches[1].cmd, plan::StitchCmd::kTrim);  // the end
+  const std::vector<plan::StitchCommand> expected = {
+      {0, -0.3, plan::StitchCmd::kStitch}, {0, 0.3, plan::StitchCmd::kStitch}, {0, 0.3, plan::StitchCmd::kColorChange},
+      {1, 0.3, plan::StitchCmd::kStitch},  {1, 0.3, plan::StitchCmd::kColorChange},  // the stop opens a section
+      {2, 0.3, plan::StitchCmd::kStitch},  {2, 0.3, plan::StitchCmd::kEnd},  // the list's closing trim
+  };
+  EXPECT_EQ(read.stitches, expected);
+  const Json& leaf = read.threadOrder[1];
+  EXPECT_EQ(leaf["hex"], "#00ff00");
+  EXPECT_EQ(leaf["name"], "40 \xC2\xB7 Leaf");
+  EXPECT_EQ(leaf["thread"]["code"], "1234");
+  EXPECT_EQ(leaf["thread"]["manufacturer"], "Maker");
+  EXPECT_EQ(read.threadOrder[2]["hex"], "#00ff00");  // a stop keeps the thread
+  EXPECT_EQ(read.threadOrder[2]["thread"]["code"], "1234");
+}
+
+TEST(Vp3Reader, StopsAtASectionThatEndsInsideItself) {
+  const plan::StitchPlan p = stitchPlan({stitch(1, 1), colorChange(), stitch(2, 2), end()}, {thread("#ff0000"), thread("#00ff00")});
+  Bytes file = writeVp3(p).value();
+  const std::size_t firstSection = 6 + 58 + 3 + 4 + 2 + 16 + 4 + 5 + 3 + 4 + 8 + 3 + 16 + 8 + 2 + 2 + 16 + 6 + 58 + 2;
+  // The design claims many sections; the first says it is 0 bytes long.
+  file[firstSection - 2] = 0xFF;
+  file[firstSection - 1] = 0xFF;
+  for (int k = 3; k < 7; ++k) file[firstSection + k] = 0;
+  const Vp3File read = readVp3(file);
+  EXPECT_EQ(read.threads.size(), 1u);
+  EXPECT_LE(read.records.size(), 2u);
 }
 
 TEST(Vp3Writer, RefusesOverlongThreadTexts) {

@@ -1,8 +1,10 @@
 #include "machine/xxx.h"
 
 #include <algorithm>
+#include <string>
 
 #include "machine/byte_writer.h"
+#include "machine/internal/byte_reader.h"
 #include "machine/exp.h"
 
 namespace tsr::machine {
@@ -13,6 +15,8 @@ namespace {
 
 constexpr std::size_t kHeaderSize = 256;
 constexpr std::size_t kTableEntries = 21;
+// More colours than any colour count a file can need: a larger count is damage.
+constexpr std::uint32_t kMaxColours = 65536;
 
 struct Walk {
   std::int64_t x = 0, y = 0;
@@ -107,6 +111,59 @@ Bytes writeXxx(const plan::StitchPlan& plan) {
   if (colours < kTableEntries) out.zeros(4 * (kTableEntries - colours));
   out.bytes({0x00, 0xFF, 0xFF, 0xFF, 0x00, 0x01});
   return std::move(out).finish();
+}
+
+namespace {
+
+// One record at the cursor; false at a record cut off by the end.
+bool readRecord(internal::ByteReader& in, std::vector<MachineRecord>& out) {
+  if (in.peek() == 0x7F) {
+    if (!in.has(4)) return false;
+    in.skip(1);
+    const std::uint32_t kind = in.u8();
+    const int dx = in.s8();
+    const int dy = -in.s8();
+    if (kind == 0x01) out.push_back({StitchCmd::kJump, dx, dy});
+    if (kind == 0x03) out.push_back({StitchCmd::kTrim, 0, 0});
+    if (kind == 0x08) out.push_back({StitchCmd::kColorChange, 0, 0});
+    return true;
+  }
+  if (in.peek() == 0x7D) {
+    if (!in.has(5)) return false;
+    in.skip(1);
+    const int dx = in.i16le();
+    out.push_back({StitchCmd::kStitch, dx, -in.i16le()});
+    return true;
+  }
+  if (!in.has(2)) return false;
+  const int dx = in.s8();
+  out.push_back({StitchCmd::kStitch, dx, -in.s8()});
+  return true;
+}
+
+}  // namespace
+
+XxxFile readXxx(const Bytes& bytes) {
+  XxxFile out;
+  if (bytes.size() < kHeaderSize) return out;
+  const std::size_t trailer = std::min<std::size_t>(readU32le(bytes, 252), bytes.size());
+  internal::ByteReader in(bytes, kHeaderSize);
+  while (in.at() < trailer && readRecord(in, out.records)) {
+  }
+  const std::uint32_t colours = std::min(readU32le(bytes, 39), kMaxColours);
+  in.seek(trailer + 6);
+  for (std::uint32_t k = 0; k < colours && in.has(4); ++k) {
+    in.skip(1);
+    const int r = static_cast<int>(in.u8());
+    const int g = static_cast<int>(in.u8());
+    const int b = static_cast<int>(in.u8());
+    Json entry = jsonRecord(3);
+    entry["id"] = "file-" + std::to_string(k);
+    entry["hex"] = hexText({r, g, b});
+    entry["name"] = "Faden " + std::to_string(k + 1);
+    out.threads.push_back(std::move(entry));
+  }
+  return out;
 }
 
 }  // namespace tsr::machine

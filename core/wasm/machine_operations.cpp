@@ -9,6 +9,7 @@
 //   writeInfSidecar(coords, cmds, threadOrder)     → {bytes}
 //   writeBmpPreview(rgba, width, height)           → {bytes}
 //   openStitchFile(name, bytes, inf | null, speed) → {coords, cmds, threadOrder, stats}
+//   readBackStitchFile("vp3" | "xxx", bytes)       → {coords, cmds, threadOrder, stats}
 //   planToBlocks(coords, cmds, threadOrder)        → [{id, color, stitches: [{x, y, cmd}]}]
 //   blocksToPlan(blocks, speed)                    → {coords, cmds, threadOrder, stats}
 //   scaleStitches(coords, cmds, fx, fy, cx, cy)    → {coords, cmds}
@@ -175,6 +176,15 @@ Result<Json> runOpenStitchFile(const CallArgs& a, OperationContext& c) {
   return packedPlanAnswer(TSR_TRY(machine::openStitchFile(name, bytes, companion, speed)), c);
 }
 
+// (format, bytes): a VP3 or XXX the writers made, read back to check an export.
+Result<Json> runReadBackStitchFile(const CallArgs& a, OperationContext& c) {
+  if (TSR_TRY(c.buffers.length<std::uint8_t>(arg(a, 1), "bytes")) > machine::kMaxStitchFileBytes) {
+    return Error{"Stitch file too large (more than 32 MiB)", "open"};
+  }
+  const Bytes bytes = TSR_TRY(c.buffers.take<std::uint8_t>(arg(a, 1), "bytes"));
+  return packedPlanAnswer(TSR_TRY(machine::readBackStitchFile(textArg(a, 0), bytes)), c);
+}
+
 Result<Json> runStitchFormatFromName(const CallArgs& args, OperationContext&) {
   if (args.size() == 0 || !args[0].is_string()) {
     return Error{"stitchFormatFromName needs a file name", "open"};
@@ -256,6 +266,7 @@ constexpr Operation kMachineOperations[] = {
     {"blocksToPlan", &runBlocksToPlan},
     {"scaleStitches", &runScaleStitches},
     {"blockFigures", &runBlockFigures},
+    {"readBackStitchFile", &runReadBackStitchFile},
 };
 
 }  // namespace

@@ -9,7 +9,7 @@ const Operation* findOperation(std::string_view name) {
                      arrangementOperations(), pathEditOperations(),
                      ithOperations(), planOperations(), machineOperations(), fillOperations(),
                      satinOperations(), quiltOperations(), appliqueOperations(), cacheOperations(), jobOperations(),
-                     snapOperations(), previewOperations(), workloadOperations()}) {
+                     snapOperations(), previewOperations(), workloadOperations(), vectorOperations()}) {
     for (const Operation& op : table) {
       if (op.name == name) return &op;
     }

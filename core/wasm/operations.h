@@ -71,6 +71,7 @@ std::span<const Operation> jobOperations();
 std::span<const Operation> snapOperations();
 std::span<const Operation> previewOperations();
 std::span<const Operation> workloadOperations();
+std::span<const Operation> vectorOperations();
 
 // The JSON form of an error for the interface: {message, stage,
 // objectIndex?, diagnostic?}.

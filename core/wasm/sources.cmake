@@ -33,6 +33,7 @@ list(APPEND TSR_CORE_SOURCES
   wasm/snap_operations.cpp
   wasm/preview_operations.cpp
   wasm/workload_operations.cpp
+  wasm/vector_operations.cpp
 )
 list(APPEND TSR_CORE_TESTS
   wasm/preview_operations_test.cpp

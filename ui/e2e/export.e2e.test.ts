@@ -2,8 +2,9 @@
 // answered from a file: every machine format of a compiled design lands
 // where it was asked to and opens again with the plan's needle points; all
 // formats go into one folder; the Export menu's items take the same road;
-// the host refuses a mismatched extension and a name with a separator, and
-// replaces an existing file in one step.
+// the SVG and DXF drawings hold the design's objects; the host refuses a
+// mismatched extension, a name with a separator and a drawing that is not
+// one, and replaces an existing file in one step.
 import fs from 'node:fs';
 import path from 'node:path';
 import type { Browser, Page } from 'playwright-core';
@@ -63,17 +64,30 @@ async function runExport(on: Page, request: unknown): Promise<void> {
 
 const toastText = (on: Page) => on.evaluate(() => document.querySelector('.toast')?.textContent ?? '');
 
-// The needle points in 0.1 mm of the design's plan and of a file read back by our reader, in the page.
-async function needlePoints(on: Page, file?: string): Promise<number[][]> {
+// The needle points in 0.1 mm and the thread colour of every block, of the
+// design's plan and of a file read back by our reader, in the page. VP3 and
+// XXX are written only: their read-back reads them.
+async function needlesAndColours(on: Page, file?: string): Promise<{ needles: number[][]; colours: string[] }> {
   const bytes = file ? [...fs.readFileSync(file)] : null;
   return on.evaluate(
     ({ name, data }) => {
       const { documents } = window.__tsrPage!;
-      const plan = data
-        ? documents.core.openStitchFile(name!, new Uint8Array(data))
-        : documents.core.compileProjectPlan(documents.editor.getState().project, { tieStitches: true });
+      const format = name?.slice(name.lastIndexOf('.') + 1);
+      const plan = !data
+        ? documents.core.compileProjectPlan(documents.editor.getState().project, { tieStitches: true })
+        : format === 'vp3' || format === 'xxx'
+          ? documents.core.readBackStitchFile(format, new Uint8Array(data))
+          : documents.core.openStitchFile(name!, new Uint8Array(data));
       const unit = (mm: number) => Math.floor(mm * 10 + 0.5) || 0;
-      return plan.stitches.filter((c) => c.cmd === 'stitch').map((c) => [unit(c.x), unit(c.y)]);
+      // A stop repeats the thread before it, as every file lists it.
+      const colours: string[] = [];
+      let next = 0;
+      if (plan.stitches.length > 0) colours.push(plan.threadOrder[next++]?.hex ?? '');
+      for (const c of plan.stitches) {
+        if (c.cmd === 'colorChange') colours.push(plan.threadOrder[next++]?.hex ?? '');
+        if (c.cmd === 'stop') colours.push(colours.at(-1)!);
+      }
+      return { needles: plan.stitches.filter((c) => c.cmd === 'stitch').map((c) => [unit(c.x), unit(c.y)]), colours };
     },
     { name: file ? path.basename(file) : null, data: bytes },
   );
@@ -87,17 +101,20 @@ function fromCorner(points: number[][]): number[][] {
 
 describe('exporting a design', () => {
   it('writes each machine format through the save dialog, and our reader opens it with the plan’s needle points', async () => {
-    const planned = await needlePoints(page);
-    expect(planned.length).toBeGreaterThan(50);
+    const planned = await needlesAndColours(page);
+    expect(planned.needles.length).toBeGreaterThan(50);
+    expect(planned.colours).toHaveLength(2);
     for (const format of ['dst', 'exp', 'pes', 'jef', 'vp3', 'xxx', 'tap']) {
       answerDialogs(path.join(out(), `rose.${format}`));
       await runExport(page, { kind: 'format', format });
       await expect.poll(() => toastText(page), { message: format }).toMatch(new RegExp(`_Rose\\.${format} exported — [\\d,]+ stitches\\.$`));
       const file = path.join(out(), `rose.${format}`);
       expect(fs.statSync(file).size, format).toBeGreaterThan(0);
-      // VP3 and XXX are written only; a PES stream starts at the corner of its stitches' box.
-      const expected = format === 'pes' ? fromCorner(planned) : planned;
-      if (format !== 'vp3' && format !== 'xxx') expect(await needlePoints(page, file), format).toEqual(expected);
+      // A PES stream starts at the corner of its stitches' box.
+      const read = await needlesAndColours(page, file);
+      expect(read.needles, format).toEqual(format === 'pes' ? fromCorner(planned.needles) : planned.needles);
+      // DST, EXP and TAP carry no colours, JEF the nearest of its fixed palette.
+      if (['pes', 'vp3', 'xxx'].includes(format)) expect(read.colours, format).toEqual(planned.colours);
     }
     expect(fs.readdirSync(out()).sort()).toEqual(
       ['rose.bmp', 'rose.dst', 'rose.exp', 'rose.inf', 'rose.jef', 'rose.pes', 'rose.tap', 'rose.vp3', 'rose.xxx'],
@@ -134,6 +151,61 @@ describe('exporting a design', () => {
     await runExport(page, { kind: 'format', format: 'dst' });
     expect(fs.readFileSync(file).subarray(0, 3).toString()).toBe('LA:');
     expect(fs.readdirSync(out())).toEqual(['rose.dst']);
+  });
+});
+
+describe('exporting the design as a drawing', () => {
+  it('writes an SVG from the Export menu that parses as a drawing in millimetres of the design’s objects', async () => {
+    answerDialogs(path.join(out(), 'rose.svg'));
+    await chooseMenuItem(page, 'Export', 'SVG — vector graphic…');
+    await expect.poll(() => toastText(page)).toMatch(/^\d{8}-\d{4}_Rose\.svg exported\.$/);
+    const svg = fs.readFileSync(path.join(out(), 'rose.svg'), 'utf8');
+    const drawing = await page.evaluate((text) => {
+      const doc = new DOMParser().parseFromString(text, 'image/svg+xml');
+      const root = doc.documentElement;
+      return {
+        broken: doc.getElementsByTagName('parsererror').length > 0,
+        root: root.localName,
+        namespace: root.namespaceURI,
+        size: [root.getAttribute('width'), root.getAttribute('height'), root.getAttribute('viewBox')],
+        title: doc.querySelector('title')?.textContent,
+        paths: [...doc.querySelectorAll('path')].map((p) => [p.getAttribute('data-name'), p.getAttribute('fill'), p.getAttribute('stroke')]),
+      };
+    }, svg);
+    const palette = await page.evaluate(() => window.__tsrPage!.documents.editor.getState().project.palette.map((entry) => entry.hex));
+    // The square from −15 to 15 and the line at y = 25 from −20 to 20, framed by 2 mm.
+    expect(drawing).toEqual({
+      broken: false,
+      root: 'svg',
+      namespace: 'http://www.w3.org/2000/svg',
+      size: ['44mm', '44mm', '-22 -17 44 44'],
+      title: 'Rose',
+      paths: [['square', palette[0], null], ['line', 'none', palette[1] ?? palette[0]]],
+    });
+  });
+
+  it('writes a DXF of one layer per object whose polylines hold the outlines with y up', async () => {
+    answerDialogs(path.join(out(), 'rose.dxf'));
+    await chooseMenuItem(page, 'Export', 'DXF — CAD/plotter…');
+    await expect.poll(() => toastText(page)).toMatch(/^\d{8}-\d{4}_Rose\.dxf exported\.$/);
+    const lines = fs.readFileSync(path.join(out(), 'rose.dxf'), 'utf8').split('\n');
+    expect(lines.slice(0, 8)).toEqual(['0', 'SECTION', '2', 'HEADER', '9', '$ACADVER', '1', 'AC1015']);
+    expect(lines.slice(-3)).toEqual(['0', 'EOF', '']);
+    const polylines: { layer: string; closed: string; points: number[][] }[] = [];
+    for (let i = 0; i < lines.length; i += 2) {
+      const [code, value] = [lines[i], lines[i + 1]];
+      if (code === '0' && value === 'LWPOLYLINE') polylines.push({ layer: '', closed: '', points: [] });
+      const current = polylines.at(-1);
+      if (!current) continue;
+      if (code === '8') current.layer = value!;
+      if (code === '70') current.closed = value!;
+      if (code === '10') current.points.push([Number(value)]);
+      if (code === '20') current.points.at(-1)!.push(Number(value));
+    }
+    expect(polylines).toEqual([
+      { layer: 'square', closed: '1', points: [[-15, 15], [15, 15], [15, -15], [-15, -15]] },
+      { layer: 'line', closed: '0', points: [[-20, -25], [20, -25]] },
+    ]);
   });
 });
 
@@ -183,6 +255,8 @@ describe('the host’s refusals', () => {
     expect([mismatched.kind, mismatched.body.toString()]).toEqual(['error', 'publication.invalid']);
     const separated = await call(host, 'desktop_machine_export', JSON.stringify({ folder: true, files: [{ name: '../rose.dst', data: [1] }] }));
     expect([separated.kind, separated.body.toString()]).toEqual(['error', 'publication.invalid']);
+    const shouting = await call(host, 'export_file', JSON.stringify({ defaultName: 'rose.svg', data: bytes('<SVG/>') }));
+    expect([shouting.kind, shouting.body.toString()]).toEqual(['error', 'publication.invalid']);
     expect(fs.readdirSync(out())).toEqual([]);
   });
 });

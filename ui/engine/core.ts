@@ -32,6 +32,7 @@ import { NODE_OPERATIONS, type NodeOperations } from './operations/nodes';
 import { SATIN_OPERATIONS, type SatinOperations } from './operations/satin';
 import { SNAP_OPERATIONS, type SnapOperations } from './operations/snapping';
 import { WORKLOAD_OPERATIONS, type WorkloadOperations } from './operations/workload';
+import { VECTOR_OPERATIONS, type VectorOperations } from './operations/vector';
 import { type EncodedCall, RecordWire, RecordWireError } from './records';
 
 export type { CoreAnswer, CoreBuffer } from '../../build/wasm/tessaryn-core.mjs';
@@ -87,7 +88,8 @@ export interface CoreOperations
     JobOperations,
     SnapOperations,
     PreviewOperations,
-    WorkloadOperations {}
+    WorkloadOperations,
+    VectorOperations {}
 
 export type CoreOperationName = keyof CoreOperations;
 
@@ -110,6 +112,7 @@ export const CORE_OPERATIONS: OperationTable<CoreOperations> = {
   ...SNAP_OPERATIONS,
   ...PREVIEW_OPERATIONS,
   ...WORKLOAD_OPERATIONS,
+  ...VECTOR_OPERATIONS,
 };
 
 /** A loaded core instance. Its calls are synchronous and run on the caller's thread. */

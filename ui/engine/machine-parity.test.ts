@@ -49,8 +49,11 @@ describe('the WebAssembly core writes and reads machine files as the native buil
   });
 
   it('opens its own files again with the same needles', () => {
-    for (const format of ['dst', 'tap', 'exp', 'jef'] as const) {
-      const plan = core.openStitchFile(`again.${format}`, core.machineFileBytes(format, cases.plan, 'x'));
+    for (const format of ['dst', 'tap', 'exp', 'jef', 'vp3', 'xxx'] as const) {
+      const bytes = core.machineFileBytes(format, cases.plan, 'x');
+      // VP3 and XXX are written only: their read-back reads them.
+      const plan =
+        format === 'vp3' || format === 'xxx' ? core.readBackStitchFile(format, bytes) : core.openStitchFile(`again.${format}`, bytes);
       // + 0 turns -0 into 0 on both sides.
       const needles = plan.stitches.filter((c) => c.cmd === 'stitch').map((c) => [Math.round(c.x * 10) + 0, Math.round(c.y * 10) + 0]);
       let x = 0;
@@ -72,6 +75,7 @@ describe('the WebAssembly core writes and reads machine files as the native buil
       'ith.error.zipVp3',
     );
     expect(() => core.openStitchFile('design.vp3', new Uint8Array([1, 2, 3]))).toThrow('Unsupported stitch file: design.vp3');
+    expect(() => core.readBackStitchFile('dst' as never, new Uint8Array([1]))).toThrow('Only VP3 and XXX files are read back: dst');
     expect(() => core.openStitchFile('short.dst', new Uint8Array(10))).toThrow('DST: file shorter than the 512-byte header');
     expect(() => core.machineFileBytes('dst', { stitches: [{ x: 1, y: 1, cmd: 'hop' as never }], threadOrder: [] }, 'x')).toThrow(
       'invalid stitch plan: command 0 has an unknown cmd',

@@ -6,7 +6,7 @@ import type { DesignObject, Project } from '../model/project';
 import type { SettingsSnapshot, StitchPlan } from '../model/plan';
 import type { DesignExportParts } from './design-export';
 import { pageIthPackage } from './ith-package';
-import { type ExportArgs, loadExportRoad, runningLine, unstamped } from './testing';
+import { type ExportArgs, type FileExportArgs, loadExportRoad, runningLine, unstamped } from './testing';
 
 let road: Awaited<ReturnType<typeof loadExportRoad>>;
 let core: Core;
@@ -18,8 +18,12 @@ afterAll(() => {
   vi.unstubAllGlobals();
 });
 
-function setUp(parts: Partial<DesignExportParts> = {}, answer?: (args: ExportArgs) => unknown) {
-  const win = road.window(parts, answer);
+function setUp(
+  parts: Partial<DesignExportParts> = {},
+  answer?: (args: ExportArgs) => unknown,
+  fileAnswer?: (args: FileExportArgs) => unknown,
+) {
+  const win = road.window(parts, answer, fileAnswer);
   const design = (objects: DesignObject[], extra: Partial<Project> = {}) =>
     win.editor.getState().commit({ ...win.editor.getState().project, designName: 'Rose', objects, ...extra });
   return { ...win, core, design };
@@ -87,6 +91,43 @@ describe('exporting one format', () => {
     await exports.run({ kind: 'format', format: 'dst' });
     expect(sent()).toEqual([]);
     expect(toasts).toEqual([['err', 'Export failed: The design changed during calculation. Please start the export again.']]);
+  });
+});
+
+describe('exporting a vector drawing', () => {
+  const text = (args: FileExportArgs) => new TextDecoder().decode(new Uint8Array(args.data));
+
+  it.each([
+    ['svg', /^<svg xmlns="http:\/\/www\.w3\.org\/2000\/svg" width="[\d.]+mm"/],
+    ['dxf', /^0\nSECTION\n2\nHEADER\n9\n\$ACADVER\n1\nAC1015\n/],
+  ] as const)('writes the %s of the design on screen without a plan, even beyond the hoop', async (vector, start) => {
+    const computePlan = vi.fn();
+    const { exports, toasts, sent, sentFiles, asked, design, editor } = setUp({ computePlan });
+    design([fillObject(core, 'a', squarePath(-80, -10, 20))], { hoop: { name: '100 x 100', widthMm: 100, heightMm: 100 } });
+    await exports.run({ kind: 'vector', vector });
+    const [args] = sentFiles();
+    expect(unstamped(args!.defaultName)).toBe(`Rose.${vector}`);
+    expect(text(args!)).toMatch(start);
+    const project = editor.getState().project;
+    expect(text(args!)).toBe(vector === 'svg' ? core.exportSvg(project) : core.exportDxf(project));
+    expect(computePlan).not.toHaveBeenCalled();
+    expect(asked).toEqual([]);
+    expect(sent()).toEqual([]);
+    expect(toasts).toEqual([['ok', `${args!.defaultName} exported.`]]);
+  });
+
+  const cases: [string, () => unknown, [string, string][]][] = [
+    ['a cancelled dialog says nothing', () => null, []],
+    ['the host refusing the content shows its catalogue text', () => Promise.reject('publication.invalid'), [
+      ['err', 'Export failed: The prepared export package is invalid. Prepare the export again.'],
+    ]],
+    ['any other host code shows as it came', () => Promise.reject('documents.io'), [['err', 'Export failed: documents.io']]],
+  ];
+  it.each(cases)('%s', async (_name, answer, expected) => {
+    const { exports, toasts, design } = setUp({}, undefined, answer);
+    design([fillObject(core, 'a', squarePath(-10, -10, 20))]);
+    await exports.run({ kind: 'vector', vector: 'dxf' });
+    expect(toasts).toEqual(expected);
   });
 });
 

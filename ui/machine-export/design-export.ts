@@ -1,7 +1,8 @@
 // The machine exports of a design tab, between the Export menu and the
 // export runner: the name nudge, the plan of the design, the checks before
 // writing (nothing to stitch, larger than the hoop, machine stops), and the
-// files of one format or of all seven.
+// files of one format or of all seven; and the design's shapes as an SVG or
+// DXF drawing.
 //
 //   const exports = createDesignExport(target, parts);
 //   await exports.run({ kind: 'format', format: 'jef' });
@@ -13,8 +14,8 @@ import type { StitchPlan } from '../model/plan';
 import type { Hoop, Project } from '../model/project';
 import { designChanged, errorText } from './export-errors';
 import { machineExportFile } from './export-files';
-import { exportPhaseStore, withExportPhase } from './export-phase';
-import { exportFileName, runMachineExport } from './export-runner';
+import { advanceExportPhase, exportPhaseStore, withExportPhase } from './export-phase';
+import { exportFileName, runMachineExport, saveExportFileOk } from './export-runner';
 import { exportIthPackage, hasVisibleIth } from './ith-export';
 import { type ExportFormatChoice, jefNoticeAllows } from './jef-stops';
 import { type RehoopLayout, type RehoopParts, exportRehoopSequence } from './rehoop-export';
@@ -22,7 +23,13 @@ import { type RehoopLayout, type RehoopParts, exportRehoopSequence } from './reh
 export type DesignExportRequest =
   | { readonly kind: 'format'; readonly format: MachineFormat }
   | { readonly kind: 'all' }
-  | { readonly kind: 'rehoop'; readonly format: MachineFormat };
+  | { readonly kind: 'rehoop'; readonly format: MachineFormat }
+  | { readonly kind: 'vector'; readonly vector: VectorKind };
+
+/** The vector drawings of a design: no plan, and the hoop plays no part. */
+export type VectorKind = 'svg' | 'dxf';
+
+const VECTOR_TYPES: Readonly<Record<VectorKind, string>> = { svg: 'image/svg+xml', dxf: 'application/dxf' };
 
 export interface DesignExportParts extends RehoopParts {
   readonly nudge: NameNudge;
@@ -114,6 +121,28 @@ export function createDesignExport(target: DocumentWindow, parts: DesignExportPa
     await write();
   }
 
+  async function exportVector(kind: VectorKind): Promise<void> {
+    const { project } = snapshot();
+    const name = exportFileName(project.designName, `.${kind}`);
+    const text = kind === 'svg' ? target.core.exportSvg(project) : target.core.exportDxf(project);
+    await advanceExportPhase('writing');
+    if (!(await saveExportFileOk(name, text, VECTOR_TYPES[kind]))) return;
+    target.notify('ok', translate('export.vectorDone', { file: name }));
+  }
+
+  function actionOf(request: DesignExportRequest): () => Promise<void> {
+    switch (request.kind) {
+      case 'rehoop':
+        return () => exportRehoopSequence(target, { ...parts, rehoopLayout: layout }, request.format);
+      case 'vector':
+        return () => exportVector(request.vector);
+      case 'all':
+        return () => exportMachine('all');
+      case 'format':
+        return () => exportMachine(request.format);
+    }
+  }
+
   let layout = parts.rehoopLayout;
 
   /** The multi-hoop layout the re-hooping items use while it is active; null when it is switched off. */
@@ -124,11 +153,7 @@ export function createDesignExport(target: DocumentWindow, parts: DesignExportPa
   async function run(request: DesignExportRequest): Promise<void> {
     if (exportPhaseStore.getState().phase !== null) return;
     if (parts.nudge.applies()) await parts.nudge.ask();
-    const action =
-      request.kind === 'rehoop'
-        ? () => exportRehoopSequence(target, { ...parts, rehoopLayout: layout }, request.format)
-        : () => exportMachine(request.kind === 'all' ? 'all' : request.format);
-    await runExportAction(action);
+    await runExportAction(actionOf(request));
     const pending = pendingOversize;
     pendingOversize = null;
     if (pending && (await parts.confirmOversize(pending.hoop))) await runExportAction(pending.write);

@@ -73,7 +73,11 @@ export async function saveExportFile(
   _mime = 'application/octet-stream',
 ): Promise<string | null> {
   if (!isNativeHost()) return null;
-  return exportFileNative(name, data);
+  try {
+    return await exportFileNative(name, data);
+  } catch (failure) {
+    throw hostFailure(failure);
+  }
 }
 
 /** Whether a file was saved. */

@@ -16,7 +16,8 @@ import { exportPhaseStore, withExportPhase } from './export-phase';
 export function createStitchExport(target: DocumentWindow, road: StitchFileRoad = stitchFileRoad(target.core, target.stitchFiles)) {
   async function exportFront(request: DesignExportRequest): Promise<void> {
     const doc = target.stitchFiles.getState().active()?.doc;
-    if (!doc) return;
+    // A stitch file has no shapes to draw: its menu offers no vector export.
+    if (!doc || request.kind === 'vector') return;
     if (request.kind === 'all') {
       const result = await exportStitchDocumentAll(road, renderPlanPicture);
       if (!result) return;

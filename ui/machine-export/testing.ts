@@ -11,10 +11,16 @@ import type { DesignExportParts } from './design-export';
 
 export type HostFile = { name: string; data: number[]; sidecars: { ext: string; data: number[] }[] };
 export type ExportArgs = { folder: boolean; files: HostFile[] };
+/** What the single-file export receives. */
+export type FileExportArgs = { defaultName: string; data: number[]; sidecars: unknown[] };
 
 export async function loadExportRoad() {
   let answer: (args: ExportArgs) => unknown = (args) => args.files.length;
-  const host = fakeHost({ desktop_machine_export: (args: ExportArgs) => answer(args) });
+  let fileAnswer: (args: FileExportArgs) => unknown = (args) => `/chosen/${args.defaultName}`;
+  const host = fakeHost({
+    desktop_machine_export: (args: ExportArgs) => answer(args),
+    export_file: (args: FileExportArgs) => fileAnswer(args),
+  });
   stubPage({ internals: host.internals });
   vi.resetModules();
   const [{ loadCoreFromBytes }, { setLocale }, { createDesignExport }, { createNameNudge }] = await Promise.all([
@@ -27,8 +33,13 @@ export async function loadExportRoad() {
   const core: Core = await loadCoreFromBytes(readCoreWasm());
 
   /** A fresh window; `parts` replace the defaults (no nudge answer, every question answered yes). */
-  function window(parts: Partial<DesignExportParts> = {}, hostAnswer?: (args: ExportArgs) => unknown) {
+  function window(
+    parts: Partial<DesignExportParts> = {},
+    hostAnswer?: (args: ExportArgs) => unknown,
+    fileExportAnswer?: (args: FileExportArgs) => unknown,
+  ) {
     answer = hostAnswer ?? ((args) => args.files.length);
+    fileAnswer = fileExportAnswer ?? ((args) => `/chosen/${args.defaultName}`);
     host.calls.length = 0;
     const { editor, stitchFiles } = testEditor(testEnv(core));
     const toasts: [string, string][] = [];
@@ -47,7 +58,8 @@ export async function loadExportRoad() {
       ...parts,
     });
     const sent = () => host.calls.filter((call: FakeCall) => call.command === 'desktop_machine_export').map((call) => call.args as ExportArgs);
-    return { editor, exports, toasts, asked, sent };
+    const sentFiles = () => host.calls.filter((call: FakeCall) => call.command === 'export_file').map((call) => call.args as FileExportArgs);
+    return { editor, exports, toasts, asked, sent, sentFiles };
   }
 
   return { core, window };

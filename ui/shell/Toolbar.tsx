@@ -10,6 +10,7 @@ import {
   actionDuplicate,
   actionExportAll,
   actionExportFormat,
+  actionExportVector,
   actionGroup,
   actionHandoff,
   actionHelp,
@@ -125,8 +126,7 @@ function exportItems(context: ShellContext, stitchTab: boolean, exporting: boole
     ...actionExportFormat.map(item),
     item(actionExportAll),
     null,
-    { key: 'svg', label: 'toolbar.exportSvg', disabled: exporting, onSelect: () => notAvailable(context) },
-    { key: 'dxf', label: 'toolbar.exportDxf', disabled: exporting, onSelect: () => notAvailable(context) },
+    ...actionExportVector.map(item),
   ]);
 }
 

@@ -56,4 +56,31 @@ inline void checkOpened(const std::string& format, const Bytes& bytes, const std
   require(needles(reopened.value(), fromCorner) == needles(plan, fromCorner), "writing the opened plan moved a needle");
 }
 
+// The read-back of the write-only formats: the same checks, on a reader that
+// never fails for damage but stops where it begins.
+inline void checkReadBack(const std::string& format, const Bytes& bytes) {
+  const Result<plan::StitchPlan> read = readBackStitchFile(format, bytes);
+  if (read.isError()) {
+    require(!read.error().message.empty(), "a failure without a message");
+    return;
+  }
+  const plan::StitchPlan& plan = read.value();
+  require(plan.stitches.size() <= bytes.size() + 1, "more commands than the bytes can hold");
+  require(plan.stitches.empty() || plan.stitches.back().cmd == plan::StitchCmd::kEnd, "a plan without its end");
+  require(plan.threadOrder.size() == static_cast<std::size_t>(plan.stats.colorChanges) + 1, "a thread per block");
+  // A VP3 stitch delta is 16 bits and written modulo 65536 beyond, and a
+  // jump is carried by the next stitch: a design whose needle, stitching or
+  // not, goes farther cannot come back, by the format.
+  const std::vector<MachinePoint> before = needles(plan, false);
+  const std::vector<MachinePoint> everywhere = absolutePositions(plan);
+  const bool fits = std::all_of(everywhere.begin(), everywhere.end(),
+                                [](MachinePoint p) { return std::abs(p.x) < 16000 && std::abs(p.y) < 16000; });
+  if (format == "vp3" && !fits) return;
+  Result<Bytes> again = machineFileBytes(format, plan, "fuzz");
+  if (again.isError()) return;
+  const Result<plan::StitchPlan> reread = readBackStitchFile(format, again.value());
+  require(!reread.isError(), "our own file does not read back");
+  require(needles(reread.value(), false) == before, "writing the read plan moved a needle");
+}
+
 }  // namespace tsr::machine::testing

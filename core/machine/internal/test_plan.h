@@ -54,6 +54,7 @@ inline std::uint32_t u32le(const Bytes& b, std::size_t at) { return readU32le(b,
 inline std::uint32_t u32be(const Bytes& b, std::size_t at) {
   return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
 }
+inline long i32be(const Bytes& b, std::size_t at) { return static_cast<std::int32_t>(u32be(b, at)); }
 inline unsigned u16le(const Bytes& b, std::size_t at) { return b[at] | (b[at + 1] << 8); }
 inline unsigned u16be(const Bytes& b, std::size_t at) { return (b[at] << 8) | b[at + 1]; }
 

@@ -8,6 +8,7 @@ export { actionSaveAs } from './actionSaveAs';
 export { actionExportFormat } from './actionExportFormat';
 export { actionExportAll } from './actionExportAll';
 export { actionExportRehoop } from './actionExportRehoop';
+export { actionExportVector } from './actionExportVector';
 export { actionTestDonut } from './actionTestDonut';
 export { actionTestMatrix } from './actionTestMatrix';
 export { actionSettings } from './actionSettings';

@@ -35,6 +35,11 @@ export interface MachineOperations {
    */
   openStitchFile(name: string, bytes: Uint8Array, inf?: Uint8Array | null, machineSpeedSpm?: number): StitchPlan;
   stitchFormatFromName(name: string): StitchFileFormat | null;
+  /**
+   * A VP3 or XXX file our writers made, read back as openStitchFile reads the
+   * other formats, to check an export; these formats are written only.
+   */
+  readBackStitchFile(format: 'vp3' | 'xxx', bytes: Uint8Array): StitchPlan;
   /** A plan read from a machine file cut into a stitch document's colour blocks, each with a new id. */
   planToBlocks(plan: MachinePlan): StitchBlock[];
   /** The visible blocks with stitches joined into one plan, with one "end" after the last. */
@@ -132,6 +137,7 @@ export const MACHINE_OPERATIONS: OperationTable<MachineOperations> = {
     answer: unpack,
   },
   stitchFormatFromName: {},
+  readBackStitchFile: { answer: unpack },
   planToBlocks: { request: (plan) => pack(plan) },
   blocksToPlan: { request: (blocks, machineSpeedSpm = 600) => [blocks, machineSpeedSpm], answer: unpack },
   scaleStitches: { request: (stitches, fx, fy, center) => [...packCommands(stitches), fx, fy, center.x, center.y], answer: unpackCommands, attachments: 'moved' },
