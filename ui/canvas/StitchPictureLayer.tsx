@@ -9,9 +9,11 @@ import type { ViewStore, Viewport } from '../editor/view-store';
 import { ownerRanges } from '../engine/operations/plan';
 import { ThreadRenderer, webgl2Available } from '../preview/thread-renderer';
 import { paintInstances } from '../preview/thread-paint';
-import { type StitchPicture, fabricSlices, stitchPicture } from './stitch-picture';
+import { type StitchPicture, fabricSlices, keptInstances, stitchPicture } from './stitch-picture';
 import { fabricOf, paintAreaUnderlay } from './fabric-texture';
 import type { PlanSlots } from '../engine/cache/plan-slots';
+import { currentSnapshot } from '../engine/stitch-job-requests';
+import { glInstanceKey } from '../preview/plan-fetch';
 import { REDRAW_AFTER_MS, type TilePlan, covers, pictureTile, tileKey, tilePlacement } from './picture-tile';
 
 export interface StitchPictureLayerProps {
@@ -195,7 +197,10 @@ function showPicture(canvas: HTMLCanvasElement, picture: StitchPicture, props: S
 export function StitchPictureLayer(props: StitchPictureLayerProps) {
   const canvas = useRef<HTMLCanvasElement>(null);
   const { plan, project, view } = props;
-  const picture = useMemo(() => stitchPicture(plan, ownerRanges(plan), project.objects), [plan, project.objects]);
+  const picture = useMemo(
+    () => keptInstances(props.slots, props.tabId, plan, project, glInstanceKey(currentSnapshot()), () => stitchPicture(plan, ownerRanges(plan), project.objects)),
+    [props.slots, props.tabId, plan, project],
+  );
 
   const latest = useRef(props);
   latest.current = props;

@@ -1,7 +1,10 @@
 import { describe, expect, it } from 'vitest';
 import type { OwnerRange, StitchCommand, StitchPlan } from '../model/plan';
 import type { DesignObject } from '../model/project';
-import { fabricSlices, stitchPicture } from './stitch-picture';
+import { fabricSlices, keptInstances, stitchPicture } from './stitch-picture';
+import { DESKTOP_LIMIT_BYTES, MemoryBudget } from '../engine/cache/memory-budget';
+import { PlanSlots } from '../engine/cache/plan-slots';
+import type { Project } from '../model/project';
 import { fabricTilePx, hasAreaUnderlay, lcg } from './fabric-texture';
 import { squarePath } from '../editor/store/testing';
 
@@ -91,5 +94,27 @@ describe('fabric textures', () => {
     ['satin area', { mode: 'satin', style: 'contour' }, true],
   ])('a %s has an area underlay: %s', (_name, params, area) => {
     expect(hasAreaUnderlay(object('x', params))).toBe(area);
+  });
+});
+
+describe('kept thread instances', () => {
+  it("keeps a tab's instances while plan, objects, palette and settings stay, and makes them again otherwise", () => {
+    const slots = new PlanSlots({
+      budget: new MemoryBudget(DESKTOP_LIMIT_BYTES),
+      settingsKey: () => 'k',
+      ithBlocked: () => false,
+      compile: () => plan,
+    });
+    const project = { objects, palette: [] } as unknown as Project;
+    let made = 0;
+    const make = () => (made++, stitchPicture(plan, owners, objects));
+    const first = keptInstances(slots, 't', plan, project, '8|0', make);
+    expect(keptInstances(slots, 't', plan, project, '8|0', make)).toBe(first);
+    // The tab bar's check reads the same slot.
+    expect(slots.readSlot('gl-inst', 't', objects, project.palette, '8|0')).toBe(first);
+    keptInstances(slots, 't', { ...plan }, project, '8|0', make);
+    keptInstances(slots, 't', plan, project, '9|0', make);
+    keptInstances(slots, 'u', plan, project, '9|0', make);
+    expect(made).toBe(4);
   });
 });

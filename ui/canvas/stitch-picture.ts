@@ -9,7 +9,7 @@
  *   renderer.upload(picture.buffers, tabId);
  */
 import type { OwnerRange, StitchPlan } from '../model/plan';
-import type { DesignObject } from '../model/project';
+import type { DesignObject, Project } from '../model/project';
 import { type InstanceBuffers, hexChannels } from '../preview/instance-buffers';
 
 export interface StitchPicture {
@@ -104,4 +104,34 @@ export function fabricSlices(
   }
   slices.push({ start: at, count: picture.buffers.count - at, fabricAfter: null });
   return slices;
+}
+
+/** Where a tab's thread instances are kept between showings. */
+export interface InstanceSlots {
+  readSlot(slot: 'gl-inst', tab: string, a: unknown, b: unknown, key: string): unknown;
+  writeSlot<T>(slot: 'gl-inst', tab: string, a: unknown, b: unknown, key: string, value: T): T;
+}
+
+// The plan each kept set of thread instances was made from.
+const instancesPlan = new WeakMap<StitchPicture, StitchPlan>();
+
+/**
+ * The tab's thread instances from its "gl-inst" slot when they were made
+ * from this plan for the same objects, palette and stitch settings (`key`),
+ * else made and kept there: a tab shown again finds them ready, and the tab
+ * bar switches to it without waiting.
+ */
+export function keptInstances(
+  slots: InstanceSlots,
+  tab: string,
+  plan: StitchPlan,
+  project: Pick<Project, 'objects' | 'palette'>,
+  key: string,
+  make: () => StitchPicture,
+): StitchPicture {
+  const kept = slots.readSlot('gl-inst', tab, project.objects, project.palette, key) as StitchPicture | undefined;
+  if (kept && instancesPlan.get(kept) === plan) return kept;
+  const made = make();
+  instancesPlan.set(made, plan);
+  return slots.writeSlot('gl-inst', tab, project.objects, project.palette, key, made);
 }

@@ -5,25 +5,8 @@
 // ping keeps its size on screen.
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { inject } from 'vitest';
-import { DRAWING_MODES, hostContext, launchBrowser } from './browser';
-
-type Sample = typeof import('../preview/testing/canvas-sample') extends { mountCanvasSample: (...a: never[]) => Promise<infer S> } ? S : never;
-
-declare global {
-  interface Window {
-    __canvasSample?: Sample;
-  }
-}
-
-async function openSample(browser: Browser): Promise<Page> {
-  const context = await hostContext(browser);
-  const page = await context.newPage();
-  await page.setViewportSize({ width: 1000, height: 660 });
-  await page.goto(new URL('/preview-harness.html?sample=canvas', inject('hostUrl')).href);
-  await page.waitForFunction(() => document.documentElement.dataset.canvasSample === 'ready', undefined, { timeout: 60_000 });
-  return page;
-}
+import { DRAWING_MODES, launchBrowser } from './browser';
+import { openCanvasSample } from './canvas-sample-page';
 
 /** The picture canvas's pixel at a design point: its alpha and colour. */
 function pixelAt(page: Page, x: number, y: number) {
@@ -60,7 +43,7 @@ for (const mode of DRAWING_MODES) {
 
     beforeAll(async () => {
       browser = await launchBrowser(mode.args);
-      page = await openSample(browser);
+      page = await openCanvasSample(browser);
       await page.waitForFunction(() => !!document.querySelector('.ss-stitch-canvas[data-renderer]'));
     });
 
