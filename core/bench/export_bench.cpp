@@ -1,8 +1,10 @@
-// Writing one design of about 100,000 stitches as every export file: the
-// seven machine formats from its plan, and the SVG and DXF drawings from its
-// shapes. The design is a grid of filled discs (curves, so the DXF flattens
-// them), profiled satin lines and running waves in six colours over a
-// 320 × 320 mm hoop; its plan is compiled once, outside the timing.
+// Writing about 100,000 stitches as every export file: the seven machine
+// formats from a plan of fill-like rows in six colour blocks with a jump and
+// a trim between rows, and the SVG and DXF drawings from a design's shapes: a
+// grid of filled discs (curves, so the DXF flattens them), profiled satin
+// lines and running waves over a 320 × 320 mm hoop. The plan is made
+// directly rather than compiled, so the figures are those of the writers
+// alone and the benchmark starts at once.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -11,7 +13,7 @@
 
 #include "machine/machine_encoding.h"
 #include "model/project_view.h"
-#include "plan/compile.h"
+#include "plan/plan_readers.h"
 #include "vector/dxf_export.h"
 #include "vector/svg_export.h"
 
@@ -92,9 +94,34 @@ const Json& design() {
   return record;
 }
 
+constexpr int kRowsPerBlock = 86;
+constexpr int kStitchesPerRow = 200;
+constexpr double kRowMm = 0.4;
+constexpr double kStepMm = 1.6;
+
+// Rows 0.4 mm apart, stitched back and forth in 1.6 mm steps.
 const plan::StitchPlan& designPlan() {
-  static const std::shared_ptr<const plan::StitchPlan> plan =
-      plan::compileProjectPlan(design(), plan::CompileOptions{.tieStitches = true}, {}).value();
+  static const std::shared_ptr<const plan::StitchPlan> plan = [] {
+    std::vector<plan::PlanBlock> blocks;
+    const Json& palette = design()["palette"];
+    for (int c = 0; c < kColours; ++c) {
+      plan::PlanBlock block{.id = "b" + std::to_string(c), .color = palette[static_cast<std::size_t>(c)]};
+      for (int row = 0; row < kRowsPerBlock; ++row) {
+        const double y = -150 + (c * kRowsPerBlock + row) * kRowMm * 1.4;
+        const bool back = row % 2 == 1;
+        if (row > 0) {
+          block.stitches.push_back({.x = back ? 160.0 : -160.0, .y = y, .cmd = plan::StitchCmd::kTrim});
+          block.stitches.push_back({.x = back ? 160.0 : -160.0, .y = y, .cmd = plan::StitchCmd::kJump});
+        }
+        for (int k = 0; k < kStitchesPerRow; ++k) {
+          const double x = -160 + k * kStepMm;
+          block.stitches.push_back({.x = back ? -x : x, .y = y + (k % 2) * kRowMm / 2, .cmd = plan::StitchCmd::kStitch});
+        }
+      }
+      blocks.push_back(std::move(block));
+    }
+    return plan::blocksToPlan(blocks, 800);
+  }();
   return *plan;
 }
 
@@ -116,8 +143,7 @@ BENCHMARK(BM_ExportMachineFile)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)
 template <std::string (*Write)(const model::ProjectView&)>
 void BM_ExportDrawing(benchmark::State& state) {
   const model::ProjectView project = model::ProjectView::borrow(design());
-  // The stitch count belongs to the design; the drawings read only its shapes.
-  state.counters["stitches"] = static_cast<double>(designPlan().stats.stitchCount);
+  state.counters["objects"] = static_cast<double>(project.objects.size());
   std::size_t size = 0;
   for (auto _ : state) {
     const std::string text = Write(project);

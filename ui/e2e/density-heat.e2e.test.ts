@@ -81,7 +81,8 @@ for (const mode of DRAWING_MODES) {
       });
       expect(placed.left).toBeLessThanOrEqual(-45);
       expect(placed.bottom).toBeGreaterThanOrEqual(45);
-      expect(placed.right - placed.left).toBeCloseTo(placed.cells, 3);
+      // The layout places boxes on 1/64 px, so a millimetre span is exact only to that over the scale.
+      expect(placed.right - placed.left).toBeCloseTo(placed.cells, 2);
       expect(placed.over).toBe(true);
     });
 
