@@ -301,6 +301,10 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                   </div>
                 </foreignObject>
               )}
+            </svg>
+            {/* The web view paints a foreign object's canvas over whatever SVG follows it, so the
+                objects, frames and overlays stand on a surface of their own above the pictures. */}
+            <svg className="ss-surface ss-overlay-surface" width={frameSize.width} height={frameSize.height}>
               <g transform={`translate(${viewport.tx} ${viewport.ty}) scale(${px})`}>
                 <g className="ss-objects" opacity={dim ? 0.3 : 1}>
                   {objectLayer('rest')}
