@@ -316,7 +316,7 @@ describe('the editor canvas', () => {
     // The sample opened in the second design tab; the fit test left the first one in front.
     const sampleTab = await page.evaluate(() => window.__tsrPage!.documents.editor.getState().tabs[1]!);
     await page.locator(`.ss-tab[data-tab-kind="design"][data-tab-id="${sampleTab}"]`).click();
-    await page.locator('.canvas-area .ss-canvas-wrap svg').waitFor();
+    await page.locator('.canvas-area .ss-canvas-wrap .ss-overlay-surface').waitFor();
     expect(await page.locator('.ss-objects [data-object-id]').count()).toBe(3);
   });
 });
@@ -341,7 +341,7 @@ describe('the editor canvas on a touch-first device', () => {
     // The session restores the stitch-file tab the suite above left in front; the canvas shows with a design tab.
     await page.waitForFunction(() => !!window.__tsrPage, undefined, { timeout: 60_000 });
     await page.locator('.ss-tab[data-tab-kind="design"]').first().click();
-    await page.locator('.ss-canvas-wrap svg').waitFor();
+    await page.locator('.ss-canvas-wrap .ss-overlay-surface').waitFor();
     await dropFiles(page, [{ name: 'canvas-sample.tsr', bytes: SAMPLE }]);
     await page.waitForFunction(() => window.__tsrPage!.documents.editor.getState().project.objects.length === 3, undefined, { polling: 100 });
   });

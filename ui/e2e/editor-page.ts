@@ -7,7 +7,7 @@ import type { Browser, Page } from 'playwright-core';
 import { type TestHost, launchBrowser, startTestHost } from './browser';
 import { privateHome } from './host-calls';
 
-export const CANVAS_DRAWN = '.ss-canvas-wrap svg';
+export const CANVAS_DRAWN = '.ss-canvas-wrap .ss-overlay-surface';
 
 /** A page of the host in English at the smallest window, once `ready` is drawn. */
 export async function openEditorPage(

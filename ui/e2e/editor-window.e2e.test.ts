@@ -51,7 +51,7 @@ describe('the editor window', () => {
     expect(canvas!.bottom).toBeLessThanOrEqual(status!.top + 0.5);
     expect(status!.bottom).toBeLessThanOrEqual(900.5);
     // The editor area fills the region edge to edge; the canvas takes all of it but the rulers' bands along its top and left.
-    await page.locator('.canvas-area .ss-canvas-wrap svg').waitFor();
+    await page.locator('.canvas-area .ss-canvas-wrap .ss-overlay-surface').waitFor();
     const [area, drawn] = await page.evaluate(() =>
       ['.canvas-area .ss-editor', '.canvas-area .ss-canvas-wrap'].map((selector) => document.querySelector(selector)!.getBoundingClientRect().toJSON()),
     );
