@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "common/js_math.h"
+#include "ith/internal/rings.h"
 #include "ith/ith_defaults.h"
 
 namespace tsr::ith {
@@ -13,7 +14,6 @@ using geometry::Point;
 
 namespace {
 
-constexpr double kDegPerRad = 180 / 3.141592653589793;
 constexpr double kFlattenMm = 0.05;
 
 Point pointOf(const Json& raw) { return {raw.value("x", 0.0), raw.value("y", 0.0)}; }
@@ -72,7 +72,7 @@ SplitFields envelopeSplitFields(const geometry::Path& path, const Json& envelope
   const auto [lo, hi] = extentAlong(path, n);
   SplitFields out;
   if (hi > lo) out.positionPct = std::clamp((dot(line.mid(), n) - lo) / (hi - lo) * 100, 0.0, 100.0);
-  out.angleDeg = jsAtan2(line.end.y - line.start.y, line.end.x - line.start.x) * kDegPerRad;
+  out.angleDeg = jsAtan2(line.end.y - line.start.y, line.end.x - line.start.x) * internal::kDegPerRad;
   return out;
 }
 
@@ -82,7 +82,7 @@ Json withEnvelopeSplit(const geometry::Path& path, const Json& envelope, std::op
   Line line = lineOf(used);
   if (angleDeg && std::isfinite(*angleDeg)) {
     const double half = distance(line.start, line.end) / 2;
-    const double turn = *angleDeg / kDegPerRad;
+    const double turn = *angleDeg / internal::kDegPerRad;
     const Point u{jsCos(turn) * half, jsSin(turn) * half};
     const Point mid = line.mid();
     line = {subtract(mid, u), add(mid, u)};

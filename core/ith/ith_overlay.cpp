@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "common/calculation_error.h"
-#include "common/js_math.h"
 #include "ith/internal/rings.h"
 #include "ith/ith_parts.h"
 #include "ith/ith_seam.h"
@@ -18,11 +17,6 @@ using internal::Ring;
 namespace {
 
 bool isRing(const geometry::Subpath& subpath) { return subpath.closed && subpath.anchors.size() >= 3; }
-
-bool fits(const model::IthOpening& opening, const Ring& ring) {
-  return std::isfinite(opening.position) && opening.position >= 0 && opening.position < 1 &&
-         std::isfinite(opening.lengthMm) && opening.lengthMm > 0 && opening.lengthMm < ring.length;
-}
 
 std::vector<Polyline> wholeOutline(const geometry::Path& path) { return geometry::pathPolylines(path, kOverlayFlattenMm); }
 
@@ -81,7 +75,7 @@ std::vector<std::optional<OpeningGap>> ithOpeningGaps(const geometry::Path& path
       continue;
     }
     const Ring ring = internal::measuredRing(path.subpaths[static_cast<std::size_t>(opening.ring)], kOverlayFlattenMm);
-    if (ring.points.size() < 3 || !fits(opening, ring)) {
+    if (ring.points.size() < 3 || !internal::validOpening(opening, ring.length)) {
       out.emplace_back();
       continue;
     }
@@ -116,14 +110,9 @@ std::optional<RingPlace> ithRingPlace(const geometry::Path& path, Point point, s
 
 Result<std::vector<Polyline>> ithPlacedPart(const model::ObjectView& part, const model::IthAttachment& attachment) {
   const AttachmentAnchor anchor = TSR_TRY(attachmentAnchor(part));
-  const double turn = attachment.angleDeg * 3.141592653589793 / 180;
-  const double c = jsCos(turn), s = jsSin(turn);
   std::vector<Polyline> out = wholeOutline(*part.path());
   for (Polyline& line : out) {
-    for (Point& p : line) {
-      const Point d = subtract(p, anchor.at);
-      p = add(attachment.position, Point{d.x * c - d.y * s, d.x * s + d.y * c});
-    }
+    for (Point& p : line) p = placedOnHost(anchor, attachment, p);
   }
   return out;
 }

@@ -207,14 +207,20 @@ Result<void> checkAttachment(model::ObjectViews objects, const ObjectView& host,
   if (anchor.isError()) return fails;
   Result<std::vector<Polyline>> seam = ithSeamRuns(host.path(), hostParams->openings, kAttachSeamStitchMm, 1);
   if (seam.isError()) return fails;
-  const double turn = attachment.angleDeg / internal::kDegPerRad;
-  const double c = jsCos(turn), s = jsSin(turn);
   for (const Point& p : anchor.value().points) {
-    const Point d = subtract(p, anchor.value().at);
-    const Point placed = add(attachment.position, Point{d.x * c - d.y * s, d.x * s + d.y * c});
-    if (distanceToLines(placed, seam.value(), geometry::Closure::kOpen) > kAttachToleranceMm) return fails;
+    if (distanceToLines(placedOnHost(anchor.value(), attachment, p), seam.value(), geometry::Closure::kOpen) >
+        kAttachToleranceMm) {
+      return fails;
+    }
   }
   return {};
+}
+
+Point placedOnHost(const AttachmentAnchor& anchor, const model::IthAttachment& attachment, Point p) {
+  const double turn = attachment.angleDeg / internal::kDegPerRad;
+  const double c = jsCos(turn), s = jsSin(turn);
+  const Point d = subtract(p, anchor.at);
+  return add(attachment.position, Point{d.x * c - d.y * s, d.x * s + d.y * c});
 }
 
 }  // namespace tsr::ith

@@ -56,6 +56,10 @@ struct AttachmentAnchor {
 
 Result<AttachmentAnchor> attachmentAnchor(const model::ObjectView& part);
 
+// A point of the part where the attachment lays it: turned by the
+// attachment's angle about the anchor and moved onto the attachment point.
+geometry::Point placedOnHost(const AttachmentAnchor& anchor, const model::IthAttachment& attachment, geometry::Point p);
+
 // Fails with "ith.error.parts" unless the part exists, both are
 // in-the-hoop, the attachment point lies on the host's outline and the
 // part's open edge, turned and moved there, lies on the host's seam.

@@ -15,6 +15,7 @@ namespace tsr::ith {
 
 using geometry::Point;
 using internal::arcPoints;
+using internal::validOpening;
 using internal::Ring;
 
 namespace {
@@ -31,10 +32,6 @@ struct Gap {
   double to = 0;
 };
 
-bool validOpening(const model::IthOpening& opening, double ringLength) {
-  return std::isfinite(opening.position) && opening.position >= 0 && opening.position < 1 &&
-         std::isfinite(opening.lengthMm) && opening.lengthMm > 0 && opening.lengthMm < ringLength;
-}
 
 bool isCorner(Point before, Point at, Point after) {
   const Point u = subtract(at, before), v = subtract(after, at);

@@ -9,6 +9,7 @@
 
 #include "geometry/path.h"
 #include "geometry/polyline.h"
+#include "model/ith_params.h"
 
 namespace tsr::ith::internal {
 
@@ -41,6 +42,13 @@ inline geometry::Point pointAtLength(const geometry::Polyline& ring, double tota
 
 inline geometry::Point pointAtShare(const geometry::Polyline& ring, double total, double share) {
   return pointAtLength(ring, total, share * total);
+}
+
+// Whether an opening lies on a ring of this length: a share of the way
+// round in [0, 1) and shorter than the ring.
+inline bool validOpening(const model::IthOpening& opening, double ringLength) {
+  return std::isfinite(opening.position) && opening.position >= 0 && opening.position < 1 &&
+         std::isfinite(opening.lengthMm) && opening.lengthMm > 0 && opening.lengthMm < ringLength;
 }
 
 // The ring's positions of its vertices, from 0 at its first point; the

@@ -27,14 +27,22 @@ const polylineText = (points: readonly Point[], closed = false): string =>
 
 const linesText = (lines: readonly (readonly Point[])[], closed = false) => lines.map((l) => polylineText(l, closed)).join('');
 
+// Answers per params record: the canvas asks on every frame a drag draws.
+const computable = new WeakMap<IthParams, boolean>();
+
 /** Whether the engine can compute this kind; the canvas draws only the outline of one it cannot. */
 export function ithComputable(core: Core, params: IthParams): boolean {
-  try {
-    core.ithAvailability({ params });
-    return true;
-  } catch {
-    return false;
+  let known = computable.get(params);
+  if (known === undefined) {
+    try {
+      core.ithAvailability({ params });
+      known = true;
+    } catch {
+      known = false;
+    }
+    computable.set(params, known);
   }
+  return known;
 }
 
 interface OutlineProps {

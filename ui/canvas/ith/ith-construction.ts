@@ -109,10 +109,10 @@ export function constructionRequests(path: Path, params: IthParams): Request[] {
 }
 
 /** What is known now of the construction of `params` on `path`. */
-export function ithConstructionOf(path: Path, params: IthParams): IthConstruction {
+export function ithConstructionOf(path: Path, params: IthParams, requests = constructionRequests(path, params)): IthConstruction {
   const shown: { -readonly [P in Part]?: Answer } = {};
   const pending = new Set<Part>();
-  for (const request of constructionRequests(path, params)) {
+  for (const request of requests) {
     const answer = recalled(path, request.key);
     if (!answer) pending.add(request.part);
     const shownAnswer = answer ?? latest.get(path)?.get(request.part);
@@ -150,10 +150,9 @@ export function askIthConstruction(path: Path, params: IthParams, answered: () =
 /** The construction of `params` on `path`, asked of the worker while `active`. */
 export function useIthConstruction(path: Path, params: IthParams, active: boolean): IthConstruction {
   const [, answered] = useReducer((n: number) => n + 1, 0);
-  const keys = constructionRequests(path, params)
-    .map((request) => request.key)
-    .join('\n');
+  const requests = constructionRequests(path, params);
+  const keys = requests.map((request) => request.key).join('\n');
   // The keys name everything the requests depend on besides the path.
   useEffect(() => (active ? askIthConstruction(path, params, answered) : undefined), [active, path, keys]);
-  return ithConstructionOf(path, params);
+  return ithConstructionOf(path, params, requests);
 }
