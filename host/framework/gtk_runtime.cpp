@@ -220,6 +220,7 @@ public:
         g_signal_connect(view, "load-changed", G_CALLBACK(&GtkRuntime::on_load_changed), handle.get());
         g_signal_connect(view, "create", G_CALLBACK(&GtkRuntime::on_create), nullptr);
         g_signal_connect(view, "decide-policy", G_CALLBACK(&GtkRuntime::on_decide_policy), this);
+        g_signal_connect(view, "context-menu", G_CALLBACK(&GtkRuntime::on_context_menu), nullptr);
         g_signal_connect(window, "destroy", G_CALLBACK(&GtkRuntime::on_destroy), handle.get());
         m_windows.push_back(std::move(handle));
 
@@ -274,6 +275,12 @@ private:
 
     static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
         return nullptr;  // pages open no windows of their own
+    }
+
+    // The web view's menu offers a browser's navigation (Back, Reload…) that
+    // would leave or reload the page; the page draws the menus it wants.
+    static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
+        return TRUE;
     }
 
     // Links that would open a new window, or that are clicked with Ctrl or

@@ -7,6 +7,7 @@ import '../host/host-bridge';
 import { installTouchScrollReset, startAppearanceSync } from '../host/appearance';
 import { CrashBoundary } from './CrashBoundary';
 import { startHostLanguageSync } from '../host/host-language';
+import { blockPageMenu } from '../host/page-menu';
 import { isTouchPrimary } from '../host/platform';
 import { ShellRoot } from './ShellRoot';
 import './theme.css';
@@ -15,6 +16,7 @@ import './app.css';
 
 startHostLanguageSync();
 startAppearanceSync();
+blockPageMenu();
 if (isTouchPrimary()) installTouchScrollReset();
 
 const container = document.getElementById('root');

@@ -14,6 +14,8 @@ import { CANVAS_BUTTON_COUNT, CanvasButtons } from './CanvasButtons';
 import { ContextBar, useContextBarCommands } from './ContextBar';
 import { DirectionMarks, directionMarkObjects } from './DirectionMarks';
 import { FailurePanel } from './FailurePanel';
+import { CanvasHints } from './CanvasHints';
+import { ToolButtons } from './ToolButtons';
 import { HoopLayoutView } from './HoopLayoutView';
 import { IthOverlay, ithComputable } from './ith/IthOverlay';
 import { contourSessionFor } from '../editor/strips/contour-session';
@@ -423,9 +425,8 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
         {touch && <ModifierBar modifiers={input.modifiers} />}
         {touch && <ContextBar commands={barCommands} frame={host.current} />}
         <DrawingModeButton deps={symmetryDeps} top={8 + 32 * CANVAS_BUTTON_COUNT} />
-        {tool === 'select' && frameBox && (
-          <div className="ss-tool-hint">{translate(touch ? 'editor.hint.scale.touch' : 'editor.hint.scale')}</div>
-        )}
+        <ToolButtons editor={editor} view={view} touch={touch} />
+        <CanvasHints core={core} editor={editor} view={view} frameShown={!!frameBox} touch={touch} />
         <FailurePanel editor={editor} failures={failures} />
         {menu.menu}
       </div>

@@ -4,7 +4,7 @@
 import { memo } from 'react';
 import type { Core } from '../engine/core';
 import type { DesignObject } from '../model/project';
-import type { SatinParams } from '../model/stitch-params';
+import type { FillParams, SatinParams } from '../model/stitch-params';
 import { IthOutline, ithComputable } from './ith/IthOverlay';
 import { pathText } from './path-text';
 
@@ -102,6 +102,32 @@ export const ObjectView = memo(function ObjectView(props: ObjectViewProps) {
       {emphasis === Emphasis.Selected && (
         <path className="ov-selected" d={pathText(object.path)} fill="none" stroke="var(--accent)" strokeWidth={1.4 / px} />
       )}
+      {emphasis === Emphasis.Selected && object.params.mode === 'fill' && object.params.pattern !== 'contour' && (
+        <RowMarks core={props.core} object={object} params={object.params} px={px} />
+      )}
     </g>
   );
 });
+
+/** Four short lines through the middle at the rows' angle (and across, for crosshatch): which way the rows run. */
+function RowMarks({ core, object, params, px }: { core: Core; object: DesignObject; params: FillParams; px: number }) {
+  const box = core.pathBoxes([object.path])[0];
+  if (!box) return null;
+  const c = Math.min(40, Math.max(3, 0.6 * Math.min(box.maxX - box.minX, box.maxY - box.minY)));
+  const gap = Math.min(8, Math.max(1, c / 4));
+  const cx = (box.minX + box.maxX) / 2;
+  const cy = (box.minY + box.maxY) / 2;
+  const angles = params.pattern === 'crosshatch' ? [params.angleDeg, params.angleDeg + 90] : [params.angleDeg];
+  const lines = angles.flatMap((deg) => {
+    // The rows' angle turns counter-clockwise on screen, where y points down.
+    const a = (deg * Math.PI) / 180;
+    const along = { x: Math.cos(a), y: -Math.sin(a) };
+    const across = { x: Math.sin(a), y: Math.cos(a) };
+    return [-1.5, -0.5, 0.5, 1.5].map((k) => {
+      const mx = cx + across.x * k * gap;
+      const my = cy + across.y * k * gap;
+      return `M${mx - (along.x * c) / 2} ${my - (along.y * c) / 2}L${mx + (along.x * c) / 2} ${my + (along.y * c) / 2}`;
+    });
+  });
+  return <path className="ov-row-marks" d={lines.join('')} fill="none" stroke={ROW_MARK} strokeWidth={1.1 / px} pointerEvents="none" />;
+}

@@ -5,6 +5,7 @@ import { readCoreWasm } from '../engine/testing';
 import { fillObject, squarePath, testEditor, testEnv } from '../editor/store/testing';
 import { createViewStore } from '../editor/view-store';
 import { MemoryStorage, stubPage } from '../host/testing';
+import type { BackgroundImage } from '../model/project';
 import { routeDeleteKey } from './delete-key';
 
 let core: Core;
@@ -38,6 +39,19 @@ describe('the Delete key on the canvas', () => {
     expect(routeDeleteKey(editor, view)).toBe(true);
     expect(editor.getState().project.symmetryAxes?.axis).toBeUndefined();
     expect(view.getState().symmetryByTab[tab]).toMatchObject({ axisId: null, selected: false, enabled: false });
+    expect(editor.getState().project.objects).toHaveLength(2);
+  });
+
+  it.each([
+    [false, false],
+    [true, true],
+  ])('with the background image selected (locked %s) removes it unless locked, and never the objects', (locked: boolean, kept: boolean) => {
+    const { editor, view } = setup(false);
+    const image: BackgroundImage = { dataUrl: 'data:image/png;base64,', xMm: 0, yMm: 0, widthMm: 10, heightMm: 10, opacity: 0.5, visible: true, ...(locked ? { locked } : {}) };
+    editor.getState().setImage(image);
+    editor.getState().selectImage();
+    expect(routeDeleteKey(editor, view)).toBe(true);
+    expect(!!editor.getState().project.image).toBe(kept);
     expect(editor.getState().project.objects).toHaveLength(2);
   });
 

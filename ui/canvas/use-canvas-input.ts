@@ -12,6 +12,7 @@ import { useStore } from 'zustand';
 import type { CalcFailureStore } from './calc-failures';
 import { arrowNudge, canvasKeysAllowed, createMoveQueue } from './canvas-input';
 import { boxOfIds, selectedUnlockedIds } from './canvas-geometry';
+import { publishCanvasBusy } from './canvas-busy';
 import { routeDeleteKey } from './delete-key';
 import {
   type CanvasSize,
@@ -69,6 +70,7 @@ function capture(event: ReactPointerEvent<Element>) {
 export function useCanvasInput({ core, editor, view, failures, host, size, boxes, notify }: CanvasInputSetup) {
   const gesture = useRef<Gesture | null>(null);
   const gestureStore = useMemo(() => createGestureStore(), []);
+  useEffect(() => publishCanvasBusy(gestureStore, view), [gestureStore, view]);
   const modifiers = useMemo(() => createTouchModifiers(), []);
   const [panning, setPanning] = useState(false);
   const [spaceHeld, setSpaceHeld] = useState(false);
@@ -350,7 +352,8 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
         setSpaceHeld(true);
         return;
       }
-      if (event.key === 'Escape' && view.getState().pendingRadialPick !== null) {
+      if (event.key === 'Escape' && pickPending(view.getState())) {
+        // Choosing no radial pivot drops every waiting pick with it.
         view.getState().setPendingRadialPick(null);
         return;
       }
@@ -474,4 +477,8 @@ const CROSSHAIR_TOOLS = new Set(['pen', 'line', 'rect', 'ellipse', 'knife', 'mea
 function pointerish(event: ReactPointerEvent<Element>): Pointerish {
   const { clientX, clientY, pointerId, shiftKey, altKey, ctrlKey, pointerType, pressure } = event;
   return { clientX, clientY, pointerId, shiftKey, altKey, ctrlKey, pointerType, pressure };
+}
+
+function pickPending(v: ReturnType<ViewStore['getState']>): boolean {
+  return v.pendingRadialPick !== null || v.pendingPathBind !== null || v.pendingPatternMotif !== null || v.pendingFillGuide !== null || v.pendingKnifePath;
 }

@@ -217,6 +217,26 @@ describe('the editor canvas', () => {
     await page.evaluate(() => window.__tsrPage!.documents.editor.getState().routeUndo());
   });
 
+  it('holds back the web view\'s own menu on a right click anywhere, and opens nothing outside the canvas', async () => {
+    const prevented = async (selector: string) => {
+      await page.evaluate(() => {
+        const seen = window as unknown as { __menuEvent?: Event };
+        seen.__menuEvent = undefined;
+        document.addEventListener('contextmenu', (event) => (seen.__menuEvent = event), { capture: true, once: true });
+      });
+      const at = await centreOf(selector);
+      await page.mouse.click(at.x, at.y, { button: 'right' });
+      return page.evaluate(() => (window as unknown as { __menuEvent?: Event }).__menuEvent?.defaultPrevented ?? null);
+    };
+    for (const selector of ['.toolbar', '.statusbar', '.sidebar-rail', '.ss-tabbar']) {
+      expect({ selector, prevented: await prevented(selector) }).toEqual({ selector, prevented: true });
+      expect(await page.locator('.ctx-menu').count()).toBe(0);
+    }
+    expect(await prevented('[data-hit="fill"]')).toBe(true);
+    await page.locator('.ctx-menu[role="menu"]').waitFor();
+    await page.keyboard.press('Escape');
+  });
+
   it('names the failing object and its step in the failure panel, and selects it from there', async () => {
     await page.evaluate(() => {
       const { documents, failures } = window.__tsrPage!;

@@ -30,6 +30,7 @@ export function StatusBar({ core, counts: countSource = workerCounts }: { core: 
   const tabId = useStore(editor, (s) => s.activeTabId);
   const selection = useStore(editor, (s) => s.selection);
   const liveCalc = useStore(view, (s) => s.liveCalc);
+  const stitchView = useStore(view, (s) => s.stitchView);
   const multiHoop = useStore(view, (s) => s.multiHoop);
   const plannedCount = useStore(plans, (s) => (s.planTabId === tabId && s.frames.length === 0 ? s.plan?.stats.stitchCount : undefined));
   const visible = useMemo(() => project.objects.filter((o) => o.visible), [project.objects]);
@@ -66,6 +67,11 @@ export function StatusBar({ core, counts: countSource = workerCounts }: { core: 
       <span className="status-item">
         <span className="status-label">{translate('status.design')}</span> {sizeText(designBox)} · {objectCountText(project.objects.length)}
       </span>
+      {project.positionCompensation?.enabled === true && !(stitchView && liveCalc) && (
+        <span className="status-item status-note" role="status" title={translate('position.statusHidden')}>
+          {translate('position.statusHidden')}
+        </span>
+      )}
       {tooLarge && (
         <span className="status-chip status-warn" title={translate('status.tooLargeHint')}>
           {translate('status.tooLarge')}

@@ -4,27 +4,16 @@ import { Icon, type IconName } from '../controls/icons';
 import {
   type Action,
   actionAbout,
-  actionCopy,
-  actionCut,
-  actionDeleteSelection,
-  actionDuplicate,
-  actionExportAll,
-  actionExportFormat,
-  actionExportVector,
-  actionGroup,
   actionHandoff,
   actionHelp,
   actionNew,
   actionOpen,
-  actionPaste,
   actionSave,
   actionSaveAs,
-  actionSelectAll,
   actionSettings,
   actionShortcuts,
   actionTestDonut,
   actionTestMatrix,
-  actionUngroup,
 } from '../editor/actions';
 import { notAvailable } from '../editor/actions/not-available';
 import { clearRecents, openRecent, readRecents } from '../documents/recent-designs';
@@ -32,16 +21,13 @@ import { exportPhaseStore } from '../machine-export/export-phase';
 import { isNativeHost, isTouchPrimary } from '../host/platform';
 import { translate } from '../messages/i18n';
 import { hoopDisplayName } from '../model/settings/settings-store';
-import { canMergeIntoRedwork } from '../editor/edits/redwork';
-import { projectRedworkRequest, redworkRequestStore } from '../editor/redwork-request';
 import { StitchResizeDialog } from '../panels/StitchResizeDialog/StitchResizeDialog';
 import { Menu, type MenuItem, withDividers } from './Menu';
+import { actionItem, designEditItems, exportItems } from './menu-items';
 import { stitchEditItems } from './stitch-edit-items';
+import { toolbarCancel, toolbarDelete, useToolbarSelection } from './toolbar-commands';
+import { TouchConfirmButton } from '../controls/TouchConfirmButton';
 import { type ShellContext, useShellContext } from './shell-context';
-
-function actionItem(context: ShellContext, action: Action, extra: Partial<MenuItem> = {}): Omit<MenuItem, 'dividerBefore'> {
-  return { key: action.name, label: action.label, onSelect: () => action.perform(context), ...extra };
-}
 
 function fileItems(context: ShellContext): MenuItem[] {
   const item = (action: Action) => actionItem(context, action);
@@ -77,30 +63,6 @@ function recentItems(context: ShellContext): (Omit<MenuItem, 'dividerBefore'> | 
   ];
 }
 
-function editItems(context: ShellContext, selected: number): MenuItem[] {
-  const none = selected === 0;
-  const { project, selection } = context.editor.getState();
-  return withDividers([
-    actionItem(context, actionCopy, { disabled: none }),
-    actionItem(context, actionCut, { disabled: none }),
-    actionItem(context, actionPaste, { disabled: context.editor.getState().clipboard === null }),
-    actionItem(context, actionDuplicate, { disabled: none }),
-    null,
-    actionItem(context, actionGroup, { disabled: none }),
-    actionItem(context, actionUngroup, { disabled: none }),
-    actionItem(context, actionSelectAll),
-    null,
-    {
-      key: 'redwork',
-      label: 'redwork.create',
-      disabled: !canMergeIntoRedwork(project.objects, selection),
-      onSelect: () => redworkRequestStore.getState().open(projectRedworkRequest(project, selection)),
-    },
-    null,
-    actionItem(context, actionDeleteSelection, { label: 'ctx.delete', disabled: none, danger: true }),
-  ]);
-}
-
 function importItems(context: ShellContext): MenuItem[] {
   const later = () => notAvailable(context);
   return [
@@ -108,26 +70,6 @@ function importItems(context: ShellContext): MenuItem[] {
     { key: 'svg', label: 'toolbar.importSvg', onSelect: later },
     { key: 'dxf', label: 'toolbar.importDxf', onSelect: later },
   ];
-}
-
-function exportItems(context: ShellContext, stitchTab: boolean, exporting: boolean): MenuItem[] {
-  const item = (action: Action) => actionItem(context, action, { disabled: exporting });
-  if (stitchTab) {
-    // A stitch file lists EXP first, as the machines that read it expect.
-    const formats = [...actionExportFormat.filter((a) => a.name === 'exp'), ...actionExportFormat.filter((a) => a.name !== 'exp')];
-    return withDividers([
-      ...formats.map(item),
-      item(actionExportAll),
-      null,
-      { key: 'stitchWorksheet', label: 'worksheet.menu', disabled: exporting, onSelect: () => notAvailable(context) },
-    ]);
-  }
-  return withDividers([
-    ...actionExportFormat.map(item),
-    item(actionExportAll),
-    null,
-    ...actionExportVector.map(item),
-  ]);
 }
 
 function ToolButton({ icon, title, onClick, disabled, danger }: { icon: IconName; title: string; onClick: () => void; disabled?: boolean; danger?: boolean }) {
@@ -149,8 +91,7 @@ export function Toolbar() {
   const touch = isTouchPrimary();
   // The blocks the resize dialog works on, while it is open.
   const [resizing, setResizing] = useState<readonly string[] | null>(null);
-  const selected = state.selection.length;
-  const somethingSelected = selected > 0 || state.imageSelected;
+  const commands = useToolbarSelection(context);
 
   return (
     <header className="toolbar">
@@ -159,7 +100,7 @@ export function Toolbar() {
       <Menu label="toolbar.file" items={() => fileItems(context)} />
       <Menu
         label="toolbar.edit"
-        items={() => (stitchTab ? stitchEditItems(context, () => setResizing(stitchFiles.getState().active()?.selectedIds ?? [])) : editItems(context, selected))}
+        items={() => (stitchTab ? stitchEditItems(context, () => setResizing(stitchFiles.getState().active()?.selectedIds ?? [])) : designEditItems(context))}
       />
       <span className="toolbar-sep" />
       <Menu label="toolbar.import" items={() => importItems(context)} />
@@ -170,16 +111,17 @@ export function Toolbar() {
       <ToolButton
         icon="cancel"
         title={translate('toolbar.cancel') + (touch ? '' : ' (Esc)')}
-        disabled={!somethingSelected}
-        onClick={() => state.setSelection([])}
+        disabled={!commands.canCancel}
+        onClick={() => toolbarCancel(context)}
       />
       <ToolButton
         icon="delete"
         danger
         title={translate('toolbar.deleteSel') + (touch ? '' : ` (${translate('toolbar.deleteKey')})`)}
-        disabled={selected === 0}
-        onClick={() => actionDeleteSelection.perform(context)}
+        disabled={!commands.canDelete}
+        onClick={() => toolbarDelete(context)}
       />
+      <TouchConfirmButton />
       <span className="toolbar-spacer" />
       {!stitchTab && (
         <>

@@ -19,6 +19,7 @@ import { ToolRail } from './ToolRail';
 import { Toolbar } from './Toolbar';
 import { WorkBusy } from './WorkBusy';
 import { startOpenRoads } from './open-files';
+import { installTabUpkeep, pageTabUpkeep } from './tab-upkeep';
 import { installSessionRules } from './session-rules';
 import { activeNumberField } from '../controls/active-number-field';
 import { isTouchPrimary } from '../host/platform';
@@ -47,6 +48,7 @@ export function WindowShell({ context, canvas }: { context: ShellContext; canvas
   const stitchTab = useStore(context.stitchFiles, (s) => s.activeId !== null);
   useEffect(() => installActionKeys(editorActions, context), [context]);
   useEffect(() => startOpenRoads(context), [context]);
+  useEffect(() => installTabUpkeep(context, pageTabUpkeep(context.core)), [context]);
   useEffect(() => {
     const { sessions, shell } = context;
     if (!sessions) return;

@@ -57,3 +57,16 @@ describe('the status bar over several hoop positions', () => {
     expect(html).not.toContain(translate('status.willCut', { n: '1' }));
   });
 });
+
+describe('the status bar with position compensation', () => {
+  it.each([
+    [true, true, false],
+    [false, true, true],
+    [true, false, true],
+  ])('with stitch view %s and live calculation %s says the result is hidden: %s', (stitchView, liveCalc, hidden) => {
+    context.editor.getState().setPositionCompensation({ enabled: true });
+    context.view.getState().setStitchView(stitchView);
+    context.view.getState().setLiveCalc(liveCalc);
+    expect(render().includes(translate('position.statusHidden'))).toBe(hidden);
+  });
+});

@@ -9,6 +9,7 @@ import { BackgroundImageSection } from '../DesignPanel/BackgroundImageSection';
 import type { DesignObject } from '../../model/project';
 import { useShellContext } from '../../shell/shell-context';
 import { ArrangementsSection, PatternSection, TextPathSection } from './GeneratorSections';
+import { PositionObjectInfo } from './PositionCompensation';
 import { ShapeSection } from './ShapeSection';
 import type { ShapeSpec } from '../../engine/operations/files';
 import { StitchModeSection } from './StitchModeSection';
@@ -47,7 +48,7 @@ export function PropertiesPanel() {
 }
 
 function ObjectSections({ objects }: { objects: readonly DesignObject[] }) {
-  const { editor, core } = useShellContext();
+  const { editor, core, plans } = useShellContext();
   const project = useStore(editor, (s) => s.project);
   if (objects.every((o) => core.isGradientPartner(o))) return <GradientPartnerSection source={objects[0]!.genId ?? null} />;
 
@@ -62,6 +63,7 @@ function ObjectSections({ objects }: { objects: readonly DesignObject[] }) {
 
   return (
     <div className="props-panel">
+      {project.positionCompensation?.enabled === true && <PositionObjectInfo ids={objects.map((o) => o.id)} plans={plans} />}
       {objects.length === 1 && <NameField object={objects[0]!} />}
       {!allMarks && (
         <ColorSection id="props-color" title={translate('props.color')} />

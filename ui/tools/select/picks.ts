@@ -4,6 +4,7 @@
 // fails keeps the pick pending and says why.
 import { type MessageKey, translate } from '../../messages/i18n';
 import type { Point } from '../../model/path';
+import type { DesignObject } from '../../model/project';
 import type { ToolContext } from '../tool-context';
 
 const BIND_ERRORS: ReadonlySet<string> = new Set(['fonts.pathShort', 'fonts.pathUnavailable']);
@@ -30,6 +31,11 @@ export function answerPick(context: ToolContext, objectId: string): boolean {
     }
     return true;
   }
+  const fillId = view.pendingFillGuide;
+  if (fillId !== null) {
+    if (objectId !== fillId) answerFillGuide(context, fillId, object);
+    return true;
+  }
   const motifs = view.pendingPatternMotif;
   if (motifs !== null) {
     if (motifs.includes(objectId)) return true;
@@ -38,6 +44,25 @@ export function answerPick(context: ToolContext, objectId: string): boolean {
     return true;
   }
   return false;
+}
+
+/**
+ * The pressed path guides the waiting fill's rows unless it cannot: a closed,
+ * too short or sharply turning curve keeps the pick waiting and says why; a
+ * curve merely tighter than the rows' reach is taken.
+ */
+function answerFillGuide(context: ToolContext, fillId: string, guide: DesignObject): void {
+  const view = context.view.getState();
+  const editor = context.editor.getState();
+  const fill = editor.project.objects.find((o) => o.id === fillId);
+  if (!fill) return view.setPendingFillGuide(null);
+  const report = context.core.guideFitCheck(fill.path, guide.path);
+  if (report && report.kind !== 'tight') {
+    view.setFillGuideError(report.kind === 'corner' ? translate('fillGuide.errCorner', { deg: Math.round(report.angleDeg) }) : translate(report.kind === 'closed' ? 'fillGuide.errClosed' : 'fillGuide.errShort'));
+    return;
+  }
+  editor.bindFillGuide(fillId, guide.id);
+  view.setPendingFillGuide(null);
 }
 
 /** A radial pivot request: motifs to repeat about the pressed point, or a radial pattern to move the pivot of. */

@@ -271,6 +271,18 @@ describe('pending picks', () => {
     expect(state().selection).toEqual([]);
   });
 
+  it('binds a fill guide to a fitting open line, and keeps the pick waiting with the reason for a closed one', () => {
+    const line = { subpaths: [{ closed: false, anchors: [{ x: 18, y: 22 }, { x: 26, y: 22.5 }].map((p) => ({ p, hIn: null, hOut: null, smooth: false })) }] };
+    state().addObjects([{ ...fillObject(core, 'line', line), params: { mode: 'running', stitchLenMm: 2.5 } } as unknown as DesignObject]);
+    view.getState().setPendingFillGuide('c');
+    tool.pointerDown(at(1, 1, { on: 'a' }));
+    expect([view.getState().pendingFillGuide, view.getState().fillGuideError]).toEqual(['c', 'The guide must be an open line, not a closed shape.']);
+    tool.pointerDown(at(22, 22, { on: 'line' }));
+    expect(view.getState().pendingFillGuide).toBeNull();
+    const fill = state().project.objects.find((o) => o.id === 'c')!;
+    expect((fill.params as { guidePathId?: string }).guidePathId).toBe('line');
+  });
+
   it('keeps a text path pick pending and says why when binding fails', () => {
     const said: string[] = [];
     tool.context = { ...tool.context, notify: (_kind, text) => said.push(text) };

@@ -1,0 +1,60 @@
+// The Edit and Export menus of a design tab. The Edit menu holds the canvas
+// menu's commands for the current selection; the Export menu trades its
+// single formats for one file per hoop while the layout spans several hoops.
+import type { CanvasMenuOptions } from '../canvas/canvas-menu';
+import { canvasMenuEntries } from '../canvas/canvas-menu';
+import type { MenuItem as PopupItem } from '../controls/ContextMenuPopup';
+import { type Action, actionExportAll, actionExportFormat, actionExportRehoop, actionExportVector } from '../editor/actions';
+import { notAvailable } from '../editor/actions/not-available';
+import { hasVisibleIth } from '../machine-export/ith-export';
+import { type MenuItem, withDividers } from './Menu';
+import type { ShellContext } from './shell-context';
+
+export function actionItem(context: ShellContext, action: Action, extra: Partial<MenuItem> = {}): Omit<MenuItem, 'dividerBefore'> {
+  return { key: action.name, label: action.label, onSelect: () => action.perform(context), ...extra };
+}
+
+/** The canvas menu's entries as toolbar menu items, their separators as dividers. */
+export function fromPopupEntries(entries: readonly PopupItem[]): MenuItem[] {
+  return withDividers(
+    entries.map((entry, i) =>
+      entry === null ? null : { key: `entry-${i}`, label: { text: entry.label }, onSelect: entry.onClick, disabled: entry.disabled, danger: entry.danger },
+    ),
+  );
+}
+
+export function designEditItems(context: ShellContext): MenuItem[] {
+  // A tool that adds commands of its own (the node tool's) publishes them in the view.
+  const extra = context.view.getState().selectionMenuExtra;
+  const options: CanvasMenuOptions = {
+    ...(extra !== null && typeof extra === 'object' ? (extra as CanvasMenuOptions) : {}),
+    notify: (kind, text) => context.notify(kind, text),
+    onGridDuplicate: () => context.openDialog({ kind: 'grid' }),
+  };
+  return fromPopupEntries(canvasMenuEntries(context.editor, options));
+}
+
+export function exportItems(context: ShellContext, stitchTab: boolean, exporting: boolean): MenuItem[] {
+  const item = (action: Action) => actionItem(context, action, { disabled: exporting });
+  if (stitchTab) {
+    // A stitch file lists EXP first, as the machines that read it expect.
+    const formats = [...actionExportFormat.filter((a) => a.name === 'exp'), ...actionExportFormat.filter((a) => a.name !== 'exp')];
+    return withDividers([
+      ...formats.map(item),
+      item(actionExportAll),
+      null,
+      { key: 'stitchWorksheet', label: 'worksheet.menu', disabled: exporting, onSelect: () => notAvailable(context) },
+    ]);
+  }
+  const machine = rehooping(context) ? actionExportRehoop.map(item) : [...actionExportFormat.map(item), item(actionExportAll)];
+  return withDividers([...machine, null, ...actionExportVector.map(item)]);
+}
+
+/** Several hoop positions and no in-the-hoop object, which exports as a package instead. */
+function rehooping(context: ShellContext): boolean {
+  const multiHoop = context.view.getState().multiHoop;
+  if (!multiHoop.enabled) return false;
+  const project = context.editor.getState().project;
+  if (hasVisibleIth(project)) return false;
+  return context.core.multiHoopCells(project.objects, project.hoop, project.manualHoops ?? [], multiHoop).length > 1;
+}
