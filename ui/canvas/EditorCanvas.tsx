@@ -15,6 +15,7 @@ import { ContextBar, useContextBarCommands } from './ContextBar';
 import { DirectionMarks, directionMarkObjects } from './DirectionMarks';
 import { FailurePanel } from './FailurePanel';
 import { CanvasHints } from './CanvasHints';
+import { IthIssueMarks } from './ith/IthIssueMarks';
 import { ToolButtons } from './ToolButtons';
 import { HoopLayoutView } from './HoopLayoutView';
 import { IthOverlay, ithComputable } from './ith/IthOverlay';
@@ -399,6 +400,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                 <ToolOverlay tool={tool} gesture={input.gestureStore} px={px} />
                 <FillAngleHandles editor={editor} px={px} touch={touch} />
                 <ProblemPing heat={heat} px={px} />
+                <IthIssueMarks core={core} editor={editor} px={px} />
               </g>
             </svg>
             {showFrame && !transform && (

@@ -10,6 +10,10 @@ import type { ViewStore } from '../editor/view-store';
 import type { Project } from '../model/project';
 import type { GestureStore } from '../tools/gesture-store';
 import { cellsBounds, gridSeams } from '../tools/select/hoop-layout';
+import { settingsStore } from '../model/settings/settings-store';
+import type { Hoop } from '../model/project';
+import type { HoopCell } from '../preview/plan-store';
+import { MountSide } from './HoopOutline';
 import { HOOP_HANDLE, SEAM_HANDLE } from '../tools/select/select-tool';
 
 interface Props {
@@ -25,6 +29,7 @@ export function HoopLayoutView({ core, project, view, gesture, px, onHandle }: P
   const multiHoop = useStore(view, (s) => s.multiHoop);
   const draggedOffset = useStore(gesture, (s) => s.hoopGridOffset);
   const hoopMove = useStore(gesture, (s) => s.hoopMove);
+  const hoops = useStore(settingsStore, (s) => s.hoops);
   const cells = useMemo(() => {
     if (!multiHoop.enabled) return [];
     const shown = draggedOffset ? { ...multiHoop, offsetMm: draggedOffset } : multiHoop;
@@ -33,12 +38,17 @@ export function HoopLayoutView({ core, project, view, gesture, px, onHandle }: P
   }, [core, draggedOffset, hoopMove, multiHoop, project]);
   const bounds = cellsBounds(cells);
   if (cells.length < 2 || !bounds) return null;
-  const thin = 1 / px;
   return (
     <g className="ss-hoop-layout">
       {cells.map((c, i) => (
         <g key={i}>
-          <rect x={c.x} y={c.y} width={c.w} height={c.h} fill="none" stroke="var(--accent)" strokeOpacity={0.5} strokeWidth={thin} strokeDasharray={`${6 / px} ${4 / px}`} pointerEvents="none" />
+          <rect x={c.x} y={c.y} width={c.w} height={c.h} fill="none" stroke="var(--accent)" strokeWidth={1.2 / px} strokeDasharray={`${5 / px} ${4 / px}`} pointerEvents="none" />
+          <MountSide x={c.x} y={c.y} w={c.w} h={c.h} side={cellMountSide(c, hoops, project.hoop)} px={px} />
+          {c.rot === 90 && (
+            <text x={c.x + 15 / px} y={c.y + 15 / px + 13 / px} fontSize={13 / px} fill="var(--accent)" pointerEvents="none">
+              ↻90°
+            </text>
+          )}
           {multiHoop.mode === 'manual' && (
             <rect
               data-handle={`${HOOP_HANDLE}${i}`}
@@ -78,4 +88,10 @@ export function HoopLayoutView({ core, project, view, gesture, px, onHandle }: P
         })}
     </g>
   );
+}
+
+/** A cell clamps like the settings hoop of its size, else like the design's hoop. */
+export function cellMountSide(cell: HoopCell, hoops: readonly Hoop[], fallback: Hoop): string {
+  const match = hoops.find((h) => Math.abs(h.widthMm - cell.w) <= 0.5 && Math.abs(h.heightMm - cell.h) <= 0.5);
+  return (match ?? fallback).mountSide ?? 'left';
 }

@@ -12,13 +12,6 @@ export function HoopOutline({ hoop, px, warn }: { hoop: Hoop; px: number; warn: 
   const arm = Math.min(5, w / 8, h / 8);
   const tick = Math.min(3.5, w / 10, h / 10);
   const thin = 1.1 / px;
-  const r = 0.12 * Math.min(w, h);
-  const side = hoop.mountSide ?? 'left';
-  const mount = (x1: number, y1: number, x2: number, y2: number, key: string) => (
-    <line key={key} className="ss-hoop-mount" x1={x1} y1={y1} x2={x2} y2={y2} stroke={MOUNT} strokeWidth={3 / px} strokeLinecap="round">
-      <title>{translateDynamic(`editor.mount.${side}`)}</title>
-    </line>
-  );
   return (
     <g className="ss-hoop">
       <rect
@@ -40,9 +33,24 @@ export function HoopOutline({ hoop, px, warn }: { hoop: Hoop; px: number; warn: 
         <line x1={-w / 2} y1={0} x2={-w / 2 + tick} y2={0} />
         <line x1={w / 2} y1={0} x2={w / 2 - tick} y2={0} />
       </g>
-      {side === 'inner' && mount(-w / 2 + r, -(h / 2 - r), -w / 2 + r, h / 2 - r, 'inner')}
-      {(side === 'left' || side === 'both') && mount(-w / 2, -h / 2, -w / 2, h / 2, 'left')}
-      {(side === 'right' || side === 'both') && mount(w / 2, -h / 2, w / 2, h / 2, 'right')}
+      <MountSide x={-w / 2} y={-h / 2} w={w} h={h} side={hoop.mountSide ?? 'left'} px={px} />
     </g>
+  );
+}
+
+/** Where the hoop's frame is clamped to the machine: a thick line along that side, or inside for an inner mount. */
+export function MountSide({ x, y, w, h, side, px }: { x: number; y: number; w: number; h: number; side: string; px: number }) {
+  const r = 0.12 * Math.min(w, h);
+  const line = (x1: number, y1: number, x2: number, y2: number, key: string) => (
+    <line key={key} className="ss-hoop-mount" x1={x1} y1={y1} x2={x2} y2={y2} stroke={MOUNT} strokeWidth={3 / px} strokeLinecap="round">
+      <title>{translateDynamic(`editor.mount.${side}`)}</title>
+    </line>
+  );
+  return (
+    <>
+      {side === 'inner' && line(x + r, y + r, x + r, y + h - r, 'inner')}
+      {(side === 'left' || side === 'both') && line(x, y, x, y + h, 'left')}
+      {(side === 'right' || side === 'both') && line(x + w, y, x + w, y + h, 'right')}
+    </>
   );
 }

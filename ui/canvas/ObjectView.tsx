@@ -6,6 +6,7 @@ import type { Core } from '../engine/core';
 import type { DesignObject } from '../model/project';
 import type { FillParams, SatinParams } from '../model/stitch-params';
 import { IthOutline, ithComputable } from './ith/IthOverlay';
+import { coveredOutline } from './cover-arcs';
 import { pathText } from './path-text';
 
 export const NONE_OUTLINE = '#7d8494';
@@ -71,7 +72,13 @@ function Body({ core, object, hex, px, emphasis }: ObjectViewProps) {
         return <path d={d} fill={params.fabricHex} fillRule="evenodd" stroke={hex} strokeWidth={w} strokeDasharray={dash} />;
       }
       const cover = params.coverStitch === 'running' ? w : Math.max(0.1, params.coverWidthMm);
-      return <path d={d} fill={params.fabricHex} fillRule="evenodd" stroke={hex} strokeWidth={cover} />;
+      if (!params.coverGaps?.length) return <path d={d} fill={params.fabricHex} fillRule="evenodd" stroke={hex} strokeWidth={cover} />;
+      return (
+        <>
+          <path d={d} fill={params.fabricHex} fillRule="evenodd" />
+          <path d={pathText(coveredOutline(object.path, params.coverGaps))} fill="none" stroke={hex} strokeWidth={cover} />
+        </>
+      );
     }
     case 'quilt':
       return <path d={d} fill={hex} fillOpacity={0.08} fillRule="evenodd" stroke={hex} strokeWidth={w} />;

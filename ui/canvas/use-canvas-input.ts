@@ -405,6 +405,11 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
   // new tab and fits its hoop; a fit request of the store fits everything.
   const tabId = useStore(editor, (s) => s.activeTabId);
   const previousTab = useRef(tabId);
+  // Each design keeps its own hoop layout: grid or free hoops, and where the grid lies.
+  useEffect(() => {
+    const { multiHoopMode, multiHoopOffsetMm } = editor.getState().project;
+    view.getState().setMultiHoop({ mode: multiHoopMode ?? 'grid', offsetMm: multiHoopOffsetMm ?? { x: 0, y: 0 } });
+  }, [editor, tabId, view]);
   useEffect(() => {
     const from = previousTab.current;
     if (from === tabId) return;

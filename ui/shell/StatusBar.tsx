@@ -1,6 +1,7 @@
 import { useMemo, useState } from 'react';
 import { useStore } from 'zustand';
 import { calcFailureStore } from '../canvas/calc-failures';
+import { ithIssueChip, useIthIssues } from '../canvas/ith/ith-issues';
 import type { Core } from '../engine/core';
 import { objectBounds } from '../editor/edits/edit';
 import { currentSnapshot, requestCounts } from '../engine/stitch-job-requests';
@@ -24,13 +25,18 @@ const workerCounts: CountSource = (objects) => {
  * worker's count job (the compiled plan's count for a design with position
  * compensation); until a count has arrived the bar shows "…".
  */
-export function StatusBar({ core, counts: countSource = workerCounts }: { core: Pick<Core, 'pathBoxes' | 'multiHoopCells' | 'countObjectsOutsideHoops'>; counts?: CountSource }) {
+export function StatusBar({ core, counts: countSource = workerCounts }: { core: Pick<Core, 'pathBoxes' | 'multiHoopCells' | 'countObjectsOutsideHoops' | 'expandIthProject'>; counts?: CountSource }) {
   const { editor, view, plans } = useShellContext();
   const project = useStore(editor, (s) => s.project);
   const tabId = useStore(editor, (s) => s.activeTabId);
   const selection = useStore(editor, (s) => s.selection);
   const liveCalc = useStore(view, (s) => s.liveCalc);
   const stitchView = useStore(view, (s) => s.stitchView);
+  const ithChip = ithIssueChip(useIthIssues(core, project));
+  const revealIssue = (objectId: string) => {
+    editor.getState().setSelection([objectId]);
+    calcFailureStore.getState().requestReveal(tabId, objectId);
+  };
   const multiHoop = useStore(view, (s) => s.multiHoop);
   const plannedCount = useStore(plans, (s) => (s.planTabId === tabId && s.frames.length === 0 ? s.plan?.stats.stitchCount : undefined));
   const visible = useMemo(() => project.objects.filter((o) => o.visible), [project.objects]);
@@ -71,6 +77,11 @@ export function StatusBar({ core, counts: countSource = workerCounts }: { core: 
         <span className="status-item status-note" role="status" title={translate('position.statusHidden')}>
           {translate('position.statusHidden')}
         </span>
+      )}
+      {ithChip && (
+        <button type="button" className="status-chip status-warn status-ith" title={ithChip.title} onClick={() => revealIssue(ithChip.objectId)}>
+          {ithChip.text}
+        </button>
       )}
       {tooLarge && (
         <span className="status-chip status-warn" title={translate('status.tooLargeHint')}>

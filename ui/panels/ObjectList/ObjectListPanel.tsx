@@ -1,3 +1,4 @@
+import { useIthIssues } from '../../canvas/ith/ith-issues';
 import { type MouseEvent, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useStore } from 'zustand';
 import { calcFailureStore, failuresOfTab } from '../../canvas/calc-failures';
@@ -62,14 +63,8 @@ export function ObjectListPanel() {
   const tabs = useStore(editor, (s) => s.tabs);
   const countOf = useStitchCounts(context.view, tabs, tabId, objects, !compensated);
   const ithOwners = useMemo(() => ithReferences(objects), [objects]);
-  const ithIssues = useMemo(() => {
-    if (!objects.some((o) => (o.params as { mode: string }).mode === 'ith')) return [];
-    try {
-      return context.core.expandIthProject(project).issues.map((issue) => issue.objectId);
-    } catch {
-      return [];
-    }
-  }, [context.core, objects, project]);
+  const layoutIssues = useIthIssues(context.core, project);
+  const ithIssues = useMemo(() => layoutIssues.map((issue) => issue.objectId), [layoutIssues]);
   const failed = useMemo(() => {
     const shown = failuresOfTab(failures, tabId).filter((f) => !IN_ITH_CHECKS.has(f.messageKey ?? ''));
     return new Set([...shown.map((f) => f.diagnostic.objectId), ...ithIssues]);
