@@ -15,6 +15,7 @@ import { ContextBar, useContextBarCommands } from './ContextBar';
 import { DirectionMarks, directionMarkObjects } from './DirectionMarks';
 import { FailurePanel } from './FailurePanel';
 import { CanvasHints } from './CanvasHints';
+import { RadialPivotMarks } from './RadialPivotMarks';
 import { IthIssueMarks } from './ith/IthIssueMarks';
 import { ToolButtons } from './ToolButtons';
 import { HoopLayoutView } from './HoopLayoutView';
@@ -401,6 +402,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                 <FillAngleHandles editor={editor} px={px} touch={touch} />
                 <ProblemPing heat={heat} px={px} />
                 <IthIssueMarks core={core} editor={editor} px={px} />
+                <RadialPivotMarks editor={editor} px={px} dark={dark} />
               </g>
             </svg>
             {showFrame && !transform && (

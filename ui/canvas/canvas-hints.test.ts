@@ -26,3 +26,16 @@ describe('the canvas hints', () => {
     expect(pickBanner({ ...none, ...picks })).toEqual(banner);
   });
 });
+
+describe('the radial pivot marks', () => {
+  it('show the pivot of each radial pattern a selected object belongs to, once', async () => {
+    const { radialPivots } = await import('./RadialPivotMarks');
+    const object = (id: string, genId?: string) => ({ id, ...(genId ? { genId } : {}) });
+    const project = {
+      objects: [object('a', 'g1'), object('b', 'g1'), object('c', 'g2'), object('d')],
+      generators: { g1: { kind: 'pattern', radial: { pivot: { x: 3, y: 4 } } }, g2: { kind: 'pattern', path: {} } },
+    } as unknown as Parameters<typeof radialPivots>[0];
+    expect(radialPivots(project, ['a', 'b', 'c', 'd'])).toEqual([{ x: 3, y: 4 }]);
+    expect(radialPivots(project, ['d'])).toEqual([]);
+  });
+});

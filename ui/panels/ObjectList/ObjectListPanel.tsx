@@ -26,7 +26,7 @@ import {
   visualOrder,
 } from './object-rows';
 import { useRowDrag } from './use-row-drag';
-import { useStitchCounts } from './use-stitch-counts';
+import { usePlannedCounts, useStitchCounts } from './use-stitch-counts';
 import { useTouchRows } from './use-touch-rows';
 import './object-list.css';
 
@@ -61,7 +61,9 @@ export function ObjectListPanel() {
   const colours = useMemo(() => new Map(project.palette.map((c) => [c.id, c.hex])), [project.palette]);
   const compensated = project.positionCompensation?.enabled === true;
   const tabs = useStore(editor, (s) => s.tabs);
-  const countOf = useStitchCounts(context.view, tabs, tabId, objects, !compensated);
+  const counted = useStitchCounts(context.view, tabs, tabId, objects, !compensated);
+  const planned = usePlannedCounts(context.plans, tabId, compensated);
+  const countOf = planned ?? counted;
   const ithOwners = useMemo(() => ithReferences(objects), [objects]);
   const layoutIssues = useIthIssues(context.core, project);
   const ithIssues = useMemo(() => layoutIssues.map((issue) => issue.objectId), [layoutIssues]);

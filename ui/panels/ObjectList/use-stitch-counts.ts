@@ -2,8 +2,9 @@
 // parameters, pose, colour and settings) for the whole page; the objects
 // whose key is not cached are counted by one "counts" job of the stitch
 // worker two frames after the change, so a burst of edits asks once. A newer
-// change releases the pending job.
-import { useEffect, useState, useSyncExternalStore } from 'react';
+// change releases the pending job. With position compensation on, the
+// counts come from the compensated plan instead, which moves stitches.
+import { useEffect, useMemo, useState, useSyncExternalStore } from 'react';
 import { useStore } from 'zustand';
 import { calcFailureStore } from '../../canvas/calc-failures';
 import { StitchCountRegistry, stitchCountKey } from '../../engine/cache/stitch-counts';
@@ -11,6 +12,9 @@ import { JobCancelled, type JobHandle } from '../../engine/job-scheduler';
 import { currentSnapshot, requestCounts } from '../../engine/stitch-job-requests';
 import { settingsKeyOf } from '../../engine/stitch-jobs';
 import type { DesignObject } from '../../model/project';
+import type { OwnerRange, StitchPlan } from '../../model/plan';
+import { ownerRanges } from '../../engine/operations/plan';
+import type { PlanStore } from '../../preview/plan-store';
 import { useSettings } from '../../model/settings/settings-store';
 import type { ViewStore } from '../../editor/view-store';
 
@@ -85,4 +89,24 @@ export function useStitchCounts(
     if (!active) return 'none';
     return failed ? 'failed' : 'counting';
   };
+}
+
+/** Needle penetrations per object in a plan, read from its owner ranges (end exclusive). */
+export function plannedStitchCounts(plan: StitchPlan, ranges: readonly OwnerRange[]): ReadonlyMap<string, number> {
+  const counts = new Map<string, number>();
+  const stitches = plan.stitches;
+  for (const range of ranges) {
+    let n = 0;
+    for (let i = Math.max(0, range.start); i < Math.min(stitches.length, range.end); i += 1) if (stitches[i]!.cmd === 'stitch') n += 1;
+    counts.set(range.objectId, (counts.get(range.objectId) ?? 0) + n);
+  }
+  return counts;
+}
+
+/** While compensation moves stitches, the counts are the compensated plan's, once it is there. */
+export function usePlannedCounts(plans: PlanStore, tabId: string, on: boolean): CountOf | null {
+  const plan = useStore(plans, (s) => (on && s.planTabId === tabId ? s.plan : null));
+  const counts = useMemo(() => (plan ? plannedStitchCounts(plan, ownerRanges(plan)) : null), [plan]);
+  if (!on) return null;
+  return (object) => (counts ? (counts.get(object.id) ?? 'none') : 'counting');
 }
