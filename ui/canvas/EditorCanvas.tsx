@@ -15,6 +15,7 @@ import { ContextBar, useContextBarCommands } from './ContextBar';
 import { DirectionMarks, directionMarkObjects } from './DirectionMarks';
 import { FailurePanel } from './FailurePanel';
 import { CanvasHints } from './CanvasHints';
+import { PenHoverDot } from './PenHoverDot';
 import { RadialPivotMarks } from './RadialPivotMarks';
 import { IthIssueMarks } from './ith/IthIssueMarks';
 import { ToolButtons } from './ToolButtons';
@@ -430,6 +431,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
         {touch && <ContextBar commands={barCommands} frame={host.current} />}
         <DrawingModeButton deps={symmetryDeps} top={8 + 32 * CANVAS_BUTTON_COUNT} />
         <ToolButtons editor={editor} view={view} touch={touch} />
+        <PenHoverDot host={host} />
         <CanvasHints core={core} editor={editor} view={view} frameShown={!!frameBox} touch={touch} />
         <FailurePanel editor={editor} failures={failures} />
         {menu.menu}
