@@ -1,6 +1,7 @@
-// The node tool's one-commit commands: delete, open at, insert and turn
-// smooth or corner. Each acts on the node selection, else the hovered or the
-// last pressed anchor, and commits once through the editor store.
+// The node tool's one-commit commands: delete, open at, insert, turn smooth
+// or corner and connect two ends. Delete, open and smooth act on the node
+// selection, else the hovered or the last pressed anchor; connect on the
+// selection.
 import type { AnchorRef } from '../../engine/operations/nodes';
 import type { Path } from '../../model/path';
 import type { DesignObject } from '../../model/project';
@@ -13,7 +14,7 @@ import type { NodeTool } from './node-tool';
 type Update = { readonly id: string; readonly path: Path; readonly paramsPatch?: Partial<StitchParams> };
 
 /** The keys a command acts on: the selection, else the hovered anchor, else the last pressed one. */
-function commandKeys(tool: NodeTool): string[] {
+export function commandKeys(tool: NodeTool): string[] {
   if (tool.selected.size > 0) return [...tool.selected];
   const fallback = tool.hovered ?? tool.lastPressed;
   return fallback ? [nodeKey(fallback.id, fallback.ref)] : [];
@@ -29,10 +30,10 @@ function editableById(tool: NodeTool): Map<string, DesignObject> {
   return new Map(tool.editable().map((o) => [o.id, o]));
 }
 
-export function deleteNodesCommand(tool: NodeTool) {
+export function deleteNodesCommand(tool: NodeTool, keys: readonly string[] = commandKeys(tool)) {
   const objects = editableById(tool);
   const update: Update[] = [];
-  for (const [id, refs] of refsByObject(commandKeys(tool))) {
+  for (const [id, refs] of refsByObject(keys)) {
     const object = objects.get(id);
     const path = object && tool.context.core.deleteNodes(object.path, refs);
     if (!object || !path) continue;
@@ -70,7 +71,7 @@ export function insertNodeCommand(tool: NodeTool, at: InsertCandidate) {
 }
 
 /** The anchor B opens at: the one selected node, else the hovered or last pressed, else the first closed subpath of the one selected object. */
-function openTarget(tool: NodeTool): ({ id: string } & AnchorRef) | null {
+export function openTarget(tool: NodeTool): ({ id: string } & AnchorRef) | null {
   if (tool.selected.size === 1) return keyRef([...tool.selected][0]!);
   if (tool.selected.size === 0) {
     const fallback = tool.hovered ?? tool.lastPressed;
@@ -84,8 +85,7 @@ function openTarget(tool: NodeTool): ({ id: string } & AnchorRef) | null {
 }
 
 /** The path opened at the anchor; a line or satin keeps its params, anything else becomes a running line. */
-export function openPathCommand(tool: NodeTool) {
-  const target = openTarget(tool);
+export function openPathCommand(tool: NodeTool, target = openTarget(tool)) {
   const object = target && editableById(tool).get(target.id);
   const path = object && tool.context.core.openAtNode(object.path, target);
   if (!object || !path) return;
@@ -95,3 +95,17 @@ export function openPathCommand(tool: NodeTool) {
   editor.commit({ ...editor.project, objects: editor.project.objects.map((o) => (o === object ? opened : o)) }, editor.selection);
   tool.clearNodes();
 }
+
+/** The two selected ends, when the store would join them. */
+export function connectablePair(tool: NodeTool): readonly [string, string] | null {
+  const keys = [...tool.selected];
+  if (keys.length !== 2) return null;
+  const [first, second] = keys as [string, string];
+  return tool.context.editor.getState().canConnectNodes(first, second) ? [first, second] : null;
+}
+
+export function connectNodesCommand(tool: NodeTool) {
+  const keys = [...tool.selected];
+  if (keys.length === 2 && tool.context.editor.getState().connectNodes(keys[0]!, keys[1]!)) tool.clearNodes();
+}
+

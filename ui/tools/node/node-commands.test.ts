@@ -1,0 +1,78 @@
+import { beforeAll, describe, expect, it } from 'vitest';
+import { type Core, loadCoreFromBytes } from '../../engine/core';
+import { readCoreWasm } from '../../engine/testing';
+import { fillObject, squarePath } from '../../editor/store/testing';
+import type { Path } from '../../model/path';
+import type { DesignObject } from '../../model/project';
+import type { StitchParams } from '../../model/stitch-params';
+import { toolContext } from '../testing';
+import {
+  connectNodesCommand,
+  connectablePair,
+} from './node-commands';
+import { type NodeTool, createNodeTool } from './node-tool';
+
+let core: Core;
+beforeAll(async () => {
+  core = await loadCoreFromBytes(readCoreWasm());
+});
+
+const line = (...points: [number, number][]): Path => ({
+  subpaths: [{ closed: false, anchors: points.map(([x, y]) => ({ p: { x, y }, hIn: null, hOut: null, smooth: false })) }],
+});
+const withParams = (o: DesignObject, params: StitchParams): DesignObject => ({ ...o, params });
+
+/** A node tool over the objects, all selected, with the node keys chosen. */
+function setup(objects: DesignObject[], keys: string[] = []) {
+  const made = toolContext(core);
+  const state = () => made.editor.getState();
+  state().addObjects(objects);
+  state().setSelection(objects.map((o) => o.id));
+  state().setTool('node');
+  const tool = createNodeTool(made.context) as NodeTool;
+  tool.setSelected(new Set(keys));
+  const object = (id: string) => state().project.objects.find((o) => o.id === id);
+  return { ...made, tool, state, object };
+}
+
+const running = (id: string, path: Path) => withParams(fillObject(core, id, path), core.defaultStitchParams('running'));
+describe('connect nodes', () => {
+  it('joins two open lines’ ends into one object in one undo step and clears the node selection', () => {
+    const t = setup([running('a', line([0, 0], [10, 0])), running('b', line([20, 5], [12, 0]))], ['a:0:1', 'b:0:1']);
+    expect(connectablePair(t.tool)).toEqual(['a:0:1', 'b:0:1']);
+    const past = t.state().past.length;
+    connectNodesCommand(t.tool);
+    expect(t.object('b')).toBeUndefined();
+    const joined = t.object('a')!.path.subpaths;
+    expect(joined).toHaveLength(1);
+    expect(joined[0]!.anchors.map((a) => [a.p.x, a.p.y])).toEqual([[0, 0], [10, 0], [12, 0], [20, 5]]);
+    expect(t.state().past.length).toBe(past + 1);
+    expect(t.tool.selected.size).toBe(0);
+    t.state().undo();
+    expect(t.state().project.objects.map((o) => o.id)).toEqual(['a', 'b']);
+  });
+
+  it('is not available for a pair the store would refuse, and then changes nothing', () => {
+    const cases: [string, DesignObject[], string[]][] = [
+      ['the ends of a two-anchor line', [running('a', line([0, 0], [10, 0]))], ['a:0:0', 'a:0:1']],
+      ['an inner anchor', [running('a', line([0, 0], [5, 5], [10, 0])), running('b', line([20, 0], [30, 0]))], ['a:0:1', 'b:0:0']],
+      ['a closed shape', [fillObject(core, 'sq', squarePath(0, 0, 10)), running('b', line([20, 0], [30, 0]))], ['sq:0:0', 'b:0:0']],
+      ['one node', [running('a', line([0, 0], [5, 5], [10, 0]))], ['a:0:0']],
+    ];
+    for (const [what, objects, keys] of cases) {
+      const t = setup(objects, keys);
+      const project = t.state().project;
+      expect(connectablePair(t.tool), what).toBeNull();
+      connectNodesCommand(t.tool);
+      expect(t.state().project, what).toBe(project);
+      expect(t.tool.selected.size, what).toBe(keys.length);
+    }
+  });
+
+  it('closes a three-anchor line whose two ends are chosen', () => {
+    const t = setup([running('a', line([0, 0], [5, 5], [10, 0]))], ['a:0:0', 'a:0:2']);
+    connectNodesCommand(t.tool);
+    expect(t.object('a')!.path.subpaths[0]!.closed).toBe(true);
+  });
+});
+
