@@ -9,6 +9,8 @@ import { toolContext } from '../testing';
 import {
   connectNodesCommand,
   connectablePair,
+  setStartCommand,
+  startTarget,
 } from './node-commands';
 import { type NodeTool, createNodeTool } from './node-tool';
 
@@ -73,6 +75,25 @@ describe('connect nodes', () => {
     const t = setup([running('a', line([0, 0], [5, 5], [10, 0]))], ['a:0:0', 'a:0:2']);
     connectNodesCommand(t.tool);
     expect(t.object('a')!.path.subpaths[0]!.closed).toBe(true);
+  });
+});
+
+describe('set start point', () => {
+  it('starts a closed shape at the chosen anchor, locks the start, and forgets the renumbered keys', () => {
+    const t = setup([fillObject(core, 'sq', squarePath(0, 0, 10))], ['sq:0:2']);
+    expect(startTarget(t.tool)).toEqual({ id: 'sq', sub: 0, idx: 2 });
+    const past = t.state().past.length;
+    setStartCommand(t.tool);
+    const object = t.object('sq')!;
+    expect(object.path.subpaths[0]!.anchors[0]!.p).toEqual({ x: 10, y: 10 });
+    expect(object.startLocked).toBeTruthy();
+    expect(t.state().past.length).toBe(past + 1);
+    expect(t.tool.selected.size).toBe(0);
+  });
+
+  it('is not offered for two nodes or an anchor the rules leave out', () => {
+    expect(startTarget(setup([fillObject(core, 'sq', squarePath(0, 0, 10))], ['sq:0:1', 'sq:0:2']).tool)).toBeNull();
+    expect(startTarget(setup([running('a', line([0, 0], [5, 5], [10, 0]))], ['a:0:1']).tool)).toBeNull();
   });
 });
 

@@ -1,13 +1,14 @@
 // The node tool's one-commit commands: delete, open at, insert, turn smooth
-// or corner and connect two ends. Delete, open and smooth act on the node
-// selection, else the hovered or the last pressed anchor; connect on the
-// selection.
+// or corner, connect two ends and start the object at an anchor. Delete,
+// open and smooth act on the node selection, else the hovered or the last
+// pressed anchor; the others on the selection.
 import type { AnchorRef } from '../../engine/operations/nodes';
 import type { Path } from '../../model/path';
 import type { DesignObject } from '../../model/project';
 import type { StitchParams } from '../../model/stitch-params';
 import type { InsertCandidate } from './banding';
 import { coverGapsOf, gapsAfterDelete, gapsAfterInsert } from './cover-gaps';
+import { offersStartAt } from './node-offers';
 import { keyRef, nodeKey, refsByObject } from './node-targets';
 import type { NodeTool } from './node-tool';
 
@@ -107,5 +108,21 @@ export function connectablePair(tool: NodeTool): readonly [string, string] | nul
 export function connectNodesCommand(tool: NodeTool) {
   const keys = [...tool.selected];
   if (keys.length === 2 && tool.context.editor.getState().connectNodes(keys[0]!, keys[1]!)) tool.clearNodes();
+}
+
+export type StartTarget = { readonly id: string } & AnchorRef;
+
+/** The one selected anchor, when its object may start there. */
+export function startTarget(tool: NodeTool): StartTarget | null {
+  const ref = tool.selected.size === 1 ? keyRef([...tool.selected][0]!) : null;
+  const object = ref && editableById(tool).get(ref.id);
+  return object && offersStartAt(object, ref) ? ref : null;
+}
+
+/** The object starts at the anchor; its anchors are renumbered, so the node keys no longer name the same ones. */
+export function setStartCommand(tool: NodeTool, target: StartTarget | null = startTarget(tool)) {
+  if (!target) return;
+  tool.context.editor.getState().setObjectPathStart(target.id, target.sub, target.idx);
+  tool.clearNodes();
 }
 
