@@ -1,6 +1,7 @@
 // The node tool's picture: each editable path's line, its handles and
 // anchors (round when smooth, square when a corner, filled when selected),
-// and the anchor a drag snaps to. Sizes are screen pixels.
+// the anchor a drag snaps to, and the stretches of outline an appliqué
+// leaves uncovered. Sizes are screen pixels.
 import { useStore } from 'zustand';
 import { pathText } from '../../canvas/path-text';
 import type { Anchor, Path, Point } from '../../model/path';
@@ -59,11 +60,28 @@ function SnapRing({ at, px }: { at: Point; px: number }) {
   return <circle className="ss-node-snap" cx={at.x} cy={at.y} r={7 / px} fill="none" stroke="var(--accent)" strokeWidth={2 / px} />;
 }
 
+/** A stretch of outline left without cover, dashed in the danger colour. */
+function GapMark({ path, px }: { path: Path; px: number }) {
+  return (
+    <path
+      className="ss-node-gap"
+      d={pathText(path)}
+      fill="none"
+      stroke="var(--danger)"
+      strokeWidth={3 / px}
+      strokeDasharray={`${2 / px} ${2.4 / px}`}
+    />
+  );
+}
+
 export function NodeOverlay({ gesture, px }: ToolOverlayProps) {
   const nodes = useStore(gesture, (s) => s.nodes);
   if (!nodes) return null;
   return (
     <g className="ss-node-overlay">
+      {nodes.gapMarks.map((mark, i) => (
+        <GapMark key={i} path={mark} px={px} />
+      ))}
       {nodes.objects.map((o) => (
         <PathNodes key={o.id} id={o.id} path={o.path} selected={nodes.selected} px={px} touch={nodes.touch} />
       ))}

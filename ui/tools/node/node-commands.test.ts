@@ -6,11 +6,14 @@ import type { Path } from '../../model/path';
 import type { DesignObject } from '../../model/project';
 import type { StitchParams } from '../../model/stitch-params';
 import { toolContext } from '../testing';
+import type { CoverGap } from './cover-gaps';
 import {
   connectNodesCommand,
   connectablePair,
+  coverGapTarget,
   setStartCommand,
   startTarget,
+  toggleCoverGapCommand,
 } from './node-commands';
 import { type NodeTool, createNodeTool } from './node-tool';
 
@@ -21,6 +24,9 @@ beforeAll(async () => {
 
 const line = (...points: [number, number][]): Path => ({
   subpaths: [{ closed: false, anchors: points.map(([x, y]) => ({ p: { x, y }, hIn: null, hOut: null, smooth: false })) }],
+});
+const ring = (n: number): Path => ({
+  subpaths: [{ closed: true, anchors: Array.from({ length: n }, (_, i) => ({ p: { x: 10 * Math.cos(i), y: 10 * Math.sin(i) }, hIn: null, hOut: null, smooth: false })) }],
 });
 const withParams = (o: DesignObject, params: StitchParams): DesignObject => ({ ...o, params });
 
@@ -38,6 +44,9 @@ function setup(objects: DesignObject[], keys: string[] = []) {
 }
 
 const running = (id: string, path: Path) => withParams(fillObject(core, id, path), core.defaultStitchParams('running'));
+const applique = (id: string, path: Path, gaps?: readonly CoverGap[]) =>
+  withParams(fillObject(core, id, path), { ...core.defaultStitchParams('applique'), ...(gaps ? { coverGaps: gaps } : {}) } as StitchParams);
+
 describe('connect nodes', () => {
   it('joins two open lines’ ends into one object in one undo step and clears the node selection', () => {
     const t = setup([running('a', line([0, 0], [10, 0])), running('b', line([20, 5], [12, 0]))], ['a:0:1', 'b:0:1']);
@@ -97,3 +106,26 @@ describe('set start point', () => {
   });
 });
 
+describe('cover gap', () => {
+  it('adds the gap the run marks, then removes exactly that gap again', () => {
+    const other = { sub: 0, from: 6, to: 7 };
+    const t = setup([applique('ap', ring(10), [other])], ['ap:0:9', 'ap:0:0', 'ap:0:1']);
+    expect(coverGapTarget(t.tool)).toEqual({ id: 'ap', gap: { sub: 0, from: 9, to: 1 }, active: false });
+    const past = t.state().past.length;
+    toggleCoverGapCommand(t.tool);
+    const params = () => t.object('ap')!.params as { coverGaps?: unknown };
+    expect(params().coverGaps).toEqual([other, { sub: 0, from: 9, to: 1 }]);
+    expect(coverGapTarget(t.tool)!.active).toBe(true);
+    // Both gaps are marked on the outline, the new one over anchors 9, 0 and 1.
+    const marks = t.gesture.getState().nodes!.gapMarks;
+    expect(marks.map((m) => m.subpaths[0]!.anchors.length)).toEqual([2, 3]);
+    toggleCoverGapCommand(t.tool);
+    expect(params().coverGaps).toEqual([other]);
+    expect(t.state().past.length).toBe(past + 2);
+  });
+
+  it('marks none across two objects or on a fill', () => {
+    expect(coverGapTarget(setup([applique('p', ring(6)), applique('q', ring(6))], ['p:0:1', 'q:0:2']).tool)).toBeNull();
+    expect(coverGapTarget(setup([fillObject(core, 'f', ring(6))], ['f:0:1', 'f:0:2']).tool)).toBeNull();
+  });
+});

@@ -1,14 +1,14 @@
 // The node tool's one-commit commands: delete, open at, insert, turn smooth
-// or corner, connect two ends and start the object at an anchor. Delete,
-// open and smooth act on the node selection, else the hovered or the last
-// pressed anchor; the others on the selection.
+// or corner, connect two ends, start the object at an anchor and toggle an
+// appliqué's cover gap. Delete, open and smooth act on the node selection,
+// else the hovered or the last pressed anchor; the others on the selection.
 import type { AnchorRef } from '../../engine/operations/nodes';
 import type { Path } from '../../model/path';
 import type { DesignObject } from '../../model/project';
 import type { StitchParams } from '../../model/stitch-params';
 import type { InsertCandidate } from './banding';
-import { coverGapsOf, gapsAfterDelete, gapsAfterInsert } from './cover-gaps';
-import { offersStartAt } from './node-offers';
+import { type CoverGap, coverGapsOf, gapsAfterDelete, gapsAfterInsert } from './cover-gaps';
+import { coverGapAt, offersStartAt, sameGap } from './node-offers';
 import { keyRef, nodeKey, refsByObject } from './node-targets';
 import type { NodeTool } from './node-tool';
 
@@ -126,3 +126,28 @@ export function setStartCommand(tool: NodeTool, target: StartTarget | null = sta
   tool.clearNodes();
 }
 
+export interface CoverGapTarget {
+  readonly id: string;
+  readonly gap: CoverGap;
+  /** The object has that very gap already; the toggle removes it. */
+  readonly active: boolean;
+}
+
+/** The cover gap the node selection marks on one appliqué. */
+export function coverGapTarget(tool: NodeTool): CoverGapTarget | null {
+  const byObject = refsByObject(tool.selected);
+  if (byObject.size !== 1) return null;
+  const [[id, refs]] = [...byObject] as [[string, AnchorRef[]]];
+  const object = editableById(tool).get(id);
+  const gap = object ? coverGapAt(object, refs) : null;
+  if (!object || !gap) return null;
+  return { id, gap, active: (coverGapsOf(object) ?? []).some((g) => sameGap(g, gap)) };
+}
+
+export function toggleCoverGapCommand(tool: NodeTool, target: CoverGapTarget | null = coverGapTarget(tool)) {
+  const object = target && editableById(tool).get(target.id);
+  if (!target || !object) return;
+  const gaps = coverGapsOf(object) ?? [];
+  const next = target.active ? gaps.filter((g) => !sameGap(g, target.gap)) : [...gaps, target.gap];
+  tool.context.editor.getState().setCoverGaps(target.id, next);
+}

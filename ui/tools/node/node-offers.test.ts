@@ -4,7 +4,7 @@ import { readCoreWasm } from '../../engine/testing';
 import type { Path } from '../../model/path';
 import type { DesignObject } from '../../model/project';
 import type { StitchParams } from '../../model/stitch-params';
-import { offersStartAt } from './node-offers';
+import { coverGapAt, offersStartAt } from './node-offers';
 
 let core: Core;
 beforeAll(async () => {
@@ -40,3 +40,27 @@ describe('the start point is offered', () => {
   });
 });
 
+describe('the cover gap a node selection marks', () => {
+  const ring = (params = core.defaultStitchParams('applique')) => object(params, sub(true, 10), sub(false, 10));
+  const refs = (...idx: number[]) => idx.map((i) => ({ sub: 0, idx: i }));
+
+  it.each([
+    ['a run of neighbours', refs(3, 4, 5), { sub: 0, from: 3, to: 5 }],
+    ['a run in any order', refs(5, 3, 4), { sub: 0, from: 3, to: 5 }],
+    ['a run across the ring’s start', refs(9, 0, 1), { sub: 0, from: 9, to: 1 }],
+    ['two neighbours', refs(0, 9), { sub: 0, from: 9, to: 0 }],
+    ['all anchors but one', refs(0, 1, 2, 3, 4, 6, 7, 8, 9), { sub: 0, from: 6, to: 4 }],
+    ['two runs', refs(2, 5), null],
+    ['one anchor', refs(4), null],
+    ['every anchor', refs(0, 1, 2, 3, 4, 5, 6, 7, 8, 9), null],
+    ['two subpaths', [{ sub: 0, idx: 1 }, { sub: 1, idx: 2 }], null],
+    ['an open subpath', [{ sub: 1, idx: 1 }, { sub: 1, idx: 2 }], null],
+  ])('%s', (_what, selected, gap) => {
+    expect(coverGapAt(ring(), selected)).toEqual(gap);
+  });
+
+  it('only on an unlocked appliqué', () => {
+    expect(coverGapAt({ ...ring(), locked: true }, refs(3, 4))).toBeNull();
+    expect(coverGapAt(ring(core.defaultStitchParams('fill')), refs(3, 4))).toBeNull();
+  });
+});

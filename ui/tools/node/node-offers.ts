@@ -1,7 +1,8 @@
 // What the node selection offers besides the commands that are always
-// there: a new start point for the object.
+// there: a new start point for the object, and a gap in an appliqué's cover.
 import type { AnchorRef } from '../../engine/operations/nodes';
 import type { DesignObject } from '../../model/project';
+import type { CoverGap } from './cover-gaps';
 
 /**
  * Whether the object may start at the anchor. A redwork line may start at
@@ -17,3 +18,32 @@ export function offersStartAt(object: DesignObject, ref: AnchorRef): boolean {
   return sub.closed ? ref.idx !== 0 : ref.idx === sub.anchors.length - 1;
 }
 
+/**
+ * The cover gap the anchors mark on an unlocked appliqué: all on one closed
+ * subpath, at least two and fewer than all of its anchors, and one run of
+ * neighbours counted round the ring. The gap runs from the run's first
+ * anchor to its last; null when the anchors mark none.
+ */
+export function coverGapAt(object: DesignObject, refs: readonly AnchorRef[]): CoverGap | null {
+  if (object.params.mode !== 'applique' || object.locked || refs.length === 0) return null;
+  const sub = refs[0]!.sub;
+  const ring = object.path.subpaths[sub];
+  if (!ring?.closed || refs.some((r) => r.sub !== sub)) return null;
+  const n = ring.anchors.length;
+  const idx = [...new Set(refs.map((r) => r.idx))].sort((a, b) => a - b);
+  if (idx.length < 2 || idx.length >= n || idx.some((i) => i < 0 || i >= n)) return null;
+  // Exactly one step round the ring skips anchors; the run starts after it.
+  let breaks = 0;
+  let first = 0;
+  idx.forEach((i, k) => {
+    const next = idx[(k + 1) % idx.length]!;
+    if ((next - i + n) % n !== 1) {
+      breaks += 1;
+      first = (k + 1) % idx.length;
+    }
+  });
+  if (breaks !== 1) return null;
+  return { sub, from: idx[first]!, to: idx[(first + idx.length - 1) % idx.length]! };
+}
+
+export const sameGap = (a: CoverGap, b: CoverGap): boolean => a.sub === b.sub && a.from === b.from && a.to === b.to;

@@ -12,6 +12,7 @@ import { registerTool } from '../registry';
 import { StateNode, type ToolPointerInfo } from '../state-node';
 import type { ToolContext } from '../tool-context';
 import { Banding, type BandStart } from './banding';
+import { coverGapMarks, coverGapsOf } from './cover-gaps';
 import { deleteNodesCommand, openPathCommand, toggleSmoothCommand } from './node-commands';
 import { DraggingHandle, DraggingNodes } from './node-drag';
 import { NodeOverlay } from './NodeOverlay';
@@ -201,10 +202,12 @@ export class NodeTool extends StateNode {
   }
 
   publish() {
-    const objects = this.editable().map((o) => ({ id: o.id, path: this.drafts.get(o.id) ?? o.path }));
+    const editable = this.editable();
+    const objects = editable.map((o) => ({ id: o.id, path: this.drafts.get(o.id) ?? o.path }));
+    const gapMarks = editable.flatMap((o) => coverGapMarks(this.drafts.get(o.id) ?? o.path, coverGapsOf(o) ?? []));
     const drafts = new Map(this.drafts);
     this.context.gesture.getState().set({
-      nodes: { objects, selected: this.selected, snap: this.snap, touch: isTouchPrimary() },
+      nodes: { objects, selected: this.selected, snap: this.snap, touch: isTouchPrimary(), gapMarks },
       drafts,
     });
   }
