@@ -16,6 +16,7 @@ import { coverGapMarks, coverGapsOf } from './cover-gaps';
 import { deleteNodesCommand, openPathCommand, toggleSmoothCommand } from './node-commands';
 import { DraggingHandle, DraggingNodes } from './node-drag';
 import { NodeOverlay } from './NodeOverlay';
+import { nodeBarState, nodeMenuOptions } from './node-menu';
 import {
   type AnchorHit,
   anchorAt,
@@ -225,4 +226,6 @@ registerTool({
   create: createNodeTool,
   Overlay: NodeOverlay,
   onKey: (machine, key) => machine instanceof NodeTool && machine.handleKey(key),
+  menuOptions: (machine) => (machine instanceof NodeTool ? nodeMenuOptions(machine) : {}),
+  barState: (machine) => (machine instanceof NodeTool ? nodeBarState(machine) : { run: () => undefined }),
 });
