@@ -40,11 +40,37 @@ function AnchorMark({ anchor, selected, px, half, nodeKeyText }: { anchor: Ancho
   );
 }
 
-function PathNodes({ id, path, selected, px, touch }: { id: string; path: Path; selected: ReadonlySet<string>; px: number; touch: boolean }) {
+/** A stretch of outline left without cover, dashed in the danger colour. */
+function GapMark({ path, px }: { path: Path; px: number }) {
+  return (
+    <path
+      className="ss-node-gap"
+      d={pathText(path)}
+      fill="none"
+      stroke="var(--danger)"
+      strokeWidth={3 / px}
+      strokeDasharray={`${2 / px} ${2.4 / px}`}
+    />
+  );
+}
+
+interface PathNodesProps {
+  readonly id: string;
+  readonly path: Path;
+  readonly gaps: readonly Path[];
+  readonly selected: ReadonlySet<string>;
+  readonly px: number;
+  readonly touch: boolean;
+}
+
+function PathNodes({ id, path, gaps, selected, px, touch }: PathNodesProps) {
   const sizes = nodeSizes(touch);
   return (
     <g data-node-object={id}>
       <path className="ss-node-line" d={pathText(path)} fill="none" strokeWidth={1 / px} />
+      {gaps.map((mark, i) => (
+        <GapMark key={i} path={mark} px={px} />
+      ))}
       {path.subpaths.map((s, sub) => s.anchors.map((a, idx) => <Handles key={`h${sub}:${idx}`} anchor={a} px={px} radius={sizes.handleRadius} />))}
       {path.subpaths.map((s, sub) =>
         s.anchors.map((a, idx) => {
@@ -60,30 +86,13 @@ function SnapRing({ at, px }: { at: Point; px: number }) {
   return <circle className="ss-node-snap" cx={at.x} cy={at.y} r={7 / px} fill="none" stroke="var(--accent)" strokeWidth={2 / px} />;
 }
 
-/** A stretch of outline left without cover, dashed in the danger colour. */
-function GapMark({ path, px }: { path: Path; px: number }) {
-  return (
-    <path
-      className="ss-node-gap"
-      d={pathText(path)}
-      fill="none"
-      stroke="var(--danger)"
-      strokeWidth={3 / px}
-      strokeDasharray={`${2 / px} ${2.4 / px}`}
-    />
-  );
-}
-
 export function NodeOverlay({ gesture, px }: ToolOverlayProps) {
   const nodes = useStore(gesture, (s) => s.nodes);
   if (!nodes) return null;
   return (
     <g className="ss-node-overlay">
-      {nodes.gapMarks.map((mark, i) => (
-        <GapMark key={i} path={mark} px={px} />
-      ))}
       {nodes.objects.map((o) => (
-        <PathNodes key={o.id} id={o.id} path={o.path} selected={nodes.selected} px={px} touch={nodes.touch} />
+        <PathNodes key={o.id} id={o.id} path={o.path} gaps={nodes.gapMarks.get(o.id) ?? []} selected={nodes.selected} px={px} touch={nodes.touch} />
       ))}
       {nodes.snap && <SnapRing at={nodes.snap} px={px} />}
       <BandRect gesture={gesture} px={px} />

@@ -117,7 +117,7 @@ describe('cover gap', () => {
     expect(params().coverGaps).toEqual([other, { sub: 0, from: 9, to: 1 }]);
     expect(coverGapTarget(t.tool)!.active).toBe(true);
     // Both gaps are marked on the outline, the new one over anchors 9, 0 and 1.
-    const marks = t.gesture.getState().nodes!.gapMarks;
+    const marks = t.gesture.getState().nodes!.gapMarks.get('ap')!;
     expect(marks.map((m) => m.subpaths[0]!.anchors.length)).toEqual([2, 3]);
     toggleCoverGapCommand(t.tool);
     expect(params().coverGaps).toEqual([other]);

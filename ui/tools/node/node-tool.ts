@@ -205,7 +205,7 @@ export class NodeTool extends StateNode {
   publish() {
     const editable = this.editable();
     const objects = editable.map((o) => ({ id: o.id, path: this.drafts.get(o.id) ?? o.path }));
-    const gapMarks = editable.flatMap((o) => coverGapMarks(this.drafts.get(o.id) ?? o.path, coverGapsOf(o) ?? []));
+    const gapMarks = new Map(editable.map((o) => [o.id, coverGapMarks(this.drafts.get(o.id) ?? o.path, coverGapsOf(o) ?? [])]));
     const drafts = new Map(this.drafts);
     this.context.gesture.getState().set({
       nodes: { objects, selected: this.selected, snap: this.snap, touch: isTouchPrimary(), gapMarks },
