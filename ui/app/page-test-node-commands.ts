@@ -1,7 +1,7 @@
 // The page-test scenarios "nodes-<lang>-<theme>-menu" and "-bar": two
 // lines and an appliqué hexagon with one cover gap, edited with the node
 // tool, three neighbouring anchors of the hexagon chosen; "menu" opens the
-// context menu on one of them, "bar" shows the window as a touch-first
+// context menu on the middle one, "bar" shows the window as a touch-first
 // device sees it, with the context bar's node row. For the window
 // screenshots of the node commands.
 import type { Anchor } from '../model/path';
@@ -36,8 +36,8 @@ function design(documents: WindowDocuments): DesignObject[] {
     visible: true,
     locked: false,
   });
-  const hexagon = Array.from({ length: 6 }, (_, i) => corner(22 * Math.cos((i * Math.PI) / 3), 12 + 22 * Math.sin((i * Math.PI) / 3)));
-  const applique = { ...core.defaultStitchParams('applique'), coverGaps: [{ sub: 0, from: 4, to: 5 }] } as StitchParams;
+  const hexagon = Array.from({ length: 6 }, (_, i) => corner(-20 + 20 * Math.cos((i * Math.PI) / 3), 15 + 20 * Math.sin((i * Math.PI) / 3)));
+  const applique = { ...core.defaultStitchParams('applique'), coverGaps: [{ sub: 0, from: 2, to: 3 }] } as StitchParams;
   return [
     object('left', false, [corner(-40, -30), corner(-26, -40), corner(-10, -30)], core.defaultStitchParams('running'), 1),
     object('right', false, [corner(10, -30), corner(26, -40), corner(40, -30)], core.defaultStitchParams('running'), 2),
@@ -64,14 +64,14 @@ export async function showNodeCommands(documents: WindowDocuments, variant: stri
   editor.getState().setSelection(['left', 'right', 'patch']);
   editor.getState().setTool('node');
   await pause(300);
-  for (const [i, key] of ['patch:0:0', 'patch:0:1', 'patch:0:2'].entries()) {
+  for (const [i, key] of ['patch:0:5', 'patch:0:0', 'patch:0:1'].entries()) {
     const { x, y } = centreOf(key);
     pointer('pointerdown', x, y, i > 0);
     pointer('pointerup', x, y, i > 0);
     await pause(80);
   }
   if (variant === 'menu') {
-    const { x, y, element } = centreOf('patch:0:1');
+    const { x, y, element } = centreOf('patch:0:0');
     element.dispatchEvent(new MouseEvent('contextmenu', { clientX: x, clientY: y, button: 2, bubbles: true, cancelable: true }));
   }
   await pause(500);

@@ -47,7 +47,7 @@ function GapMark({ path, px }: { path: Path; px: number }) {
       className="ss-node-gap"
       d={pathText(path)}
       fill="none"
-      stroke="var(--danger)"
+      stroke="var(--canvas-danger)"
       strokeWidth={3 / px}
       strokeDasharray={`${2 / px} ${2.4 / px}`}
     />
