@@ -3,7 +3,9 @@
 // that handle, on the line or empty canvas starts a band that selects the
 // anchors inside it, or, when it stays a click on the line, inserts one.
 // Alt on an anchor turns it smooth or corner; Delete removes the selected
-// anchors and B opens the path at the selected one.
+// anchors and B opens the path at the selected one. Connect, the start point
+// and the cover gap are offered by the context menu and the context bar
+// (node-menu.ts).
 //
 //   node.idle → node.banding | node.dragging_nodes | node.dragging_handle → node.idle
 import type { AnchorRef } from '../../engine/operations/nodes';
