@@ -28,6 +28,9 @@
 //             reports "shown".
 //   "nodes-<lang>-<theme>": then shows the node tool holding a drag that
 //             snaps to another shape's corner, and reports "nodes".
+//             With "-menu" or "-bar" behind it, the node commands instead: the
+//             context menu on an appliqué's anchor, or the touch context bar's
+//             node row (see page-test-node-commands.ts).
 // A language code behind a hyphen ("edit-de") chooses the interface
 // language first, as the language choice of the settings does, so that the
 // next start shows it.
@@ -43,6 +46,7 @@ import { type WindowDocuments, documentSession } from './document-session';
 import { type ViewStore, pageViewStore } from '../editor/view-store';
 import { showRulerScenario } from './ruler-scenario';
 import { showNodeTool } from './page-test-nodes';
+import { showNodeCommands } from './page-test-node-commands';
 import { densityHeatStore, positionComparisonStore } from '../preview/density-heat-store';
 
 export interface PageState {
@@ -299,7 +303,8 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
     }
     if (scenario === 'symmetry') showSymmetry(documents);
     if (scenario === 'rulers') await showRulerScenario(documents, parts[1]);
-    if (scenario === 'nodes') await showNodeTool(documents, (step) => report(step));
+    if (scenario === 'nodes' && !panel) await showNodeTool(documents, (step) => report(step));
+    if (scenario === 'nodes' && panel) await showNodeCommands(documents, panel, (step) => report(step));
     if (scenario === 'picture') await showPicture(documents, panel);
     if (scenario === 'save') {
       report('saving');

@@ -6,7 +6,10 @@ import { useStore } from 'zustand';
 import type { ToolName } from '../editor/store/editor-state';
 import type { ViewStore } from '../editor/view-store';
 import { translateDynamic } from '../messages/i18n';
+import type { EditorStore } from '../editor/store/editor-store';
 import type { GestureStore } from '../tools/gesture-store';
+import { toolSpec } from '../tools/registry';
+import type { StateNode } from '../tools/state-node';
 import { type ContextBarCommand, contextBarCommands, contextBarPlace } from './context-bar';
 
 export function ContextBar({ commands, frame }: { commands: readonly ContextBarCommand[]; frame: HTMLElement | null }) {
@@ -47,22 +50,43 @@ export function ContextBar({ commands, frame }: { commands: readonly ContextBarC
   );
 }
 
-/** The bar's commands from what the canvas's tools show; the pen and node commands come with their tools. */
-export function useContextBarCommands(tool: ToolName, gesture: GestureStore, view: ViewStore, cancelGesture: () => void): ContextBarCommand[] {
+interface CanvasBarSetup {
+  readonly tool: ToolName;
+  /** The active tool's machine, which reports its own state (the node commands). */
+  readonly machine: StateNode | null;
+  readonly editor: EditorStore;
+  readonly gesture: GestureStore;
+  readonly view: ViewStore;
+  readonly cancelGesture: () => void;
+  readonly frame: HTMLElement | null;
+}
+
+/**
+ * The bar for the canvas, from what its tools show. It reads the tool again
+ * whenever the node selection or the design changes, in a component of its
+ * own so that a drag's frames redraw only the bar, not the canvas.
+ */
+export function CanvasContextBar({ tool, machine, editor, gesture, view, cancelGesture, frame }: CanvasBarSetup) {
   const measurementShown = useStore(gesture, (s) => s.measurement !== null);
   const lineShown = useStore(gesture, (s) => s.polyline !== null);
   const knifeArmed = useStore(view, (s) => s.pendingKnifePath);
-  return contextBarCommands(tool, {
+  useStore(gesture, (s) => s.nodes?.selected);
+  useStore(editor, (s) => s.project);
+  useStore(editor, (s) => s.selection);
+  const own = machine ? toolSpec(tool)?.barState?.(machine) : undefined;
+  const commands = contextBarCommands(tool, {
     penBuilding: false,
-    nodeCanConnect: false,
-    coverGap: null,
+    nodeCanConnect: own?.nodeCanConnect ?? false,
+    coverGap: own?.coverGap ?? null,
     knifeActive: lineShown || knifeArmed,
     fillAnglePending: lineShown,
     measurementShown,
     run: (key) => {
+      if (own) return own.run(key);
       if (key === 'clear') return gesture.getState().set({ measurement: null });
       cancelGesture();
       if (tool === 'knife') view.getState().setPendingKnifePath(false);
     },
   });
+  return <ContextBar commands={commands} frame={frame} />;
 }

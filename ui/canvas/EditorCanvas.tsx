@@ -2,7 +2,7 @@
 // selection frame and the direction marks, with the view buttons, file drop
 // and the failure panel. It owns no document state: edits go through the
 // editor store, view changes through the view store.
-import { type DragEvent, type PointerEvent as ReactPointerEvent, useEffect, useMemo, useRef, useState } from 'react';
+import { type DragEvent, type PointerEvent as ReactPointerEvent, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useStore } from 'zustand';
 import type { Core } from '../engine/core';
 import type { EditorStore } from '../editor/store/editor-store';
@@ -11,7 +11,7 @@ import { translate } from '../messages/i18n';
 import { isTouchPrimary } from '../host/platform';
 import { BackgroundImageView, ImageFrame } from './BackgroundImageView';
 import { CANVAS_BUTTON_COUNT, CanvasButtons } from './CanvasButtons';
-import { ContextBar, useContextBarCommands } from './ContextBar';
+import { CanvasContextBar } from './ContextBar';
 import { DirectionMarks, directionMarkObjects } from './DirectionMarks';
 import { FailurePanel } from './FailurePanel';
 import { CanvasHints } from './CanvasHints';
@@ -35,6 +35,7 @@ import { useCanvasSize } from './use-canvas-size';
 import { dispatchDroppedFiles } from './drop-files';
 import { frameHandles, previewTransform, scaledBox } from './selection-frame';
 import { pathText } from './path-text';
+import { toolSpec } from '../tools/registry';
 import { ToolOverlay } from '../tools/ToolOverlay';
 import { FillAngleHandles } from '../tools/fill-angle/FillAngleHandles';
 import { ShapeGrips, useShapeGripsShown } from '../tools/select/ShapeGrips';
@@ -136,7 +137,11 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
   // Paths a tool shows in place of the objects' own, and counterparts carried along a drag.
   const drafts = useStore(input.gestureStore, (s) => s.drafts);
   const motions = useStore(input.gestureStore, (s) => s.motions);
-  const barCommands = useContextBarCommands(tool, input.gestureStore, view, input.onPointerCancel);
+  const { machine } = input;
+  const toolOptions = useCallback(() => {
+    const spec = toolSpec(editor.getState().activeTool);
+    return machine && spec?.menuOptions ? spec.menuOptions(machine) : {};
+  }, [editor, machine]);
   const menu = useCanvasMenu({
     editor,
     view,
@@ -144,6 +149,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
     onZoom: input.zoomToSelection,
     cancelGesture: input.onPointerCancel,
     designPointAt: input.designPoint,
+    toolOptions,
   });
   const transform = useStore(input.gestureStore, (s) => s.transform);
   const handles = useMemo(() => frameHandles(project.objects.filter((o) => frameIds.includes(o.id))), [project.objects, frameIds]);
@@ -428,7 +434,17 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
         )}
         <CanvasButtons view={view} onFit={input.fitEverything} onRotate={input.rotateView} />
         {touch && <ModifierBar modifiers={input.modifiers} />}
-        {touch && <ContextBar commands={barCommands} frame={host.current} />}
+        {touch && (
+          <CanvasContextBar
+            tool={tool}
+            machine={machine}
+            editor={editor}
+            gesture={input.gestureStore}
+            view={view}
+            cancelGesture={input.onPointerCancel}
+            frame={host.current}
+          />
+        )}
         <DrawingModeButton deps={symmetryDeps} top={8 + 32 * CANVAS_BUTTON_COUNT} />
         <ToolButtons editor={editor} view={view} touch={touch} />
         <PenHoverDot host={host} />

@@ -20,6 +20,9 @@ export interface CanvasMenuOptions {
   readonly coverGap?: { readonly active: boolean; readonly onToggle: () => void };
 }
 
+/** The entries the active tool adds from its own state (the node tool's commands). */
+export type ToolMenuOptions = Pick<CanvasMenuOptions, 'onSetStart' | 'onToggleSmooth' | 'connectNodes' | 'onOpenNode' | 'onDeleteNodes' | 'coverGap'>;
+
 type Key = Parameters<typeof translate>[0];
 
 const entry = (key: Key, onClick: () => void, disabled = false, danger = false): MenuItem => ({ label: translate(key), onClick, disabled, danger });

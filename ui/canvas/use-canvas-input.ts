@@ -460,6 +460,8 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
 
   return {
     gestureStore,
+    /** The active tool's machine, for the menu and the context bar to read. */
+    machine,
     modifiers,
     designPoint,
     cursor,

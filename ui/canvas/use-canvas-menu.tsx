@@ -12,7 +12,7 @@ import { settingsStore } from '../model/settings/settings-store';
 import { isTouchPrimary } from '../host/platform';
 import { translate } from '../messages/i18n';
 import type { Point } from '../model/path';
-import { canvasMenuEntries } from './canvas-menu';
+import { type ToolMenuOptions, canvasMenuEntries } from './canvas-menu';
 import { contextMenuGate } from './context-menu-gate';
 import { longPress } from './long-press';
 
@@ -25,6 +25,8 @@ interface CanvasMenuSetup {
   readonly cancelGesture: () => void;
   /** The design point under a client point. */
   readonly designPointAt: (clientX: number, clientY: number) => Point | null;
+  /** The active tool's own entries, read after the pressed object was selected. */
+  readonly toolOptions?: () => ToolMenuOptions;
 }
 
 function insideImage(editor: EditorStore, p: Point | null): boolean {
@@ -32,7 +34,7 @@ function insideImage(editor: EditorStore, p: Point | null): boolean {
   return !!p && !!image?.visible && p.x >= image.xMm && p.x <= image.xMm + image.widthMm && p.y >= image.yMm && p.y <= image.yMm + image.heightMm;
 }
 
-export function useCanvasMenu({ editor, view, notify, onZoom, cancelGesture, designPointAt }: CanvasMenuSetup) {
+export function useCanvasMenu({ editor, view, notify, onZoom, cancelGesture, designPointAt, toolOptions }: CanvasMenuSetup) {
   const gate = useMemo(() => contextMenuGate(isTouchPrimary), []);
   const [open, setOpen] = useState<{ x: number; y: number; entries: MenuItem[] } | null>(null);
   const close = useCallback(() => setOpen(null), []);
@@ -52,10 +54,10 @@ export function useCanvasMenu({ editor, view, notify, onZoom, cancelGesture, des
       if (!object && state.activeTool === 'select' && insideImage(editor, designPointAt(clientX, clientY))) state.selectImage();
       const entries: MenuItem[] = editor.getState().imageSelected
         ? [{ label: translate('ctx.centerImage'), onClick: () => editor.getState().centerImage() }]
-        : canvasMenuEntries(editor, { onZoom, notify });
+        : canvasMenuEntries(editor, { onZoom, notify, ...toolOptions?.() });
       setOpen({ x: clientX, y: clientY, entries });
     },
-    [designPointAt, editor, notify, onZoom],
+    [designPointAt, editor, notify, onZoom, toolOptions],
   );
 
   const onContextMenu = useCallback(

@@ -30,6 +30,8 @@ export interface NodeOverlayState {
   readonly selected: ReadonlySet<string>;
   readonly snap: Point | null;
   readonly touch: boolean;
+  /** The outline stretches the selected appliqués leave without cover, by object id. */
+  readonly gapMarks: ReadonlyMap<string, readonly Path[]>;
 }
 
 export interface GestureState {

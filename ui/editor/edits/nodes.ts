@@ -35,20 +35,37 @@ export function afterLineEdit(e: Edit, project: Project, edited: ReadonlySet<str
   return refreshPaths(e.env, releaseDerivedGuides(afterRemoval(project, removed), edited), edited);
 }
 
-export function connectNodes(e: Edit, first: string, second: string): EditorChange {
+type Join = { readonly objectA: DesignObject; readonly objectB: DesignObject; readonly path: DesignObject['path'] };
+
+/** The joined path of two node references, the refusal for symmetry members, or null when they cannot be joined. */
+function joinFor(e: Edit, first: string, second: string): Join | { readonly symmetry: true } | null {
   const a = parseNodeRef(first);
   const b = parseNodeRef(second);
   if (!a || !b) return null;
   const { project } = e.state;
   const objectA = project.objects.find((o) => o.id === a.id);
   const objectB = project.objects.find((o) => o.id === b.id);
-  if (objectA?.symmetry || objectB?.symmetry) return { symmetryError: 'symmetry.dissolveFirst' };
+  if (objectA?.symmetry || objectB?.symmetry) return { symmetry: true };
   const selection = new Set(e.state.selection);
   if (!joinable(objectA, selection) || !joinable(objectB, selection)) return null;
+  const joined = e.env.core.joinPathEnds(objectA.path, a, objectA === objectB ? null : objectB.path, b);
+  return joined && { objectA, objectB, path: joined.path };
+}
+
+/** Whether `connectNodes` would join the pair now; asks core, changes nothing. */
+export function canConnectNodes(e: Edit, first: string, second: string): boolean {
+  const join = joinFor(e, first, second);
+  return !!join && !('symmetry' in join);
+}
+
+export function connectNodes(e: Edit, first: string, second: string): EditorChange {
+  const join = joinFor(e, first, second);
+  if (!join) return null;
+  if ('symmetry' in join) return { symmetryError: 'symmetry.dissolveFirst' };
+  const { objectA, objectB, path } = join;
+  const { project } = e.state;
   const same = objectA === objectB;
-  const joined = e.env.core.joinPathEnds(objectA.path, a, same ? null : objectB.path, b);
-  if (!joined) return null;
-  const kept: DesignObject = { ...without(objectA, 'genId', 'patternPose'), path: joined.path };
+  const kept: DesignObject = { ...without(objectA, 'genId', 'patternPose'), path };
   const objects = project.objects.flatMap((o) => (o === objectA ? [kept] : !same && o === objectB ? [] : [o]));
   const removed = new Set(same ? [] : [objectB.id]);
   return commit(e, afterLineEdit(e, withObjects(project, objects), new Set([kept.id]), removed), [kept.id]);

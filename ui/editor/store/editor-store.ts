@@ -96,6 +96,8 @@ export interface EditorActions extends Edits {
 
   /** Joins two open ends (node references "<id>:<subpath>:<anchor>"); true when joined. */
   connectNodes(first: string, second: string): boolean;
+  /** Whether `connectNodes` would join the pair now. */
+  canConnectNodes(first: string, second: string): boolean;
   /** A knife stroke cuts the one shape it crosses; the answer carries the hint when it cuts none. */
   cutWithStroke(line: readonly Point[]): knife.KnifeOutcome;
   /** Every shown object cut along the path of object `cutterId`. */
@@ -215,6 +217,7 @@ export function createEditorStore(env: EditorEnv, parts: EditorStoreParts = {}) 
       withdrawLocalUndo: (owner) => localUndo.getState().clear(owner),
 
       connectNodes: (first, second) => changed(nodes.connectNodes({ env, state: get() }, first, second)),
+      canConnectNodes: (first, second) => nodes.canConnectNodes({ env, state: get() }, first, second),
       cutWithStroke: (line) => {
         const outcome = knife.knifeStroke(env, get().project.objects, get().selection, line);
         if (outcome.edits) get().applyObjectEdits(outcome.edits);

@@ -1,6 +1,7 @@
 // The node tool's picture: each editable path's line, its handles and
 // anchors (round when smooth, square when a corner, filled when selected),
-// and the anchor a drag snaps to. Sizes are screen pixels.
+// the anchor a drag snaps to, and the stretches of outline an appliqué
+// leaves uncovered. Sizes are screen pixels.
 import { useStore } from 'zustand';
 import { pathText } from '../../canvas/path-text';
 import type { Anchor, Path, Point } from '../../model/path';
@@ -39,11 +40,37 @@ function AnchorMark({ anchor, selected, px, half, nodeKeyText }: { anchor: Ancho
   );
 }
 
-function PathNodes({ id, path, selected, px, touch }: { id: string; path: Path; selected: ReadonlySet<string>; px: number; touch: boolean }) {
+/** A stretch of outline left without cover, dashed in the danger colour. */
+function GapMark({ path, px }: { path: Path; px: number }) {
+  return (
+    <path
+      className="ss-node-gap"
+      d={pathText(path)}
+      fill="none"
+      stroke="var(--canvas-danger)"
+      strokeWidth={3 / px}
+      strokeDasharray={`${2 / px} ${2.4 / px}`}
+    />
+  );
+}
+
+interface PathNodesProps {
+  readonly id: string;
+  readonly path: Path;
+  readonly gaps: readonly Path[];
+  readonly selected: ReadonlySet<string>;
+  readonly px: number;
+  readonly touch: boolean;
+}
+
+function PathNodes({ id, path, gaps, selected, px, touch }: PathNodesProps) {
   const sizes = nodeSizes(touch);
   return (
     <g data-node-object={id}>
       <path className="ss-node-line" d={pathText(path)} fill="none" strokeWidth={1 / px} />
+      {gaps.map((mark, i) => (
+        <GapMark key={i} path={mark} px={px} />
+      ))}
       {path.subpaths.map((s, sub) => s.anchors.map((a, idx) => <Handles key={`h${sub}:${idx}`} anchor={a} px={px} radius={sizes.handleRadius} />))}
       {path.subpaths.map((s, sub) =>
         s.anchors.map((a, idx) => {
@@ -65,7 +92,7 @@ export function NodeOverlay({ gesture, px }: ToolOverlayProps) {
   return (
     <g className="ss-node-overlay">
       {nodes.objects.map((o) => (
-        <PathNodes key={o.id} id={o.id} path={o.path} selected={nodes.selected} px={px} touch={nodes.touch} />
+        <PathNodes key={o.id} id={o.id} path={o.path} gaps={nodes.gapMarks.get(o.id) ?? []} selected={nodes.selected} px={px} touch={nodes.touch} />
       ))}
       {nodes.snap && <SnapRing at={nodes.snap} px={px} />}
       <BandRect gesture={gesture} px={px} />

@@ -49,3 +49,25 @@ export function gapsAfterDelete(gaps: readonly CoverGap[], before: Path, refs: r
   }
   return out;
 }
+
+/**
+ * The stretches of outline a gap leaves without cover, from its `from`
+ * anchor round to its `to` anchor, as open paths to draw. Gaps that name no
+ * valid stretch are ignored, as the stitches ignore them.
+ */
+export function coverGapMarks(path: Path, gaps: readonly CoverGap[]): Path[] {
+  const marks: Path[] = [];
+  for (const { sub, from, to } of gaps) {
+    const anchors = path.subpaths[sub]?.anchors ?? [];
+    const n = anchors.length;
+    const valid = n >= 3 && from !== to && [from, to].every((i) => Number.isInteger(i) && i >= 0 && i < n);
+    if (!valid) continue;
+    const stretch = [];
+    for (let i = from; ; i = (i + 1) % n) {
+      stretch.push(anchors[i]!);
+      if (i === to) break;
+    }
+    marks.push({ subpaths: [{ closed: false, anchors: stretch }] });
+  }
+  return marks;
+}

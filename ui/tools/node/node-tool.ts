@@ -3,7 +3,9 @@
 // that handle, on the line or empty canvas starts a band that selects the
 // anchors inside it, or, when it stays a click on the line, inserts one.
 // Alt on an anchor turns it smooth or corner; Delete removes the selected
-// anchors and B opens the path at the selected one.
+// anchors and B opens the path at the selected one. Connect, the start point
+// and the cover gap are offered by the context menu and the context bar
+// (node-menu.ts).
 //
 //   node.idle → node.banding | node.dragging_nodes | node.dragging_handle → node.idle
 import type { AnchorRef } from '../../engine/operations/nodes';
@@ -12,9 +14,11 @@ import { registerTool } from '../registry';
 import { StateNode, type ToolPointerInfo } from '../state-node';
 import type { ToolContext } from '../tool-context';
 import { Banding, type BandStart } from './banding';
+import { coverGapMarks, coverGapsOf } from './cover-gaps';
 import { deleteNodesCommand, openPathCommand, toggleSmoothCommand } from './node-commands';
 import { DraggingHandle, DraggingNodes } from './node-drag';
 import { NodeOverlay } from './NodeOverlay';
+import { nodeBarState, nodeMenuOptions } from './node-menu';
 import {
   type AnchorHit,
   anchorAt,
@@ -201,10 +205,12 @@ export class NodeTool extends StateNode {
   }
 
   publish() {
-    const objects = this.editable().map((o) => ({ id: o.id, path: this.drafts.get(o.id) ?? o.path }));
+    const editable = this.editable();
+    const objects = editable.map((o) => ({ id: o.id, path: this.drafts.get(o.id) ?? o.path }));
+    const gapMarks = new Map(editable.map((o) => [o.id, coverGapMarks(this.drafts.get(o.id) ?? o.path, coverGapsOf(o) ?? [])]));
     const drafts = new Map(this.drafts);
     this.context.gesture.getState().set({
-      nodes: { objects, selected: this.selected, snap: this.snap, touch: isTouchPrimary() },
+      nodes: { objects, selected: this.selected, snap: this.snap, touch: isTouchPrimary(), gapMarks },
       drafts,
     });
   }
@@ -222,4 +228,6 @@ registerTool({
   create: createNodeTool,
   Overlay: NodeOverlay,
   onKey: (machine, key) => machine instanceof NodeTool && machine.handleKey(key),
+  menuOptions: (machine) => (machine instanceof NodeTool ? nodeMenuOptions(machine) : {}),
+  barState: (machine) => (machine instanceof NodeTool ? nodeBarState(machine) : { run: () => undefined }),
 });
