@@ -142,6 +142,11 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
     const spec = toolSpec(editor.getState().activeTool);
     return machine && spec?.menuOptions ? spec.menuOptions(machine) : {};
   }, [editor, machine]);
+  // The toolbar's Edit menu and Delete read the same extras when they are used.
+  useEffect(() => {
+    view.getState().setSelectionMenuExtra(() => ({ onZoom: input.zoomToSelection, ...toolOptions() }));
+    return () => view.getState().setSelectionMenuExtra(null);
+  }, [input.zoomToSelection, toolOptions, view]);
   const menu = useCanvasMenu({
     editor,
     view,

@@ -66,4 +66,19 @@ describe('the Edit menu of a design', () => {
     items.find((i) => labelText(i.label) === translate('ctx.duplicate'))!.onSelect();
     expect(editor.getState().project.objects).toHaveLength(2);
   });
+
+  it("takes the canvas's extras as they are when the menu opens", () => {
+    const { context, editor } = windowWith(near(), false);
+    editor.getState().setSelection(['a']);
+    let nodes = false;
+    const deleted: string[] = [];
+    context.view.getState().setSelectionMenuExtra(() => (nodes ? { onDeleteNodes: () => deleted.push('nodes') } : {}));
+    const texts = () => designEditItems(context).map((i) => labelText(i.label));
+    expect(texts()).toContain(translate('ctx.delete'));
+    nodes = true;
+    expect(texts()).toContain(translate('ctx.deleteNode'));
+    designEditItems(context).find((i) => labelText(i.label) === translate('ctx.deleteNode'))!.onSelect();
+    expect(deleted).toEqual(['nodes']);
+  });
 });
+

@@ -23,11 +23,20 @@ export function fromPopupEntries(entries: readonly PopupItem[]): MenuItem[] {
   );
 }
 
+/**
+ * What the canvas adds to the selection's commands (zoom, the node tool's
+ * commands), published in the view as a function so that it is read when a
+ * menu opens, with the nodes selected then.
+ */
+export function selectionMenuExtra(view: ShellContext['view']): CanvasMenuOptions {
+  const extra = view.getState().selectionMenuExtra;
+  if (typeof extra === 'function') return (extra as () => CanvasMenuOptions)();
+  return extra !== null && typeof extra === 'object' ? (extra as CanvasMenuOptions) : {};
+}
+
 export function designEditItems(context: ShellContext): MenuItem[] {
-  // A tool that adds commands of its own (the node tool's) publishes them in the view.
-  const extra = context.view.getState().selectionMenuExtra;
   const options: CanvasMenuOptions = {
-    ...(extra !== null && typeof extra === 'object' ? (extra as CanvasMenuOptions) : {}),
+    ...selectionMenuExtra(context.view),
     notify: (kind, text) => context.notify(kind, text),
     onGridDuplicate: () => context.openDialog({ kind: 'grid' }),
   };

@@ -3,8 +3,8 @@
 // axis's; Delete removes what the Delete key would, the node tool's nodes when
 // it offers them. On a stitch-file tab both act on the selected blocks.
 import { useStore } from 'zustand';
-import type { CanvasMenuOptions } from '../canvas/canvas-menu';
 import { deleteSelection } from '../canvas/delete-key';
+import { selectionMenuExtra } from './menu-items';
 import type { ShellContext } from './shell-context';
 
 export interface ToolbarSelection {
@@ -35,7 +35,7 @@ export function toolbarCancel({ editor, view, stitchFiles }: ShellContext, escap
 
 export function toolbarDelete({ editor, view, stitchFiles }: ShellContext): void {
   if (stitchFiles.getState().activeId !== null) return stitchFiles.getState().removeSelected();
-  const extra = view.getState().selectionMenuExtra as CanvasMenuOptions | null;
-  if (extra?.onDeleteNodes) return extra.onDeleteNodes();
+  const extra = selectionMenuExtra(view);
+  if (extra.onDeleteNodes) return extra.onDeleteNodes();
   deleteSelection(editor, view);
 }
