@@ -22,6 +22,7 @@ list(APPEND TSR_CORE_SOURCES
   geometry/miter_offset.cpp
   geometry/arrangement.cpp
   geometry/knife.cpp
+  geometry/path_corners.cpp
   geometry/path_edits.cpp
   geometry/node_edits.cpp
   geometry/contour.cpp
@@ -52,6 +53,7 @@ list(APPEND TSR_CORE_TESTS
   geometry/miter_offset_test.cpp
   geometry/arrangement_test.cpp
   geometry/knife_test.cpp
+  geometry/path_corners_test.cpp
   geometry/path_edits_test.cpp
   geometry/node_edits_test.cpp
   geometry/contour_test.cpp

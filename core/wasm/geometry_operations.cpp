@@ -29,6 +29,7 @@
 #include "geometry/pressure_profile.h"
 #include "geometry/miter_offset.h"
 #include "geometry/offset.h"
+#include "geometry/path_corners.h"
 #include "geometry/path_json.h"
 #include "geometry/path_key.h"
 #include "geometry/polygon_ops.h"
@@ -713,6 +714,12 @@ Result<Json> runRingNestingDepth(const CallArgs& a, OperationContext&) {
   return out;
 }
 
+// (path) → whether the flattened path turns sharply somewhere.
+Result<Json> runHasPathCorners(const CallArgs& a, OperationContext&) {
+  const PathRef path = TSR_TRY(a.path(0));
+  return Json(geometry::hasPathCorners(*path));
+}
+
 // (path, d) → {rings} or {rings: [], error: "invalid" | "limit"}; the
 // path's preparation is kept by its record.
 Result<Json> runAllowanceOutline(const CallArgs& a, OperationContext&) {
@@ -758,6 +765,7 @@ const std::array kOperations = {
     Operation{"ringsSelfIntersect", runRingsSelfIntersect},
     Operation{"ringNestingDepth", runRingNestingDepth},
     Operation{"allowanceOutline", runAllowanceOutline},
+    Operation{"hasPathCorners", runHasPathCorners},
 };
 
 }  // namespace

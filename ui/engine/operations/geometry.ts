@@ -111,6 +111,8 @@ export interface GeometryOperations {
   ringNestingDepth(rings: readonly Ring[]): number[];
   /** Every ring grown outward (holes shrunk) by d, topology kept; kept per path record. */
   allowanceOutline(path: Path, d: number): AllowanceOutline;
+  /** Whether the path, flattened at 0.2 mm, turns by 28° or more somewhere. */
+  hasPathCorners(path: Path): boolean;
 }
 
 /** An end of an open subpath: the subpath's index and that of its first or last anchor. */
@@ -258,4 +260,5 @@ export const GEOMETRY_OPERATIONS: OperationTable<GeometryOperations> = {
   ringsSelfIntersect: {},
   ringNestingDepth: {},
   allowanceOutline: {},
+  hasPathCorners: {},
 };

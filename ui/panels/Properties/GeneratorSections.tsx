@@ -1,3 +1,4 @@
+import { useMemo } from 'react';
 import { useStore } from 'zustand';
 import { FieldRow } from '../../controls/FieldRow';
 import { NumberField } from '../../controls/NumberField';
@@ -82,6 +83,9 @@ export function PatternSection({ id, spec }: { id: string; spec: Spec }) {
   const guided = parts.some((p) => (p.params as Spec | undefined)?.guidePathId !== undefined) || (spec.params as Spec | undefined)?.guidePathId !== undefined;
   const pivot = radial?.pivot ?? { x: 0, y: 0 };
   const setPivot = (x: number, y: number) => edit({ radial: { ...radial, pivot: { x, y } } });
+  const boundPath = useStore(editor, (s) => (typeof spec.pathId === 'string' ? s.project.objects.find((o) => o.id === spec.pathId)?.path : undefined));
+  // Copies can only sit on corners a path has; a path no longer there may have any.
+  const corners = useMemo(() => !boundPath || core.hasPathCorners(boundPath), [boundPath, core]);
 
   return (
     <section className="panel-section props-pattern">
@@ -117,7 +121,13 @@ export function PatternSection({ id, spec }: { id: string; spec: Spec }) {
               <FieldRow label={translate('props.pattern.turn')} info={translate('props.pattern.turnHint')}>
                 <NumberField min={-180} max={180} step={15} digits={0} unit="°" label={translate('props.pattern.turn')} value={num(spec.rotateStepDeg, 0)} onCommit={(deg) => edit({ rotateStepDeg: deg })} />
               </FieldRow>
-              <SwitchField label={translate('props.pattern.cornerLabel')} info={translate('props.pattern.cornerHint')} checked={spec.cornerFill === true} onChange={(on) => edit({ cornerFill: on })} />
+              <SwitchField
+                label={translate('props.pattern.cornerLabel')}
+                info={translate(corners ? 'props.pattern.cornerHint' : 'props.pattern.cornerNoneHint')}
+                checked={spec.cornerFill === true}
+                disabled={!corners}
+                onChange={(on) => edit({ cornerFill: on })}
+              />
             </>
           )}
           {parts.map((part, index) =>
