@@ -31,6 +31,9 @@
 //             With "-menu" or "-bar" behind it, the node commands instead: the
 //             context menu on an appliqué's anchor, or the touch context bar's
 //             node row (see page-test-node-commands.ts).
+//   "drafts-<lang>-<theme>-<node|move>": then, over the stitch picture of
+//             "picture", holds a node drag or a select-tool move in the
+//             middle of its drag (page-test-drafts.ts), and reports "drafts".
 // A language code behind a hyphen ("edit-de") chooses the interface
 // language first, as the language choice of the settings does, so that the
 // next start shows it.
@@ -47,6 +50,7 @@ import { type ViewStore, pageViewStore } from '../editor/view-store';
 import { showRulerScenario } from './ruler-scenario';
 import { showNodeTool } from './page-test-nodes';
 import { showNodeCommands } from './page-test-node-commands';
+import { holdDraftGesture } from './page-test-drafts';
 import { densityHeatStore, positionComparisonStore } from '../preview/density-heat-store';
 
 export interface PageState {
@@ -278,8 +282,8 @@ async function showPicture(documents: WindowDocuments, variant: string | undefin
 export async function runPageTest(named: string, restored: boolean): Promise<void> {
   const parts = named.split('-');
   const scenario = parts[0];
-  // "panels-<lang>-<theme>-<panel>", "dialogs-<lang>-<theme>-<dialog>", "symmetry-<lang>-<theme>", "nodes-<lang>-<theme>" and "picture-<lang>-<theme>-<variant>" name their language second; the others end with it.
-  const languageSecond = ['panels', 'symmetry', 'dialogs', 'nodes', 'picture'].includes(scenario ?? '');
+  // "panels-<lang>-<theme>-<panel>", "dialogs-<lang>-<theme>-<dialog>", "symmetry-<lang>-<theme>", "nodes-<lang>-<theme>", "picture-<lang>-<theme>-<variant>" and "drafts-<lang>-<theme>-<gesture>" name their language second; the others end with it.
+  const languageSecond = ['panels', 'symmetry', 'dialogs', 'nodes', 'picture', 'drafts'].includes(scenario ?? '');
   const language = languageSecond ? parts[1] : parts.length > 1 ? parts[parts.length - 1] : undefined;
   const [, , theme, panel] = parts;
   if (isSupportedLocale(language)) setLocale(language);
@@ -306,6 +310,11 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
     if (scenario === 'nodes' && !panel) await showNodeTool(documents, (step) => report(step));
     if (scenario === 'nodes' && panel) await showNodeCommands(documents, panel, (step) => report(step));
     if (scenario === 'picture') await showPicture(documents, panel);
+    if (scenario === 'drafts') {
+      await showPicture(documents, undefined);
+      await holdDraftGesture(documents, panel);
+      report('drafts', { gesture: panel });
+    }
     if (scenario === 'save') {
       report('saving');
       await documents.saves.saveFront('save');

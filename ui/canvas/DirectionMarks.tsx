@@ -1,5 +1,6 @@
 // Where each subpath of a selected line, satin or appliqué starts (ok
 // colour) and, when open, ends (danger colour): the needle follows them.
+import { memo } from 'react';
 import type { DesignObject } from '../model/project';
 
 const MODES = new Set(['running', 'satin', 'applique']);
@@ -8,7 +9,7 @@ export function directionMarkObjects(objects: readonly DesignObject[], selected:
   return objects.filter((o) => selected.has(o.id) && o.visible && !o.locked && !o.registration && MODES.has(o.params.mode));
 }
 
-export function DirectionMarks({ objects, px, touch }: { objects: readonly DesignObject[]; px: number; touch: boolean }) {
+export const DirectionMarks = memo(function DirectionMarks({ objects, px, touch }: { objects: readonly DesignObject[]; px: number; touch: boolean }) {
   const r = (touch ? 3.2 : 2.6) / px;
   const marks = objects.flatMap((o) =>
     o.path.subpaths.flatMap((sub, i) => {
@@ -27,4 +28,4 @@ export function DirectionMarks({ objects, px, touch }: { objects: readonly Desig
       {marks}
     </g>
   );
-}
+});

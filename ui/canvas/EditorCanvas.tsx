@@ -2,7 +2,7 @@
 // selection frame and the direction marks, with the view buttons, file drop
 // and the failure panel. It owns no document state: edits go through the
 // editor store, view changes through the view store.
-import { type DragEvent, type PointerEvent as ReactPointerEvent, useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { type DragEvent, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useStore } from 'zustand';
 import type { Core } from '../engine/core';
 import type { EditorStore } from '../editor/store/editor-store';
@@ -25,7 +25,9 @@ import { contourSessionFor } from '../editor/strips/contour-session';
 import { ContourPreview } from './ContourPreview';
 import { ModifierBar } from './ModifierBar';
 import { HoopOutline } from './HoopOutline';
-import { Emphasis, ObjectView } from './ObjectView';
+import { DraftLayer, FramedPart, ObjectLayer } from './ObjectLayer';
+import { HitLayer } from './HitLayer';
+import { NONE_OUTLINE } from './ObjectView';
 import { SelectionFrame, SelectionMoveArea } from './SelectionFrame';
 import { type CalcFailureStore, calcFailureStore } from './calc-failures';
 import { boxOfIds, objectBoxes, overHoopIds, selectedUnlockedIds } from './canvas-geometry';
@@ -34,7 +36,6 @@ import { useCanvasMenu } from './use-canvas-menu';
 import { useCanvasSize } from './use-canvas-size';
 import { dispatchDroppedFiles } from './drop-files';
 import { frameHandles, previewTransform, scaledBox } from './selection-frame';
-import { pathText } from './path-text';
 import { toolSpec } from '../tools/registry';
 import { ToolOverlay } from '../tools/ToolOverlay';
 import { FillAngleHandles } from '../tools/fill-angle/FillAngleHandles';
@@ -133,10 +134,6 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
   const symmetryDeps = useMemo(() => ({ core, editor, view }), [core, editor, view]);
   useSymmetryErrorToast(symmetryDeps, notify);
   const input = useCanvasInput({ core, editor, view, failures, host, size, boxes, notify });
-  const markShift = useStore(input.gestureStore, (s) => s.markShift);
-  // Paths a tool shows in place of the objects' own, and counterparts carried along a drag.
-  const drafts = useStore(input.gestureStore, (s) => s.drafts);
-  const motions = useStore(input.gestureStore, (s) => s.motions);
   const { machine } = input;
   const toolOptions = useCallback(() => {
     const spec = toolSpec(editor.getState().activeTool);
@@ -192,34 +189,9 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
   // The objects a frame drag would scale sit in a group of their own from
   // the moment they are selected, so the drag only turns that group's
   // transform and its first move rebuilds nothing.
-  const framed = new Set(frameIds);
-  const objectLayer = (ids: 'rest' | 'framed') =>
-    project.objects
-      .filter((o) => o.visible && (ids === 'framed') === framed.has(o.id))
-      .map((o) => {
-        const draft = drafts.get(o.id);
-        const motion = motions.get(o.id);
-        const view = (
-          <ObjectView
-            key={o.id}
-            core={core}
-            object={draft ? { ...o, path: draft } : o}
-            hex={colours.get(o.colorId) ?? NONE_HEX}
-            emphasis={selected.has(o.id) ? Emphasis.Selected : Emphasis.Plain}
-            px={px}
-            stitchView={stitchView}
-          />
-        );
-        // Registration marks on a dragged seam go along with it.
-        const shift = markShift?.ids.includes(o.id) ? `translate(${markShift.x} ${markShift.y})` : motion ? `matrix(${motion.join(' ')})` : null;
-        return shift ? (
-          <g key={o.id} transform={shift}>
-            {view}
-          </g>
-        ) : (
-          view
-        );
-      });
+  const framed = useMemo(() => new Set(frameIds), [frameIds]);
+  const layer = { core, objects: project.objects, colours, selected, px, stitchView, gesture: input.gestureStore };
+  const objectLayer = (part: FramedPart) => <ObjectLayer {...layer} framed={framed} part={part} />;
 
   return (
     <div className="ss-editor">
@@ -323,15 +295,16 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
             <svg className="ss-surface ss-overlay-surface" width={frameSize.width} height={frameSize.height}>
               <g transform={`translate(${viewport.tx} ${viewport.ty}) scale(${px})`}>
                 <g className="ss-objects" opacity={dim ? 0.3 : 1}>
-                  {objectLayer('rest')}
+                  {objectLayer(FramedPart.Rest)}
                   <g className="ss-framed" transform={objectsTransform}>
-                    {objectLayer('framed')}
+                    {objectLayer(FramedPart.Framed)}
                   </g>
                   {copyOffset && (
                     <g className="ss-copy-preview" transform={copyOffset} opacity={0.6}>
-                      {objectLayer('framed')}
+                      {objectLayer(FramedPart.Framed)}
                     </g>
                   )}
+                  <DraftLayer {...layer} />
                 </g>
                 {overHoop.map((id) => {
                   const b = boxes.get(id)!;
@@ -358,26 +331,14 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                   </g>
                 )}
                 {hittable && (
-                  <g className="ss-hits">
-                    {project.objects
-                      .filter((o) => o.visible && (knifePick || colourPick || !o.locked))
-                      .map((o) => (
-                        <path
-                          key={o.id}
-                          className="ss-hit"
-                          data-hit={o.id}
-                          d={pathText(o.path)}
-                          fill="none"
-                          stroke="transparent"
-                          strokeWidth={Math.max(hitWidth, ownWidth(o.params))}
-                          strokeLinejoin="round"
-                          strokeLinecap="round"
-                          pointerEvents={o.path.subpaths.some((s) => s.closed) ? 'all' : 'stroke'}
-                          style={{ cursor: tool === 'select' ? 'move' : tool === 'eyedropper' || knifePick ? 'crosshair' : 'default' }}
-                          onPointerDown={(event: ReactPointerEvent<SVGPathElement>) => input.onObjectDown(o.id, event)}
-                        />
-                      ))}
-                  </g>
+                  <HitLayer
+                    objects={project.objects}
+                    tool={tool}
+                    hitWidth={hitWidth}
+                    lockedToo={knifePick || colourPick}
+                    crosshair={tool === 'eyedropper' || knifePick}
+                    onObjectDown={input.onObjectDown}
+                  />
                 )}
                 <AxisOverlay core={core} editor={editor} view={view} px={px} boxes={boxes} designPoint={input.designPoint} />
                 <GuideLayer gesture={input.gestureStore} px={px} quarters={q} />
@@ -401,7 +362,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                       core={core}
                       object={o}
                       objects={project.objects}
-                      hex={colours.get(o.colorId) ?? NONE_HEX}
+                      hex={colours.get(o.colorId) ?? NONE_OUTLINE}
                       px={px}
                       touch={touch}
                       handles
@@ -461,18 +422,11 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
   );
 }
 
-const NONE_HEX = '#7d8494';
 // Stands in for a missing plan store, so the hook order never changes.
 const EMPTY_PLANS = createPlanStore();
 
 function padBox(box: Box, by: number): Box {
   return { minX: box.minX - by, minY: box.minY - by, maxX: box.maxX + by, maxY: box.maxY + by };
-}
-
-function ownWidth(params: { mode: string; widthMm?: number; coverWidthMm?: number }): number {
-  if (params.mode === 'satin') return params.widthMm ?? 0;
-  if (params.mode === 'applique') return params.coverWidthMm ?? 0;
-  return 0;
 }
 
 /**
