@@ -1,0 +1,160 @@
+// The editor canvas under fingers, on the real page behind the test host
+// with touch emulated: a long press opens the object commands once the
+// setting allows it, and the modifier bar's Shift and Alt stand in for the
+// keys for one gesture or, locked, for every gesture. Touches go through
+// the page's devtools session, which can hold several fingers down at once.
+// Screenshots go to TSR_TOUCH_SHOTS when it is set.
+import fs from 'node:fs';
+import type { CDPSession, Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { chooseMenuItem } from './browser';
+import { type EditorSession, centreOf, dropDesign, openEditorPage, screenshots, startEditorSession } from './editor-page';
+
+const SAMPLE = fs.readFileSync(new URL('./fixtures/canvas-sample.tsr', import.meta.url));
+const SHOTS = process.env.TSR_TOUCH_SHOTS;
+
+let session: EditorSession;
+let page: Page;
+let devtools: CDPSession;
+
+const shot = screenshots(() => page, SHOTS);
+
+type Spot = { readonly x: number; readonly y: number; readonly id?: number };
+
+/**
+ * Fingers pressed or moved to the spots (page pixels; a finger's id is its
+ * place in the list unless given), or lifted: those named, or all of them
+ * when none are.
+ */
+async function fingers(type: 'touchStart' | 'touchMove' | 'touchEnd', spots: readonly Spot[]): Promise<void> {
+  await devtools.send('Input.dispatchTouchEvent', { type, touchPoints: spots.map((s, i) => ({ x: s.x, y: s.y, id: s.id ?? i })) });
+}
+
+/** One finger pressed at `from`, moved in steps to `to` and lifted. */
+async function fingerDrag(from: Spot, to: Spot, steps = 6): Promise<void> {
+  await fingers('touchStart', [from]);
+  for (let i = 1; i <= steps; i++) await fingers('touchMove', [{ x: from.x + ((to.x - from.x) * i) / steps, y: from.y + ((to.y - from.y) * i) / steps }]);
+  await fingers('touchEnd', []);
+}
+
+const editorState = () =>
+  page.evaluate(() => {
+    const state = window.__tsrPage!.documents.editor.getState();
+    return { selection: state.selection, past: state.past.length, objects: state.project.objects.length };
+  });
+
+const fillBox = () =>
+  page.evaluate(() => {
+    const fill = window.__tsrPage!.documents.editor.getState().project.objects.find((o) => o.id === 'fill')!;
+    const xs = fill.path.subpaths[0]!.anchors.map((a) => a.p.x);
+    const ys = fill.path.subpaths[0]!.anchors.map((a) => a.p.y);
+    return { width: Math.max(...xs) - Math.min(...xs), height: Math.max(...ys) - Math.min(...ys) };
+  });
+
+const undo = () => page.evaluate(() => window.__tsrPage!.documents.editor.getState().routeUndo());
+
+beforeAll(async () => {
+  session = await startEditorSession('tsr-touch-');
+  page = await openEditorPage(session.browser, session.host, { hasTouch: true, isMobile: false });
+  devtools = await page.context().newCDPSession(page);
+  await dropDesign(page, SAMPLE, 'canvas-sample.tsr', 'Canvas sample');
+  await page.locator('[data-hit="fill"]').waitFor();
+  // A single finger works the tools here, as a mouse would.
+  await page.evaluate(() => window.__tsrPage!.view.getState().setFingerDraws(true));
+});
+
+afterAll(async () => {
+  await session?.close();
+});
+
+describe('a long press on the canvas', () => {
+  const menu = () => page.locator('.ctx-menu');
+
+  it('does nothing while the setting is off, and opens the commands of the pressed object once it is on', async () => {
+    await page.evaluate(() => window.__tsrPage!.documents.editor.getState().setSelection([]));
+    const fill = await centreOf(page, '[data-hit="fill"]');
+    await fingers('touchStart', [fill]);
+    await page.waitForTimeout(800);
+    await fingers('touchEnd', []);
+    expect(await menu().count()).toBe(0);
+
+    await chooseMenuItem(page, 'File', 'Settings…');
+    await page.locator('.modal label', { hasText: 'Long press opens the context menu' }).locator('.field-ctl').click();
+    await page.locator('.modal .btn-primary').click();
+    await page.locator('.modal').waitFor({ state: 'detached' });
+
+    await fingers('touchStart', [fill]);
+    await menu().waitFor();
+    await shot('1-long-press-menu');
+    await fingers('touchEnd', []);
+    expect((await editorState()).selection).toEqual(['fill']);
+    expect(await menu().getByRole('menuitem', { name: 'Copy', exact: true }).isEnabled()).toBe(true);
+    await page.keyboard.press('Escape');
+    expect(await menu().count()).toBe(0);
+  });
+});
+
+describe('the modifier bar', () => {
+  const shift = () => page.locator('.ss-mod-bar .ss-mod-btn').nth(0);
+  const alt = () => page.locator('.ss-mod-bar .ss-mod-btn').nth(1);
+  const modes = async () =>
+    Promise.all([shift(), alt()].map(async (b) => ((await b.getAttribute('class'))!.includes('is-locked') ? 'locked' : (await b.getAttribute('aria-pressed')) === 'true' ? 'once' : 'off')));
+
+  /** The selected fill's south-east corner dragged 40 px right by a finger; answers whether the aspect was kept. */
+  async function cornerDrag(): Promise<boolean> {
+    const before = await fillBox();
+    const from = await centreOf(page, '[data-handle="se"]');
+    const past = (await editorState()).past;
+    await fingerDrag(from, { x: from.x + 40, y: from.y });
+    await expect.poll(async () => (await editorState()).past).toBe(past + 1);
+    const after = await fillBox();
+    expect(after.width).toBeGreaterThan(before.width);
+    return Math.abs(after.width / after.height - before.width / before.height) < 1e-6;
+  }
+
+  beforeAll(async () => {
+    await page.evaluate(() => {
+      window.__tsrPage!.view.getState().setSnapEnabled(false);
+      window.__tsrPage!.documents.editor.getState().setSelection(['fill']);
+    });
+    await shift().waitFor();
+  });
+
+  it('frees the aspect of one corner drag after a tap on ⇧, which then turns off', async () => {
+    await shift().tap();
+    expect(await modes()).toEqual(['once', 'off']);
+    expect(await cornerDrag()).toBe(false);
+    expect(await modes()).toEqual(['off', 'off']);
+    expect(await cornerDrag()).toBe(true);
+    await undo();
+    await undo();
+  });
+
+  it('keeps ⇧ for every drag once a double tap locks it, until one more tap', async () => {
+    await shift().tap();
+    await shift().tap();
+    expect(await modes()).toEqual(['locked', 'off']);
+    await shot('2-shift-locked');
+    expect(await cornerDrag()).toBe(false);
+    expect(await cornerDrag()).toBe(false);
+    expect(await modes()).toEqual(['locked', 'off']);
+    await shift().tap();
+    expect(await modes()).toEqual(['off', 'off']);
+    await undo();
+    await undo();
+  });
+
+  it('copies the selection moved by a finger after a tap on ⌥, once', async () => {
+    const before = await editorState();
+    await alt().tap();
+    const fill = await centreOf(page, '[data-hit="fill"]');
+    await fingerDrag(fill, { x: fill.x, y: fill.y + 40 });
+    await expect.poll(async () => (await editorState()).objects).toBe(before.objects + 1);
+    expect(await modes()).toEqual(['off', 'off']);
+    const moved = await centreOf(page, '[data-hit="fill"]');
+    await fingerDrag(moved, { x: moved.x + 30, y: moved.y });
+    await expect.poll(async () => (await editorState()).past).toBe(before.past + 2);
+    expect((await editorState()).objects).toBe(before.objects + 1);
+  });
+});
+
