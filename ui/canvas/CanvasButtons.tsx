@@ -1,7 +1,9 @@
 // The column of view buttons on the canvas's right edge.
 import { useStore } from 'zustand';
+import type { EditorStore } from '../editor/store/editor-store';
 import type { ViewStore } from '../editor/view-store';
 import { translate } from '../messages/i18n';
+import { projectAxes } from './symmetry/symmetry-view';
 
 interface ButtonSpec {
   readonly id: string;
@@ -43,5 +45,33 @@ export function CanvasButtons({ view, onFit, onRotate }: { view: ViewStore; onFi
         </button>
       ))}
     </>
+  );
+}
+
+/**
+ * Touch-first devices: whether a single finger draws with the tool or pans
+ * the view. It sits below the symmetry drawing button while axes exist and
+ * below the node tool's snap button.
+ */
+export function FingerModeButton({ view, editor }: { view: ViewStore; editor: EditorStore }) {
+  const draws = useStore(view, (s) => s.fingerDraws);
+  const setFingerDraws = useStore(view, (s) => s.setFingerDraws);
+  const hasAxis = useStore(editor, (s) => projectAxes(s.project).length > 0);
+  const nodeTool = useStore(editor, (s) => s.activeTool === 'node');
+  const title = translate(draws ? 'editor.finger.toPan' : 'editor.finger.toDraw');
+  const slot = CANVAS_BUTTON_COUNT + (hasAxis ? 1 : 0) + (nodeTool ? 1 : 0);
+  return (
+    <button
+      type="button"
+      className={draws ? 'ss-grid-btn is-active' : 'ss-grid-btn'}
+      data-button="finger"
+      style={{ top: 8 + 32 * slot }}
+      aria-pressed={draws}
+      title={title}
+      aria-label={title}
+      onClick={() => setFingerDraws(!draws)}
+    >
+      {draws ? '✎' : '☝'}
+    </button>
   );
 }

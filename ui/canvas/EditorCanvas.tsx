@@ -10,7 +10,7 @@ import { type ViewStore, pageViewStore } from '../editor/view-store';
 import { translate } from '../messages/i18n';
 import { isTouchPrimary } from '../host/platform';
 import { BackgroundImageView, ImageFrame } from './BackgroundImageView';
-import { CANVAS_BUTTON_COUNT, CanvasButtons } from './CanvasButtons';
+import { CANVAS_BUTTON_COUNT, CanvasButtons, FingerModeButton } from './CanvasButtons';
 import { ContextBar, useContextBarCommands } from './ContextBar';
 import { DirectionMarks, directionMarkObjects } from './DirectionMarks';
 import { FailurePanel } from './FailurePanel';
@@ -216,7 +216,8 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
         style={{ cursor: input.cursor }}
         onPointerDownCapture={(event) => {
           menu.onPointerDownCapture(event);
-          input.onPointerDownCapture(event);
+          // A press taken before the tool (a navigating finger, a pick, a pan) starts no long press.
+          if (input.onPointerDownCapture(event)) menu.cancelHold();
         }}
         onPointerDown={input.onBackgroundDown}
         onPointerMove={input.onPointerMove}
@@ -420,6 +421,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
           </div>
         )}
         <CanvasButtons view={view} onFit={input.fitEverything} onRotate={input.rotateView} />
+        {touch && <FingerModeButton view={view} editor={editor} />}
         {touch && <ModifierBar modifiers={input.modifiers} />}
         {touch && <ContextBar commands={barCommands} frame={host.current} />}
         <DrawingModeButton deps={symmetryDeps} top={8 + 32 * CANVAS_BUTTON_COUNT} />

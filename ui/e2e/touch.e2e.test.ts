@@ -1,7 +1,9 @@
 // The editor canvas under fingers, on the real page behind the test host
 // with touch emulated: a long press opens the object commands once the
-// setting allows it, and the modifier bar's Shift and Alt stand in for the
-// keys for one gesture or, locked, for every gesture. Touches go through
+// setting allows it, the modifier bar's Shift and Alt stand in for the keys
+// for one gesture or, locked, for every gesture, one finger pans while
+// fingers do not draw, two pinch about their midpoint, and two- and
+// three-finger taps undo and redo. Touches go through
 // the page's devtools session, which can hold several fingers down at once.
 // Screenshots go to TSR_TOUCH_SHOTS when it is set.
 import fs from 'node:fs';
@@ -59,7 +61,7 @@ beforeAll(async () => {
   devtools = await page.context().newCDPSession(page);
   await dropDesign(page, SAMPLE, 'canvas-sample.tsr', 'Canvas sample');
   await page.locator('[data-hit="fill"]').waitFor();
-  // A single finger works the tools here, as a mouse would.
+  // A single finger works the tools until the navigation tests below; with it panning, a long press never starts.
   await page.evaluate(() => window.__tsrPage!.view.getState().setFingerDraws(true));
 });
 
@@ -158,3 +160,80 @@ describe('the modifier bar', () => {
   });
 });
 
+describe('fingers steering the view', () => {
+  const viewport = () => page.evaluate(() => window.__tsrPage!.view.getState().viewport);
+  /** The design point under a page point, on the view as it is (not turned). */
+  const designAt = async (spot: Spot) => {
+    const wrap = (await page.locator('.ss-canvas-wrap').boundingBox())!;
+    const { scale, tx, ty } = await viewport();
+    return { x: (spot.x - wrap.x - tx) / scale, y: (spot.y - wrap.y - ty) / scale };
+  };
+
+  beforeAll(async () => {
+    await page.evaluate(() => window.__tsrPage!.documents.editor.getState().setSelection([]));
+  });
+
+  it('hands a single finger from the tools to the view by the finger button', async () => {
+    const button = page.locator('[data-button="finger"]');
+    expect(await button.getAttribute('title')).toBe('Use your finger to move the view');
+    await button.tap();
+    expect(await page.evaluate(() => window.__tsrPage!.view.getState().fingerDraws)).toBe(false);
+    expect(await button.getAttribute('aria-pressed')).toBe('false');
+    expect(await button.getAttribute('title')).toBe('Use your finger to draw');
+  });
+
+  it('pans by one finger pressed on an object, which neither moves nor becomes selected', async () => {
+    const before = { view: await viewport(), state: await editorState() };
+    const fill = await centreOf(page, '[data-hit="fill"]');
+    await fingerDrag(fill, { x: fill.x + 60, y: fill.y - 30 });
+    const after = await viewport();
+    expect(after.tx - before.view.tx).toBeCloseTo(60, 5);
+    expect(after.ty - before.view.ty).toBeCloseTo(-30, 5);
+    expect(await editorState()).toEqual(before.state);
+  });
+
+  it('zooms about the midpoint of a pinch, then pans on with the finger left', async () => {
+    const wrap = (await page.locator('.ss-canvas-wrap').boundingBox())!;
+    const mid = { x: wrap.x + wrap.width / 2 - 40, y: wrap.y + wrap.height / 2 + 20 };
+    const under = await designAt(mid);
+    const before = await viewport();
+    await fingers('touchStart', [{ x: mid.x - 40, y: mid.y }]);
+    await fingers('touchStart', [{ x: mid.x - 40, y: mid.y }, { x: mid.x + 40, y: mid.y }]);
+    for (let i = 1; i <= 4; i++) await fingers('touchMove', [{ x: mid.x - 40 - 10 * i, y: mid.y }, { x: mid.x + 40 + 10 * i, y: mid.y }]);
+    // Spread from 80 px to 160 px: twice the scale, the point under the midpoint kept.
+    await expect.poll(async () => (await viewport()).scale / before.scale).toBeCloseTo(2, 5);
+    await shot('3-pinched');
+    const pinched = await viewport();
+    const kept = await designAt(mid);
+    expect(kept.x).toBeCloseTo(under.x, 5);
+    expect(kept.y).toBeCloseTo(under.y, 5);
+    await fingers('touchEnd', [{ x: mid.x - 80, y: mid.y, id: 0 }]);
+    await fingers('touchMove', [{ x: mid.x + 80, y: mid.y + 25, id: 1 }]);
+    await expect.poll(async () => (await viewport()).ty - pinched.ty).toBeCloseTo(25, 5);
+    await fingers('touchEnd', []);
+    expect((await viewport()).scale).toBe(pinched.scale);
+  });
+
+  it('undoes on a two-finger tap and redoes on a three-finger tap; a tap held too long does nothing', async () => {
+    await page.evaluate(() => {
+      const editor = window.__tsrPage!.documents.editor.getState();
+      editor.setSelection(['fill']);
+      editor.translateSelection(5, 0);
+    });
+    const moved = await editorState();
+    const centre = await centreOf(page, '.ss-canvas-wrap');
+    const spots = [0, 1, 2].map((i) => ({ x: centre.x - 60 + 50 * i, y: centre.y + 40 }));
+    const tap = async (count: number, holdMs = 0) => {
+      await fingers('touchStart', spots.slice(0, count));
+      if (holdMs) await page.waitForTimeout(holdMs);
+      await fingers('touchEnd', []);
+    };
+    await tap(2);
+    await expect.poll(async () => (await editorState()).past).toBe(moved.past - 1);
+    await tap(3);
+    await expect.poll(async () => (await editorState()).past).toBe(moved.past);
+    await tap(2, 450);
+    await page.waitForTimeout(100);
+    expect((await editorState()).past).toBe(moved.past);
+  });
+});
