@@ -156,6 +156,10 @@ describe('the drawing tools', () => {
     await shot('6-freehand');
     await oneUndoStep(() => page.mouse.up());
     await expect.poll(async () => (await objects()).at(-1)).toMatchObject({ name: 'Freehand 1', closed: true });
+    // A smooth path: far fewer anchors than samples, joined by curves.
+    const stroke = await page.evaluate(() => window.__tsrPage!.documents.editor.getState().project.objects.at(-1)!.path.subpaths[0]!.anchors);
+    expect(stroke.length).toBeLessThan(30);
+    expect(stroke.every((a) => a.hIn !== null && a.hOut !== null)).toBe(true);
     expect(await tool()).toBe('freehand');
   });
 

@@ -214,6 +214,24 @@ describe('fingers steering the view', () => {
     expect((await viewport()).scale).toBe(pinched.scale);
   });
 
+  it('leaves a finger that lands during a mouse drag resting, the drag going on to its end', async () => {
+    const before = { view: await viewport(), state: await editorState() };
+    const wrap = (await page.locator('.ss-canvas-wrap').boundingBox())!;
+    const start = { x: wrap.x + wrap.width / 2 + 40, y: wrap.y + wrap.height / 2 + 60 };
+    await page.keyboard.press('5');
+    await page.mouse.move(start.x, start.y);
+    await page.mouse.down();
+    await page.mouse.move(start.x + 40, start.y + 30, { steps: 3 });
+    await fingers('touchStart', [{ x: start.x - 100, y: start.y }]);
+    await fingers('touchMove', [{ x: start.x - 60, y: start.y - 40 }]);
+    await page.mouse.move(start.x + 60, start.y + 40, { steps: 3 });
+    await fingers('touchEnd', []);
+    await page.mouse.up();
+    await expect.poll(async () => (await editorState()).objects).toBe(before.state.objects + 1);
+    expect(await viewport()).toEqual(before.view);
+    await undo();
+  });
+
   it('undoes on a two-finger tap and redoes on a three-finger tap; a tap held too long does nothing', async () => {
     await page.evaluate(() => {
       const editor = window.__tsrPage!.documents.editor.getState();
