@@ -28,8 +28,9 @@ type Spot = { readonly x: number; readonly y: number; readonly id?: number };
  * place in the list unless given), or lifted: those named, or all of them
  * when none are.
  */
-async function fingers(type: 'touchStart' | 'touchMove' | 'touchEnd', spots: readonly Spot[]): Promise<void> {
-  await devtools.send('Input.dispatchTouchEvent', { type, touchPoints: spots.map((s, i) => ({ x: s.x, y: s.y, id: s.id ?? i })) });
+async function fingers(type: 'touchStart' | 'touchMove' | 'touchEnd', spots: readonly Spot[], timestamp?: number): Promise<void> {
+  const touchPoints = spots.map((s, i) => ({ x: s.x, y: s.y, id: s.id ?? i }));
+  await devtools.send('Input.dispatchTouchEvent', { type, touchPoints, ...(timestamp === undefined ? {} : { timestamp }) });
 }
 
 /** One finger pressed at `from`, moved in steps to `to` and lifted. */
@@ -42,7 +43,7 @@ async function fingerDrag(from: Spot, to: Spot, steps = 6): Promise<void> {
 const editorState = () =>
   page.evaluate(() => {
     const state = window.__tsrPage!.documents.editor.getState();
-    return { selection: state.selection, past: state.past.length, objects: state.project.objects.length };
+    return { selection: state.selection, past: state.past.length, future: state.future.length, objects: state.project.objects.length };
   });
 
 const fillBox = () =>
@@ -133,8 +134,10 @@ describe('the modifier bar', () => {
   });
 
   it('keeps ⇧ for every drag once a double tap locks it, until one more tap', async () => {
-    await shift().tap();
-    await shift().tap();
+    // Both taps sent at once, so that a busy machine cannot part them by more than the double-tap time.
+    const button = await centreOf(page, '.ss-mod-bar .ss-mod-btn');
+    const touch = (type: 'touchStart' | 'touchEnd') => devtools.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchStart' ? [{ ...button, id: 0 }] : [] });
+    await Promise.all([touch('touchStart'), touch('touchEnd'), touch('touchStart'), touch('touchEnd')]);
     expect(await modes()).toEqual(['locked', 'off']);
     await shot('2-shift-locked');
     expect(await cornerDrag()).toBe(false);
@@ -241,17 +244,20 @@ describe('fingers steering the view', () => {
     const moved = await editorState();
     const centre = await centreOf(page, '.ss-canvas-wrap');
     const spots = [0, 1, 2].map((i) => ({ x: centre.x - 60 + 50 * i, y: centre.y + 40 }));
-    const tap = async (count: number, holdMs = 0) => {
-      await fingers('touchStart', spots.slice(0, count));
-      if (holdMs) await page.waitForTimeout(holdMs);
-      await fingers('touchEnd', []);
+    // The events carry their own times (seconds), so a busy machine cannot stretch a tap.
+    const tap = async (count: number, lastsMs: number) => {
+      const at = Date.now() / 1000;
+      await fingers('touchStart', spots.slice(0, count), at);
+      await fingers('touchEnd', [], at + lastsMs / 1000);
     };
-    await tap(2);
+    await tap(2, 300);
     await expect.poll(async () => (await editorState()).past).toBe(moved.past - 1);
-    await tap(3);
+    await tap(3, 100);
     await expect.poll(async () => (await editorState()).past).toBe(moved.past);
-    await tap(2, 450);
-    await page.waitForTimeout(100);
-    expect((await editorState()).past).toBe(moved.past);
+    // The long tap undoes nothing: the short one after it takes back exactly one step.
+    await tap(2, 400);
+    await tap(2, 300);
+    await expect.poll(async () => (await editorState()).past).toBe(moved.past - 1);
+    expect((await editorState()).future).toBe(1);
   });
 });
