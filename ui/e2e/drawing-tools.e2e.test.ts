@@ -3,8 +3,9 @@
 // with Enter, the rectangle cut by a knife stroke, a measurement read out, a
 // colour taken with the eyedropper, a circle drawn freehand and a fill-angle
 // line; each of those gestures is one undo step. Then a ring cut by the knife,
-// Escape in the middle of every drawing gesture, the select tool's Shift and
-// Alt on a corner drag, and a measurement read out in German. Screenshots of
+// Escape in the middle of every drawing gesture, the select tool's side
+// handle and its Shift and Alt on a corner drag, and a measurement read out
+// in German. Screenshots of
 // each state go to TSR_TOOL_SHOTS when it is set.
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -260,7 +261,7 @@ describe('Escape in the middle of a gesture', () => {
   });
 });
 
-describe('the select tool’s modifiers on a corner drag', () => {
+describe('the select tool’s handles and modifiers on a scale drag', () => {
   const bounds = () =>
     page.evaluate(() => {
       const editor = window.__tsrPage!.documents.editor.getState();
@@ -288,19 +289,22 @@ describe('the select tool’s modifiers on a corner drag', () => {
   type Bounds = { minX: number; minY: number; maxX: number; maxY: number };
   /** The factor a corner drag scales by: the pointer's projection on the diagonal from the anchor. */
   const along = (w: number, h: number, dx: number) => ((w + dx) * w + h * h) / (w * w + h * h);
-  // The south-east corner dragged 10 mm right, from the box as it is.
-  const cases: [string, string | null, (b: Bounds) => Bounds][] = [
+  // A handle dragged 10 mm right, from the box as it is.
+  const cases: [string, string, string | null, (b: Bounds) => Bounds][] = [
+    ['by a side handle scales that one axis', 'e', null, (b) => ({ ...b, maxX: b.maxX + 10 })],
     [
-      'keeps the aspect about the opposite corner',
+      'by a corner keeps the aspect about the opposite corner',
+      'se',
       null,
       (b) => {
         const f = along(b.maxX - b.minX, b.maxY - b.minY, 10);
         return { ...b, maxX: b.minX + f * (b.maxX - b.minX), maxY: b.minY + f * (b.maxY - b.minY) };
       },
     ],
-    ['with Shift frees the aspect, so only the width grows', 'Shift', (b) => ({ ...b, maxX: b.maxX + 10 })],
+    ['by a corner with Shift frees the aspect, so only the width grows', 'se', 'Shift', (b) => ({ ...b, maxX: b.maxX + 10 })],
     [
-      'with Alt scales about the centre, keeping the aspect',
+      'by a corner with Alt scales about the centre, keeping the aspect',
+      'se',
       'Alt',
       (b) => {
         const [cx, cy, hw, hh] = [(b.minX + b.maxX) / 2, (b.minY + b.maxY) / 2, (b.maxX - b.minX) / 2, (b.maxY - b.minY) / 2];
@@ -309,9 +313,9 @@ describe('the select tool’s modifiers on a corner drag', () => {
       },
     ],
   ];
-  it.each(cases)('%s, in one undo step', async (_name, key, expected) => {
+  it.each(cases)('%s, in one undo step', async (_name, handle, key, expected) => {
     const start = await bounds();
-    const corner = (await page.locator('[data-handle="se"]').boundingBox())!;
+    const corner = (await page.locator(`[data-handle="${handle}"]`).boundingBox())!;
     const from = { x: corner.x + corner.width / 2, y: corner.y + corner.height / 2 };
     const [x0] = toScreen(0, 0);
     const [x10] = toScreen(10, 0);
