@@ -260,4 +260,23 @@ describe('fingers steering the view', () => {
     await expect.poll(async () => (await editorState()).past).toBe(moved.past - 1);
     expect((await editorState()).future).toBe(1);
   });
+
+  it('takes back the last pen anchor on a two-finger tap, even when the first finger began an anchor', async () => {
+    await page.evaluate(() => window.__tsrPage!.view.getState().setFingerDraws(true));
+    const past = (await editorState()).past;
+    const wrap = (await page.locator('.ss-canvas-wrap').boundingBox())!;
+    const at = (dx: number, dy: number) => ({ x: wrap.x + wrap.width / 2 + dx, y: wrap.y + wrap.height / 2 + dy });
+    await page.keyboard.press('3');
+    for (const [dx, dy] of [[-80, 80], [-20, 100], [40, 80]] as const) await page.mouse.click(at(dx, dy).x, at(dx, dy).y);
+    const anchors = page.locator('.ss-pen-anchor, .ss-pen-first');
+    expect(await anchors.count()).toBe(3);
+    const now = Date.now() / 1000;
+    await fingers('touchStart', [at(100, 60)], now);
+    await fingers('touchStart', [at(100, 60), at(150, 60)], now + 0.05);
+    await fingers('touchEnd', [], now + 0.2);
+    await expect.poll(() => anchors.count()).toBe(2);
+    expect((await editorState()).past).toBe(past);
+    await page.keyboard.press('Escape');
+    await page.evaluate(() => window.__tsrPage!.view.getState().setFingerDraws(false));
+  });
 });
