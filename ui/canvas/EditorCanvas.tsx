@@ -204,7 +204,8 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
         style={{ cursor: input.cursor }}
         onPointerDownCapture={(event) => {
           menu.onPointerDownCapture(event);
-          input.onPointerDownCapture(event);
+          // A press taken before the tool (a navigating finger, a pick, a pan) starts no long press.
+          if (input.onPointerDownCapture(event)) menu.cancelHold();
         }}
         onPointerDown={input.onBackgroundDown}
         onPointerMove={input.onPointerMove}

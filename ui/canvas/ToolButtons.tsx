@@ -34,7 +34,7 @@ export function ToolButtons({ editor, view, touch }: { editor: EditorStore; view
   }
   if (touch) {
     const title = translate(fingerDraws ? 'editor.finger.toPan' : 'editor.finger.toDraw');
-    buttons.push({ id: 'finger', on: fingerDraws, title, glyph: '☝', act: () => v.setFingerDraws(!fingerDraws) });
+    buttons.push({ id: 'finger', on: fingerDraws, title, glyph: fingerDraws ? '✎' : '☝', act: () => v.setFingerDraws(!fingerDraws) });
   }
   if (tool === 'knife') {
     const title = translate(knifePath ? 'editor.knifePath.disarm' : 'editor.knifePath.arm');

@@ -1,8 +1,10 @@
 // Input of the canvas before and around the tools: panning (middle button,
 // Space or the pan tool), wheel zoom about the pointer, the view keys (0, F),
 // arrow nudges and Delete; presses on the canvas, its objects and the
-// selection frame's handles go to the active tool. Pointer moves and wheel
-// steps are handled once per animation frame.
+// selection frame's handles go to the active tool. Fingers pan and pinch
+// the view unless a single one works the tool, and two- and three-finger
+// taps undo and redo. Pointer moves and wheel steps are handled once per
+// animation frame; fingers steering the view move it at once.
 import { type PointerEvent as ReactPointerEvent, type RefObject, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { Core } from '../engine/core';
 import type { EditorStore } from '../editor/store/editor-store';
@@ -21,10 +23,12 @@ import {
   hoopFit,
   keepInView,
   panBy,
+  pinchStep,
   selectionFit,
   turnedCounterClockwise,
 } from './view-transform';
 import { createTouchModifiers } from './touch-modifiers';
+import { TouchFingers, type ViewStep, classifyFinger } from './touch-gestures';
 import { createWheelZoom } from './wheel-zoom';
 import { createGestureStore } from '../tools/gesture-store';
 import { toolSpec } from '../tools/registry';
@@ -77,16 +81,22 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
   const latest = useRef({ size, boxes });
   latest.current = { size, boxes };
 
+  /** Client coordinates to the canvas element's pixels. */
+  const elementPoint = useCallback(
+    (clientX: number, clientY: number): Point | null => {
+      const rect = host.current?.getBoundingClientRect();
+      return rect ? { x: clientX - rect.left, y: clientY - rect.top } : null;
+    },
+    [host],
+  );
   /** Client coordinates to the unturned drawing area's pixels. */
   const drawingPoint = useCallback(
     (clientX: number, clientY: number): Point | null => {
-      const element = host.current;
+      const p = elementPoint(clientX, clientY);
       const current = latest.current.size;
-      if (!element || !current) return null;
-      const rect = element.getBoundingClientRect();
-      return elementToDrawing({ x: clientX - rect.left, y: clientY - rect.top }, current, view.getState().rotationQuarters);
+      return p && current ? elementToDrawing(p, current, view.getState().rotationQuarters) : null;
     },
-    [host, view],
+    [elementPoint, view],
   );
   const designPoint = useCallback(
     (clientX: number, clientY: number): Point | null => {
@@ -154,6 +164,15 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
     [machine, toolInfo],
   );
 
+  // The picture goes first: a tool whose cancel only takes back the last
+  // press (the pen's path) shows what it keeps.
+  const cancelTool = useCallback(() => {
+    toolPointer.current = null;
+    gestureStore.getState().clear();
+    machine?.cancel();
+    modifiers.getState().discardUsed();
+  }, [gestureStore, machine, modifiers]);
+
   const clearGesture = useCallback(() => {
     gesture.current = null;
     setPanning(false);
@@ -192,29 +211,72 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
     [drawingPoint, view],
   );
 
+  // Every finger on the canvas is recorded; those that do not work the tool
+  // steer the view and never reach it.
+  const fingers = useMemo(() => new TouchFingers(), []);
+  const steer = useCallback(
+    (step: ViewStep) => {
+      const current = latest.current.size;
+      if (!current) return;
+      const state = view.getState();
+      const q = state.rotationQuarters;
+      if (step.kind === 'pinch') return state.setViewport(pinchStep(state.viewport, state.fitScale, current, q, step.before, step.after), true);
+      const from = elementToDrawing(step.from, current, q);
+      const to = elementToDrawing(step.to, current, q);
+      state.setViewport(panBy(state.viewport, to.x - from.x, to.y - from.y), true);
+    },
+    [view],
+  );
+  /** Records a finger's press; true when the finger steers the view or only rests, so the press goes no further. */
+  const pressFinger = useCallback(
+    (event: ReactPointerEvent<Element>): boolean => {
+      const at = elementPoint(event.clientX, event.clientY);
+      if (!at) return false;
+      const toolFinger = toolPointer.current !== null && fingers.has(toolPointer.current);
+      // Fingers whose lift the canvas never saw would otherwise hold the session open.
+      if (!fingers.navigating && !toolFinger) fingers.clear();
+      fingers.down(event.pointerId, at, event.timeStamp);
+      const otherInput = gesture.current !== null || (toolPointer.current !== null && !toolFinger);
+      const role = classifyFinger({ otherInput, fingers: fingers.count, mode: view.getState().fingerDraws ? 'draws' : 'pans' });
+      if (role === 'tool') return false;
+      event.preventDefault();
+      event.stopPropagation();
+      if (role === 'modifier') return true;
+      if (toolFinger) cancelTool();
+      fingers.navigate(event.pointerId);
+      capture(event);
+      return true;
+    },
+    [cancelTool, elementPoint, fingers, view],
+  );
+
+  /** Routes a press before any object sees it; true when the press was taken here. */
   const onPointerDownCapture = useCallback(
-    (event: ReactPointerEvent<HTMLDivElement>) => {
+    (event: ReactPointerEvent<HTMLDivElement>): boolean => {
       // A waiting colour pick takes every press: one on an object answers it, the rest do nothing.
       if (takeColourPickPress(event.target, event.button)) {
         event.preventDefault();
         event.stopPropagation();
-        return;
+        return true;
       }
+      const onControl = (event.target as Element).closest('button, input, select, .ss-failure-panel') !== null;
+      if (event.pointerType === 'touch' && !onControl && pressFinger(event)) return true;
       const tool = editor.getState().activeTool;
       // A pending radial pivot takes the primary press wherever it lands, before any tool.
       const at = event.button === 0 && !spaceHeld ? designPoint(event.clientX, event.clientY) : null;
       if (at && answerRadialPick(toolContext, at)) {
         event.preventDefault();
         event.stopPropagation();
-        return;
+        return true;
       }
       const panPress = event.button === 1 || (event.button === 0 && (spaceHeld || tool === 'pan'));
-      if (!panPress) return;
+      if (!panPress) return false;
       event.preventDefault();
       event.stopPropagation();
       startPan(event);
+      return true;
     },
-    [designPoint, editor, spaceHeld, startPan, toolContext],
+    [designPoint, editor, pressFinger, spaceHeld, startPan, toolContext],
   );
 
   const onBackgroundDown = useCallback(
@@ -253,6 +315,11 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
   const everySample = toolSpec(activeTool)?.everySample === true;
   const onPointerMove = useCallback(
     (event: ReactPointerEvent<HTMLDivElement>) => {
+      if (event.pointerType === 'touch' && fingers.has(event.pointerId)) {
+        const at = elementPoint(event.clientX, event.clientY);
+        const step = at && fingers.move(event.pointerId, at);
+        if (toolPointer.current !== event.pointerId) return step ? steer(step) : undefined;
+      }
       if (everySample && machine && toolPointer.current === event.pointerId) {
         for (const sample of event.nativeEvent.getCoalescedEvents?.() ?? []) {
           const info = toolInfo({ ...pointerish(event), clientX: sample.clientX, clientY: sample.clientY, pressure: sample.pressure });
@@ -261,11 +328,14 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
       }
       moves.push(pointerish(event));
     },
-    [everySample, machine, moves, toolInfo],
+    [elementPoint, everySample, fingers, machine, moves, steer, toolInfo],
   );
 
   const onPointerUp = useCallback(
     (event: ReactPointerEvent<HTMLDivElement>) => {
+      const tap = event.pointerType === 'touch' ? fingers.up(event.pointerId, event.timeStamp) : null;
+      if (tap === 'undo') editor.getState().routeUndo();
+      if (tap === 'redo') editor.getState().routeRedo();
       moves.flush();
       if (machine && toolPointer.current === event.pointerId) {
         toolPointer.current = null;
@@ -277,23 +347,15 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
       const g = gesture.current;
       if (g && g.pointerId === event.pointerId) clearGesture();
     },
-    [clearGesture, machine, modifiers, moves, toolInfo],
+    [clearGesture, editor, fingers, machine, modifiers, moves, toolInfo],
   );
-
-  // The picture goes first: a tool whose cancel only takes back the last
-  // press (the pen's path) shows what it keeps.
-  const cancelTool = useCallback(() => {
-    toolPointer.current = null;
-    gestureStore.getState().clear();
-    machine?.cancel();
-    modifiers.getState().discardUsed();
-  }, [gestureStore, machine, modifiers]);
 
   const onPointerCancel = useCallback(() => {
     moves.drop();
     clearGesture();
     cancelTool();
-  }, [cancelTool, clearGesture, moves]);
+    fingers.clear();
+  }, [cancelTool, clearGesture, fingers, moves]);
 
   const onPointerLeave = useCallback(() => {
     if (!gesture.current) view.getState().setCursor(null);

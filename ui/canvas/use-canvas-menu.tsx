@@ -114,5 +114,5 @@ export function useCanvasMenu({ editor, view, notify, onZoom, cancelGesture, des
   };
 
   const menu = open && <ContextMenuPopup x={open.x} y={open.y} entries={open.entries} onClose={close} />;
-  return { onPointerDownCapture, onContextMenu, holdHandlers, menu };
+  return { onPointerDownCapture, onContextMenu, holdHandlers, cancelHold: hold.cancel, menu };
 }

@@ -9,17 +9,18 @@ import { privateHome } from './host-calls';
 
 export const CANVAS_DRAWN = '.ss-canvas-wrap .ss-overlay-surface';
 
-/** A page of the host in English at the smallest window, once `ready` is drawn. */
+/** A page of the host at the smallest window, once `ready` is drawn; English unless `scenario` names another language ("report-de"). */
 export async function openEditorPage(
   browser: Browser,
   host: TestHost,
   options: Parameters<TestHost['context']>[1] = {},
   ready = CANVAS_DRAWN,
+  scenario = 'report-en',
 ): Promise<Page> {
   const context = await host.context(browser, options);
-  await context.addInitScript(() => {
-    (window as unknown as { __TSR_PAGE_TEST__: string }).__TSR_PAGE_TEST__ = 'report-en';
-  });
+  await context.addInitScript((scenario) => {
+    (window as unknown as { __TSR_PAGE_TEST__: string }).__TSR_PAGE_TEST__ = scenario;
+  }, scenario);
   const page = await context.newPage();
   await page.setViewportSize({ width: 1000, height: 660 });
   await page.goto(host.url);
