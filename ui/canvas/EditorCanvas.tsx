@@ -35,6 +35,7 @@ import { FillAngleHandles } from '../tools/fill-angle/FillAngleHandles';
 import { ShapeGrips, useShapeGripsShown } from '../tools/select/ShapeGrips';
 import { AxisOverlay } from './symmetry/AxisOverlay';
 import { DrawingModeButton, useSymmetryErrorToast } from './symmetry/DrawingModeButton';
+import { RegionButtons, RegionShade, useJoinedRegion } from './symmetry/JoinedRegions';
 import { type PlanStore, createPlanStore } from '../preview/plan-store';
 import { type DensityHeatStore, densityHeatStore } from '../preview/density-heat-store';
 import { StitchPictureLayer } from './StitchPictureLayer';
@@ -126,6 +127,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
 
   const symmetryDeps = useMemo(() => ({ core, editor, view }), [core, editor, view]);
   useSymmetryErrorToast(symmetryDeps, notify);
+  const joinedRegion = useJoinedRegion(editor, view);
   const input = useCanvasInput({ core, editor, view, failures, host, size, boxes, notify });
   const markShift = useStore(input.gestureStore, (s) => s.markShift);
   // Paths a tool shows in place of the objects' own, and counterparts carried along a drag.
@@ -317,6 +319,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                     </g>
                   )}
                 </g>
+                {joinedRegion && frameSize && <RegionShade region={joinedRegion} viewport={viewport} frame={frameSize} dark={dark} />}
                 {overHoop.map((id) => {
                   const b = boxes.get(id)!;
                   return (
@@ -423,6 +426,9 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
         {touch && <ModifierBar modifiers={input.modifiers} />}
         {touch && <ContextBar commands={barCommands} frame={host.current} />}
         <DrawingModeButton deps={symmetryDeps} top={8 + 32 * CANVAS_BUTTON_COUNT} />
+        {joinedRegion && size && (
+          <RegionButtons region={joinedRegion} view={view} hoop={project.hoop} size={size} viewport={viewport} quarters={q} />
+        )}
         {tool === 'select' && frameBox && (
           <div className="ss-tool-hint">{translate(touch ? 'editor.hint.scale.touch' : 'editor.hint.scale')}</div>
         )}
