@@ -36,6 +36,7 @@ import { ShapeGrips, useShapeGripsShown } from '../tools/select/ShapeGrips';
 import { AxisOverlay } from './symmetry/AxisOverlay';
 import { DrawingModeButton, useSymmetryErrorToast } from './symmetry/DrawingModeButton';
 import { RegionButtons, RegionShade, useJoinedRegion } from './symmetry/JoinedRegions';
+import { JoinedPreviewView, useJoinedPreview } from './symmetry/JoinedPreviewLayer';
 import { type PlanStore, createPlanStore } from '../preview/plan-store';
 import { type DensityHeatStore, densityHeatStore } from '../preview/density-heat-store';
 import { StitchPictureLayer } from './StitchPictureLayer';
@@ -130,6 +131,9 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
   const joinedRegion = useJoinedRegion(editor, view);
   const input = useCanvasInput({ core, editor, view, failures, host, size, boxes, notify });
   const markShift = useStore(input.gestureStore, (s) => s.markShift);
+  // The joined result of a draft source stands in for the objects it will replace.
+  const joinedPreview = useJoinedPreview(editor, input.gestureStore, joinedRegion, pictureOn);
+  const previewedSource = joinedPreview?.sourceId ?? null;
   // Paths a tool shows in place of the objects' own, and counterparts carried along a drag.
   const drafts = useStore(input.gestureStore, (s) => s.drafts);
   const motions = useStore(input.gestureStore, (s) => s.motions);
@@ -181,7 +185,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
   const framed = new Set(frameIds);
   const objectLayer = (ids: 'rest' | 'framed') =>
     project.objects
-      .filter((o) => o.visible && (ids === 'framed') === framed.has(o.id))
+      .filter((o) => o.visible && (ids === 'framed') === framed.has(o.id) && (!previewedSource || o.symmetry?.sourceId !== previewedSource))
       .map((o) => {
         const draft = drafts.get(o.id);
         const motion = motions.get(o.id);
@@ -319,6 +323,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                     </g>
                   )}
                 </g>
+                {joinedPreview && <JoinedPreviewView core={core} shown={joinedPreview} colours={colours} px={px} threads={pictureOn} />}
                 {joinedRegion && frameSize && <RegionShade region={joinedRegion} viewport={viewport} frame={frameSize} dark={dark} />}
                 {overHoop.map((id) => {
                   const b = boxes.get(id)!;

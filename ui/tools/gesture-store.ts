@@ -3,7 +3,7 @@
 // by a cancel, a tool change or a tab change; nothing here is document state.
 import { createStore, type StoreApi } from 'zustand/vanilla';
 import type { Anchor, Path, Point } from '../model/path';
-import type { Affine } from '../model/project';
+import type { Affine, DesignObject } from '../model/project';
 import type { IthParams } from '../model/stitch-params';
 import type { LiveStroke } from './freehand/freehand-tool';
 import type { MessageKey } from '../messages/message-keys';
@@ -70,7 +70,10 @@ export interface GestureState {
   /** Objects shown moved by a motion of their own while a drag runs (mirrored counterparts), by id. */
   readonly motions: ReadonlyMap<string, Affine>;
   readonly nodes: NodeOverlayState | null;
-  set(patch: Partial<Omit<GestureState, 'set' | 'clear'>>): void;
+  /** The source of a connected shape as it is being drawn or edited; the canvas previews what it joins into. */
+  readonly joinedDraft: DesignObject | null;
+  setJoinedDraft(draft: DesignObject | null): void;
+  set(patch: Partial<Omit<GestureState, 'set' | 'clear' | 'setJoinedDraft'>>): void;
   clear(): void;
 }
 
@@ -97,12 +100,14 @@ const EMPTY = {
   motions: new Map<string, Affine>(),
   nodes: null,
   shapeGrip: null,
+  joinedDraft: null,
 };
 
 export function createGestureStore(): GestureStore {
   return createStore<GestureState>()((set) => ({
     ...EMPTY,
     set: (patch) => set(patch),
+    setJoinedDraft: (joinedDraft) => set({ joinedDraft }),
     clear: () => set({ ...EMPTY, drafts: new Map(), guides: [], motions: new Map() }),
   }));
 }
