@@ -93,3 +93,61 @@ describe('the regions of a connected shape', () => {
     expect(await region()).toEqual({ sector: 3, locked: false });
   });
 });
+
+describe('the node tool on a connected shape', () => {
+  it('drags a node of a mirrored variant in one undo step that changes every variant, previewing the joined shape meanwhile', async () => {
+    const linkId = await page.evaluate(() => {
+      const { editor, core } = window.__tsrPage!.documents;
+      const state = editor.getState();
+      const corner = (x: number, y: number) => ({ p: { x, y }, hIn: null, hOut: null, smooth: false });
+      const source = {
+        id: 'joined-source',
+        name: 'Bar',
+        path: { subpaths: [{ closed: true, anchors: [corner(0, 0), corner(20, 0), corner(20, 10), corner(0, 10)] }] },
+        colorId: state.project.palette[2]?.id ?? state.project.palette[0]!.id,
+        params: core.defaultStitchParams('fill'),
+        visible: true,
+        locked: false,
+      };
+      const axisId = Object.keys(state.project.symmetryAxes ?? {})[0]!;
+      state.loadProject(core.createJoinedSymmetry({ ...state.project, objects: [source] }, axisId, ['joined-source'], 0));
+      const link = Object.keys(editor.getState().project.symmetryLinks ?? {})[0]!;
+      editor.getState().setSelection(editor.getState().project.objects.map((o) => o.id));
+      editor.getState().setTool('node');
+      return link;
+    });
+    const designState = () =>
+      page.evaluate((id) => {
+        const state = window.__tsrPage!.documents.editor.getState();
+        const link = state.project.symmetryLinks![id] as { joined: { source: { path: { subpaths: { anchors: { p: { x: number; y: number } }[] }[] } } } };
+        const xs = state.project.objects.flatMap((o) => o.path.subpaths.flatMap((s) => s.anchors.map((a) => a.p.x)));
+        const ys = state.project.objects.flatMap((o) => o.path.subpaths.flatMap((s) => s.anchors.map((a) => a.p.y)));
+        return {
+          past: state.past.length,
+          corner: link.joined.source.path.subpaths[0]!.anchors[2]!.p,
+          box: [Math.min(...xs), Math.min(...ys), Math.max(...xs), Math.max(...ys)].map((v) => Math.round(v)),
+        };
+      }, linkId);
+    const before = await designState();
+    expect(before.box).toEqual([-20, -10, 20, 10]);
+    // Variant 2 is the mirror across the horizontal line: its free corner sits at (20, −10).
+    const node = `[data-node="${linkId}/joined-node/2:0:2"]`;
+    await expect.poll(() => page.locator(node).count()).toBe(1);
+    const from = await centreOf(page, node);
+    const px = await page.evaluate(() => window.__tsrPage!.view.getState().viewport.scale);
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    await page.mouse.move(from.x + 2.5 * px, from.y - 2.5 * px, { steps: 3 });
+    await page.mouse.move(from.x + 5 * px, from.y - 5 * px, { steps: 3 });
+    await expect.poll(() => page.locator('.ss-joined-preview').count(), { timeout: 20_000 }).toBe(1);
+    await shot('3-node-drag');
+    await page.mouse.up();
+    const after = await designState();
+    expect(after.past).toBe(before.past + 1);
+    // Up and right in the mirrored variant is down and right in the source.
+    expect(after.corner.x).toBeCloseTo(25, 0);
+    expect(after.corner.y).toBeCloseTo(15, 0);
+    expect(after.box).toEqual([-25, -15, 25, 15]);
+    await expect.poll(() => page.locator('.ss-joined-preview').count()).toBe(0);
+  });
+});

@@ -9,6 +9,7 @@ import type { LiveStroke } from './freehand/freehand-tool';
 import type { MessageKey } from '../messages/message-keys';
 import type { Guide } from '../engine/operations/snapping';
 import type { ShapeSpec } from '../engine/operations/files';
+import type { JoinedNodeOverlayState } from './node/joined-editing';
 
 export interface BandRect {
   readonly x0: number;
@@ -70,6 +71,8 @@ export interface GestureState {
   /** Objects shown moved by a motion of their own while a drag runs (mirrored counterparts), by id. */
   readonly motions: ReadonlyMap<string, Affine>;
   readonly nodes: NodeOverlayState | null;
+  /** The node tool's showings of connected symmetry sources. */
+  readonly joinedNodes: JoinedNodeOverlayState | null;
   /** The source of a connected shape as it is being drawn or edited; the canvas previews what it joins into. */
   readonly joinedDraft: DesignObject | null;
   setJoinedDraft(draft: DesignObject | null): void;
@@ -99,6 +102,7 @@ const EMPTY = {
   ithWorking: null,
   motions: new Map<string, Affine>(),
   nodes: null,
+  joinedNodes: null,
   shapeGrip: null,
   joinedDraft: null,
 };
