@@ -2,7 +2,7 @@
 // edited: the worker joins the gesture's draft source with its mirrored
 // images, and the answer is drawn over the canvas, as object shapes or, with
 // the thread picture on, as stitches with the outlines over them.
-import { useEffect, useMemo, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { useStore } from 'zustand';
 import type { SymmetryAxis, SymmetryLink } from '../../engine/operations/files';
 import { type JoinedPreview, requestJoinedPreview } from '../../engine/stitch-job-requests';
@@ -45,15 +45,20 @@ export function useJoinedPreview(
   const project = useStore(editor, (s) => s.project);
   const draft = useStore(gesture, (s) => s.joinedDraft);
   const [preview, setPreview] = useState<JoinedPreview | null>(null);
-  const runner = useMemo(
-    () => new JoinedPreviewRunner((r) => requestJoinedPreview(r.source, r.axis, r.sector, r.threads, tabId), setPreview),
-    [tabId],
-  );
-  useEffect(() => () => runner.dispose(), [runner]);
+  // Made in an effect, so that a mount run twice (development's strict mode) never keeps a disposed one.
+  const runner = useRef<JoinedPreviewRunner | null>(null);
+  useEffect(() => {
+    const made = new JoinedPreviewRunner((r) => requestJoinedPreview(r.source, r.axis, r.sector, r.threads, tabId), setPreview);
+    runner.current = made;
+    return () => {
+      made.dispose();
+      if (runner.current === made) runner.current = null;
+    };
+  }, [tabId]);
   const target = draft ? joinTarget(project, draft.id, region) : null;
   useEffect(() => {
-    runner.update(draft && target ? { source: draft, axis: target.axis, sector: target.sector, threads } : null);
-  }, [runner, draft, target?.axis, target?.sector, threads]);
+    runner.current?.update(draft && target ? { source: draft, axis: target.axis, sector: target.sector, threads } : null);
+  }, [tabId, draft, target?.axis, target?.sector, threads]);
   return draft && preview ? { preview, sourceId: draft.id } : null;
 }
 
