@@ -73,8 +73,9 @@ async function holdNodeDrag({ editor }: WindowDocuments): Promise<void> {
   const event = (type: string, dx: number, dy: number) =>
     host.dispatchEvent(new PointerEvent(type, { clientX: x + dx, clientY: y + dy, pointerId: 7, button: 0, buttons: 1, bubbles: true }));
   event('pointerdown', 0, 0);
+  // Up and right in the mirrored variant: the source's curve swells away from the mirror line.
   for (let k = 1; k <= 6; k++) {
-    event('pointermove', k * 4, k * 3);
+    event('pointermove', k * 3, -k * 4);
     await pause();
   }
   await pause(800);
