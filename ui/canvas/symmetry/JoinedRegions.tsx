@@ -176,8 +176,9 @@ export function RegionButtons(props: ButtonsProps) {
 
 function RegionButtonView({ button, region, view }: { button: RegionButton; region: JoinedRegion; view: ViewStore }) {
   const { sector } = button;
+  // A hold counts only while tab, axis and active region stay what they were at the press.
   const hold = useHoldPress(
-    `${region.tabId}/${region.axis.id}/${sector}`,
+    `${region.tabId}/${region.axis.id}/${region.sector}/${sector}`,
     () => tapRegion(view, region.tabId, sector),
     () => holdRegion(view, region.tabId, sector),
   );
