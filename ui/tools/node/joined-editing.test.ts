@@ -135,6 +135,25 @@ describe('node editing of a joined symmetry shape', () => {
     expect([...t.gesture.getState().joinedNodes!.selected]).toEqual([`${t.linkId}/joined-node/0:0:2`]);
   });
 
+  it('keeps Shift selections within one variant, and turns a node smooth by an Alt press in one commit', () => {
+    const t = joinedTool();
+    const key = (variant: number, idx = 2) => `${t.linkId}/joined-node/${variant}:0:${idx}`;
+    t.drag([20, 5], [20, 5]);
+    t.tool.pointerDown(at(20, 10, { shift: true }));
+    t.tool.pointerUp(at(20, 10, { shift: true }));
+    expect([...t.gesture.getState().joinedNodes!.selected].sort()).toEqual([key(0), key(0, 3)]);
+    // A node of the mirrored variant starts a selection of its own.
+    t.tool.pointerDown(at(20, -10, { shift: true }));
+    t.tool.pointerUp(at(20, -10, { shift: true }));
+    expect([...t.gesture.getState().joinedNodes!.selected]).toEqual([key(2, 3)]);
+
+    const before = t.state().past.length;
+    t.tool.pointerDown(at(20, 10, { alt: true }));
+    t.tool.pointerUp(at(20, 10, { alt: true }));
+    expect(t.state().past.length).toBe(before + 1);
+    expect((t.link().joined as { source: { path: Path } }).source.path.subpaths[0]!.anchors[3]!.smooth).toBe(true);
+  });
+
   it('selects nodes of one link by a band and deletes them with Delete in one commit', () => {
     const t = joinedTool();
     t.drag([20, 5], [20, 5]);

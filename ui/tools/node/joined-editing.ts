@@ -62,7 +62,10 @@ export class JoinedNodes {
     if (hit) {
       const key = nodeKey(hit.object.id, hit.ref);
       if (hit.side) return this.drag(info, hit.object, hit.ref, hit.side);
-      if (info.altKey) return this.commitEach(hit.object, [hit.ref], (path, ref) => tool.context.core.toggleSmooth(path, ref)), true;
+      if (info.altKey) {
+        this.commitEach(hit.object, [hit.ref], (path, ref) => tool.context.core.toggleSmooth(path, ref));
+        return true;
+      }
       if (info.shiftKey || info.ctrlKey === true) {
         // Nodes are edited together only within one showing.
         const next = new Set([...this.selected].filter((k) => keyRef(k)?.id === hit.object.id));
