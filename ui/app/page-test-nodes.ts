@@ -8,8 +8,8 @@ import type { DesignObject } from '../model/project';
 import type { WindowDocuments } from './document-session';
 import { pageViewStore } from '../editor/view-store';
 
-const corner = (x: number, y: number): Anchor => ({ p: { x, y }, hIn: null, hOut: null, smooth: false });
-const smooth = (x: number, y: number, dx: number, dy: number): Anchor => ({
+export const corner = (x: number, y: number): Anchor => ({ p: { x, y }, hIn: null, hOut: null, smooth: false });
+export const smooth = (x: number, y: number, dx: number, dy: number): Anchor => ({
   p: { x, y },
   hIn: { x: x - dx, y: y - dy },
   hOut: { x: x + dx, y: y + dy },

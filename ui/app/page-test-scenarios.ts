@@ -34,6 +34,9 @@
 //   "drafts-<lang>-<theme>-<node|move>": then, over the stitch picture of
 //             "picture", holds a node drag or a select-tool move in the
 //             middle of its drag (page-test-drafts.ts), and reports "drafts".
+//   "joined-<lang>-<theme>[-nodes]": then shows a connected symmetry shape
+//             with its region buttons and shading, with "nodes" under the
+//             node tool holding a drag, and reports "joined".
 // A language code behind a hyphen ("edit-de") chooses the interface
 // language first, as the language choice of the settings does, so that the
 // next start shows it.
@@ -51,6 +54,7 @@ import { showRulerScenario } from './ruler-scenario';
 import { showNodeTool } from './page-test-nodes';
 import { showNodeCommands } from './page-test-node-commands';
 import { holdDraftGesture } from './page-test-drafts';
+import { showJoined } from './page-test-joined';
 import { densityHeatStore, positionComparisonStore } from '../preview/density-heat-store';
 
 export interface PageState {
@@ -282,8 +286,8 @@ async function showPicture(documents: WindowDocuments, variant: string | undefin
 export async function runPageTest(named: string, restored: boolean): Promise<void> {
   const parts = named.split('-');
   const scenario = parts[0];
-  // "panels-<lang>-<theme>-<panel>", "dialogs-<lang>-<theme>-<dialog>", "symmetry-<lang>-<theme>", "nodes-<lang>-<theme>", "picture-<lang>-<theme>-<variant>" and "drafts-<lang>-<theme>-<gesture>" name their language second; the others end with it.
-  const languageSecond = ['panels', 'symmetry', 'dialogs', 'nodes', 'picture', 'drafts'].includes(scenario ?? '');
+  // These scenarios name their language second ("panels-<lang>-<theme>-<panel>", "joined-<lang>-<theme>[-nodes]", …); the others end with it.
+  const languageSecond = ['panels', 'symmetry', 'dialogs', 'nodes', 'joined', 'picture', 'drafts'].includes(scenario ?? '');
   const language = languageSecond ? parts[1] : parts.length > 1 ? parts[parts.length - 1] : undefined;
   const [, , theme, panel] = parts;
   if (isSupportedLocale(language)) setLocale(language);
@@ -309,6 +313,8 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
     if (scenario === 'rulers') await showRulerScenario(documents, parts[1]);
     if (scenario === 'nodes' && !panel) await showNodeTool(documents, (step) => report(step));
     if (scenario === 'nodes' && panel) await showNodeCommands(documents, panel, (step) => report(step));
+    if (scenario === 'nodes') await showNodeTool(documents, (step) => report(step));
+    if (scenario === 'joined') await showJoined(documents, theme === 'dark', parts[3] === 'nodes', (step) => report(step));
     if (scenario === 'picture') await showPicture(documents, panel);
     if (scenario === 'drafts') {
       await showPicture(documents, undefined);

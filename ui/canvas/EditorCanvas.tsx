@@ -42,6 +42,8 @@ import { FillAngleHandles } from '../tools/fill-angle/FillAngleHandles';
 import { ShapeGrips, useShapeGripsShown } from '../tools/select/ShapeGrips';
 import { AxisOverlay } from './symmetry/AxisOverlay';
 import { DrawingModeButton, useSymmetryErrorToast } from './symmetry/DrawingModeButton';
+import { RegionButtons, RegionShade, useJoinedRegion } from './symmetry/JoinedRegions';
+import { JoinedPreviewView, useJoinedPreview } from './symmetry/JoinedPreviewLayer';
 import { type PlanStore, createPlanStore } from '../preview/plan-store';
 import { type DensityHeatStore, densityHeatStore } from '../preview/density-heat-store';
 import { StitchPictureLayer } from './StitchPictureLayer';
@@ -133,6 +135,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
 
   const symmetryDeps = useMemo(() => ({ core, editor, view }), [core, editor, view]);
   useSymmetryErrorToast(symmetryDeps, notify);
+  const joinedRegion = useJoinedRegion(editor, view);
   const input = useCanvasInput({ core, editor, view, failures, host, size, boxes, notify });
   const { machine } = input;
   const toolOptions = useCallback(() => {
@@ -144,6 +147,9 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
     view.getState().setSelectionMenuExtra(() => ({ onZoom: input.zoomToSelection, ...toolOptions() }));
     return () => view.getState().setSelectionMenuExtra(null);
   }, [input.zoomToSelection, toolOptions, view]);
+  // The joined result of a draft source stands in for the objects it will replace.
+  const joinedPreview = useJoinedPreview(editor, input.gestureStore, joinedRegion, pictureOn);
+  const previewedSource = joinedPreview?.sourceId ?? null;
   const menu = useCanvasMenu({
     editor,
     view,
@@ -190,7 +196,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
   // the moment they are selected, so the drag only turns that group's
   // transform and its first move rebuilds nothing.
   const framed = useMemo(() => new Set(frameIds), [frameIds]);
-  const layer = { core, objects: project.objects, colours, selected, px, stitchView, gesture: input.gestureStore };
+  const layer = { core, objects: project.objects, colours, selected, px, stitchView, gesture: input.gestureStore, hiddenSource: previewedSource };
   const objectLayer = (part: FramedPart) => <ObjectLayer {...layer} framed={framed} part={part} />;
 
   return (
@@ -307,6 +313,8 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                   )}
                   <DraftLayer {...layer} />
                 </g>
+                {joinedPreview && <JoinedPreviewView core={core} shown={joinedPreview} colours={colours} px={px} threads={pictureOn} />}
+                {joinedRegion && frameSize && <RegionShade region={joinedRegion} viewport={viewport} frame={frameSize} dark={dark} />}
                 {overHoop.map((id) => {
                   const b = boxes.get(id)!;
                   return (
@@ -411,6 +419,9 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
             cancelGesture={input.onPointerCancel}
             frame={host.current}
           />
+        )}
+        {joinedRegion && size && (
+          <RegionButtons region={joinedRegion} view={view} hoop={project.hoop} size={size} viewport={viewport} quarters={q} />
         )}
         <DrawingModeButton deps={symmetryDeps} top={8 + 32 * CANVAS_BUTTON_COUNT} />
         <ToolButtons editor={editor} view={view} touch={touch} />

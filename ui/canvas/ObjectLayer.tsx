@@ -29,6 +29,8 @@ interface LayerInput {
   readonly px: number;
   readonly stitchView: boolean;
   readonly gesture: GestureStore;
+  /** A joined source whose link members its preview stands in for, left out meanwhile. */
+  readonly hiddenSource?: string | null;
 }
 
 export interface ObjectLayerProps extends LayerInput {
@@ -77,7 +79,7 @@ export const ObjectLayer = memo(function ObjectLayer(props: ObjectLayerProps) {
   return (
     <>
       {props.objects
-        .filter((o) => o.visible && props.framed.has(o.id) === inFrame && !drafted.has(o.id))
+        .filter((o) => o.visible && props.framed.has(o.id) === inFrame && !drafted.has(o.id) && !(props.hiddenSource && o.symmetry?.sourceId === props.hiddenSource))
         .map((o) => objectView(props, o))}
     </>
   );

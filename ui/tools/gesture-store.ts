@@ -3,12 +3,13 @@
 // by a cancel, a tool change or a tab change; nothing here is document state.
 import { createStore, type StoreApi } from 'zustand/vanilla';
 import type { Anchor, Path, Point } from '../model/path';
-import type { Affine } from '../model/project';
+import type { Affine, DesignObject } from '../model/project';
 import type { IthParams } from '../model/stitch-params';
 import type { LiveStroke } from './freehand/freehand-tool';
 import type { MessageKey } from '../messages/message-keys';
 import type { Guide } from '../engine/operations/snapping';
 import type { ShapeSpec } from '../engine/operations/files';
+import type { JoinedNodeOverlayState } from './node/joined-editing';
 
 export interface BandRect {
   readonly x0: number;
@@ -72,7 +73,12 @@ export interface GestureState {
   /** Objects shown moved by a motion of their own while a drag runs (mirrored counterparts), by id. */
   readonly motions: ReadonlyMap<string, Affine>;
   readonly nodes: NodeOverlayState | null;
-  set(patch: Partial<Omit<GestureState, 'set' | 'clear'>>): void;
+  /** The node tool's showings of connected symmetry sources. */
+  readonly joinedNodes: JoinedNodeOverlayState | null;
+  /** The source of a connected shape as it is being drawn or edited; the canvas previews what it joins into. */
+  readonly joinedDraft: DesignObject | null;
+  setJoinedDraft(draft: DesignObject | null): void;
+  set(patch: Partial<Omit<GestureState, 'set' | 'clear' | 'setJoinedDraft'>>): void;
   clear(): void;
 }
 
@@ -98,13 +104,16 @@ const EMPTY = {
   ithWorking: null,
   motions: new Map<string, Affine>(),
   nodes: null,
+  joinedNodes: null,
   shapeGrip: null,
+  joinedDraft: null,
 };
 
 export function createGestureStore(): GestureStore {
   return createStore<GestureState>()((set) => ({
     ...EMPTY,
     set: (patch) => set(patch),
+    setJoinedDraft: (joinedDraft) => set({ joinedDraft }),
     clear: () => set({ ...EMPTY, drafts: new Map(), guides: [], motions: new Map() }),
   }));
 }

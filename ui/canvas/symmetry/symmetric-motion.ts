@@ -24,7 +24,7 @@ export function multiply(a: Affine, b: Affine): Affine {
 }
 
 /** The inverse of a rigid variant transform (never singular). */
-function invert(m: Affine): Affine {
+export function invert(m: Affine): Affine {
   const det = m[0] * m[3] - m[1] * m[2];
   const a = m[3] / det;
   const b = -m[1] / det;

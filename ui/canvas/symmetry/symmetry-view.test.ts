@@ -6,7 +6,17 @@ import { fillObject, squarePath, testEditor, testEnv } from '../../editor/store/
 import { createViewStore, symmetryDrawingMode } from '../../editor/view-store';
 import { MemoryStorage, stubPage } from '../../host/testing';
 import { AxisHandle, startAxisGesture } from './axis-gesture';
-import { KeepAxisSelected, deleteAxis, followAxes, selectAxis, setDrawingMode, switchDrawingMode, toggleDrawing } from './symmetry-view';
+import {
+  KeepAxisSelected,
+  deleteAxis,
+  followAxes,
+  holdRegion,
+  selectAxis,
+  setDrawingMode,
+  switchDrawingMode,
+  tapRegion,
+  toggleDrawing,
+} from './symmetry-view';
 
 let core: Core;
 beforeAll(async () => {
@@ -184,5 +194,36 @@ describe('dragging the axis', () => {
     expect(startAxisGesture(locked.deps, 'axis', AxisHandle.Centre, { x: 0, y: 0 })).toBeNull();
     expect(locked.sym()).toMatchObject({ axisId: 'axis', selected: true });
     expect(sym()?.selected).toBe(true);
+  });
+});
+
+describe('the region buttons of a connected shape', () => {
+  // Count 2: four regions, 0 to 3; each step is a tap or hold on a region and the region setting after it.
+  it.each([
+    ['a tap on another region chooses it, unlocked', [['tap', 2]], { sector: 2, regionLocked: false }],
+    ['a tap on the active region locks it', [['tap', 2], ['tap', 2]], { sector: 2, regionLocked: true }],
+    ['a locked region keeps its place against taps elsewhere', [['tap', 2], ['tap', 2], ['tap', 0]], { sector: 2, regionLocked: true }],
+    ['holding the locked region unlocks it', [['tap', 2], ['tap', 2], ['hold', 2]], { sector: 2, regionLocked: false }],
+    ['holding another region does nothing', [['tap', 2], ['tap', 2], ['hold', 1]], { sector: 2, regionLocked: true }],
+    ['holding an unlocked region does nothing', [['hold', 1]], { sector: 1, regionLocked: false }],
+  ] as const)('%s', (_name, steps, expected) => {
+    const { deps, tab, sym, view } = setup(axisOf(2));
+    setDrawingMode(deps, tab, 'joined');
+    view.getState().setSymmetryView(tab, { sector: 1 });
+    for (const [kind, sector] of steps) (kind === 'tap' ? tapRegion : holdRegion)(view, tab, sector);
+    expect(sym()).toMatchObject(expected);
+  });
+
+  it('waits for a running canvas gesture before changing the region, and does nothing while not joined', () => {
+    const { deps, tab, sym, view } = setup(axisOf(2));
+    setDrawingMode(deps, tab, 'joined');
+    view.getState().setSymmetryView(tab, { sector: 1 });
+    view.getState().setCanvasBusy(true);
+    tapRegion(view, tab, 3);
+    expect(sym()!.sector).toBe(1);
+    view.getState().setCanvasBusy(false);
+    setDrawingMode(deps, tab, 'copies');
+    tapRegion(view, tab, 3);
+    expect(sym()!.sector).toBe(1);
   });
 });

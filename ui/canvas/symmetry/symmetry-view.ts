@@ -150,3 +150,27 @@ export function drawingAxis(project: Project, symmetry: SymmetryView | undefined
   if (mode === 'joined' && !Number.isInteger(symmetry?.sector)) return null;
   return tabAxis(project, symmetry);
 }
+
+/**
+ * A tap on a region button: an inactive region becomes the drawing region
+ * (unlocked), unless the region is locked or a canvas gesture runs, so a
+ * stroke never changes its region halfway; the active region locks.
+ */
+export function tapRegion(view: ViewStore, tabId: string, sector: number): void {
+  const state = view.getState();
+  const symmetry = state.symmetryByTab[tabId];
+  if (!symmetry?.joined) return;
+  if (symmetry.sector === sector) {
+    if (!symmetry.regionLocked) state.setSymmetryView(tabId, { regionLocked: true });
+    return;
+  }
+  if (symmetry.regionLocked || state.canvasBusy) return;
+  state.setSymmetryView(tabId, { sector, regionLocked: false });
+}
+
+/** Holding the active, locked region unlocks it; holding any other does nothing. */
+export function holdRegion(view: ViewStore, tabId: string, sector: number): void {
+  const state = view.getState();
+  const symmetry = state.symmetryByTab[tabId];
+  if (symmetry?.joined && symmetry.sector === sector && symmetry.regionLocked) state.setSymmetryView(tabId, { regionLocked: false });
+}

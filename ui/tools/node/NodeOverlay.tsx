@@ -8,11 +8,12 @@ import type { Anchor, Path, Point } from '../../model/path';
 import type { ToolOverlayProps } from '../registry';
 import { BandRect } from '../overlay-parts';
 import { nodeKey, nodeSizes } from './node-targets';
+import { JoinedNodeOverlay } from './JoinedNodeOverlay';
 import './node-overlay.css';
 
 const CORNER_RING = '#2c3340';
 
-function Handles({ anchor, px, radius }: { anchor: Anchor; px: number; radius: number }) {
+export function Handles({ anchor, px, radius }: { anchor: Anchor; px: number; radius: number }) {
   const colour = anchor.smooth ? 'var(--canvas-ok)' : 'var(--accent)';
   return (
     <>
@@ -28,7 +29,7 @@ function Handles({ anchor, px, radius }: { anchor: Anchor; px: number; radius: n
   );
 }
 
-function AnchorMark({ anchor, selected, px, half, nodeKeyText }: { anchor: Anchor; selected: boolean; px: number; half: number; nodeKeyText: string }) {
+export function AnchorMark({ anchor, selected, px, half, nodeKeyText }: { anchor: Anchor; selected: boolean; px: number; half: number; nodeKeyText: string }) {
   const fill = selected ? 'var(--accent)' : '#fff';
   const stroke = selected ? '#fff' : anchor.smooth ? 'var(--canvas-ok)' : CORNER_RING;
   const width = (selected ? 1.8 : 1.2) / px;
@@ -94,6 +95,7 @@ export function NodeOverlay({ gesture, px }: ToolOverlayProps) {
       {nodes.objects.map((o) => (
         <PathNodes key={o.id} id={o.id} path={o.path} gaps={nodes.gapMarks.get(o.id) ?? []} selected={nodes.selected} px={px} touch={nodes.touch} />
       ))}
+      <JoinedNodeOverlay gesture={gesture} px={px} touch={nodes.touch} />
       {nodes.snap && <SnapRing at={nodes.snap} px={px} />}
       <BandRect gesture={gesture} px={px} />
     </g>

@@ -8,6 +8,7 @@
 // (node-menu.ts).
 //
 //   node.idle → node.banding | node.dragging_nodes | node.dragging_handle → node.idle
+//   node.idle → node.joined_pointing | node.joined_dragging → node.idle (joined-editing.ts)
 import type { AnchorRef } from '../../engine/operations/nodes';
 import type { Path } from '../../model/path';
 import { registerTool } from '../registry';
@@ -19,6 +20,7 @@ import { deleteNodesCommand, openPathCommand, toggleSmoothCommand } from './node
 import { DraggingHandle, DraggingNodes } from './node-drag';
 import { NodeOverlay } from './NodeOverlay';
 import { nodeBarState, nodeMenuOptions } from './node-menu';
+import { JoinedDragging, JoinedNodes, JoinedPointing } from './joined-editing';
 import {
   type AnchorHit,
   anchorAt,
@@ -47,6 +49,7 @@ class Idle extends StateNode {
     const { tool } = this;
     const hit = tool.hitAt(info);
     if (hit) return this.pressAnchor(info, hit);
+    if (tool.joined.press(info)) return;
     if (info.objectId) return this.pressObject(info, info.objectId);
     tool.transition('banding', { info, onObject: false, insert: null } satisfies BandStart);
   }
@@ -92,13 +95,15 @@ class Idle extends StateNode {
 export class NodeTool extends StateNode {
   static override id = 'node';
   static override initial = 'idle';
-  static override children = () => [Idle, Banding, DraggingNodes, DraggingHandle];
+  static override children = () => [Idle, Banding, DraggingNodes, DraggingHandle, JoinedPointing, JoinedDragging];
   context!: ToolContext;
   /** The node selection: keys "<object id>:<subpath>:<anchor>". */
   selected: ReadonlySet<string> = new Set();
   /** The anchor under the pointer and the last one pressed: commands fall back to them. */
   hovered: PressedAnchor | null = null;
   lastPressed: PressedAnchor | null = null;
+  /** Connected symmetry shapes, edited through their shared source. */
+  readonly joined = new JoinedNodes(this);
   /** Paths shown in place of the objects' own while a drag runs. */
   private drafts: ReadonlyMap<string, Path> = new Map();
   private snap: { x: number; y: number } | null = null;
@@ -172,6 +177,7 @@ export class NodeTool extends StateNode {
   }
 
   handleKey(key: string): boolean {
+    if (this.joined.key(key)) return true;
     if (key === 'Delete' || key === 'Backspace') {
       deleteNodesCommand(this);
       return true;
@@ -191,7 +197,9 @@ export class NodeTool extends StateNode {
       this.hovered = null;
       this.lastPressed = null;
       this.selected = new Set();
+      this.joined.selected = new Set();
     }
+    this.joined.upkeep();
     const paths = new Map(this.editable().map((o) => [o.id, o.path]));
     const still = (key: string) => {
       const ref = keyRef(key);
@@ -211,6 +219,7 @@ export class NodeTool extends StateNode {
     const drafts = new Map(this.drafts);
     this.context.gesture.getState().set({
       nodes: { objects, selected: this.selected, snap: this.snap, touch: isTouchPrimary(), gapMarks },
+      joinedNodes: this.joined.overlay(),
       drafts,
     });
   }
