@@ -3,7 +3,7 @@
 // by a cancel, a tool change or a tab change; nothing here is document state.
 import { createStore, type StoreApi } from 'zustand/vanilla';
 import type { Anchor, Path, Point } from '../model/path';
-import type { Affine } from '../model/project';
+import type { Affine, DesignObject } from '../model/project';
 import type { IthParams } from '../model/stitch-params';
 import type { LiveStroke } from './freehand/freehand-tool';
 import type { MessageKey } from '../messages/message-keys';
@@ -61,6 +61,8 @@ export interface GestureState {
   readonly hint: { readonly at: Point; readonly key: MessageKey; readonly params?: Readonly<Record<string, number>> } | null;
   /** The freehand stroke being drawn. */
   readonly freehand: LiveStroke | null;
+  /** The object a drawing into a joined symmetry region would add, before it is mirrored and joined. */
+  readonly joinedDraft: DesignObject | null;
   /** The shape record a grip drag shows, with the key of the grip being dragged. */
   readonly shapeGrip: { readonly objId: string; readonly spec: ShapeSpec; readonly key: string } | null;
   /** Where the symmetry copies of a drawing preview go, besides the preview itself. */
@@ -70,7 +72,8 @@ export interface GestureState {
   /** Objects shown moved by a motion of their own while a drag runs (mirrored counterparts), by id. */
   readonly motions: ReadonlyMap<string, Affine>;
   readonly nodes: NodeOverlayState | null;
-  set(patch: Partial<Omit<GestureState, 'set' | 'clear'>>): void;
+  set(patch: Partial<Omit<GestureState, 'set' | 'clear' | 'setJoinedDraft'>>): void;
+  setJoinedDraft(draft: DesignObject | null): void;
   clear(): void;
 }
 
@@ -93,6 +96,7 @@ const EMPTY = {
   hint: null,
   copies: [],
   freehand: null,
+  joinedDraft: null,
   ithWorking: null,
   motions: new Map<string, Affine>(),
   nodes: null,
@@ -103,6 +107,7 @@ export function createGestureStore(): GestureStore {
   return createStore<GestureState>()((set) => ({
     ...EMPTY,
     set: (patch) => set(patch),
+    setJoinedDraft: (joinedDraft) => set({ joinedDraft }),
     clear: () => set({ ...EMPTY, drafts: new Map(), guides: [], motions: new Map() }),
   }));
 }
