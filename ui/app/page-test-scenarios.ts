@@ -28,6 +28,8 @@
 //             reports "shown".
 //   "nodes-<lang>-<theme>": then shows the node tool holding a drag that
 //             snaps to another shape's corner, and reports "nodes".
+//   "joined-<lang>-<theme>": then draws into a region of a connected
+//             symmetry, one stroke added and one held, and reports "joined".
 // A language code behind a hyphen ("edit-de") chooses the interface
 // language first, as the language choice of the settings does, so that the
 // next start shows it.
@@ -43,6 +45,7 @@ import { type WindowDocuments, documentSession } from './document-session';
 import { type ViewStore, pageViewStore } from '../editor/view-store';
 import { showRulerScenario } from './ruler-scenario';
 import { showNodeTool } from './page-test-nodes';
+import { showJoinedDrawing } from './page-test-joined';
 import { densityHeatStore, positionComparisonStore } from '../preview/density-heat-store';
 
 export interface PageState {
@@ -274,8 +277,8 @@ async function showPicture(documents: WindowDocuments, variant: string | undefin
 export async function runPageTest(named: string, restored: boolean): Promise<void> {
   const parts = named.split('-');
   const scenario = parts[0];
-  // "panels-<lang>-<theme>-<panel>", "dialogs-<lang>-<theme>-<dialog>", "symmetry-<lang>-<theme>", "nodes-<lang>-<theme>" and "picture-<lang>-<theme>-<variant>" name their language second; the others end with it.
-  const languageSecond = ['panels', 'symmetry', 'dialogs', 'nodes', 'picture'].includes(scenario ?? '');
+  // "panels-<lang>-<theme>-<panel>", "dialogs-<lang>-<theme>-<dialog>", "symmetry-<lang>-<theme>", "nodes-<lang>-<theme>", "joined-<lang>-<theme>" and "picture-<lang>-<theme>-<variant>" name their language second; the others end with it.
+  const languageSecond = ['panels', 'symmetry', 'dialogs', 'nodes', 'joined', 'picture'].includes(scenario ?? '');
   const language = languageSecond ? parts[1] : parts.length > 1 ? parts[parts.length - 1] : undefined;
   const [, , theme, panel] = parts;
   if (isSupportedLocale(language)) setLocale(language);
@@ -300,6 +303,7 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
     if (scenario === 'symmetry') showSymmetry(documents);
     if (scenario === 'rulers') await showRulerScenario(documents, parts[1]);
     if (scenario === 'nodes') await showNodeTool(documents, (step) => report(step));
+    if (scenario === 'joined') await showJoinedDrawing(documents, (step) => report(step));
     if (scenario === 'picture') await showPicture(documents, panel);
     if (scenario === 'save') {
       report('saving');
