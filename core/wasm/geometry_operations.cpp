@@ -494,7 +494,7 @@ Result<geometry::RegionStrokeOptions> regionStrokeOptionsArg(const Json& raw) {
   const Json autoClose = raw.value("autoClose", Json(true)), closeOpenEnds = raw.value("closeOpenEnds", Json(false));
   if (!smoothing.is_number() || !snapMm.is_number() || !(snapMm.get<double>() >= 0) ||
       !std::isfinite(snapMm.get<double>()) || !autoClose.is_boolean() || !closeOpenEnds.is_boolean()) {
-    return failure("region stroke options are {smoothing, autoClose, snapMm ≥ 0, closeOpenEnds}");
+    return failure("region stroke options are {smoothing, autoClose, snapMm of at least 0, closeOpenEnds}");
   }
   return geometry::RegionStrokeOptions{
       .freehand = {smoothing.get<double>(), autoClose.get<bool>()},
