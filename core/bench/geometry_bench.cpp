@@ -9,6 +9,7 @@
 #include "geometry/boolean.h"
 #include "geometry/offset.h"
 #include "geometry/polygon_ops.h"
+#include "geometry/region_stroke.h"
 #include "geometry/segment_index.h"
 #include "support/peak_memory.h"
 #include "common/uuid.h"
@@ -205,6 +206,25 @@ void BM_SegmentIndexDistance(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SegmentIndexDistance);
+
+// A hand stroke of 2,000 samples (0.1 mm apart) that wanders across the
+// mirror lines of the 60° region of a three-line axis and back, ending
+// outside: kept in, smoothed, cut at the lines, fitted, clipped and closed
+// along the boundary, as at the release of a freehand stroke.
+void BM_StrokeToRegionShape(benchmark::State& state) {
+  const geometry::SymmetryAxis axis{.center = {0, 0}, .angleDeg = 0, .count = 3};
+  Polyline stroke;
+  for (int i = 0; i < 2000; ++i) {
+    const double t = i / 1999.0;
+    const double angle = -0.4 + 1.85 * t + 0.25 * std::sin(t * 40);
+    const double radius = 10 + 25 * t + 2 * std::sin(t * 23);
+    stroke.push_back({radius * std::cos(angle), radius * std::sin(angle)});
+  }
+  const geometry::RegionStrokeOptions options{.freehand = {.smoothing = 0.1, .autoClose = true}, .snapMm = 1,
+                                              .openEnds = geometry::OpenEnds::kCloseThroughRegion};
+  for (auto _ : state) benchmark::DoNotOptimize(geometry::strokeToRegionShape(stroke, axis, 0, options));
+}
+BENCHMARK(BM_StrokeToRegionShape)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tsr::bench

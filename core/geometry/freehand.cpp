@@ -181,21 +181,22 @@ std::optional<SmoothedStroke> smoothFreehandPoints(const Polyline& points, const
   return SmoothedStroke{std::move(averaged), shape.closed, shape.closed && shape.smoothSeam};
 }
 
-std::optional<Subpath> smoothFreehand(const Polyline& points, const FreehandOptions& options) {
-  const double n = clampSmoothing(options.smoothing);
-  std::optional<SmoothedStroke> stroke = smoothFreehandPoints(points, options);
-  if (!stroke) return std::nullopt;
-  const double tolerance = 0.15 + 1.35 * n;
-  const double cornerDeg = cornerDegFor(n);
+FreehandFit freehandFit(double smoothing) {
+  const double n = clampSmoothing(smoothing);
+  return {0.15 + 1.35 * n, cornerDegFor(n)};
+}
+
+std::optional<Subpath> fitSmoothedStroke(const SmoothedStroke& stroke, double smoothing) {
+  const FreehandFit fit = freehandFit(smoothing);
   Subpath fitted;
-  if (!stroke->closed || stroke->smoothSeam) {
-    fitted = fitSmoothPath(stroke->points, stroke->closed ? Closure::kClosed : Closure::kOpen, tolerance, cornerDeg);
+  if (!stroke.closed || stroke.smoothSeam) {
+    fitted = fitSmoothPath(stroke.points, stroke.closed ? Closure::kClosed : Closure::kOpen, fit.tolerance, fit.cornerDeg);
   } else {
     // A seam with a corner: fitted as a line from the start round to the
     // start again, whose two ends then become one corner anchor.
-    Polyline round = stroke->points;
+    Polyline round = stroke.points;
     round.push_back(round.front());
-    fitted = fitSmoothPath(round, Closure::kOpen, tolerance, cornerDeg);
+    fitted = fitSmoothPath(round, Closure::kOpen, fit.tolerance, fit.cornerDeg);
     if (fitted.anchors.size() > 2) {
       const Anchor last = fitted.anchors.back();
       fitted.anchors.pop_back();
@@ -206,6 +207,12 @@ std::optional<Subpath> smoothFreehand(const Polyline& points, const FreehandOpti
   }
   if (fitted.anchors.size() < 2) return std::nullopt;
   return fitted;
+}
+
+std::optional<Subpath> smoothFreehand(const Polyline& points, const FreehandOptions& options) {
+  std::optional<SmoothedStroke> stroke = smoothFreehandPoints(points, options);
+  if (!stroke) return std::nullopt;
+  return fitSmoothedStroke(*stroke, options.smoothing);
 }
 
 }  // namespace tsr::geometry

@@ -40,4 +40,15 @@ std::optional<SmoothedStroke> smoothFreehandPoints(const Polyline& points, const
 // fewer than two anchors are left.
 std::optional<Subpath> smoothFreehand(const Polyline& points, const FreehandOptions& options);
 
+// How tightly a smoothed stroke is fitted, and the turn above which it keeps
+// a corner, for a smoothing of 0…1.
+struct FreehandFit {
+  double tolerance = 0;
+  double cornerDeg = 0;
+};
+FreehandFit freehandFit(double smoothing);
+
+// The fit of smoothFreehand applied to an already smoothed stroke.
+std::optional<Subpath> fitSmoothedStroke(const SmoothedStroke& stroke, double smoothing);
+
 }  // namespace tsr::geometry

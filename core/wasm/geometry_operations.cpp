@@ -34,6 +34,8 @@
 #include "geometry/path_key.h"
 #include "geometry/polygon_ops.h"
 #include "geometry/region.h"
+#include "geometry/region_stroke.h"
+#include "wasm/internal/arguments.h"
 #include "wasm/operations.h"
 
 namespace tsr::wasm {
@@ -486,6 +488,38 @@ Result<Json> runSmoothFreehandPoints(const CallArgs& a, OperationContext&) {
   return out;
 }
 
+// {smoothing = 0.1, autoClose = true, snapMm = 0, closeOpenEnds = false}.
+Result<geometry::RegionStrokeOptions> regionStrokeOptionsArg(const Json& raw) {
+  if (!raw.is_object()) return failure("region stroke options must be a record");
+  const Json smoothing = raw.value("smoothing", Json(0.1)), snapMm = raw.value("snapMm", Json(0));
+  const Json autoClose = raw.value("autoClose", Json(true)), closeOpenEnds = raw.value("closeOpenEnds", Json(false));
+  if (!smoothing.is_number() || !snapMm.is_number() || !(snapMm.get<double>() >= 0) ||
+      !std::isfinite(snapMm.get<double>()) || !autoClose.is_boolean() || !closeOpenEnds.is_boolean()) {
+    return failure("region stroke options are {smoothing, autoClose, snapMm of at least 0, closeOpenEnds}");
+  }
+  return geometry::RegionStrokeOptions{
+      .freehand = {smoothing.get<double>(), autoClose.get<bool>()},
+      .snapMm = snapMm.get<double>(),
+      .openEnds = closeOpenEnds.get<bool>() ? geometry::OpenEnds::kCloseThroughRegion : geometry::OpenEnds::kKeep};
+}
+
+// (points, axis, sector, options) → path or null.
+Result<Json> runStrokeToRegionShape(const CallArgs& a, OperationContext&) {
+  const Polyline points = TSR_TRY(fitPointsOf(arg(a, 0)));
+  const geometry::SymmetryAxis axis = TSR_TRY(internal::axisArg(arg(a, 1)));
+  const int sector = TSR_TRY(internal::joinedSectorArg(arg(a, 2)));
+  const geometry::RegionStrokeOptions options = TSR_TRY(regionStrokeOptionsArg(arg(a, 3)));
+  return optionalPathJson(TSR_TRY(geometry::strokeToRegionShape(points, axis, sector, options)));
+}
+
+// (path, axis, sector) → path or null.
+Result<Json> runCloseLineThroughRegion(const CallArgs& a, OperationContext&) {
+  PointBudget budget(kMaxFitPoints);
+  const PathRef path = TSR_TRY(pathOf(arg(a, 0), budget));
+  return optionalPathJson(TSR_TRY(geometry::closeLineThroughRegion(
+      *path, TSR_TRY(internal::axisArg(arg(a, 1))), TSR_TRY(internal::joinedSectorArg(arg(a, 2))))));
+}
+
 // A pen stroke's record holds at most 8192 samples; a little more is let through.
 constexpr std::size_t kMaxPressureSamples = 20'000;
 
@@ -766,6 +800,8 @@ const std::array kOperations = {
     Operation{"ringNestingDepth", runRingNestingDepth},
     Operation{"allowanceOutline", runAllowanceOutline},
     Operation{"hasPathCorners", runHasPathCorners},
+    Operation{"strokeToRegionShape", runStrokeToRegionShape},
+    Operation{"closeLineThroughRegion", runCloseLineThroughRegion},
 };
 
 }  // namespace

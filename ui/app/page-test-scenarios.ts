@@ -37,6 +37,8 @@
 //   "joined-<lang>-<theme>[-nodes]": then shows a connected symmetry shape
 //             with its region buttons and shading, with "nodes" under the
 //             node tool holding a drag, and reports "joined".
+//   "joindraw-<lang>-<theme>": then draws into a region of a connected
+//             symmetry, one stroke added and one held, and reports "joined".
 // A language code behind a hyphen ("edit-de") chooses the interface
 // language first, as the language choice of the settings does, so that the
 // next start shows it.
@@ -55,6 +57,7 @@ import { showNodeTool } from './page-test-nodes';
 import { showNodeCommands } from './page-test-node-commands';
 import { holdDraftGesture } from './page-test-drafts';
 import { showJoined } from './page-test-joined';
+import { showJoinedDrawing } from './page-test-joined-drawing';
 import { densityHeatStore, positionComparisonStore } from '../preview/density-heat-store';
 
 export interface PageState {
@@ -287,7 +290,7 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
   const parts = named.split('-');
   const scenario = parts[0];
   // These scenarios name their language second ("panels-<lang>-<theme>-<panel>", "joined-<lang>-<theme>[-nodes]", …); the others end with it.
-  const languageSecond = ['panels', 'symmetry', 'dialogs', 'nodes', 'joined', 'picture', 'drafts'].includes(scenario ?? '');
+  const languageSecond = ['panels', 'symmetry', 'dialogs', 'nodes', 'joined', 'joindraw', 'picture', 'drafts'].includes(scenario ?? '');
   const language = languageSecond ? parts[1] : parts.length > 1 ? parts[parts.length - 1] : undefined;
   const [, , theme, panel] = parts;
   if (isSupportedLocale(language)) setLocale(language);
@@ -313,8 +316,8 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
     if (scenario === 'rulers') await showRulerScenario(documents, parts[1]);
     if (scenario === 'nodes' && !panel) await showNodeTool(documents, (step) => report(step));
     if (scenario === 'nodes' && panel) await showNodeCommands(documents, panel, (step) => report(step));
-    if (scenario === 'nodes') await showNodeTool(documents, (step) => report(step));
     if (scenario === 'joined') await showJoined(documents, theme === 'dark', parts[3] === 'nodes', (step) => report(step));
+    if (scenario === 'joindraw') await showJoinedDrawing(documents, (step) => report(step));
     if (scenario === 'picture') await showPicture(documents, panel);
     if (scenario === 'drafts') {
       await showPicture(documents, undefined);

@@ -1,11 +1,13 @@
 // What the drawing tools share: the magnet, the symmetry copies a drawing
 // gets, hints next to the pointer, and small point helpers.
-import type { AxisGeometry } from '../engine/operations/files';
+import type { AxisGeometry, SymmetryAxis } from '../engine/operations/files';
 import type { MessageKey } from '../messages/message-keys';
-import type { Point } from '../model/path';
-import type { Affine } from '../model/project';
+import type { Path, Point } from '../model/path';
+import type { Affine, DesignObject } from '../model/project';
+import { type DrawnObjectInput, Outline, newDrawnObject } from '../editor/edits/drawing';
 import { Snapping, snapPoint } from '../canvas/view-transform';
 import { symmetryDrawingMode } from '../editor/view-store';
+import { drawingAxis } from '../canvas/symmetry/symmetry-view';
 import type { ToolContext } from './tool-context';
 
 export const MIN_DRAWN_MM = 0.5;
@@ -26,6 +28,34 @@ export function copiesAxisId(context: ToolContext): string | undefined {
   const axisId = symmetry?.enabled ? symmetry.axisId : null;
   if (!axisId || symmetryDrawingMode(symmetry) !== 'copies' || !project.symmetryAxes?.[axisId]) return undefined;
   return axisId;
+}
+
+/** The region a drawing goes into while the tab draws a connected shape: its axis and sector. */
+export interface JoinedRegion {
+  readonly axis: SymmetryAxis;
+  readonly sector: number;
+}
+
+export function joinedRegion(context: ToolContext): JoinedRegion | null {
+  const { activeTabId, project } = context.editor.getState();
+  const symmetry = context.view.getState().symmetryByTab[activeTabId];
+  if (symmetryDrawingMode(symmetry) !== 'joined') return null;
+  const axis = drawingAxis(project, symmetry);
+  return axis ? { axis, sector: symmetry!.sector! } : null;
+}
+
+/** Samples this close to a region's mirror line, on screen, go onto the line. */
+export const REGION_SNAP_PX = 6;
+
+export function isClosedShape(path: Path): boolean {
+  return path.subpaths.length > 0 && path.subpaths.every((s) => s.closed);
+}
+
+/** The object a drawing into a joined region would add, which the joined preview mirrors while it runs. */
+export function joinedDraftObject(context: ToolContext, input: Omit<DrawnObjectInput, 'id' | 'outline'>): DesignObject {
+  const { project, selection } = context.editor.getState();
+  const outline = isClosedShape(input.path) ? Outline.Closed : Outline.Open;
+  return newDrawnObject(context.settings, project, selection, { ...input, id: 'joined-draft', outline });
 }
 
 const IDENTITY: Affine = [1, 0, 0, 1, 0, 0];

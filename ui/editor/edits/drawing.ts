@@ -9,6 +9,7 @@ import type { EditorSettings } from '../store/editor-env';
 import type { EditorChange } from '../store/editor-state';
 import type { Edit } from './edit';
 import { addObjects } from './objects';
+import { addJoinedObjectsTo } from './link-sources';
 import { addShape } from './generators';
 
 export type DrawnKind = 'path' | 'line' | 'rect' | 'ellipse' | 'freehand';
@@ -61,7 +62,9 @@ export interface DrawnObjectInput {
 
 const clampWidth = (mm: number) => Math.min(8, Math.max(1, mm));
 
-function drawnParams(settings: EditorSettings, input: DrawnObjectInput): StitchParams {
+type DrawnSettings = Pick<EditorSettings, 'satinDefaults' | 'fillDefaults' | 'runningDefaults'>;
+
+function drawnParams(settings: DrawnSettings, input: DrawnObjectInput): StitchParams {
   if (input.stitch === 'satin') {
     const defaults = settings.satinDefaults();
     if (defaults.mode !== 'satin') return defaults;
@@ -75,7 +78,7 @@ function drawnParams(settings: EditorSettings, input: DrawnObjectInput): StitchP
   return input.outline === Outline.Closed ? settings.fillDefaults() : settings.runningDefaults();
 }
 
-export function newDrawnObject(settings: EditorSettings, project: Project, selection: readonly string[], input: DrawnObjectInput): DesignObject {
+export function newDrawnObject(settings: DrawnSettings, project: Project, selection: readonly string[], input: DrawnObjectInput): DesignObject {
   return {
     id: input.id,
     name: nextObjectName(translate(KIND_LABEL[input.kind]), project.objects.map((o) => o.name)),
@@ -90,12 +93,16 @@ export function newDrawnObject(settings: EditorSettings, project: Project, selec
 export interface DrawnPath extends Omit<DrawnObjectInput, 'id'> {
   /** The symmetry axis whose copies the new object gets. */
   readonly symmetryId?: string;
+  /** With the axis: the region the object was drawn in, to be mirrored and joined as one shape. */
+  readonly joinedSector?: number;
 }
 
 /** One drawn object added in one commit and selected. */
 export function addDrawnPath(e: Edit, drawn: DrawnPath): EditorChange {
-  const object = newDrawnObject(e.env.settings, e.state.project, e.state.selection, { id: e.env.newId(), ...drawn });
-  return addObjects(e, [object], drawn.symmetryId);
+  const { symmetryId, joinedSector, ...input } = drawn;
+  const object = newDrawnObject(e.env.settings, e.state.project, e.state.selection, { id: e.env.newId(), ...input });
+  if (symmetryId !== undefined && joinedSector !== undefined) return addJoinedObjectsTo(e, e.state.project, [object], symmetryId, joinedSector);
+  return addObjects(e, [object], symmetryId);
 }
 
 export interface DrawnShape {

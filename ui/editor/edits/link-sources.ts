@@ -25,6 +25,18 @@ export function addObjectsTo(
   return commit(e, project, ids);
 }
 
+/**
+ * The objects added as the sources of new joined links on the axis: each is
+ * mirrored into every region from `sector` and joined where the copies meet.
+ */
+export function addJoinedObjectsTo(e: Edit, base: Project, objects: readonly DesignObject[], axisId: string, sector: number): EditorChange {
+  if (objects.length === 0) return null;
+  const added = objects.map((o) => structuredClone(o));
+  const ids = added.map((o) => o.id);
+  const project: Project = { ...base, objects: [...base.objects, ...added] };
+  return registryEdit(e, () => e.env.core.createJoinedSymmetry(project, axisId, ids, sector), ids);
+}
+
 /** The copy link of that id; joined links take no added sources. */
 export function copyLinkOf(project: Project, id: string): SymmetryLink | undefined {
   const link = project.symmetryLinks?.[id] as SymmetryLink | undefined;

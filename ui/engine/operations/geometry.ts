@@ -6,6 +6,7 @@
 import type { Path, Point, Polyline, Subpath } from '../../model/path';
 import type { WidthProfilePoint } from '../../model/stitch-params';
 import { AnswerShapeError, type OperationTable } from './bridge';
+import { type AxisGeometry, symmetryFailure } from './files';
 
 export type BooleanOp = 'union' | 'intersect' | 'exclude' | 'difference';
 export type RegionRing = readonly (readonly [number, number])[];
@@ -23,6 +24,17 @@ export interface SmoothedStroke {
   readonly closed: boolean;
   readonly smoothSeam?: boolean;
 }
+/** How a stroke drawn into one region of a joined symmetry becomes its shape. */
+export interface RegionStrokeOptions {
+  /** 0…1, as for smoothFreehand. */
+  readonly smoothing: number;
+  readonly autoClose: boolean;
+  /** Samples inside the region this close (mm) to one of its mirror lines go onto it. */
+  readonly snapMm: number;
+  /** An open stroke whose two ends lie outside the region is closed along its boundary. */
+  readonly closeOpenEnds: boolean;
+}
+
 export type Cubic = readonly [Point, Point, Point, Point];
 
 export interface RegionToPathOptions {
@@ -83,6 +95,14 @@ export interface GeometryOperations {
   smoothFreehand(points: Ring, smoothing: number, autoClose: boolean): Subpath | null;
   /** The first stage of smoothFreehand: the resampled and averaged points, for a live preview. */
   smoothFreehandPoints(points: Ring, smoothing: number, autoClose: boolean): SmoothedStroke | null;
+  /**
+   * A stroke drawn into region `sector` of the axis, kept inside it: straight
+   * along the mirror lines, fitted with curves elsewhere, clipped to the
+   * region; null for a stroke too small. Fails with "symmetry." keys.
+   */
+  strokeToRegionShape(points: Ring, axis: AxisGeometry, sector: number, options: RegionStrokeOptions): Path | null;
+  /** An open line whose two ends lie outside the region, clipped and closed along its boundary; other paths only clipped. */
+  closeLineThroughRegion(path: Path, axis: AxisGeometry, sector: number): Path | null;
   /** The satin width profile of a pen stroke's pressure samples, at most widthMm wide; null when the samples give none. */
   pressureWidthProfile(samples: readonly PressureSample[], widthMm: number): WidthProfilePoint[] | null;
   /**
@@ -246,6 +266,8 @@ export const GEOMETRY_OPERATIONS: OperationTable<GeometryOperations> = {
   fitCubics: {},
   smoothFreehand: {},
   smoothFreehandPoints: {},
+  strokeToRegionShape: { refine: symmetryFailure },
+  closeLineThroughRegion: { refine: symmetryFailure },
   pressureWidthProfile: {},
   knifePath: {},
   smoothPath: {},

@@ -4,12 +4,13 @@
 // once per frame and adds one object per stroke. The tool stays active.
 import type { Point } from '../../model/path';
 import { Outline, drawColorId } from '../../editor/edits/drawing';
-import { copiesAxisId, copyTransforms } from '../drawing';
+import { type JoinedRegion, copiesAxisId, copyTransforms, isClosedShape, joinedRegion } from '../drawing';
 import { registerTool } from '../registry';
 import { StateNode, type ToolPointerInfo } from '../state-node';
 import type { ToolContext } from '../tool-context';
 import { FreehandOverlay } from './FreehandOverlay';
 import { PressureDrawing, type PressureRecord, addPressureSample, startPressure } from './pressure';
+import { joinedDraft, regionStrokeShape, shapePoints } from './joined-stroke';
 
 /** Slower live smoothing than this shows the previous path with the new samples as its tail for one frame. */
 const SLOW_LIVE_MS = 8;
@@ -28,6 +29,8 @@ export interface LiveStroke {
 interface Stroke {
   readonly points: Point[];
   readonly pressure: PressureRecord | null;
+  /** The joined symmetry region the stroke is drawn into, taken at the press. */
+  readonly region: JoinedRegion | null;
   live: LiveStroke | null;
   upto: number;
   cooled: boolean;
@@ -54,14 +57,14 @@ export class FreehandTool extends StateNode {
     const view = this.context.view.getState();
     const drawing = view.freehandPressure && view.freehandStitch === 'satin' ? PressureDrawing.On : PressureDrawing.Off;
     const pressure = startPressure(info.pointerType, drawing, info.point, info.pressure);
-    this.stroke = { points: [info.point], pressure, live: null, upto: 0, cooled: false };
+    this.stroke = { points: [info.point], pressure, region: joinedRegion(this.context), live: null, upto: 0, cooled: false };
     this.context.gesture.getState().set({ copies: copyTransforms(this.context) });
   }
 
   override onPointerMove(info: ToolPointerInfo) {
     const stroke = this.stroke;
     if (!stroke) return;
-    if (stroke.pressure) addPressureSample(stroke.pressure, info.point, info.pressure);
+    if (stroke.pressure) addPressureSample(stroke.pressure, this.insideRegion(stroke, info.point), info.pressure);
     const last = stroke.points.at(-1)!;
     if (Math.hypot(info.point.x - last.x, info.point.y - last.y) <= SAME_POINT_MM) return;
     stroke.points.push(info.point);
@@ -81,22 +84,25 @@ export class FreehandTool extends StateNode {
     this.clear();
     // The facade keeps answers by the identity of their arguments, and the
     // sample lists grow in place: each call gets a list of its own.
-    const subpath = this.context.core.smoothFreehand(stroke.points.slice(), ...this.options(info.shiftKey || info.altKey));
-    if (!subpath) return;
+    const keepOpen = info.shiftKey || info.altKey;
+    const path = stroke.region
+      ? regionStrokeShape(this.context, stroke.region, stroke.points, keepOpen)
+      : this.smoothed(stroke.points, keepOpen);
+    if (!path) return;
     const view = this.context.view.getState();
-    const outline = subpath.closed ? Outline.Closed : Outline.Open;
+    const outline = isClosedShape(path) ? Outline.Closed : Outline.Open;
     const profile = outline === Outline.Open && stroke.pressure?.supported && view.freehandStitch === 'satin'
       ? this.context.core.pressureWidthProfile(stroke.pressure.samples.slice(), this.look().widthMm)
       : null;
     this.context.editor.getState().addDrawnPath({
       kind: 'freehand',
-      path: { subpaths: [subpath] },
+      path,
       outline,
       drawColor: view.freehandColorId,
       stitch: view.freehandStitch,
       widthMm: view.freehandSatinWidthMm,
       ...(profile ? { widthProfile: profile } : {}),
-      symmetryId: copiesAxisId(this.context),
+      ...(stroke.region ? { symmetryId: stroke.region.axis.id, joinedSector: stroke.region.sector } : { symmetryId: copiesAxisId(this.context) }),
     });
   }
 
@@ -106,7 +112,27 @@ export class FreehandTool extends StateNode {
 
   private clear() {
     this.stroke = null;
-    this.context.gesture.getState().set({ freehand: null, copies: [] });
+    this.context.gesture.getState().set({ freehand: null, copies: [], joinedDraft: null });
+  }
+
+  private smoothed(points: readonly Point[], keepOpen: boolean) {
+    const subpath = this.context.core.smoothFreehand(points.slice(), ...this.options(keepOpen));
+    return subpath ? { subpaths: [subpath] } : null;
+  }
+
+  private insideRegion(stroke: Stroke, p: Point): Point {
+    return stroke.region ? this.context.core.clampToSector(stroke.region.axis, stroke.region.sector, p) : p;
+  }
+
+  /** Inside a joined region every frame shows the region shape, and its object as the joined draft. */
+  private showJoined(stroke: Stroke, region: JoinedRegion) {
+    const path = regionStrokeShape(this.context, region, stroke.points, false);
+    const { points, closed } = path ? shapePoints(this.context, path) : { points: [...stroke.points], closed: false };
+    const live: LiveStroke = { points, tail: [], closed, ...this.look() };
+    stroke.live = live;
+    stroke.upto = stroke.points.length;
+    this.context.gesture.getState().set({ freehand: points.length >= 2 ? live : null });
+    this.context.gesture.getState().setJoinedDraft(path ? joinedDraft(this.context, path) : null);
   }
 
   /** Smoothing 0…1 and auto-close; Shift or Alt keep a stroke open that would close by itself. */
@@ -116,6 +142,7 @@ export class FreehandTool extends StateNode {
   }
 
   private showLive(stroke: Stroke) {
+    if (stroke.region) return this.showJoined(stroke, stroke.region);
     const previous = stroke.live;
     let points: readonly Point[];
     let closed = false;

@@ -2,9 +2,20 @@
 // pulls the new anchor's handles out; a click near the first anchor closes
 // the path, Enter finishes it open, Escape drops it. While the path exists
 // undo and redo step through its anchors.
-import type { Anchor, Point } from '../../model/path';
+import type { Anchor, Path, Point } from '../../model/path';
+import type { Project } from '../../model/project';
 import { Outline } from '../../editor/edits/drawing';
-import { copiesAxisId, copyTransforms, magnet } from '../drawing';
+import { SymmetryError } from '../../engine/operations/files';
+import {
+  type JoinedRegion,
+  REGION_SNAP_PX,
+  copiesAxisId,
+  copyTransforms,
+  isClosedShape,
+  joinedDraftObject,
+  joinedRegion,
+  magnet,
+} from '../drawing';
 import { registerTool } from '../registry';
 import { StateNode, type ToolPointerInfo } from '../state-node';
 import type { ToolContext } from '../tool-context';
@@ -14,6 +25,13 @@ import { PenOverlay } from './PenOverlay';
 const CLOSE_PX = 8;
 const DRAG_PX = 4;
 const SCOPE_OWNER = 'pen';
+
+/** The joined symmetry region a path is drawn into, and what it was drawn over. */
+interface RegionDrawing {
+  readonly region: JoinedRegion;
+  readonly tabId: string;
+  readonly project: Project;
+}
 
 interface Press {
   readonly index: number;
@@ -27,6 +45,7 @@ export class PenTool extends StateNode {
   private readonly history = new PenHistory();
   private press: Press | null = null;
   private pointer: Point | null = null;
+  private joined: RegionDrawing | null = null;
 
   constructor(private readonly context: ToolContext) {
     super();
@@ -34,14 +53,14 @@ export class PenTool extends StateNode {
 
   override onPointerDown(info: ToolPointerInfo) {
     const anchors = this.history.anchors;
-    if (anchors.length === 0) this.context.gesture.getState().set({ copies: copyTransforms(this.context) });
+    if (anchors.length === 0) this.start();
     const first = anchors[0];
     if (first && anchors.length >= 3 && this.pixels(first.p, info.point) <= CLOSE_PX) {
       this.finish(Outline.Closed);
       return;
     }
     const before = this.history.checkpoint();
-    this.history.add({ p: magnet(this.context, info.point), hIn: null, hOut: null, smooth: false });
+    this.history.add({ p: this.ontoRegionEdge(magnet(this.context, info.point)), hIn: null, hOut: null, smooth: false });
     this.press = { index: this.history.anchors.length - 1, startPx: info.canvasPoint, dragged: false, before };
     this.pointer = info.point;
     this.changed();
@@ -62,6 +81,9 @@ export class PenTool extends StateNode {
 
   override onPointerUp() {
     this.press = null;
+    // A path from outside the region back out of it encloses its area: done.
+    const anchors = this.history.anchors;
+    if (this.joined && anchors.length >= 2 && this.regionShape(this.joined.region, anchors)?.subpaths[0]?.closed) this.finish(Outline.Open);
   }
 
   /** Enter: the path is finished open. */
@@ -90,19 +112,63 @@ export class PenTool extends StateNode {
     if (this.history.active) this.finish(Outline.Closed);
   }
 
+  private start() {
+    const region = joinedRegion(this.context);
+    const { activeTabId, project } = this.context.editor.getState();
+    this.joined = region ? { region, tabId: activeTabId, project } : null;
+    this.context.gesture.getState().set({ copies: copyTransforms(this.context) });
+  }
+
   private finish(outline: Outline) {
     const anchors = this.history.anchors;
+    const joined = this.joined;
     this.drop();
     if (anchors.length < (outline === Outline.Closed ? 3 : 2)) return;
     const { editor, view } = this.context;
+    let path: Path | null = { subpaths: [{ closed: outline === Outline.Closed, anchors: anchors as Anchor[] }] };
+    if (joined) {
+      const { activeTabId, project } = editor.getState();
+      if (activeTabId !== joined.tabId || project !== joined.project) return;
+      if (outline === Outline.Open) path = this.regionShape(joined.region, anchors);
+      if (!path) return;
+    }
     editor.getState().addDrawnPath({
       kind: 'path',
-      path: { subpaths: [{ closed: outline === Outline.Closed, anchors: anchors as Anchor[] }] },
-      outline,
+      path,
+      outline: isClosedShape(path) ? Outline.Closed : Outline.Open,
       drawColor: view.getState().freehandColorId,
-      symmetryId: copiesAxisId(this.context),
+      ...(joined ? { symmetryId: joined.region.axis.id, joinedSector: joined.region.sector } : { symmetryId: copiesAxisId(this.context) }),
     });
     editor.getState().setTool('select');
+  }
+
+  /** Inside the region, a point this close to a mirror line goes onto it; points farther in, or outside, stay. */
+  private ontoRegionEdge(p: Point): Point {
+    const region = this.joined?.region;
+    if (!region || !this.context.core.inSector(region.axis, region.sector, p)) return p;
+    return this.context.core.clampToSector(region.axis, region.sector, p, REGION_SNAP_PX * this.context.mmPerPixel());
+  }
+
+  /** The open path completed into the region's shape: closed along the region's edge when both its ends lie outside. */
+  private regionShape(region: JoinedRegion, anchors: readonly Anchor[]): Path | null {
+    try {
+      return this.context.core.closeLineThroughRegion({ subpaths: [{ closed: false, anchors: anchors as Anchor[] }] }, region.axis, region.sector);
+    } catch (error) {
+      if (error instanceof SymmetryError) return null;
+      throw error;
+    }
+  }
+
+  /** What the path would add, for the joined preview. */
+  private draft(): void {
+    const anchors = this.history.anchors;
+    if (!this.joined || anchors.length < 2) {
+      this.context.gesture.getState().setJoinedDraft(null);
+      return;
+    }
+    const path = this.regionShape(this.joined.region, anchors);
+    const drawColor = this.context.view.getState().freehandColorId;
+    this.context.gesture.getState().setJoinedDraft(path ? joinedDraftObject(this.context, { kind: 'path', path, drawColor }) : null);
   }
 
   private drop() {
@@ -110,7 +176,8 @@ export class PenTool extends StateNode {
     this.history.clear();
     this.context.editor.getState().withdrawLocalUndo(SCOPE_OWNER);
     this.context.view.getState().setCanvasBusy(false);
-    this.context.gesture.getState().set({ pen: null, copies: [] });
+    this.joined = null;
+    this.context.gesture.getState().set({ pen: null, copies: [], joinedDraft: null });
   }
 
   private changed() {
@@ -132,6 +199,7 @@ export class PenTool extends StateNode {
     }
     this.context.view.getState().setCanvasBusy(history.active);
     this.show();
+    this.draft();
   }
 
   private show() {
