@@ -1,4 +1,5 @@
 import { useState } from 'react';
+import { useStore } from 'zustand';
 import { FieldRow } from '../../controls/FieldRow';
 import { SwitchField } from '../../controls/Switch';
 import { type MessageKey, translate } from '../../messages/i18n';
@@ -11,7 +12,7 @@ import type { ModeSectionProps } from './StitchModeSection';
 import { SATIN_FIELDS } from './field-specs';
 import type { ParamsChange } from './panel-edits';
 import { MAX_BRANCH_PROFILE_POINTS, MAX_PROFILE_POINTS } from './profile-editor';
-import { satinSummary, shownProfiles } from './satin-summary';
+import { satinSummary, shownProfiles, shownSatinParams } from './satin-summary';
 import { DenseSpacingField, SpecField } from './section-controls';
 import { NarrowWarning, WidthProfileEditor } from './WidthProfileEditor';
 
@@ -76,14 +77,17 @@ export function startProfile(widthMm: number): WidthProfilePoint[] {
 
 /** Style, ends, tilt, foam, width, profile, stitch length, spacing and underlay of satin objects. */
 export function SatinSection({ objects, apply }: ModeSectionProps) {
-  const { core } = useShellContext();
+  const { core, editor } = useShellContext();
+  const project = useStore(editor, (s) => s.project);
   const [branch, setBranch] = useState(0);
-  const first = objects[0]!.params as SatinParams;
+  const first = shownSatinParams(project, objects[0]!);
+  // Branch profiles belong to a joined copy's derived lines; they are edited on plain objects only.
+  const plain = objects[0]!.symmetry === undefined;
   const foam = first.foam === true;
   const measures = objects.map((o) => core.satinMeasure(o.path, (o.params as SatinParams).style ?? 'auto'));
   const summary = satinSummary(objects, measures);
   const applies = !foam && profileApplies(objects);
-  const profiles = shownProfiles(first);
+  const profiles = plain ? shownProfiles(first) : first.widthProfile ? [first.widthProfile] : [];
   const shownBranch = Math.min(branch, Math.max(0, profiles.length - 1));
   const profile = applies ? profiles[shownBranch] : undefined;
   const write = (change: ParamsChange) => apply((o) => normaliseSatin(o.params as SatinParams, change, core.clampSatinWidth, shownBranch));

@@ -2,11 +2,11 @@ import { beforeAll, describe, expect, it } from 'vitest';
 import { type Core, loadCoreFromBytes } from '../../engine/core';
 import { readCoreWasm } from '../../engine/testing';
 import type { Path } from '../../model/path';
-import type { DesignObject } from '../../model/project';
+import type { DesignObject, Project } from '../../model/project';
 import type { SatinParams, WidthProfilePoint } from '../../model/stitch-params';
 import { normaliseSatin } from './SatinSection';
 import { addPoint, keyEdit, movePoint, nearestPoint, positionBounds } from './profile-editor';
-import { satinSummary } from './satin-summary';
+import { satinSummary, shownSatinParams } from './satin-summary';
 
 let core: Core;
 beforeAll(async () => {
@@ -128,5 +128,21 @@ describe('the satin section over the selection', () => {
       subpathWidthProfiles: [branches[0], pts([0, 1], [1, 4])],
     });
     expect(normaliseSatin(params, { widthProfile: undefined }, core.clampSatinWidth, 1)).toEqual({ widthProfile: undefined, subpathWidthProfiles: undefined });
+  });
+});
+
+describe('the satin params the section shows', () => {
+  it('are the source’s for a copy in a joined symmetry, and the object’s own otherwise', () => {
+    const source = { ...object(shapes.line(), { widthMm: 3, widthProfile: pts([0, 2], [1, 3]) }), id: 'src', symmetry: { linkId: 'j', sourceId: 'src', variant: 0 } };
+    const copy = {
+      ...object(shapes.line(), { pathRole: 'centerline', subpathWidthProfiles: [pts([0, 2], [1, 3])] }),
+      id: 'copy',
+      symmetry: { linkId: 'j', sourceId: 'src', variant: 0, variants: [0, 1], componentKey: 'c0' },
+    };
+    const mirrored = { ...object(shapes.line(), { widthMm: 5 }), id: 'm', symmetry: { linkId: 'plain', sourceId: 'src', variant: 1 } };
+    const project = { objects: [source, copy, mirrored], symmetryLinks: { j: { id: 'j', joined: {} }, plain: { id: 'plain' } } } as unknown as Project;
+    expect(shownSatinParams(project, copy)).toBe(source.params);
+    expect(shownSatinParams(project, mirrored)).toBe(mirrored.params);
+    expect(shownSatinParams(project, source)).toBe(source.params);
   });
 });

@@ -1,7 +1,7 @@
 // What the satin section says about the selection as a whole, from the
 // style and widths core measured for each object.
 import type { SatinMeasure } from '../../engine/operations/satin';
-import type { DesignObject } from '../../model/project';
+import type { DesignObject, Project } from '../../model/project';
 import type { SatinParams, WidthProfilePoint } from '../../model/stitch-params';
 
 export interface SatinSummary {
@@ -17,6 +17,23 @@ export interface SatinSummary {
   readonly maxWidthMm: number;
   /** Some object goes along its contour though it has two or more subpaths. */
   readonly ambiguous: boolean;
+}
+
+/** A copy in a joined symmetry: its params are derived from its source's. */
+export function isJoinedCopy(project: Project, object: DesignObject): boolean {
+  const ref = object.symmetry;
+  if (!ref?.variants) return false;
+  const link = project.symmetryLinks?.[ref.linkId] as { joined?: unknown } | undefined;
+  return link?.joined !== undefined && link.joined !== null;
+}
+
+/** The satin params the section shows for an object: a joined copy shows its source's. */
+export function shownSatinParams(project: Project, object: DesignObject): SatinParams {
+  if (isJoinedCopy(project, object)) {
+    const source = project.objects.find((o) => o.id === object.symmetry!.sourceId);
+    if (source?.params.mode === 'satin') return source.params as SatinParams;
+  }
+  return object.params as SatinParams;
 }
 
 /** The profile an object's own width follows: the branch profiles of a joined centre line, else its profile. */
