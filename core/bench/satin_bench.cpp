@@ -10,7 +10,9 @@
 
 #include "bench/support/peak_memory.h"
 #include "common/cache_registry.h"
+#include "geometry/width_profile.h"
 #include "satin/satin_driver.h"
+#include "satin/satin_style.h"
 #include "tests/satin_letters.h"
 
 namespace {
@@ -106,5 +108,26 @@ void BM_SatinCenterlineLetter(benchmark::State& state) {
   runSatins(state, letters("R"), letterParams(tsr::model::SatinStyle::kCenterline));
 }
 BENCHMARK(BM_SatinCenterlineLetter)->Unit(benchmark::kMillisecond);
+
+// What the properties panel asks of each selected satin when the shapes
+// change: the style and widths of the 26 capitals, cold.
+void BM_SatinMeasureAlphabet(benchmark::State& state) {
+  const std::vector<PathRef> paths = letters();
+  for (auto _ : state) {
+    state.PauseTiming();
+    tsr::CacheRegistry::current().clearAll();
+    state.ResumeTiming();
+    for (const PathRef& path : paths) benchmark::DoNotOptimize(tsr::satin::satinMeasure(path, std::nullopt));
+  }
+}
+BENCHMARK(BM_SatinMeasureAlphabet)->Unit(benchmark::kMillisecond);
+
+// Smoothing a hand-drawn profile of the most points an object may have.
+void BM_SmoothWidthProfile32(benchmark::State& state) {
+  tsr::geometry::WidthProfile wobble;
+  for (int i = 0; i < 32; ++i) wobble.push_back({i / 31.0, i % 2 == 0 ? 2.0 : 4.0 + 0.1 * (i % 5)});
+  for (auto _ : state) benchmark::DoNotOptimize(tsr::geometry::smoothWidthProfile(wobble));
+}
+BENCHMARK(BM_SmoothWidthProfile32)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -84,24 +84,34 @@ Subpath joined(Subpath left, const Subpath& right) {
 
 }  // namespace
 
-std::optional<Path> smoothPath(const Path& path) {
+std::optional<double> smoothStrength(const Path& path) {
   const Box box = pathBox(path, kFlatten);
   if (isEmptyBox(box)) return std::nullopt;
   const double diagonal = std::hypot(box.maxX - box.minX, box.maxY - box.minY);
-  const double tolerance = std::clamp(0.01 * diagonal, kMinSmoothTolerance, kMaxSmoothTolerance);
+  return std::clamp(0.01 * diagonal, kMinSmoothTolerance, kMaxSmoothTolerance);
+}
+
+std::optional<Path> smoothPath(const Path& path, double strengthMm) {
+  if (!(strengthMm > 0) || !std::isfinite(strengthMm)) return std::nullopt;
   Path out;
   for (const Subpath& subpath : path.subpaths) {
     const Closure closure = subpath.closed ? Closure::kClosed : Closure::kOpen;
     const Polyline line = dedupePolyline(subpathPolyline(subpath, kFlatten), closure);
     if (line.size() < 2) continue;
     // Corner anchors stay sample points, so the fit finds them as corners.
-    const Polyline samples = resampleWithCorners(line, cornerAnchors(subpath, kSmoothCornerDeg), 2 * tolerance, closure);
-    Subpath fitted = fitSmoothPath(samples, closure, tolerance, kSmoothCornerDeg);
+    const Polyline samples = resampleWithCorners(line, cornerAnchors(subpath, kSmoothCornerDeg), 2 * strengthMm, closure);
+    Subpath fitted = fitSmoothPath(samples, closure, strengthMm, kSmoothCornerDeg);
     fitted.closed = subpath.closed;
     if (fitted.anchors.size() >= 2) out.subpaths.push_back(std::move(fitted));
   }
   if (out.subpaths.empty()) return std::nullopt;
   return out;
+}
+
+std::optional<Path> smoothPath(const Path& path) {
+  const std::optional<double> strength = smoothStrength(path);
+  if (!strength) return std::nullopt;
+  return smoothPath(path, *strength);
 }
 
 HolesRemoved removeHoles(const Path& path) {

@@ -2,7 +2,8 @@
 // make: smoothing, dropping holes, and joining two open ends into one line
 // or closing a line on itself.
 //
-//   std::optional<Path> smooth = smoothPath(path);
+//   std::optional<Path> smooth = smoothPath(path);  // as strong as its size asks
+//   std::optional<Path> calmer = smoothPath(path, 0.3);
 //   HolesRemoved kept = removeHoles(path);          // kept.removed == 0: nothing to do
 //   std::optional<JoinedEnds> joined = joinPathEnds(a, {0, 3}, b, {1, 0});
 #pragma once
@@ -13,9 +14,16 @@
 
 namespace tsr::geometry {
 
-// The path resampled and fitted again with smooth curves, the fit tolerance
-// 1 % of its bounds' diagonal clamped to 0.08 … 0.3 mm (corners sharper than
-// the fit's corner angle stay); none when no subpath is left.
+// How strongly a path of this size is smoothed: the fit tolerance, 1 % of
+// its bounds' diagonal clamped to 0.08 … 0.3 mm, so a small motif keeps its
+// detail and a large outline loses its wobble; none for an empty path.
+std::optional<double> smoothStrength(const Path& path);
+
+// The path resampled and fitted again with smooth curves within the
+// strength (the fit tolerance in mm, above 0); corners sharper than the
+// fit's corner angle stay. None when no subpath is left.
+std::optional<Path> smoothPath(const Path& path, double strengthMm);
+// At the strength of the path's own size.
 std::optional<Path> smoothPath(const Path& path);
 
 struct HolesRemoved {

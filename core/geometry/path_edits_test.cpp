@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "geometry/test_shapes.h"
 
 namespace tsr::geometry {
@@ -43,6 +45,31 @@ TEST(PathEdits, SmoothingRefitsCurvesAndKeepsCorners) {
   ASSERT_TRUE(square);
   EXPECT_EQ(square->subpaths[0].anchors.size(), 4u);
   EXPECT_FALSE(smoothPath(Path{}));
+}
+
+TEST(PathEdits, SmoothingStrengthFollowsTheSize) {
+  struct Case {
+    double size;
+    double strength;
+  };
+  // 1 % of the diagonal, within 0.08 … 0.3 mm.
+  for (const Case& c : {Case{2, 0.08}, Case{20, 0.01 * std::hypot(20, 20)}, Case{50, 0.3}}) {
+    const Path square{{squareRing(0, 0, c.size)}};
+    EXPECT_DOUBLE_EQ(*smoothStrength(square), c.strength) << c.size;
+  }
+  EXPECT_FALSE(smoothStrength(Path{}));
+
+  // A wobbly circle: the strength of its own size by default, fewer curves
+  // the stronger the smoothing, and nothing for a strength of no size.
+  Polyline wobbly = testing::sampledCircle({0, 0}, 10, 90);
+  for (std::size_t i = 0; i < wobbly.size(); i += 2) wobbly[i] = scale(wobbly[i], 1.02);
+  const Path circle{{corners(wobbly, true)}};
+  EXPECT_EQ(smoothPath(circle), smoothPath(circle, *smoothStrength(circle)));
+  const std::size_t gentle = smoothPath(circle, 0.05)->subpaths[0].anchors.size();
+  const std::size_t strong = smoothPath(circle, 0.6)->subpaths[0].anchors.size();
+  EXPECT_LT(strong, gentle);
+  EXPECT_FALSE(smoothPath(circle, 0));
+  EXPECT_FALSE(smoothPath(circle, std::nan("")));
 }
 
 TEST(PathEdits, EndsOfOneLineClose) {

@@ -8,6 +8,7 @@ list(APPEND TSR_CORE_SOURCES
   geometry/ring.cpp
   geometry/polyline.cpp
   geometry/width_profile.cpp
+  geometry/width_profile_smooth.cpp
   geometry/segment_index.cpp
   geometry/closest_points.cpp
   geometry/internal/lattice.cpp
@@ -39,6 +40,7 @@ list(APPEND TSR_CORE_TESTS
   geometry/ring_test.cpp
   geometry/polyline_test.cpp
   geometry/width_profile_test.cpp
+  geometry/width_profile_smooth_test.cpp
   geometry/segment_index_test.cpp
   geometry/closest_points_test.cpp
   geometry/polygon_ops_test.cpp

@@ -5,6 +5,7 @@
 //   auto width = satinWidthProfile(profile);
 //   double w = width(0.25);  // mm, within [0, 8]
 //   std::optional<std::vector<Polyline>> rings = widthProfileOutline(path, params);
+//   WidthProfile calmer = smoothWidthProfile(profile);
 #pragma once
 #include <functional>
 #include <optional>
@@ -75,6 +76,17 @@ Cap capShape(double half, double slope);
 Point capPoint(Point centre, Point outward, Point normal, const Cap& cap, double theta, int side);
 // From the column edge on side −1 past the tip to the edge on side +1.
 Polyline capOutline(Point centre, Point outward, Point normal, const Cap& cap);
+
+// The profile's curve evenly sampled: count widths from position 0 to 1
+// (count at least 2).
+std::vector<double> widthProfileSamples(const WidthProfile& profile, std::size_t count);
+
+// A valid profile smoothed with a Gaussian of 4 % of the line and drawn
+// again with as few points as keep it within 0.12 mm of the smoothed curve,
+// never more than the profile had; the end widths stay. Widths of the result
+// are clamped to 1 … 8 mm; when that is no valid profile, the profile
+// itself comes back.
+WidthProfile smoothWidthProfile(const WidthProfile& profile);
 
 // The outline rings of a profiled satin line, or nothing when the object
 // has no active profile.

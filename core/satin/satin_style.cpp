@@ -75,6 +75,65 @@ std::size_t requestSlot(std::optional<model::SatinStyle> requested) {
   return 0;
 }
 
+// Running minimum and maximum of the widths a shape's columns reach.
+struct WidthRange {
+  std::optional<double> max{};
+  std::optional<double> min{};
+  void add(double widthMm) {
+    max = std::max(max.value_or(widthMm), widthMm);
+    min = std::min(min.value_or(widthMm), widthMm);
+  }
+  void add(const RailResult& result) {
+    if (result.run.empty()) return;
+    add(result.maxWidthMm);
+    add(result.minWidthMm);
+  }
+};
+
+WidthRange railWidths(const PathRef& path) {
+  WidthRange range;
+  if (const std::optional<std::vector<RailPair>> pairs = railPairs(*path); pairs && !pairs->empty()) {
+    for (const RailPair& pair : *pairs) range.add(railsSatin(pair, kMeasureSpacingMm));
+  } else if (const std::optional<Ribbon> ribbon = ribbonRails(*path)) {
+    range.add(rungSatin(ribbon->pair, kMeasureSpacingMm));
+  }
+  return range;
+}
+
+WidthRange centerlineWidths(const PathRef& path) {
+  WidthRange range;
+  for (const SkeletonLine& line : *skeletonBranches(path)) {
+    for (double w : line.widths) range.add(w);
+  }
+  for (const geometry::Polyline& dot : smallDots(*path)) {
+    const ColumnSatin satin = dotSatin(dot, kMeasureSpacingMm);
+    if (!satin.run.empty()) range.add(satin.maxWidthMm);
+  }
+  return range;
+}
+
+SatinMeasure measured(ResolvedSatinStyle style, const WidthRange& range) {
+  return SatinMeasure{.resolved = style, .maxWidthMm = range.max, .minWidthMm = range.min};
+}
+
+SatinMeasure measureShape(const PathRef& path, std::optional<model::SatinStyle> requested) {
+  if (const std::optional<RungPair> open = openRailPair(*path)) {
+    WidthRange range;
+    range.add(rungSatin(*open, kMeasureSpacingMm));
+    if (range.max) return measured(ResolvedSatinStyle::kRails, range);
+  }
+  const ResolvedSatinStyle style = resolveSatinStyle(path, requested);
+  switch (style) {
+    case ResolvedSatinStyle::kRails:
+      return measured(style, railWidths(path));
+    case ResolvedSatinStyle::kCenterline:
+      return measured(style, centerlineWidths(path));
+    case ResolvedSatinStyle::kContour:
+      break;
+  }
+  return SatinMeasure{};
+}
+
 }  // namespace
 
 std::string_view satinStyleName(ResolvedSatinStyle style) {
@@ -107,6 +166,14 @@ ResolvedSatinStyle resolveSatinStyle(const PathRef& path, std::optional<model::S
   }
   slot = style;
   return style;
+}
+
+SatinMeasure satinMeasure(const PathRef& path, std::optional<model::SatinStyle> requested) {
+  if (!path) return SatinMeasure{};
+  const std::shared_ptr<PathFacts> facts = internal::pathFacts(path);
+  std::optional<SatinMeasure>& slot = facts->measured[requestSlot(requested)];
+  if (!slot) slot = measureShape(path, requested);
+  return *slot;
 }
 
 }  // namespace tsr::satin

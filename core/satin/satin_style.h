@@ -5,6 +5,7 @@
 //   ResolvedSatinStyle style = resolveSatinStyle(path, params.style);
 //   if (style == ResolvedSatinStyle::kRails) ...
 //   std::string_view name = satinStyleName(autoSatinStyle(path));  // "rails"
+//   SatinMeasure measure = satinMeasure(path, params.style);        // widths
 #pragma once
 
 #include <optional>
@@ -37,5 +38,23 @@ ResolvedSatinStyle autoSatinStyle(const geometry::PathRef& path);
 // branches nor small dots; anything else takes the shape's own choice.
 // Cached per path record and requested style.
 ResolvedSatinStyle resolveSatinStyle(const geometry::PathRef& path, std::optional<model::SatinStyle> requested);
+
+// Spacing of the trial satin that measures a shape's widths.
+inline constexpr double kMeasureSpacingMm = 0.2;
+
+// The style a satin shape gets and the widths its columns reach.
+struct SatinMeasure {
+  ResolvedSatinStyle resolved = ResolvedSatinStyle::kContour;
+  // Absent for contour, whose width is the one set, and where nothing
+  // could be measured.
+  std::optional<double> maxWidthMm{};
+  std::optional<double> minWidthMm{};
+};
+
+// Two open lines forming a band count as rails, whatever was asked, as
+// the driver stitches them so. Rails are measured by a trial satin at
+// 0.2 mm; centre lines by their skeleton widths and their dots' satin.
+// Cached per path record and requested style.
+SatinMeasure satinMeasure(const geometry::PathRef& path, std::optional<model::SatinStyle> requested);
 
 }  // namespace tsr::satin

@@ -75,5 +75,49 @@ TEST(ResolveSatinStyle, IsWorkedOutOncePerPathRecord) {
   EXPECT_EQ(CacheRegistry::current().counters("satin.pathFacts").misses, 1u);
 }
 
+TEST(SatinMeasure, StyleAndWidthsOfEachConstruction) {
+  struct MeasureCase {
+    std::string name;
+    PathRef path;
+    std::optional<SatinStyle> requested;
+    ResolvedSatinStyle resolved;
+    std::optional<double> widthMm;  // about this wide at its widest
+    double narrowestMm = -1;        // about this narrow at its narrowest; -1: as wide
+  };
+  const PathRef ring3 = shape(ringsShape({disc({0, 0}, 10), disc({0, 0}, 7)}));
+  // 9 mm rails: served as rails, but wider than a satin stitch should be.
+  const PathRef ring9 = shape(ringsShape({disc({0, 0}, 20), disc({0, 0}, 11)}));
+  const PathRef pair = shape(openLines({{{0, 0}, {30, 0}}, {{0, 3}, {30, 3}}}));
+  const std::vector<MeasureCase> cases = {
+      {"an O 3 mm wide", ring3, std::nullopt, ResolvedSatinStyle::kRails, 3},
+      {"an O 9 mm wide", ring9, std::nullopt, ResolvedSatinStyle::kRails, 9},
+      {"an O asked contour has no widths", ring3, SatinStyle::kContour, ResolvedSatinStyle::kContour, std::nullopt},
+      // The rungs shrink to nothing round the ends.
+      {"a band with round ends", shape(ringsShape({stadium({0, 0}, 30, 3)})), std::nullopt, ResolvedSatinStyle::kRails, 3, 0},
+      {"two open lines 3 mm apart, even asked contour", pair, SatinStyle::kContour, ResolvedSatinStyle::kRails, 3},
+      {"an open line", shape(openLines({{{0, 0}, {30, 0}}})), std::nullopt, ResolvedSatinStyle::kContour, std::nullopt},
+  };
+  for (const MeasureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SatinMeasure measure = satinMeasure(c.path, c.requested);
+    EXPECT_EQ(measure.resolved, c.resolved);
+    ASSERT_EQ(measure.maxWidthMm.has_value(), c.widthMm.has_value());
+    if (!c.widthMm) continue;
+    EXPECT_NEAR(*measure.maxWidthMm, *c.widthMm, 0.3);
+    EXPECT_NEAR(*measure.minWidthMm, c.narrowestMm < 0 ? *c.widthMm : c.narrowestMm, 0.3);
+  }
+}
+
+TEST(SatinMeasure, CentrelinesTakeTheirSkeletonWidths) {
+  // A bar 4 mm wide: the skeleton is 4 mm wide along its length and
+  // narrows only into the corners.
+  const SatinMeasure bar = satinMeasure(shape(ringsShape({rect(0, 0, 30, 4)})), std::nullopt);
+  EXPECT_EQ(bar.resolved, ResolvedSatinStyle::kCenterline);
+  ASSERT_TRUE(bar.maxWidthMm && bar.minWidthMm);
+  EXPECT_NEAR(*bar.maxWidthMm, 4, 0.3);
+  EXPECT_GT(*bar.minWidthMm, 0);
+  EXPECT_LE(*bar.minWidthMm, *bar.maxWidthMm);
+}
+
 }  // namespace
 }  // namespace tsr::satin

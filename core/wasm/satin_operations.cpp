@@ -6,12 +6,16 @@
 //   railPairs(path) → [{outer, inner}] or null
 //   skeletonBranches(path) → [{points, widths, closed}]
 //   decomposeIntoColumns(path) → [{rings, areaMm2, butts, bridged, rayCut}] or null
+//   satinMeasure(path, style?) → {resolved, maxWidthMm, minWidthMm}: widths null for contour
+//   widthProfileSamples(profile, count) → count widths from position 0 to 1
+//   smoothWidthProfile(profile) → profile
 //
 // Runs, rings and lines cross as flat lists x0, y0, x1, y1, … in millimetres.
 // options: {maxStitchMm?, startNear?, endNear?, trimMm?, lockStart?}.
 #include <cmath>
 
 #include "geometry/path_json.h"
+#include "geometry/width_profile.h"
 #include "model/satin_params.h"
 #include "model/stitch_params.h"
 #include "satin/column_decomposition.h"
@@ -34,6 +38,8 @@ namespace {
 // Points one call may carry in all its runs and rings together.
 constexpr std::size_t kMaxCallPoints = 2'000'000;
 constexpr char kOption[] = "satin option";
+// Samples one call may ask of a width profile's curve.
+constexpr std::size_t kMaxProfileSamples = 10'000;
 
 Error failure(std::string message) { return Error{.message = std::move(message)}; }
 
@@ -161,6 +167,43 @@ Result<Json> runDecomposeIntoColumns(const CallArgs& a, OperationContext&) {
   return out;
 }
 
+Json optionalNumberJson(std::optional<double> value) { return value ? Json(*value) : Json(); }
+
+Result<Json> runSatinMeasure(const CallArgs& a, OperationContext&) {
+  const geometry::PathRef path = TSR_TRY(a.path(0));
+  const std::optional<model::SatinStyle> requested = TSR_TRY(internal::satinStyleArg(a[1]));
+  const satin::SatinMeasure measure = satin::satinMeasure(path, requested);
+  Json out = jsonRecord(3);
+  out["resolved"] = std::string(satin::satinStyleName(measure.resolved));
+  out["maxWidthMm"] = optionalNumberJson(measure.maxWidthMm);
+  out["minWidthMm"] = optionalNumberJson(measure.minWidthMm);
+  return out;
+}
+
+// An object's profile or a branch profile: both are drawn by the editor.
+Result<geometry::WidthProfile> drawnProfileArg(const Json& raw) {
+  const std::optional<geometry::WidthProfile> profile = TSR_TRY(internal::profileArg(raw));
+  if (!profile || !(geometry::isValidWidthProfile(*profile) || geometry::isValidSubpathProfile(*profile))) {
+    return failure("the width profile is not valid");
+  }
+  return *profile;
+}
+
+Result<Json> runWidthProfileSamples(const CallArgs& a, OperationContext&) {
+  const geometry::WidthProfile profile = TSR_TRY(drawnProfileArg(a[0]));
+  const Json& count = a[1];
+  if (!count.is_number_integer() || count.get<long long>() < 2 || count.get<long long>() > static_cast<long long>(kMaxProfileSamples)) {
+    return failure("the sample count must be a whole number from 2 to " + std::to_string(kMaxProfileSamples));
+  }
+  return Json(geometry::widthProfileSamples(profile, count.get<std::size_t>()));
+}
+
+Result<Json> runSmoothWidthProfile(const CallArgs& a, OperationContext&) {
+  const std::optional<geometry::WidthProfile> profile = TSR_TRY(internal::profileArg(a[0]));
+  if (!profile || !geometry::isValidWidthProfile(*profile)) return failure("the width profile is not valid");
+  return internal::profileJson(geometry::smoothWidthProfile(*profile));
+}
+
 constexpr Operation kSatinOperations[] = {
     Operation{"resolveSatinStyle", runResolveSatinStyle},
     Operation{"satinPath", runSatinPath},
@@ -168,6 +211,9 @@ constexpr Operation kSatinOperations[] = {
     Operation{"railPairs", runRailPairs},
     Operation{"skeletonBranches", runSkeletonBranches},
     Operation{"decomposeIntoColumns", runDecomposeIntoColumns},
+    Operation{"satinMeasure", runSatinMeasure},
+    Operation{"widthProfileSamples", runWidthProfileSamples},
+    Operation{"smoothWidthProfile", runSmoothWidthProfile},
 };
 
 }  // namespace

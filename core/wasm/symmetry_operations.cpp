@@ -22,6 +22,8 @@ using internal::axisArg;
 using internal::pathArg;
 using internal::pointArg;
 using internal::pointJson;
+using internal::profileArg;
+using internal::profileJson;
 using internal::joinedSectorArg;
 using internal::sectorArg;
 
@@ -54,27 +56,6 @@ Result<Json> runOnSameBoundary(const CallArgs& a, OperationContext&) {
 }
 Result<Json> runSymmetrySector(const CallArgs& a, OperationContext&) {
   return Json(symmetrySector(TSR_TRY(axisArg(arg(a, 0))), TSR_TRY(pointArg(arg(a, 1)))));
-}
-
-Result<std::optional<WidthProfile>> profileArg(const Json& raw) {
-  if (raw.is_null()) return std::optional<WidthProfile>();
-  if (!raw.is_array()) return argumentFault("a width profile is a list of {position, widthMm}");
-  WidthProfile out;
-  for (const Json& p : raw) {
-    if (!p.is_object() || !p.contains("position") || !p.contains("widthMm") || !p["position"].is_number() ||
-        !p["widthMm"].is_number()) {
-      return argumentFault("a width profile is a list of {position, widthMm}");
-    }
-    out.push_back({p["position"].get<double>(), p["widthMm"].get<double>()});
-  }
-  return std::optional<WidthProfile>(std::move(out));
-}
-
-Json profileJson(const WidthProfile& profile) {
-  Json out = Json::array();
-  for (const geometry::WidthProfilePoint& p : profile)
-    out.push_back(Json{{"position", p.position + 0.0}, {"widthMm", p.widthMm + 0.0}});
-  return out;
 }
 
 Result<Json> runClipToSector(const CallArgs& a, OperationContext&) {

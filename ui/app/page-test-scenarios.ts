@@ -11,7 +11,8 @@
 //             nothing) of the tab of the file given on the command line, in
 //             the theme "dark" or "light", scrolls the properties panel to
 //             the stitch-mode section with "mode" (to the shape parameters
-//             with "shape"), and reports "selected",
+//             with "shape", to the width-profile editor with "profile"),
+//             and reports "selected",
 //             so that a script can photograph the panel.
 //   "panels": then opens the direction test design with two squares beside
 //             it, in the theme and with the sidebar panel named after the
@@ -309,7 +310,8 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
     if (scenario === 'edit' || scenario === 'save') await editOpenedTab(documents);
     if (scenario === 'props') {
       const [, id = 'none', theme = 'dark', place] = parts;
-      const scrollTo = place === 'mode' ? '.props-mode' : place === 'shape' ? '.props-shape' : null;
+      const places: Record<string, string> = { mode: '.props-mode', shape: '.props-shape', profile: '.width-profile' };
+      const scrollTo = (place && places[place]) ?? null;
       await selectInOpenedTab(documents, id === 'none' ? [] : [id], theme, scrollTo);
     }
     if (scenario === 'symmetry') showSymmetry(documents);

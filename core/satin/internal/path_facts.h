@@ -35,6 +35,8 @@ struct PathFacts {
   std::optional<ResolvedSatinStyle> autoStyle{};
   // By requested style: absent or auto, centerline, contour.
   std::array<std::optional<ResolvedSatinStyle>, 3> resolved{};
+  // The same slots for the measured style and widths.
+  std::array<std::optional<SatinMeasure>, 3> measured{};
   std::optional<bool> hasBranches{};
   std::optional<bool> hasDots{};
   std::optional<bool> underlayRoom{};

@@ -83,4 +83,25 @@ Result<geometry::SymmetryAxis> axisArg(const Json& raw) {
   return model::symmetryAxisOf(raw);
 }
 
+Result<std::optional<geometry::WidthProfile>> profileArg(const Json& raw) {
+  if (raw.is_null()) return std::optional<geometry::WidthProfile>();
+  if (!raw.is_array()) return argumentFault("a width profile is a list of {position, widthMm}");
+  geometry::WidthProfile out;
+  for (const Json& p : raw) {
+    if (!p.is_object() || !p.contains("position") || !p.contains("widthMm") || !p["position"].is_number() ||
+        !p["widthMm"].is_number()) {
+      return argumentFault("a width profile is a list of {position, widthMm}");
+    }
+    out.push_back({p["position"].get<double>(), p["widthMm"].get<double>()});
+  }
+  return std::optional<geometry::WidthProfile>(std::move(out));
+}
+
+Json profileJson(const geometry::WidthProfile& profile) {
+  Json out = Json::array();
+  for (const geometry::WidthProfilePoint& p : profile)
+    out.push_back(Json{{"position", p.position + 0.0}, {"widthMm", p.widthMm + 0.0}});
+  return out;
+}
+
 }  // namespace tsr::wasm::internal

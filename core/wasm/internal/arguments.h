@@ -13,6 +13,7 @@
 #include "geometry/affine.h"
 #include "geometry/path.h"
 #include "geometry/symmetry.h"
+#include "geometry/width_profile.h"
 #include "model/satin_params.h"
 
 namespace tsr::wasm::internal {
@@ -31,9 +32,12 @@ Result<geometry::SymmetryAxis> axisArg(const Json& raw);
 // text, or none, leaves the choice to the shape. Anything but a text fails
 // as a fault of the satin parameters, without a stage.
 Result<std::optional<model::SatinStyle>> satinStyleArg(const Json& raw);
+// A list of {position, widthMm}, or none for null; the points are not checked.
+Result<std::optional<geometry::WidthProfile>> profileArg(const Json& raw);
 
 // Negative zero is written as 0, as JavaScript's JSON.stringify would.
 Json affineJson(const geometry::Affine& m);
 Json pointJson(geometry::Point p);
+Json profileJson(const geometry::WidthProfile& profile);
 
 }  // namespace tsr::wasm::internal

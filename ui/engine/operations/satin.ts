@@ -5,7 +5,7 @@
 // x0, y0, x1, y1, … in millimetres and come back as Float64Arrays.
 
 import type { Path, Point } from '../../model/path';
-import type { SatinParams } from '../../model/stitch-params';
+import type { SatinParams, WidthProfilePoint } from '../../model/stitch-params';
 import { AnswerShapeError, type OperationTable } from './bridge';
 
 export type ResolvedSatinStyle = 'rails' | 'centerline' | 'contour';
@@ -44,6 +44,13 @@ export interface SatinColumn {
   readonly rayCut: boolean;
 }
 
+export interface SatinMeasure {
+  readonly resolved: ResolvedSatinStyle;
+  /** The widths the columns reach; null for contour, whose width is the one set. */
+  readonly maxWidthMm: number | null;
+  readonly minWidthMm: number | null;
+}
+
 export interface SatinOperations {
   /** "rails", "centerline" or "contour"; a style other than contour or centerline (or none) is the shape's own choice. */
   resolveSatinStyle(path: Path, style?: string | null): ResolvedSatinStyle;
@@ -63,6 +70,12 @@ export interface SatinOperations {
   skeletonBranches(path: Path): SatinSkeletonLine[];
   /** The columns a closed shape is cut into, or null when nothing is cut. */
   decomposeIntoColumns(path: Path): SatinColumn[] | null;
+  /** The style the shape gets and the widths it reaches; two open lines forming a band count as rails. */
+  satinMeasure(path: Path, style?: string | null): SatinMeasure;
+  /** The profile's curve at count even positions from 0 to 1. */
+  widthProfileSamples(profile: readonly WidthProfilePoint[], count: number): number[];
+  /** Smoothed and drawn again with as few points as keep it close; the profile itself when the result is not valid. */
+  smoothWidthProfile(profile: readonly WidthProfilePoint[]): WidthProfilePoint[];
 }
 
 export type SatinOperationName = keyof SatinOperations;
@@ -128,4 +141,14 @@ export const SATIN_OPERATIONS: OperationTable<SatinOperations> = {
             rayCut: column.rayCut,
           })),
   },
+  satinMeasure: {
+    request: (path, style) => [path, style ?? null],
+    answer: (value) => {
+      const measure = value as SatinMeasure;
+      if (!STYLES.includes(measure?.resolved)) throw new AnswerShapeError('satinMeasure answered no style name');
+      return measure;
+    },
+  },
+  widthProfileSamples: {},
+  smoothWidthProfile: {},
 };

@@ -1,3 +1,5 @@
+import { useState } from 'react';
+import { useStore } from 'zustand';
 import { FieldRow } from '../../controls/FieldRow';
 import { SwitchField } from '../../controls/Switch';
 import { type MessageKey, translate } from '../../messages/i18n';
@@ -7,9 +9,12 @@ import type { SatinParams, SatinUnderlay, WidthProfilePoint } from '../../model/
 import { useShellContext } from '../../shell/shell-context';
 import { underlayInfo } from './FillSection';
 import type { ModeSectionProps } from './StitchModeSection';
-import { NARROW_SATIN_MM, SATIN_FIELDS } from './field-specs';
+import { SATIN_FIELDS } from './field-specs';
 import type { ParamsChange } from './panel-edits';
+import { MAX_BRANCH_PROFILE_POINTS, MAX_PROFILE_POINTS } from './profile-editor';
+import { satinSummary, shownProfiles, shownSatinParams } from './satin-summary';
 import { DenseSpacingField, SpecField } from './section-controls';
+import { NarrowWarning, WidthProfileEditor } from './WidthProfileEditor';
 
 const STYLES = ['auto', 'centerline', 'contour'] as const;
 const CAPS = ['none', 'auto', 'both', 'start', 'end'] as const;
@@ -20,10 +25,18 @@ type Clamp = (widthMm: number) => number;
 
 /**
  * A satin change as it is written: widths clamped to 1 … 8 mm, and a new
- * width carried over to the branch profiles of a joined centre line.
+ * width carried over to the branch profiles of a joined centre line. With
+ * branch profiles a written profile takes the place of the chosen branch's
+ * (none removes them all), and the plain profile goes.
  */
-export function normaliseSatin(params: SatinParams, change: ParamsChange, clamp: Clamp): ParamsChange {
+export function normaliseSatin(params: SatinParams, change: ParamsChange, clamp: Clamp, branch = 0): ParamsChange {
   const out: Record<string, unknown> = { ...change };
+  const branches = params.subpathWidthProfiles;
+  if ('widthProfile' in out && branches && branches.length > 0) {
+    const profile = out.widthProfile as WidthProfilePoint[] | undefined;
+    out.subpathWidthProfiles = profile ? branches.map((p, i) => (i === branch ? profile : p)) : undefined;
+    out.widthProfile = undefined;
+  }
   if (typeof out.widthMm === 'number') {
     const width = clamp(out.widthMm);
     out.widthMm = width;
@@ -34,8 +47,10 @@ export function normaliseSatin(params: SatinParams, change: ParamsChange, clamp:
       );
     }
   }
-  if (Array.isArray(out.widthProfile)) {
-    out.widthProfile = (out.widthProfile as WidthProfilePoint[]).map((p) => ({ position: p.position, widthMm: clamp(p.widthMm) }));
+  const clampProfile = (profile: readonly WidthProfilePoint[]) => profile.map((p) => ({ position: p.position, widthMm: clamp(p.widthMm) }));
+  if (Array.isArray(out.widthProfile)) out.widthProfile = clampProfile(out.widthProfile as WidthProfilePoint[]);
+  if ('widthProfile' in change && Array.isArray(out.subpathWidthProfiles)) {
+    out.subpathWidthProfiles = (out.subpathWidthProfiles as WidthProfilePoint[][]).map((p, i) => (i === branch ? clampProfile(p) : p));
   }
   return out;
 }
@@ -62,19 +77,21 @@ export function startProfile(widthMm: number): WidthProfilePoint[] {
 
 /** Style, ends, tilt, foam, width, profile, stitch length, spacing and underlay of satin objects. */
 export function SatinSection({ objects, apply }: ModeSectionProps) {
-  const { core } = useShellContext();
-  const first = objects[0]!.params as SatinParams;
+  const { core, editor } = useShellContext();
+  const project = useStore(editor, (s) => s.project);
+  const [branch, setBranch] = useState(0);
+  const first = shownSatinParams(project, objects[0]!);
+  // Branch profiles belong to a joined copy's derived lines; they are edited on plain objects only.
+  const plain = objects[0]!.symmetry === undefined;
   const foam = first.foam === true;
-  const resolved = objects.map((o) => core.resolveSatinStyle(o.path, (o.params as SatinParams).style ?? 'auto'));
-  const anyContour = resolved.includes('contour');
-  const ambiguous = objects.some((o, i) => resolved[i] === 'contour' && o.path.subpaths.length >= 2);
-  const ringBands = objects.every((o, i) => resolved[i] === 'rails' && o.path.subpaths.filter((s) => s.closed).length > 1);
+  const measures = objects.map((o) => core.satinMeasure(o.path, (o.params as SatinParams).style ?? 'auto'));
+  const summary = satinSummary(objects, measures);
   const applies = !foam && profileApplies(objects);
-  const profile = first.widthProfile;
-  const profiled = applies && profile !== undefined;
-  const write = (change: ParamsChange) => apply((o) => normaliseSatin(o.params as SatinParams, change, core.clampSatinWidth));
+  const profiles = plain ? shownProfiles(first) : first.widthProfile ? [first.widthProfile] : [];
+  const shownBranch = Math.min(branch, Math.max(0, profiles.length - 1));
+  const profile = applies ? profiles[shownBranch] : undefined;
+  const write = (change: ParamsChange) => apply((o) => normaliseSatin(o.params as SatinParams, change, core.clampSatinWidth, shownBranch));
   const tilt = first.tiltDeg ?? 0;
-  const minWidth = profiled ? Math.min(...profile.map((p) => p.widthMm)) : first.widthMm;
   const satinHint = first.underlay === 'zigzag' || first.underlay === 'centerZigzag';
   const underlayText = underlayInfo(first.underlay, translate(`underlay.${satinHint ? 'satinHint' : 'hint'}.${first.underlay}` as MessageKey));
 
@@ -91,7 +108,7 @@ export function SatinSection({ objects, apply }: ModeSectionProps) {
           </select>
         </FieldRow>
       )}
-      {!foam && anyContour && tilt === 0 && (
+      {!foam && summary.anyContour && tilt === 0 && (
         <FieldRow label={translate('satin.capLabel')} info={translate('satin.capHint')}>
           <select aria-label={translate('satin.capLabel')} value={first.cap ?? 'none'} onChange={(event) => write({ cap: event.target.value })}>
             {CAPS.map((c) => (
@@ -102,26 +119,50 @@ export function SatinSection({ objects, apply }: ModeSectionProps) {
           </select>
         </FieldRow>
       )}
-      {!foam && anyContour && <SpecField spec={SATIN_FIELDS.tilt} info={translate('satin.tiltHint')} value={tilt} onCommit={(deg) => write({ tiltDeg: deg })} />}
+      {!foam && summary.anyContour && <SpecField spec={SATIN_FIELDS.tilt} info={translate('satin.tiltHint')} value={tilt} onCommit={(deg) => write({ tiltDeg: deg })} />}
       <SwitchField label={translate('satin.foam')} info={translate('satin.foamHint')} checked={foam} onChange={(on) => apply((o) => foamChange(o.params as SatinParams, on))} />
-      {!foam && !anyContour && <p className="hint">{translate(ringBands ? 'satin.bandActive' : 'satin.centerlineActive')}</p>}
-      {(anyContour || foam) && (
+      {!foam && summary.allCovering && <p className="hint">{translate(summary.allRingBands ? 'satin.bandActive' : 'satin.centerlineActive')}</p>}
+      {summary.maxWidthMm > MAX_WIDTH_MM && (
+        <p className="hint props-error" role="alert">
+          {translate('satin.bandTooWide', { mm: summary.maxWidthMm.toFixed(1) })}
+        </p>
+      )}
+      {(summary.anyContour || foam) && (
         <>
-          {!foam && ambiguous && <p className="hint">{translate('satin.bandAmbiguous')}</p>}
-          {!profiled && <SpecField spec={foam ? SATIN_FIELDS.foamWidth : SATIN_FIELDS.width} value={first.widthMm} onCommit={(mm) => write({ widthMm: mm })} />}
+          {!foam && summary.ambiguous && <p className="hint">{translate('satin.bandAmbiguous')}</p>}
+          {!profile && <SpecField spec={foam ? SATIN_FIELDS.foamWidth : SATIN_FIELDS.width} value={first.widthMm} onCommit={(mm) => write({ widthMm: mm })} />}
         </>
       )}
       {applies && (
         <SwitchField
           label={translate('satinProfile.title')}
           info={translate('satinProfile.info')}
-          checked={profiled}
+          checked={profile !== undefined}
           onChange={(on) => write(on ? { style: 'contour', widthProfile: startProfile(core.clampSatinWidth(first.widthMm)) } : { widthProfile: undefined })}
         />
       )}
-      <p className="hint props-warning" style={{ visibility: minWidth < NARROW_SATIN_MM ? 'visible' : 'hidden' }}>
-        {translate('satinProfile.narrowWarning')}
-      </p>
+      {profile && profiles.length > 1 && (
+        <FieldRow label={translate('symmetry.joined.trail')}>
+          <select aria-label={translate('symmetry.joined.trail')} value={shownBranch} onChange={(event) => setBranch(Number(event.target.value))}>
+            {profiles.map((_, i) => (
+              <option key={i} value={i}>
+                {translate('symmetry.joined.trailNumber', { n: i + 1 })}
+              </option>
+            ))}
+          </select>
+        </FieldRow>
+      )}
+      {profile ? (
+        <WidthProfileEditor
+          key={shownBranch}
+          value={profile}
+          commit={(points) => write({ widthProfile: points })}
+          otherWidthMm={summary.minOtherWidthMm}
+          maxPoints={profiles === first.subpathWidthProfiles ? MAX_BRANCH_PROFILE_POINTS : MAX_PROFILE_POINTS}
+        />
+      ) : (
+        <NarrowWarning widthMm={summary.minWidthMm} />
+      )}
       <SpecField
         spec={SATIN_FIELDS.maxStitch}
         info={translate('param.satinMaxStitchHint')}
