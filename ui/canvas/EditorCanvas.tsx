@@ -38,6 +38,8 @@ import { DrawingModeButton, useSymmetryErrorToast } from './symmetry/DrawingMode
 import { type PlanStore, createPlanStore } from '../preview/plan-store';
 import { type DensityHeatStore, densityHeatStore } from '../preview/density-heat-store';
 import { StitchPictureLayer } from './StitchPictureLayer';
+import { FreehandThreadLayer } from './FreehandThreadLayer';
+import { FreehandControls } from '../tools/freehand/FreehandControls';
 import { PositionPlanLayer } from './PositionPlanLayer';
 import { pagePlanFetch } from '../preview/page-plan-slots';
 import { positionComparisonStore } from '../preview/density-heat-store';
@@ -399,6 +401,14 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                 <ProblemPing heat={heat} px={px} />
               </g>
             </svg>
+            <FreehandThreadLayer
+              editor={editor}
+              view={view}
+              gesture={input.gestureStore}
+              viewport={viewport}
+              width={frameSize.width}
+              height={frameSize.height}
+            />
             {showFrame && !transform && (
               <ShapeGrips
                 core={core}
@@ -420,6 +430,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
           </div>
         )}
         <CanvasButtons view={view} onFit={input.fitEverything} onRotate={input.rotateView} />
+        {tool === 'freehand' && <FreehandControls core={core} editor={editor} view={view} />}
         {touch && <ModifierBar modifiers={input.modifiers} />}
         {touch && <ContextBar commands={barCommands} frame={host.current} />}
         <DrawingModeButton deps={symmetryDeps} top={8 + 32 * CANVAS_BUTTON_COUNT} />

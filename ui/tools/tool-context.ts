@@ -15,7 +15,7 @@ export interface ToolContext {
   readonly view: ViewStore;
   readonly gesture: GestureStore;
   /** The settings drawn objects take their defaults from. */
-  readonly settings: Pick<EditorSettings, 'satinDefaults' | 'freehandSmoothing' | 'runningDefaults'>;
+  readonly settings: Pick<EditorSettings, 'satinDefaults' | 'freehandSmoothing' | 'runningDefaults' | 'fillDefaults'>;
   /** Bounds of every object of the shown tab, by id. */
   boxes(): ReadonlyMap<string, Box>;
   /** Millimetres that one screen pixel covers at the current zoom. */
