@@ -3,6 +3,7 @@
 //
 //   runningLine(points, stitchLenMm, strength) → [x0, y0, x1, y1, …]
 //   quickZigzag(points, {widthMm, spacingMm, cap?, widthProfile?}) → [x0, y0, …]
+//   strokeFreeEnds(project, first, last, startHalfMm, endHalfMm) → {start, end}
 //
 // Points cross as [{x, y}] in millimetres; the run comes back flat.
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "geometry/polyline.h"
 #include "geometry/width_profile.h"
 #include "line/running_stitch.h"
+#include "plan/free_end_index.h"
 #include "satin/quick_zigzag.h"
 #include "wasm/internal/stitch_options.h"
 #include "wasm/operations.h"
@@ -91,9 +93,31 @@ Result<Json> runQuickZigzag(const CallArgs& a, OperationContext&) {
   return internal::flatRunJson(satin::quickZigzag(points, options));
 }
 
+Result<Point> pointArg(const Json& value, const char* name) {
+  if (!value.is_object()) return failure(std::string(name) + " must be a record {x, y}");
+  return Point{TSR_TRY(finiteNumber(value.value("x", Json()), "x")), TSR_TRY(finiteNumber(value.value("y", Json()), "y"))};
+}
+
+// Which ends of an open satin stroke an automatic cap rounds off: those no
+// open line of the design runs into. The stroke is no object yet, so every
+// object's lines count.
+Result<Json> runStrokeFreeEnds(const CallArgs& a, OperationContext&) {
+  const auto project = a.project(0);
+  const Point first = TSR_TRY(pointArg(arg(a, 1), "first"));
+  const Point last = TSR_TRY(pointArg(arg(a, 2), "last"));
+  const double startHalf = TSR_TRY(finiteNumber(arg(a, 3), "startHalfMm"));
+  const double endHalf = TSR_TRY(finiteNumber(arg(a, 4), "endHalfMm"));
+  const plan::FreeEndIndex index = plan::capFreeEndIndex(project->objects);
+  Json out = jsonRecord(2);
+  out["start"] = index.isFreeEnd(first, startHalf, "");
+  out["end"] = index.isFreeEnd(last, endHalf, "");
+  return out;
+}
+
 constexpr Operation kStrokeOperations[] = {
     Operation{"runningLine", runRunningLine},
     Operation{"quickZigzag", runQuickZigzag},
+    Operation{"strokeFreeEnds", runStrokeFreeEnds},
 };
 
 }  // namespace

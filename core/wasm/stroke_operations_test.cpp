@@ -2,6 +2,7 @@
 // and the malformed arguments they refuse rather than stitch.
 #include <gtest/gtest.h>
 
+#include "plan/internal/test_designs.h"
 #include "tests/case_table.h"
 
 namespace tsr::wasm {
@@ -23,6 +24,15 @@ TEST(StrokeOperations, AnswerOneFlatRunAlongTheStroke) {
   EXPECT_EQ(zigzag.value().size(), 82u);
   const Result<Json> capped = testing::runOperation("quickZigzag", Json::array({line(41), {{"widthMm", 3}, {"spacingMm", 0.5}, {"cap", "auto"}}}));
   EXPECT_GT(capped.value().size(), 82u);
+}
+
+TEST(StrokeOperations, AStrokeEndOnAnotherLineIsNotFree) {
+  const Json design = plan::testing::project(Json::array({plan::testing::runningLine("l", "red", {{-5, 0}, {5, 0}})}));
+  const Json first{{"x", 0}, {"y", 0.5}};
+  const Json last{{"x", 0}, {"y", 20}};
+  const Result<Json> ends = testing::runOperation("strokeFreeEnds", Json::array({design, first, last, 1.5, 1.5}));
+  ASSERT_FALSE(ends.isError());
+  EXPECT_EQ(ends.value(), (Json{{"start", false}, {"end", true}}));
 }
 
 TEST(StrokeOperations, MalformedArgumentsFailAtTheFacade) {

@@ -171,4 +171,17 @@ describe('freehand', () => {
     draw(circle(12, 1));
     expect(kept.getState().strokes).toHaveLength(0);
   });
+
+  it('rounds off only the satin ends that no line of the design runs into', () => {
+    const t = freehand();
+    t.stroke(line); // a running line along y = 0
+    t.view.getState().setFreehandStitch('satin');
+    t.frames.length = 0; // the running line's frame, which its release made moot
+    const down: [number, number][] = Array.from({ length: 40 }, (_, i) => [0.2 * Math.sin(i / 5), 0.3 + i * 0.4]);
+    t.tool.pointerDown(at(...down[0]!));
+    for (const p of down.slice(1)) t.tool.pointerMove(at(...p));
+    t.frames.shift()!();
+    expect(t.gesture.getState().freehand!.caps).toEqual({ start: false, end: true });
+    t.tool.cancel();
+  });
 });

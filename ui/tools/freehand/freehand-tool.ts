@@ -171,11 +171,15 @@ export class FreehandTool extends StateNode {
         : undefined;
     const all = [...shape.points, ...shape.tail];
     const picture = pictureOn(this.context);
-    const runs = picture ? this.stitches.runs({ points: all, closed: shape.closed, stitch: look.stitch, widthMm: look.widthMm, widthProfile }, this.defaults()) : null;
+    const caps = open && look.stitch === 'satin' ? this.capsOf(all, look.widthMm, widthProfile) : look.caps;
+    const runs = picture
+      ? this.stitches.runs({ points: all, closed: shape.closed, stitch: look.stitch, widthMm: look.widthMm, widthProfile, caps }, this.defaults())
+      : null;
     const outline = !picture && widthProfile ? this.profileOutline(all, look.widthMm, widthProfile) : undefined;
     const live: LiveStroke = {
       ...shape,
       ...look,
+      caps,
       ...(widthProfile ? { widthProfile } : {}),
       ...(outline ? { outline } : {}),
       runs,
@@ -204,6 +208,20 @@ export class FreehandTool extends StateNode {
     stroke.upto = stroke.points.length;
     if (smoothed) return { points: smoothed.pts, closed: smoothed.closed, tail: [] };
     return { points: [...stroke.points], closed: false, tail: [] };
+  }
+
+  /** The satin's cap setting; "auto" rounds off the ends that no line of the design runs into. */
+  private capsOf(points: readonly Point[], widthMm: number, profile: readonly WidthProfilePoint[] | undefined): LiveStroke['caps'] {
+    const satin = this.context.settings.satinDefaults();
+    const cap = satin.mode === 'satin' ? satin.cap : undefined;
+    if (cap !== 'auto' || points.length < 2) return capEnds(cap);
+    const startHalf = (profile?.[0]?.widthMm ?? widthMm) / 2;
+    const endHalf = (profile?.at(-1)?.widthMm ?? widthMm) / 2;
+    try {
+      return this.context.core.strokeFreeEnds(this.context.editor.getState().project, points[0]!, points.at(-1)!, startHalf, endHalf);
+    } catch {
+      return capEnds(cap);
+    }
   }
 
   private profileOutline(points: readonly Point[], widthMm: number, widthProfile: readonly WidthProfilePoint[]): string | undefined {
@@ -238,7 +256,7 @@ export function pictureOn(context: Pick<ToolContext, 'view'>): boolean {
   return stitchView && liveCalc;
 }
 
-// A stroke is no object yet, so "auto" finds both of its ends free.
+// Without the design to judge by, "auto" finds both ends free.
 function capEnds(cap: SatinParams['cap']): LiveStroke['caps'] {
   return { start: cap === 'auto' || cap === 'both' || cap === 'start', end: cap === 'auto' || cap === 'both' || cap === 'end' };
 }

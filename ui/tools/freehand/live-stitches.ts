@@ -19,6 +19,8 @@ export interface StrokeShape {
   readonly stitch: 'running' | 'satin';
   readonly widthMm: number;
   readonly widthProfile?: readonly WidthProfilePoint[];
+  /** The ends an open satin stroke caps, where the design decided it; else the satin's cap setting. */
+  readonly caps?: { readonly start: boolean; readonly end: boolean };
 }
 
 export interface StitchDefaults {
@@ -83,7 +85,7 @@ export class LiveStitches {
       const zigzag = this.core.quickZigzag(points, {
         widthMm: stroke.widthMm,
         spacingMm: satin.spacingMm,
-        cap: satin.cap ?? 'none',
+        cap: stroke.caps ? capSetting(stroke.caps) : (satin.cap ?? 'none'),
         ...(stroke.widthProfile ? { widthProfile: stroke.widthProfile } : {}),
       });
       return [zigzag];
@@ -122,4 +124,9 @@ export class LiveStitches {
     this.closed = { params: paramsKey, signature, tookMs: end - now, at: end, runs };
     return runs;
   }
+}
+
+function capSetting(caps: { readonly start: boolean; readonly end: boolean }): string {
+  if (caps.start && caps.end) return 'both';
+  return caps.start ? 'start' : caps.end ? 'end' : 'none';
 }
