@@ -1,6 +1,7 @@
 # Sources and native tests of these satin constructions (paths relative to core/).
 list(APPEND TSR_CORE_SOURCES
   satin/along_line.cpp
+  satin/quick_zigzag.cpp
   satin/tilted_satin.cpp
   satin/satin_underlay.cpp
   satin/satin_split.cpp
@@ -13,6 +14,7 @@ list(APPEND TSR_CORE_SOURCES
 )
 list(APPEND TSR_CORE_TESTS
   satin/along_line_test.cpp
+  satin/quick_zigzag_test.cpp
   satin/satin_underlay_test.cpp
 )
 list(APPEND TSR_SATIN_PICTURE_FIXTURES

@@ -9,7 +9,7 @@ const Operation* findOperation(std::string_view name) {
                      arrangementOperations(), pathEditOperations(),
                      ithOperations(), planOperations(), machineOperations(), fillOperations(),
                      satinOperations(), quiltOperations(), appliqueOperations(), cacheOperations(), jobOperations(),
-                     snapOperations(), previewOperations(), workloadOperations(), vectorOperations()}) {
+                     snapOperations(), previewOperations(), workloadOperations(), vectorOperations(), strokeOperations()}) {
     for (const Operation& op : table) {
       if (op.name == name) return &op;
     }

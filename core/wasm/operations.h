@@ -72,6 +72,8 @@ std::span<const Operation> snapOperations();
 std::span<const Operation> previewOperations();
 std::span<const Operation> workloadOperations();
 std::span<const Operation> vectorOperations();
+// The live stitches of a stroke being drawn.
+std::span<const Operation> strokeOperations();
 
 // The JSON form of an error for the interface: {message, stage,
 // objectIndex?, diagnostic?}.

@@ -34,6 +34,7 @@ list(APPEND TSR_CORE_SOURCES
   wasm/preview_operations.cpp
   wasm/workload_operations.cpp
   wasm/vector_operations.cpp
+  wasm/stroke_operations.cpp
 )
 list(APPEND TSR_CORE_TESTS
   wasm/preview_operations_test.cpp
@@ -46,4 +47,5 @@ list(APPEND TSR_CORE_TESTS
   wasm/arrangement_operations_test.cpp
   wasm/stitch_job_operations_test.cpp
   wasm/snap_operations_test.cpp
+  wasm/stroke_operations_test.cpp
 )

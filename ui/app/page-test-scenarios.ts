@@ -23,6 +23,10 @@
 //             on the command line, holds a square in a drag beside the row
 //             ("guides"), or opens the add-colour picker ("picker") with its
 //             pipette waiting ("pipette"); see ruler-scenario.ts.
+//   "freehand-<view>-<theme>": then draws freehand with live stitches and
+//             holds a satin stroke ("live"), opens the draw-colour pop-up
+//             ("colours") or holds the width slider ("width"); see
+//             freehand-scenario.ts.
 //   "dialogs": then opens a design of a few lines with the redwork dialog
 //             over it, or a stitch document with the resize dialog
 //             ("dialogs-de-dark-redwork", "dialogs-en-light-resize"), and
@@ -54,6 +58,7 @@ import { type CalcFailureStore, calcFailureStore } from '../canvas/calc-failures
 import { type WindowDocuments, documentSession } from './document-session';
 import { type ViewStore, pageViewStore } from '../editor/view-store';
 import { showRulerScenario } from './ruler-scenario';
+import { showFreehandScenario } from './freehand-scenario';
 import { showNodeTool } from './page-test-nodes';
 import { showNodeCommands } from './page-test-node-commands';
 import { holdDraftGesture } from './page-test-drafts';
@@ -320,6 +325,7 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
     if (scenario === 'nodes' && panel) await showNodeCommands(documents, panel, (step) => report(step));
     if (scenario === 'joined') await showJoined(documents, theme === 'dark', parts[3] === 'nodes', (step) => report(step));
     if (scenario === 'joindraw') await showJoinedDrawing(documents, (step) => report(step));
+    if (scenario === 'freehand') await showFreehandScenario(documents, parts[1]);
     if (scenario === 'picture') await showPicture(documents, panel);
     if (scenario === 'drafts') {
       await showPicture(documents, undefined);

@@ -47,6 +47,8 @@ import { JoinedPreviewView, useJoinedPreview } from './symmetry/JoinedPreviewLay
 import { type PlanStore, createPlanStore } from '../preview/plan-store';
 import { type DensityHeatStore, densityHeatStore } from '../preview/density-heat-store';
 import { StitchPictureLayer } from './StitchPictureLayer';
+import { FreehandThreadLayer } from './FreehandThreadLayer';
+import { FreehandControls } from '../tools/freehand/FreehandControls';
 import { PositionPlanLayer } from './PositionPlanLayer';
 import { pagePlanFetch } from '../preview/page-plan-slots';
 import { positionComparisonStore } from '../preview/density-heat-store';
@@ -387,6 +389,14 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                 <RadialPivotMarks editor={editor} px={px} dark={dark} />
               </g>
             </svg>
+            <FreehandThreadLayer
+              editor={editor}
+              view={view}
+              gesture={input.gestureStore}
+              viewport={viewport}
+              width={frameSize.width}
+              height={frameSize.height}
+            />
             {showFrame && !transform && (
               <ShapeGrips
                 core={core}
@@ -408,6 +418,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
           </div>
         )}
         <CanvasButtons view={view} onFit={input.fitEverything} onRotate={input.rotateView} />
+        {tool === 'freehand' && <FreehandControls core={core} editor={editor} view={view} />}
         {touch && <ModifierBar modifiers={input.modifiers} />}
         {touch && (
           <CanvasContextBar

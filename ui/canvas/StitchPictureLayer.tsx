@@ -33,7 +33,7 @@ export interface StitchPictureLayerProps {
 // and each tab's instances stay uploaded under its id.
 let shared: { canvas: HTMLCanvasElement; renderer: ThreadRenderer } | null | undefined;
 
-function sharedRenderer(): { canvas: HTMLCanvasElement; renderer: ThreadRenderer } | null {
+export function sharedRenderer(): { canvas: HTMLCanvasElement; renderer: ThreadRenderer } | null {
   if (shared !== undefined) return shared;
   shared = null;
   if (!webgl2Available()) return null;
@@ -47,7 +47,7 @@ function sharedRenderer(): { canvas: HTMLCanvasElement; renderer: ThreadRenderer
   return shared;
 }
 
-function dropSharedRenderer(): void {
+export function dropSharedRenderer(): void {
   try {
     shared?.renderer.dispose();
   } catch {
@@ -121,14 +121,20 @@ function drawWith2d(f: Frame, fabricIds: readonly string[]): void {
   }
 }
 
-function drawPicture(canvas: HTMLCanvasElement, picture: StitchPicture, props: StitchPictureLayerProps, ratio: number): PictureRenderer | null {
-  const width = Math.max(1, Math.round(props.width * ratio));
-  const height = Math.max(1, Math.round(props.height * ratio));
+/** The canvas sized to css × ratio device pixels and cleared, or null without a 2D context. */
+export function clearedCanvas(canvas: HTMLCanvasElement, cssWidth: number, cssHeight: number, ratio: number): CanvasRenderingContext2D | null {
+  const width = Math.max(1, Math.round(cssWidth * ratio));
+  const height = Math.max(1, Math.round(cssHeight * ratio));
   if (canvas.width !== width) canvas.width = width;
   if (canvas.height !== height) canvas.height = height;
   const ctx = canvas.getContext('2d');
+  ctx?.clearRect(0, 0, width, height);
+  return ctx;
+}
+
+function drawPicture(canvas: HTMLCanvasElement, picture: StitchPicture, props: StitchPictureLayerProps, ratio: number): PictureRenderer | null {
+  const ctx = clearedCanvas(canvas, props.width, props.height, ratio);
   if (!ctx) return null;
-  ctx.clearRect(0, 0, width, height);
   const drawn = new Set(picture.order);
   const objects = new Map(props.project.objects.filter((o) => o.visible).map((o) => [o.id, o]));
   const frame: Frame = { ctx, picture, objects, props, ratio };

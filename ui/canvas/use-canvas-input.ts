@@ -321,7 +321,9 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
         if (toolPointer.current !== event.pointerId) return step ? steer(step) : undefined;
       }
       if (everySample && machine && toolPointer.current === event.pointerId) {
-        for (const sample of event.nativeEvent.getCoalescedEvents?.() ?? []) {
+        // A view without coalesced samples (or a made-up event) hands over each move as it comes.
+        const coalesced = event.nativeEvent.getCoalescedEvents?.() ?? [];
+        for (const sample of coalesced.length > 0 ? coalesced : [event.nativeEvent]) {
           const info = toolInfo({ ...pointerish(event), clientX: sample.clientX, clientY: sample.clientY, pressure: sample.pressure });
           if (info) machine.pointerMove(info);
         }

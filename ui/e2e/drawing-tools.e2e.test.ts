@@ -153,7 +153,8 @@ describe('the drawing tools', () => {
     await page.mouse.move(...points[0]!);
     await page.mouse.down();
     for (const p of points.slice(1)) await page.mouse.move(...p);
-    expect(await page.locator('.ss-freehand-live').count()).toBe(1);
+    // With the stitch view on the stroke shows as live stitches on the thread canvas, else as its shape.
+    expect(await page.locator('.ss-freehand-live, .ss-freehand-thread').count()).toBeGreaterThan(0);
     await shot('6-freehand');
     await oneUndoStep(() => page.mouse.up());
     await expect.poll(async () => (await objects()).at(-1)).toMatchObject({ name: 'Freehand 1', closed: true });

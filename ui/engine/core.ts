@@ -33,6 +33,7 @@ import { SATIN_OPERATIONS, type SatinOperations } from './operations/satin';
 import { SNAP_OPERATIONS, type SnapOperations } from './operations/snapping';
 import { WORKLOAD_OPERATIONS, type WorkloadOperations } from './operations/workload';
 import { VECTOR_OPERATIONS, type VectorOperations } from './operations/vector';
+import { STROKE_OPERATIONS, type StrokeOperations } from './operations/stroke';
 import { type EncodedCall, RecordWire, RecordWireError } from './records';
 
 export type { CoreAnswer, CoreBuffer } from '../../build/wasm/tessaryn-core.mjs';
@@ -89,7 +90,8 @@ export interface CoreOperations
     SnapOperations,
     PreviewOperations,
     WorkloadOperations,
-    VectorOperations {}
+    VectorOperations,
+    StrokeOperations {}
 
 export type CoreOperationName = keyof CoreOperations;
 
@@ -113,6 +115,7 @@ export const CORE_OPERATIONS: OperationTable<CoreOperations> = {
   ...PREVIEW_OPERATIONS,
   ...WORKLOAD_OPERATIONS,
   ...VECTOR_OPERATIONS,
+  ...STROKE_OPERATIONS,
 };
 
 /** A loaded core instance. Its calls are synchronous and run on the caller's thread. */

@@ -5,6 +5,7 @@ import type { SatinParams } from '../../model/stitch-params';
 import { type PointerOptions, at, toolContext } from '../testing';
 import type { ToolPointerInfo } from '../state-node';
 import { FreehandTool } from './freehand-tool';
+import { keptStrokesFor } from './kept-strokes';
 
 let core: Core;
 beforeAll(async () => {
@@ -20,11 +21,22 @@ function circle(r: number, gapMm: number): [number, number][] {
 
 const wave: [number, number][] = Array.from({ length: 60 }, (_, i) => [i * 0.5 - 15, 3 * Math.sin(i / 8)]);
 
+const SNAPSHOT = { maxSatinStitchMm: 8, runningDynamicStrength: 4, trimThresholdMm: 8, tieStitchMm: 0.6, machineSpeedSpm: 800 };
+
+const line: [number, number][] = Array.from({ length: 41 }, (_, i) => [i * 0.5 - 10, 0]);
+
+/** Distances between consecutive needle points of a flat run. */
+function steps(run: Float64Array): number[] {
+  const out: number[] = [];
+  for (let i = 2; i + 1 < run.length; i += 2) out.push(Math.hypot(run[i]! - run[i - 2]!, run[i + 1]! - run[i - 1]!));
+  return out;
+}
+
 function freehand(clock: () => number = () => 0) {
   const made = toolContext(core);
   made.editor.getState().setTool('freehand');
   const frames: (() => void)[] = [];
-  const tool = new FreehandTool(made.context, (run) => frames.push(run), clock);
+  const tool = new FreehandTool(made.context, (run) => frames.push(run), clock, () => SNAPSHOT);
   tool.enter();
   const stroke = (points: [number, number][], release: PointerOptions = {}, sample: Partial<ToolPointerInfo> = {}) => {
     tool.pointerDown({ ...at(...points[0]!), ...sample, pressure: sample.pressure ?? 0.5 });
@@ -107,5 +119,69 @@ describe('freehand', () => {
     expect(t.gesture.getState().freehand!.closed).toBe(true);
     t.tool.pointerUp(at(...rest.at(-1)!));
     expect(t.objects()[0]!.path.subpaths[0]!.closed).toBe(true);
+  });
+
+  it('draws live stitches while the stitch picture is on: running stitches at the stitch length, satin as a zig-zag at half its width', () => {
+    const t = freehand();
+    const liveOf = (points: [number, number][]) => {
+      t.tool.pointerDown(at(...points[0]!));
+      for (const p of points.slice(1)) t.tool.pointerMove(at(...p));
+      t.frames.shift()!();
+      const live = t.gesture.getState().freehand!;
+      t.tool.cancel();
+      return live;
+    };
+    const running = liveOf(line).runs!;
+    expect(running).toHaveLength(1);
+    const stitchLen = (t.context.settings.runningDefaults() as { stitchLenMm: number }).stitchLenMm;
+    // Needles sit on the stroke's own points, as far apart as the stitch length allows.
+    const between = steps(running[0]!);
+    expect(Math.max(...between)).toBeLessThanOrEqual(stitchLen + 1e-9);
+    expect(between.reduce((a, b) => a + b, 0) / between.length).toBeGreaterThan(0.7 * stitchLen);
+    t.view.getState().setFreehandStitch('satin');
+    t.view.getState().setFreehandSatinWidthMm(4);
+    const [zigzag] = liveOf(line).runs!;
+    const inColumn = Array.from({ length: zigzag!.length / 2 }, (_, i) => zigzag![2 * i + 1]!).filter((_, i, ys) => i > 20 && i < ys.length - 20);
+    for (const y of inColumn) expect(Math.abs(y)).toBeCloseTo(2, 6);
+    t.view.getState().setStitchView(false);
+    const plain = liveOf(line);
+    expect(plain.runs).toBeNull();
+  });
+
+  it('keeps the live stitches of closed and satin strokes until the stitch picture lists their objects', () => {
+    const t = freehand();
+    const kept = keptStrokesFor(t.editor);
+    const draw = (points: [number, number][]) => {
+      t.tool.pointerDown(at(...points[0]!));
+      for (const p of points.slice(1)) t.tool.pointerMove(at(...p));
+      t.frames.shift()!();
+      t.tool.pointerUp(at(...points.at(-1)!));
+    };
+    draw(circle(12, 1));
+    draw(line); // an open running line shows in the picture at once
+    expect(kept.getState().strokes).toHaveLength(1);
+    const [fill, running] = t.objects();
+    expect(kept.getState().strokes[0]!.requiredIds).toEqual([fill!.id]);
+    expect(kept.getState().strokes[0]!.runs.length).toBeGreaterThan(0);
+    kept.getState().dropListed(running!.id);
+    expect(kept.getState().strokes).toHaveLength(1);
+    kept.getState().dropListed([running!.id, fill!.id].join('\n'));
+    expect(kept.getState().strokes).toHaveLength(0);
+    t.view.getState().setStitchView(false);
+    draw(circle(12, 1));
+    expect(kept.getState().strokes).toHaveLength(0);
+  });
+
+  it('rounds off only the satin ends that no line of the design runs into', () => {
+    const t = freehand();
+    t.stroke(line); // a running line along y = 0
+    t.view.getState().setFreehandStitch('satin');
+    t.frames.length = 0; // the running line's frame, which its release made moot
+    const down: [number, number][] = Array.from({ length: 40 }, (_, i) => [0.2 * Math.sin(i / 5), 0.3 + i * 0.4]);
+    t.tool.pointerDown(at(...down[0]!));
+    for (const p of down.slice(1)) t.tool.pointerMove(at(...p));
+    t.frames.shift()!();
+    expect(t.gesture.getState().freehand!.caps).toEqual({ start: false, end: true });
+    t.tool.cancel();
   });
 });
