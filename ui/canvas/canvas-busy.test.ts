@@ -19,6 +19,10 @@ describe('the canvas busy flag', () => {
     gesture.getState().set({ polyline: [{ x: 0, y: 0 }] });
     view.getState().setPendingKnifePath(false);
     expect(busy()).toBe(true);
+    gesture.getState().set({ polyline: null });
+    expect(busy()).toBe(false);
+    gesture.getState().setJoinedDraft({ id: 'joined-draft' } as never);
+    expect(busy()).toBe(true);
     stop();
     expect(busy()).toBe(false);
   });

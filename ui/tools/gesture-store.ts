@@ -33,6 +33,8 @@ export interface NodeOverlayState {
   readonly touch: boolean;
   /** The outline stretches the selected appliqués leave without cover, by object id. */
   readonly gapMarks: ReadonlyMap<string, readonly Path[]>;
+  /** While node snapping is on, the other objects' anchors a drag may snap to. */
+  readonly targets?: readonly { readonly p: Point; readonly smooth: boolean }[];
 }
 
 export interface GestureState {

@@ -87,6 +87,16 @@ describe('node tool: anchor drags', () => {
     expectNear(t.anchors()[1]!, [0.3, 0.3]);
   });
 
+  it("shows the other objects' anchors as snap targets only while node snapping is on", () => {
+    const t = nodeTool();
+    const targets = () => t.gesture.getState().nodes!.targets;
+    expect(targets()).toBeUndefined();
+    t.view.getState().setNodeSnapEnabled(true);
+    expect(targets()).toEqual([{ p: { x: 30, y: 0 }, smooth: false }, { p: { x: 30, y: 10 }, smooth: false }]);
+    t.view.getState().setNodeSnapEnabled(false);
+    expect(targets()).toBeUndefined();
+  });
+
   it('moves every selected anchor by the pressed one’s travel', () => {
     const t = nodeTool();
     t.click(10, 0);

@@ -10,7 +10,7 @@
 //   node.idle → node.banding | node.dragging_nodes | node.dragging_handle → node.idle
 //   node.idle → node.joined_pointing | node.joined_dragging → node.idle (joined-editing.ts)
 import type { AnchorRef } from '../../engine/operations/nodes';
-import type { Path } from '../../model/path';
+import type { Path, Point } from '../../model/path';
 import { registerTool } from '../registry';
 import { StateNode, type ToolPointerInfo } from '../state-node';
 import type { ToolContext } from '../tool-context';
@@ -109,16 +109,42 @@ export class NodeTool extends StateNode {
   private snap: { x: number; y: number } | null = null;
   private tabId = '';
   private unsubscribe: (() => void) | null = null;
+  private shownTargets: { objects: unknown; editable: string; targets: readonly { p: Point; smooth: boolean }[] } | null = null;
 
   override onEnter() {
     this.tabId = this.context.editor.getState().activeTabId;
-    this.unsubscribe = this.context.editor.subscribe(() => this.upkeep());
+    const offEditor = this.context.editor.subscribe(() => this.upkeep());
+    let snapping = this.context.view.getState().nodeSnapEnabled;
+    const offView = this.context.view.subscribe((v) => {
+      if (v.nodeSnapEnabled === snapping) return;
+      snapping = v.nodeSnapEnabled;
+      this.publish();
+    });
+    this.unsubscribe = () => {
+      offEditor();
+      offView();
+    };
     this.publish();
   }
 
   override onExit() {
     this.unsubscribe?.();
     this.unsubscribe = null;
+  }
+
+  /** The anchors of the visible objects not being edited, kept while the design and the edited set stay. */
+  private snapTargets(editable: readonly { id: string }[]) {
+    if (!this.context.view.getState().nodeSnapEnabled) return undefined;
+    const objects = this.context.editor.getState().project.objects;
+    const ids = editable.map((o) => o.id).join('\u0000');
+    if (this.shownTargets?.objects !== objects || this.shownTargets.editable !== ids) {
+      const own = new Set(editable.map((o) => o.id));
+      const targets = objects
+        .filter((o) => o.visible && !own.has(o.id))
+        .flatMap((o) => o.path.subpaths.flatMap((sub) => sub.anchors.map((a) => ({ p: a.p, smooth: a.smooth }))));
+      this.shownTargets = { objects, editable: ids, targets };
+    }
+    return this.shownTargets.targets;
   }
 
   override onCancel() {
@@ -218,7 +244,7 @@ export class NodeTool extends StateNode {
     const gapMarks = new Map(editable.map((o) => [o.id, coverGapMarks(this.drafts.get(o.id) ?? o.path, coverGapsOf(o) ?? [])]));
     const drafts = new Map(this.drafts);
     this.context.gesture.getState().set({
-      nodes: { objects, selected: this.selected, snap: this.snap, touch: isTouchPrimary(), gapMarks },
+      nodes: { objects, selected: this.selected, snap: this.snap, touch: isTouchPrimary(), gapMarks, targets: this.snapTargets(editable) },
       joinedNodes: this.joined.overlay(),
       drafts,
     });
