@@ -50,6 +50,7 @@ interface Pointerish {
   readonly ctrlKey: boolean;
   readonly pointerType: string;
   readonly pressure: number;
+  readonly buttons?: number;
 }
 
 export interface CanvasInputSetup {
@@ -144,11 +145,11 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
       const canvasPoint = drawingPoint(event.clientX, event.clientY);
       const point = designPoint(event.clientX, event.clientY);
       if (!canvasPoint || !point) return null;
-      const { ctrlKey, pointerType, pressure } = event;
+      const { ctrlKey, pointerType, pressure, buttons } = event;
       // The latched buttons stand in for the keys, so tools read only these two flags.
       const shiftKey = modifiers.getState().shiftOn(event);
       const altKey = modifiers.getState().altOn(event);
-      return { point, canvasPoint, shiftKey, altKey, ctrlKey, pointerType, pressure, objectId, handle };
+      return { point, canvasPoint, shiftKey, altKey, ctrlKey, pointerType, pressure, objectId, handle, ...(buttons === undefined ? {} : { buttons }) };
     },
     [designPoint, drawingPoint, modifiers],
   );
@@ -546,8 +547,8 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
 const CROSSHAIR_TOOLS = new Set(['pen', 'line', 'rect', 'ellipse', 'knife', 'measure', 'fillAngle', 'eyedropper']);
 
 function pointerish(event: ReactPointerEvent<Element>): Pointerish {
-  const { clientX, clientY, pointerId, shiftKey, altKey, ctrlKey, pointerType, pressure } = event;
-  return { clientX, clientY, pointerId, shiftKey, altKey, ctrlKey, pointerType, pressure };
+  const { clientX, clientY, pointerId, shiftKey, altKey, ctrlKey, pointerType, pressure, buttons } = event;
+  return { clientX, clientY, pointerId, shiftKey, altKey, ctrlKey, pointerType, pressure, buttons };
 }
 
 function pickPending(v: ReturnType<ViewStore['getState']>): boolean {

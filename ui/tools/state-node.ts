@@ -38,6 +38,8 @@ export interface ToolPointerInfo {
   readonly pointerType?: string;
   /** 0 to 1; pens report it, a mouse gives 0.5 while pressed. */
   readonly pressure?: number;
+  /** The pressed buttons as pointer events count them; 0 for a pen hovering. */
+  readonly buttons?: number;
 }
 
 export interface StateNodeClass {

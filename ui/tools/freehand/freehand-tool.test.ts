@@ -84,6 +84,20 @@ describe('freehand', () => {
     expect(constant!.widthProfile).toBeUndefined();
   });
 
+  it('leaves out the moves of a pen hovering between its press and its release', () => {
+    const t = freehand();
+    t.view.getState().setFreehandStitch('satin');
+    t.view.getState().setFreehandPressure(true);
+    const pen = { pointerType: 'pen', pressure: 0.6 };
+    t.tool.pointerDown({ ...at(0, 0), ...pen });
+    for (let x = 1; x <= 20; x += 1) t.tool.pointerMove({ ...at(x, 0), ...pen, buttons: 1 });
+    // Lifted: hovering far off the line must not pull the stroke there.
+    t.tool.pointerMove({ ...at(10, 40), ...pen, pressure: 0, buttons: 0 });
+    t.tool.pointerUp({ ...at(21, 0), ...pen, pressure: 0, buttons: 0 });
+    const ys = t.objects()[0]!.path.subpaths[0]!.anchors.map((a) => a.p.y);
+    expect(Math.max(...ys.map(Math.abs))).toBeLessThan(1);
+  });
+
   it('shows the smoothed stroke once a frame, and after a slow smoothing the last path with the new samples as its tail', () => {
     let now = 0;
     let slow = false;

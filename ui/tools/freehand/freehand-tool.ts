@@ -89,6 +89,8 @@ export class FreehandTool extends StateNode {
   override onPointerMove(info: ToolPointerInfo) {
     const stroke = this.stroke;
     if (!stroke) return;
+    // A pen that lifted off the screen without ending the stroke only hovers.
+    if (stroke.pressure && info.buttons === 0) return;
     if (stroke.pressure) addPressureSample(stroke.pressure, this.insideRegion(stroke, info.point), info.pressure);
     const last = stroke.points.at(-1)!;
     if (Math.hypot(info.point.x - last.x, info.point.y - last.y) <= SAME_POINT_MM) return;
@@ -105,7 +107,8 @@ export class FreehandTool extends StateNode {
     const stroke = this.stroke;
     if (!stroke) return;
     // A lifted pen reports no pressure; the release point keeps the last one.
-    this.onPointerMove({ ...info, pressure: stroke.pressure?.samples.at(-1)?.pressure ?? 0.5 });
+    const { buttons: _released, ...last } = info;
+    this.onPointerMove({ ...last, pressure: stroke.pressure?.samples.at(-1)?.pressure ?? 0.5 });
     const placements = this.context.gesture.getState().copies;
     this.clear();
     // The facade keeps answers by the identity of their arguments, and the
