@@ -28,6 +28,9 @@
 //             reports "shown".
 //   "nodes-<lang>-<theme>": then shows the node tool holding a drag that
 //             snaps to another shape's corner, and reports "nodes".
+//   "stitchtab-<lang>-<theme>": then shows a stitch file with a pasted
+//             shape and its Edit menu open ("stitchmenu"), then while a
+//             paste is stitched ("stitchbusy").
 // A language code behind a hyphen ("edit-de") chooses the interface
 // language first, as the language choice of the settings does, so that the
 // next start shows it.
@@ -43,6 +46,7 @@ import { type WindowDocuments, documentSession } from './document-session';
 import { type ViewStore, pageViewStore } from '../editor/view-store';
 import { showRulerScenario } from './ruler-scenario';
 import { showNodeTool } from './page-test-nodes';
+import { showStitchTab } from './page-test-stitch-tab';
 import { densityHeatStore, positionComparisonStore } from '../preview/density-heat-store';
 
 export interface PageState {
@@ -274,8 +278,8 @@ async function showPicture(documents: WindowDocuments, variant: string | undefin
 export async function runPageTest(named: string, restored: boolean): Promise<void> {
   const parts = named.split('-');
   const scenario = parts[0];
-  // "panels-<lang>-<theme>-<panel>", "dialogs-<lang>-<theme>-<dialog>", "symmetry-<lang>-<theme>", "nodes-<lang>-<theme>" and "picture-<lang>-<theme>-<variant>" name their language second; the others end with it.
-  const languageSecond = ['panels', 'symmetry', 'dialogs', 'nodes', 'picture'].includes(scenario ?? '');
+  // "panels-<lang>-<theme>-<panel>", "dialogs-<lang>-<theme>-<dialog>", "symmetry-<lang>-<theme>", "nodes-<lang>-<theme>", "stitchtab-<lang>-<theme>" and "picture-<lang>-<theme>-<variant>" name their language second; the others end with it.
+  const languageSecond = ['panels', 'symmetry', 'dialogs', 'nodes', 'picture', 'stitchtab'].includes(scenario ?? '');
   const language = languageSecond ? parts[1] : parts.length > 1 ? parts[parts.length - 1] : undefined;
   const [, , theme, panel] = parts;
   if (isSupportedLocale(language)) setLocale(language);
@@ -300,6 +304,7 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
     if (scenario === 'symmetry') showSymmetry(documents);
     if (scenario === 'rulers') await showRulerScenario(documents, parts[1]);
     if (scenario === 'nodes') await showNodeTool(documents, (step) => report(step));
+    if (scenario === 'stitchtab') await showStitchTab(documents, report);
     if (scenario === 'picture') await showPicture(documents, panel);
     if (scenario === 'save') {
       report('saving');
