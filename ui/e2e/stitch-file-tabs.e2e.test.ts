@@ -118,4 +118,20 @@ describe('a stitch-file tab', () => {
     expect(await tabOrder()).toEqual(moved);
     expect(await page.locator('.ss-tab.is-active .ss-tab-name').innerText()).toBe('random1.dst');
   });
+
+  it('holds saving and the commands that stitch while its blocks are stitched, and shows that it is busy', async () => {
+    await page.evaluate(() => window.__tsrPage!.documents.stitchFiles.setState({ liveWorkBusy: true }));
+    await page.locator('.work-busy').waitFor();
+    const disabled = async (menu: string, items: string[]) => {
+      await page.locator('.toolbar-menu', { hasText: menu }).first().click();
+      const states = await Promise.all(items.map((name) => page.getByRole('menuitem', { name, exact: true }).isDisabled()));
+      await page.keyboard.press('Escape');
+      return states;
+    };
+    expect(await disabled('File', ['Save', 'Save as…', 'Open…'])).toEqual([true, true, false]);
+    expect(await disabled('Edit', ['Open as design'])).toEqual([true]);
+    await page.evaluate(() => window.__tsrPage!.documents.stitchFiles.setState({ liveWorkBusy: false }));
+    await page.locator('.work-busy').waitFor({ state: 'detached' });
+    expect(await disabled('File', ['Save'])).toEqual([false]);
+  });
 });
