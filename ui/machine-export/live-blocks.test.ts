@@ -72,6 +72,7 @@ describe('pasting design objects into a stitch document', () => {
     expect(files.getState()).toMatchObject({ liveWorkBusy: false, liveWorkError: null });
     files.getState().undo();
     expect(files.getState().active()!.doc).toBe(opened);
+    expect(files.getState().active()!.selectedIds).toEqual([]);
   });
 
   it('drops the stitches as stale when the document changed meanwhile', async () => {

@@ -151,6 +151,13 @@ function pushPast(past: readonly StitchDoc[], doc: StitchDoc): StitchDoc[] {
   return [...past, doc].slice(-STITCH_UNDO_LIMIT);
 }
 
+// After undo or redo the selection names only blocks the shown document has: an undone paste takes its blocks with it.
+function withSelectionIn(tab: StitchTab): StitchTab {
+  const present = new Set(tab.doc.blocks.map((b) => b.id));
+  const selectedIds = tab.selectedIds.filter((id) => present.has(id));
+  return selectedIds.length === tab.selectedIds.length ? tab : { ...tab, selectedIds };
+}
+
 // Each colour once, in the order the blocks first use it.
 function paletteOfBlocks(blocks: readonly StitchBlock[]): PaletteEntry[] {
   const seen = new Map<string, PaletteEntry>();
@@ -375,7 +382,7 @@ export function createStitchFileStore(
         replaceActive((tab) =>
           tab.past.length === 0
             ? null
-            : { ...tab, doc: tab.past[tab.past.length - 1]!, past: tab.past.slice(0, -1), future: [...tab.future, tab.doc] },
+            : withSelectionIn({ ...tab, doc: tab.past[tab.past.length - 1]!, past: tab.past.slice(0, -1), future: [...tab.future, tab.doc] }),
         );
       },
       redo: () => {
@@ -383,7 +390,7 @@ export function createStitchFileStore(
         replaceActive((tab) =>
           tab.future.length === 0
             ? null
-            : { ...tab, doc: tab.future[tab.future.length - 1]!, future: tab.future.slice(0, -1), past: pushPast(tab.past, tab.doc) },
+            : withSelectionIn({ ...tab, doc: tab.future[tab.future.length - 1]!, future: tab.future.slice(0, -1), past: pushPast(tab.past, tab.doc) }),
         );
       },
       anyDirty: () => Object.values(get().docs).some((tab) => tab.doc !== tab.saved),
