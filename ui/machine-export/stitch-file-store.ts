@@ -145,7 +145,12 @@ interface LiveRun {
   readonly apply: (now: StitchDoc, stitches: StitchCommand[][]) => { doc: StitchDoc; selection: readonly string[] } | null;
 }
 
-export type LiveFailures = 'reject' | 'keep';
+/** Who hears of a failed live run besides the store's `liveWorkError`. */
+type LiveFailures =
+  /** The caller, whose command shows it: the promise rejects. */
+  | 'reject'
+  /** Nobody else: restitching in the background resolves false. */
+  | 'keep';
 
 function pushPast(past: readonly StitchDoc[], doc: StitchDoc): StitchDoc[] {
   return [...past, doc].slice(-STITCH_UNDO_LIMIT);
