@@ -1,13 +1,15 @@
 // The stitch-file view on the real page behind the test host: a dropped DST
 // file of two filled rectangles (written by core's own writer) has its blocks are drawn in their thread colours, a click on a thread or a
 // row selects its block, Shift adds one, and a drag of the selection box
-// moves the block's stitches as one undo step. Screenshots go to
+// moves the block's stitches as one undo step; a pasted fill's spacing
+// changed in the shape panel restitches it as one undo step. Screenshots go to
 // TSR_STITCH_VIEW_SHOTS when set.
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { loadCoreFromBytes } from '../engine/core';
 import type { StitchBlock } from '../engine/operations/files';
 import { readCoreWasm } from '../engine/testing';
+import { chooseMenuItem } from './browser';
 import { type EditorSession, openEditorPage, screenshots, startEditorSession } from './editor-page';
 
 /** Rows 0.5 mm apart across a rectangle, as a fill stitches them. */
@@ -30,6 +32,16 @@ beforeAll(async () => {
   const DST = core.machineFileBytes('dst', core.blocksToPlan([rows('left', '#2f6df0', -30), rows('right', '#e14b3b', 10)]), 'rows');
   session = await startEditorSession('tsr-stitch-view-');
   page = await openEditorPage(session.browser, session.host);
+  // A fill square copied from a design, for the paste into the stitch file.
+  await page.evaluate(() => {
+    const { core, editor } = window.__tsrPage!.documents;
+    const project = core.newProject({});
+    const anchors = [[25, -10], [45, -10], [45, 10], [25, 10]].map(([x, y]) => ({ p: { x: x!, y: y! }, hIn: null, hOut: null, smooth: false }));
+    const square = { id: 'square', name: 'Square', path: { subpaths: [{ closed: true, anchors }] }, colorId: project.palette[2]!.id, params: core.defaultStitchParams('fill'), visible: true, locked: false };
+    editor.getState().openProjectInNewTab({ ...project, designName: 'Squares', objects: [square] });
+    editor.getState().setSelection(['square']);
+  });
+  await chooseMenuItem(page, 'Edit', 'Copy');
   await page.evaluate(
     ({ bytes }) => {
       const data = new DataTransfer();
@@ -49,7 +61,15 @@ afterAll(async () => {
 const front = () =>
   page.evaluate(() => {
     const tab = window.__tsrPage!.documents.stitchFiles.getState().active()!;
-    return { selected: tab.selectedIds, steps: tab.past.length, first: tab.doc.blocks.map((b) => b.stitches[0]) };
+    const live = tab.doc.blocks.find((b) => b.source);
+    const params = live?.source?.object.params;
+    return {
+      selected: tab.selectedIds,
+      steps: tab.past.length,
+      blocks: tab.doc.blocks.length,
+      first: tab.doc.blocks.map((b) => b.stitches[0]),
+      live: live && { id: live.id, stitches: live.stitches.length, spacing: params?.mode === 'fill' ? params.spacingMm : null },
+    };
   });
 
 /** The screen point of the middle of one stitch step of a block: the last block, so nothing lies over it. */
@@ -123,5 +143,48 @@ describe('the stitch-file view', () => {
     expect(after.first.slice(0, -1)).toEqual(before.first.slice(0, -1));
     await page.getByRole('button', { name: 'Undo' }).click();
     await expect.poll(front).toMatchObject({ steps: before.steps, first: before.first });
+  });
+
+  it('restitches a pasted fill when its spacing changes in the shape panel, as one undo step', async () => {
+    const shapes = page.locator('.stitch-shape');
+    expect(await shapes.count()).toBe(0);
+    const opened = await front();
+    await chooseMenuItem(page, 'Edit', 'Paste');
+    await expect.poll(front).toMatchObject({ blocks: 3 });
+    const pasted = (await front()).live!;
+    expect(await front()).toMatchObject({ selected: [pasted.id] });
+    // The sidebar shows the live block's shape, not the hidden design's selection.
+    await shapes.waitFor();
+    expect(await page.locator('.sidebar .props-badge').count()).toBe(0);
+    await shot('stitch-shape-panel');
+
+    const spacing = shapes.getByRole('textbox', { name: 'Row spacing (mm)', exact: true });
+    await spacing.click();
+    await spacing.fill('1.2');
+    await spacing.press('Enter');
+    await expect.poll(async () => (await front()).live?.spacing).toBe(1.2);
+    const restitched = await front();
+    expect(restitched.steps).toBe(opened.steps + 2);
+    expect(restitched.live!.stitches).toBeLessThan(pasted.stitches);
+
+    await page.getByRole('button', { name: 'Undo' }).click();
+    await expect.poll(async () => (await front()).live).toEqual(pasted);
+
+    await page.locator(`.stitch-block-row`).first().click();
+    await shapes.getByText('Select an editable shape to change its stitch parameters.').waitFor();
+  });
+
+  it('floats the shape panel and docks it again, remembering which', async () => {
+    const last = await threadPoint(-1);
+    await page.mouse.click(last.x, last.y);
+    await page.locator('.stitch-shape').getByRole('button', { name: 'Detach panel' }).click();
+    const floating = page.getByRole('dialog', { name: 'Shape parameters' });
+    await floating.waitFor();
+    expect(await page.locator('.sidebar .stitch-shape').count()).toBe(0);
+    expect(await page.evaluate(() => localStorage.getItem('hemforge.shapePanelFloat'))).toBe('1');
+    await shot('stitch-shape-floating');
+    await floating.getByRole('button', { name: 'Dock panel' }).click();
+    await page.locator('.sidebar .stitch-shape').waitFor();
+    expect(await page.evaluate(() => localStorage.getItem('hemforge.shapePanelFloat'))).toBe('0');
   });
 });

@@ -17,6 +17,7 @@ import { paintInstances } from '../preview/thread-paint';
 import { defaultHoop } from '../model/settings/settings-store';
 import { translate } from '../messages/i18n';
 import { WorkBusy } from '../shell/WorkBusy';
+import { StitchShapeFloating } from '../panels/ObjectList/StitchShapePanel';
 import { useShellContext } from '../shell/shell-context';
 import {
   HIT_TOLERANCE_PX,
@@ -53,6 +54,7 @@ export function StitchFileView() {
         onTransform={(ids, transform) => stitchFiles.getState().edit(transformedDoc(tab.doc, ids, transform))}
       />
       <WorkBusy />
+      <StitchShapeFloating />
     </section>
   );
 }
