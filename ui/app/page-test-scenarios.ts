@@ -30,7 +30,8 @@
 //             snaps to another shape's corner, and reports "nodes".
 //   "stitchtab-<lang>-<theme>": then shows a stitch file with a pasted
 //             shape and its Edit menu open ("stitchmenu"), then while a
-//             paste is stitched ("stitchbusy").
+//             paste is stitched ("stitchbusy"), then with the shape panel
+//             floating ("stitchfloat").
 // A language code behind a hyphen ("edit-de") chooses the interface
 // language first, as the language choice of the settings does, so that the
 // next start shows it.

@@ -1,8 +1,10 @@
 // The page-test scenario "stitchtab-<lang>-<theme>": a stitch file of rows
 // with a pasted square stitched into it and selected: first with the Edit menu open
 // ("stitchmenu"), then while the next paste is stitched in the worker
-// ("stitchbusy"), for the window screenshots of the stitch-file tab.
+// ("stitchbusy"), then with the shape panel floating ("stitchfloat"), for
+// the window screenshots of the stitch-file tab.
 import { translate } from '../messages/i18n';
+import { shapePanelPlace } from '../panels/ObjectList/StitchShapePanel';
 import type { WindowDocuments } from './document-session';
 
 export async function showStitchTab(documents: WindowDocuments, report: (step: string, extra?: Record<string, unknown>) => void): Promise<void> {
@@ -28,6 +30,12 @@ export async function showStitchTab(documents: WindowDocuments, report: (step: s
   stitchFiles.setState({ liveWorkBusy: true });
   await pause(1500);
   report('stitchbusy');
+  await pause(3000);
+  edit?.click();
+  stitchFiles.setState({ liveWorkBusy: false });
+  shapePanelPlace.getState().setFloating(true);
+  await pause(1500);
+  report('stitchfloat');
 }
 
 const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
