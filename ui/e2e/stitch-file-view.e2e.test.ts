@@ -72,13 +72,15 @@ const front = () =>
     };
   });
 
-/** The screen point of the middle of one stitch step of a block: the last block, so nothing lies over it. */
+/** The screen point of the middle of one stitch step of a block (the last one for a negative index). */
 async function threadPoint(blockIndex: number): Promise<{ x: number; y: number; id: string }> {
   return page.evaluate((index) => {
     const blocks = window.__tsrPage!.documents.stitchFiles.getState().active()!.doc.blocks;
     const block = blocks[index < 0 ? blocks.length + index : index]!;
     const s = block.stitches;
-    const i = s.findIndex((p, k) => k > 0 && p.cmd === 'stitch' && s[k - 1]!.cmd === 'stitch' && Math.hypot(p.x - s[k - 1]!.x, p.y - s[k - 1]!.y) > 1);
+    // A step from the middle of the block: its first and last rows lie on the edge of its box.
+    const from = Math.floor(s.length / 2);
+    const i = s.findIndex((p, k) => k > from && p.cmd === 'stitch' && s[k - 1]!.cmd === 'stitch' && Math.hypot(p.x - s[k - 1]!.x, p.y - s[k - 1]!.y) > 1);
     const stage = document.querySelector<HTMLElement>('.stitch-stage')!;
     const [scale, tx, ty] = stage.dataset.view!.split(' ').map(Number) as [number, number, number];
     const frame = stage.getBoundingClientRect();
@@ -125,6 +127,28 @@ describe('the stitch-file view', () => {
     const stage = (await page.locator('.stitch-stage').boundingBox())!;
     await page.mouse.click(stage.x + 4, stage.y + 4);
     await expect.poll(front).toMatchObject({ selected: [] });
+  });
+
+  it('pans with a drag on empty ground and zooms with the wheel, leaving the selection and the stitches be', async () => {
+    const last = await threadPoint(-1);
+    await page.mouse.click(last.x, last.y);
+    const before = await front();
+    const view = () => page.locator('.stitch-stage').getAttribute('data-view').then((v) => v!.split(' ').map(Number));
+    const [scale, tx, ty] = await view();
+    const stage = (await page.locator('.stitch-stage').boundingBox())!;
+    await page.mouse.move(stage.x + 10, stage.y + 10);
+    await page.mouse.down();
+    await page.mouse.move(stage.x + 60, stage.y + 40, { steps: 5 });
+    await page.mouse.up();
+    expect(await view()).toEqual([scale, tx! + 50, ty! + 30]);
+    await page.mouse.wheel(0, -200);
+    await expect.poll(async () => (await view())[0]).toBeGreaterThan(scale!);
+    expect(await front()).toEqual(before);
+    // The moved block is still found under its thread in the new view.
+    const moved = await threadPoint(-1);
+    await page.mouse.click(stage.x + 5, stage.y + stage.height - 5);
+    await page.mouse.click(moved.x, moved.y);
+    await expect.poll(front).toMatchObject({ selected: [moved.id] });
   });
 
   it('moves the selected block with a drag of its box, as one undo step', async () => {

@@ -4,7 +4,7 @@
 // rows selects a run of them, and the selected plain blocks carry the
 // transform overlay's move, scale and turn handles.
 import { useEffect, useMemo, useRef, useState } from 'react';
-import type { PointerEvent as ReactPointerEvent, WheelEvent as ReactWheelEvent } from 'react';
+import type { PointerEvent as ReactPointerEvent, RefObject, WheelEvent as ReactWheelEvent } from 'react';
 import { useStore } from 'zustand';
 import type { StitchBlock } from '../engine/operations/files';
 import type { Viewport } from '../editor/view-store';
@@ -14,6 +14,7 @@ import { TransformOverlay } from '../controls/TransformOverlay';
 import type { Affine, Point } from '../controls/transform-gesture';
 import { useSwipeSelection } from '../controls/swipe-selection';
 import { paintInstances } from '../preview/thread-paint';
+import type { InstanceBuffers } from '../preview/instance-buffers';
 import { defaultHoop } from '../model/settings/settings-store';
 import { translate } from '../messages/i18n';
 import { WorkBusy } from '../shell/WorkBusy';
@@ -113,7 +114,7 @@ interface StageProps {
   onTransform(ids: readonly string[], transform: Affine): void;
 }
 
-function useHostSize(host: React.RefObject<HTMLDivElement | null>): CanvasSize | null {
+function useHostSize(host: RefObject<HTMLDivElement | null>): CanvasSize | null {
   const [size, setSize] = useState<CanvasSize | null>(null);
   useEffect(() => {
     const element = host.current;
@@ -127,6 +128,54 @@ function useHostSize(host: React.RefObject<HTMLDivElement | null>): CanvasSize |
     return () => observer.disconnect();
   }, [host]);
   return size;
+}
+
+interface Painted {
+  readonly bitmap: HTMLCanvasElement;
+  readonly picture: InstanceBuffers;
+  readonly viewport: Viewport;
+  readonly width: number;
+  readonly height: number;
+}
+
+/**
+ * Paints the threads once per animation frame. While a pan runs the last
+ * full picture is only shifted, as painting a large file's every stitch on
+ * each pointer move would lag behind the hand; the pan's end paints afresh.
+ */
+function usePicturePaint(canvas: RefObject<HTMLCanvasElement | null>, picture: InstanceBuffers, size: CanvasSize | null, viewport: Viewport | null, panning: boolean) {
+  const painted = useRef<Painted | null>(null);
+  useEffect(() => {
+    const element = canvas.current;
+    if (!element || !size || !viewport) return;
+    const frame = requestAnimationFrame(() => {
+      const ratio = window.devicePixelRatio || 1;
+      const width = Math.round(size.width * ratio);
+      const height = Math.round(size.height * ratio);
+      const ctx = element.getContext('2d');
+      if (!ctx) return;
+      const last = painted.current;
+      if (panning && last && last.picture === picture && last.viewport.scale === viewport.scale && last.width === width && last.height === height) {
+        ctx.clearRect(0, 0, width, height);
+        ctx.drawImage(last.bitmap, Math.round((viewport.tx - last.viewport.tx) * ratio), Math.round((viewport.ty - last.viewport.ty) * ratio));
+        return;
+      }
+      element.width = width;
+      element.height = height;
+      const start = performance.now();
+      ctx.clearRect(0, 0, width, height);
+      if (picture.count > 0) paintInstances(ctx, picture, viewport.scale, viewport.tx, viewport.ty, ratio);
+      element.dataset.drawn = String(picture.count);
+      // The benchmarks read how long the last picture took.
+      element.dataset.drawMs = (performance.now() - start).toFixed(2);
+      const bitmap = last && last.width === width && last.height === height ? last.bitmap : document.createElement('canvas');
+      bitmap.width = width;
+      bitmap.height = height;
+      bitmap.getContext('2d')?.drawImage(element, 0, 0);
+      painted.current = { bitmap, picture, viewport, width, height };
+    });
+    return () => cancelAnimationFrame(frame);
+  }, [canvas, picture, size, viewport, panning]);
 }
 
 /** The stitches over the hoop, fitted until the user zooms or pans; a new size fits again. */
@@ -146,21 +195,8 @@ function StitchStage({ blocks, selected, busy, onSelect, onTransform }: StagePro
   const press = useRef<{ x: number; y: number; pointerId: number; panning: boolean; from: Viewport } | null>(null);
   const overlayPress = useRef<{ x: number; y: number; shift: boolean; moved: boolean } | null>(null);
 
-  useEffect(() => {
-    const element = canvas.current;
-    if (!element || !size || !viewport) return;
-    const frame = requestAnimationFrame(() => {
-      const ratio = window.devicePixelRatio || 1;
-      element.width = Math.round(size.width * ratio);
-      element.height = Math.round(size.height * ratio);
-      const ctx = element.getContext('2d');
-      if (!ctx) return;
-      ctx.clearRect(0, 0, element.width, element.height);
-      if (picture.count > 0) paintInstances(ctx, picture, viewport.scale, viewport.tx, viewport.ty, ratio);
-      element.dataset.drawn = String(picture.count);
-    });
-    return () => cancelAnimationFrame(frame);
-  }, [picture, size, viewport]);
+  const [panning, setPanning] = useState(false);
+  usePicturePaint(canvas, picture, size, viewport, panning);
 
   const local = (event: { clientX: number; clientY: number }): Point => {
     const frame = host.current!.getBoundingClientRect();
@@ -183,6 +219,7 @@ function StitchStage({ blocks, selected, busy, onSelect, onTransform }: StagePro
     if (!current || current.pointerId !== event.pointerId) return;
     const at = local(event);
     if (!current.panning && Math.hypot(at.x - current.x, at.y - current.y) < CLICK_SLOP_PX) return;
+    if (!current.panning) setPanning(true);
     current.panning = true;
     setUserView(panBy(current.from, at.x - current.x, at.y - current.y));
   };
@@ -190,6 +227,7 @@ function StitchStage({ blocks, selected, busy, onSelect, onTransform }: StagePro
     const current = press.current;
     if (!current || current.pointerId !== event.pointerId) return;
     press.current = null;
+    setPanning(false);
     if (!current.panning) clickAt(local(event), event.shiftKey);
   };
   const onWheel = (event: ReactWheelEvent<HTMLDivElement>) => {
@@ -213,7 +251,10 @@ function StitchStage({ blocks, selected, busy, onSelect, onTransform }: StagePro
       onPointerDown={onPointerDown}
       onPointerMove={onPointerMove}
       onPointerUp={onPointerUp}
-      onPointerCancel={() => (press.current = null)}
+      onPointerCancel={() => {
+        press.current = null;
+        setPanning(false);
+      }}
       onWheel={onWheel}
     >
       <canvas ref={canvas} className="stitch-stage-canvas" data-renderer="2d" style={size ? { width: size.width, height: size.height } : undefined} />

@@ -35,12 +35,18 @@ export function blockInstances(blocks: readonly StitchBlock[]): InstanceBuffers 
   let k = 0;
   for (const block of blocks) {
     const start = k;
-    const colour = hexChannels(block.color.hex);
+    const [r, g, b] = hexChannels(block.color.hex);
     const s = block.stitches;
     for (let i = 1; i < s.length; i += 1) {
       if (!isStep(s, i)) continue;
-      segs.set([s[i - 1]!.x, s[i - 1]!.y, s[i]!.x, s[i]!.y], k * 4);
-      cols.set(colour, k * 3);
+      // Written element by element: a short array per step would cost more than the step itself.
+      segs[k * 4] = s[i - 1]!.x;
+      segs[k * 4 + 1] = s[i - 1]!.y;
+      segs[k * 4 + 2] = s[i]!.x;
+      segs[k * 4 + 3] = s[i]!.y;
+      cols[k * 3] = r;
+      cols[k * 3 + 1] = g;
+      cols[k * 3 + 2] = b;
       depth[k] = count === 1 ? 0.5 : k / (count - 1);
       k += 1;
     }
