@@ -70,6 +70,10 @@ describe('the picture and hit-testing', () => {
     expect(picture.ranges.get('jumped')).toEqual({ start: 1, count: 2 });
   });
 
+  it('boxes a block by its stitches, not by the jump that brings the needle to it', () => {
+    expect(blocksBounds([line('travel', RED, [[-50, 0, 'jump'], [0, 0], [1, 1]])])).toEqual({ minX: 0, minY: 0, maxX: 1, maxY: 1 });
+  });
+
   it('fits the hoop, and stitches outside it too', () => {
     const inside = stitchViewFit({ width: 480, height: 480 }, HOOP, [under]);
     const outside = stitchViewFit({ width: 480, height: 480 }, HOOP, [line('far', RED, [[0, 0], [150, 0]])]);

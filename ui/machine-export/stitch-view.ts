@@ -55,12 +55,16 @@ export function blockInstances(blocks: readonly StitchBlock[]): InstanceBuffers 
   return { segs, cols, depth, count, ranges };
 }
 
-/** The bounds of the blocks' needle positions; null without any. */
+/**
+ * The bounds of the blocks' stitches; null without any. Jumps and trims are
+ * left out: a machine file's block often starts with the jump from where the
+ * last one ended, which would stretch its box across the hoop.
+ */
 export function blocksBounds(blocks: readonly StitchBlock[]): Bounds | null {
   let box: Bounds | null = null;
   for (const block of blocks) {
     for (const p of block.stitches) {
-      if (!Number.isFinite(p.x) || !Number.isFinite(p.y)) continue;
+      if (p.cmd !== 'stitch' || !Number.isFinite(p.x) || !Number.isFinite(p.y)) continue;
       if (!box) box = { minX: p.x, minY: p.y, maxX: p.x, maxY: p.y };
       else {
         box.minX = Math.min(box.minX, p.x);
