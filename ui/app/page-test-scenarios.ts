@@ -44,6 +44,10 @@
 //             node tool holding a drag, and reports "joined".
 //   "joindraw-<lang>-<theme>": then draws into a region of a connected
 //             symmetry, one stroke added and one held, and reports "joined".
+//   "stitchtab-<lang>-<theme>": then shows a stitch file with a pasted
+//             shape and its Edit menu open ("stitchmenu"), then while a
+//             paste is stitched ("stitchbusy"), then with the shape panel
+//             floating ("stitchfloat").
 // A language code behind a hyphen ("edit-de") chooses the interface
 // language first, as the language choice of the settings does, so that the
 // next start shows it.
@@ -64,6 +68,7 @@ import { showNodeCommands } from './page-test-node-commands';
 import { holdDraftGesture } from './page-test-drafts';
 import { showJoined } from './page-test-joined';
 import { showJoinedDrawing } from './page-test-joined-drawing';
+import { showStitchTab } from './page-test-stitch-tab';
 import { densityHeatStore, positionComparisonStore } from '../preview/density-heat-store';
 
 export interface PageState {
@@ -296,7 +301,7 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
   const parts = named.split('-');
   const scenario = parts[0];
   // These scenarios name their language second ("panels-<lang>-<theme>-<panel>", "joined-<lang>-<theme>[-nodes]", …); the others end with it.
-  const languageSecond = ['panels', 'symmetry', 'dialogs', 'nodes', 'joined', 'joindraw', 'picture', 'drafts'].includes(scenario ?? '');
+  const languageSecond = ['panels', 'symmetry', 'dialogs', 'nodes', 'joined', 'joindraw', 'picture', 'drafts', 'stitchtab'].includes(scenario ?? '');
   const language = languageSecond ? parts[1] : parts.length > 1 ? parts[parts.length - 1] : undefined;
   const [, , theme, panel] = parts;
   if (isSupportedLocale(language)) setLocale(language);
@@ -326,6 +331,7 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
     if (scenario === 'joined') await showJoined(documents, theme === 'dark', parts[3] === 'nodes', (step) => report(step));
     if (scenario === 'joindraw') await showJoinedDrawing(documents, (step) => report(step));
     if (scenario === 'freehand') await showFreehandScenario(documents, parts[1]);
+    if (scenario === 'stitchtab') await showStitchTab(documents, report);
     if (scenario === 'picture') await showPicture(documents, panel);
     if (scenario === 'drafts') {
       await showPicture(documents, undefined);

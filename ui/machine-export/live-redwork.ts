@@ -32,22 +32,6 @@ export function planLiveRedwork(doc: StitchDoc, ids: readonly string[], options:
   return { ids, merged: new Map(merge.merged.map((id) => [id, byId.get(id)!])), removed: merge.removed };
 }
 
-/**
- * Whether the blocks worked on changed between the two documents: gone,
- * restitched, re-sourced, hidden or shown, recoloured or reordered.
- */
-export function liveBlocksStale(started: StitchDoc, current: StitchDoc | undefined, ids: readonly string[]): boolean {
-  if (!current) return true;
-  const chosen = new Set(ids);
-  const before = started.blocks.filter((b) => chosen.has(b.id));
-  const now = current.blocks.filter((b) => chosen.has(b.id));
-  if (before.length !== chosen.size || now.length !== chosen.size) return true;
-  return before.some((b, i) => {
-    const c = now[i]!;
-    return c.id !== b.id || c.source !== b.source || c.stitches !== b.stitches || c.hidden !== b.hidden || c.color.hex.toLowerCase() !== b.color.hex.toLowerCase();
-  });
-}
-
 /** The document with the merged blocks restitched and the others of their colours gone. */
 export function applyLiveRedwork(doc: StitchDoc, plan: LiveRedworkPlan, stitches: readonly StitchCommand[][]): StitchDoc {
   const order = [...plan.merged.keys()];

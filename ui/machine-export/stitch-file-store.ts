@@ -9,11 +9,27 @@
 import { createStore } from 'zustand/vanilla';
 import type { StitchBlock, StitchDoc } from '../engine/operations/files';
 import type { StitchFileFormat } from '../engine/operations/machine';
+import type { Core } from '../engine/core';
 import { randomUuid } from '../host/page-helpers';
 import type { PaletteEntry } from '../model/palette';
+import type { Diagnostic, StitchCommand } from '../model/plan';
+import type { DesignObject, Hoop, Project } from '../model/project';
+import { defaultHoop } from '../model/settings/settings-store';
 import type { RedworkOptions } from '../editor/edits/redwork';
 import { type BlockEngine, type BlockScaleTransform, scaleBlocks } from './block-scale';
-import { type BakeObjects, applyLiveRedwork, liveBlocksStale, planLiveRedwork } from './live-redwork';
+import {
+  type LiveEdit,
+  type LiveItem,
+  applyLiveDissolve,
+  applyLiveEdits,
+  bakedBlocks,
+  liveBlocksStale,
+  planLiveDissolve,
+  planLiveEdits,
+  projectOfBlocks,
+  withBlockColors,
+} from './live-blocks';
+import { type BakeObjects, applyLiveRedwork, planLiveRedwork } from './live-redwork';
 
 /** Steps of undo kept per stitch document. */
 export const STITCH_UNDO_LIMIT = 60;
@@ -38,6 +54,8 @@ export interface StitchFileState {
   readonly liveWorkBusy: boolean;
   /** Null, "stale" (the document changed under the work) or the failure's message. */
   readonly liveWorkError: string | null;
+  /** Where the failed work failed, when the engine said so. */
+  readonly liveWorkDiagnostic: Diagnostic | null;
   /** A new front tab, clean; nothing when a tab of that id is open. */
   openDoc(doc: StitchDoc, tabId?: string, filePath?: string): void;
   /** A read machine file as a new front tab of its colour blocks, their colours as its palette. */
@@ -45,6 +63,8 @@ export interface StitchFileState {
   active(): StitchTab | null;
   setActive(id: string | null): void;
   closeTab(id: string): void;
+  /** Moves the tab before `beforeId`, or to the end for null. */
+  reorderTab(id: string, beforeId: string | null): void;
   /** Makes `doc` the front tab's document as one undo step. */
   edit(doc: StitchDoc): void;
   /** The front tab's selected blocks: only ids of its blocks, each once. */
@@ -60,6 +80,28 @@ export interface StitchFileState {
    * worker's failure.
    */
   createRedwork(ids: readonly string[], options: RedworkOptions): Promise<boolean>;
+  /**
+   * The listed live redwork lines split, in place, into one running line
+   * per subpath named `lineName` and a number, stitched by the worker, as
+   * one undo step: false when there is nothing to split or the document
+   * changed meanwhile; rejects with the worker's failure.
+   */
+  dissolveRedwork(ids: readonly string[], lineName: string): Promise<boolean>;
+  /**
+   * The design objects stitched into new blocks at the end of the front
+   * document, each keeping its object, and selected, as one undo step:
+   * false when nothing stitched or the document changed meanwhile; rejects
+   * with the worker's failure.
+   */
+  addLiveObjects(items: readonly LiveItem[]): Promise<boolean>;
+  /**
+   * The listed live blocks stitched again from their objects with the new
+   * parameters, as one undo step. A failure is kept in `liveWorkError` and
+   * `liveWorkDiagnostic`, with the document as it was.
+   */
+  editLiveBlocks(edits: readonly LiveEdit[]): Promise<boolean>;
+  /** A new design of the front document's live blocks; null when it has none. */
+  buildProject(): Project | null;
   /**
    * After the host stored a save: the saved document becomes current only
    * when the tab did not change since the save began, the path is
@@ -85,8 +127,40 @@ export interface RestoredStitchTab {
 
 export type StitchFileStore = ReturnType<typeof createStitchFileStore>;
 
+/** What the store asks of core: transforms of stitches, colour identity, new designs. */
+export type StitchEngine = BlockEngine & Pick<Core, 'colorIdentityKey' | 'newProject'>;
+
+// What the worker said about where it failed; failures without one carry none.
+function diagnosticOf(error: unknown): Diagnostic | null {
+  const diagnostic = error instanceof Error ? (error as Error & { diagnostic?: Diagnostic }).diagnostic : undefined;
+  return diagnostic ?? null;
+}
+
+/** Work done in the worker on the front document, applied to it when it comes back. */
+interface LiveRun {
+  readonly objects: readonly DesignObject[];
+  /** The blocks the objects stand for: a failure names the failing one. */
+  readonly ids: readonly string[];
+  readonly stale: (started: StitchDoc, now: StitchDoc) => boolean;
+  readonly apply: (now: StitchDoc, stitches: StitchCommand[][]) => { doc: StitchDoc; selection: readonly string[] } | null;
+}
+
+/** Who hears of a failed live run besides the store's `liveWorkError`. */
+type LiveFailures =
+  /** The caller, whose command shows it: the promise rejects. */
+  | 'reject'
+  /** Nobody else: restitching in the background resolves false. */
+  | 'keep';
+
 function pushPast(past: readonly StitchDoc[], doc: StitchDoc): StitchDoc[] {
   return [...past, doc].slice(-STITCH_UNDO_LIMIT);
+}
+
+// After undo or redo the selection names only blocks the shown document has: an undone paste takes its blocks with it.
+function withSelectionIn(tab: StitchTab): StitchTab {
+  const present = new Set(tab.doc.blocks.map((b) => b.id));
+  const selectedIds = tab.selectedIds.filter((id) => present.has(id));
+  return selectedIds.length === tab.selectedIds.length ? tab : { ...tab, selectedIds };
 }
 
 // Each colour once, in the order the blocks first use it.
@@ -96,10 +170,10 @@ function paletteOfBlocks(blocks: readonly StitchBlock[]): PaletteEntry[] {
   return [...seen.values()];
 }
 
-let pageEngine: BlockEngine | null = null;
+let pageEngine: StitchEngine | null = null;
 
-/** The page's core, for the window's store: it computes the stitches of a transform. */
-export function installStitchEngine(engine: BlockEngine): void {
+/** The page's core, for the window's store. */
+export function installStitchEngine(engine: StitchEngine): void {
   pageEngine = engine;
 }
 
@@ -107,8 +181,9 @@ const pageBake: BakeObjects = async (objects, signal, ids) => (await import('../
 
 export function createStitchFileStore(
   newId: () => string = randomUuid,
-  engine: () => BlockEngine | null = () => pageEngine,
+  engine: () => StitchEngine | null = () => pageEngine,
   bake: BakeObjects = pageBake,
+  hoop: () => Hoop = defaultHoop,
 ) {
   return createStore<StitchFileState>()((set, get) => {
     // The current live work; a newer run, or the tab going to the back, makes older results void.
@@ -117,10 +192,47 @@ export function createStitchFileStore(
     const startLiveWork = () => {
       liveWork?.abort.abort();
       liveWork = { serial: ++serial, abort: new AbortController() };
-      set({ liveWorkBusy: true, liveWorkError: null });
+      set({ liveWorkBusy: true, liveWorkError: null, liveWorkDiagnostic: null });
       return liveWork;
     };
+    // Switching, closing the front tab, undo and redo void the running work: it was for a document no longer shown.
+    const cancelLiveWork = () => {
+      liveWork?.abort.abort();
+      liveWork = null;
+      serial++;
+      if (get().liveWorkBusy || get().liveWorkError !== null) set({ liveWorkBusy: false, liveWorkError: null, liveWorkDiagnostic: null });
+    };
     const isCurrent = (run: { serial: number }) => liveWork?.serial === run.serial;
+    const runLive = async (run: LiveRun, failures: LiveFailures): Promise<boolean> => {
+      const tab = get().active();
+      if (!tab) return false;
+      const work = startLiveWork();
+      try {
+        const stitches = await bake(run.objects, work.abort.signal, run.ids);
+        const now = get().active();
+        if (!isCurrent(work) || now?.id !== tab.id) return false;
+        if (run.stale(tab.doc, now.doc)) {
+          set({ liveWorkError: 'stale' });
+          return false;
+        }
+        const result = run.apply(now.doc, stitches);
+        if (!result || result.doc === now.doc) return false;
+        get().edit(result.doc);
+        get().setSelection(result.selection);
+        return true;
+      } catch (error) {
+        // A run that a newer one replaced reports nothing: its document moved on.
+        if (!isCurrent(work) || work.abort.signal.aborted) return false;
+        set({ liveWorkError: error instanceof Error ? error.message : String(error), liveWorkDiagnostic: diagnosticOf(error) });
+        if (failures === 'reject') throw error;
+        return false;
+      } finally {
+        if (isCurrent(work)) {
+          liveWork = null;
+          set({ liveWorkBusy: false });
+        }
+      }
+    };
     const replace = (tab: StitchTab) => set({ docs: { ...get().docs, [tab.id]: tab } });
     const replaceActive = (change: (tab: StitchTab) => StitchTab | null) => {
       const tab = get().active();
@@ -133,6 +245,7 @@ export function createStitchFileStore(
       docs: {},
       liveWorkBusy: false,
       liveWorkError: null,
+      liveWorkDiagnostic: null,
       openDoc: (doc, tabId = newId(), filePath) => {
         if (get().docs[tabId]) return;
         const tab: StitchTab = { id: tabId, doc, saved: doc, past: [], future: [], selectedIds: [], ...(filePath ? { filePath } : {}) };
@@ -145,13 +258,25 @@ export function createStitchFileStore(
         return activeId === null ? null : (docs[activeId] ?? null);
       },
       setActive: (id) => {
-        if (id === null || get().docs[id]) set({ activeId: id });
+        if (id === get().activeId || (id !== null && !get().docs[id])) return;
+        cancelLiveWork();
+        set({ activeId: id });
       },
       closeTab: (id) => {
         if (!get().docs[id]) return;
         const { [id]: _closed, ...docs } = get().docs;
         const tabs = get().tabs.filter((t) => t !== id);
-        set({ tabs, docs, activeId: get().activeId === id ? null : get().activeId });
+        const front = get().activeId === id;
+        if (front) cancelLiveWork();
+        set({ tabs, docs, activeId: front ? null : get().activeId });
+      },
+      reorderTab: (id, beforeId) => {
+        const { tabs } = get();
+        if (!tabs.includes(id) || id === beforeId || (beforeId !== null && !tabs.includes(beforeId))) return;
+        const rest = tabs.filter((t) => t !== id);
+        const at = beforeId === null ? rest.length : rest.indexOf(beforeId);
+        const order = [...rest.slice(0, at), id, ...rest.slice(at)];
+        if (order.some((t, i) => t !== tabs[i])) set({ tabs: order });
       },
       edit: (doc) =>
         replaceActive((tab) => (doc === tab.doc ? null : { ...tab, doc, past: pushPast(tab.past, tab.doc), future: [] })),
@@ -175,33 +300,74 @@ export function createStitchFileStore(
         if (tab && core) get().edit(scaleBlocks(core, tab.doc, ids, transform));
       },
       createRedwork: async (ids, options) => {
-        const tab = get().active();
-        const plan = tab && planLiveRedwork(tab.doc, ids, options);
-        if (!tab || !plan) return false;
-        const run = startLiveWork();
-        const merged = [...plan.merged.values()];
-        try {
-          const stitches = await bake(merged, run.abort.signal, [...plan.merged.keys()]);
-          const now = get().active();
-          if (!isCurrent(run) || now?.id !== tab.id) return false;
-          if (liveBlocksStale(tab.doc, now.doc, ids)) {
-            set({ liveWorkError: 'stale' });
-            return false;
-          }
-          get().edit(applyLiveRedwork(now.doc, plan, stitches));
-          get().setSelection([...plan.merged.keys()]);
-          return true;
-        } catch (error) {
-          // A run that a newer one replaced reports nothing: its document moved on.
-          if (!isCurrent(run) || run.abort.signal.aborted) return false;
-          set({ liveWorkError: error instanceof Error ? error.message : String(error) });
-          throw error;
-        } finally {
-          if (isCurrent(run)) {
-            liveWork = null;
-            set({ liveWorkBusy: false });
-          }
-        }
+        const doc = get().active()?.doc;
+        const plan = doc && planLiveRedwork(doc, ids, options);
+        if (!plan) return false;
+        return runLive(
+          {
+            objects: [...plan.merged.values()],
+            ids: [...plan.merged.keys()],
+            stale: (started, now) => liveBlocksStale(started, now, ids, { order: true, colour: true }),
+            apply: (now, stitches) => ({ doc: applyLiveRedwork(now, plan, stitches), selection: [...plan.merged.keys()] }),
+          },
+          'reject',
+        );
+      },
+      dissolveRedwork: async (ids, lineName) => {
+        const doc = get().active()?.doc;
+        const plan = doc && planLiveDissolve(doc, ids, lineName, newId);
+        if (!plan) return false;
+        const lines = [...plan.pieces.values()].flat();
+        return runLive(
+          {
+            objects: lines,
+            ids: lines.map((o) => o.id),
+            stale: (started, now) => liveBlocksStale(started, now, plan.ids, { order: true }),
+            apply: (now, stitches) => applyLiveDissolve(now, plan, stitches),
+          },
+          'reject',
+        );
+      },
+      addLiveObjects: async (items) => {
+        const core = engine();
+        if (!core || !get().active() || items.length === 0) return false;
+        // The items are the caller's; the blocks must not share them.
+        const copies = structuredClone(items) as LiveItem[];
+        const objects = copies.map((item) => item.object);
+        return runLive(
+          {
+            objects,
+            ids: objects.map((o) => o.id),
+            stale: (started, now) => started !== now,
+            apply: (now, stitches) => {
+              const blocks = bakedBlocks(copies, stitches, newId);
+              if (blocks.length === 0) return null;
+              const doc = withBlockColors({ ...now, blocks: [...now.blocks, ...blocks] }, blocks, core.colorIdentityKey);
+              return { doc, selection: blocks.map((b) => b.id) };
+            },
+          },
+          'reject',
+        );
+      },
+      editLiveBlocks: async (edits) => {
+        const doc = get().active()?.doc;
+        const plan = doc && planLiveEdits(doc, edits);
+        if (!plan) return false;
+        return runLive(
+          {
+            objects: plan.objects,
+            ids: plan.ids,
+            stale: (started, now) => liveBlocksStale(started, now, plan.ids),
+            apply: (now, stitches) => ({ doc: applyLiveEdits(now, plan, stitches), selection: get().active()?.selectedIds ?? [] }),
+          },
+          'keep',
+        );
+      },
+      buildProject: () => {
+        const doc = get().active()?.doc;
+        const core = engine();
+        if (!doc || !core) return null;
+        return projectOfBlocks(doc, core.newProject({ defaultHoop: hoop() }), core.colorIdentityKey);
       },
       completeSave: (tabId, started, saved, path) => {
         const tab = get().docs[tabId];
@@ -216,18 +382,22 @@ export function createStitchFileStore(
           ...(renamed ? { past: pushPast(tab.past, started), future: [] } : {}),
         });
       },
-      undo: () =>
+      undo: () => {
+        cancelLiveWork();
         replaceActive((tab) =>
           tab.past.length === 0
             ? null
-            : { ...tab, doc: tab.past[tab.past.length - 1]!, past: tab.past.slice(0, -1), future: [...tab.future, tab.doc] },
-        ),
-      redo: () =>
+            : withSelectionIn({ ...tab, doc: tab.past[tab.past.length - 1]!, past: tab.past.slice(0, -1), future: [...tab.future, tab.doc] }),
+        );
+      },
+      redo: () => {
+        cancelLiveWork();
         replaceActive((tab) =>
           tab.future.length === 0
             ? null
-            : { ...tab, doc: tab.future[tab.future.length - 1]!, future: tab.future.slice(0, -1), past: pushPast(tab.past, tab.doc) },
-        ),
+            : withSelectionIn({ ...tab, doc: tab.future[tab.future.length - 1]!, future: tab.future.slice(0, -1), past: pushPast(tab.past, tab.doc) }),
+        );
+      },
       anyDirty: () => Object.values(get().docs).some((tab) => tab.doc !== tab.saved),
       restoreSession: (restored, activeId) => {
         const fresh = restored.filter((tab) => !get().docs[tab.id]);

@@ -152,11 +152,12 @@ export function TabBar() {
     edgeScroll.stop();
     setDrag(null);
     if (!current || current.pointerId !== event.pointerId || current.renames) return;
-    if (current.dragging && current.target && current.tab.kind === 'design') {
-      const order = editor.getState().tabs;
-      const at = order.indexOf(current.target.id);
-      const before = current.target.after ? (order[at + 1] ?? null) : current.target.id;
-      editor.getState().reorderTab(current.tab.id, before);
+    if (current.dragging && current.target) {
+      // Each kind keeps its own order: the target is always of the dragged tab's kind.
+      const store = current.tab.kind === 'design' ? editor.getState() : stitchFiles.getState();
+      const at = store.tabs.indexOf(current.target.id);
+      const before = current.target.after ? (store.tabs[at + 1] ?? null) : current.target.id;
+      store.reorderTab(current.tab.id, before);
       return;
     }
     activate(current.tab);

@@ -31,12 +31,15 @@ import { type ShellContext, useShellContext } from './shell-context';
 
 function fileItems(context: ShellContext): MenuItem[] {
   const item = (action: Action) => actionItem(context, action);
+  // The front stitch document is about to change while its blocks are stitched: nothing of it leaves meanwhile.
+  const { activeId, liveWorkBusy } = context.stitchFiles.getState();
+  const held = (action: Action) => actionItem(context, action, { disabled: activeId !== null && liveWorkBusy });
   return withDividers([
     item(actionNew),
     item(actionOpen),
-    ...(isNativeHost() ? [item(actionHandoff)] : []),
-    item(actionSave),
-    item(actionSaveAs),
+    ...(isNativeHost() ? [held(actionHandoff)] : []),
+    held(actionSave),
+    held(actionSaveAs),
     null,
     item(actionTestDonut),
     item(actionTestMatrix),

@@ -3,6 +3,7 @@ import { useStore } from 'zustand';
 import { type ActionContext, editorActions, installActionKeys } from '../editor/actions';
 import { notAvailable } from '../editor/actions/not-available';
 import { ExportActivity } from '../machine-export/ExportActivity';
+import { StitchFileView } from '../machine-export/StitchFileView';
 import { DesktopUpdateNotice } from '../panels/DesktopUpdateNotice/DesktopUpdateNotice';
 import { ExportQuestionDialog } from '../panels/ExportQuestionDialog/ExportQuestionDialog';
 import { NameNudgeDialog } from '../panels/NameNudgeDialog/NameNudgeDialog';
@@ -65,9 +66,7 @@ export function WindowShell({ context, canvas }: { context: ShellContext; canvas
         <Toolbar />
         <TabBar />
         {stitchTab ? (
-          <section className="stitch-file-view canvas-wrap">
-            <WorkBusy />
-          </section>
+          <StitchFileView />
         ) : (
           <>
             <ToolRail />

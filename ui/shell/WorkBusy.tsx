@@ -8,8 +8,11 @@ const COMPUTE_SHOWN_AFTER_MS = 500;
 
 /** The busy indicator over the canvas: while a tab loads, and while a long computation runs. */
 export function WorkBusy() {
-  const { view } = useShellContext();
-  const busy = useStore(view, (s) => s.workBusy);
+  const { view, stitchFiles } = useShellContext();
+  const viewBusy = useStore(view, (s) => s.workBusy);
+  // A stitch-file tab computes in the worker while its blocks are stitched from their shapes.
+  const stitching = useStore(stitchFiles, (s) => s.activeId !== null && s.liveWorkBusy);
+  const busy = viewBusy ?? (stitching ? 'compute' : null);
   const [computeShown, setComputeShown] = useState(false);
   useEffect(() => {
     if (busy !== 'compute') return setComputeShown(false);

@@ -1,8 +1,10 @@
 // What each side panel shows, docked or floating. A panel without an entry
 // here shows an empty body until its content is built.
 import type { ComponentType } from 'react';
+import { useStore } from 'zustand';
 import { DesignPanel } from '../panels/DesignPanel/DesignPanel';
 import { ObjectListPanel } from '../panels/ObjectList/ObjectListPanel';
+import { StitchShapeSection } from '../panels/ObjectList/StitchShapePanel';
 import { PreviewNotices, PreviewPanel } from '../panels/PreviewPanel/PreviewPanel';
 import { RehoopPanel } from '../panels/RehoopPanel/RehoopPanel';
 import { PropertiesPanel, SelectionBadge } from '../panels/Properties/PropertiesPanel';
@@ -18,13 +20,36 @@ export interface PanelParts {
   readonly bodyMarker?: string;
 }
 
-/** The selection's properties, then the symmetry of the design. */
+/**
+ * The selection's properties, then the symmetry of the design; while a
+ * stitch-file tab is in front, the shapes of its live blocks instead, as the
+ * design and its selection are out of sight.
+ */
 function PropertiesBody() {
   const context = useShellContext();
+  const stitchTab = useStore(context.stitchFiles, (s) => s.activeId !== null);
+  if (stitchTab) return <StitchShapeSection />;
   return (
     <>
       <PropertiesPanel />
       <SymmetryPanel deps={context} />
+    </>
+  );
+}
+
+/** The design selection's count, not while a stitch-file tab hides the design. */
+function PropertiesBadge() {
+  const stitchTab = useStore(useShellContext().stitchFiles, (s) => s.activeId !== null);
+  return stitchTab ? null : <SelectionBadge />;
+}
+
+/** The object list, with the shapes of a stitch document's live blocks above it while its tab is in front. */
+function ObjectsBody() {
+  const stitchTab = useStore(useShellContext().stitchFiles, (s) => s.activeId !== null);
+  return (
+    <>
+      {stitchTab && <StitchShapeSection />}
+      <ObjectListPanel />
     </>
   );
 }
@@ -38,8 +63,8 @@ function FilmBody() {
 }
 
 export const PANEL_PARTS: Readonly<Record<SidebarPanel, PanelParts>> = {
-  props: { Body: PropertiesBody, Accessory: SelectionBadge },
-  objects: { Body: ObjectListPanel, bodyMarker: 'objects' },
+  props: { Body: PropertiesBody, Accessory: PropertiesBadge },
+  objects: { Body: ObjectsBody, bodyMarker: 'objects' },
   design: { Body: DesignPanel },
   rehoop: { Body: RehoopPanel },
   preview: { Body: PreviewPanel, bodyMarker: 'preview' },

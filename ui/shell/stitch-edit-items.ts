@@ -1,28 +1,68 @@
 // The Edit menu while a stitch-file tab is in front: its commands act on the
-// front document's selected blocks. Pasting designs, converting stitches to
-// shapes, dissolving redwork and opening the document as a design need the
-// live-shape road, which this build does not have yet: they answer so.
+// front document's selected blocks. Pasting, dissolving redwork and opening
+// the document as a design work on the blocks that carry their design
+// object; finding shapes in plain stitches is not in this build yet, so
+// converting them answers so.
+import { hasTabRoom } from '../editor/actions/tab-room';
 import { notAvailable } from '../editor/actions/not-available';
+import type { ObjectClipboard } from '../editor/store/editor-state';
+import { errorText } from '../machine-export/export-errors';
+import type { LiveItem } from '../machine-export/live-blocks';
+import { translate } from '../messages/i18n';
 import type { MenuItem } from './Menu';
 import { withDividers } from './Menu';
 import type { ShellContext } from './shell-context';
 
+/** The clipboard's objects that stitch, each with its thread: a grey one where the clipboard lacks it. */
+export function clipboardLiveItems(clipboard: ObjectClipboard | null): LiveItem[] {
+  if (!clipboard) return [];
+  const colors = new Map(clipboard.colors.map((c) => [c.id, c]));
+  return clipboard.objects
+    .filter((object) => object.params.mode !== 'none' && !object.registration)
+    .map((object) => ({ object, color: colors.get(object.colorId) ?? { id: object.colorId, hex: '#808080', name: 'Faden' } }));
+}
+
+/** Hands the design clipboard to the front stitch document to be stitched; false when there was nothing to hand over. */
+export function pasteIntoStitchDocument(context: ShellContext): boolean {
+  const items = clipboardLiveItems(context.editor.getState().clipboard);
+  const files = context.stitchFiles.getState();
+  if (!files.active() || items.length === 0) return false;
+  files.addLiveObjects(items).catch((error: unknown) => context.notify('err', errorText(error)));
+  return true;
+}
+
+function dissolve(context: ShellContext, ids: readonly string[]): void {
+  context.stitchFiles
+    .getState()
+    .dissolveRedwork(ids, translate('redwork.lineName'))
+    .catch((error: unknown) => context.notify('err', translate('redwork.failed', { msg: errorText(error) })));
+}
+
+function openAsDesign(context: ShellContext): void {
+  if (!hasTabRoom(context)) return;
+  const project = context.stitchFiles.getState().buildProject();
+  if (!project) return;
+  context.stitchFiles.getState().setActive(null);
+  context.editor.getState().openProjectInNewTab(project);
+}
+
 export function stitchEditItems(context: ShellContext, openResize: () => void): MenuItem[] {
-  const tab = context.stitchFiles.getState().active();
+  const { active, liveWorkBusy } = context.stitchFiles.getState();
+  const tab = active();
   const chosen = new Set(tab?.selectedIds ?? []);
   const selected = tab?.doc.blocks.filter((b) => chosen.has(b.id)) ?? [];
-  const later = () => notAvailable(context);
   const redworkSource = selected.some((b) => {
     const object = b.source?.object;
     return !!object && !object.locked && object.params.mode === 'running' && object.params.route === 'redwork';
   });
   return withDividers([
-    { key: 'paste', label: 'ctx.paste', disabled: context.editor.getState().clipboard === null, onSelect: later },
-    ...(redworkSource ? [{ key: 'dissolve', label: 'redwork.dissolve' as const, onSelect: later }] : []),
-    { key: 'convertLive', label: 'stitch.convertLive', disabled: !selected.some((b) => b.source === undefined), onSelect: later },
-    { key: 'openInProject', label: 'stitch.openInProject', disabled: !tab || tab.doc.blocks.length === 0, onSelect: later },
+    { key: 'paste', label: 'ctx.paste', disabled: liveWorkBusy || clipboardLiveItems(context.editor.getState().clipboard).length === 0, onSelect: () => pasteIntoStitchDocument(context) },
+    ...(redworkSource ? [{ key: 'dissolve', label: 'redwork.dissolve' as const, disabled: liveWorkBusy, onSelect: () => dissolve(context, [...chosen]) }] : []),
+    { key: 'convertLive', label: 'stitch.convertLive', disabled: !selected.some((b) => b.source === undefined), onSelect: () => notAvailable(context) },
+    // Only blocks that carry their design object become objects of a design.
+    { key: 'openInProject', label: 'stitch.openInProject', disabled: liveWorkBusy || !tab?.doc.blocks.some((b) => b.source), onSelect: () => openAsDesign(context) },
     null,
-    { key: 'resize', label: 'stitch.resize', disabled: selected.length === 0, onSelect: openResize },
+    { key: 'resize', label: 'stitch.resize', disabled: liveWorkBusy || selected.length === 0, onSelect: openResize },
     null,
     { key: 'delete', label: 'ctx.delete', danger: true, disabled: selected.length === 0, onSelect: () => context.stitchFiles.getState().removeSelected() },
   ]);

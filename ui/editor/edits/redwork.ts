@@ -103,21 +103,44 @@ export function createRedwork(e: Edit, ids: readonly string[], options: RedworkO
   return commit(e, afterLineEdit(e, withObjects(e.state.project, merge.objects), edited, merge.removed), merge.merged);
 }
 
+export interface RedworkSplit {
+  /** The whole list with each dissolved redwork line replaced, in place, by its lines. */
+  readonly objects: DesignObject[];
+  /** The lines each dissolved object became, by its id. */
+  readonly pieces: ReadonlyMap<string, DesignObject[]>;
+}
+
+/**
+ * Every listed, unlocked redwork line split into one running line per
+ * subpath, the first keeping the id; null when a listed object has symmetry
+ * or nothing was dissolved.
+ */
+export function splitRedwork(objects: readonly DesignObject[], ids: readonly string[], baseName: string, newId: () => string): RedworkSplit | null {
+  const chosen = new Set(ids);
+  const listed = objects.filter((o) => chosen.has(o.id));
+  if (listed.some((o) => o.symmetry)) return null;
+  const pieces = new Map<string, DesignObject[]>();
+  const result = objects.flatMap((o) => {
+    if (!chosen.has(o.id) || o.locked || !isRedwork(o)) return [o];
+    const params = without(runningOf(o)!, 'route', 'redworkGapMm') as StitchParams;
+    const lines = o.path.subpaths.map((subpath, i): DesignObject => ({
+      ...o,
+      id: i === 0 ? o.id : newId(),
+      name: `${baseName} ${i + 1}`,
+      path: { subpaths: [subpath] },
+      params,
+    }));
+    pieces.set(o.id, lines);
+    return lines;
+  });
+  return pieces.size === 0 ? null : { objects: result, pieces };
+}
+
 export function dissolveRedwork(e: Edit, ids: readonly string[], baseName: string): EditorChange {
   const chosen = new Set(ids);
-  const listed = e.state.project.objects.filter((o) => chosen.has(o.id));
-  if (listed.some((o) => o.symmetry)) return { symmetryError: 'symmetry.dissolveFirst' };
-  const dissolving = new Set(listed.filter((o) => !o.locked && isRedwork(o)).map((o) => o.id));
-  if (dissolving.size === 0) return null;
-  const made: string[] = [];
-  const objects = e.state.project.objects.flatMap((o) => {
-    if (!dissolving.has(o.id)) return [o];
-    const params = without(runningOf(o)!, 'route', 'redworkGapMm') as StitchParams;
-    return o.path.subpaths.map((subpath, i) => {
-      const line: DesignObject = { ...o, id: i === 0 ? o.id : e.env.newId(), name: `${baseName} ${i + 1}`, path: { subpaths: [subpath] }, params };
-      made.push(line.id);
-      return line;
-    });
-  });
-  return commit(e, withObjects(e.state.project, objects), made);
+  if (e.state.project.objects.some((o) => chosen.has(o.id) && o.symmetry)) return { symmetryError: 'symmetry.dissolveFirst' };
+  const split = splitRedwork(e.state.project.objects, ids, baseName, e.env.newId);
+  if (!split) return null;
+  const made = [...split.pieces.values()].flat().map((o) => o.id);
+  return commit(e, withObjects(e.state.project, split.objects), made);
 }

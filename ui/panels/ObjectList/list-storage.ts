@@ -45,3 +45,30 @@ export const readRegCollapsed = (storage: Storage): boolean => read(storage, REG
 
 export const storeRegCollapsed = (storage: Storage, collapsed: boolean): void =>
   write(storage, REG_COLLAPSED_KEY, collapsed ? '1' : '0');
+
+export const SHAPE_PANEL_FLOAT_KEY = 'hemforge.shapePanelFloat';
+export const SHAPE_PANEL_POS_KEY = 'hemforge.shapePanelPos';
+const SHAPE_PANEL_POS = { x: 90, y: 130 };
+
+/** Whether the shape panel of a stitch document floats: only a stored "1" says so. */
+export const readShapePanelFloat = (storage: Storage): boolean => read(storage, SHAPE_PANEL_FLOAT_KEY) === '1';
+
+export const storeShapePanelFloat = (storage: Storage, floating: boolean): void =>
+  write(storage, SHAPE_PANEL_FLOAT_KEY, floating ? '1' : '0');
+
+/** Where the floating shape panel stands; anything but two finite numbers gives the default. */
+export function readShapePanelPos(storage: Storage): { x: number; y: number } {
+  try {
+    const pos: unknown = JSON.parse(read(storage, SHAPE_PANEL_POS_KEY) ?? 'null');
+    if (pos && typeof pos === 'object') {
+      const { x, y } = pos as Record<string, unknown>;
+      if (typeof x === 'number' && typeof y === 'number' && Number.isFinite(x) && Number.isFinite(y)) return { x, y };
+    }
+  } catch {
+    // an unreadable position counts as none
+  }
+  return { ...SHAPE_PANEL_POS };
+}
+
+export const storeShapePanelPos = (storage: Storage, pos: { x: number; y: number }): void =>
+  write(storage, SHAPE_PANEL_POS_KEY, JSON.stringify({ x: pos.x, y: pos.y }));

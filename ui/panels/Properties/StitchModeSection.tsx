@@ -8,7 +8,7 @@ import { settingsStore } from '../../model/settings/settings-store';
 import type { DesignObject } from '../../model/project';
 import type { StitchMode, StitchParams } from '../../model/stitch-params';
 import { useShellContext } from '../../shell/shell-context';
-import { type ParamsChange, applyParams, chooseMode, freshParams, setStopAfter, setTrimAfter } from './panel-edits';
+import { type ParamsChange, applyParams, changedParams, chooseMode, freshParams, setStopAfter, setTrimAfter } from './panel-edits';
 import { type TrimChoice, commonMode, commonTrim, hasOriginalStitches, offeredModes, stopTarget } from './selection';
 
 /** What a mode's section gets: the selected objects of that mode and how to change them. */
@@ -33,6 +33,8 @@ export interface StitchModeSectionProps {
   /** Patches whole objects: mode switches keep the other modes' params, and the stop and trim rows show. */
   readonly canPatch: boolean;
   readonly trimRow?: TrimRow;
+  /** Where new params go instead of the editor's objects, such as a stitch document's live blocks. */
+  readonly onParams?: (list: readonly { id: string; params: StitchParams }[]) => void;
 }
 
 const TRIMS: readonly { value: TrimChoice; label: MessageKey }[] = [
@@ -45,7 +47,7 @@ const modeLabel = (mode: StitchMode, redwork: boolean): string =>
   translate(mode === 'running' && redwork ? 'lines.mode.redwork' : (`mode.${mode}` as MessageKey));
 
 /** The stitch mode of the objects, the section of their common mode and what follows each object. */
-export function StitchModeSection({ objects, modes, sections, after = {}, canPatch, trimRow = 'shown' }: StitchModeSectionProps) {
+export function StitchModeSection({ objects, modes, sections, after = {}, canPatch, trimRow = 'shown', onParams }: StitchModeSectionProps) {
   const { editor, core } = useShellContext();
   const palette = useStore(editor, (s) => s.project.palette);
   const open = useSectionOpen('props-mode');
@@ -57,7 +59,7 @@ export function StitchModeSection({ objects, modes, sections, after = {}, canPat
   const Section = mode ? sections[mode] : undefined;
   const After = mode && !allOriginal ? after[mode] : undefined;
   const singleIthOnly = mode === 'ith' && objects.length !== 1;
-  const apply: ModeSectionProps['apply'] = (change) => applyParams(editor, objects, change);
+  const apply: ModeSectionProps['apply'] = (change) => (onParams ? onParams(changedParams(objects, change)) : applyParams(editor, objects, change));
 
   const choose = (next: StitchMode) => {
     const settings = settingsStore.getState();
@@ -70,7 +72,8 @@ export function StitchModeSection({ objects, modes, sections, after = {}, canPat
         const params = fresh(o);
         return params ? [{ id: o.id, params }] : [];
       });
-      editor.getState().updateParamsMany(list);
+      if (onParams) onParams(list);
+      else editor.getState().updateParamsMany(list);
     }
   };
 

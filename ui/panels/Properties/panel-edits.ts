@@ -33,9 +33,14 @@ export function mergeParams<T extends StitchParams>(params: T, change: ParamsCha
 }
 
 /** Replaces the params of the listed objects with their params merged with the change: one commit. */
-export function applyParams(editor: EditorStore, objects: readonly DesignObject[], change: ParamsChange | ((o: DesignObject) => ParamsChange)): void {
+/** The objects' params with the change merged in, for those it changes. */
+export function changedParams(objects: readonly DesignObject[], change: ParamsChange | ((o: DesignObject) => ParamsChange)): { id: string; params: StitchParams }[] {
   const list = objects.map((o) => ({ id: o.id, params: mergeParams(o.params, typeof change === 'function' ? change(o) : change) }));
-  editor.getState().updateParamsMany(list.filter((item, i) => item.params !== objects[i]!.params));
+  return list.filter((item, i) => item.params !== objects[i]!.params);
+}
+
+export function applyParams(editor: EditorStore, objects: readonly DesignObject[], change: ParamsChange | ((o: DesignObject) => ParamsChange)): void {
+  editor.getState().updateParamsMany(changedParams(objects, change));
 }
 
 type ModeSettings = Pick<AppSettings, 'fill' | 'satin' | 'quilt' | 'running' | 'applique' | 'ith'>;
