@@ -3,7 +3,7 @@ import { useStore } from 'zustand';
 import type { ViewStore } from '../editor/view-store';
 import { translate } from '../messages/i18n';
 
-interface ButtonSpec {
+export interface ButtonSpec {
   readonly id: string;
   readonly on: boolean;
   readonly title: string;
@@ -28,20 +28,26 @@ export function CanvasButtons({ view, onFit, onRotate }: { view: ViewStore; onFi
   return (
     <>
       {buttons.map((b, i) => (
-        <button
-          key={b.id}
-          type="button"
-          className={b.on ? 'ss-grid-btn is-active' : 'ss-grid-btn'}
-          data-button={b.id}
-          style={{ top: 8 + 32 * i }}
-          aria-pressed={b.on}
-          title={b.title}
-          aria-label={b.title}
-          onClick={b.act}
-        >
-          {b.glyph}
-        </button>
+        <ColumnButton key={b.id} button={b} top={8 + 32 * i} />
       ))}
     </>
+  );
+}
+
+/** One 26 px button of the column, pressed while on. */
+export function ColumnButton({ button: b, top }: { button: ButtonSpec; top: number }) {
+  return (
+    <button
+      type="button"
+      className={b.on ? 'ss-grid-btn is-active' : 'ss-grid-btn'}
+      data-button={b.id}
+      style={{ top }}
+      aria-pressed={b.on}
+      title={b.title}
+      aria-label={b.title}
+      onClick={b.act}
+    >
+      {b.glyph}
+    </button>
   );
 }

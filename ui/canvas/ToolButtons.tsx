@@ -6,19 +6,12 @@ import { useStore } from 'zustand';
 import type { EditorStore } from '../editor/store/editor-store';
 import type { ViewStore } from '../editor/view-store';
 import { translate } from '../messages/i18n';
+import { type ButtonSpec, ColumnButton } from './CanvasButtons';
 import { projectAxes } from './symmetry/symmetry-view';
 
 const STEP = 32;
 /** Where the first tool button stands: right below the magnet. */
 const FIRST_TOP = 200;
-
-interface ToolButton {
-  readonly id: string;
-  readonly on: boolean;
-  readonly title: string;
-  readonly glyph: string;
-  readonly act: () => void;
-}
 
 export function ToolButtons({ editor, view, touch }: { editor: EditorStore; view: ViewStore; touch: boolean }) {
   const tool = useStore(editor, (s) => s.activeTool);
@@ -27,7 +20,7 @@ export function ToolButtons({ editor, view, touch }: { editor: EditorStore; view
   const fingerDraws = useStore(view, (s) => s.fingerDraws);
   const knifePath = useStore(view, (s) => s.pendingKnifePath);
   const v = view.getState();
-  const buttons: ToolButton[] = [];
+  const buttons: ButtonSpec[] = [];
   if (tool === 'node') {
     const title = translate(nodeSnap ? 'editor.nodeSnap.disable' : 'editor.nodeSnap.enable');
     buttons.push({ id: 'node-snap', on: nodeSnap, title, glyph: '⌖', act: () => v.setNodeSnapEnabled(!nodeSnap) });
@@ -42,23 +35,11 @@ export function ToolButtons({ editor, view, touch }: { editor: EditorStore; view
   }
   const first = FIRST_TOP + (axes ? STEP : 0);
   // The path knife keeps its own place, below where finger mode would stand.
-  const top = (b: ToolButton, i: number) => (b.id === 'knife-path' ? first + STEP : first + STEP * i);
+  const top = (b: ButtonSpec, i: number) => (b.id === 'knife-path' ? first + STEP : first + STEP * i);
   return (
     <>
       {buttons.map((b, i) => (
-        <button
-          key={b.id}
-          type="button"
-          className={b.on ? 'ss-grid-btn is-active' : 'ss-grid-btn'}
-          data-button={b.id}
-          style={{ top: top(b, i) }}
-          aria-pressed={b.on}
-          title={b.title}
-          aria-label={b.title}
-          onClick={b.act}
-        >
-          {b.glyph}
-        </button>
+        <ColumnButton key={b.id} button={b} top={top(b, i)} />
       ))}
     </>
   );
