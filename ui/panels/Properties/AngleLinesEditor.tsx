@@ -16,7 +16,7 @@ export function lineAngle(start: Point, end: Point): number {
 }
 
 /** The lines drawn across a fill that its rows turn to follow. */
-export function AngleLinesEditor({ objects, apply }: Pick<ModeSectionProps, 'objects' | 'apply'>) {
+export function AngleLinesEditor({ objects, apply, drawable = true }: Pick<ModeSectionProps, 'objects' | 'apply'> & { drawable?: boolean }) {
   const { editor } = useShellContext();
   const tool = useStore(editor, (s) => s.activeTool);
   const open = useSectionOpen('fillangle-editor');
@@ -35,10 +35,12 @@ export function AngleLinesEditor({ objects, apply }: Pick<ModeSectionProps, 'obj
       </SectionHeading>
       {open && (
         <>
-          <button type="button" className="btn" aria-pressed={drawing} disabled={!single} onClick={() => editor.getState().setTool(drawing ? 'select' : 'fillAngle')}>
-            {translate('fillAngle.addButton')}
-          </button>
-          {!single && <p className="hint">{translate('fillAngle.singleOnly')}</p>}
+          {drawable && (
+            <button type="button" className="btn" aria-pressed={drawing} disabled={!single} onClick={() => editor.getState().setTool(drawing ? 'select' : 'fillAngle')}>
+              {translate('fillAngle.addButton')}
+            </button>
+          )}
+          {drawable && !single && <p className="hint">{translate('fillAngle.singleOnly')}</p>}
           {lines.length > 0 && (
             <span className="props-chips">
               {lines.map((line, i) => (

@@ -47,7 +47,7 @@ export function satinSplitMax(setting: number): number {
 }
 
 /** Pattern, angle, spacing, length, guide, angle lines, extras, underlay and gradient of fill objects. */
-export function FillSection({ objects, apply, canPatch }: ModeSectionProps) {
+export function FillSection({ objects, apply, canPatch, onCanvas = true }: ModeSectionProps) {
   const { editor } = useShellContext();
   const compensating = useStore(editor, (s) => s.project.positionCompensation?.enabled === true);
   const [liveAngle, setLiveAngle] = useState<number | null>(null);
@@ -92,7 +92,7 @@ export function FillSection({ objects, apply, canPatch }: ModeSectionProps) {
         />
       )}
       {canPatch && (GUIDED_PATTERNS.has(pattern) || guided) && <GuideRow objects={objects} apply={apply} />}
-      {ANGLE_LINE_PATTERNS.has(pattern) && !guided && <AngleLinesEditor objects={objects} apply={apply} />}
+      {ANGLE_LINE_PATTERNS.has(pattern) && !guided && <AngleLinesEditor objects={objects} apply={apply} drawable={onCanvas} />}
       {pattern === 'lanes' && (
         <SpecField spec={FILL_FIELDS.laneAngle} value={first.patternAngleDeg ?? DEFAULT_LANE_ANGLE} onCommit={(deg) => apply({ patternAngleDeg: deg })} />
       )}

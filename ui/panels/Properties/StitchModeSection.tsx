@@ -18,6 +18,8 @@ export interface ModeSectionProps {
   readonly apply: (change: ParamsChange | ((o: DesignObject) => ParamsChange)) => void;
   /** Whether the section may patch objects beyond their params (the properties panel may, the object list may not). */
   readonly canPatch: boolean;
+  /** False where the objects are not on the canvas (a stitch file's live blocks), so no canvas tool can reach them. */
+  readonly onCanvas?: boolean;
 }
 
 export type ModeSections = Partial<Record<StitchMode, ComponentType<ModeSectionProps>>>;
@@ -108,7 +110,7 @@ export function StitchModeSection({ objects, modes, sections, after = {}, canPat
           </FieldRow>
           {allOriginal && <p className="hint">{translate('fonts.originalHint')}</p>}
           {mode === 'none' && <p className="hint">{translate('props.noneHint')}</p>}
-          {Section && !allOriginal && !singleIthOnly && <Section objects={objects} apply={apply} canPatch={canPatch} />}
+          {Section && !allOriginal && !singleIthOnly && <Section objects={objects} apply={apply} canPatch={canPatch} onCanvas={!onParams} />}
           {stop && (
             <SwitchField
               label={translate(objects.length === 1 ? 'object.stopAfter' : 'object.stopAfterSelection')}
