@@ -2,7 +2,7 @@
 // selection frame and the direction marks, with the view buttons, file drop
 // and the failure panel. It owns no document state: edits go through the
 // editor store, view changes through the view store.
-import { type DragEvent, useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { type DragEvent, type ReactNode, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useStore } from 'zustand';
 import type { Core } from '../engine/core';
 import type { EditorStore } from '../editor/store/editor-store';
@@ -259,7 +259,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                 <HoopOutline hoop={project.hoop} px={px} warn={overHoop.length > 0} />
               </g>
               {pictureOn && compensated && (
-                <foreignObject className="ss-stitch-picture" x={0} y={0} width={frameSize.width} height={frameSize.height}>
+                <PictureSurface size={frameSize}>
                   <PositionPlanLayer
                     core={core}
                     project={project}
@@ -273,10 +273,10 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                     fetch={pagePlanFetch(core)}
                     comparison={positionComparisonStore}
                   />
-                </foreignObject>
+                </PictureSurface>
               )}
               {picture && !compensated && (
-                <foreignObject className="ss-stitch-picture" x={0} y={0} width={frameSize.width} height={frameSize.height}>
+                <PictureSurface size={frameSize}>
                   <StitchPictureLayer
                     project={project}
                     plan={picture}
@@ -288,7 +288,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
                     view={view}
                     slots={pagePlanFetch(core).slots}
                   />
-                </foreignObject>
+                </PictureSurface>
               )}
               {heatCells && (
                 // Over the picture, as the picture is: an HTML layer of its own.
@@ -442,6 +442,15 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
         {menu.menu}
       </div>
     </div>
+  );
+}
+
+/** The frame-sized slot in the SVG where a stitch picture's canvas stands. */
+function PictureSurface({ size, children }: { size: { width: number; height: number }; children: ReactNode }) {
+  return (
+    <foreignObject className="ss-stitch-picture" x={0} y={0} width={size.width} height={size.height}>
+      {children}
+    </foreignObject>
   );
 }
 

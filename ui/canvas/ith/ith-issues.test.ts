@@ -23,3 +23,16 @@ describe("the status chip of the in-the-hoop layout's problems", () => {
     expect(chip.title.length).toBeGreaterThan(0);
   });
 });
+
+describe("the in-the-hoop layout's problems of a project", () => {
+  it('are found once per project record, however many parts of the window ask', async () => {
+    const { ithIssues } = await import('./ith-issues');
+    let runs = 0;
+    const core = { expandIthProject: () => (runs++, { project: {}, owners: {}, issues: [issue('a', 'ith.error.overlap')] }) } as never;
+    const project = { objects: [{ params: { mode: 'ith' } }] } as never;
+    const first = ithIssues(core, project);
+    expect(ithIssues(core, project)).toBe(first);
+    ithIssues(core, { objects: [{ params: { mode: 'ith' } }] } as never);
+    expect(runs).toBe(2);
+  });
+});

@@ -8,7 +8,19 @@ import type { IthIssue } from '../../engine/operations/files';
 import { type MessageKey, translate } from '../../messages/i18n';
 import type { Project } from '../../model/project';
 
+// The object list, the canvas and the status bar all ask for one project
+// record's issues; the expansion runs once for it.
+const known = new WeakMap<Project, readonly IthIssue[]>();
+
 export function ithIssues(core: Pick<Core, 'expandIthProject'>, project: Project): readonly IthIssue[] {
+  const seen = known.get(project);
+  if (seen) return seen;
+  const issues = expand(core, project);
+  known.set(project, issues);
+  return issues;
+}
+
+function expand(core: Pick<Core, 'expandIthProject'>, project: Project): readonly IthIssue[] {
   if (!project.objects.some((o) => o.params.mode === 'ith')) return [];
   try {
     return core.expandIthProject(project).issues;
