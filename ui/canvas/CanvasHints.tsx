@@ -3,13 +3,14 @@
 // legend of what dragging the layout does.
 import { useMemo } from 'react';
 import { useStore } from 'zustand';
+import { useShallow } from 'zustand/react/shallow';
 import { colourPickStore } from '../controls/colour-picker/colour-pick';
 import type { Core } from '../engine/core';
 import type { EditorStore } from '../editor/store/editor-store';
 import type { ViewStore } from '../editor/view-store';
 import { contourSessionFor } from '../editor/strips/contour-session';
 import { translate } from '../messages/i18n';
-import { pickBanner, toolHintKey } from './canvas-hints';
+import { pendingPicks, pickBanner, toolHintKey } from './canvas-hints';
 
 interface Props {
   readonly core: Core;
@@ -23,14 +24,7 @@ export function CanvasHints({ core, editor, view, frameShown, touch }: Props) {
   const tool = useStore(editor, (s) => s.activeTool);
   const contour = useStore(contourSessionFor(editor), (s) => s.active);
   const colourPick = useStore(colourPickStore, (s) => s.pending !== null);
-  const banner = pickBanner({
-    radial: useStore(view, (s) => s.pendingRadialPick !== null),
-    knifePath: useStore(view, (s) => s.pendingKnifePath),
-    fillGuide: useStore(view, (s) => s.pendingFillGuide !== null),
-    patternMotif: useStore(view, (s) => s.pendingPatternMotif !== null),
-    textPath: useStore(view, (s) => s.pendingPathBind !== null),
-    error: useStore(view, (s) => s.fillGuideError ?? s.knifePathError),
-  });
+  const banner = pickBanner(useStore(view, useShallow(pendingPicks)));
   const hint = contour || colourPick ? null : toolHintKey(tool, frameShown, touch);
   return (
     <>

@@ -6,6 +6,7 @@ import type { Core } from '../engine/core';
 import type { DesignObject } from '../model/project';
 import type { FillParams, SatinParams } from '../model/stitch-params';
 import { IthOutline, ithComputable } from './ith/IthOverlay';
+import { objectBounds } from '../editor/edits/edit';
 import { coveredOutline } from './cover-arcs';
 import { pathText } from './path-text';
 
@@ -118,7 +119,7 @@ export const ObjectView = memo(function ObjectView(props: ObjectViewProps) {
 
 /** Four short lines through the middle at the rows' angle (and across, for crosshatch): which way the rows run. */
 function RowMarks({ core, object, params, px }: { core: Core; object: DesignObject; params: FillParams; px: number }) {
-  const box = core.pathBoxes([object.path])[0];
+  const box = objectBounds({ core }, [object]);
   if (!box) return null;
   const c = Math.min(40, Math.max(3, 0.6 * Math.min(box.maxX - box.minX, box.maxY - box.minY)));
   const gap = Math.min(8, Math.max(1, c / 4));

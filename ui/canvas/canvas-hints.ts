@@ -2,6 +2,7 @@
 // active tool's gesture hint, and while another panel waits for a press on
 // the canvas, what it waits for (or why the last press was refused).
 import type { ToolName } from '../editor/store/editor-state';
+import type { ViewStore } from '../editor/view-store';
 import type { MessageKey } from '../messages/i18n';
 
 const HINTED: ReadonlySet<ToolName> = new Set<ToolName>(['pen', 'node', 'measure', 'knife', 'fillAngle', 'eyedropper']);
@@ -23,9 +24,29 @@ export interface PendingPicks {
 
 export type PickBanner = { readonly error: string } | { readonly hint: MessageKey } | null;
 
+type PickFields = Pick<
+  ReturnType<ViewStore['getState']>,
+  'pendingRadialPick' | 'pendingKnifePath' | 'pendingFillGuide' | 'pendingPatternMotif' | 'pendingPathBind' | 'fillGuideError' | 'knifePathError'
+>;
+
+/** The picks the view store holds as waiting. */
+export function pendingPicks(v: PickFields): PendingPicks {
+  return {
+    radial: v.pendingRadialPick !== null,
+    knifePath: v.pendingKnifePath,
+    fillGuide: v.pendingFillGuide !== null,
+    patternMotif: v.pendingPatternMotif !== null,
+    textPath: v.pendingPathBind !== null,
+    error: v.fillGuideError ?? v.knifePathError,
+  };
+}
+
+export function anyPickPending(picks: PendingPicks): boolean {
+  return picks.radial || picks.knifePath || picks.fillGuide || picks.patternMotif || picks.textPath;
+}
+
 export function pickBanner(picks: PendingPicks): PickBanner {
-  const pending = picks.radial || picks.knifePath || picks.fillGuide || picks.patternMotif || picks.textPath;
-  if (!pending) return null;
+  if (!anyPickPending(picks)) return null;
   if (picks.error) return { error: picks.error };
   if (picks.radial) return { hint: 'pattern.radial.pickHint' };
   if (picks.knifePath) return { hint: 'editor.knifePath.pickHint' };

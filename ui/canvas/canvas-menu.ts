@@ -2,7 +2,7 @@
 // current state. Callers add what only they can do (rename, zoom, the grid
 // duplicate dialog, the node commands); entries without their option stay out.
 import type { MenuItem } from '../controls/ContextMenuPopup';
-import { canMergeIntoRedwork } from '../editor/edits/redwork';
+import { canDissolveRedwork, canMergeIntoRedwork } from '../editor/edits/redwork';
 import { projectRedworkRequest, redworkRequestStore } from '../editor/redwork-request';
 import type { EditorStore } from '../editor/store/editor-store';
 import { translate } from '../messages/i18n';
@@ -51,7 +51,7 @@ export function canvasMenuEntries(editor: EditorStore, options: CanvasMenuOption
   };
   const s = () => editor.getState();
   const redwork = () => redworkRequestStore.getState().open(projectRedworkRequest(s().project, s().selection));
-  const dissolvable = selected.some((o) => !o.locked && o.params.mode === 'running' && o.params.route === 'redwork');
+  const dissolvable = canDissolveRedwork(selected);
   const items: (MenuItem | false | undefined)[] = [
     options.onRename && !none && entry('ctx.rename', options.onRename),
     options.onRename && !none && null,

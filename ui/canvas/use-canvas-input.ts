@@ -15,6 +15,7 @@ import type { CalcFailureStore } from './calc-failures';
 import { arrowNudge, canvasKeysAllowed, createMoveQueue } from './canvas-input';
 import { boxOfIds, selectedUnlockedIds } from './canvas-geometry';
 import { publishCanvasBusy } from './canvas-busy';
+import { anyPickPending, pendingPicks } from './canvas-hints';
 import { routeDeleteKey } from './delete-key';
 import {
   type CanvasSize,
@@ -417,7 +418,7 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
         setSpaceHeld(true);
         return;
       }
-      if (event.key === 'Escape' && pickPending(view.getState())) {
+      if (event.key === 'Escape' && anyPickPending(pendingPicks(view.getState()))) {
         // Choosing no radial pivot drops every waiting pick with it.
         view.getState().setPendingRadialPick(null);
         return;
@@ -549,8 +550,4 @@ const CROSSHAIR_TOOLS = new Set(['pen', 'line', 'rect', 'ellipse', 'knife', 'mea
 function pointerish(event: ReactPointerEvent<Element>): Pointerish {
   const { clientX, clientY, pointerId, shiftKey, altKey, ctrlKey, pointerType, pressure, buttons } = event;
   return { clientX, clientY, pointerId, shiftKey, altKey, ctrlKey, pointerType, pressure, buttons };
-}
-
-function pickPending(v: ReturnType<ViewStore['getState']>): boolean {
-  return v.pendingRadialPick !== null || v.pendingPathBind !== null || v.pendingPatternMotif !== null || v.pendingFillGuide !== null || v.pendingKnifePath;
 }

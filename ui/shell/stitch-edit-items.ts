@@ -9,6 +9,7 @@ import type { ObjectClipboard } from '../editor/store/editor-state';
 import { errorText } from '../machine-export/export-errors';
 import type { LiveItem } from '../machine-export/live-blocks';
 import { translate } from '../messages/i18n';
+import { canDissolveRedwork } from '../editor/edits/redwork';
 import type { MenuItem } from './Menu';
 import { withDividers } from './Menu';
 import type { ShellContext } from './shell-context';
@@ -51,10 +52,7 @@ export function stitchEditItems(context: ShellContext, openResize: () => void): 
   const tab = active();
   const chosen = new Set(tab?.selectedIds ?? []);
   const selected = tab?.doc.blocks.filter((b) => chosen.has(b.id)) ?? [];
-  const redworkSource = selected.some((b) => {
-    const object = b.source?.object;
-    return !!object && !object.locked && object.params.mode === 'running' && object.params.route === 'redwork';
-  });
+  const redworkSource = canDissolveRedwork(selected.flatMap((b) => (b.source ? [b.source.object] : [])));
   return withDividers([
     { key: 'paste', label: 'ctx.paste', disabled: liveWorkBusy || clipboardLiveItems(context.editor.getState().clipboard).length === 0, onSelect: () => pasteIntoStitchDocument(context) },
     ...(redworkSource ? [{ key: 'dissolve', label: 'redwork.dissolve' as const, disabled: liveWorkBusy, onSelect: () => dissolve(context, [...chosen]) }] : []),

@@ -4,30 +4,31 @@
 // names the first.
 import { useMemo } from 'react';
 import type { Core } from '../../engine/core';
-import type { IthIssue } from '../../engine/operations/files';
+import type { IthExpansion, IthIssue } from '../../engine/operations/files';
 import { type MessageKey, translate } from '../../messages/i18n';
 import type { Project } from '../../model/project';
 
-// The object list, the canvas and the status bar all ask for one project
-// record's issues; the expansion runs once for it.
-const known = new WeakMap<Project, readonly IthIssue[]>();
+// The object list, the canvas, the status bar and the properties all ask for
+// one project record's expansion; it runs once for it.
+const known = new WeakMap<Project, IthExpansion | null>();
 
-export function ithIssues(core: Pick<Core, 'expandIthProject'>, project: Project): readonly IthIssue[] {
-  const seen = known.get(project);
-  if (seen) return seen;
-  const issues = expand(core, project);
-  known.set(project, issues);
-  return issues;
-}
-
-function expand(core: Pick<Core, 'expandIthProject'>, project: Project): readonly IthIssue[] {
-  if (!project.objects.some((o) => o.params.mode === 'ith')) return [];
+/** The in-the-hoop expansion of a project, or null when it refuses the layout. */
+export function ithExpansion(core: Pick<Core, 'expandIthProject'>, project: Project): IthExpansion | null {
+  if (known.has(project)) return known.get(project)!;
+  let expansion: IthExpansion | null;
   try {
-    return core.expandIthProject(project).issues;
+    expansion = core.expandIthProject(project);
   } catch {
     // A layout the expansion refuses fails its compile, which the failure panel names.
-    return [];
+    expansion = null;
   }
+  known.set(project, expansion);
+  return expansion;
+}
+
+export function ithIssues(core: Pick<Core, 'expandIthProject'>, project: Project): readonly IthIssue[] {
+  if (!project.objects.some((o) => o.params.mode === 'ith')) return [];
+  return ithExpansion(core, project)?.issues ?? [];
 }
 
 export function useIthIssues(core: Pick<Core, 'expandIthProject'>, project: Project): readonly IthIssue[] {

@@ -16,6 +16,9 @@ const clamp = (value: number, low: number, high: number) => Math.min(high, Math.
 const runningOf = (o: DesignObject) => (o.params.mode === 'running' ? o.params : null);
 const isRedwork = (o: DesignObject) => runningOf(o)?.route === 'redwork';
 
+/** Whether dissolving has something to split: an unlocked redwork line among the objects. */
+export const canDissolveRedwork = (objects: readonly DesignObject[]) => objects.some((o) => !o.locked && isRedwork(o));
+
 function mergeable(o: DesignObject): boolean {
   const params = runningOf(o);
   return (

@@ -1,3 +1,4 @@
+import { ithExpansion } from '../../canvas/ith/ith-issues';
 import { useMemo } from 'react';
 import { useStore } from 'zustand';
 import { FieldRow } from '../../controls/FieldRow';
@@ -48,13 +49,7 @@ export function IthSection({ objects, apply }: ModeSectionProps) {
     () => core.flattenPath(object.path, 0.2).map((line) => ringLength(line.points)),
     [core, object.path],
   );
-  const expansion = useMemo(() => {
-    try {
-      return core.expandIthProject(project);
-    } catch {
-      return null;
-    }
-  }, [core, project]);
+  const expansion = ithExpansion(core, project);
   const motifIds = new Set(expansion ? Object.entries(expansion.owners).filter(([, owner]) => owner === object.id).map(([id]) => id) : []);
   const motifs = motifIds.size;
   const motifObjects = project.objects.filter((o) => motifIds.has(o.id));

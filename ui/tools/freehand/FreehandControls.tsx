@@ -3,6 +3,7 @@
 // the width slider. Every choice is a view preference kept across sessions.
 import { useEffect, useRef, useState } from 'react';
 import { useStore } from 'zustand';
+import { useShallow } from 'zustand/react/shallow';
 import type { Core } from '../../engine/core';
 import type { EditorStore } from '../../editor/store/editor-store';
 import type { ViewStore } from '../../editor/view-store';
@@ -26,7 +27,17 @@ const FIRST_TOP_PX = 232;
 const SLIDER_TOP_PX = 229;
 
 export function FreehandControls({ core, editor, view }: FreehandControlsProps) {
-  const v = useStore(view);
+  // Only what the controls show: the whole view store also changes with every pointer move.
+  const v = useStore(
+    view,
+    useShallow((s) => ({
+      freehandColorId: s.freehandColorId,
+      freehandStitch: s.freehandStitch,
+      freehandClose: s.freehandClose,
+      setFreehandClose: s.setFreehandClose,
+      setFreehandStitch: s.setFreehandStitch,
+    })),
+  );
   const project = useStore(editor, (s) => s.project);
   const selection = useStore(editor, (s) => s.selection);
   const [open, setOpen] = useState(false);

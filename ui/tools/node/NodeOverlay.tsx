@@ -2,6 +2,7 @@
 // anchors (round when smooth, square when a corner, filled when selected),
 // the anchor a drag snaps to, and the stretches of outline an appliqué
 // leaves uncovered. Sizes are screen pixels.
+import { memo } from 'react';
 import { useStore } from 'zustand';
 import { pathText } from '../../canvas/path-text';
 import type { Anchor, Path, Point } from '../../model/path';
@@ -84,13 +85,13 @@ function PathNodes({ id, path, gaps, selected, px, touch }: PathNodesProps) {
 }
 
 /** What a drag may snap to: smooth anchors as rings, corners as squares, faint so they stay out of the way. */
-function SnapTargets({ targets, px }: { targets: readonly { p: Point; smooth: boolean }[]; px: number }) {
+const SnapTargets = memo(function SnapTargets({ targets, px }: { targets: readonly { p: Point; smooth: boolean }[]; px: number }) {
   const r = 3.5 / px;
   const d = targets.map(({ p, smooth }) =>
     smooth ? `M${p.x - r} ${p.y}a${r} ${r} 0 1 0 ${2 * r} 0a${r} ${r} 0 1 0 ${-2 * r} 0` : `M${p.x - r} ${p.y - r}h${2 * r}v${2 * r}h${-2 * r}z`,
   );
   return <path className="ss-node-targets" d={d.join('')} fill="none" stroke="var(--node-target)" strokeWidth={1.2 / px} pointerEvents="none" />;
-}
+});
 
 function SnapRing({ at, px }: { at: Point; px: number }) {
   return <circle className="ss-node-snap" cx={at.x} cy={at.y} r={7 / px} fill="none" stroke="var(--accent)" strokeWidth={2 / px} />;

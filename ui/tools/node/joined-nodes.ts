@@ -54,7 +54,6 @@ interface Clipped {
 const clips = new WeakMap<Path, Clipped>();
 
 export const joinedNodeId = (linkId: string, variant: number) => `${linkId}${JOINED_NODE}${variant}`;
-export const isJoinedNodeId = (id: string) => id.includes(JOINED_NODE);
 
 function boundaryOf(core: Core, axis: SymmetryAxis, sector: number, path: Path) {
   const construction = new Set<string>();
