@@ -8,7 +8,7 @@ import type { Viewport } from '../editor/view-store';
 import type { Hoop } from '../model/project';
 import { type InstanceBuffers, hexChannels } from '../preview/instance-buffers';
 import { type Affine, type Bounds, type Point, applyAffine } from '../controls/transform-gesture';
-import { type CanvasSize, regionFit } from '../canvas/view-transform';
+import { type CanvasSize, hoopBox, regionFit, unionBox } from '../canvas/view-transform';
 
 /** How far from a thread a press still hits its block, in screen pixels. */
 export const HIT_TOLERANCE_PX = 6;
@@ -79,17 +79,7 @@ export function blocksBounds(blocks: readonly StitchBlock[]): Bounds | null {
 
 /** The view that shows the whole hoop and every shown stitch, also those outside the hoop. */
 export function stitchViewFit(size: CanvasSize, hoop: Hoop, blocks: readonly StitchBlock[]): Viewport {
-  const hoopBox = { minX: -hoop.widthMm / 2, minY: -hoop.heightMm / 2, maxX: hoop.widthMm / 2, maxY: hoop.heightMm / 2 };
-  const stitches = blocksBounds(blocks);
-  const box = stitches
-    ? {
-        minX: Math.min(hoopBox.minX, stitches.minX),
-        minY: Math.min(hoopBox.minY, stitches.minY),
-        maxX: Math.max(hoopBox.maxX, stitches.maxX),
-        maxY: Math.max(hoopBox.maxY, stitches.maxY),
-      }
-    : hoopBox;
-  return regionFit(size, box);
+  return regionFit(size, unionBox(hoopBox(hoop), blocksBounds(blocks))!);
 }
 
 function distanceToSegment(p: Point, a: Stitch, b: Stitch): number {
