@@ -110,12 +110,15 @@ FreeEndIndex capFreeEndIndex(model::ObjectViews objects) {
   return index;
 }
 
-FreeEndIndex freeEndIndexOf(model::ObjectViews objects) {
-  const bool asked = std::any_of(objects.begin(), objects.end(), [](const model::ObjectViewRef& o) {
+bool asksFreeEnds(model::ObjectViews objects) {
+  return std::any_of(objects.begin(), objects.end(), [](const model::ObjectViewRef& o) {
     const auto* satin = o->params().as<model::SatinParams>();
     return o->visible() && satin && satin->profile.cap == "auto";
   });
-  return asked ? capFreeEndIndex(objects) : FreeEndIndex{};
+}
+
+FreeEndIndex freeEndIndexOf(model::ObjectViews objects) {
+  return asksFreeEnds(objects) ? capFreeEndIndex(objects) : FreeEndIndex{};
 }
 
 }  // namespace tsr::plan

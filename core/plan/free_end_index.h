@@ -14,6 +14,8 @@ namespace tsr::plan {
 
 // The index over the open subpaths of the visible objects that stitch.
 FreeEndIndex capFreeEndIndex(model::ObjectViews objects);
+// Whether a visible satin asks for automatic caps.
+bool asksFreeEnds(model::ObjectViews objects);
 // The neutral index unless a visible satin asks for automatic caps.
 FreeEndIndex freeEndIndexOf(model::ObjectViews objects);
 

@@ -14,6 +14,7 @@
 #include "plan/free_end_index.h"
 #include "plan/preview_runs.h"
 #include "wasm/internal/arguments.h"
+#include "wasm/internal/free_ends.h"
 #include "wasm/internal/stitch_options.h"
 #include "wasm/operations.h"
 
@@ -93,7 +94,7 @@ Result<Json> runPreviewRuns(const CallArgs& a, OperationContext&) {
   const model::ObjectViews objects = project->objects;
   const std::size_t i = TSR_TRY(objectIndexArg(arg(a, 1), objects.size()));
   const plan::SettingsSnapshot settings = plan::settingsSnapshotFromJson(arg(a, 2));
-  const plan::FreeEndIndex freeEnds = plan::freeEndIndexOf(objects);
+  const plan::FreeEndIndex& freeEnds = internal::freeEndsOf(project);
   const model::ObjectViews later = objects.subspan(i + 1);
   const RunsRef runs = TSR_TRY(plan::previewRuns(*objects[i], later, freeEnds, settings));
   Json out = jsonRecord(2);
@@ -113,7 +114,7 @@ Result<Json> runPreviewRunsPathData(const CallArgs& a, OperationContext&) {
   const model::ObjectViews objects = project->objects;
   const std::size_t i = TSR_TRY(objectIndexArg(arg(a, 1), objects.size()));
   plan::PathDataRequest request = TSR_TRY(pathDataRequestArg(arg(a, 2)));
-  request.freeEnds = plan::freeEndIndexOf(objects);
+  request.freeEnds = internal::freeEndsOf(project);
   const auto text = plan::previewRunsPathData(*objects[i], request, plan::settingsSnapshotFromJson(arg(a, 3)));
   return text ? Json(*text) : Json();
 }

@@ -11,6 +11,7 @@ list(APPEND TSR_CORE_SOURCES
   wasm/internal/stitch_options.cpp
   wasm/internal/packed_answers.cpp
   wasm/internal/seed_wire.cpp
+  wasm/internal/free_ends.cpp
   wasm/internal/ith_jobs.cpp
   wasm/model_operations.cpp
   wasm/geometry_operations.cpp

@@ -14,6 +14,7 @@
 #include "line/running_stitch.h"
 #include "plan/free_end_index.h"
 #include "satin/quick_zigzag.h"
+#include "wasm/internal/free_ends.h"
 #include "wasm/internal/stitch_options.h"
 #include "wasm/operations.h"
 
@@ -107,7 +108,7 @@ Result<Json> runStrokeFreeEnds(const CallArgs& a, OperationContext&) {
   const Point last = TSR_TRY(pointArg(arg(a, 2), "last"));
   const double startHalf = TSR_TRY(finiteNumber(arg(a, 3), "startHalfMm"));
   const double endHalf = TSR_TRY(finiteNumber(arg(a, 4), "endHalfMm"));
-  const plan::FreeEndIndex index = plan::capFreeEndIndex(project->objects);
+  const plan::FreeEndIndex& index = internal::capFreeEnds(project);
   Json out = jsonRecord(2);
   out["start"] = index.isFreeEnd(first, startHalf, "");
   out["end"] = index.isFreeEnd(last, endHalf, "");
