@@ -1,10 +1,9 @@
-// File names from the page, and putting a whole new file in place of an
-// old one. A write or copy goes to a temporary file beside the target
-// (".tsr-" + a random UUID + ".preparing"), which is flushed to the disk and
-// renamed over the target, and then the folder is flushed: a reader, or a
-// crash at any moment, sees the complete old file or the complete new one.
-// A process killed between creating and moving leaves its temporary file;
-// the next start sweeps the program's folders for them.
+// File names from the page, and the documents' whole-file writes and copies:
+// the framework's atomic writes (a temporary file beside the target, synced
+// and renamed over it, then the folder synced), with the one failure the
+// document commands answer. A process killed between creating and moving
+// leaves its temporary file; the next start sweeps the program's folders
+// for them.
 //
 //   if (!is_safe_file_name(name)) return fw::Error::from_text("publication.invalid");
 //   TRY(write_file_atomically(folder / name, sealed));   // fails only with "documents.io"
@@ -38,12 +37,6 @@ fw::Result<void> write_file_atomically(const std::filesystem::path& target, std:
 // The source must keep its size while it is copied; it is never changed.
 fw::Result<void> copy_file_atomically(const std::filesystem::path& source, const std::filesystem::path& target,
                                       FileAccess access = FileAccess::OwnerOnly);
-// Moves `from` over `to` in one step and flushes the folder; the last step of both.
-fw::Result<void> replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
-
-// Whether a file name is that of a temporary file of the writes above.
-bool is_preparing_name(std::string_view name);
-
 // Removes the temporary files left in `folder` and, down to `depth` levels,
 // in its subfolders (links are not followed); answers how many went. Only
 // for folders no write of this process is using.

@@ -91,7 +91,6 @@ TEST_F(AtomicFilesTest, FailuresAreDocumentsIoAndKeepTheTarget) {
              fs::create_directory(m_dir / "folder.tsr");
              return write_file_atomically(m_dir / "folder.tsr", "x");
          }},
-        {"moving a file that is not there", [&] { return replace_file(m_dir / "gone", m_dir / "kept.tsr"); }},
     };
     for (const Case& c : cases) {
         auto done = c.run();

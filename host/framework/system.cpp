@@ -13,12 +13,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace tsr::fw::system {
 namespace {
 
 constexpr std::size_t kReadChunk = 65536;
+constexpr std::size_t kCopyBlock = 8192;
+constexpr std::string_view kPreparingPrefix = ".tsr-";
+constexpr std::string_view kPreparingSuffix = ".preparing";
 
 Error last_error(std::string_view call) { return Error::from_errno(call, errno); }
 
@@ -37,11 +41,40 @@ std::filesystem::path folder_of(const std::filesystem::path& path) {
     return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
-Result<void> write_and_sync(FileDescriptor fd, std::string_view bytes) {
-    TRY(write_all(fd, bytes));
-    TRY(fsync(fd));
-    return fd.close();
+// Copies until the end of the source; answers the number of bytes copied.
+Result<std::uint64_t> copy_to_end(const FileDescriptor& from, const FileDescriptor& to) {
+    auto block = std::make_unique<char[]>(kCopyBlock);
+    std::uint64_t copied = 0;
+    for (;;) {
+        ssize_t got = ::read(from.get(), block.get(), kCopyBlock);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return last_error("read");
+        if (got == 0) return copied;
+        TRY(write_all(to, std::string_view(block.get(), static_cast<std::size_t>(got))));
+        copied += static_cast<std::uint64_t>(got);
+    }
 }
+
+// The one road of both atomic writes: `fill` writes the new contents into a
+// temporary file made for this write alone, which then replaces the target.
+Result<void> replace_through_temporary(const std::filesystem::path& target, mode_t mode,
+                                       const std::function<Result<void>(const FileDescriptor&)>& fill) {
+    std::string uuid = TRY(random_uuid());
+    std::filesystem::path temporary = folder_of(target) / preparing_name(uuid);
+    // O_EXCL: the file removed on failure below is always one of our making.
+    FileDescriptor fd = TRY(open(temporary, O_WRONLY | O_CREAT | O_EXCL, mode));
+    auto done = fill(fd);
+    if (done) done = fsync(fd);
+    if (done) done = fd.close();
+    if (done) done = move_file_over(temporary, target);
+    if (!done) {
+        fd = {};
+        (void)unlink(temporary);
+    }
+    return done;
+}
+
+bool is_lower_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 
 }  // namespace
 
@@ -196,21 +229,41 @@ Result<std::vector<std::filesystem::path>> list_folder(const std::filesystem::pa
     return entries;
 }
 
-std::string preparing_name(std::string_view uuid) { return ".tsr-" + std::string(uuid) + ".preparing"; }
+std::string preparing_name(std::string_view uuid) {
+    return std::string(kPreparingPrefix) + std::string(uuid) + std::string(kPreparingSuffix);
+}
 
-Result<void> replace_file(const std::filesystem::path& target, std::string_view bytes, mode_t mode) {
-    std::string uuid = TRY(random_uuid());
-    std::filesystem::path folder = folder_of(target);
-    std::filesystem::path temporary = folder / preparing_name(uuid);
-    // O_EXCL: the file removed on failure below is always one of our making.
-    FileDescriptor fd = TRY(open(temporary, O_WRONLY | O_CREAT | O_EXCL, mode));
-    auto written = write_and_sync(std::move(fd), bytes);
-    if (written) written = system::rename(temporary, target);
-    if (!written) {
-        (void)unlink(temporary);
-        return written;
+bool is_preparing_name(std::string_view name) {
+    if (name.size() != kPreparingPrefix.size() + 36 + kPreparingSuffix.size()) return false;
+    if (!name.starts_with(kPreparingPrefix) || !name.ends_with(kPreparingSuffix)) return false;
+    std::string_view uuid = name.substr(kPreparingPrefix.size(), 36);
+    for (std::size_t i = 0; i < uuid.size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? uuid[i] != '-' : !is_lower_hex(uuid[i])) return false;
     }
-    return fsync_folder(folder);
+    return true;
+}
+
+Result<void> write_file_atomically(const std::filesystem::path& target, std::string_view bytes, mode_t mode) {
+    return replace_through_temporary(target, mode, [&](const FileDescriptor& fd) { return write_all(fd, bytes); });
+}
+
+Result<void> copy_file_atomically(const std::filesystem::path& source, const std::filesystem::path& target,
+                                  mode_t mode) {
+    FileDescriptor from = TRY(open(source, O_RDONLY));
+    struct stat info = TRY(fstat(from));
+    return replace_through_temporary(target, mode, [&](const FileDescriptor& to) -> Result<void> {
+        std::uint64_t copied = TRY(copy_to_end(from, to));
+        // A source written to meanwhile would leave a copy of no version of it.
+        if (copied != static_cast<std::uint64_t>(info.st_size))
+            return Error::from_text("the file changed its size while it was copied");
+        return {};
+    });
+}
+
+Result<void> move_file_over(const std::filesystem::path& from, const std::filesystem::path& to) {
+    TRY(system::rename(from, to));
+    return fsync_folder(folder_of(to));
 }
 
 Result<void> random_bytes(std::span<std::uint8_t> out) {

@@ -1,5 +1,5 @@
 // The operating system behind small functions that answer Result: files and
-// folders, the atomic replacement of a file, random identifiers and Unix
+// folders, the atomic writing of a whole file, random identifiers and Unix
 // sockets. A failure names the call that failed and keeps its errno; its
 // text is the system's own ("No such file or directory"), which commands
 // pass on unchanged. Descriptors are opened close-on-exec and closed by
@@ -7,7 +7,7 @@
 //
 //   system::FileDescriptor fd = TRY(system::open(path, O_RDONLY));
 //   std::string bytes = TRY(system::read_all(fd));
-//   TRY(system::replace_file(settings_path, updated_text));  // the old file, or the new one, never half
+//   TRY(system::write_file_atomically(settings_path, updated_text));  // the old file, or the new one, never half
 #pragma once
 
 #include <poll.h>
@@ -81,16 +81,27 @@ Result<void> create_folders(const std::filesystem::path& path, mode_t mode);
 // left out; a read that fails part-way ends the list there.
 Result<std::vector<std::filesystem::path>> list_folder(const std::filesystem::path& folder);
 
-// Replaces the file at `target` in one step, so that a crash leaves either
-// the old file or the new one: the bytes go to a temporary file beside the
-// target (".tsr-" + a random UUID + ".preparing", created with `mode`),
-// which is written, synced to disk and renamed over the target, and then the
-// folder is synced. On any failure the temporary file is removed and an
-// existing target is left as it was; a failure of the last sync alone comes
-// after the target was replaced.
-Result<void> replace_file(const std::filesystem::path& target, std::string_view bytes, mode_t mode = 0600);
-// The temporary file's name for a given UUID, for tests and clean-up.
+// Whole files put in place of old ones in one step, so that a reader, or a
+// crash at any moment, sees the complete old file or the complete new one:
+// the new contents go to a temporary file beside the target (preparing_name
+// of a random UUID, created with `mode`), which is written, synced to disk
+// and moved over the target with move_file_over. On any failure the
+// temporary file is removed and an existing target is left as it was; a
+// failure of the last sync alone comes after the target was replaced. A
+// process killed on the way leaves its temporary file, for a sweep at the
+// next start. Neither creates folders: the target's folder must exist.
+Result<void> write_file_atomically(const std::filesystem::path& target, std::string_view bytes, mode_t mode = 0600);
+// The source must keep its size while it is copied (else nothing is
+// written); it is never changed.
+Result<void> copy_file_atomically(const std::filesystem::path& source, const std::filesystem::path& target,
+                                  mode_t mode = 0600);
+// Renames the existing file `from` over `to` and syncs the folder of `to`,
+// without which the move is not yet on the disk; the last step of both above.
+Result<void> move_file_over(const std::filesystem::path& from, const std::filesystem::path& to);
+// The temporary file's name for a given UUID, and whether a name is one of
+// those (lower-case hyphenated UUIDs only), for tests and clean-up.
 std::string preparing_name(std::string_view uuid);
+bool is_preparing_name(std::string_view name);
 
 // Randomness from the system's source.
 Result<void> random_bytes(std::span<std::uint8_t> out);

@@ -1,4 +1,4 @@
-// The operating-system wrapper: the atomic replacement of a file on its
+// The operating-system wrapper: the atomic writes of whole files on their
 // good and bad days, what a failure says, and the Unix-socket road the
 // single-instance hand-over takes.
 #include "framework/system.h"
@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <set>
 #include <thread>
@@ -72,13 +73,13 @@ private:
     void (*m_handler)(int) = nullptr;
 };
 
-TEST_F(SystemTest, ReplacingAFileLeavesOnlyTheNewFileBehind) {
+TEST_F(SystemTest, WritingAFileAtomicallyLeavesOnlyTheNewFileBehind) {
     fs::path target = m_dir / "settings.json";
-    ASSERT_TRUE(system::replace_file(target, "first"));
+    ASSERT_TRUE(system::write_file_atomically(target, "first"));
     EXPECT_EQ(contents(target), "first");
     EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 
-    ASSERT_TRUE(system::replace_file(target, std::string(100000, 'x'), 0640));
+    ASSERT_TRUE(system::write_file_atomically(target, std::string(100000, 'x'), 0640));
     EXPECT_EQ(contents(target), std::string(100000, 'x'));
     EXPECT_EQ(names_in(m_dir), std::set<std::string>{"settings.json"});
     // The mode is the new file's: the old file is replaced, not rewritten.
@@ -86,12 +87,12 @@ TEST_F(SystemTest, ReplacingAFileLeavesOnlyTheNewFileBehind) {
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
-TEST_F(SystemTest, AFailedReplacementKeepsTheOldFileAndRemovesItsTemporaryFile) {
+TEST_F(SystemTest, AFailedAtomicWriteKeepsTheOldFileAndRemovesItsTemporaryFile) {
     fs::path target = m_dir / "design.tsr";
     std::ofstream(target) << "old design";
     {
         FileSizeLimit limit(16);
-        auto replaced = system::replace_file(target, std::string(4096, 'n'));
+        auto replaced = system::write_file_atomically(target, std::string(4096, 'n'));
         ASSERT_FALSE(replaced);
         EXPECT_EQ(replaced.error().call(), "write");
         EXPECT_EQ(replaced.error().text(), "File too large");
@@ -101,16 +102,54 @@ TEST_F(SystemTest, AFailedReplacementKeepsTheOldFileAndRemovesItsTemporaryFile) 
 
     // The move itself fails: a folder with contents stands at the target.
     fs::create_directories(m_dir / "taken" / "inside");
-    auto onto_folder = system::replace_file(m_dir / "taken", "bytes");
+    auto onto_folder = system::write_file_atomically(m_dir / "taken", "bytes");
     ASSERT_FALSE(onto_folder);
     EXPECT_EQ(onto_folder.error().call(), "rename");
     EXPECT_TRUE(fs::is_directory(m_dir / "taken" / "inside"));
     EXPECT_EQ(names_in(m_dir), (std::set<std::string>{"design.tsr", "taken"}));
 
-    auto no_folder = system::replace_file(m_dir / "missing" / "x.tsr", "bytes");
+    auto no_folder = system::write_file_atomically(m_dir / "missing" / "x.tsr", "bytes");
     ASSERT_FALSE(no_folder);
     EXPECT_EQ(no_folder.error().call(), "open");
     EXPECT_EQ(no_folder.error().text(), "No such file or directory");
+}
+
+TEST_F(SystemTest, CopyingAndMovingPutTheWholeFileInPlace) {
+    fs::path source = m_dir / "package.dst", target = m_dir / "chosen.dst";
+    std::ofstream(source, std::ios::binary) << std::string(3 * 8192 + 17, 's');
+    std::ofstream(target) << "old";
+    ASSERT_TRUE(system::copy_file_atomically(source, target, 0640));
+    EXPECT_EQ(contents(target), std::string(3 * 8192 + 17, 's'));
+    EXPECT_EQ(contents(source), std::string(3 * 8192 + 17, 's'));
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(names_in(m_dir), (std::set<std::string>{"chosen.dst", "package.dst"}));
+
+    ASSERT_TRUE(system::move_file_over(source, target));
+    EXPECT_EQ(contents(target), std::string(3 * 8192 + 17, 's'));
+    EXPECT_EQ(names_in(m_dir), std::set<std::string>{"chosen.dst"});
+}
+
+TEST_F(SystemTest, AFailedCopyOrMoveKeepsTheTargetAndLeavesNothingBeside) {
+    std::ofstream(m_dir / "kept.tsr") << "old";
+    struct Case {
+        const char* what;
+        std::function<Result<void>()> run;
+        const char* call;
+    } cases[] = {
+        {"copying a source that does not exist",
+         [&] { return system::copy_file_atomically(m_dir / "gone.dst", m_dir / "kept.tsr"); }, "open"},
+        {"moving a file that is not there", [&] { return system::move_file_over(m_dir / "gone", m_dir / "kept.tsr"); },
+         "rename"},
+    };
+    for (const Case& c : cases) {
+        auto done = c.run();
+        ASSERT_FALSE(done) << c.what;
+        EXPECT_EQ(done.error().call(), c.call) << c.what;
+        EXPECT_EQ(done.error().code(), ENOENT) << c.what;
+    }
+    EXPECT_EQ(contents(m_dir / "kept.tsr"), "old");
+    EXPECT_EQ(names_in(m_dir), std::set<std::string>{"kept.tsr"});
 }
 
 TEST_F(SystemTest, TheTemporaryFileIsNamedFromADotTsrAUuidAndPreparing) {
@@ -119,6 +158,16 @@ TEST_F(SystemTest, TheTemporaryFileIsNamedFromADotTsrAUuidAndPreparing) {
         << uuid;
     EXPECT_NE(uuid, system::random_uuid().release_value());
     EXPECT_EQ(system::preparing_name(uuid), ".tsr-" + uuid + ".preparing");
+    EXPECT_TRUE(system::is_preparing_name(system::preparing_name(uuid)));
+    for (std::string_view name : {
+             ".tsr-0F8FAD5B-D9CB-469F-A165-70867728950E.preparing",  // upper case: not a name we make
+             ".tsr-0f8fad5b-d9cb-469f-a165-70867728950.preparing",   // one digit short
+             ".tsr-0f8fad5b-d9cb-469f-a165-70867728950e0.preparing",  // one digit long
+             ".tsr-0f8fad5bed9cb-469f-a165-70867728950e.preparing",   // a digit where a dash goes
+             "tsr-0f8fad5b-d9cb-469f-a165-70867728950e.preparing",
+             ".tsr-0f8fad5b-d9cb-469f-a165-70867728950e.prepared",
+         })
+        EXPECT_FALSE(system::is_preparing_name(name)) << name;
 }
 
 TEST_F(SystemTest, FailuresNameTheCallAndCarryTheSystemText) {
