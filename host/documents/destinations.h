@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "documents/container.h"
+#include "document-codec/container.h"
 #include "framework/result.h"
 
 namespace tsr::documents {

@@ -3,7 +3,7 @@
 // it is refused for a path the user never chose.
 #include <gtest/gtest.h>
 
-#include "documents/container.h"
+#include "document-codec/container.h"
 #include "documents/document_stores.h"
 #include "documents/key_ring_file.h"
 #include "documents/known_files.h"

@@ -27,7 +27,7 @@
 #include <string>
 #include <string_view>
 
-#include "documents/container.h"
+#include "document-codec/container.h"
 #include "documents/destinations.h"
 #include "framework/dialogs.h"
 #include "framework/result.h"

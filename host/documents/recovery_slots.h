@@ -29,7 +29,7 @@
 #include <string>
 #include <string_view>
 
-#include "documents/container.h"
+#include "document-codec/container.h"
 #include "framework/result.h"
 
 namespace tsr::documents {

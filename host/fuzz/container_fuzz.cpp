@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "documents/container.h"
+#include "document-codec/container.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "documents/container.h"
-#include "documents/testing/test_data.h"
+#include "document-codec/container.h"
+#include "document-codec/testing/test_bytes.h"
 
 namespace {
 

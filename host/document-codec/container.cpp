@@ -1,4 +1,4 @@
-#include "documents/container.h"
+#include "document-codec/container.h"
 
 #include <openssl/evp.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 // The protected container: what sealing writes, what opening refuses and in
 // which order, and the file reader that opens only the preview.
-#include "documents/container.h"
+#include "document-codec/container.h"
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
