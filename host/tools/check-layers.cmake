@@ -1,9 +1,14 @@
 # Fails when an include runs up a layer of the host: the framework includes
-# only itself; a feature folder includes the framework and itself (its tests
-# may reach the program, to drive their commands through the dispatcher).
+# only itself; the document codec the framework and itself; a feature folder
+# the framework, the codec and itself (its tests may reach the program, to
+# drive their commands through the dispatcher); the program's lib any of
+# those and itself, never the test host or the tests. The build refuses the
+# same includes (each library sees only its own include root and those of
+# the libraries it links); this names every offending line at once.
 #
 #   cmake -DHOST_DIR=host -DFEATURES="documents;updates" -P host/tools/check-layers.cmake
 cmake_minimum_required(VERSION 3.25)
+get_filename_component(HOST_DIR "${HOST_DIR}" ABSOLUTE)
 set(failures "")
 
 function(check_folder folder allowed)
@@ -25,9 +30,11 @@ function(check_folder folder allowed)
 endfunction()
 
 check_folder(framework "framework")
+check_folder(document-codec "framework;document-codec")
 foreach(feature IN LISTS FEATURES)
-  check_folder(${feature} "framework;${feature}")
+  check_folder(${feature} "framework;document-codec;${feature}")
 endforeach()
+check_folder(lib "framework;document-codec;${FEATURES};lib")
 
 if(failures)
   list(JOIN failures "\n  " shown)
