@@ -31,11 +31,7 @@ import {
 import { createTouchModifiers } from './touch-modifiers';
 import { TouchFingers, type ViewStep, classifyFinger } from './touch-gestures';
 import { createWheelZoom } from './wheel-zoom';
-import { createGestureStore } from '../tools/gesture-store';
-import { toolSpec } from '../tools/registry';
-import type { StateNode, ToolPointerInfo } from '../tools/state-node';
-import type { ToolContext } from '../tools/tool-context';
-import '../tools/index';
+import { type StateNode, type ToolContext, type ToolPointerInfo, createGestureStore, toolSpec } from '../tools';
 import { answerRadialPick, radialPickLapsed } from '../tools/select/picks';
 import { storeSettings } from '../editor/store/editor-env';
 import { takeColourPickPress } from '../controls/colour-picker/colour-pick';
