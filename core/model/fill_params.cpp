@@ -22,6 +22,13 @@ constexpr std::array<std::pair<std::string_view, FillPattern>, 12> kPatterns = {
     {"contour", FillPattern::kContour},   {"satin", FillPattern::kSatin},
 }};
 
+// Row patterns first, then the fills of another kind, then the bent rows.
+constexpr std::array<FillPattern, 12> kListedPatterns = {
+    FillPattern::kStandard, FillPattern::kBrick,      FillPattern::kDiagonal, FillPattern::kRandom,
+    FillPattern::kLanes,    FillPattern::kWave,       FillPattern::kTile,     FillPattern::kCrosshatch,
+    FillPattern::kContour,  FillPattern::kSatin,      FillPattern::kMeander,  FillPattern::kChevron,
+};
+
 constexpr std::array<std::pair<std::string_view, FillUnderlay>, 5> kUnderlays = {{
     {"zigzag", FillUnderlay::kZigzag},
     {"grid", FillUnderlay::kGrid},
@@ -111,5 +118,7 @@ std::string_view patternName(FillPattern pattern) {
   }
   return "standard";
 }
+
+std::span<const FillPattern> listedFillPatterns() { return kListedPatterns; }
 
 }  // namespace tsr::model

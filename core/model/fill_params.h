@@ -7,6 +7,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,5 +84,8 @@ FillParams fillParamsFrom(const Json& params);
 bool gradientIgnoredBy(FillPattern pattern);
 
 std::string_view patternName(FillPattern pattern);
+
+// Every pattern in the order a fill's pattern list offers them.
+std::span<const FillPattern> listedFillPatterns();
 
 }  // namespace tsr::model

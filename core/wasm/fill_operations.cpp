@@ -4,6 +4,7 @@
 //   fillObjectStitches(object, options?) → {runs}: the object's plan runs
 //   guideCurveFromShape(path) → {ok true, path, lengthMm} | {ok false, reason}
 //   guideFitCheck(outline path, candidate path) → null | {kind, at, angleDeg?, radiusMm?, reachMm?}
+//   fillPatterns() → [{name, takesGradient}] in the order a pattern list offers them
 //
 // Each run crosses as one flat list x0, y0, x1, y1, … in millimetres.
 // options: {startNear?, endNear?, trimMm?, maxSatinStitchMm?}.
@@ -13,6 +14,7 @@
 #include "fill/gradient_fill.h"
 #include "fill/guide_from_shape.h"
 #include "geometry/path_json.h"
+#include "model/fill_params.h"
 #include "model/stitch_params.h"
 #include "plan/fill_items.h"
 #include "wasm/internal/stitch_options.h"
@@ -130,12 +132,24 @@ Result<Json> runGradientSeed(const CallArgs& a, OperationContext&) {
   return Json(fill::gradientSeed(textArg(a, 0)));
 }
 
+Result<Json> runFillPatterns(const CallArgs&, OperationContext&) {
+  Json out = Json::array();
+  for (model::FillPattern pattern : model::listedFillPatterns()) {
+    Json entry = jsonRecord(2);
+    entry["name"] = std::string(model::patternName(pattern));
+    entry["takesGradient"] = !model::gradientIgnoredBy(pattern);
+    out.push_back(std::move(entry));
+  }
+  return out;
+}
+
 constexpr Operation kFillOperations[] = {
     Operation{"guideCurveFromShape", runGuideCurveFromShape},
     Operation{"guideFitCheck", runGuideFitCheck},
     Operation{"fillPath", runFillPath},
     Operation{"fillObjectStitches", runFillObjectStitches},
     Operation{"gradientSeed", runGradientSeed},
+    Operation{"fillPatterns", runFillPatterns},
 };
 
 }  // namespace

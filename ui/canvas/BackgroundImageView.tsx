@@ -1,12 +1,10 @@
-// The background image under the objects and, while it is selected with the
-// select tool, its dashed frame turned with it: eight scale handles and a
+// The background image under the objects and, while it is selected with a
+// tool that takes its handles, its dashed frame turned with it: eight scale handles and a
 // turn handle 18 px above the top edge unless the image is locked. A running
 // image drag shows its box and turn in place of the stored ones.
-import type { PointerEvent as ReactPointerEvent } from 'react';
 import { useStore } from 'zustand';
 import type { BackgroundImage } from '../model/project';
-import type { GestureStore } from '../tools/gesture-store';
-import { IMAGE_HANDLE } from '../tools/select/select-tool';
+import type { GestureStore, HandlePress } from '../tools';
 import { ScaleGrips, TurnGrip } from './SelectionFrame';
 
 const ROTATE_OFFSET_PX = 18;
@@ -40,13 +38,16 @@ export function ImageFrame({
   gesture,
   px,
   touch,
+  prefix,
   onHandle,
 }: {
   image: BackgroundImage;
   gesture: GestureStore;
   px: number;
   touch: boolean;
-  onHandle: (handle: string, event: ReactPointerEvent<SVGElement>) => void;
+  /** What the handles' press names start with, for the tool that takes them. */
+  prefix: string;
+  onHandle: HandlePress;
 }) {
   const { x, y, w, h, deg } = useShownImage(image, gesture);
   const box = { minX: x, minY: y, maxX: x + w, maxY: y + h };
@@ -56,8 +57,8 @@ export function ImageFrame({
       <rect x={x} y={y} width={w} height={h} fill="none" stroke="var(--accent)" strokeWidth={1.6 / px} strokeDasharray={`${5 / px} ${3 / px}`} pointerEvents="none" />
       {!image.locked && (
         <>
-          <TurnGrip box={box} px={px} half={half} offsetPx={ROTATE_OFFSET_PX} handle={`${IMAGE_HANDLE}rotate`} onHandle={onHandle} />
-          <ScaleGrips box={box} px={px} half={half} prefix={IMAGE_HANDLE} onHandle={onHandle} />
+          <TurnGrip box={box} px={px} half={half} offsetPx={ROTATE_OFFSET_PX} handle={`${prefix}rotate`} onHandle={onHandle} />
+          <ScaleGrips box={box} px={px} half={half} prefix={prefix} onHandle={onHandle} />
         </>
       )}
     </g>

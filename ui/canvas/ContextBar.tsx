@@ -7,9 +7,7 @@ import type { ToolName } from '../editor/store/editor-state';
 import type { ViewStore } from '../editor/view-store';
 import { translateDynamic } from '../messages/i18n';
 import type { EditorStore } from '../editor/store/editor-store';
-import type { GestureStore } from '../tools/gesture-store';
-import { toolSpec } from '../tools/registry';
-import type { StateNode } from '../tools/state-node';
+import { type GestureStore, type StateNode, toolSpec } from '../tools';
 import { type ContextBarCommand, contextBarCommands, contextBarPlace } from './context-bar';
 
 export function ContextBar({ commands, frame }: { commands: readonly ContextBarCommand[]; frame: HTMLElement | null }) {

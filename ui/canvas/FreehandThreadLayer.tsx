@@ -10,8 +10,7 @@ import type { Point } from '../model/path';
 import type { Affine } from '../model/project';
 import { type InstanceBuffers, runInstanceBuffers } from '../preview/instance-buffers';
 import { THREAD_WIDTH_MM } from '../preview/thread-renderer';
-import type { GestureStore } from '../tools/gesture-store';
-import { keptStrokesFor } from '../tools/freehand/kept-strokes';
+import { type GestureStore, keptStrokesFor } from '../tools';
 import { clearedCanvas, dropSharedRenderer, sharedRenderer } from './StitchPictureLayer';
 
 export interface FreehandThreadLayerProps {

@@ -1,20 +1,17 @@
-// The multi-hoop layout on the canvas with the select tool: the hoop cells,
+// The multi-hoop layout on the canvas with a tool that takes its handles: the hoop cells,
 // and what can be dragged: in grid mode the seams (a 1.6 px line with a
 // 12 px grab line), in free mode each hoop by a 14 px border. A running
 // drag shows the layout where it would go.
-import type { PointerEvent as ReactPointerEvent } from 'react';
 import { useMemo } from 'react';
 import { useStore } from 'zustand';
 import type { Core } from '../engine/core';
 import type { ViewStore } from '../editor/view-store';
 import type { Project } from '../model/project';
-import type { GestureStore } from '../tools/gesture-store';
-import { cellsBounds, gridSeams } from '../tools/select/hoop-layout';
+import { type CanvasHandleNames, type GestureStore, type HandlePress, cellsBounds, gridSeams } from '../tools';
 import { settingsStore } from '../model/settings/settings-store';
 import type { Hoop } from '../model/project';
 import type { HoopCell } from '../preview/plan-store';
 import { MountSide } from './HoopOutline';
-import { HOOP_HANDLE, SEAM_HANDLE } from '../tools/select/select-tool';
 
 interface Props {
   readonly core: Core;
@@ -22,10 +19,12 @@ interface Props {
   readonly view: ViewStore;
   readonly gesture: GestureStore;
   readonly px: number;
-  readonly onHandle: (handle: string, event: ReactPointerEvent<SVGElement>) => void;
+  /** The press names of the hoops' borders and the seams. */
+  readonly names: Pick<CanvasHandleNames, 'hoop' | 'seam'>;
+  readonly onHandle: HandlePress;
 }
 
-export function HoopLayoutView({ core, project, view, gesture, px, onHandle }: Props) {
+export function HoopLayoutView({ core, project, view, gesture, px, names, onHandle }: Props) {
   const multiHoop = useStore(view, (s) => s.multiHoop);
   const draggedOffset = useStore(gesture, (s) => s.hoopGridOffset);
   const hoopMove = useStore(gesture, (s) => s.hoopMove);
@@ -51,7 +50,7 @@ export function HoopLayoutView({ core, project, view, gesture, px, onHandle }: P
           )}
           {multiHoop.mode === 'manual' && (
             <rect
-              data-handle={`${HOOP_HANDLE}${i}`}
+              data-handle={`${names.hoop}${i}`}
               x={c.x}
               y={c.y}
               width={c.w}
@@ -61,7 +60,7 @@ export function HoopLayoutView({ core, project, view, gesture, px, onHandle }: P
               strokeWidth={14 / px}
               pointerEvents="stroke"
               style={{ cursor: 'move' }}
-              onPointerDown={(event) => onHandle(`${HOOP_HANDLE}${i}`, event)}
+              onPointerDown={(event) => onHandle(`${names.hoop}${i}`, event)}
             />
           )}
         </g>
@@ -71,7 +70,7 @@ export function HoopLayoutView({ core, project, view, gesture, px, onHandle }: P
           const line = seam.axis === 'x'
             ? { x1: seam.at, x2: seam.at, y1: bounds.minY, y2: bounds.maxY }
             : { x1: bounds.minX, x2: bounds.maxX, y1: seam.at, y2: seam.at };
-          const handle = `${SEAM_HANDLE}${seam.axis}`;
+          const handle = `${names.seam}${seam.axis}`;
           return (
             <g key={`${seam.axis}${seam.at}`} className="ss-seam">
               <line {...line} stroke="var(--accent)" strokeWidth={1.6 / px} pointerEvents="none" />

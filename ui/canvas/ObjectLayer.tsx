@@ -9,7 +9,7 @@ import { memo, useMemo } from 'react';
 import { useStore } from 'zustand';
 import type { Core } from '../engine/core';
 import type { DesignObject } from '../model/project';
-import type { GestureState, GestureStore } from '../tools/gesture-store';
+import type { GestureState, GestureStore } from '../tools';
 import { Emphasis, NONE_OUTLINE, ObjectView } from './ObjectView';
 
 /** Which objects a layer draws: those outside the selection frame's group or those inside it. */

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { createViewStore } from '../editor/view-store';
-import { createGestureStore } from '../tools/gesture-store';
+import { createGestureStore } from '../tools';
 import { publishCanvasBusy } from './canvas-busy';
 
 describe('the canvas busy flag', () => {

@@ -4,7 +4,7 @@
 // edited, or the path knife armed. The toolbar's Cancel and the colour
 // picker's pipette read it.
 import type { ViewStore } from '../editor/view-store';
-import type { GestureStore } from '../tools/gesture-store';
+import type { GestureStore } from '../tools';
 
 type Shown = Pick<ReturnType<GestureStore['getState']>, 'pen' | 'freehand' | 'drawPreview' | 'polyline' | 'measurement' | 'joinedDraft'>;
 

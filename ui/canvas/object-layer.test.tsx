@@ -5,7 +5,7 @@ import { readCoreWasm } from '../engine/testing';
 import { fillObject, squarePath } from '../editor/store/testing';
 import type { DesignObject } from '../model/project';
 import { createStore } from 'zustand/vanilla';
-import { createGestureStore, type GestureState, type GestureStore } from '../tools/gesture-store';
+import { createGestureStore, type GestureState, type GestureStore } from '../tools';
 import { DraftLayer, FramedPart, ObjectLayer, draftedKey } from './ObjectLayer';
 
 let core: Core;

@@ -1,4 +1,4 @@
-import { beforeAll, describe, expect } from 'vitest';
+import { beforeAll, describe, expect, it } from 'vitest';
 import { type Core, loadCoreFromBytes } from './core';
 import { type CoreCase, itAnswersCases, readCaseTable } from './parity';
 import { readCoreWasm } from './testing';
@@ -39,5 +39,14 @@ describe('the WebAssembly core answers the fill cases as the native build does',
     const got = answer as Record<string, Float64Array[]>;
     expect(Object.keys(got)).toEqual(Object.keys(c.expect!));
     for (const key of Object.keys(c.expect!)) expectRunsNear(got[key]!, c.expect![key]!, c.tolerance ?? 0);
+  });
+});
+
+// Core's native tests pin the same list (core/wasm/fill_operations_test.cpp).
+describe('the WebAssembly core lists the fill patterns as the native build does', () => {
+  it('answers every pattern in its listed order with its gradient rule', () => {
+    const noGradient = new Set(['crosshatch', 'contour', 'satin', 'chevron']);
+    const names = ['standard', 'brick', 'diagonal', 'random', 'lanes', 'wave', 'tile', 'crosshatch', 'contour', 'satin', 'meander', 'chevron'];
+    expect(core.fillPatterns()).toEqual(names.map((name) => ({ name, takesGradient: !noGradient.has(name) })));
   });
 });

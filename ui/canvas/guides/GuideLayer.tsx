@@ -5,7 +5,7 @@
 import { useStore } from 'zustand';
 import type { Guide, GuideLine } from '../../engine/operations/snapping';
 import { formatFixed } from '../../messages/i18n';
-import type { GestureStore } from '../../tools/gesture-store';
+import type { GestureStore } from '../../tools';
 
 const TICK_PX = 4;
 const LABEL_PX = 10;

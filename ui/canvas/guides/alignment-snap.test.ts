@@ -6,9 +6,7 @@ import type { EditorStore } from '../../editor/store/editor-store';
 import { fillObject, squarePath, testEditor, testEnv } from '../../editor/store/testing';
 import { type ViewStore, createViewStore } from '../../editor/view-store';
 import { setLocale } from '../../messages/i18n';
-import { type GestureStore, createGestureStore } from '../../tools/gesture-store';
-import type { ToolPointerInfo } from '../../tools/state-node';
-import { type SelectTool, createSelectTool } from '../../tools/select/select-tool';
+import { type GestureStore, type StateNode, type ToolPointerInfo, createGestureStore, toolSpec } from '../../tools';
 import { snapItems } from './alignment-snap';
 import { spacingLabels } from './GuideLayer';
 
@@ -23,7 +21,7 @@ const PX = 4;
 let editor: EditorStore;
 let view: ViewStore;
 let gesture: GestureStore;
-let tool: SelectTool;
+let tool: StateNode;
 const state = () => editor.getState();
 const box = (id: string) => objectBoxes(core, state().project.objects).get(id)!;
 
@@ -55,7 +53,7 @@ beforeEach(() => {
   view = createViewStore(() => ({ enabled: false, mode: 'grid', hoopOverlapMm: 12, stitchOverlapMm: 4, keepWhole: true, offsetMm: { x: 0, y: 0 } }));
   view.getState().setSnapEnabled(true);
   gesture = createGestureStore();
-  tool = createSelectTool({ core, editor, view, settings: env.settings, gesture, boxes: () => objectBoxes(core, state().project.objects), mmPerPixel: () => 1 / PX });
+  tool = toolSpec('select')!.create({ core, editor, view, settings: env.settings, gesture, boxes: () => objectBoxes(core, state().project.objects), mmPerPixel: () => 1 / PX });
 });
 
 /** Drags square d by (dx, dy) mm from its centre, checking the guides on the way. */

@@ -6,7 +6,7 @@ import { TURN_FLAT, squarePath } from '../../editor/store/testing';
 import { setLocale } from '../../messages/i18n';
 import type { DesignObject } from '../../model/project';
 import type { IthParams } from '../../model/stitch-params';
-import { createGestureStore } from '../../tools/gesture-store';
+import { createGestureStore } from '../../tools';
 import { Emphasis, ObjectView } from '../ObjectView';
 import { askIthConstruction } from './ith-construction';
 import { IthOverlay } from './IthOverlay';

@@ -11,7 +11,7 @@ import { translate } from '../../messages/i18n';
 import type { Point } from '../../model/path';
 import type { DesignObject } from '../../model/project';
 import type { IthParams } from '../../model/stitch-params';
-import type { GestureStore } from '../../tools/gesture-store';
+import type { GestureStore } from '../../tools';
 import { pathText } from '../path-text';
 import { useIthConstruction } from './ith-construction';
 import { ithHandle } from './ith-handles';

@@ -10,7 +10,7 @@ import type { Core } from '../../engine/core';
 import type { EditorStore } from '../../editor/store/editor-store';
 import type { StitchPlan } from '../../model/plan';
 import type { Project } from '../../model/project';
-import type { GestureStore } from '../../tools/gesture-store';
+import type { GestureStore } from '../../tools';
 import { Emphasis, ObjectView } from '../ObjectView';
 import { pathText } from '../path-text';
 import type { JoinedRegion } from './JoinedRegions';

@@ -6,7 +6,8 @@ import type { StitchFileStore } from '../../machine-export/stitch-file-store';
 import type { Project } from '../../model/project';
 import type { EditorStore } from './editor-store';
 import type { LocalUndoStore } from './local-undo';
-import { TabLimitError, ensureTabRoom } from './tab-limit';
+import { hasTabRoom } from '../actions/tab-room';
+import { translate } from '../../messages/i18n';
 import { fillObject, squarePath, testEditor, testEnv } from './testing';
 
 let core: Core;
@@ -32,18 +33,14 @@ describe('design tabs', () => {
     stitchFiles.getState().openDoc(stitchDoc, 'stitch-2');
     expect(state().openTabCount()).toBe(10);
     const before = state();
-    let refusal: unknown;
-    try {
-      ensureTabRoom(editor);
-    } catch (error) {
-      refusal = error;
-    }
-    expect(refusal).toBeInstanceOf(TabLimitError);
-    expect((refusal as TabLimitError).message).toBe('tabs.limitReached');
-    expect((refusal as TabLimitError).params).toEqual({ n: 10 });
+    const said: string[] = [];
+    const context = { editor, notify: (_kind: unknown, text: string) => void said.push(text) };
+    expect(hasTabRoom(context)).toBe(false);
+    expect(said).toEqual([translate('tabs.limitReached', { n: 10 })]);
     expect(state()).toBe(before);
     stitchFiles.getState().closeTab('stitch-2');
-    expect(() => ensureTabRoom(editor)).not.toThrow();
+    expect(hasTabRoom(context)).toBe(true);
+    expect(said).toHaveLength(1);
   });
 
   it('a tab is clean again when undo brings back the very record saved', () => {

@@ -4,7 +4,7 @@
 
 import type { Path, Point } from '../../model/path';
 import type { DesignObject } from '../../model/project';
-import type { FillParams } from '../../model/stitch-params';
+import type { FillParams, FillPattern } from '../../model/stitch-params';
 import type { OperationTable } from './bridge';
 
 export interface FillRequestOptions {
@@ -32,6 +32,13 @@ export type GuideFitReport =
   | { readonly kind: 'corner'; readonly at: Point; readonly angleDeg: number }
   | { readonly kind: 'tight'; readonly at: Point; readonly radiusMm: number; readonly reachMm: number };
 
+/** A fill pattern as a pattern list offers it. */
+export interface ListedFillPattern {
+  readonly name: FillPattern;
+  /** False for the patterns that cannot carry a two-colour gradient. */
+  readonly takesGradient: boolean;
+}
+
 export interface FillOperations {
   /** An open smoothed curve along the main branch of the shape's skeleton, or why there is none. */
   guideCurveFromShape(outline: Path): GuideFromShape;
@@ -43,6 +50,8 @@ export interface FillOperations {
   fillObjectStitches(object: DesignObject, options?: FillRequestOptions): Float64Array[];
   /** FNV-1a over the text's UTF-16 code units as a fraction 0 … 1: the seed a new gradient takes from its object's id. */
   gradientSeed(text: string): number;
+  /** Every fill pattern, in the order a pattern list offers them. */
+  fillPatterns(): readonly ListedFillPattern[];
 }
 
 function toRuns(value: unknown): Float64Array[] {
@@ -64,4 +73,5 @@ export const FILL_OPERATIONS: OperationTable<FillOperations> = {
     answer: (value) => toRuns((value as { runs: unknown }).runs),
   },
   gradientSeed: {},
+  fillPatterns: {},
 };

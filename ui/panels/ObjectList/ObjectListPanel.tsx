@@ -1,40 +1,30 @@
-import { useIthIssues } from '../../canvas/ith/ith-issues';
-import { type MouseEvent, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+// The object list panel: the actions and their caption over the rows,
+// then the registration and guide sections. Each concern of the rows is a
+// hook beside this file: their marks, where the list stands, selecting,
+// dragging, the row menu, and the one api every row holds.
+import { useMemo, useRef, useState } from 'react';
 import { useStore } from 'zustand';
-import { calcFailureStore, failuresOfTab } from '../../canvas/calc-failures';
-import { canvasMenuEntries } from '../../canvas/canvas-menu';
-import { ContextMenuPopup, type MenuItem } from '../../controls/ContextMenuPopup';
+import { calcFailureStore } from '../../canvas/calc-failures';
+import { ContextMenuPopup } from '../../controls/ContextMenuPopup';
 import { isTouchPrimary } from '../../host/platform';
 import { translate } from '../../messages/i18n';
 import type { DesignObject } from '../../model/project';
 import { useShellContext } from '../../shell/shell-context';
-import { type Caption, ObjectListActions } from './ObjectListActions';
+import { ObjectListActions } from './ObjectListActions';
 import { GroupBox } from './GroupBox';
-import { ObjectRow, type RowApi, type RowHandlers } from './ObjectRow';
+import { ObjectRow, type RowHandlers } from './ObjectRow';
 import { GuideSection, RegistrationSection } from './ListSections';
 import { readCollapsedGroups, toggleCollapsedGroup } from './list-storage';
-import {
-  type ListRow,
-  clickSelection,
-  ithReferences,
-  listRows,
-  memberMoved,
-  rowIds,
-  rowKey,
-  rowMoved,
-  visibilityForGroup,
-  visualOrder,
-} from './object-rows';
+import { type ListRow, listRows, memberMoved, rowIds, rowKey, rowMoved, visibilityForGroup, visualOrder } from './object-rows';
+import { useListCaption } from './use-list-caption';
+import { useListScroll } from './use-list-scroll';
+import { useListSelection } from './use-list-selection';
+import { useRowApi } from './use-row-api';
 import { useRowDrag } from './use-row-drag';
-import { usePlannedCounts, useStitchCounts } from './use-stitch-counts';
+import { useRowMarks } from './use-row-marks';
+import { useRowMenu } from './use-row-menu';
 import { useTouchRows } from './use-touch-rows';
 import './object-list.css';
-
-/** The list's scroll position outlives the panel being closed, for the run. */
-let savedScroll = 0;
-
-// Placement findings of the in-the-hoop checks, not failures of the object's own stitches.
-const IN_ITH_CHECKS = new Set(['ith.error.motifOutside', 'ith.error.motifGeometry', 'ith.error.overlap']);
 
 /** The object list: the design's objects in stitch order, with groups, reordering and the design-wide actions. */
 export function ObjectListPanel() {
@@ -45,71 +35,19 @@ export function ObjectListPanel() {
   const tabId = useStore(editor, (s) => s.activeTabId);
   const failures = useStore(calcFailureStore, (s) => s);
   const [collapsed, setCollapsed] = useState(() => readCollapsedGroups(localStorage));
-  const [caption, setCaption] = useState<Caption | null>(null);
-  const anchor = useRef<string | null>(null);
+  const { caption, setCaption } = useListCaption();
   const list = useRef<HTMLDivElement>(null);
-  const swipeBase = useRef<{ mode: 'add' | 'remove'; selection: readonly string[] } | null>(null);
   const touch = isTouchPrimary();
-  // The row menu, and the row it asked to rename (counted, so asking twice renames twice).
-  const [menu, setMenu] = useState<{ x: number; y: number; entries: MenuItem[] } | null>(null);
-  const [renameAsk, setRenameAsk] = useState<{ id: string; n: number } | null>(null);
 
   const objects = project.objects;
   const rows = useMemo(() => listRows(objects), [objects]);
   const visual = useMemo(() => visualOrder(rows), [rows]);
   const selected = useMemo(() => new Set(selection), [selection]);
-  const colours = useMemo(() => new Map(project.palette.map((c) => [c.id, c.hex])), [project.palette]);
-  const compensated = project.positionCompensation?.enabled === true;
-  const tabs = useStore(editor, (s) => s.tabs);
-  const counted = useStitchCounts(context.view, tabs, tabId, objects, !compensated);
-  const planned = usePlannedCounts(context.plans, tabId, compensated);
-  const countOf = planned ?? counted;
-  const ithOwners = useMemo(() => ithReferences(objects), [objects]);
-  const layoutIssues = useIthIssues(context.core, project);
-  const ithIssues = useMemo(() => layoutIssues.map((issue) => issue.objectId), [layoutIssues]);
-  const failed = useMemo(() => {
-    const shown = failuresOfTab(failures, tabId).filter((f) => !IN_ITH_CHECKS.has(f.messageKey ?? ''));
-    return new Set([...shown.map((f) => f.diagnostic.objectId), ...ithIssues]);
-  }, [failures, tabId, ithIssues]);
+  const { colours, countOf, ithOwners, failed } = useRowMarks(context, project, tabId, failures);
   const { target, rowDrag, listDrag, touchDrag, endDrag } = useRowDrag(list, editor, objects, rows, selection);
-
-  useEffect(() => {
-    if (!caption?.fades) return;
-    const timer = setTimeout(() => setCaption(null), 4000);
-    return () => clearTimeout(timer);
-  }, [caption]);
-
-  const locate = () => {
-    const first = visual.find((id) => selected.has(id));
-    if (!first) return;
-    const groupId = objects.find((o) => o.id === first)?.groupId;
-    if (groupId !== undefined && collapsed.has(groupId)) setCollapsed(toggleCollapsedGroup(localStorage, collapsed, groupId));
-    requestAnimationFrame(() => list.current?.querySelector(`[data-object-id="${CSS.escape(first)}"]`)?.scrollIntoView({ block: 'nearest' }));
-  };
-
-  useLayoutEffect(() => {
-    const element = list.current;
-    if (!element) return;
-    element.scrollTop = savedScroll;
-    element.querySelector('.objlist-row.is-selected')?.scrollIntoView({ block: 'nearest' });
-    return () => {
-      savedScroll = element.scrollTop;
-    };
-  }, []);
-
-  // The canvas asks the list to show an object of this tab.
-  const reveal = failures.reveal;
-  useEffect(() => {
-    if (reveal && reveal.tabId === tabId) locate();
-    // Only a new request moves the list, not every change of what locate reads.
-  }, [reveal?.sequence]);
-
-  const select = (ids: readonly string[], event: MouseEvent) => {
-    const toggle = event.ctrlKey || event.metaKey;
-    const next = clickSelection(visual, selection, anchor.current, ids, { shift: event.shiftKey, toggle });
-    anchor.current = next.anchor;
-    editor.getState().setSelection(next.selection);
-  };
+  const locate = useListScroll({ list, objects, visual, selected, collapsed, setCollapsed, reveal: failures.reveal, tabId });
+  const { select, touchSelection } = useListSelection(editor, visual, selection);
+  const { menu, closeMenu, openMenu, renameAsk } = useRowMenu(context, selected);
 
   const applyOrder = (order: string[] | null) => {
     if (order) editor.getState().applyObjectOrder(order);
@@ -126,21 +64,11 @@ export function ObjectListPanel() {
   const handlers = (row: ListRow): RowHandlers => ({
     onClick: (event) => select(rowIds(row), event),
     ...rowDrag(row),
-    onContextMenu: (event) => {
-      // A long press of a finger is the row's drag or range, not its menu.
-      const pointer = (event.nativeEvent as { pointerType?: string }).pointerType;
-      if ((pointer && pointer !== 'mouse') || (event.target as Element).closest('.objlist-handle')) return;
-      event.preventDefault();
-      const ids = rowIds(row);
-      if (!ids.every((id) => selected.has(id))) editor.getState().setSelection(ids);
-      const onRename = row.kind === 'object' ? () => setRenameAsk((ask) => ({ id: row.object.id, n: (ask?.n ?? 0) + 1 })) : undefined;
-      setMenu({ x: event.clientX, y: event.clientY, entries: canvasMenuEntries(editor, { onRename, notify: context.notify }) });
-    },
+    onContextMenu: (event) => openMenu(row, event),
   });
 
-  // What the rows ask, answered with this render's values; the rows hold one unchanging api.
   const objectRowOf = (id: string): ListRow => ({ kind: 'object', object: objects.find((o) => o.id === id)! });
-  const live: RowApi = {
+  const api = useRowApi({
     click: (id, event) => handlers(objectRowOf(id)).onClick(event),
     dragStart: (id, event) => handlers(objectRowOf(id)).onDragStart(event),
     dragEnd: () => endDrag(),
@@ -151,21 +79,7 @@ export function ObjectListPanel() {
       applyOrder(inGroup ? memberMoved(objects, rows, id, step) : rowMoved(objects, rows, id, step));
     },
     rename: (id, name) => editor.getState().updateObject(id, { name }),
-  };
-  const liveRef = useRef(live);
-  liveRef.current = live;
-  const api = useMemo<RowApi>(
-    () => ({
-      click: (id, event) => liveRef.current.click(id, event),
-      dragStart: (id, event) => liveRef.current.dragStart(id, event),
-      dragEnd: () => liveRef.current.dragEnd(),
-      contextMenu: (id, event) => liveRef.current.contextMenu(id, event),
-      toggle: (id, field) => liveRef.current.toggle(id, field),
-      move: (id, step) => liveRef.current.move(id, step),
-      rename: (id, name) => liveRef.current.rename(id, name),
-    }),
-    [],
-  );
+  });
 
   const objectRow = (object: DesignObject, index: { at: number; of: number }, member: boolean) => (
     <ObjectRow
@@ -187,23 +101,7 @@ export function ObjectListPanel() {
     />
   );
 
-  const touchRows = useTouchRows(list, {
-    enabled: touch,
-    ...touchDrag,
-    selectRange: (id) => editor.getState().setSelection(clickSelection(visual, selection, anchor.current, [id], { shift: true, toggle: false }).selection),
-    swipeStart: (mode) => {
-      swipeBase.current = { mode, selection };
-    },
-    swipeRange: (startId, currentId) => {
-      const base = swipeBase.current;
-      const a = visual.indexOf(startId);
-      const b = visual.indexOf(currentId);
-      if (!base || a < 0 || b < 0) return;
-      const range = visual.slice(Math.min(a, b), Math.max(a, b) + 1);
-      const next = base.mode === 'add' ? [...new Set([...base.selection, ...range])] : base.selection.filter((id) => !range.includes(id));
-      editor.getState().setSelection(next);
-    },
-  });
+  const touchRows = useTouchRows(list, { enabled: touch, ...touchDrag, ...touchSelection });
 
   const groupsExist = rows.some((row) => row.kind === 'group');
 
@@ -254,7 +152,7 @@ export function ObjectListPanel() {
       </div>
       <RegistrationSection context={context} />
       <GuideSection context={context} />
-      {menu && <ContextMenuPopup x={menu.x} y={menu.y} entries={menu.entries} onClose={() => setMenu(null)} />}
+      {menu && <ContextMenuPopup x={menu.x} y={menu.y} entries={menu.entries} onClose={closeMenu} />}
     </div>
   );
 }

@@ -8,17 +8,15 @@ import type { DesignObject } from '../../model/project';
 import type { FillParams, FillPattern, FillUnderlay } from '../../model/stitch-params';
 import { useShellContext } from '../../shell/shell-context';
 import { randomUuid } from '../../host/page-helpers';
+import type { ListedFillPattern } from '../../engine/operations/fill';
 import { AngleLinesEditor } from './AngleLinesEditor';
 import { GradientControls } from './GradientControls';
 import type { ModeSectionProps } from './StitchModeSection';
 import { DEFAULT_LANE_ANGLE, FALLBACK_SATIN_SPLIT_MM, FILL_FIELDS } from './field-specs';
 import { AngleDial, DenseSpacingField, SpecField } from './section-controls';
 
-const PATTERNS: readonly FillPattern[] = ['standard', 'brick', 'diagonal', 'random', 'lanes', 'wave', 'tile', 'crosshatch', 'contour', 'satin', 'meander', 'chevron'];
 /** Patterns kept only for designs that already use them. */
 const RETIRED_PATTERNS: ReadonlySet<FillPattern> = new Set(['diagonal', 'wave']);
-/** Patterns that cannot carry a two-colour gradient. */
-export const NO_GRADIENT_PATTERNS: ReadonlySet<FillPattern> = new Set(['crosshatch', 'contour', 'satin', 'chevron']);
 const GUIDED_PATTERNS: ReadonlySet<FillPattern> = new Set(['standard', 'brick', 'diagonal']);
 const ANGLE_LINE_PATTERNS: ReadonlySet<FillPattern> = new Set(['standard', 'satin']);
 const UNDERLAYS: readonly FillUnderlay[] = ['none', 'centerWalk', 'edgeRun', 'zigzag', 'centerZigzag', 'grid'];
@@ -32,9 +30,9 @@ const PATTERN_HINTS: Partial<Record<FillPattern, MessageKey>> = {
   satin: 'fill.satinHint',
 };
 
-/** The patterns the select lists for a fill: the retired ones only while the object has them. */
-export function listedPatterns(current: FillPattern): FillPattern[] {
-  return PATTERNS.filter((p) => !RETIRED_PATTERNS.has(p) || p === current);
+/** The patterns the select lists for a fill, out of core's list: the retired ones only while the object has them. */
+export function listedPatterns(patterns: readonly ListedFillPattern[], current: FillPattern): ListedFillPattern[] {
+  return patterns.filter((p) => !RETIRED_PATTERNS.has(p.name) || p.name === current);
 }
 
 export function underlayInfo(kind: string, hint: string): string {
@@ -48,7 +46,8 @@ export function satinSplitMax(setting: number): number {
 
 /** Pattern, angle, spacing, length, guide, angle lines, extras, underlay and gradient of fill objects. */
 export function FillSection({ objects, apply, canPatch, onCanvas = true }: ModeSectionProps) {
-  const { editor } = useShellContext();
+  const { core, editor } = useShellContext();
+  const patterns = useMemo(() => core.fillPatterns(), [core]);
   const compensating = useStore(editor, (s) => s.project.positionCompensation?.enabled === true);
   const [liveAngle, setLiveAngle] = useState<number | null>(null);
   const first = objects[0]!.params as FillParams;
@@ -63,9 +62,9 @@ export function FillSection({ objects, apply, canPatch, onCanvas = true }: ModeS
     <>
       <FieldRow label={translate('fill.patternLabel')}>
         <select aria-label={translate('fill.patternLabel')} value={pattern} onChange={(event) => apply({ pattern: event.target.value })}>
-          {listedPatterns(pattern).map((p) => (
-            <option key={p} value={p} disabled={gradient && NO_GRADIENT_PATTERNS.has(p)}>
-              {translate(`fill.pattern.${p}` as MessageKey)}
+          {listedPatterns(patterns, pattern).map((p) => (
+            <option key={p.name} value={p.name} disabled={gradient && !p.takesGradient}>
+              {translate(`fill.pattern.${p.name}` as MessageKey)}
             </option>
           ))}
         </select>

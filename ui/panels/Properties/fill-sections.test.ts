@@ -3,6 +3,7 @@ import { type Core, loadCoreFromBytes } from '../../engine/core';
 import { readCoreWasm } from '../../engine/testing';
 import { MemoryStorage } from '../../host/testing';
 import type { StitchPlan } from '../../model/plan';
+import type { FillPattern } from '../../model/stitch-params';
 import { lineAngle } from './AngleLinesEditor';
 import { listedPatterns, satinSplitMax } from './FillSection';
 import { startGradient } from './GradientControls';
@@ -11,12 +12,24 @@ import { BUILTIN_PRESETS, PRESETS_KEY, readPresets, storePresets } from './pull-
 import { dialAngle, snapFraction } from './section-controls';
 
 describe('the fill pattern list', () => {
+  let core: Core;
+  beforeAll(async () => {
+    core = await loadCoreFromBytes(readCoreWasm());
+  });
+  const listed = (current: FillPattern) => listedPatterns(core.fillPatterns(), current).map((p) => p.name);
+
   it('lists diagonal and wave only while the object already has them', () => {
-    expect(listedPatterns('standard')).not.toEqual(expect.arrayContaining(['wave']));
-    expect(listedPatterns('standard')).not.toContain('diagonal');
-    expect(listedPatterns('wave')).toContain('wave');
-    expect(listedPatterns('wave')).not.toContain('diagonal');
-    expect(listedPatterns('standard')).toHaveLength(10);
+    expect(listed('standard')).not.toEqual(expect.arrayContaining(['wave']));
+    expect(listed('standard')).not.toContain('diagonal');
+    expect(listed('wave')).toContain('wave');
+    expect(listed('wave')).not.toContain('diagonal');
+    expect(listed('standard')).toHaveLength(10);
+  });
+
+  it('offers the patterns in the order core lists them, and marks those that cannot take a gradient', () => {
+    expect(listed('standard')).toEqual(['standard', 'brick', 'random', 'lanes', 'tile', 'crosshatch', 'contour', 'satin', 'meander', 'chevron']);
+    const noGradient = listedPatterns(core.fillPatterns(), 'standard').filter((p) => !p.takesGradient).map((p) => p.name);
+    expect(noGradient).toEqual(['crosshatch', 'contour', 'satin', 'chevron']);
   });
 
   it('bounds the satin split by the longest satin stitch, 20 mm when that setting is not positive', () => {

@@ -8,6 +8,7 @@ import { registerTool } from '../registry';
 import { StateNode, type ToolPointerInfo } from '../state-node';
 import type { ToolContext } from '../tool-context';
 import { FillAngleOverlay } from './FillAngleOverlay';
+import { FillAngleHandles } from './FillAngleHandles';
 
 const DRAG_PX = 4;
 const HINT_MS = 2200;
@@ -89,4 +90,10 @@ export class FillAngleTool extends StateNode {
   }
 }
 
-registerTool({ id: 'fillAngle', create: (context) => new FillAngleTool(context), Overlay: FillAngleOverlay });
+registerTool({
+  id: 'fillAngle',
+  create: (context) => new FillAngleTool(context),
+  Overlay: FillAngleOverlay,
+  // The selection's fill-angle lines stay draggable with every tool.
+  standing: { Handles: FillAngleHandles },
+});

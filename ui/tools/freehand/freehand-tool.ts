@@ -10,6 +10,7 @@ import { Outline, drawColorId } from '../../editor/edits/drawing';
 import { currentSnapshot } from '../../engine/stitch-job-requests';
 import { type JoinedRegion, copiesAxisId, copyTransforms, isClosedShape, joinedRegion } from '../drawing';
 import { registerTool } from '../registry';
+import { FreehandControls } from './FreehandControls';
 import { StateNode, type ToolPointerInfo } from '../state-node';
 import type { ToolContext } from '../tool-context';
 import { FreehandOverlay } from './FreehandOverlay';
@@ -288,4 +289,4 @@ function capEnds(cap: SatinParams['cap']): LiveStroke['caps'] {
   return { start: cap === 'auto' || cap === 'both' || cap === 'start', end: cap === 'auto' || cap === 'both' || cap === 'end' };
 }
 
-registerTool({ id: 'freehand', create: (context) => new FreehandTool(context), Overlay: FreehandOverlay, everySample: true });
+registerTool({ id: 'freehand', create: (context) => new FreehandTool(context), Overlay: FreehandOverlay, Controls: FreehandControls, everySample: true });

@@ -26,14 +26,6 @@ export interface ShapeGripsProps {
   readonly onHandle: (handle: string, event: ReactPointerEvent<SVGElement>) => void;
 }
 
-/** Whether the selection shows shape grips: the frame then stands further off, so its handles stay clear of them. */
-export function useShapeGripsShown(editor: EditorStore, view: ViewStore): boolean {
-  const project = useStore(editor, (s) => s.project);
-  const selection = useStore(editor, (s) => s.selection);
-  const locked = useStore(view, (s) => s.shapeGripsLocked);
-  return shapeGripTarget(project, selection, locked) !== null;
-}
-
 export function ShapeGrips({ core, editor, view, gesture, size, viewport, touch, onHandle }: ShapeGripsProps) {
   const project = useStore(editor, (s) => s.project);
   const selection = useStore(editor, (s) => s.selection);

@@ -102,3 +102,8 @@ export function radialPickLapsed(context: ToolContext): boolean {
   const wanted = pick.ids ?? project.objects.filter((o) => o.genId === pick.genId).map((o) => o.id);
   return wanted.length === 0 || !wanted.every((id) => chosen.has(id));
 }
+
+/** Drops a radial pick that has lapsed. */
+export function settleRadialPick(context: ToolContext): void {
+  if (radialPickLapsed(context)) context.view.getState().setPendingRadialPick(null);
+}

@@ -20,10 +20,11 @@ import { HoopMoving, SeamDragging } from './hoop-gestures';
 import { layoutCells } from './hoop-layout';
 import { IthDragging } from './ith-dragging';
 import { ImageMoving, ImageRotating, ImageScaling } from './image-gestures';
-import { answerPick } from './picks';
+import { answerPick, answerRadialPick, settleRadialPick } from './picks';
 import { pressObject } from './press-rules';
 import { SelectOverlay } from './SelectOverlay';
-import { SHAPE_HANDLE, ShapeGripDragging, pressShapeGrip } from './shape-grips';
+import { SHAPE_HANDLE, ShapeGripDragging, pressShapeGrip, shapeGripTarget } from './shape-grips';
+import { ShapeGrips } from './ShapeGrips';
 import { holdsStitchSource, onlyMarks, selectionTarget } from './selection-target';
 import { Rotating, Scaling } from './transforming';
 import { Translating } from './translating';
@@ -142,4 +143,13 @@ export function createSelectTool(context: ToolContext): SelectTool {
   return tool;
 }
 
-registerTool({ id: 'select', create: createSelectTool, Overlay: SelectOverlay });
+registerTool({
+  id: 'select',
+  create: createSelectTool,
+  Overlay: SelectOverlay,
+  Grips: ShapeGrips,
+  gripsShown: (project, selection, gripsLocked) => shapeGripTarget(project, selection, gripsLocked) !== null,
+  handleNames: { image: IMAGE_HANDLE, hoop: HOOP_HANDLE, seam: SEAM_HANDLE },
+  // A radial pivot is asked for from the panels, so its press and its lapse do not wait for the tool.
+  standing: { takePress: answerRadialPick, settle: settleRadialPick },
+});
