@@ -38,4 +38,4 @@ fuzz: deps
 	@scripts/run-fuzzers.sh
 
 clean:
-	rm -rf $(BUILD) ui/dist
+	rm -rf $(BUILD) ui/dist ui/dist-test

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Crash recovery in the real window under a virtual display. The program
+# Crash recovery in the real window under a virtual display. The program's
+# window over the test bundle (tessaryn-preview-window on the editor's page)
 # opens a sealed design given on its command line, the page's test hook
-# (TESSARYN_PAGE_TEST, see ui/app/page-test.ts) edits it and waits for the
-# autosave, and the program is killed with SIGKILL; started again it must
+# (TESSARYN_PAGE_TEST, see ui/testing/page-tests/page-test.ts) edits it and
+# waits for the autosave, and the program is killed with SIGKILL; started again it must
 # bring the tab back with its edit and say "project.restored". Then the
 # same with the kill in the middle of a Save, at several points of the save
 # road: the file on disk is the old one or the new one, never anything
@@ -12,7 +13,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-program=${TESSARYN_PROGRAM:-$root/build/native/host/tessaryn}
+program=${TESSARYN_PREVIEW_WINDOW:-$root/build/native/host/tessaryn-preview-window}
 work=$(mktemp -d)
 original=$root/host/documents/testdata/rose-project-2026-01.tsr
 edited_name="Rose edited"
@@ -37,7 +38,8 @@ start_program() {  # scenario, launch arguments...
   shift
   starts=$((starts + 1))
   output=$run/output-$starts
-  DISPLAY=$display TESSARYN_WEBVIEW_CONSOLE=1 TESSARYN_PAGE_TEST=$scenario "$program" "$@" >"$output" 2>&1 &
+  DISPLAY=$display TESSARYN_WEBVIEW_CONSOLE=1 TESSARYN_PREVIEW_PAGE=index.html TESSARYN_PAGE_TEST=$scenario \
+    "$program" "$@" >"$output" 2>&1 &
   app_pid=$!
 }
 

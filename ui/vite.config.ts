@@ -1,13 +1,17 @@
 import { fileURLToPath } from 'node:url';
 import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vite';
+import { testBundle } from './testing/test-bundle';
+
+const source = (file: string) => fileURLToPath(new URL(file, import.meta.url));
 
 // The host embeds dist/ and serves it from memory under a strict
 // Content-Security-Policy: no inline scripts, no data: scripts, hashes for
 // every emitted script. The options below keep the build inside that policy.
 export default defineConfig({
   base: '/',
-  plugins: [react()],
+  // The entries under testing/ leave dist/ for dist-test/ once written.
+  plugins: [react(), testBundle({ root: source('.'), pageTestEntry: source('./testing/page-tests/page-test.ts'), outDir: 'dist-test' })],
   build: {
     outDir: 'dist',
     emptyOutDir: true,
@@ -21,10 +25,12 @@ export default defineConfig({
       // so that the end-to-end tests can import them by manifest name
       // whichever chunks import them.
       input: {
-        index: fileURLToPath(new URL('./index.html', import.meta.url)),
-        core: fileURLToPath(new URL('./engine/core.ts', import.meta.url)),
-        'preview-harness': fileURLToPath(new URL('./preview-harness.html', import.meta.url)),
-        'stitch-worker-client': fileURLToPath(new URL('./engine/stitch-worker-client.ts', import.meta.url)),
+        index: source('./index.html'),
+        core: source('./engine/core.ts'),
+        'stitch-worker-client': source('./engine/stitch-worker-client.ts'),
+        // The test bundle's: the preview harness page and the page-test hook.
+        'preview-harness': source('./testing/preview-harness/preview-harness.html'),
+        'page-test': source('./testing/page-tests/page-test.ts'),
       },
       preserveEntrySignatures: 'strict',
       output: {

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <pthread.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -118,27 +117,6 @@ fw::LogSettings log_settings(const std::string& identifier) {
     return settings;
 }
 
-namespace {
-
-// The page's test hook, for the scripts that drive the real window: only a
-// scenario name of the hook's own alphabet reaches the page, as a JSON text.
-// A plug-in, since the window and its page scripts exist before the setup runs.
-class PageTestPlugin final : public fw::Plugin {
-public:
-    std::string name() const override { return "page-test"; }
-    fw::Result<void> initialize(fw::App& app) override {
-        const char* scenario = std::getenv("TESSARYN_PAGE_TEST");
-        if (!scenario) return {};
-        const std::string_view name(scenario);
-        const bool plain = !name.empty() && name.size() <= 32 &&
-                           std::all_of(name.begin(), name.end(), [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; });
-        if (plain) app.add_page_script("window.__TSR_PAGE_TEST__ = \"" + std::string(name) + "\";");
-        return {};
-    }
-};
-
-}  // namespace
-
 fw::Result<void> setup_app_with(fw::App& app, const std::vector<std::string>& args, const fw::LogSettings& log) {
     queue_opened_paths(&app, resolve_against(openable_args(args), working_directory()));
     TRY(fw::install_log_sink(log));
@@ -166,12 +144,18 @@ StartupParts default_startup_parts() {
     return {[] { return program_context(embedded_asset_table()); }, [] { return fw::make_gtk_runtime(); }};
 }
 
+std::vector<std::unique_ptr<fw::Plugin>> program_plugins() {
+    std::vector<std::unique_ptr<fw::Plugin>> plugins;
+    plugins.push_back(std::make_unique<fw::SingleInstancePlugin>(on_second_instance, process_args));
+    plugins.push_back(std::make_unique<fw::DialogPlugin>());
+    plugins.push_back(std::make_unique<fw::OpenerPlugin>(fw::LinkClicks::Handled));
+    return plugins;
+}
+
 void run_with(StartupParts parts) {
     fw::Builder builder;
-    builder.plugin(std::make_unique<fw::SingleInstancePlugin>(on_second_instance, process_args))
-        .plugin(std::make_unique<fw::DialogPlugin>())
-        .plugin(std::make_unique<fw::OpenerPlugin>(fw::LinkClicks::Handled))
-        .plugin(std::make_unique<PageTestPlugin>());
+    for (auto& plugin : program_plugins()) builder.plugin(std::move(plugin));
+    if (parts.add_plugins) parts.add_plugins(builder);
     builder.invoke_handler(invoke_handler);
     builder.setup(setup_app);
 

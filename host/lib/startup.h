@@ -23,9 +23,16 @@ inline constexpr std::size_t kStartupThreadStack = 8u * 1024 * 1024;
 struct StartupParts {
     std::function<fw::Result<ProgramContext>()> build_context;
     std::function<std::unique_ptr<fw::Runtime>()> make_runtime;
+    // Plug-ins behind the program's own; the preview window gives its page
+    // the test hook here. The program adds none.
+    std::function<void(fw::Builder&)> add_plugins;
 };
 
 StartupParts default_startup_parts();
+
+// The program's own plug-ins, in the order they initialise: the hand-over
+// to a running copy, the dialogs and the opener.
+std::vector<std::unique_ptr<fw::Plugin>> program_plugins();
 [[noreturn]] void run_with(StartupParts parts);
 
 // Runs fn on a thread with an 8 MiB stack and waits for it. Ends the process

@@ -10,10 +10,10 @@
 #include "framework/dialogs.h"
 #include "framework/opener.h"
 #include "lib/dispatcher.h"
-#include "lib/embedded_assets.h"
 #include "lib/startup.h"
 #include "testhost/loopback_runtime.h"
 #include "testhost/scripted_dialogs.h"
+#include "testhost/test_page_assets.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv, argv + argc);
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
         return {};
     });
     tsr::ProgramContext context =
-        tsr::build_context_on_startup_thread([] { return tsr::program_context(tsr::embedded_asset_table()); });
+        tsr::build_context_on_startup_thread([] { return tsr::program_context(tsr::testhost::test_page_assets()); });
     // Update checks from test pages stay on this machine: nothing listens on
     // the discard port, so they fail at once with "updates.failed".
     context.settings.update_origin = "https://127.0.0.1:9";

@@ -17,7 +17,7 @@ import type { ShellContext } from '../shell/shell-context';
 import { StartupScreen } from './StartupScreen';
 import { startDocuments } from './document-session';
 import { checkEngine } from './engine-check';
-import { installPageTest } from './page-test';
+import { announceEditorStarted } from './editor-started';
 import { startEditor, windowShell } from './start-editor';
 import './editor-root.css';
 
@@ -50,7 +50,7 @@ export default function App() {
             setContext(started);
             setRestore('done');
             if (restored) notify('ok', translate('project.restored'));
-            installPageTest(restored);
+            announceEditorStarted(restored);
           },
           (error: unknown) => {
             console.error('Tessaryn: the editor could not start', error);

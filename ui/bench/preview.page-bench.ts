@@ -18,7 +18,7 @@ for (const mode of DRAWING_MODES.filter((m) => !ONLY || m.name === ONLY)) {
     await page.goto(new URL('/preview-harness.html?lang=en', inject('hostUrl')).href);
     await page.waitForFunction(() => document.documentElement.dataset.previewSample !== undefined, null, { timeout: 60_000 });
     const figures = await page.evaluate(async (frames) => {
-      type Harness = typeof import('../preview/testing/harness');
+      type Harness = typeof import('../testing/preview-harness/harness');
       const h = (globalThis as unknown as { __preview: Harness }).__preview;
       // 100,000 stitches: rows 0.4 mm apart of 2.5 mm stitches over 250 × 160 mm, in four colours.
       const runs: { x: number; y: number }[][] = [[], [], [], []];

@@ -21,7 +21,7 @@ for (const mode of DRAWING_MODES) {
     await page.waitForFunction(() => document.documentElement.dataset.canvasSample === 'ready', undefined, { timeout: 60_000 });
     await page.locator('.ss-stitch-canvas[data-renderer]').waitFor();
     const figures = await page.evaluate(async (frames) => {
-      const { core, editor, view, recompile } = (window as unknown as { __canvasSample: typeof import('../preview/testing/canvas-sample') extends { mountCanvasSample: (...a: never[]) => Promise<infer S> } ? S : never }).__canvasSample;
+      const { core, editor, view, recompile } = (window as unknown as { __canvasSample: typeof import('../testing/preview-harness/canvas-sample') extends { mountCanvasSample: (...a: never[]) => Promise<infer S> } ? S : never }).__canvasSample;
       const a = (x: number, y: number) => ({ p: { x, y }, hIn: null, hOut: null, smooth: false });
       const modes = ['fill', 'running', 'satin'] as const;
       const project = editor.getState().project;

@@ -5,7 +5,7 @@ import type { Browser, Page } from 'playwright-core';
 import { inject } from 'vitest';
 import { hostContext } from './browser';
 
-export type CanvasSample = typeof import('../preview/testing/canvas-sample') extends { mountCanvasSample: (...a: never[]) => Promise<infer S> } ? S : never;
+export type CanvasSample = typeof import('../testing/preview-harness/canvas-sample') extends { mountCanvasSample: (...a: never[]) => Promise<infer S> } ? S : never;
 
 declare global {
   interface Window {

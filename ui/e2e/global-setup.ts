@@ -24,22 +24,23 @@ export async function teardown(): Promise<void> {
   host?.stop();
 }
 
-const entryScript = (html: string): string | undefined => /<script[^>]*\ssrc="(\/assets\/index-[^"]+\.js)"/.exec(html)?.[1];
+const pageScripts = (html: string): string => [...html.matchAll(/<script[^>]*\ssrc="(\/assets\/[^"]+\.js)"/g)].map((m) => m[1]).join(' ');
 
-// The test host carries the page it was linked with. Built before the
-// interface last was (the page and WebAssembly module rebuilt alone), it
-// serves an older page and an older dispatcher, and the suite would fail
-// on commands and hooks that page never had, most of them only when a wait
-// runs out. The entry script's name holds a hash of the page's code.
+// The test host carries the page it was linked with: the window's page of
+// dist/ with the page-test hook of the test bundle, dist-test/index.html.
+// Built before the interface last was (the page and WebAssembly module
+// rebuilt alone), it serves an older page and an older dispatcher, and the
+// suite would fail on commands and hooks that page never had, most of them
+// only when a wait runs out. The scripts' names hold hashes of their code.
 async function refuseAnOlderPage(started: StartedHost): Promise<void> {
-  const dist = new URL('../dist/index.html', import.meta.url);
-  if (!fs.existsSync(dist)) return;
-  const built = entryScript(fs.readFileSync(dist, 'utf8'));
+  const built = new URL('../dist-test/index.html', import.meta.url);
+  if (!fs.existsSync(built)) return;
+  const expected = pageScripts(fs.readFileSync(built, 'utf8'));
   const response = await fetch(started.url, { headers: { Cookie: `tsr-token=${started.token}` } });
-  const served = entryScript(await response.text());
-  if (built === served) return;
+  const served = pageScripts(await response.text());
+  if (expected === served) return;
   throw new Error(
-    `the test host ${hostBinary} serves the page ${served ?? '(none)'}, the interface build is ${built}: ` +
+    `the test host ${hostBinary} serves the page scripts ${served || '(none)'}, the interface build has ${expected}: ` +
       'build the host again (cmake --build build/native --target tessaryn-test-host, or make build)',
   );
 }

@@ -39,7 +39,7 @@ async function openHarness(browser: Browser): Promise<Page> {
 function render(page: Page, backend: Backend, scene: Scene): Promise<Picture> {
   return page.evaluate(
     ({ backend, scene }) => {
-      type Harness = typeof import('../preview/testing/harness');
+      type Harness = typeof import('../testing/preview-harness/harness');
       const h = (globalThis as unknown as { __preview: Harness }).__preview;
       const n = scene.segments.length;
       const segs = new Float32Array(n * 4);
@@ -166,7 +166,7 @@ for (const mode of DRAWING_MODES) {
 
     it('finds WebGL2 exactly when 3D is on, and refuses a renderer without it', async () => {
       const outcome = await page.evaluate(() => {
-        const h = (globalThis as unknown as { __preview: typeof import('../preview/testing/harness') }).__preview;
+        const h = (globalThis as unknown as { __preview: typeof import('../testing/preview-harness/harness') }).__preview;
         try {
           new h.ThreadRenderer(document.createElement('canvas')).dispose();
           return { available: h.webgl2Available(), error: null };
@@ -216,7 +216,7 @@ for (const mode of DRAWING_MODES) {
 
       it('uploads the same buffers of a tab once and draws nothing after dropping them', async () => {
         const outcome = await page.evaluate(() => {
-          const h = (globalThis as unknown as { __preview: typeof import('../preview/testing/harness') }).__preview;
+          const h = (globalThis as unknown as { __preview: typeof import('../testing/preview-harness/harness') }).__preview;
           const renderer = new h.ThreadRenderer(document.createElement('canvas'));
           const a = h.runInstanceBuffers([[{ x: 0, y: 0 }, { x: 1, y: 0 }]], '#ff0000');
           renderer.upload(a, 'tab-1');

@@ -4,10 +4,10 @@
 // context menu on the middle one, "bar" shows the window as a touch-first
 // device sees it, with the context bar's node row. For the window
 // screenshots of the node commands.
-import type { Anchor } from '../model/path';
-import type { DesignObject } from '../model/project';
-import type { StitchParams } from '../model/stitch-params';
-import type { WindowDocuments } from './document-session';
+import type { Anchor } from '../../model/path';
+import type { DesignObject } from '../../model/project';
+import type { StitchParams } from '../../model/stitch-params';
+import type { WindowDocuments } from '../../app/document-session';
 
 const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 

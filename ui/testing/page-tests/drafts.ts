@@ -3,8 +3,8 @@
 // middle of its drag, for the window screenshots of drafts: the fill's
 // corner dragged with the node tool ("node"), or the satin moved with the
 // select tool ("move").
-import { pageViewStore } from '../editor/view-store';
-import type { WindowDocuments } from './document-session';
+import { pageViewStore } from '../../editor/view-store';
+import type { WindowDocuments } from '../../app/document-session';
 
 // Timers rather than animation frames: a window in the background may hold its frames back.
 const frame = () => new Promise((resolve) => setTimeout(resolve, 60));

@@ -3,9 +3,9 @@
 // ("stitchmenu"), then while the next paste is stitched in the worker
 // ("stitchbusy"), then with the shape panel floating ("stitchfloat"), for
 // the window screenshots of the stitch-file tab.
-import { translate } from '../messages/i18n';
-import { shapePanelPlace } from '../panels/ObjectList/StitchShapePanel';
-import type { WindowDocuments } from './document-session';
+import { translate } from '../../messages/i18n';
+import { shapePanelPlace } from '../../panels/ObjectList/StitchShapePanel';
+import type { WindowDocuments } from '../../app/document-session';
 
 export async function showStitchTab(documents: WindowDocuments, report: (step: string, extra?: Record<string, unknown>) => void): Promise<void> {
   const { core, stitchFiles } = documents;

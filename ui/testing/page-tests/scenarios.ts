@@ -1,6 +1,6 @@
 // The scenarios of the page's test hook (see page-test.ts). Each step is
 // reported on the console as one line "tsr-page-test {json}", which the
-// program writes to its output under TESSARYN_WEBVIEW_CONSOLE=1, so that a
+// window writes to its output under TESSARYN_WEBVIEW_CONSOLE=1, so that a
 // script driving the real window can follow it.
 //
 //   "report": reports the restored state once the window is ready.
@@ -22,11 +22,11 @@
 //   "rulers-<view>-<theme>": then, over e2e/fixtures/snap-sample.tsr given
 //             on the command line, holds a square in a drag beside the row
 //             ("guides"), or opens the add-colour picker ("picker") with its
-//             pipette waiting ("pipette"); see ruler-scenario.ts.
+//             pipette waiting ("pipette"); see rulers.ts.
 //   "freehand-<view>-<theme>": then draws freehand with live stitches and
 //             holds a satin stroke ("live"), opens the draw-colour pop-up
 //             ("colours") or holds the width slider ("width"); see
-//             freehand-scenario.ts.
+//             freehand.ts.
 //   "dialogs": then opens a design of a few lines with the redwork dialog
 //             over it, or a stitch document with the resize dialog
 //             ("dialogs-de-dark-redwork", "dialogs-en-light-resize"), and
@@ -35,10 +35,10 @@
 //             snaps to another shape's corner, and reports "nodes".
 //             With "-menu" or "-bar" behind it, the node commands instead: the
 //             context menu on an appliqué's anchor, or the touch context bar's
-//             node row (see page-test-node-commands.ts).
+//             node row (see node-commands.ts).
 //   "drafts-<lang>-<theme>-<node|move>": then, over the stitch picture of
 //             "picture", holds a node drag or a select-tool move in the
-//             middle of its drag (page-test-drafts.ts), and reports "drafts".
+//             middle of its drag (drafts.ts), and reports "drafts".
 //   "joined-<lang>-<theme>[-nodes]": then shows a connected symmetry shape
 //             with its region buttons and shading, with "nodes" under the
 //             node tool holding a drag, and reports "joined".
@@ -51,25 +51,25 @@
 // A language code behind a hyphen ("edit-de") chooses the interface
 // language first, as the language choice of the settings does, so that the
 // next start shows it.
-import { DESIGN_SLOT } from '../documents/autosave';
-import { useAppearance } from '../host/appearance';
-import { randomUuid } from '../host/page-helpers';
-import { directionTestProject } from '../shell/direction-test';
-import { isSupportedLocale, setLocale, translate } from '../messages/i18n';
-import { flushRecoveryWrites } from '../documents/recovery-storage';
-import type { DesignObject } from '../model/project';
-import { type CalcFailureStore, calcFailureStore } from '../canvas/calc-failures';
-import { type WindowDocuments, documentSession } from './document-session';
-import { type ViewStore, pageViewStore } from '../editor/view-store';
-import { showRulerScenario } from './ruler-scenario';
-import { showFreehandScenario } from './freehand-scenario';
-import { showNodeTool } from './page-test-nodes';
-import { showNodeCommands } from './page-test-node-commands';
-import { holdDraftGesture } from './page-test-drafts';
-import { showJoined } from './page-test-joined';
-import { showJoinedDrawing } from './page-test-joined-drawing';
-import { showStitchTab } from './page-test-stitch-tab';
-import { densityHeatStore, positionComparisonStore } from '../preview/density-heat-store';
+import { DESIGN_SLOT } from '../../documents/autosave';
+import { useAppearance } from '../../host/appearance';
+import { randomUuid } from '../../host/page-helpers';
+import { directionTestProject } from '../../shell/direction-test';
+import { isSupportedLocale, setLocale, translate } from '../../messages/i18n';
+import { flushRecoveryWrites } from '../../documents/recovery-storage';
+import type { DesignObject } from '../../model/project';
+import { type CalcFailureStore, calcFailureStore } from '../../canvas/calc-failures';
+import { type WindowDocuments, documentSession } from '../../app/document-session';
+import { type ViewStore, pageViewStore } from '../../editor/view-store';
+import { showRulerScenario } from './rulers';
+import { showFreehandScenario } from './freehand';
+import { showNodeTool } from './nodes';
+import { showNodeCommands } from './node-commands';
+import { holdDraftGesture } from './drafts';
+import { showJoined } from './joined';
+import { showJoinedDrawing } from './joined-drawing';
+import { showStitchTab } from './stitch-tab';
+import { densityHeatStore, positionComparisonStore } from '../../preview/density-heat-store';
 
 export interface PageState {
   readonly restored: boolean;
@@ -133,7 +133,7 @@ async function editOpenedTab(documents: WindowDocuments): Promise<void> {
 }
 
 async function selectInOpenedTab(documents: WindowDocuments, ids: readonly string[], theme: string, scrollTo: string | null): Promise<void> {
-  const { useAppearance } = await import('../host/appearance');
+  const { useAppearance } = await import('../../host/appearance');
   useAppearance.getState().setAppearance(theme === 'light' ? 'light' : 'dark');
   const editor = documents.editor;
   const tabId = await until(() => editor.getState().tabs.find((id) => {
@@ -262,7 +262,7 @@ async function showDialog(documents: WindowDocuments, which: string | undefined)
       line('ground', white!.id, [[-30, 32], [30, 32]]),
     ];
     editor.getState().openProjectInNewTab({ ...project, designName: 'Flower', objects });
-    const { redworkRequestStore, projectRedworkRequest } = await import('../editor/redwork-request');
+    const { redworkRequestStore, projectRedworkRequest } = await import('../../editor/redwork-request');
     redworkRequestStore.getState().open(projectRedworkRequest(editor.getState().project, objects.map((o) => o.id)));
   }
   await new Promise((resolve) => setTimeout(resolve, 1500));

@@ -4,11 +4,11 @@
 // button fits, on the dark canvas in the dark theme; with "nodes", the
 // shape selected under the node tool and one node of a mirrored variant
 // held in a drag, for the window screenshots.
-import type { DesignObject } from '../model/project';
-import { translate } from '../messages/i18n';
-import { pageViewStore } from '../editor/view-store';
-import type { WindowDocuments } from './document-session';
-import { corner, smooth } from './page-test-nodes';
+import type { DesignObject } from '../../model/project';
+import { translate } from '../../messages/i18n';
+import { pageViewStore } from '../../editor/view-store';
+import type { WindowDocuments } from '../../app/document-session';
+import { corner, smooth } from './nodes';
 
 // Timers rather than animation frames: a window in the background may hold its frames back.
 const pause = (ms = 60) => new Promise((resolve) => setTimeout(resolve, ms));

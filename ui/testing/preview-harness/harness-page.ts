@@ -1,8 +1,8 @@
 // The page preview-harness.html: the stitch preview over the sample design,
 // with playback, stepping, the statistics and density heat, for the
-// end-to-end tests and the window screenshots. Only those open it; the
-// program's own window never navigates here. The page address picks the
-// language and theme ("?lang=de&theme=light").
+// end-to-end tests and the window screenshots. It is a page of the test
+// bundle, which only the test host and the preview window embed. The page
+// address picks the language and theme ("?lang=de&theme=light").
 import '../../messages/i18n';
 import '../../app/app.css';
 import { type Locale, isSupportedLocale, setLocale } from '../../messages/i18n';

@@ -6,8 +6,8 @@ import { createRoot } from 'react-dom/client';
 import { EditorCanvas } from '../../canvas/EditorCanvas';
 import { createViewStore } from '../../editor/view-store';
 import { testEditor, testEnv } from '../../editor/store/testing';
-import { createDensityHeatStore, positionComparisonStore } from '../density-heat-store';
-import { createPlanStore } from '../plan-store';
+import { createDensityHeatStore, positionComparisonStore } from '../../preview/density-heat-store';
+import { createPlanStore } from '../../preview/plan-store';
 
 export async function mountCanvasSample(root: HTMLElement, projectText: string) {
   const core = await import('../../engine/core').then((facade) => facade.loadCore());

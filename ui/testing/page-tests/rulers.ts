@@ -3,8 +3,8 @@
 // line: "guides" holds square D in a drag beside the row of squares, so the
 // spacing guides show; "picker" opens the add-colour picker for square A;
 // "pipette" sets that picker's pipette waiting.
-import type { WindowDocuments } from './document-session';
-import { pageViewStore } from '../editor/view-store';
+import type { WindowDocuments } from '../../app/document-session';
+import { pageViewStore } from '../../editor/view-store';
 
 const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 

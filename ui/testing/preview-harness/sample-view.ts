@@ -4,11 +4,11 @@ import { formatNumber, translate } from '../../messages/i18n';
 import type { StitchPlan } from '../../model/plan';
 import type { Project } from '../../model/project';
 import { colorRows, statsRows } from '../../panels/PreviewPanel/preview-stats';
-import { type PlaybackState, type SpeedFactor, SPEED_FACTORS, advance, initialPlayback, step, togglePlay } from '../playback';
-import { StitchPreview } from '../stitch-preview';
-import { planInstanceBuffers } from '../instance-buffers';
-import { paintInstances } from '../thread-paint';
-import { ThreadRenderer, webgl2Available } from '../thread-renderer';
+import { type PlaybackState, type SpeedFactor, SPEED_FACTORS, advance, initialPlayback, step, togglePlay } from '../../preview/playback';
+import { StitchPreview } from '../../preview/stitch-preview';
+import { planInstanceBuffers } from '../../preview/instance-buffers';
+import { paintInstances } from '../../preview/thread-paint';
+import { ThreadRenderer, webgl2Available } from '../../preview/thread-renderer';
 import './sample-view.css';
 
 export interface SampleView {
@@ -40,7 +40,7 @@ export async function mountPreviewSample(root: HTMLElement, projectText: string)
   const core = await import('../../engine/core').then((facade) => facade.loadCore());
   const project = core.parseProject(projectText);
   const plan = core.compileProjectPlan(project, { tieStitches: true });
-  const { workerHeatSource } = await import('../worker-roads');
+  const { workerHeatSource } = await import('../../preview/worker-roads');
   const heat = workerHeatSource(core);
 
   root.replaceChildren();

@@ -2,11 +2,11 @@
 // and a square beside it, the leaf selected with the node tool and one of
 // its anchors held in a drag next to a corner of the square with node
 // snapping on, for the window screenshots of the node tool.
-import { randomUuid } from '../host/page-helpers';
-import type { Anchor } from '../model/path';
-import type { DesignObject } from '../model/project';
-import type { WindowDocuments } from './document-session';
-import { pageViewStore } from '../editor/view-store';
+import { randomUuid } from '../../host/page-helpers';
+import type { Anchor } from '../../model/path';
+import type { DesignObject } from '../../model/project';
+import type { WindowDocuments } from '../../app/document-session';
+import { pageViewStore } from '../../editor/view-store';
 
 export const corner = (x: number, y: number): Anchor => ({ p: { x, y }, hIn: null, hOut: null, smooth: false });
 export const smooth = (x: number, y: number, dx: number, dy: number): Anchor => ({

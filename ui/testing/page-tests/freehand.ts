@@ -3,8 +3,8 @@
 // with satin a wave is held in the middle of its stroke, so its live
 // stitches show ("live"); "colours" then opens the draw-colour pop-up,
 // "width" holds the satin width slider in a drag.
-import type { WindowDocuments } from './document-session';
-import { pageViewStore } from '../editor/view-store';
+import type { WindowDocuments } from '../../app/document-session';
+import { pageViewStore } from '../../editor/view-store';
 
 const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 

@@ -3,9 +3,9 @@
 // stroke from outside the first region into it and back out already
 // added as a joined area, and a second stroke held half drawn, for the
 // window screenshots of joined drawing.
-import { translate } from '../messages/i18n';
-import { pageViewStore } from '../editor/view-store';
-import type { WindowDocuments } from './document-session';
+import { translate } from '../../messages/i18n';
+import { pageViewStore } from '../../editor/view-store';
+import type { WindowDocuments } from '../../app/document-session';
 
 // Timers rather than animation frames: a window in the background may hold its frames back.
 const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
