@@ -12,6 +12,7 @@ list(APPEND TSR_CORE_SOURCES
   plan/glyph_color_parts.cpp
   plan/color_groups.cpp
   plan/ith_workflow.cpp
+  plan/emission.cpp
   plan/compile.cpp
   plan/thread_deposit.cpp
   plan/position_compensation.cpp

@@ -8,7 +8,7 @@
 
 #include "common/calculation_error.h"
 #include "plan/color_groups.h"
-#include "plan/compile.h"
+#include "plan/emission.h"
 #include "plan/glyph_color_parts.h"
 #include "plan/position_compensation.h"
 
