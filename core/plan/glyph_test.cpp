@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "common/calculation_error.h"
+#include "lettering/glyph_color_parts.h"
+#include "lettering/glyph_placement.h"
 #include "plan/compile.h"
-#include "plan/glyph_color_parts.h"
-#include "plan/glyph_placement.h"
 #include "plan/internal/test_designs.h"
 
 namespace tsr::plan {
@@ -14,6 +14,13 @@ namespace {
 using testing::cmd;
 using testing::glyphObject;
 using testing::project;
+using lettering::glyphColorParts;
+using lettering::glyphCommands;
+using lettering::GlyphPartOrder;
+using lettering::glyphThreadIds;
+using lettering::isColorOrderEligible;
+using lettering::kMaxColorOrderLetters;
+using lettering::orderGlyphColorParts;
 
 const Json kRedBlue = Json::array({Json{{"hex", "#FF0000"}}, Json{{"hex", "#0000ff"}}});
 

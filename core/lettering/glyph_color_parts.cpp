@@ -1,4 +1,4 @@
-#include "plan/glyph_color_parts.h"
+#include "lettering/glyph_color_parts.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,11 +6,10 @@
 #include <map>
 
 #include "geometry/closest_points.h"
+#include "lettering/glyph_placement.h"
 #include "model/object_queries.h"
-#include "plan/glyph_placement.h"
-#include "plan/plan_items.h"
 
-namespace tsr::plan {
+namespace tsr::lettering {
 
 using geometry::Box;
 using geometry::Point;
@@ -294,4 +293,4 @@ Result<GlyphPartOrder> optimizeGlyphColorParts(const std::vector<const Json*>& o
   return out;
 }
 
-}  // namespace tsr::plan
+}  // namespace tsr::lettering

@@ -14,9 +14,12 @@
 
 #include "common/js_json.h"
 #include "common/result.h"
-#include "plan/stitch_plan.h"
+#include "geometry/point.h"
+#include "model/stitch_command.h"
 
-namespace tsr::plan {
+namespace tsr::lettering {
+
+using model::StitchCommand;
 
 // Letters whose stitch boxes come this close may overlap (thread width
 // 0.4 mm and a margin).
@@ -63,4 +66,4 @@ Result<GlyphPartOrder> orderGlyphColorParts(const std::vector<const Json*>& obje
 // Any list of objects: runs of one group are ordered, others kept.
 Result<GlyphPartOrder> optimizeGlyphColorParts(const std::vector<const Json*>& objects, const GlyphPartEnds& ends);
 
-}  // namespace tsr::plan
+}  // namespace tsr::lettering

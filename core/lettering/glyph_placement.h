@@ -13,9 +13,12 @@
 
 #include "common/js_json.h"
 #include "common/result.h"
-#include "plan/stitch_plan.h"
+#include "model/stitch_command.h"
 
-namespace tsr::plan {
+namespace tsr::lettering {
+
+using model::StitchCmd;
+using model::StitchCommand;
 
 // Whether the object is a stitch-font letter.
 bool isStitchGlyph(const Json& object);
@@ -30,4 +33,4 @@ Result<std::vector<StitchCommand>> glyphCommands(const Json& object);
 // others; just the object's colour without a stitch source.
 std::vector<std::string> glyphThreadIds(const Json& object);
 
-}  // namespace tsr::plan
+}  // namespace tsr::lettering

@@ -1,8 +1,8 @@
-#include "plan/glyph_placement.h"
+#include "lettering/glyph_placement.h"
 
 #include "model/stitch_font.h"
 
-namespace tsr::plan {
+namespace tsr::lettering {
 
 bool isStitchGlyph(const Json& object) {
   return object.is_object() && object.contains("stitchSource") && object["stitchSource"].is_object();
@@ -20,7 +20,7 @@ Result<std::vector<StitchCommand>> glyphCommands(const Json& object) {
   out.reserve(stitches->size());
   for (const Json& raw : *stitches) {
     auto cmd = raw.is_object() ? raw.find("cmd") : raw.end();
-    auto name = cmd != raw.end() && cmd->is_string() ? stitchCmdFromName(cmd->get<std::string>()) : std::nullopt;
+    auto name = cmd != raw.end() && cmd->is_string() ? model::stitchCmdFromName(cmd->get<std::string>()) : std::nullopt;
     auto x = raw.is_object() ? raw.find("x") : raw.end();
     auto y = raw.is_object() ? raw.find("y") : raw.end();
     if (!name || x == raw.end() || y == raw.end() || !x->is_number() || !y->is_number()) {
@@ -34,4 +34,4 @@ Result<std::vector<StitchCommand>> glyphCommands(const Json& object) {
 
 std::vector<std::string> glyphThreadIds(const Json& object) { return model::stitchSourceColors(object); }
 
-}  // namespace tsr::plan
+}  // namespace tsr::lettering
