@@ -4,14 +4,10 @@
 
 namespace tsr::lettering {
 
-bool isStitchGlyph(const Json& object) {
-  return object.is_object() && object.contains("stitchSource") && object["stitchSource"].is_object();
-}
-
-Result<std::vector<StitchCommand>> glyphCommands(const Json& object) {
-  if (!isStitchGlyph(object)) return std::vector<StitchCommand>{};
-  const model::GlyphPose pose = TSR_TRY(model::placeStitchGlyph(object));
-  const Json& source = object["stitchSource"];
+Result<std::vector<StitchCommand>> glyphCommands(const model::ObjectView& object) {
+  if (!object.isStitchGlyph()) return std::vector<StitchCommand>{};
+  const model::GlyphPose pose = TSR_TRY(model::placeStitchGlyph(object.raw()));
+  const Json& source = object.raw()["stitchSource"];
   auto glyph = source.find("glyph");
   if (glyph == source.end() || !glyph->is_object()) return Error{.message = "Stitch font source missing"};
   auto stitches = glyph->find("stitches");
@@ -32,6 +28,8 @@ Result<std::vector<StitchCommand>> glyphCommands(const Json& object) {
   return out;
 }
 
-std::vector<std::string> glyphThreadIds(const Json& object) { return model::stitchSourceColors(object); }
+std::vector<std::string> glyphThreadIds(const model::ObjectView& object) {
+  return model::stitchSourceColors(object.raw());
+}
 
 }  // namespace tsr::lettering

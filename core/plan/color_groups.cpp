@@ -304,31 +304,28 @@ class Sequencer {
   // when that saves colour changes. Returns false when the letters are to
   // be planned one by one.
   Result<bool> colourOrderRun(std::size_t first) {
-    const std::string group = lettering::colorOrderGroupOf(m_objects[first]->raw());
+    const std::string group = lettering::colorOrderGroupOf(*m_objects[first]);
     std::vector<std::size_t> members{first};
     for (std::size_t j = first + 1; j < m_objects.size(); ++j) {
       const ObjectView& o = *m_objects[j];
-      if (!lettering::isColorOrderEligible(o.raw()) || lettering::colorOrderGroupOf(o.raw()) != group || !admitted(o) ||
+      if (!lettering::isColorOrderEligible(o) || lettering::colorOrderGroupOf(o) != group || !admitted(o) ||
           o.flags().registration || o.flags().bastingFrame || isMotif(o)) {
         break;
       }
       members.push_back(j);
     }
-    // The glyph parts name their objects by record; each leads back to its view.
-    std::vector<const Json*> objects;
-    std::map<const Json*, const ObjectView*> viewOf;
+    std::vector<const ObjectView*> objects;
     for (std::size_t j : members) {
       const ObjectView& o = *m_objects[j];
-      if (Result<std::vector<StitchCommand>> placed = lettering::glyphCommands(o.raw()); placed.isError()) {
+      if (Result<std::vector<StitchCommand>> placed = lettering::glyphCommands(o); placed.isError()) {
         return wrapCalculationError(placed.error(), o.stage(), ObjectRef{o.id(), o.name()}, /*forceObject=*/true);
       }
-      objects.push_back(&o.raw());
-      viewOf[&o.raw()] = &o;
+      objects.push_back(&o);
     }
     lettering::GlyphPartEnds ends{m_pen.point, m_pen.point ? std::optional(m_pen.colorId) : std::nullopt, std::nullopt};
     const std::size_t after = members.back() + 1;
     if (after < m_objects.size() && m_objects[after]->visible()) {
-      const std::vector<std::string> threads = lettering::glyphThreadIds(m_objects[after]->raw());
+      const std::vector<std::string> threads = lettering::glyphThreadIds(*m_objects[after]);
       if (!threads.empty()) ends.endColorId = threads.front();
     }
     Result<lettering::GlyphPartOrder> ordered = lettering::optimizeGlyphColorParts(objects, ends);
@@ -355,7 +352,7 @@ class Sequencer {
       item.run.literalThreadIds = {part.colorId};
       item.run.literalColorPart = true;
       item.run.noTie = true;
-      const ObjectView& owner = *viewOf.at(part.object);
+      const ObjectView& owner = *part.object;
       item.run.trimAfter = part.last ? owner.trimAfter().value_or(TrimAfter::kAuto) : TrimAfter::kAuto;
       std::vector<PlanItem> batch{item};
       followPen(m_pen, owner, batch);
@@ -374,7 +371,7 @@ class Sequencer {
     for (std::size_t i = 0; i < m_objects.size(); ++i) {
       const ObjectView& object = *m_objects[i];
       if (m_handled.count(i) || !stitched(object) || object.flags().bastingFrame) continue;
-      if (lettering::isColorOrderEligible(object.raw()) && !object.flags().registration) {
+      if (lettering::isColorOrderEligible(object) && !object.flags().registration) {
         if (TSR_TRY(colourOrderRun(i))) continue;
       }
       if (object.flags().registration) {

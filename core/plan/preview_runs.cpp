@@ -71,7 +71,7 @@ FreeEndIndex localFreeEnds(const FreeEndIndex& world, const ObjectView& copy) {
 // A glyph's commands cut into its stitch lines; its operator stops do not
 // break a line.
 std::vector<Polyline> glyphRuns(const ObjectView& object) {
-  Result<std::vector<StitchCommand>> commands = lettering::glyphCommands(object.raw());
+  Result<std::vector<StitchCommand>> commands = lettering::glyphCommands(object);
   if (commands.isError()) return {};
   std::vector<StitchCommand> kept = commands.releaseValue();
   std::erase_if(kept, [](const StitchCommand& c) { return c.cmd == StitchCmd::kStop || c.cmd == StitchCmd::kEnd; });

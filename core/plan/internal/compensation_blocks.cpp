@@ -67,7 +67,7 @@ const model::ObjectView* ownerOf(const Walk& walk, const PlanItem& item) {
 
 // Letters of one stitch-font word are stitched and moved as one.
 std::string glyphGroupOf(const model::ObjectView& object) {
-  std::string group = lettering::colorOrderGroupOf(object.raw());
+  std::string group = lettering::colorOrderGroupOf(object);
   return group.empty() ? object.genId() : group;
 }
 
