@@ -12,6 +12,7 @@
 #include "bench/support/peak_memory.h"
 #include "plan/color_groups.h"
 #include "plan/compile.h"
+#include "plan/emission.h"
 
 namespace tsr::bench {
 

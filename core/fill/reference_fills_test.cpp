@@ -1,4 +1,4 @@
-// The fills of the four reference shapes (fill/internal/reference_shapes.h),
+// The fills of the four reference shapes (tests/reference_shapes.h),
 // each compiled as one fill object: the faults they once showed.
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <set>
 
 #include "common/cache_registry.h"
-#include "fill/internal/reference_shapes.h"
 #include "fill/row_fill.h"
+#include "tests/reference_shapes.h"
 
 namespace tsr::fill {
 

@@ -7,7 +7,6 @@ list(APPEND TSR_CORE_SOURCES
   model/shape_params.cpp
   model/shape_handles.cpp
   model/generators.cpp
-  model/glyph_alias.cpp
   model/stitch_build.cpp
   model/project_file.cpp
   model/project_file_writer.cpp
@@ -31,7 +30,6 @@ list(APPEND TSR_CORE_TESTS
   model/stitch_doc_test.cpp
   model/symmetry_joined_test.cpp
   model/generators_test.cpp
-  model/glyph_alias_test.cpp
   model/commit_upkeep_test.cpp
   model/object_edits_test.cpp
   model/edit_transforms_test.cpp

@@ -73,6 +73,7 @@ ObjectView::ObjectView(std::shared_ptr<const Json> record, PathRef path) : m_rec
   m_name = textMember(raw, "name");
   m_colorId = textMember(raw, "colorId");
   m_genId = textMember(raw, "genId");
+  if (const Json* group = member(raw, "groupId"); group && group->is_string()) m_groupId = group->get<std::string>();
   m_visible = !internal::isFalse(member(raw, "visible"));
   m_stitchSource = member(raw, "stitchSource") != nullptr;
   m_stitchGlyph = isRecord(member(raw, "stitchSource"));

@@ -86,6 +86,10 @@ class ObjectView : public std::enable_shared_from_this<ObjectView> {
   const std::optional<PatternPose>& patternPose() const { return m_patternPose; }
   // A letter of a stitch font: its stitches come from `stitchSource`.
   bool isStitchGlyph() const { return m_stitchGlyph; }
+  // Whether the record has a `stitchSource` at all, of any type.
+  bool hasStitchSource() const { return m_stitchSource; }
+  // The `groupId` when it is a text, the empty one included.
+  const std::optional<std::string>& groupId() const { return m_groupId; }
 
   StitchMode mode() const { return m_params.mode; }
   const std::string& modeName() const { return m_params.modeName; }
@@ -109,6 +113,7 @@ class ObjectView : public std::enable_shared_from_this<ObjectView> {
   std::string m_name;
   std::string m_colorId;
   std::string m_genId;
+  std::optional<std::string> m_groupId{};
   bool m_visible = true;
   bool m_stitchGlyph = false;
   bool m_stitchSource = false;

@@ -52,6 +52,30 @@ TEST(ObjectView, MissingAndMistypedMembersReadAsTheDefault) {
   }
 }
 
+// The multi-hoop split keeps a group whole by its id, the empty one too,
+// and keeps any record with a stitch source whole, even a broken one.
+TEST(ObjectView, GroupIdAndStitchSourceAsStored) {
+  const struct {
+    const char* object;
+    std::optional<std::string> groupId;
+    bool hasStitchSource;
+    bool isStitchGlyph;
+  } cases[] = {
+      {R"({"groupId":"g","stitchSource":{}})", "g", true, true},
+      {R"({"groupId":"","stitchSource":null})", "", true, false},
+      {R"({"groupId":3,"stitchSource":"A"})", std::nullopt, true, false},
+      {R"({"groupId":null})", std::nullopt, false, false},
+      {R"([1,2])", std::nullopt, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.object);
+    const ObjectViewRef view = viewOf(c.object);
+    EXPECT_EQ(view->groupId(), c.groupId);
+    EXPECT_EQ(view->hasStitchSource(), c.hasStitchSource);
+    EXPECT_EQ(view->isStitchGlyph(), c.isStitchGlyph);
+  }
+}
+
 TEST(ObjectView, PlacementPoseAndSymmetrySource) {
   const ObjectViewRef copy = viewOf(R"({"stitchPlacement":[-1,0,0,1,10,0],"symmetry":{"sourceId":"s"},
       "patternPose":{"rigid":true,"angle":0.5,"x":2,"y":3,"part":1,"sourceRevision":"r7","sourceAngleDeg":30},

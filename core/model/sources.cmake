@@ -15,6 +15,7 @@ list(APPEND TSR_CORE_SOURCES
   model/satin_params.cpp
   model/stitch_params.cpp
   model/stitch_modes.cpp
+  model/stitch_command.cpp
 )
 list(APPEND TSR_CORE_TESTS
   model/object_queries_test.cpp

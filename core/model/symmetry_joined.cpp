@@ -3,6 +3,7 @@
 // the axis or the sector changes.
 #include <map>
 #include <numbers>
+#include <optional>
 #include <set>
 
 #include "common/js_math.h"
@@ -278,6 +279,213 @@ Result<Json> editJoinedSource(const Json& project, const std::string& linkId, co
   return rebuildJoinedLink(out, updated, uuids);
 }
 
+namespace {
+
+// The link's shape generator in the project before and after the edit.
+struct GeneratorChange {
+  const Json* before = nullptr;
+  const Json* after = nullptr;
+  bool same = true;
+};
+
+GeneratorChange generatorChange(const Json& before, const Json& after, const std::optional<std::string>& genId) {
+  GeneratorChange out;
+  if (genId) {
+    out.before = generatorOf(before, *genId);
+    out.after = generatorOf(after, *genId);
+  }
+  out.same = (!out.before && !out.after) || (out.before && out.after && *out.before == *out.after);
+  return out;
+}
+
+// What the edit did to the link's components: some deleted, some changed.
+struct ComponentChanges {
+  std::vector<std::pair<const Json*, const Json*>> changed;  // before, after
+  bool deleted = false;
+};
+
+ComponentChanges componentChanges(const Json& before, const Json& after, const std::string& linkId) {
+  ComponentChanges out;
+  const internal::ObjectIndex now(after);
+  for (const Json& object : before["objects"]) {
+    if (linkOf(object) != linkId || isGradientPartner(object)) continue;
+    const Json* current = now.find(object["id"].get<std::string>());
+    if (!current) {
+      out.deleted = true;
+    } else if (*current != object) {
+      out.changed.emplace_back(&object, current);
+    }
+  }
+  return out;
+}
+
+// The project without the link and its components.
+Json dissolvedLink(const Json& after, const std::string& linkId) {
+  Json out = after;
+  Json kept = Json::array();
+  for (const Json& object : after["objects"]) {
+    if (linkOf(object) != linkId) kept.push_back(object);
+  }
+  out["objects"] = std::move(kept);
+  out["symmetryLinks"].erase(linkId);
+  if (out["symmetryLinks"].empty()) out.erase("symmetryLinks");
+  return out;
+}
+
+Json& sourceOf(Json& link) { return link["joined"]["source"]; }
+
+// A shape generator edited on its own: the source takes its path, colour
+// and stitch, the stitch mapped by the generator's placement.
+void adoptGeneratorShape(Json& updated, const Json& generator) {
+  updated["joined"]["shape"] = generator;
+  Json& source = sourceOf(updated);
+  source["path"] = pathToJson(shapePath(generator));
+  source["colorId"] = generator["colorId"];
+  Json stitch = generator["stitch"];
+  const Json* placement = member(generator, "placement");
+  bool placed = isList(placement) && placement->size() == 6;
+  for (std::size_t i = 0; placed && i < 6; ++i) placed = isFinite(&(*placement)[i]);
+  if (placed) {
+    Affine m{};
+    for (std::size_t i = 0; i < 6; ++i) m[i] = (*placement)[i].get<double>();
+    Json mapped = geometry::transformStitchParams(stitch, m);
+    if (const Json* guide = member(stitch, "guidePathId")) mapped["guidePathId"] = *guide;
+    stitch = std::move(mapped);
+  }
+  source["params"] = std::move(stitch);
+}
+
+// The members a component edit changed, other than its path; empty when
+// only the path changed.
+Json componentEdits(const Json& before, const Json& after) {
+  Json edits = jsonRecord(6);
+  Json pa = after["params"], pb = before["params"];
+  for (Json* p : {&pa, &pb}) {
+    p->erase("pathRole");
+    p->erase("subpathWidthProfiles");
+  }
+  if (pa != pb) edits["params"] = pa;
+  for (const char* key : {"paramsByMode", "colorId", "name", "visible", "locked"}) {
+    const Json* va = member(after, key);
+    const Json* vb = member(before, key);
+    if ((va == nullptr) != (vb == nullptr) || (va && *va != *vb)) edits[key] = va ? *va : Json();
+  }
+  return edits;
+}
+
+// What the changed components agree on: one rigid move of them all (only
+// with the axis) and one set of member edits. Components that disagree, or
+// leave their group, fail.
+struct CarriedEdits {
+  std::optional<Affine> move;
+  std::optional<Json> edits;
+};
+
+Result<CarriedEdits> carriedEdits(const std::vector<std::pair<const Json*, const Json*>>& changed, bool axisMoved) {
+  CarriedEdits out;
+  for (const auto& [b, a] : changed) {
+    const Json* groupBefore = member(*b, "groupId");
+    const Json* groupAfter = member(*a, "groupId");
+    if ((groupBefore == nullptr) != (groupAfter == nullptr) || (groupBefore && *groupBefore != *groupAfter)) {
+      return symmetryFailure("symmetry.dissolveFirst");
+    }
+    if ((*b)["path"] != (*a)["path"]) {
+      auto t = pathTransform(TSR_TRY(pathOfJson((*b)["path"])), TSR_TRY(pathOfJson((*a)["path"])));
+      if (!t || !axisMoved) return symmetryFailure("symmetry.joined.wholeOnly");
+      if (out.move) {
+        for (int i = 0; i < 6; ++i) {
+          if (std::abs((*out.move)[i] - (*t)[i]) > 1e-7) return symmetryFailure("symmetry.conflict");
+        }
+      }
+      out.move = t;
+    }
+    Json edits = componentEdits(*b, *a);
+    if (edits.empty()) continue;
+    if (out.edits && *out.edits != edits) return symmetryFailure("symmetry.conflict");
+    out.edits = std::move(edits);
+  }
+  return out;
+}
+
+// The edits written into the source; a null member is removed, and the
+// source keeps its own path role.
+void applyEdits(Json& source, const Json& edits) {
+  for (const auto& [key, value] : edits.items()) {
+    if (key == "params") {
+      Json params = value;
+      if (const Json* role = member(source["params"], "pathRole")) params["pathRole"] = *role;
+      source["params"] = std::move(params);
+    } else if (value.is_null()) {
+      source.erase(key);
+    } else {
+      source[key] = value;
+    }
+  }
+}
+
+// The source moved as its components were, the shape's placement with it,
+// and the sector found again where the middle of the old one went.
+Result<void> moveSource(Json& updated, const Affine& move, const Json& before, const Json& link, const Json& axis) {
+  Json& source = sourceOf(updated);
+  source["path"] =
+      pathToJson(mapPath(TSR_TRY(pathOfJson(source["path"])), [&](Point p) { return applyAffine(move, p); }));
+  if (updated["joined"].contains("shape")) {
+    Json& spec = updated["joined"]["shape"];
+    Affine placement = geometry::kIdentityAffine;
+    if (const Json* stored = member(spec, "placement"); isList(stored) && stored->size() == 6) {
+      for (std::size_t i = 0; i < 6; ++i) {
+        if (isFinite(&(*stored)[i])) placement[i] = (*stored)[i].get<double>();
+      }
+    }
+    const Affine placed = geometry::composeAffine(move, placement);
+    Json list = Json::array();
+    for (double v : placed) list.push_back(v + 0.0);
+    spec["placement"] = std::move(list);
+  }
+  if (const Json* oldAxis = axisById(before, textOf(member(link, "axisId")))) {
+    const geometry::SymmetryAxis a = symmetryAxisOf(*oldAxis);
+    const double mid = (a.angleDeg + 180.0 / a.count * (numberOf(member(link["joined"], "sector")) + 0.5)) *
+                       std::numbers::pi / 180;
+    const Point probe = applyAffine(move, add(a.center, Point{10 * jsCos(mid), 10 * jsSin(mid)}));
+    updated["joined"]["sector"] = symmetrySector(symmetryAxisOf(axis), probe);
+  }
+  return {};
+}
+
+// With another number of copies, the sector is the one holding the
+// centre of the source's anchors.
+Result<void> refitSector(Json& updated, const Json& axis) {
+  if (numberOf(member(updated["joined"], "axisCount")) == numberOf(member(axis, "count"))) return {};
+  Point sum{0, 0};
+  double n = 0;
+  const Path path = TSR_TRY(pathOfJson(sourceOf(updated)["path"]));
+  for (const geometry::Subpath& s : path.subpaths) {
+    for (const geometry::Anchor& anchor : s.anchors) {
+      sum = add(sum, anchor.p);
+      n += 1;
+    }
+  }
+  if (n > 0) updated["joined"]["sector"] = symmetrySector(symmetryAxisOf(axis), scale(sum, 1 / n));
+  updated["joined"]["axisCount"] = axis["count"];
+  return {};
+}
+
+// The shape generator takes the source's colour and stitch back, and the
+// link keeps a copy of it.
+void syncGenerator(Json& project, Json& updated, const std::optional<std::string>& genId) {
+  if (!genId || !updated["joined"].contains("shape") || !project.contains("generators") ||
+      !project["generators"].contains(*genId)) {
+    return;
+  }
+  Json& spec = project["generators"][*genId];
+  Json& source = sourceOf(updated);
+  spec["colorId"] = source["colorId"];
+  spec["stitch"] = withoutKeys(source["params"], {"pathRole", "subpathWidthProfiles"});
+  updated["joined"]["shape"] = spec;
+}
+
+}  // namespace
+
 // The reconciliation after an edit: a deleted component dissolves the
 // link, edits of components are carried into the source, and the link is
 // rebuilt when anything it depends on changed.
@@ -289,153 +497,31 @@ Result<Json> reconcileJoinedLink(const Json& before, const Json& after, const Js
   const Json* old = internal::linkById(before, linkId);
   if (!old) return rebuildJoinedLink(after, link, uuids);
   Json updated = link;
-  Json& source = updated["joined"]["source"];
-  const Json* genId = member(source, "genId");
-  const Json* generatorBefore = isString(genId) ? generatorOf(before, textOf(genId)) : nullptr;
-  const Json* generatorAfter = isString(genId) ? generatorOf(after, textOf(genId)) : nullptr;
-  const bool generatorSame = (!generatorBefore && !generatorAfter) ||
-                             (generatorBefore && generatorAfter && *generatorBefore == *generatorAfter);
-  const internal::ObjectIndex now(after);
-  std::vector<std::pair<const Json*, const Json*>> changed;  // before, after
-  bool deleted = false;
-  for (const Json& object : before["objects"]) {
-    if (linkOf(object) != linkId || isGradientPartner(object)) continue;
-    const Json* current = now.find(object["id"].get<std::string>());
-    if (!current) {
-      deleted = true;
-    } else if (*current != object) {
-      changed.emplace_back(&object, current);
-    }
+  const Json* storedGenId = member(sourceOf(updated), "genId");
+  const std::optional<std::string> genId =
+      isString(storedGenId) ? std::optional(textOf(storedGenId)) : std::nullopt;
+  const GeneratorChange generator = generatorChange(before, after, genId);
+  const ComponentChanges components = componentChanges(before, after, linkId);
+  const bool linkSame = *old == link;
+  if (components.deleted && linkSame && generator.same) return dissolvedLink(after, linkId);
+  if (!generator.same && generator.after && isOneOf(member(*generator.after, "kind"), {"shape"})) {
+    adoptGeneratorShape(updated, *generator.after);
   }
-  if (deleted && *old == link && generatorSame) {
-    Json out = after;
-    Json kept = Json::array();
-    for (const Json& object : after["objects"]) {
-      if (linkOf(object) != linkId) kept.push_back(object);
-    }
-    out["objects"] = std::move(kept);
-    out["symmetryLinks"].erase(linkId);
-    if (out["symmetryLinks"].empty()) out.erase("symmetryLinks");
-    return out;
+  if (linkSame && generator.same && !components.changed.empty()) {
+    const CarriedEdits carried = TSR_TRY(carriedEdits(components.changed, axisMoved));
+    if (carried.edits) applyEdits(sourceOf(updated), *carried.edits);
+    if (carried.move) TSR_TRY(moveSource(updated, *carried.move, before, link, *axis));
   }
-  if (!generatorSame && generatorAfter && isOneOf(member(*generatorAfter, "kind"), {"shape"})) {
-    updated["joined"]["shape"] = *generatorAfter;
-    source["path"] = pathToJson(shapePath(*generatorAfter));
-    source["colorId"] = (*generatorAfter)["colorId"];
-    Json stitch = (*generatorAfter)["stitch"];
-    const Json* placement = member(*generatorAfter, "placement");
-    bool placed = isList(placement) && placement->size() == 6;
-    for (std::size_t i = 0; placed && i < 6; ++i) placed = isFinite(&(*placement)[i]);
-    if (placed) {
-      Affine m{};
-      for (std::size_t i = 0; i < 6; ++i) m[i] = (*placement)[i].get<double>();
-      Json mapped = geometry::transformStitchParams(stitch, m);
-      if (const Json* guide = member(stitch, "guidePathId")) mapped["guidePathId"] = *guide;
-      stitch = std::move(mapped);
-    }
-    source["params"] = std::move(stitch);
-  }
-  if (*old == link && generatorSame && !changed.empty()) {
-    std::optional<Affine> common;
-    std::optional<Json> carried;
-    for (const auto& [b, a] : changed) {
-      const Json* groupBefore = member(*b, "groupId");
-      const Json* groupAfter = member(*a, "groupId");
-      if ((groupBefore == nullptr) != (groupAfter == nullptr) || (groupBefore && *groupBefore != *groupAfter)) {
-        return symmetryFailure("symmetry.dissolveFirst");
-      }
-      if ((*b)["path"] != (*a)["path"]) {
-        auto t = pathTransform(TSR_TRY(pathOfJson((*b)["path"])), TSR_TRY(pathOfJson((*a)["path"])));
-        if (!t || !axisMoved) return symmetryFailure("symmetry.joined.wholeOnly");
-        if (common) {
-          for (int i = 0; i < 6; ++i) {
-            if (std::abs((*common)[i] - (*t)[i]) > 1e-7) return symmetryFailure("symmetry.conflict");
-          }
-        }
-        common = t;
-      }
-      Json edits = jsonRecord(6);
-      Json pa = (*a)["params"], pb = (*b)["params"];
-      for (Json* p : {&pa, &pb}) {
-        p->erase("pathRole");
-        p->erase("subpathWidthProfiles");
-      }
-      if (pa != pb) edits["params"] = pa;
-      for (const char* key : {"paramsByMode", "colorId", "name", "visible", "locked"}) {
-        const Json* va = member(*a, key);
-        const Json* vb = member(*b, key);
-        if ((va == nullptr) != (vb == nullptr) || (va && *va != *vb)) edits[key] = va ? *va : Json();
-      }
-      if (edits.empty()) continue;
-      if (carried && *carried != edits) return symmetryFailure("symmetry.conflict");
-      carried = edits;
-    }
-    if (carried) {
-      for (const auto& [key, value] : carried->items()) {
-        if (key == "params") {
-          Json params = value;
-          if (const Json* role = member(source["params"], "pathRole")) params["pathRole"] = *role;
-          source["params"] = std::move(params);
-        } else if (value.is_null()) {
-          source.erase(key);
-        } else {
-          source[key] = value;
-        }
-      }
-    }
-    if (common) {
-      source["path"] = pathToJson(mapPath(TSR_TRY(pathOfJson(source["path"])),
-                                          [&](Point p) { return applyAffine(*common, p); }));
-      if (updated["joined"].contains("shape")) {
-        Json& spec = updated["joined"]["shape"];
-        Affine placement = geometry::kIdentityAffine;
-        if (const Json* stored = member(spec, "placement"); isList(stored) && stored->size() == 6) {
-          for (std::size_t i = 0; i < 6; ++i) {
-            if (isFinite(&(*stored)[i])) placement[i] = (*stored)[i].get<double>();
-          }
-        }
-        const Affine placed = geometry::composeAffine(*common, placement);
-        Json list = Json::array();
-        for (double v : placed) list.push_back(v + 0.0);
-        spec["placement"] = std::move(list);
-      }
-      const Json* oldAxis = axisById(before, textOf(member(link, "axisId")));
-      if (oldAxis) {
-        const geometry::SymmetryAxis a = symmetryAxisOf(*oldAxis);
-        const double mid = (a.angleDeg + 180.0 / a.count * (numberOf(member(link["joined"], "sector")) + 0.5)) *
-                           std::numbers::pi / 180;
-        const Point probe = applyAffine(*common, add(a.center, Point{10 * jsCos(mid), 10 * jsSin(mid)}));
-        updated["joined"]["sector"] = symmetrySector(symmetryAxisOf(*axis), probe);
-      }
-    }
-  }
+  Json& source = sourceOf(updated);
   if (member(source, "stitchSource") || isOneOf(member(source["params"], "mode"), {"ith", "manual"})) {
     return symmetryFailure("symmetry.joined.unsupported");
   }
-  if (numberOf(member(updated["joined"], "axisCount")) != numberOf(member(*axis, "count"))) {
-    Point sum{0, 0};
-    double n = 0;
-    const Path path = TSR_TRY(pathOfJson(source["path"]));
-    for (const geometry::Subpath& s : path.subpaths) {
-      for (const geometry::Anchor& anchor : s.anchors) {
-        sum = add(sum, anchor.p);
-        n += 1;
-      }
-    }
-    if (n > 0) updated["joined"]["sector"] = symmetrySector(symmetryAxisOf(*axis), scale(sum, 1 / n));
-    updated["joined"]["axisCount"] = (*axis)["count"];
-  }
+  TSR_TRY(refitSector(updated, *axis));
   Json out = after;
-  if (isString(genId) && updated["joined"].contains("shape") && out.contains("generators") &&
-      out["generators"].contains(textOf(genId))) {
-    Json& spec = out["generators"][textOf(genId)];
-    spec["colorId"] = source["colorId"];
-    spec["stitch"] = withoutKeys(source["params"], {"pathRole", "subpathWidthProfiles"});
-    updated["joined"]["shape"] = spec;
-  }
+  syncGenerator(out, updated, genId);
   const Json* oldAxis = axisById(before, textOf(member(link, "axisId")));
   const bool axisSame = oldAxis && *oldAxis == *axis;
-  if (updated == link && axisSame && changed.empty() && !deleted) return after;
+  if (updated == link && axisSame && components.changed.empty() && !components.deleted) return after;
   out["symmetryLinks"][linkId] = updated;
   return rebuildJoinedLink(out, updated, uuids);
 }

@@ -10,9 +10,9 @@
 #include "fill/fill_params.h"
 #include "geometry/closest_points.h"
 #include "ith/ith_steps.h"
+#include "lettering/glyph_color_parts.h"
+#include "lettering/glyph_placement.h"
 #include "plan/free_end_index.h"
-#include "plan/glyph_color_parts.h"
-#include "plan/glyph_placement.h"
 #include "plan/ith_items.h"
 #include "plan/plan_items.h"
 
@@ -304,42 +304,39 @@ class Sequencer {
   // when that saves colour changes. Returns false when the letters are to
   // be planned one by one.
   Result<bool> colourOrderRun(std::size_t first) {
-    const std::string group = colorOrderGroupOf(m_objects[first]->raw());
+    const std::string group = lettering::colorOrderGroupOf(*m_objects[first]);
     std::vector<std::size_t> members{first};
     for (std::size_t j = first + 1; j < m_objects.size(); ++j) {
       const ObjectView& o = *m_objects[j];
-      if (!isColorOrderEligible(o.raw()) || colorOrderGroupOf(o.raw()) != group || !admitted(o) ||
+      if (!lettering::isColorOrderEligible(o) || lettering::colorOrderGroupOf(o) != group || !admitted(o) ||
           o.flags().registration || o.flags().bastingFrame || isMotif(o)) {
         break;
       }
       members.push_back(j);
     }
-    // The glyph parts name their objects by record; each leads back to its view.
-    std::vector<const Json*> objects;
-    std::map<const Json*, const ObjectView*> viewOf;
+    std::vector<const ObjectView*> objects;
     for (std::size_t j : members) {
       const ObjectView& o = *m_objects[j];
-      if (Result<std::vector<StitchCommand>> placed = glyphCommands(o.raw()); placed.isError()) {
+      if (Result<std::vector<StitchCommand>> placed = lettering::glyphCommands(o); placed.isError()) {
         return wrapCalculationError(placed.error(), o.stage(), ObjectRef{o.id(), o.name()}, /*forceObject=*/true);
       }
-      objects.push_back(&o.raw());
-      viewOf[&o.raw()] = &o;
+      objects.push_back(&o);
     }
-    GlyphPartEnds ends{m_pen.point, m_pen.point ? std::optional(m_pen.colorId) : std::nullopt, std::nullopt};
+    lettering::GlyphPartEnds ends{m_pen.point, m_pen.point ? std::optional(m_pen.colorId) : std::nullopt, std::nullopt};
     const std::size_t after = members.back() + 1;
     if (after < m_objects.size() && m_objects[after]->visible()) {
-      const std::vector<std::string> threads = glyphThreadIds(m_objects[after]->raw());
+      const std::vector<std::string> threads = lettering::glyphThreadIds(*m_objects[after]);
       if (!threads.empty()) ends.endColorId = threads.front();
     }
-    Result<GlyphPartOrder> ordered = optimizeGlyphColorParts(objects, ends);
+    Result<lettering::GlyphPartOrder> ordered = lettering::optimizeGlyphColorParts(objects, ends);
     if (ordered.isError()) {
       const ObjectView& o = *m_objects[first];
       return wrapCalculationError(ordered.error(), o.stage(), ObjectRef{o.id(), o.name()}, /*forceObject=*/true);
     }
-    const GlyphPartOrder order = ordered.releaseValue();
+    const lettering::GlyphPartOrder order = ordered.releaseValue();
     if (!order.optimized || order.colorChanges >= order.originalChanges) return false;
     std::map<const ObjectView*, std::vector<PlanItem>> reported;
-    for (const GlyphColorPart& part : order.parts) {
+    for (const lettering::GlyphColorPart& part : order.parts) {
       PlanItem item;
       std::vector<StitchCommand> commands = part.commands;
       auto lead = std::find_if(commands.begin(), commands.end(), [](const StitchCommand& c) {
@@ -355,7 +352,7 @@ class Sequencer {
       item.run.literalThreadIds = {part.colorId};
       item.run.literalColorPart = true;
       item.run.noTie = true;
-      const ObjectView& owner = *viewOf.at(part.object);
+      const ObjectView& owner = *part.object;
       item.run.trimAfter = part.last ? owner.trimAfter().value_or(TrimAfter::kAuto) : TrimAfter::kAuto;
       std::vector<PlanItem> batch{item};
       followPen(m_pen, owner, batch);
@@ -374,7 +371,7 @@ class Sequencer {
     for (std::size_t i = 0; i < m_objects.size(); ++i) {
       const ObjectView& object = *m_objects[i];
       if (m_handled.count(i) || !stitched(object) || object.flags().bastingFrame) continue;
-      if (isColorOrderEligible(object.raw()) && !object.flags().registration) {
+      if (lettering::isColorOrderEligible(object) && !object.flags().registration) {
         if (TSR_TRY(colourOrderRun(i))) continue;
       }
       if (object.flags().registration) {

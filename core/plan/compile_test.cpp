@@ -6,6 +6,7 @@
 
 #include "common/calculation_error.h"
 #include "common/js_number.h"
+#include "plan/emission.h"
 #include "plan/internal/test_designs.h"
 
 namespace tsr::plan {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "common/calculation_error.h"
+#include "lettering/glyph_color_parts.h"
+#include "lettering/glyph_placement.h"
 #include "plan/compile.h"
-#include "plan/glyph_color_parts.h"
-#include "plan/glyph_placement.h"
 #include "plan/internal/test_designs.h"
 
 namespace tsr::plan {
@@ -14,6 +14,23 @@ namespace {
 using testing::cmd;
 using testing::glyphObject;
 using testing::project;
+using lettering::GlyphPartOrder;
+using lettering::kMaxColorOrderLetters;
+using lettering::orderGlyphColorParts;
+using model::ObjectView;
+using model::ObjectViewRef;
+
+// The lettering functions over a record's view, as the planner calls them.
+Result<std::vector<StitchCommand>> glyphCommands(const Json& object) {
+  return lettering::glyphCommands(*ObjectView::borrow(object));
+}
+std::vector<std::string> glyphThreadIds(const Json& object) {
+  return lettering::glyphThreadIds(*ObjectView::borrow(object));
+}
+bool isColorOrderEligible(const Json& object) { return lettering::isColorOrderEligible(*ObjectView::borrow(object)); }
+Result<std::vector<lettering::GlyphColorPart>> glyphColorParts(const Json& object) {
+  return lettering::glyphColorParts(*ObjectView::borrow(object));
+}
 
 const Json kRedBlue = Json::array({Json{{"hex", "#FF0000"}}, Json{{"hex", "#0000ff"}}});
 
@@ -85,14 +102,15 @@ TEST(CompileProjectPlan, AGlyphAddsItsOwnColourChangesAndThreads) {
 // of three.
 TEST(OrderGlyphColorParts, SeparateLettersAreStitchedByColour) {
   const Json a = twoColourLetter("a", 0), b = twoColourLetter("b", 20);
-  GlyphPartOrder order = orderGlyphColorParts({&a, &b}, {}).value();
+  const ObjectViewRef viewA = ObjectView::borrow(a), viewB = ObjectView::borrow(b);
+  GlyphPartOrder order = orderGlyphColorParts({viewA.get(), viewB.get()}, {}).value();
   EXPECT_TRUE(order.optimized);
   EXPECT_EQ(order.originalChanges, 3);
   EXPECT_EQ(order.colorChanges, 1);
   ASSERT_EQ(order.parts.size(), 4u);
   EXPECT_EQ(order.parts[0].colorId, "red");
   EXPECT_EQ(order.parts[1].colorId, "red");
-  EXPECT_EQ(order.parts[1].object, &b);
+  EXPECT_EQ(order.parts[1].object, viewB.get());
 
   auto plan = compileProjectPlan(project(Json::array({a, b})), {}, {}).value();
   EXPECT_EQ(plan->stats.colorChanges, 1);
@@ -105,7 +123,8 @@ TEST(OrderGlyphColorParts, SeparateLettersAreStitchedByColour) {
 
 TEST(OrderGlyphColorParts, OverlappingLettersKeepTheirOrder) {
   const Json a = twoColourLetter("a", 0), b = twoColourLetter("b", 1);
-  GlyphPartOrder order = orderGlyphColorParts({&a, &b}, {}).value();
+  const ObjectViewRef viewA = ObjectView::borrow(a), viewB = ObjectView::borrow(b);
+  GlyphPartOrder order = orderGlyphColorParts({viewA.get(), viewB.get()}, {}).value();
   EXPECT_FALSE(order.optimized);
   EXPECT_EQ(order.colorChanges, 3);
   auto plan = compileProjectPlan(project(Json::array({a, b})), {}, {}).value();
@@ -114,7 +133,8 @@ TEST(OrderGlyphColorParts, OverlappingLettersKeepTheirOrder) {
 
 TEST(OrderGlyphColorParts, ARunBeyondTheLetterBoundFails) {
   const Json a = twoColourLetter("a", 0);
-  const std::vector<const Json*> letters(kMaxColorOrderLetters + 1, &a);
+  const ObjectViewRef viewA = ObjectView::borrow(a);
+  const std::vector<const ObjectView*> letters(kMaxColorOrderLetters + 1, viewA.get());
   auto order = orderGlyphColorParts(letters, {});
   ASSERT_TRUE(order.isError());
   EXPECT_EQ(order.error().message, "stitch colour order group too long: more than 10000 letters in a row");

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "common/js_math.h"
+#include "lettering/glyph_placement.h"
 #include "plan/free_end_index.h"
-#include "plan/glyph_placement.h"
 #include "plan/preview_runs.h"
 
 namespace tsr::plan {
@@ -47,9 +47,9 @@ std::array<double, 3> colorOf(const std::string& colorId, const ColorHexes& colo
 // A glyph's lines per thread: its commands cut at every colour change, each
 // part in the palette colour of its thread.
 std::vector<ColoredRuns> glyphParts(const ObjectView& object, const ColorHexes& colors) {
-  Result<std::vector<StitchCommand>> commands = glyphCommands(object.raw());
+  Result<std::vector<StitchCommand>> commands = lettering::glyphCommands(object);
   if (commands.isError()) return {};
-  const std::vector<std::string> threads = glyphThreadIds(object.raw());
+  const std::vector<std::string> threads = lettering::glyphThreadIds(object);
   std::vector<ColoredRuns> parts;
   std::vector<StitchCommand> part;
   auto close = [&] {

@@ -20,9 +20,10 @@ struct Hoop {
   double height = 0;
 };
 
-Hoop hoopOf(const Json& project) {
-  const Json hoop = project.value("hoop", Json::object());
-  return {hoop.is_object() ? hoop.value("widthMm", 0.0) : 0.0, hoop.is_object() ? hoop.value("heightMm", 0.0) : 0.0};
+Hoop hoopOf(const model::ProjectView& project) {
+  const Json* hoop = project.member("hoop");
+  if (!hoop || !hoop->is_object()) return {};
+  return {hoop->value("widthMm", 0.0), hoop->value("heightMm", 0.0)};
 }
 
 // Every object moved by (dx, dy) with what rides on it, its in-the-hoop
@@ -82,7 +83,7 @@ Result<std::optional<IthFrame>> planFrame(const Json& project, const model::Proj
   const std::shared_ptr<const StitchPlan> plan = TSR_TRY(compileProjectPlan(view, options, settings));
   const PlanStats& stats = plan->stats;
   if (stats.stitchCount == 0) return std::optional<IthFrame>();
-  const Hoop hoop = hoopOf(project);
+  const Hoop hoop = hoopOf(view);
   if (stats.maxX - stats.minX > hoop.width + kHoopSlackMm || stats.maxY - stats.minY > hoop.height + kHoopSlackMm) {
     return ithError("split", root.value_or(""));
   }

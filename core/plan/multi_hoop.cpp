@@ -9,7 +9,7 @@
 #include "geometry/boolean.h"
 #include "geometry/path.h"
 #include "geometry/path_json.h"
-#include "model/object_queries.h"
+#include "model/object_view.h"
 
 namespace tsr::plan {
 
@@ -18,6 +18,9 @@ using geometry::Path;
 using geometry::PathRef;
 using geometry::Point;
 using geometry::Polyline;
+using model::ObjectView;
+using model::ObjectViewRef;
+using model::StitchMode;
 
 namespace {
 
@@ -43,11 +46,18 @@ Box unite(const Box& a, const Box& b) {
   return {std::min(a.minX, b.minX), std::min(a.minY, b.minY), std::max(a.maxX, b.maxX), std::max(a.maxY, b.maxY)};
 }
 
-Box objectBounds(const Json& object) { return geometry::pathBox(model::objectPath(object), kClipFlattenMm); }
+// The views of the records in the order a loop over the JSON meets them.
+std::vector<ObjectViewRef> viewsOf(const Json& objects) {
+  std::vector<ObjectViewRef> out;
+  for (const Json& o : objects) out.push_back(ObjectView::borrow(o));
+  return out;
+}
 
-bool isStitched(const Json& o) { return model::objectVisible(o) && model::objectMode(o) != "none"; }
-bool isRegistration(const Json& o) { return model::objectFlag(o, "registration"); }
-bool counts(const Json& o) { return isStitched(o) && !isRegistration(o); }
+Box objectBounds(const ObjectView& o) { return geometry::pathBox(o.path(), kClipFlattenMm); }
+
+bool isStitched(const ObjectView& o) { return o.visible() && o.mode() != StitchMode::kNone; }
+bool isRegistration(const ObjectView& o) { return o.flags().registration; }
+bool counts(const ObjectView& o) { return isStitched(o) && !isRegistration(o); }
 
 std::optional<std::size_t> bestCell(const std::vector<HoopCell>& cells, const Box& box) {
   std::optional<std::size_t> best;
@@ -78,12 +88,10 @@ Box clipBox(const std::vector<HoopCell>& cells, std::size_t i, double shrink) {
   return b;
 }
 
-bool isAreaObject(const Json& o) {
-  const std::string mode = model::objectMode(o);
-  if (mode == "fill" || mode == "applique") return true;
-  if (mode != "satin") return false;
-  const Json& style = o["params"].contains("style") ? o["params"]["style"] : Json();
-  return style.is_string() && style.get<std::string>() == "contour";
+bool isAreaObject(const ObjectView& o) {
+  if (o.mode() == StitchMode::kFill || o.mode() == StitchMode::kApplique) return true;
+  const model::SatinParams* satin = o.params().as<model::SatinParams>();
+  return satin && satin->style == model::SatinStyle::kContour;
 }
 
 // Liang–Barsky: the part of segment a→b inside the box, as parameters.
@@ -143,8 +151,8 @@ Path rectanglePath(const Box& b) {
 }
 
 // The object's piece inside the clip box, a copy with a new id; none when nothing is inside.
-Result<std::optional<Json>> clippedPiece(const Json& object, const Box& clip, UuidSource& uuids) {
-  const PathRef path = model::objectPath(object);
+Result<std::optional<Json>> clippedPiece(const ObjectView& object, const Box& clip, UuidSource& uuids) {
+  const PathRef& path = object.path();
   std::optional<Path> piece;
   if (isAreaObject(object)) {
     piece = TSR_TRY(geometry::booleanPathOp(geometry::BooleanOp::kIntersect, {path, std::make_shared<const Path>(rectanglePath(clip))}));
@@ -158,7 +166,7 @@ Result<std::optional<Json>> clippedPiece(const Json& object, const Box& clip, Uu
     if (!lines.subpaths.empty()) piece = std::move(lines);
   }
   if (!piece) return std::optional<Json>();
-  Json copy = object;
+  Json copy = object.raw();
   copy["id"] = uuids.next();
   copy["path"] = geometry::pathToJson(*piece);
   return std::optional<Json>(std::move(copy));
@@ -202,11 +210,11 @@ std::vector<HoopCell> multiHoopGrid(const Box& bounds, double hoopW, double hoop
   return cells;
 }
 
-std::optional<Box> layoutBounds(const Json& objects) {
+std::optional<Box> layoutBounds(model::ObjectViews objects) {
   std::optional<Box> out;
-  for (const Json& o : objects) {
-    if (!counts(o)) continue;
-    const Box b = objectBounds(o);
+  for (const ObjectViewRef& o : objects) {
+    if (!counts(*o)) continue;
+    const Box b = objectBounds(*o);
     if (hasArea(b)) out = out ? unite(*out, b) : b;
   }
   return out;
@@ -227,11 +235,11 @@ std::vector<HoopCell> manualHoopCells(const Json& manualHoops) {
   return cells;
 }
 
-Result<std::vector<MultiHoopFrame>> splitIntoHoops(const Json& objects, const std::vector<HoopCell>& cells,
+Result<std::vector<MultiHoopFrame>> splitIntoHoops(model::ObjectViews views, const std::vector<HoopCell>& cells,
                                                    const SplitOptions& options, UuidSource& uuids) {
   std::vector<MultiHoopFrame> frames;
-  for (const Json& o : objects)
-    if (isStitched(o) && model::objectMode(o) == "ith") return frames;
+  for (const ObjectViewRef& o : views)
+    if (isStitched(*o) && o->mode() == StitchMode::kIth) return frames;
   const double shrink = std::max(0.0, (options.hoopOverlapMm - options.stitchOverlapMm) / 2);
   std::vector<Box> clips;
   for (std::size_t i = 0; i < cells.size(); ++i) clips.push_back(clipBox(cells, i, shrink));
@@ -245,46 +253,46 @@ Result<std::vector<MultiHoopFrame>> splitIntoHoops(const Json& objects, const st
   std::map<std::string, std::size_t> groupCell;
   if (options.groupsWhole == GroupsWhole::kYes) {
     std::map<std::string, Box> groupBounds;
-    for (const Json& o : objects) {
-      if (!counts(o) || !o.contains("groupId") || !o["groupId"].is_string()) continue;
-      const std::string g = o["groupId"].get<std::string>();
-      const Box b = objectBounds(o);
+    for (const ObjectViewRef& o : views) {
+      if (!counts(*o) || !o->groupId()) continue;
+      const std::string& g = *o->groupId();
+      const Box b = objectBounds(*o);
       groupBounds[g] = groupBounds.contains(g) ? unite(groupBounds[g], b) : b;
     }
     for (const auto& [g, b] : groupBounds)
       if (auto best = bestCell(cells, b)) groupCell[g] = *best;
   }
 
-  for (std::size_t order = 0; order < objects.size(); ++order) {
-    const Json& o = objects[order];
+  for (std::size_t order = 0; order < views.size(); ++order) {
+    const ObjectView& o = *views[order];
     if (!isStitched(o)) continue;
     const Box b = objectBounds(o);
     if (!hasArea(b)) continue;
     const std::optional<std::size_t> best = bestCell(cells, b);
-    if (o.contains("stitchSource")) {
+    if (o.hasStitchSource()) {
       if (!best) return Error{.message = "fonts.hoopWhole", .stage = "font", .objectIndex = static_cast<int>(order)};
-      give(*best, o, order);
+      give(*best, o.raw(), order);
       continue;
     }
     if (isRegistration(o)) {
       for (std::size_t i = 0; i < cells.size(); ++i)
-        if (containsPoint(cellBox(cells[i]), centre(b))) give(i, o, order);
+        if (containsPoint(cellBox(cells[i]), centre(b))) give(i, o.raw(), order);
       continue;
     }
-    if (o.contains("groupId") && o["groupId"].is_string()) {
-      if (auto it = groupCell.find(o["groupId"].get<std::string>()); it != groupCell.end()) {
-        give(it->second, o, order);
+    if (o.groupId()) {
+      if (auto it = groupCell.find(*o.groupId()); it != groupCell.end()) {
+        give(it->second, o.raw(), order);
         continue;
       }
     }
     if (options.keepWhole == KeepWhole::kYes && best) {
-      give(*best, o, order);
+      give(*best, o.raw(), order);
       continue;
     }
     for (std::size_t i = 0; i < cells.size(); ++i) {
       if (!touches(clips[i], b)) continue;
       if (contains(clips[i], b)) {
-        give(i, o, order);
+        give(i, o.raw(), order);
         continue;
       }
       std::optional<Json> piece = TSR_TRY(clippedPiece(o, clips[i], uuids));
@@ -300,11 +308,11 @@ Result<std::vector<MultiHoopFrame>> splitIntoHoops(const Json& objects, const st
   return sorted;
 }
 
-Json frameToHoop(const Json& objects, const HoopCell& cell) {
+Json frameToHoop(model::ObjectViews objects, const HoopCell& cell) {
   Json out = Json::array();
-  for (const Json& o : objects) {
-    Json moved = o;
-    const PathRef path = model::objectPath(o);
+  for (const ObjectViewRef& o : objects) {
+    Json moved = o->raw();
+    const PathRef& path = o->path();
     moved["path"] = geometry::pathToJson(geometry::mapPath(*path, [&](Point p) { return mapPoint(p, cell); }));
     Json& params = moved["params"];
     if (params.is_object() && params.contains("guideCurve") && params["guideCurve"].is_array()) {
@@ -322,15 +330,28 @@ Json frameToHoop(const Json& objects, const HoopCell& cell) {
   return out;
 }
 
-int countObjectsOutsideHoops(const Json& objects, const std::vector<HoopCell>& cells) {
+int countObjectsOutsideHoops(model::ObjectViews objects, const std::vector<HoopCell>& cells) {
   if (cells.size() <= 1) return 0;
   int outside = 0;
-  for (const Json& o : objects) {
-    if (!counts(o)) continue;
-    const Box b = objectBounds(o);
+  for (const ObjectViewRef& o : objects) {
+    if (!counts(*o)) continue;
+    const Box b = objectBounds(*o);
     if (hasArea(b) && !bestCell(cells, b)) ++outside;
   }
   return outside;
+}
+
+std::optional<Box> layoutBounds(const Json& objects) { return layoutBounds(viewsOf(objects)); }
+
+Result<std::vector<MultiHoopFrame>> splitIntoHoops(const Json& objects, const std::vector<HoopCell>& cells,
+                                                   const SplitOptions& options, UuidSource& uuids) {
+  return splitIntoHoops(viewsOf(objects), cells, options, uuids);
+}
+
+Json frameToHoop(const Json& objects, const HoopCell& cell) { return frameToHoop(viewsOf(objects), cell); }
+
+int countObjectsOutsideHoops(const Json& objects, const std::vector<HoopCell>& cells) {
+  return countObjectsOutsideHoops(viewsOf(objects), cells);
 }
 
 Json registrationMark(Point at, const std::string& colorId, const std::string& id, double size) {

@@ -7,6 +7,9 @@
 //   auto cells = multiHoopGrid(bounds, 130, 180, 12, {0, 0});   // 3 × 1 for 250 × 120 mm
 //   auto frames = TSR_TRY(splitIntoHoops(objects, cells, {.hoopOverlapMm = 12, .stitchOverlapMm = 4}, uuids));
 //   Json inHoop = frameToHoop(frames[1].objects, frames[1].cell);
+//
+// The objects are read through their typed views (model/object_view.h); the
+// JSON forms, as the interface sends them, make the views once and call them.
 #pragma once
 
 #include <optional>
@@ -17,6 +20,7 @@
 #include "common/result.h"
 #include "common/uuid.h"
 #include "geometry/point.h"
+#include "model/object_view.h"
 
 namespace tsr::plan {
 
@@ -45,6 +49,7 @@ std::vector<HoopCell> multiHoopGrid(const geometry::Box& bounds, double hoopW, d
 
 // The bounds (flattened at 0.1 mm) of the visible, stitched objects that
 // are no registration marks; none when there are none.
+std::optional<geometry::Box> layoutBounds(model::ObjectViews objects);
 std::optional<geometry::Box> layoutBounds(const Json& objects);
 
 // Free hoops {x, y, w, h, rot?} as cells in stored order.
@@ -70,15 +75,19 @@ struct SplitOptions {
 // The frames of the cells, ordered by the first object each stitches. An
 // in-the-hoop design gives none; a stitch-font letter that fits no single
 // hoop fails with "fonts.hoopWhole".
+Result<std::vector<MultiHoopFrame>> splitIntoHoops(model::ObjectViews objects, const std::vector<HoopCell>& cells,
+                                                   const SplitOptions& options, UuidSource& uuids);
 Result<std::vector<MultiHoopFrame>> splitIntoHoops(const Json& objects, const std::vector<HoopCell>& cells,
                                                    const SplitOptions& options, UuidSource& uuids);
 
 // The objects moved so the cell's centre is the origin (and turned by the
 // cell's `rot`); fill guide curves and angle lines move with them.
+Json frameToHoop(model::ObjectViews objects, const HoopCell& cell);
 Json frameToHoop(const Json& objects, const HoopCell& cell);
 
 // Visible, stitched, non-registration objects whose bounds lie in no single
 // cell; 0 for at most one cell.
+int countObjectsOutsideHoops(model::ObjectViews objects, const std::vector<HoopCell>& cells);
 int countObjectsOutsideHoops(const Json& objects, const std::vector<HoopCell>& cells);
 
 // A running cross "Passmarke" of `size` mm at `at`.

@@ -13,10 +13,10 @@
 #include "fill/cover_thin.h"
 #include "fill/fill_driver.h"
 #include "geometry/ring.h"
+#include "lettering/glyph_placement.h"
 #include "line/manual_stitch.h"
 #include "line/running_stitch.h"
 #include "plan/fill_items.h"
-#include "plan/glyph_placement.h"
 #include "plan/ith_items.h"
 #include "plan/plan_items.h"
 #include "plan/satin_items.h"
@@ -76,7 +76,7 @@ bool manualWithinBound(const Path& path, const line::ManualParams& params, doubl
 
 // One literal run of the glyph's placed commands (without "end").
 Result<std::vector<PlanItem>> glyphItems(const ModeItemRequest& r) {
-  std::vector<StitchCommand> commands = TSR_TRY(glyphCommands(r.object.raw()));
+  std::vector<StitchCommand> commands = TSR_TRY(lettering::glyphCommands(r.object));
   std::erase_if(commands, [](const StitchCommand& c) { return c.cmd == StitchCmd::kEnd; });
   PlanItem item;
   item.run.points.reserve(commands.size());
@@ -84,7 +84,7 @@ Result<std::vector<PlanItem>> glyphItems(const ModeItemRequest& r) {
     if (c.cmd == StitchCmd::kStitch) item.run.points.push_back(geometry::Point{c.x, c.y});
   }
   item.run.literalCommands = std::move(commands);
-  item.run.literalThreadIds = glyphThreadIds(r.object.raw());
+  item.run.literalThreadIds = lettering::glyphThreadIds(r.object);
   item.run.noTie = true;
   item.run.trimAfter = r.object.trimAfter().value_or(TrimAfter::kAuto);
   return std::vector<PlanItem>{std::move(item)};

@@ -26,19 +26,14 @@ bool isApplique(const ObjectView& o) { return o.mode() == StitchMode::kApplique;
 
 Point boxCentre(const Box& box) { return {(box.minX + box.maxX) / 2, (box.minY + box.maxY) / 2}; }
 
-std::string textMember(const Json& raw, const char* key) {
-  auto it = raw.find(key);
-  return it != raw.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 bool isPatch(const ObjectView& o) {
   const auto* applique = o.params().as<model::AppliqueParams>();
   return applique && applique->isPatch && o.visible() && !o.flags().registration;
 }
 
-bool patchesBundled(const Json& project, const std::vector<ObjectViewRef>& objects) {
-  auto it = project.find("bundlePatches");
-  if (it == project.end() || *it != true) return false;
+bool patchesBundled(const model::ProjectView& project, const std::vector<ObjectViewRef>& objects) {
+  const Json* bundle = project.member("bundlePatches");
+  if (!bundle || *bundle != true) return false;
   return std::count_if(objects.begin(), objects.end(), [](auto& o) { return isPatch(*o); }) >= 2;
 }
 
@@ -117,20 +112,19 @@ std::vector<ObjectViewRef> bastingFramesFirst(std::vector<ObjectViewRef> objects
   return objects;
 }
 
-ColorSort sortObjectsByColor(const Json& project) {
-  const model::ProjectView view = model::ProjectView::borrow(project);
+ColorSort sortObjectsByColor(const model::ProjectView& view) {
   const std::vector<std::string> before = idsOf(view.objects);
   const bool hasIth = std::any_of(view.objects.begin(), view.objects.end(),
                                   [](auto& o) { return o->mode() == StitchMode::kIth; });
   if (hasIth) return {before, false};
-  const bool bundled = patchesBundled(project, view.objects);
+  const bool bundled = patchesBundled(view, view.objects);
   auto fixed = [&](const ObjectViewRef& o) { return o->flags().registration || (bundled && isPatch(*o)); };
   auto colour = [](const ObjectViewRef& o) { return o->colorId(); };
   // Units: runs of consecutive members of one group, else single objects.
   std::vector<std::vector<ObjectViewRef>> units;
   std::string previousGroup;
   for (const ObjectViewRef& o : view.objects) {
-    const std::string group = textMember(o->raw(), "groupId");
+    const std::string group = o->groupId().value_or(std::string());
     if (!group.empty() && group == previousGroup) units.back().push_back(o);
     else units.push_back({o});
     previousGroup = group;
@@ -147,6 +141,8 @@ ColorSort sortObjectsByColor(const Json& project) {
   const std::vector<std::string> after = idsOf(bastingFramesFirst(repairAppliqueOrder(std::move(sorted))));
   return {after, after != before};
 }
+
+ColorSort sortObjectsByColor(const Json& project) { return sortObjectsByColor(model::ProjectView::borrow(project)); }
 
 Json travelFiguresToJson(const TravelFigures& figures) {
   return Json{{"travelMm", figures.travelMm}, {"trims", figures.trims}};

@@ -15,6 +15,7 @@
 #include "common/js_json.h"
 #include "common/result.h"
 #include "model/object_view.h"
+#include "model/project_view.h"
 #include "plan/stitch_plan.h"
 
 namespace tsr::plan {
@@ -45,6 +46,7 @@ std::vector<model::ObjectViewRef> repairAppliqueOrder(std::vector<model::ObjectV
 // Basting frames lead, in their order, when one does not already.
 std::vector<model::ObjectViewRef> bastingFramesFirst(std::vector<model::ObjectViewRef> objects);
 
+ColorSort sortObjectsByColor(const model::ProjectView& project);
 ColorSort sortObjectsByColor(const Json& project);
 // Compile failures of any candidate fail the optimisation.
 Result<OrderOptimization> optimizeObjectOrder(const Json& project, const SettingsSnapshot& settings);

@@ -9,7 +9,7 @@
 #include "geometry/affine.h"
 #include "geometry/run_order.h"
 #include "geometry/symmetry.h"
-#include "plan/glyph_placement.h"
+#include "lettering/glyph_placement.h"
 #include "plan/run_caches.h"
 #include "plan/satin_items.h"
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "plan/compile.h"
+#include "plan/emission.h"
 
 namespace tsr::plan {
 

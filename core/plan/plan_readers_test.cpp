@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "plan/compile.h"
+#include "plan/emission.h"
 #include "plan/internal/test_designs.h"
 
 namespace tsr::plan {

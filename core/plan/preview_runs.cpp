@@ -10,8 +10,8 @@
 #include "common/js_number.h"
 #include "common/js_round.h"
 #include "geometry/affine.h"
+#include "lettering/glyph_placement.h"
 #include "plan/free_end_index.h"
-#include "plan/glyph_placement.h"
 #include "plan/plan_items.h"
 
 namespace tsr::plan {
@@ -71,7 +71,7 @@ FreeEndIndex localFreeEnds(const FreeEndIndex& world, const ObjectView& copy) {
 // A glyph's commands cut into its stitch lines; its operator stops do not
 // break a line.
 std::vector<Polyline> glyphRuns(const ObjectView& object) {
-  Result<std::vector<StitchCommand>> commands = glyphCommands(object.raw());
+  Result<std::vector<StitchCommand>> commands = lettering::glyphCommands(object);
   if (commands.isError()) return {};
   std::vector<StitchCommand> kept = commands.releaseValue();
   std::erase_if(kept, [](const StitchCommand& c) { return c.cmd == StitchCmd::kStop || c.cmd == StitchCmd::kEnd; });

@@ -69,9 +69,9 @@ bool isFixed(const ObjectView& o, bool patchesBundled) {
          o.flags().locked || o.mode() == StitchMode::kIth || (patchesBundled && patch);
 }
 
-bool bundlesPatches(const Json& project, const std::vector<ObjectViewRef>& objects) {
-  auto it = project.find("bundlePatches");
-  if (it == project.end() || *it != true) return false;
+bool bundlesPatches(const model::ProjectView& project, const std::vector<ObjectViewRef>& objects) {
+  const Json* bundle = project.member("bundlePatches");
+  if (!bundle || *bundle != true) return false;
   return std::count_if(objects.begin(), objects.end(), [](auto& o) {
            const auto* a = o->params().template as<model::AppliqueParams>();
            return a && a->isPatch && o->visible() && !o->flags().registration;
@@ -273,7 +273,7 @@ Result<OrderOptimization> optimizeObjectOrder(const Json& project, const Setting
   TravelFigures bestTravel = planTravel(*plan);
 
   const std::vector<std::string> keys = segmentKeys(repaired);
-  const bool bundled = bundlesPatches(expanded, repaired);
+  const bool bundled = bundlesPatches(view, repaired);
   std::vector<bool> fixed;
   for (const ObjectViewRef& o : repaired) fixed.push_back(isFixed(*o, bundled));
   const std::unordered_map<std::string, Ends> ends = endsOf(plan, repaired);

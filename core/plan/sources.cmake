@@ -1,7 +1,6 @@
 # Sources and native tests of this part of core (paths relative to core/).
 list(APPEND TSR_CORE_SOURCES
   plan/stitch_plan.cpp
-  plan/glyph_placement.cpp
   plan/plan_items.cpp
   plan/object_items_by_mode.cpp
   plan/ith_items.cpp
@@ -9,9 +8,9 @@ list(APPEND TSR_CORE_SOURCES
   plan/fill_items.cpp
   plan/satin_items.cpp
   plan/satin_start.cpp
-  plan/glyph_color_parts.cpp
   plan/color_groups.cpp
   plan/ith_workflow.cpp
+  plan/emission.cpp
   plan/compile.cpp
   plan/thread_deposit.cpp
   plan/position_compensation.cpp

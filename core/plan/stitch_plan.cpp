@@ -11,8 +11,6 @@ using geometry::Point;
 
 namespace {
 
-constexpr const char* kCmdNames[] = {"stitch", "jump", "trim", "colorChange", "stop", "end"};
-
 // One table per engine copy, as plans are built and read on the thread that
 // owns them (the page or one worker). The ranges are part of the plan, not a
 // result to compute again: pinned.
@@ -32,15 +30,6 @@ Json statsToJson(const PlanStats& s) {
 }
 
 }  // namespace
-
-const char* stitchCmdName(StitchCmd cmd) { return kCmdNames[static_cast<int>(cmd)]; }
-
-std::optional<StitchCmd> stitchCmdFromName(std::string_view name) {
-  for (int i = 0; i < 6; ++i) {
-    if (name == kCmdNames[i]) return static_cast<StitchCmd>(i);
-  }
-  return std::nullopt;
-}
 
 SettingsSnapshot settingsSnapshotFromJson(const Json& raw) {
   SettingsSnapshot out;

@@ -23,27 +23,16 @@
 #include "common/js_json.h"
 #include "geometry/point.h"
 #include "model/object_view.h"
+#include "model/stitch_command.h"
 
 namespace tsr::plan {
 
-enum class StitchCmd {
-  kStitch,       // a needle penetration at (x, y)
-  kJump,         // a move to (x, y) without stitching
-  kTrim,         // cut the thread at the current position
-  kColorChange,  // the next thread of threadOrder follows
-  kStop,         // the machine stops for the operator
-  kEnd,          // the design ends
-};
-
-const char* stitchCmdName(StitchCmd cmd);
-std::optional<StitchCmd> stitchCmdFromName(std::string_view name);
-
-struct StitchCommand {
-  double x = 0;
-  double y = 0;
-  StitchCmd cmd = StitchCmd::kStitch;
-  friend bool operator==(const StitchCommand&, const StitchCommand&) = default;
-};
+// The machine commands are model's, so that the parts below the planner
+// (stitch-font lettering) can write them too.
+using model::StitchCmd;
+using model::StitchCommand;
+using model::stitchCmdFromName;
+using model::stitchCmdName;
 
 struct PlanStats {
   int stitchCount = 0;

@@ -7,11 +7,11 @@
 #include <set>
 
 #include "geometry/path_json.h"
+#include "lettering/glyph_alias.h"
 #include "model/commit_upkeep.h"
 #include "model/design_object.h"
 #include "model/edit_transforms.h"
 #include "model/generators.h"
-#include "model/glyph_alias.h"
 #include "model/object_edits.h"
 #include "model/ith_params.h"
 #include "model/palette.h"
@@ -363,13 +363,14 @@ Result<Json> runPlaceStitchGlyph(const CallArgs& a, OperationContext&) {
 }
 
 Result<Json> runAllocateGlyphAlias(const CallArgs& a, OperationContext&) {
-  const model::GlyphAlias alias = TSR_TRY(model::allocateGlyphAlias(arg(a, 0), arg(a, 1), arg(a, 2), textArg(a, 3)));
+  const lettering::GlyphAlias alias =
+      TSR_TRY(lettering::allocateGlyphAlias(arg(a, 0), arg(a, 1), arg(a, 2), textArg(a, 3)));
   return Json{{"character", alias.character}, {"aliases", alias.aliases}};
 }
-Result<Json> runFontGlyphList(const CallArgs& a, OperationContext&) { return model::fontGlyphList(arg(a, 0)); }
+Result<Json> runFontGlyphList(const CallArgs& a, OperationContext&) { return lettering::fontGlyphList(arg(a, 0)); }
 Result<Json> runGlyphIndexFor(const CallArgs& a, OperationContext&) {
   const Json& alias = arg(a, 2);
-  return Json(model::glyphIndexFor(arg(a, 0), textArg(a, 1), alias.is_object() ? &alias : nullptr));
+  return Json(lettering::glyphIndexFor(arg(a, 0), textArg(a, 1), alias.is_object() ? &alias : nullptr));
 }
 
 // ---- shapes ----

@@ -7,9 +7,9 @@
 #include <unordered_map>
 
 #include "common/calculation_error.h"
+#include "lettering/glyph_color_parts.h"
 #include "plan/color_groups.h"
-#include "plan/compile.h"
-#include "plan/glyph_color_parts.h"
+#include "plan/emission.h"
 #include "plan/position_compensation.h"
 
 namespace tsr::plan {
@@ -67,7 +67,7 @@ const model::ObjectView* ownerOf(const Walk& walk, const PlanItem& item) {
 
 // Letters of one stitch-font word are stitched and moved as one.
 std::string glyphGroupOf(const model::ObjectView& object) {
-  std::string group = colorOrderGroupOf(object.raw());
+  std::string group = lettering::colorOrderGroupOf(object);
   return group.empty() ? object.genId() : group;
 }
 

@@ -1,8 +1,8 @@
-#include "model/glyph_alias.h"
+#include "lettering/glyph_alias.h"
 
 #include <gtest/gtest.h>
 
-namespace tsr::model {
+namespace tsr::lettering {
 namespace {
 
 const Json kFont = {{"glyphCount", 10}, {"cmap", {{"65", 1}, {"983040", 2}}}, {"names", {".notdef", "A", "x", "swash"}}};
@@ -75,4 +75,4 @@ TEST(GlyphAlias, GlyphListOffersDrawnGlyphsWithTheirOwnCharacters) {
 }
 
 }  // namespace
-}  // namespace tsr::model
+}  // namespace tsr::lettering

@@ -1,4 +1,4 @@
-#include "plan/glyph_color_parts.h"
+#include "lettering/glyph_color_parts.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,11 +6,9 @@
 #include <map>
 
 #include "geometry/closest_points.h"
-#include "model/object_queries.h"
-#include "plan/glyph_placement.h"
-#include "plan/plan_items.h"
+#include "lettering/glyph_placement.h"
 
-namespace tsr::plan {
+namespace tsr::lettering {
 
 using geometry::Box;
 using geometry::Point;
@@ -30,16 +28,17 @@ std::string lowerHex(const Json& thread) {
   return hex;
 }
 
-const Json* glyphOf(const Json& object) {
-  if (!isStitchGlyph(object)) return nullptr;
-  auto glyph = object["stitchSource"].find("glyph");
-  return glyph != object["stitchSource"].end() && glyph->is_object() ? &*glyph : nullptr;
+const Json* glyphOf(const model::ObjectView& object) {
+  if (!object.isStitchGlyph()) return nullptr;
+  const Json& source = object.raw()["stitchSource"];
+  auto glyph = source.find("glyph");
+  return glyph != source.end() && glyph->is_object() ? &*glyph : nullptr;
 }
 
 int countChanges(const std::vector<GlyphColorPart>& parts, const GlyphPartEnds& ends, CountMode mode) {
   int changes = 0;
   std::optional<std::string> colour = ends.startColorId;
-  const Json* previousObject = nullptr;
+  const model::ObjectView* previousObject = nullptr;
   for (const GlyphColorPart& part : parts) {
     const bool differs = colour && *colour != part.colorId;
     const bool forced = mode == CountMode::kListed ? part.object == previousObject : part.preserveChange;
@@ -80,9 +79,9 @@ double boxGap(const Box& a, const Box& b) {
 }
 
 // The letter's own outline: the subpaths before its three frame subpaths.
-geometry::OutlineTreeRef frameOutline(const Json& object) {
-  const geometry::PathRef path = model::objectPath(object);
-  const Json& source = object["stitchSource"];
+geometry::OutlineTreeRef frameOutline(const model::ObjectView& object) {
+  const geometry::PathRef& path = object.path();
+  const Json& source = object.raw()["stitchSource"];
   const std::size_t frame = source.contains("frameSubpath") && source["frameSubpath"].is_number_unsigned()
                                 ? source["frameSubpath"].get<std::size_t>()
                                 : 0;
@@ -99,16 +98,17 @@ std::vector<GlyphColorPart> listedParts(const std::vector<std::vector<GlyphColor
 
 }  // namespace
 
-std::string colorOrderGroupOf(const Json& object) {
-  if (!isStitchGlyph(object)) return {};
-  auto group = object["stitchSource"].find("colorOrderGroup");
-  return group != object["stitchSource"].end() && group->is_string() ? group->get<std::string>() : std::string();
+std::string colorOrderGroupOf(const model::ObjectView& object) {
+  if (!object.isStitchGlyph()) return {};
+  const Json& source = object.raw()["stitchSource"];
+  auto group = source.find("colorOrderGroup");
+  return group != source.end() && group->is_string() ? group->get<std::string>() : std::string();
 }
 
-bool isColorOrderEligible(const Json& object) {
+bool isColorOrderEligible(const model::ObjectView& object) {
   const Json* glyph = glyphOf(object);
-  if (!glyph || colorOrderGroupOf(object).empty() || !model::objectVisible(object) ||
-      model::objectFlag(object, "stopAfter") || model::objectMode(object) != "manual") {
+  if (!glyph || colorOrderGroupOf(object).empty() || !object.visible() || object.flags().stopAfter ||
+      object.mode() != model::StitchMode::kManual) {
     return false;
   }
   if (auto stitches = glyph->find("stitches"); stitches != glyph->end() && stitches->is_array()) {
@@ -124,7 +124,7 @@ bool isColorOrderEligible(const Json& object) {
   return true;
 }
 
-Result<std::vector<GlyphColorPart>> glyphColorParts(const Json& object) {
+Result<std::vector<GlyphColorPart>> glyphColorParts(const model::ObjectView& object) {
   const std::vector<StitchCommand> commands = TSR_TRY(glyphCommands(object));
   const std::vector<std::string> threads = glyphThreadIds(object);
   std::vector<GlyphColorPart> parts(1);
@@ -146,7 +146,8 @@ Result<std::vector<GlyphColorPart>> glyphColorParts(const Json& object) {
   return parts;
 }
 
-Result<GlyphPartOrder> orderGlyphColorParts(const std::vector<const Json*>& objects, const GlyphPartEnds& ends) {
+Result<GlyphPartOrder> orderGlyphColorParts(const std::vector<const model::ObjectView*>& objects,
+                                            const GlyphPartEnds& ends) {
   if (objects.size() > kMaxColorOrderLetters) {
     return Error{.message = "stitch colour order group too long: more than " +
                             std::to_string(kMaxColorOrderLetters) + " letters in a row"};
@@ -154,7 +155,7 @@ Result<GlyphPartOrder> orderGlyphColorParts(const std::vector<const Json*>& obje
   std::vector<std::vector<GlyphColorPart>> perObject;
   bool improvable = !objects.empty();
   const std::string group = objects.empty() ? std::string() : colorOrderGroupOf(*objects.front());
-  for (const Json* object : objects) {
+  for (const model::ObjectView* object : objects) {
     std::vector<GlyphColorPart> parts = TSR_TRY(glyphColorParts(*object));
     if (parts.empty() || !isColorOrderEligible(*object) || colorOrderGroupOf(*object) != group ||
         !std::all_of(parts.begin(), parts.end(), hasStitch)) {
@@ -255,7 +256,8 @@ Result<GlyphPartOrder> orderGlyphColorParts(const std::vector<const Json*>& obje
   return GlyphPartOrder{std::move(ordered), listed.originalChanges, changes, true};
 }
 
-Result<GlyphPartOrder> optimizeGlyphColorParts(const std::vector<const Json*>& objects, const GlyphPartEnds& ends) {
+Result<GlyphPartOrder> optimizeGlyphColorParts(const std::vector<const model::ObjectView*>& objects,
+                                               const GlyphPartEnds& ends) {
   GlyphPartOrder out;
   GlyphPartEnds at{ends.startAt, ends.startColorId, std::nullopt};
   std::vector<GlyphColorPart> listedAll;
@@ -265,12 +267,13 @@ Result<GlyphPartOrder> optimizeGlyphColorParts(const std::vector<const Json*>& o
     if (isColorOrderEligible(*objects[i])) {
       while (j < objects.size() && isColorOrderEligible(*objects[j]) && colorOrderGroupOf(*objects[j]) == group) ++j;
     }
-    const std::vector<const Json*> run(objects.begin() + static_cast<long>(i), objects.begin() + static_cast<long>(j));
+    const std::vector<const model::ObjectView*> run(objects.begin() + static_cast<long>(i),
+                                                    objects.begin() + static_cast<long>(j));
     const bool lastRun = j == objects.size();
     at.endColorId = lastRun ? ends.endColorId : std::nullopt;
     GlyphPartOrder order = TSR_TRY(orderGlyphColorParts(run, at));
     std::vector<GlyphColorPart> listed;
-    for (const Json* object : run) {
+    for (const model::ObjectView* object : run) {
       std::vector<GlyphColorPart> parts = TSR_TRY(glyphColorParts(*object));
       listed.insert(listed.end(), parts.begin(), parts.end());
     }
@@ -294,4 +297,4 @@ Result<GlyphPartOrder> optimizeGlyphColorParts(const std::vector<const Json*>& o
   return out;
 }
 
-}  // namespace tsr::plan
+}  // namespace tsr::lettering

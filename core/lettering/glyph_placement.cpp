@@ -1,17 +1,13 @@
-#include "plan/glyph_placement.h"
+#include "lettering/glyph_placement.h"
 
 #include "model/stitch_font.h"
 
-namespace tsr::plan {
+namespace tsr::lettering {
 
-bool isStitchGlyph(const Json& object) {
-  return object.is_object() && object.contains("stitchSource") && object["stitchSource"].is_object();
-}
-
-Result<std::vector<StitchCommand>> glyphCommands(const Json& object) {
-  if (!isStitchGlyph(object)) return std::vector<StitchCommand>{};
-  const model::GlyphPose pose = TSR_TRY(model::placeStitchGlyph(object));
-  const Json& source = object["stitchSource"];
+Result<std::vector<StitchCommand>> glyphCommands(const model::ObjectView& object) {
+  if (!object.isStitchGlyph()) return std::vector<StitchCommand>{};
+  const model::GlyphPose pose = TSR_TRY(model::placeStitchGlyph(object.raw()));
+  const Json& source = object.raw()["stitchSource"];
   auto glyph = source.find("glyph");
   if (glyph == source.end() || !glyph->is_object()) return Error{.message = "Stitch font source missing"};
   auto stitches = glyph->find("stitches");
@@ -20,7 +16,7 @@ Result<std::vector<StitchCommand>> glyphCommands(const Json& object) {
   out.reserve(stitches->size());
   for (const Json& raw : *stitches) {
     auto cmd = raw.is_object() ? raw.find("cmd") : raw.end();
-    auto name = cmd != raw.end() && cmd->is_string() ? stitchCmdFromName(cmd->get<std::string>()) : std::nullopt;
+    auto name = cmd != raw.end() && cmd->is_string() ? model::stitchCmdFromName(cmd->get<std::string>()) : std::nullopt;
     auto x = raw.is_object() ? raw.find("x") : raw.end();
     auto y = raw.is_object() ? raw.find("y") : raw.end();
     if (!name || x == raw.end() || y == raw.end() || !x->is_number() || !y->is_number()) {
@@ -32,6 +28,8 @@ Result<std::vector<StitchCommand>> glyphCommands(const Json& object) {
   return out;
 }
 
-std::vector<std::string> glyphThreadIds(const Json& object) { return model::stitchSourceColors(object); }
+std::vector<std::string> glyphThreadIds(const model::ObjectView& object) {
+  return model::stitchSourceColors(object.raw());
+}
 
-}  // namespace tsr::plan
+}  // namespace tsr::lettering

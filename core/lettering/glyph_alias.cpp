@@ -1,4 +1,4 @@
-#include "model/glyph_alias.h"
+#include "lettering/glyph_alias.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,14 +11,17 @@
 #include "model/generators.h"
 #include "model/internal/json_fields.h"
 
-namespace tsr::model {
+namespace tsr::lettering {
 
-using internal::isInteger;
-using internal::isList;
-using internal::isString;
-using internal::member;
-using internal::numberOf;
-using internal::textOf;
+using model::internal::failure;
+using model::internal::isFinite;
+using model::internal::isInteger;
+using model::internal::isList;
+using model::internal::isRecord;
+using model::internal::isString;
+using model::internal::member;
+using model::internal::numberOf;
+using model::internal::textOf;
 
 namespace {
 
@@ -30,7 +33,7 @@ std::string utf8(char32_t c) {
 
 const Json* cmapOf(const Json& font) {
   const Json* cmap = member(font, "cmap");
-  return internal::isRecord(cmap) ? cmap : nullptr;
+  return isRecord(cmap) ? cmap : nullptr;
 }
 
 bool fontMaps(const Json& font, char32_t c) {
@@ -89,7 +92,7 @@ const Json* perGlyph(const Json& font, const char* key, std::size_t index) {
 Json fontGlyphList(const Json& font) {
   Json out = Json::array();
   const Json* count = member(font, "glyphCount");
-  if (!internal::isFinite(count) || numberOf(count) < 2) return out;
+  if (!isFinite(count) || numberOf(count) < 2) return out;
   // Bounded by the font format's own limit of 65,535 glyphs.
   const std::size_t glyphs = static_cast<std::size_t>(std::min(numberOf(count), 65535.0));
   const Json* cmap = cmapOf(font);
@@ -142,7 +145,7 @@ Result<GlyphAlias> allocateGlyphAlias(const Json& font, const Json& glyph, const
     out[candidate] = std::move(entry);
     return GlyphAlias{candidate, out};
   }
-  return internal::failure("No free private glyph character");
+  return failure("No free private glyph character");
 }
 
 int glyphIndexFor(const Json& font, const std::string& character, const Json* alias) {
@@ -155,8 +158,8 @@ int glyphIndexFor(const Json& font, const std::string& character, const Json* al
   }
   const Json* index = member(*alias, "index");
   const Json* count = member(font, "glyphCount");
-  if (!isPrivateGlyphCharacter(character) || !isInteger(index) || !internal::isFinite(count) || numberOf(index) < 1 ||
-      numberOf(index) > numberOf(count) - 1) {
+  if (!model::isPrivateGlyphCharacter(character) || !isInteger(index) || !isFinite(count) ||
+      numberOf(index) < 1 || numberOf(index) > numberOf(count) - 1) {
     return 0;
   }
   if (const Json* name = member(*alias, "name"); isString(name)) {
@@ -165,4 +168,4 @@ int glyphIndexFor(const Json& font, const std::string& character, const Json* al
   return static_cast<int>(numberOf(index));
 }
 
-}  // namespace tsr::model
+}  // namespace tsr::lettering

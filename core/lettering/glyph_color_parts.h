@@ -14,9 +14,13 @@
 
 #include "common/js_json.h"
 #include "common/result.h"
-#include "plan/stitch_plan.h"
+#include "geometry/point.h"
+#include "model/object_view.h"
+#include "model/stitch_command.h"
 
-namespace tsr::plan {
+namespace tsr::lettering {
+
+using model::StitchCommand;
 
 // Letters whose stitch boxes come this close may overlap (thread width
 // 0.4 mm and a margin).
@@ -29,7 +33,7 @@ inline constexpr int kGlyphDistanceBudget = 4096;
 inline constexpr std::size_t kMaxColorOrderLetters = 10'000;
 
 struct GlyphColorPart {
-  const Json* object = nullptr;
+  const model::ObjectView* object = nullptr;
   std::string colorId;
   std::vector<StitchCommand> commands;  // without "end" and "colorChange"
   int index = 0;                        // colour index within the glyph
@@ -50,17 +54,19 @@ struct GlyphPartOrder {
   bool optimized = false;
 };
 
-bool isColorOrderEligible(const Json& object);
+bool isColorOrderEligible(const model::ObjectView& object);
 // The object's colorOrderGroup, or "" when it has none.
-std::string colorOrderGroupOf(const Json& object);
+std::string colorOrderGroupOf(const model::ObjectView& object);
 
 // The placed commands cut at every colour change; none when the number of
 // parts differs from the number of threads.
-Result<std::vector<GlyphColorPart>> glyphColorParts(const Json& object);
+Result<std::vector<GlyphColorPart>> glyphColorParts(const model::ObjectView& object);
 
 // One run of eligible objects of one group.
-Result<GlyphPartOrder> orderGlyphColorParts(const std::vector<const Json*>& objects, const GlyphPartEnds& ends);
+Result<GlyphPartOrder> orderGlyphColorParts(const std::vector<const model::ObjectView*>& objects,
+                                            const GlyphPartEnds& ends);
 // Any list of objects: runs of one group are ordered, others kept.
-Result<GlyphPartOrder> optimizeGlyphColorParts(const std::vector<const Json*>& objects, const GlyphPartEnds& ends);
+Result<GlyphPartOrder> optimizeGlyphColorParts(const std::vector<const model::ObjectView*>& objects,
+                                               const GlyphPartEnds& ends);
 
-}  // namespace tsr::plan
+}  // namespace tsr::lettering

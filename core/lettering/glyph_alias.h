@@ -17,7 +17,7 @@
 #include "common/js_json.h"
 #include "common/result.h"
 
-namespace tsr::model {
+namespace tsr::lettering {
 
 struct GlyphAlias {
   std::string character;
@@ -40,4 +40,4 @@ int glyphIndexFor(const Json& font, const std::string& character, const Json* al
 // its first usable code point that the font maps back to it.
 Json fontGlyphList(const Json& font);
 
-}  // namespace tsr::model
+}  // namespace tsr::lettering
