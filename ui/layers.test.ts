@@ -1,0 +1,224 @@
+import { readdirSync, readFileSync } from 'node:fs';
+import { dirname, join, normalize, relative, sep } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import ts from 'typescript';
+import { describe, expect, it } from 'vitest';
+
+// The interface's folders from the bottom up; README.md says what each holds.
+// A file may import its own folder and any folder of a lower layer; folders
+// that share a layer may import each other.
+const LAYERS: readonly (readonly string[])[] = [
+  ['model', 'messages'],
+  ['host'],
+  ['engine'],
+  ['editor'],
+  ['stitch-files'],
+  ['preview'],
+  ['controls'],
+  ['view'],
+  ['window'],
+  ['documents'],
+  ['machine-export'],
+  ['actions'],
+  ['tools'],
+  ['canvas'],
+  ['panels', 'help'],
+  ['shell'],
+  ['app'],
+];
+
+// Test scaffolding drives the product from outside and may import anything.
+const TEST_FOLDERS = new Set(['e2e', 'bench', 'testing']);
+const TEST_FILE = /(\.test\.tsx?|\.bench\.ts|(^|\/)testing\.tsx?)$/;
+
+// Imports that still run upward, each written `from -> to` (files relative to
+// ui/, without extension) with the reason it stays. Keep this list short and
+// shrinking: an entry here is a debt, not a permission.
+const KNOWN_UPWARD: ReadonlyMap<string, string> = new Map<string, string>([
+  ['controls/colour-picker/ColourPicker -> machine-export/stitch-file-store', 'not yet moved'],
+  ['controls/colour-picker/colour-model -> machine-export/stitch-file-store', 'not yet moved'],
+  ['documents/document-window -> machine-export/stitch-file-store', 'not yet moved'],
+  ['documents/open-dropped -> canvas/drop-files', 'not yet moved'],
+  ['documents/session-restore -> machine-export/stitch-file-store', 'not yet moved'],
+  ['editor/actions/action -> documents/recovery-storage', 'not yet moved'],
+  ['editor/actions/action -> machine-export/design-export', 'not yet moved'],
+  ['editor/actions/action -> machine-export/stitch-file-store', 'not yet moved'],
+  ['editor/actions/action -> shell/shell-store', 'not yet moved'],
+  ['editor/actions/actionDeleteSelection -> canvas/delete-key', 'not yet moved'],
+  ['editor/actions/actionExportVector -> machine-export/design-export', 'not yet moved'],
+  ['editor/actions/actionOpen -> shell/open-files', 'not yet moved'],
+  ['editor/actions/actionTestDonut -> shell/direction-test', 'not yet moved'],
+  ['editor/stitch-file-dispatch -> documents/document-refs', 'not yet moved'],
+  ['editor/stitch-file-dispatch -> documents/protected-documents', 'not yet moved'],
+  ['editor/stitch-file-dispatch -> machine-export/export-runner', 'not yet moved'],
+  ['editor/stitch-file-dispatch -> machine-export/jef-stop-notice', 'not yet moved'],
+  ['editor/stitch-file-dispatch -> machine-export/stitch-file-store', 'not yet moved'],
+  ['editor/store/editor-store -> machine-export/stitch-file-store', 'not yet moved'],
+  ['editor/store/tabs -> documents/document-refs', 'not yet moved'],
+  ['editor/strips/arrangement-strips -> machine-export/stitch-file-store', 'not yet moved'],
+  ['engine/operations/plan -> editor/view-store', 'not yet moved'],
+  ['engine/operations/plan -> preview/plan-store', 'not yet moved'],
+  ['host/android-road -> documents/document-refs', 'not yet moved'],
+  ['host/host-bridge -> documents/document-refs', 'not yet moved'],
+  ['host/ios-road -> documents/document-refs', 'not yet moved'],
+  ['machine-export/StitchFileView -> canvas/HoopOutline', 'not yet moved'],
+  ['machine-export/StitchFileView -> canvas/view-transform', 'not yet moved'],
+  ['machine-export/StitchFileView -> panels/ObjectList/StitchShapePanel', 'not yet moved'],
+  ['machine-export/StitchFileView -> shell/WorkBusy', 'not yet moved'],
+  ['machine-export/StitchFileView -> shell/shell-context', 'not yet moved'],
+  ['machine-export/stitch-view -> canvas/view-transform', 'not yet moved'],
+  ['panels/ContourStrip/ContourStrip -> shell/shell-context', 'not yet moved'],
+  ['panels/DesignPanel/BackgroundImageSection -> shell/shell-context', 'not yet moved'],
+  ['panels/DesignPanel/DesignPanel -> shell/shell-context', 'not yet moved'],
+  ['panels/DesignPanel/DesignPanel -> shell/use-object-job', 'not yet moved'],
+  ['panels/DesignPanel/PaletteSection -> shell/shell-context', 'not yet moved'],
+  ['panels/ObjectList/ListSections -> shell/shell-context', 'not yet moved'],
+  ['panels/ObjectList/ObjectListActions -> shell/shell-context', 'not yet moved'],
+  ['panels/ObjectList/ObjectListPanel -> shell/shell-context', 'not yet moved'],
+  ['panels/ObjectList/ObjectThumbnail -> shell/shell-context', 'not yet moved'],
+  ['panels/ObjectList/StitchShapePanel -> shell/FloatingPanel', 'not yet moved'],
+  ['panels/ObjectList/StitchShapePanel -> shell/shell-context', 'not yet moved'],
+  ['panels/PreviewPanel/PreviewCanvas -> shell/shell-context', 'not yet moved'],
+  ['panels/PreviewPanel/PreviewPanel -> shell/shell-context', 'not yet moved'],
+  ['panels/PreviewPanel/PreviewTransport -> shell/shell-context', 'not yet moved'],
+  ['panels/Properties/AngleLinesEditor -> shell/shell-context', 'not yet moved'],
+  ['panels/Properties/FillSection -> shell/shell-context', 'not yet moved'],
+  ['panels/Properties/GeneratorSections -> shell/shell-context', 'not yet moved'],
+  ['panels/Properties/GradientControls -> shell/shell-context', 'not yet moved'],
+  ['panels/Properties/IthSection -> shell/shell-context', 'not yet moved'],
+  ['panels/Properties/PositionCompensation -> shell/shell-context', 'not yet moved'],
+  ['panels/Properties/PropertiesPanel -> shell/shell-context', 'not yet moved'],
+  ['panels/Properties/PullCompSection -> shell/shell-context', 'not yet moved'],
+  ['panels/Properties/QuiltSection -> shell/shell-context', 'not yet moved'],
+  ['panels/Properties/SatinSection -> shell/shell-context', 'not yet moved'],
+  ['panels/Properties/ShapeSection -> shell/shell-context', 'not yet moved'],
+  ['panels/Properties/StitchModeSection -> shell/shell-context', 'not yet moved'],
+  ['panels/Properties/SwatchRow -> shell/shell-context', 'not yet moved'],
+  ['panels/Properties/TransformSection -> shell/shell-context', 'not yet moved'],
+  ['panels/Properties/WidthProfileEditor -> shell/shell-context', 'not yet moved'],
+  ['panels/RehoopPanel/FreeHoopEditor -> shell/shell-context', 'not yet moved'],
+  ['panels/RehoopPanel/RehoopPanel -> shell/shell-context', 'not yet moved'],
+  ['preview/PreviewCompileDriver -> canvas/calc-failures', 'not yet moved'],
+  ['preview/PreviewCompileDriver -> shell/shell-context', 'not yet moved'],
+  ['preview/plan-fetch -> canvas/calc-failures', 'not yet moved'],
+  ['tools/drawing -> canvas/symmetry/symmetry-view', 'not yet moved'],
+  ['tools/drawing -> canvas/view-transform', 'not yet moved'],
+  ['tools/freehand/FreehandControls -> panels/Properties/selection', 'not yet moved'],
+  ['tools/measure/measure-tool -> canvas/view-transform', 'not yet moved'],
+  ['tools/node/JoinedNodeOverlay -> canvas/path-text', 'not yet moved'],
+  ['tools/node/NodeOverlay -> canvas/path-text', 'not yet moved'],
+  ['tools/node/joined-editing -> canvas/symmetry/symmetric-motion', 'not yet moved'],
+  ['tools/node/joined-editing -> canvas/view-transform', 'not yet moved'],
+  ['tools/node/joined-nodes -> canvas/symmetry/symmetric-motion', 'not yet moved'],
+  ['tools/node/node-drag -> canvas/symmetry/symmetric-motion', 'not yet moved'],
+  ['tools/node/node-drag -> canvas/view-transform', 'not yet moved'],
+  ['tools/node/node-menu -> canvas/canvas-menu', 'not yet moved'],
+  ['tools/node/node-menu -> canvas/context-bar', 'not yet moved'],
+  ['tools/pen/PenOverlay -> canvas/path-text', 'not yet moved'],
+  ['tools/registry -> canvas/canvas-menu', 'not yet moved'],
+  ['tools/registry -> canvas/context-bar', 'not yet moved'],
+  ['tools/select/hoop-gestures -> canvas/view-transform', 'not yet moved'],
+  ['tools/select/image-geometry -> canvas/selection-frame', 'not yet moved'],
+  ['tools/select/image-gestures -> canvas/guides/alignment-snap', 'not yet moved'],
+  ['tools/select/image-gestures -> canvas/selection-frame', 'not yet moved'],
+  ['tools/select/image-gestures -> canvas/view-transform', 'not yet moved'],
+  ['tools/select/ith-dragging -> canvas/ith/ith-handles', 'not yet moved'],
+  ['tools/select/select-tool -> canvas/ith/ith-handles', 'not yet moved'],
+  ['tools/select/select-tool -> canvas/selection-frame', 'not yet moved'],
+  ['tools/select/selection-target -> canvas/canvas-geometry', 'not yet moved'],
+  ['tools/select/transforming -> canvas/guides/alignment-snap', 'not yet moved'],
+  ['tools/select/transforming -> canvas/selection-frame', 'not yet moved'],
+  ['tools/select/translating -> canvas/guides/alignment-snap', 'not yet moved'],
+  ['tools/select/translating -> canvas/symmetry/symmetric-motion', 'not yet moved'],
+  ['tools/select/translating -> canvas/view-transform', 'not yet moved'],
+  ['tools/shapes/DrawPreviewOverlay -> canvas/path-text', 'not yet moved'],
+  ['tools/shapes/shape-tools -> canvas/view-transform', 'not yet moved'],
+]);
+
+const UI = dirname(fileURLToPath(import.meta.url));
+
+function productFiles(folder: string): string[] {
+  const out: string[] = [];
+  for (const entry of readdirSync(folder, { withFileTypes: true })) {
+    const path = join(folder, entry.name);
+    if (entry.isDirectory()) {
+      if (entry.name !== 'node_modules' && entry.name !== 'dist' && !TEST_FOLDERS.has(entry.name)) out.push(...productFiles(path));
+    } else if (/\.tsx?$/.test(entry.name) && !TEST_FILE.test(entry.name) && folder !== UI) {
+      out.push(path);
+    }
+  }
+  return out;
+}
+
+const layerOf = new Map<string, number>(LAYERS.flatMap((folders, layer) => folders.map((f) => [f, layer] as const)));
+
+function topFolder(relPath: string): string {
+  return relPath.split(sep)[0] ?? '';
+}
+
+function withoutExtension(relPath: string): string {
+  return relPath.split(sep).join('/').replace(/\?.*$/, '').replace(/\.(tsx?|css|json)$/, '');
+}
+
+/** Every relative specifier a file imports, re-exports or loads lazily, type-only ones included. */
+function specifiers(source: string): string[] {
+  return ts
+    .preProcessFile(source, true, true)
+    .importedFiles.map((f) => f.fileName)
+    .filter((name) => name.startsWith('.'));
+}
+
+interface Edge {
+  readonly from: string;
+  readonly to: string;
+  readonly problem: 'upward' | 'unlayered';
+}
+
+function layerBreaches(): Edge[] {
+  const breaches: Edge[] = [];
+  for (const file of productFiles(UI)) {
+    const from = relative(UI, file);
+    const fromLayer = layerOf.get(topFolder(from));
+    for (const spec of specifiers(readFileSync(file, 'utf8'))) {
+      const to = normalize(join(dirname(from), spec));
+      // The WebAssembly build lives outside ui/ and sits below everything.
+      if (to.startsWith('..')) continue;
+      const toFolder = topFolder(to);
+      if (toFolder === topFolder(from)) continue;
+      const toLayer = layerOf.get(toFolder);
+      const edge = { from: withoutExtension(from), to: withoutExtension(to) };
+      if (fromLayer === undefined || toLayer === undefined) breaches.push({ ...edge, problem: 'unlayered' });
+      else if (toLayer > fromLayer) breaches.push({ ...edge, problem: 'upward' });
+    }
+  }
+  return breaches;
+}
+
+const render = (e: Edge): string => `${e.from} -> ${e.to}`;
+
+describe('layers of the interface', () => {
+  const breaches = layerBreaches();
+
+  it('imports only downward, or lists the edge with its reason', () => {
+    const unexplained = breaches.filter((e) => !KNOWN_UPWARD.has(render(e))).map((e) => `${e.problem}: ${render(e)}`);
+    expect(unexplained).toEqual([]);
+  });
+
+  it('lists no exception that has since been mended', () => {
+    const present = new Set(breaches.map(render));
+    expect([...KNOWN_UPWARD.keys()].filter((edge) => !present.has(edge))).toEqual([]);
+  });
+
+  it('sees imports of every form', () => {
+    const source = [
+      "import { a } from '../model/a';",
+      "import type { B } from '../engine/b';",
+      "export { c } from './c';",
+      "export * from '../host/d';",
+      "const e = await import('../shell/e');",
+      "import '../app/style.css';",
+      "import { f } from 'react';",
+    ].join('\n');
+    expect(specifiers(source)).toEqual(['../model/a', '../engine/b', './c', '../host/d', '../shell/e', '../app/style.css']);
+  });
+});
