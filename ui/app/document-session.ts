@@ -9,7 +9,8 @@ import type { Core } from '../engine/core';
 import type { EditorStore } from '../editor/store/editor-store';
 import { setUnsavedChangesSource } from '../editor/editor-guards';
 import { isNativeHost } from '../host/platform';
-import { installStitchEngine, stitchFileStore } from '../machine-export/stitch-file-store';
+import { installStitchEngine, reportStitchTabs, stitchFileStore } from '../stitch-files/stitch-file-store';
+import { createTabRouter } from '../editor/store/tab-router';
 import type { DocumentWindow, ToastKind } from '../documents/document-window';
 import { openOpenedFile } from '../documents/open-documents';
 import { openedFilesStore, takeOpenedFiles } from '../documents/opened-files';
@@ -56,7 +57,9 @@ async function loadSession(): Promise<WindowDocuments> {
     import('../editor/store/editor-env'),
   ]);
   const core: Core = await loadCore();
-  const editor: EditorStore = createEditorStore(editorEnv(core));
+  const tabs = createTabRouter();
+  const editor: EditorStore = createEditorStore(editorEnv(core), { tabs });
+  reportStitchTabs(tabs, stitchFileStore);
   installStitchEngine(core);
   const target: DocumentWindow = {
     core,

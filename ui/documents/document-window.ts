@@ -2,7 +2,7 @@
 // design and stitch-file tabs, the session storage and the window's toasts.
 import type { Core } from '../engine/core';
 import type { EditorStore } from '../editor/store/editor-store';
-import type { StitchFileStore } from '../machine-export/stitch-file-store';
+import type { StitchFileStore } from '../stitch-files/stitch-file-store';
 import type { RecoveryStorage } from './recovery-storage';
 
 export type ToastKind = 'ok' | 'err';

@@ -3,7 +3,7 @@
 // file) and the stitch-file tabs. A tab that no longer reads is left out;
 // the others come back, each counting as saved.
 import type { Project } from '../model/project';
-import type { RestoredStitchTab } from '../machine-export/stitch-file-store';
+import type { RestoredStitchTab } from '../stitch-files/stitch-file-store';
 import type { RestoredTab } from '../editor/store/tabs';
 import { ACTIVE_SLOT, DESIGN_SLOT, STITCH_SLOT } from './autosave';
 import { isDocumentReference } from './document-refs';

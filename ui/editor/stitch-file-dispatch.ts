@@ -14,7 +14,7 @@ import { type NamedFile, type Sidecar, isDocumentReference } from '../documents/
 import { readProtectedDocument, saveThroughHost, stitchSaveKey } from '../documents/protected-documents';
 import { type JefStopNotice, jefStopNotice } from '../machine-export/jef-stop-notice';
 import { type ExportDestination, type ExportResult, runMachineExport } from '../machine-export/export-runner';
-import { type StitchFileStore, stitchFileStore } from '../machine-export/stitch-file-store';
+import { type StitchFileStore, stitchFileStore } from '../stitch-files/stitch-file-store';
 import type { StitchPlan } from '../model/plan';
 
 export const STITCH_DOCUMENT_EXTENSION = '.tsrstitch';

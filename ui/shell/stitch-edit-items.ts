@@ -7,7 +7,7 @@ import { hasTabRoom } from '../editor/actions/tab-room';
 import { notAvailable } from '../editor/actions/not-available';
 import type { ObjectClipboard } from '../editor/store/editor-state';
 import { errorText } from '../machine-export/export-errors';
-import type { LiveItem } from '../machine-export/live-blocks';
+import type { LiveItem } from '../stitch-files/live-blocks';
 import { translate } from '../messages/i18n';
 import { canDissolveRedwork } from '../editor/edits/redwork';
 import type { MenuItem } from './Menu';

@@ -4,7 +4,7 @@ import { readCoreWasm } from '../engine/testing';
 import { fillObject, squarePath, testEditor, testEnv } from '../editor/store/testing';
 import { createViewStore } from '../editor/view-store';
 import { MemoryStorage, stubPage } from '../host/testing';
-import { createStitchFileStore } from '../machine-export/stitch-file-store';
+import { createStitchFileStore } from '../stitch-files/stitch-file-store';
 import type { ShellContext } from './shell-context';
 import { toolbarCancel, toolbarDelete } from './toolbar-commands';
 

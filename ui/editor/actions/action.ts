@@ -13,7 +13,7 @@ import type { Core } from '../../engine/core';
 import type { MessageKey } from '../../messages/i18n';
 import type { DesignExportRequest } from '../../machine-export/design-export';
 import type { RecoveryStorage } from '../../documents/recovery-storage';
-import type { StitchFileStore } from '../../machine-export/stitch-file-store';
+import type { StitchFileStore } from '../../stitch-files/stitch-file-store';
 import type { DialogRequest, ToastKind } from '../../shell/shell-store';
 import type { EditorStore } from '../store/editor-store';
 import type { ViewStore } from '../view-store';

@@ -3,7 +3,7 @@
 // of open documents with these tabs, and hands undo to the front one's own
 // history while it is in front.
 //
-// Reading files is the caller's (ui/editor/stitch-file-dispatch.ts): the
+// Reading files is the caller's (stitch-file-dispatch.ts): the
 // store takes documents as they open, machine files already cut into their
 // colour blocks by core.
 import { createStore } from 'zustand/vanilla';
@@ -12,10 +12,11 @@ import type { StitchFileFormat } from '../engine/operations/machine';
 import type { Core } from '../engine/core';
 import { randomUuid } from '../host/page-helpers';
 import type { PaletteEntry } from '../model/palette';
-import type { Diagnostic, StitchCommand } from '../model/plan';
-import type { DesignObject, Hoop, Project } from '../model/project';
+import type { Diagnostic } from '../model/plan';
+import type { Hoop, Project } from '../model/project';
 import { defaultHoop } from '../model/settings/settings-store';
 import type { RedworkOptions } from '../editor/edits/redwork';
+import type { TabRouter } from '../editor/store/tab-router';
 import { type BlockEngine, type BlockScaleTransform, scaleBlocks } from './block-scale';
 import {
   type LiveEdit,
@@ -30,6 +31,7 @@ import {
   withBlockColors,
 } from './live-blocks';
 import { type BakeObjects, applyLiveRedwork, planLiveRedwork } from './live-redwork';
+import { createLiveWork } from './live-work';
 
 /** Steps of undo kept per stitch document. */
 export const STITCH_UNDO_LIMIT = 60;
@@ -130,28 +132,6 @@ export type StitchFileStore = ReturnType<typeof createStitchFileStore>;
 /** What the store asks of core: transforms of stitches, colour identity, new designs. */
 export type StitchEngine = BlockEngine & Pick<Core, 'colorIdentityKey' | 'newProject'>;
 
-// What the worker said about where it failed; failures without one carry none.
-function diagnosticOf(error: unknown): Diagnostic | null {
-  const diagnostic = error instanceof Error ? (error as Error & { diagnostic?: Diagnostic }).diagnostic : undefined;
-  return diagnostic ?? null;
-}
-
-/** Work done in the worker on the front document, applied to it when it comes back. */
-interface LiveRun {
-  readonly objects: readonly DesignObject[];
-  /** The blocks the objects stand for: a failure names the failing one. */
-  readonly ids: readonly string[];
-  readonly stale: (started: StitchDoc, now: StitchDoc) => boolean;
-  readonly apply: (now: StitchDoc, stitches: StitchCommand[][]) => { doc: StitchDoc; selection: readonly string[] } | null;
-}
-
-/** Who hears of a failed live run besides the store's `liveWorkError`. */
-type LiveFailures =
-  /** The caller, whose command shows it: the promise rejects. */
-  | 'reject'
-  /** Nobody else: restitching in the background resolves false. */
-  | 'keep';
-
 function pushPast(past: readonly StitchDoc[], doc: StitchDoc): StitchDoc[] {
   return [...past, doc].slice(-STITCH_UNDO_LIMIT);
 }
@@ -186,53 +166,18 @@ export function createStitchFileStore(
   hoop: () => Hoop = defaultHoop,
 ) {
   return createStore<StitchFileState>()((set, get) => {
-    // The current live work; a newer run, or the tab going to the back, makes older results void.
-    let liveWork: { serial: number; abort: AbortController } | null = null;
-    let serial = 0;
-    const startLiveWork = () => {
-      liveWork?.abort.abort();
-      liveWork = { serial: ++serial, abort: new AbortController() };
-      set({ liveWorkBusy: true, liveWorkError: null, liveWorkDiagnostic: null });
-      return liveWork;
-    };
-    // Switching, closing the front tab, undo and redo void the running work: it was for a document no longer shown.
-    const cancelLiveWork = () => {
-      liveWork?.abort.abort();
-      liveWork = null;
-      serial++;
-      if (get().liveWorkBusy || get().liveWorkError !== null) set({ liveWorkBusy: false, liveWorkError: null, liveWorkDiagnostic: null });
-    };
-    const isCurrent = (run: { serial: number }) => liveWork?.serial === run.serial;
-    const runLive = async (run: LiveRun, failures: LiveFailures): Promise<boolean> => {
-      const tab = get().active();
-      if (!tab) return false;
-      const work = startLiveWork();
-      try {
-        const stitches = await bake(run.objects, work.abort.signal, run.ids);
-        const now = get().active();
-        if (!isCurrent(work) || now?.id !== tab.id) return false;
-        if (run.stale(tab.doc, now.doc)) {
-          set({ liveWorkError: 'stale' });
-          return false;
-        }
-        const result = run.apply(now.doc, stitches);
-        if (!result || result.doc === now.doc) return false;
-        get().edit(result.doc);
-        get().setSelection(result.selection);
-        return true;
-      } catch (error) {
-        // A run that a newer one replaced reports nothing: its document moved on.
-        if (!isCurrent(work) || work.abort.signal.aborted) return false;
-        set({ liveWorkError: error instanceof Error ? error.message : String(error), liveWorkDiagnostic: diagnosticOf(error) });
-        if (failures === 'reject') throw error;
-        return false;
-      } finally {
-        if (isCurrent(work)) {
-          liveWork = null;
-          set({ liveWorkBusy: false });
-        }
-      }
-    };
+    const liveWork = createLiveWork(
+      {
+        active: () => get().active(),
+        edit: (doc) => get().edit(doc),
+        setSelection: (ids) => get().setSelection(ids),
+        status: () => get(),
+        setStatus: (change) => set(change),
+      },
+      bake,
+    );
+    const runLive = liveWork.run;
+    const cancelLiveWork = liveWork.cancel;
     const replace = (tab: StitchTab) => set({ docs: { ...get().docs, [tab.id]: tab } });
     const replaceActive = (change: (tab: StitchTab) => StitchTab | null) => {
       const tab = get().active();
@@ -415,3 +360,14 @@ export function createStitchFileStore(
 
 /** The window's stitch-file tabs. */
 export const stitchFileStore = createStitchFileStore();
+
+/** The store's tabs counted with the window's designs; its front document takes undo while in front. */
+export function reportStitchTabs(router: TabRouter, stitchFiles: StitchFileStore): void {
+  router.report({
+    count: () => stitchFiles.getState().tabs.length,
+    front: () => {
+      const files = stitchFiles.getState();
+      return files.activeId === null ? null : { undo: files.undo, redo: files.redo };
+    },
+  });
+}

@@ -10,7 +10,7 @@ import type { StitchParams } from '../model/stitch-params';
 import { patchLiveObject } from './live-blocks';
 import type { BakeObjects } from './live-redwork';
 import { createStitchFileStore } from './stitch-file-store';
-import { runningLine } from './testing';
+import { runningLine } from '../machine-export/testing';
 
 const snap: SettingsSnapshot = { maxSatinStitchMm: 8, runningDynamicStrength: 4, trimThresholdMm: 8, tieStitchMm: 0.7, machineSpeedSpm: 600 };
 const HOOP = { name: '100 x 100', widthMm: 100, heightMm: 100 };
