@@ -54,7 +54,7 @@
 import { DESIGN_SLOT } from '../documents/autosave';
 import { useAppearance } from '../host/appearance';
 import { randomUuid } from '../host/page-helpers';
-import { directionTestProject } from '../shell/direction-test';
+import { directionTestProject } from '../actions/direction-test';
 import { isSupportedLocale, setLocale, translate } from '../messages/i18n';
 import { flushRecoveryWrites } from '../documents/recovery-storage';
 import type { DesignObject } from '../model/project';

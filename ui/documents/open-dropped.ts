@@ -3,7 +3,7 @@
 // one that cannot be opened is a toast of its own and the rest still open.
 import { isAcceptedDropFile } from '../canvas/drop-files';
 import { MAX_OPEN_TABS } from '../editor/store/editor-state';
-import { type StitchFileRoad, openStitchFileTab, stitchFileRoad } from '../editor/stitch-file-dispatch';
+import { type StitchFileRoad, openStitchFileTab, stitchFileRoad } from '../machine-export/stitch-file-dispatch';
 import { translate } from '../messages/i18n';
 import type { DocumentWindow } from './document-window';
 import { readProtectedDocument } from './protected-documents';

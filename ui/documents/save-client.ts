@@ -15,7 +15,7 @@ import { type NameNudge, createNameNudge } from './name-nudge';
 import { projectSaveKey, saveThroughHost, stitchSaveKey } from './protected-documents';
 import { rememberRecent } from './recent-designs';
 
-import type { SaveMode } from '../editor/actions/action';
+import type { SaveMode } from '../actions/action';
 
 export type { SaveMode };
 

@@ -6,7 +6,7 @@
 //   const exports = createStitchExport(target);
 //   await exports.run({ kind: 'all' });
 import type { DocumentWindow } from '../documents/document-window';
-import { type StitchFileRoad, exportStitchDocument, exportStitchDocumentAll, stitchFileRoad } from '../editor/stitch-file-dispatch';
+import { type StitchFileRoad, exportStitchDocument, exportStitchDocumentAll, stitchFileRoad } from './stitch-file-dispatch';
 import { formatInteger, translate } from '../messages/i18n';
 import type { DesignExportRequest } from './design-export';
 import { errorText } from './export-errors';

@@ -1,7 +1,7 @@
 import { useCallback, useState } from 'react';
 import { useStore } from 'zustand';
 import { Icon, type IconName } from '../controls/icons';
-import { actionText } from '../editor/actions';
+import { actionText } from '../actions';
 import type { ToolName } from '../editor/store/editor-state';
 import { contourSessionFor } from '../editor/strips/contour-session';
 import { type MessageKey, translate } from '../messages/i18n';

@@ -14,8 +14,8 @@ import {
   actionShortcuts,
   actionTestDonut,
   actionTestMatrix,
-} from '../editor/actions';
-import { notAvailable } from '../editor/actions/not-available';
+} from '../actions';
+import { notAvailable } from '../actions/not-available';
 import { clearRecents, openRecent, readRecents } from '../documents/recent-designs';
 import { exportPhaseStore } from '../machine-export/export-phase';
 import { isNativeHost, isTouchPrimary } from '../host/platform';

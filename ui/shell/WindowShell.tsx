@@ -1,7 +1,7 @@
 import { type ReactNode, useEffect } from 'react';
 import { useStore } from 'zustand';
-import { type ActionContext, editorActions, installActionKeys } from '../editor/actions';
-import { notAvailable } from '../editor/actions/not-available';
+import { type ActionContext, editorActions, installActionKeys } from '../actions';
+import { notAvailable } from '../actions/not-available';
 import { ExportActivity } from '../machine-export/ExportActivity';
 import { StitchFileView } from '../machine-export/StitchFileView';
 import { DesktopUpdateNotice } from '../panels/DesktopUpdateNotice/DesktopUpdateNotice';
@@ -19,7 +19,7 @@ import { ToastSlot } from './Toast';
 import { ToolRail } from './ToolRail';
 import { Toolbar } from './Toolbar';
 import { WorkBusy } from './WorkBusy';
-import { startOpenRoads } from './open-files';
+import { startOpenRoads } from '../actions/open-files';
 import { installTabUpkeep, pageTabUpkeep } from './tab-upkeep';
 import { installSessionRules } from './session-rules';
 import { activeNumberField } from '../controls/active-number-field';

@@ -4,8 +4,8 @@
 import type { CanvasMenuOptions } from '../canvas/canvas-menu';
 import { canvasMenuEntries } from '../canvas/canvas-menu';
 import type { MenuItem as PopupItem } from '../controls/ContextMenuPopup';
-import { type Action, actionExportAll, actionExportFormat, actionExportRehoop, actionExportVector } from '../editor/actions';
-import { notAvailable } from '../editor/actions/not-available';
+import { type Action, actionExportAll, actionExportFormat, actionExportRehoop, actionExportVector } from '../actions';
+import { notAvailable } from '../actions/not-available';
 import { hasVisibleIth } from '../machine-export/ith-export';
 import { type MenuItem, withDividers } from './Menu';
 import type { ShellContext } from './shell-context';

@@ -1,8 +1,8 @@
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { type Core, loadCoreFromBytes } from '../engine/core';
 import { readCoreWasm } from '../engine/testing';
-import { type RecordingContext, testActionContext } from '../editor/actions/testing';
-import { editorActions } from '../editor/actions';
+import { type RecordingContext, testActionContext } from '../actions/testing';
+import { editorActions } from '../actions';
 import { objectBounds } from '../editor/edits/edit';
 import { createShellStore } from './shell-store';
 import { type SidebarPanel, clampWidth, initialPanel, railPanels, railPress, shownPanel } from './sidebar-layout';

@@ -3,8 +3,8 @@
 // the document as a design work on the blocks that carry their design
 // object; finding shapes in plain stitches is not in this build yet, so
 // converting them answers so.
-import { hasTabRoom } from '../editor/actions/tab-room';
-import { notAvailable } from '../editor/actions/not-available';
+import { hasTabRoom } from '../actions/tab-room';
+import { notAvailable } from '../actions/not-available';
 import type { ObjectClipboard } from '../editor/store/editor-state';
 import { errorText } from '../machine-export/export-errors';
 import type { LiveItem } from '../stitch-files/live-blocks';

@@ -3,7 +3,7 @@ import { renderToStaticMarkup } from 'react-dom/server';
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { type Core, loadCoreFromBytes } from '../../engine/core';
 import { readCoreWasm } from '../../engine/testing';
-import { type RecordingContext, testActionContext } from '../../editor/actions/testing';
+import { type RecordingContext, testActionContext } from '../../actions/testing';
 import { fillObject, squarePath } from '../../editor/store/testing';
 import { translate } from '../../messages/i18n';
 import type { BackgroundImage } from '../../model/project';

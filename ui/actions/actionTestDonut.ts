@@ -1,7 +1,7 @@
-import { randomUuid } from '../../host/page-helpers';
-import { translate } from '../../messages/i18n';
-import { directionTestProject } from '../../shell/direction-test';
-import { storeSettings } from '../store/editor-env';
+import { randomUuid } from '../host/page-helpers';
+import { translate } from '../messages/i18n';
+import { directionTestProject } from './direction-test';
+import { storeSettings } from '../editor/store/editor-env';
 import { withTabRoom } from './tab-room';
 import { register } from './registry';
 

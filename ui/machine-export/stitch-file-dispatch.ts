@@ -12,8 +12,8 @@ import type { StitchDoc } from '../engine/operations/files';
 import { MACHINE_FORMATS, type MachineFormat } from '../engine/operations/machine';
 import { type NamedFile, type Sidecar, isDocumentReference } from '../documents/document-refs';
 import { readProtectedDocument, saveThroughHost, stitchSaveKey } from '../documents/protected-documents';
-import { type JefStopNotice, jefStopNotice } from '../machine-export/jef-stop-notice';
-import { type ExportDestination, type ExportResult, runMachineExport } from '../machine-export/export-runner';
+import { type JefStopNotice, jefStopNotice } from './jef-stop-notice';
+import { type ExportDestination, type ExportResult, runMachineExport } from './export-runner';
 import { type StitchFileStore, stitchFileStore } from '../stitch-files/stitch-file-store';
 import type { StitchPlan } from '../model/plan';
 

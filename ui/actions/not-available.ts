@@ -1,4 +1,4 @@
-import { translate } from '../../messages/i18n';
+import { translate } from '../messages/i18n';
 import type { ActionContext } from './action';
 
 /** The answer of a command whose part of the program is not in this build. */

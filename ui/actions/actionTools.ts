@@ -1,7 +1,7 @@
 // One action per drawing tool, each picked by its keys. The digits follow
 // the rail's order; 5 and 6 pick the rectangle and the ellipse.
-import type { ToolName } from '../store/editor-state';
-import type { MessageKey } from '../../messages/i18n';
+import type { ToolName } from '../editor/store/editor-state';
+import type { MessageKey } from '../messages/i18n';
 import { plainKeyOnce } from './keys';
 import { register } from './registry';
 

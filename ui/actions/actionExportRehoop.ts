@@ -1,5 +1,5 @@
-import { MACHINE_FORMATS, type MachineFormat } from '../../engine/operations/machine';
-import type { MessageKey } from '../../messages/i18n';
+import { MACHINE_FORMATS, type MachineFormat } from '../engine/operations/machine';
+import type { MessageKey } from '../messages/i18n';
 import { register } from './registry';
 
 const LABELS: Readonly<Record<MachineFormat, MessageKey>> = {

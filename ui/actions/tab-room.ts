@@ -1,5 +1,5 @@
-import { MAX_OPEN_TABS } from '../store/editor-state';
-import { translate } from '../../messages/i18n';
+import { MAX_OPEN_TABS } from '../editor/store/editor-state';
+import { translate } from '../messages/i18n';
 import type { ActionContext } from './action';
 
 /** True while another document may be opened; otherwise says why not. */

@@ -1,4 +1,4 @@
-import { openHelpWindow } from '../../host/help-window';
+import { openHelpWindow } from '../host/help-window';
 import { register } from './registry';
 
 /** The manual in its own window; where there is none to be had, inside the main window. */

@@ -1,7 +1,7 @@
-import { pickNativeDocument } from '../../host/host-bridge';
-import { isNativeHost } from '../../host/platform';
-import { translate } from '../../messages/i18n';
-import { openFileBytes, openPaths } from '../../shell/open-files';
+import { pickNativeDocument } from '../host/host-bridge';
+import { isNativeHost } from '../host/platform';
+import { translate } from '../messages/i18n';
+import { openFileBytes, openPaths } from './open-files';
 import type { ActionContext } from './action';
 import { register } from './registry';
 

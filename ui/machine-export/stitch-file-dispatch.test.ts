@@ -4,7 +4,7 @@ import { type Core, loadCoreFromBytes } from '../engine/core';
 import type { StitchBlock, StitchDoc } from '../engine/operations/files';
 import { readCoreWasm } from '../engine/testing';
 import type { NamedFile } from '../documents/document-refs';
-import { createJefStopNotice } from '../machine-export/jef-stop-notice';
+import { createJefStopNotice } from './jef-stop-notice';
 import { type StitchFileStore, createStitchFileStore } from '../stitch-files/stitch-file-store';
 import {
   type StitchFileRoad,

@@ -1,9 +1,9 @@
 import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { type Core, loadCoreFromBytes } from '../../engine/core';
-import { readCoreWasm } from '../../engine/testing';
-import { shortcutsBlocked } from '../editor-guards';
-import { fillObject, squarePath } from '../store/testing';
-import type { ToolName } from '../store/editor-state';
+import { type Core, loadCoreFromBytes } from '../engine/core';
+import { readCoreWasm } from '../engine/testing';
+import { shortcutsBlocked } from '../editor/editor-guards';
+import { fillObject, squarePath } from '../editor/store/testing';
+import type { ToolName } from '../editor/store/editor-state';
 import { type Action, ActionRegistry, actionHelp, editorActions, installActionKeys } from '.';
 import { type RecordingContext, testActionContext } from './testing';
 

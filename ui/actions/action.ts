@@ -9,14 +9,14 @@
  *     perform: (context) => context.openDialog({ kind: 'about' }),
  *   });
  */
-import type { Core } from '../../engine/core';
-import type { MessageKey } from '../../messages/i18n';
-import type { DesignExportRequest } from '../../machine-export/design-export';
-import type { RecoveryStorage } from '../../documents/recovery-storage';
-import type { StitchFileStore } from '../../stitch-files/stitch-file-store';
-import type { DialogRequest, ToastKind } from '../../shell/shell-store';
-import type { EditorStore } from '../store/editor-store';
-import type { ViewStore } from '../view-store';
+import type { Core } from '../engine/core';
+import type { MessageKey } from '../messages/i18n';
+import type { DesignExportRequest } from '../machine-export/design-export';
+import type { RecoveryStorage } from '../documents/recovery-storage';
+import type { StitchFileStore } from '../stitch-files/stitch-file-store';
+import type { DialogRequest, ToastKind } from '../shell/shell-store';
+import type { EditorStore } from '../editor/store/editor-store';
+import type { ViewStore } from '../editor/view-store';
 
 /** Save writes to the front tab's file when it has one; Save as always asks. */
 export type SaveMode = 'save' | 'saveAs';

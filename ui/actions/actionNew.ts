@@ -1,4 +1,4 @@
-import { translate } from '../../messages/i18n';
+import { translate } from '../messages/i18n';
 import { withTabRoom } from './tab-room';
 import { register } from './registry';
 

@@ -5,8 +5,8 @@
 // documents' own road once the session is back.
 import { baseName, extensionOf } from '../documents/file-names';
 import { openOpenedFile } from '../documents/open-documents';
-import type { ActionContext } from '../editor/actions/action';
-import { notAvailable } from '../editor/actions/not-available';
+import type { ActionContext } from './action';
+import { notAvailable } from './not-available';
 import { readOpenedFile } from '../host/host-bridge';
 import { translate } from '../messages/i18n';
 

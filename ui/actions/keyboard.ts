@@ -1,4 +1,4 @@
-import { shortcutsBlocked } from '../editor-guards';
+import { shortcutsBlocked } from '../editor/editor-guards';
 import { type Action, type ActionContext, KeyScope } from './action';
 import type { ActionRegistry } from './registry';
 

@@ -1,5 +1,5 @@
-import type { VectorKind } from '../../machine-export/design-export';
-import type { MessageKey } from '../../messages/i18n';
+import type { VectorKind } from '../machine-export/design-export';
+import type { MessageKey } from '../messages/i18n';
 import { register } from './registry';
 
 const LABELS: Readonly<Record<VectorKind, MessageKey>> = {
