@@ -9,37 +9,10 @@
  *     perform: (context) => context.openDialog({ kind: 'about' }),
  *   });
  */
-import type { Core } from '../engine/core';
 import type { MessageKey } from '../messages/i18n';
-import type { DesignExportRequest } from '../machine-export/design-export';
-import type { RecoveryStorage } from '../documents/recovery-storage';
-import type { StitchFileStore } from '../stitch-files/stitch-file-store';
-import type { DialogRequest, ToastKind } from '../shell/shell-store';
-import type { EditorStore } from '../editor/store/editor-store';
-import type { ViewStore } from '../editor/view-store';
+import type { ActionContext } from '../window/action-context';
 
-/** Save writes to the front tab's file when it has one; Save as always asks. */
-export type SaveMode = 'save' | 'saveAs';
-
-/**
- * What an action may reach: the window's dialog and toast slots, the
- * editor's stores and the session storage (the recent designs). It is also
- * the document roads' window.
- */
-export interface ActionContext {
-  /** Shows the dialog in the window's slot, in place of any other. */
-  openDialog(request: DialogRequest): void;
-  notify(kind: ToastKind, text: string): void;
-  /** Saves the front tab, a design or a stitch document. */
-  save(mode: SaveMode): void;
-  /** Exports the design tab in front: one format, all seven, or one file per hoop. */
-  exportDesign(request: DesignExportRequest): void;
-  readonly storage: RecoveryStorage;
-  readonly core: Core;
-  readonly editor: EditorStore;
-  readonly stitchFiles: StitchFileStore;
-  readonly view: ViewStore;
-}
+export type { ActionContext, SaveMode } from '../window/action-context';
 
 /** Where an action's key works. */
 export enum KeyScope {

@@ -1,4 +1,4 @@
-import type { VectorKind } from '../machine-export/design-export';
+import type { VectorKind } from '../window/action-context';
 import type { MessageKey } from '../messages/i18n';
 import { register } from './registry';
 

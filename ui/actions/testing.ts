@@ -1,12 +1,12 @@
 // An action context over a real core and stores of the test's own, which
 // records the toasts and dialogs the actions ask for.
 import type { Core } from '../engine/core';
-import type { DialogRequest, ToastKind } from '../shell/shell-store';
+import type { DialogRequest, ToastKind } from '../window/shell-store';
 import { createViewStore } from '../editor/view-store';
 import { testEditor, testEnv } from '../editor/store/testing';
 import type { ActionContext, SaveMode } from './action';
 import type { RecoveryStorage } from '../documents/recovery-storage';
-import type { DesignExportRequest } from '../machine-export/design-export';
+import type { DesignExportRequest } from '../window/action-context';
 
 export interface RecordingContext extends ActionContext {
   readonly toasts: { kind: ToastKind; text: string }[];

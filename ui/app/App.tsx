@@ -13,7 +13,7 @@ import { isTouchPrimary } from '../host/platform';
 import { translate, useLocale } from '../messages/i18n';
 import { settingsStore } from '../model/settings/settings-store';
 import { WindowShell } from '../shell/WindowShell';
-import type { ShellContext } from '../shell/shell-context';
+import type { ShellContext } from '../window/shell-context';
 import { StartupScreen } from './StartupScreen';
 import { startDocuments } from './document-session';
 import { checkEngine } from './engine-check';

@@ -11,7 +11,7 @@ import { setUnsavedChangesSource } from '../editor/editor-guards';
 import { isNativeHost } from '../host/platform';
 import { installStitchEngine, reportStitchTabs, stitchFileStore } from '../stitch-files/stitch-file-store';
 import { createTabRouter } from '../editor/store/tab-router';
-import type { DocumentWindow, ToastKind } from '../documents/document-window';
+import type { DocumentWindow, ToastKind } from '../window/document-window';
 import { openOpenedFile } from '../documents/open-documents';
 import { openedFilesStore, takeOpenedFiles } from '../documents/opened-files';
 import { beginRecovery, migrateLegacySlots, recoveryStorage } from '../documents/recovery-storage';
@@ -20,7 +20,7 @@ import { type SessionRecoveryCallbacks, startSessionRecovery } from '../document
 import { createSessionRestore } from '../documents/session-restore';
 import { createNameNudge } from '../documents/name-nudge';
 import { type DesignExport, createDesignExport } from '../machine-export/design-export';
-import type { ExportQuestion } from '../machine-export/export-questions';
+import type { ExportQuestion } from '../window/export-questions';
 import { multiHoopRehoopLayout } from '../machine-export/rehoop-layout';
 import { pageIthPackage } from '../machine-export/ith-package';
 import { currentSnapshot } from '../engine/stitch-job-requests';

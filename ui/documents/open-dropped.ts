@@ -5,7 +5,7 @@ import { isAcceptedDropFile } from '../canvas/drop-files';
 import { MAX_OPEN_TABS } from '../editor/store/editor-state';
 import { type StitchFileRoad, openStitchFileTab, stitchFileRoad } from '../machine-export/stitch-file-dispatch';
 import { translate } from '../messages/i18n';
-import type { DocumentWindow } from './document-window';
+import type { DocumentWindow } from '../window/document-window';
 import { readProtectedDocument } from './protected-documents';
 
 /** What the drop road reads of a file: a browser File or a test's stand-in. */

@@ -19,7 +19,7 @@ import { defaultHoop } from '../model/settings/settings-store';
 import { translate } from '../messages/i18n';
 import { WorkBusy } from '../shell/WorkBusy';
 import { StitchShapeFloating } from '../panels/ObjectList/StitchShapePanel';
-import { useShellContext } from '../shell/shell-context';
+import { useShellContext } from '../window/shell-context';
 import {
   HIT_TOLERANCE_PX,
   blockAt,

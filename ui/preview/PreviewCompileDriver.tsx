@@ -2,7 +2,7 @@ import { useEffect } from 'react';
 import { calcFailureStore } from '../canvas/calc-failures';
 import { currentSnapshot } from '../engine/stitch-job-requests';
 import { settingsStore } from '../model/settings/settings-store';
-import { useShellContext } from '../shell/shell-context';
+import { useShellContext } from '../window/shell-context';
 import { startCompileDriver } from './compile-driver';
 import { frameProject, multiHoopFrames } from './multi-hoop-frames';
 import { workerCompileRoad } from './worker-roads';

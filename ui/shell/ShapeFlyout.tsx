@@ -4,7 +4,7 @@ import { pathText } from '../canvas/path-text';
 import type { Core } from '../engine/core';
 import type { ShapeName } from '../engine/operations/files';
 import { type MessageKey, translate } from '../messages/i18n';
-import { useShellContext } from './shell-context';
+import { useShellContext } from '../window/shell-context';
 
 export const FLYOUT_SHAPES: readonly ShapeName[] = [
   'rect', 'roundRect', 'ellipse', 'diamond', 'triangle', 'trapezoid', 'polygon', 'pie', 'star',

@@ -9,7 +9,7 @@ import { settingsKeyOf } from '../engine/stitch-jobs';
 import { identityNumber } from '../engine/identity';
 import { formatInteger, translate } from '../messages/i18n';
 import type { DesignObject } from '../model/project';
-import { useShellContext } from './shell-context';
+import { useShellContext } from '../window/shell-context';
 import { exceedsHoop, objectCountText, sizeText, stitchCountText } from './status';
 import { type ObjectJobSource, useObjectJob } from './use-object-job';
 

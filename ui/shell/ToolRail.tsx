@@ -7,7 +7,7 @@ import { contourSessionFor } from '../editor/strips/contour-session';
 import { type MessageKey, translate } from '../messages/i18n';
 import { combineFromRail, knockOutFromRail, knockOutSet, mirrorFromRail } from './rail-commands';
 import { ShapeFlyout } from './ShapeFlyout';
-import { useShellContext } from './shell-context';
+import { useShellContext } from '../window/shell-context';
 
 /** The rail's tools with the key shown in their titles. */
 const RAIL_TOOLS: readonly (readonly [ToolName, IconName, string])[] = [

@@ -24,7 +24,7 @@ import { installTabUpkeep, pageTabUpkeep } from './tab-upkeep';
 import { installSessionRules } from './session-rules';
 import { activeNumberField } from '../controls/active-number-field';
 import { isTouchPrimary } from '../host/platform';
-import { type ShellContext, ShellContextValue, useShellContext } from './shell-context';
+import { type ShellContext, ShellContextValue, useShellContext } from '../window/shell-context';
 import './shell.css';
 
 export type ShellParts = Omit<ActionContext, 'openDialog' | 'notify'> & Pick<ShellContext, 'shell' | 'plans' | 'sessions'>;

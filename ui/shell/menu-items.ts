@@ -8,7 +8,7 @@ import { type Action, actionExportAll, actionExportFormat, actionExportRehoop, a
 import { notAvailable } from '../actions/not-available';
 import { hasVisibleIth } from '../machine-export/ith-export';
 import { type MenuItem, withDividers } from './Menu';
-import type { ShellContext } from './shell-context';
+import type { ShellContext } from '../window/shell-context';
 
 export function actionItem(context: ShellContext, action: Action, extra: Partial<MenuItem> = {}): Omit<MenuItem, 'dividerBefore'> {
   return { key: action.name, label: action.label, onSelect: () => action.perform(context), ...extra };

@@ -4,7 +4,7 @@ import { readCoreWasm } from '../engine/testing';
 import { type RecordingContext, testActionContext } from '../actions/testing';
 import { editorActions } from '../actions';
 import { objectBounds } from '../editor/edits/edit';
-import { createShellStore } from './shell-store';
+import { createShellStore } from '../window/shell-store';
 import { type SidebarPanel, clampWidth, initialPanel, railPanels, railPress, shownPanel } from './sidebar-layout';
 import { exceedsHoop, sizeText } from './status';
 import { type TabRoads, activateTab, addDesignTab, closeStripTab, renamedTo, tabStrip } from './tab-strip';

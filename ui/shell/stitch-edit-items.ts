@@ -12,7 +12,7 @@ import { translate } from '../messages/i18n';
 import { canDissolveRedwork } from '../editor/edits/redwork';
 import type { MenuItem } from './Menu';
 import { withDividers } from './Menu';
-import type { ShellContext } from './shell-context';
+import type { ShellContext } from '../window/shell-context';
 
 /** The clipboard's objects that stitch, each with its thread: a grey one where the clipboard lacks it. */
 export function clipboardLiveItems(clipboard: ObjectClipboard | null): LiveItem[] {

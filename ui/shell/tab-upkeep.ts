@@ -5,7 +5,7 @@
 import { calcFailureStore } from '../canvas/calc-failures';
 import { pageMemoryBudget } from '../engine/cache/memory-budget';
 import { pagePlanSlots } from '../preview/page-plan-slots';
-import type { ShellContext } from './shell-context';
+import type { ShellContext } from '../window/shell-context';
 
 export interface TabUpkeep {
   activate(tab: string): void;

@@ -5,7 +5,7 @@ import { fillObject, squarePath, testEditor, testEnv } from '../editor/store/tes
 import { createViewStore } from '../editor/view-store';
 import { MemoryStorage, stubPage } from '../host/testing';
 import { createStitchFileStore } from '../stitch-files/stitch-file-store';
-import type { ShellContext } from './shell-context';
+import type { ShellContext } from '../window/shell-context';
 import { toolbarCancel, toolbarDelete } from './toolbar-commands';
 
 let core: Core;

@@ -7,8 +7,8 @@ import { fillObject, squarePath } from '../../editor/store/testing';
 import { contourSessionFor } from '../../editor/strips/contour-session';
 import { setLocale } from '../../messages/i18n';
 import { createPlanStore } from '../../preview/plan-store';
-import { ShellContextValue } from '../../shell/shell-context';
-import { createShellStore } from '../../shell/shell-store';
+import { ShellContextValue } from '../../window/shell-context';
+import { createShellStore } from '../../window/shell-store';
 import { ContourStrip } from './ContourStrip';
 
 let core: Core;

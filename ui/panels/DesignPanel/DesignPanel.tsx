@@ -9,7 +9,7 @@ import { settingsKeyOf } from '../../engine/stitch-jobs';
 import { identityNumber } from '../../engine/identity';
 import { formatInteger, formatNumber, translate } from '../../messages/i18n';
 import { hoopDisplayName } from '../../model/settings/settings-store';
-import { useShellContext } from '../../shell/shell-context';
+import { useShellContext } from '../../window/shell-context';
 import { PositionCompensationSection } from '../Properties/PositionCompensation';
 import { ApplyField } from './ApplyField';
 import { PaletteSection } from './PaletteSection';

@@ -7,7 +7,7 @@ import { ContextMenuPopup, type MenuItem } from '../../controls/ContextMenuPopup
 import { isTouchPrimary } from '../../host/platform';
 import { translate } from '../../messages/i18n';
 import type { DesignObject } from '../../model/project';
-import { useShellContext } from '../../shell/shell-context';
+import { useShellContext } from '../../window/shell-context';
 import { type Caption, ObjectListActions } from './ObjectListActions';
 import { GroupBox } from './GroupBox';
 import { ObjectRow, type RowApi, type RowHandlers } from './ObjectRow';

@@ -9,7 +9,7 @@ import type { Box } from '../../model/path';
 import type { DesignObject } from '../../model/project';
 import type { SatinParams } from '../../model/stitch-params';
 import { pathText } from '../../canvas/path-text';
-import { useShellContext } from '../../shell/shell-context';
+import { useShellContext } from '../../window/shell-context';
 
 interface Drawn {
   readonly key: string;

@@ -11,7 +11,7 @@ import { failureReason } from '../../canvas/FailurePanel';
 import { translate } from '../../messages/i18n';
 import type { StitchDoc } from '../../engine/operations/files';
 import { FloatingPanel } from '../../shell/FloatingPanel';
-import { useShellContext } from '../../shell/shell-context';
+import { useShellContext } from '../../window/shell-context';
 import { MODE_SECTIONS, MODE_SECTIONS_AFTER } from '../Properties/mode-sections';
 import { StitchModeSection } from '../Properties/StitchModeSection';
 import { readShapePanelFloat, readShapePanelPos, storeShapePanelFloat, storeShapePanelPos } from './list-storage';

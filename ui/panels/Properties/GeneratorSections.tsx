@@ -7,7 +7,7 @@ import { SwitchField } from '../../controls/Switch';
 import { notAvailable } from '../../actions/not-available';
 import { translate } from '../../messages/i18n';
 import type { DesignObject } from '../../model/project';
-import { useShellContext } from '../../shell/shell-context';
+import { useShellContext } from '../../window/shell-context';
 import type { ShapeSpec } from '../../engine/operations/files';
 import { ShapeSection } from './ShapeSection';
 

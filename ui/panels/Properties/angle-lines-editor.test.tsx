@@ -6,8 +6,8 @@ import { testActionContext } from '../../actions/testing';
 import { fillObject, squarePath } from '../../editor/store/testing';
 import { setLocale, translate } from '../../messages/i18n';
 import { createPlanStore } from '../../preview/plan-store';
-import { type ShellContext, ShellContextValue } from '../../shell/shell-context';
-import { createShellStore } from '../../shell/shell-store';
+import { type ShellContext, ShellContextValue } from '../../window/shell-context';
+import { createShellStore } from '../../window/shell-store';
 import { AngleLinesEditor } from './AngleLinesEditor';
 
 let core: Core;

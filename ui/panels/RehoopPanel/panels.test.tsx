@@ -8,8 +8,8 @@ import { fillObject, squarePath } from '../../editor/store/testing';
 import { translate } from '../../messages/i18n';
 import type { DesignObject } from '../../model/project';
 import { createPlanStore } from '../../preview/plan-store';
-import { type ShellContext, ShellContextValue } from '../../shell/shell-context';
-import { createShellStore } from '../../shell/shell-store';
+import { type ShellContext, ShellContextValue } from '../../window/shell-context';
+import { createShellStore } from '../../window/shell-store';
 import { DesignPanel, type FootprintSource } from '../DesignPanel/DesignPanel';
 import { RehoopPanel } from './RehoopPanel';
 

@@ -4,7 +4,7 @@
 // the plan store.
 import { createContext, useContext } from 'react';
 import type { StoreApi } from 'zustand';
-import type { ActionContext } from '../actions/action';
+import type { ActionContext } from './action-context';
 import type { PlanStore } from '../preview/plan-store';
 import type { ShellStore } from './shell-store';
 

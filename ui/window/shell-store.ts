@@ -1,8 +1,8 @@
 // The window's one dialog slot and one toast slot. Panels and dialogs never
 // call each other: they open dialogs and report results through here.
 import { createStore } from 'zustand/vanilla';
-import type { ToastKind } from '../documents/document-window';
-import type { ExportQuestion } from '../machine-export/export-questions';
+import type { ToastKind } from './document-window';
+import type { ExportQuestion } from './export-questions';
 
 /** The dialogs of the window, each with the fields its kind needs. */
 export type DialogRequest =

@@ -3,7 +3,7 @@
 import type { Core } from '../engine/core';
 import type { EditorStore } from '../editor/store/editor-store';
 import type { StitchFileStore } from '../stitch-files/stitch-file-store';
-import type { RecoveryStorage } from './recovery-storage';
+import type { RecoveryStorage } from './recovery-slots';
 
 export type ToastKind = 'ok' | 'err';
 
