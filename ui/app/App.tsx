@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useStore } from 'zustand';
 import { EditorCanvas } from '../canvas/EditorCanvas';
-import { calcFailureStore } from '../canvas/calc-failures';
+import { calcFailureStore } from '../preview/calc-failures';
 import { registerDropHandler } from '../canvas/drop-files';
 import { startOpenedFiles } from '../documents/opened-files';
 import { installLeaveGuard } from '../editor/editor-guards';

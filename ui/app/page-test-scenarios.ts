@@ -58,7 +58,7 @@ import { directionTestProject } from '../actions/direction-test';
 import { isSupportedLocale, setLocale, translate } from '../messages/i18n';
 import { flushRecoveryWrites } from '../documents/recovery-storage';
 import type { DesignObject } from '../model/project';
-import { type CalcFailureStore, calcFailureStore } from '../canvas/calc-failures';
+import { type CalcFailureStore, calcFailureStore } from '../preview/calc-failures';
 import { type WindowDocuments, documentSession } from './document-session';
 import { type ViewStore, pageViewStore } from '../editor/view-store';
 import { showRulerScenario } from './ruler-scenario';

@@ -29,7 +29,7 @@ import { DraftLayer, FramedPart, ObjectLayer } from './ObjectLayer';
 import { HitLayer } from './HitLayer';
 import { NONE_OUTLINE } from './ObjectView';
 import { SelectionFrame, SelectionMoveArea } from './SelectionFrame';
-import { type CalcFailureStore, calcFailureStore } from './calc-failures';
+import { type CalcFailureStore, calcFailureStore } from '../preview/calc-failures';
 import { boxOfIds, objectBoxes, overHoopIds, selectedUnlockedIds } from './canvas-geometry';
 import { useCanvasInput } from './use-canvas-input';
 import { useCanvasMenu } from './use-canvas-menu';
@@ -59,7 +59,7 @@ import { canvasRulers } from './rulers/ruler-layout';
 import { colourPickStore, registerColourPickCanvas } from '../controls/colour-picker/colour-pick';
 import { DensityHeatImage, useDensityHeat } from './DensityHeatLayer';
 import { workerHeatSource } from '../preview/worker-roads';
-import { keepInView } from './view-transform';
+import { keepInView } from '../view/view-transform';
 import type { Box } from '../model/path';
 import './editor-canvas.css';
 

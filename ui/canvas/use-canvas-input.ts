@@ -11,7 +11,7 @@ import type { EditorStore } from '../editor/store/editor-store';
 import type { ViewStore } from '../editor/view-store';
 import type { Box, Point } from '../model/path';
 import { useStore } from 'zustand';
-import type { CalcFailureStore } from './calc-failures';
+import type { CalcFailureStore } from '../preview/calc-failures';
 import { arrowNudge, canvasKeysAllowed, createMoveQueue } from './canvas-input';
 import { boxOfIds, selectedUnlockedIds } from './canvas-geometry';
 import { publishCanvasBusy } from './canvas-busy';
@@ -27,7 +27,7 @@ import {
   pinchStep,
   selectionFit,
   turnedCounterClockwise,
-} from './view-transform';
+} from '../view/view-transform';
 import { createTouchModifiers } from './touch-modifiers';
 import { TouchFingers, type ViewStep, classifyFinger } from './touch-gestures';
 import { createWheelZoom } from './wheel-zoom';

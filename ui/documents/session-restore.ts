@@ -6,7 +6,7 @@ import type { Project } from '../model/project';
 import type { RestoredStitchTab } from '../stitch-files/stitch-file-store';
 import type { RestoredTab } from '../editor/store/tabs';
 import { ACTIVE_SLOT, DESIGN_SLOT, STITCH_SLOT } from './autosave';
-import { isDocumentReference } from './document-refs';
+import { isDocumentReference } from '../host/document-refs';
 import type { DocumentWindow } from '../window/document-window';
 
 /** A design worth bringing back: it has an object or a backdrop image. */

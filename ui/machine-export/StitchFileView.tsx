@@ -8,7 +8,7 @@ import type { PointerEvent as ReactPointerEvent, RefObject, WheelEvent as ReactW
 import { useStore } from 'zustand';
 import type { StitchBlock } from '../engine/operations/files';
 import type { Viewport } from '../editor/view-store';
-import { type CanvasSize, panBy, toCanvas, toDesign, wheelFactor, zoomAt } from '../canvas/view-transform';
+import { type CanvasSize, panBy, toCanvas, toDesign, wheelFactor, zoomAt } from '../view/view-transform';
 import { HoopOutline } from '../canvas/HoopOutline';
 import { TransformOverlay } from '../controls/TransformOverlay';
 import type { Affine, Point } from '../controls/transform-gesture';

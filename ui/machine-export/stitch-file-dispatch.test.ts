@@ -3,7 +3,7 @@ import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { type Core, loadCoreFromBytes } from '../engine/core';
 import type { StitchBlock, StitchDoc } from '../engine/operations/files';
 import { readCoreWasm } from '../engine/testing';
-import type { NamedFile } from '../documents/document-refs';
+import type { NamedFile } from '../host/document-refs';
 import { createJefStopNotice } from './jef-stop-notice';
 import { type StitchFileStore, createStitchFileStore } from '../stitch-files/stitch-file-store';
 import {

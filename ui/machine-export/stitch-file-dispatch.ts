@@ -10,7 +10,7 @@
 import type { Core } from '../engine/core';
 import type { StitchDoc } from '../engine/operations/files';
 import { MACHINE_FORMATS, type MachineFormat } from '../engine/operations/machine';
-import { type NamedFile, type Sidecar, isDocumentReference } from '../documents/document-refs';
+import { type NamedFile, type Sidecar, isDocumentReference } from '../host/document-refs';
 import { readProtectedDocument, saveThroughHost, stitchSaveKey } from '../documents/protected-documents';
 import { type JefStopNotice, jefStopNotice } from './jef-stop-notice';
 import { type ExportDestination, type ExportResult, runMachineExport } from './export-runner';

@@ -1,5 +1,5 @@
 import { useEffect } from 'react';
-import { calcFailureStore } from '../canvas/calc-failures';
+import { calcFailureStore } from './calc-failures';
 import { currentSnapshot } from '../engine/stitch-job-requests';
 import { settingsStore } from '../model/settings/settings-store';
 import { useShellContext } from '../window/shell-context';

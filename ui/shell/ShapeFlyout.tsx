@@ -1,6 +1,6 @@
 import { useEffect, useMemo, useRef } from 'react';
 import { useStore } from 'zustand';
-import { pathText } from '../canvas/path-text';
+import { pathText } from '../view/path-text';
 import type { Core } from '../engine/core';
 import type { ShapeName } from '../engine/operations/files';
 import { type MessageKey, translate } from '../messages/i18n';

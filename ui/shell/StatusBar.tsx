@@ -1,6 +1,6 @@
 import { useMemo, useState } from 'react';
 import { useStore } from 'zustand';
-import { calcFailureStore } from '../canvas/calc-failures';
+import { calcFailureStore } from '../preview/calc-failures';
 import { ithIssueChip, useIthIssues } from '../canvas/ith/ith-issues';
 import type { Core } from '../engine/core';
 import { objectBounds } from '../editor/edits/edit';

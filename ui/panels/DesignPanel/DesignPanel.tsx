@@ -1,6 +1,6 @@
 import { useMemo } from 'react';
 import { useStore } from 'zustand';
-import { calcFailureStore } from '../../canvas/calc-failures';
+import { calcFailureStore } from '../../preview/calc-failures';
 import { FieldRow } from '../../controls/FieldRow';
 import { SwitchField } from '../../controls/Switch';
 import { objectBounds } from '../../editor/edits/edit';

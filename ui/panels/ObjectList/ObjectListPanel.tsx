@@ -1,7 +1,7 @@
 import { useIthIssues } from '../../canvas/ith/ith-issues';
 import { type MouseEvent, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useStore } from 'zustand';
-import { calcFailureStore, failuresOfTab } from '../../canvas/calc-failures';
+import { calcFailureStore, failuresOfTab } from '../../preview/calc-failures';
 import { canvasMenuEntries } from '../../canvas/canvas-menu';
 import { ContextMenuPopup, type MenuItem } from '../../controls/ContextMenuPopup';
 import { isTouchPrimary } from '../../host/platform';

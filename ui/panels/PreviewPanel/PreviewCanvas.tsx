@@ -1,6 +1,6 @@
 import { type PointerEvent, type WheelEvent, useEffect, useLayoutEffect, useRef } from 'react';
 import { useStore } from 'zustand';
-import { calcFailureStore } from '../../canvas/calc-failures';
+import { calcFailureStore } from '../../preview/calc-failures';
 import { formatInteger, translate } from '../../messages/i18n';
 import type { StitchPlan } from '../../model/plan';
 import type { Hoop } from '../../model/project';

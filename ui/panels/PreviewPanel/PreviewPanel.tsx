@@ -1,7 +1,7 @@
 import { useEffect, useMemo, useState } from 'react';
 import { useStore } from 'zustand';
 import { FailurePanel } from '../../canvas/FailurePanel';
-import { calcFailureStore } from '../../canvas/calc-failures';
+import { calcFailureStore } from '../../preview/calc-failures';
 import { translate } from '../../messages/i18n';
 import type { StitchPlan } from '../../model/plan';
 import { frameIdxOf } from '../../preview/plan-store';

@@ -1,10 +1,10 @@
 import { beforeAll, describe, expect, it } from 'vitest';
-import { type Core, loadCoreFromBytes } from '../../engine/core';
-import type { SymmetryAxis } from '../../engine/operations/files';
-import { readCoreWasm } from '../../engine/testing';
-import { fillObject, squarePath, testEditor, testEnv } from '../../editor/store/testing';
-import type { Path } from '../../model/path';
-import type { Affine } from '../../model/project';
+import { type Core, loadCoreFromBytes } from '../engine/core';
+import type { SymmetryAxis } from '../engine/operations/files';
+import { readCoreWasm } from '../engine/testing';
+import { fillObject, squarePath, testEditor, testEnv } from '../editor/store/testing';
+import type { Path } from '../model/path';
+import type { Affine } from '../model/project';
 import { symmetricMotion, transformPath } from './symmetric-motion';
 
 let core: Core;

@@ -1,8 +1,8 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { MemoryStorage, stubPage } from '../host/testing';
 import { createViewStore } from '../editor/view-store';
-import type { FrameSource } from './scene';
-import { createWheelZoom } from './wheel-zoom';
+import type { FrameSource } from '../canvas/scene';
+import { createWheelZoom } from '../canvas/wheel-zoom';
 import {
   RulerDirection,
   Snapping,

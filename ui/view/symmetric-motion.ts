@@ -3,11 +3,11 @@
 // source, so that one mirrored copy moves the way its source would. The
 // commit carries the edit back through the registry; this is only the
 // picture until then.
-import type { Core } from '../../engine/core';
-import type { SymmetryAxis } from '../../engine/operations/files';
-import { applyAffine } from '../../controls/transform-gesture';
-import type { Anchor, Path } from '../../model/path';
-import type { Affine, DesignObject, Project } from '../../model/project';
+import type { Core } from '../engine/core';
+import type { SymmetryAxis } from '../engine/operations/files';
+import { applyAffine } from '../controls/transform-gesture';
+import type { Anchor, Path } from '../model/path';
+import type { Affine, DesignObject, Project } from '../model/project';
 
 const IDENTITY: Affine = [1, 0, 0, 1, 0, 0];
 

@@ -2,13 +2,13 @@
 // mode (off, mirrored copies, one connected shape), and the axis's own
 // selection on the canvas. The registry itself is the project's; these
 // operations only read it and steer the view store.
-import type { Core } from '../../engine/core';
-import type { SymmetryAxis } from '../../engine/operations/files';
-import type { EditorStore } from '../../editor/store/editor-store';
-import { type SymmetryDrawingMode, type SymmetryView, type ViewStore, symmetryDrawingMode } from '../../editor/view-store';
-import type { Point } from '../../model/path';
-import type { Project } from '../../model/project';
-import { translate } from '../../messages/i18n';
+import type { Core } from '../engine/core';
+import type { SymmetryAxis } from '../engine/operations/files';
+import type { EditorStore } from '../editor/store/editor-store';
+import { type SymmetryDrawingMode, type SymmetryView, type ViewStore, symmetryDrawingMode } from '../editor/view-store';
+import type { Point } from '../model/path';
+import type { Project } from '../model/project';
+import { translate } from '../messages/i18n';
 
 export interface SymmetryDeps {
   readonly core: Core;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { createCalcFailureStore, failuresOfTab } from './calc-failures';
-import { failureReason } from './FailurePanel';
+import { failureReason } from '../canvas/FailurePanel';
 
 const fillFailed = { message: 'x', diagnostic: { stage: 'fill', objectId: 'a', messageKey: 'compute.invalidParameters' } };
 

@@ -1,16 +1,16 @@
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { objectBoxes } from '../canvas-geometry';
-import { type Core, loadCoreFromBytes } from '../../engine/core';
-import { readCoreWasm } from '../../engine/testing';
-import type { EditorStore } from '../../editor/store/editor-store';
-import { fillObject, squarePath, testEditor, testEnv } from '../../editor/store/testing';
-import { type ViewStore, createViewStore } from '../../editor/view-store';
-import { setLocale } from '../../messages/i18n';
-import { type GestureStore, createGestureStore } from '../../tools/gesture-store';
-import type { ToolPointerInfo } from '../../tools/state-node';
-import { type SelectTool, createSelectTool } from '../../tools/select/select-tool';
+import { objectBoxes } from '../canvas/canvas-geometry';
+import { type Core, loadCoreFromBytes } from '../engine/core';
+import { readCoreWasm } from '../engine/testing';
+import type { EditorStore } from '../editor/store/editor-store';
+import { fillObject, squarePath, testEditor, testEnv } from '../editor/store/testing';
+import { type ViewStore, createViewStore } from '../editor/view-store';
+import { setLocale } from '../messages/i18n';
+import { type GestureStore, createGestureStore } from '../tools/gesture-store';
+import type { ToolPointerInfo } from '../tools/state-node';
+import { type SelectTool, createSelectTool } from '../tools/select/select-tool';
 import { snapItems } from './alignment-snap';
-import { spacingLabels } from './GuideLayer';
+import { spacingLabels } from '../canvas/guides/GuideLayer';
 
 let core: Core;
 beforeAll(async () => {

@@ -2,10 +2,10 @@
 // spacing unit by its group or, for a gradient's second part, by its first
 // part), and the hoop. Core builds the target lines and spacing runs once a
 // drag and snaps every frame; this file only says which objects take part.
-import type { Core } from '../../engine/core';
-import type { ImageSnap, MoveSnap, ScaleHandle, ScaleSnap, SnapAspect, SnapItem, SnapTargets } from '../../engine/operations/snapping';
-import type { Box, Point } from '../../model/path';
-import type { DesignObject, Project } from '../../model/project';
+import type { Core } from '../engine/core';
+import type { ImageSnap, MoveSnap, ScaleHandle, ScaleSnap, SnapAspect, SnapItem, SnapTargets } from '../engine/operations/snapping';
+import type { Box, Point } from '../model/path';
+import type { DesignObject, Project } from '../model/project';
 
 /** Snapping reaches this many screen pixels, whatever the zoom. */
 export const SNAP_TOLERANCE_PX = 6;

@@ -1,11 +1,11 @@
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
-import { type Core, loadCoreFromBytes } from '../../engine/core';
-import type { SymmetryAxis } from '../../engine/operations/files';
-import { readCoreWasm } from '../../engine/testing';
-import { fillObject, squarePath, testEditor, testEnv } from '../../editor/store/testing';
-import { createViewStore, symmetryDrawingMode } from '../../editor/view-store';
-import { MemoryStorage, stubPage } from '../../host/testing';
-import { AxisHandle, startAxisGesture } from './axis-gesture';
+import { type Core, loadCoreFromBytes } from '../engine/core';
+import type { SymmetryAxis } from '../engine/operations/files';
+import { readCoreWasm } from '../engine/testing';
+import { fillObject, squarePath, testEditor, testEnv } from '../editor/store/testing';
+import { createViewStore, symmetryDrawingMode } from '../editor/view-store';
+import { MemoryStorage, stubPage } from '../host/testing';
+import { AxisHandle, startAxisGesture } from '../canvas/symmetry/axis-gesture';
 import {
   KeepAxisSelected,
   deleteAxis,
