@@ -2,7 +2,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { useStore } from 'zustand';
 import { EditorCanvas } from '../canvas/EditorCanvas';
 import { calcFailureStore } from '../preview/calc-failures';
-import { registerDropHandler } from '../canvas/drop-files';
+import { registerDropHandler } from '../documents/drop-files';
 import { startOpenedFiles } from '../documents/opened-files';
 import { installLeaveGuard } from '../editor/editor-guards';
 import { HelpView } from '../help/HelpView';

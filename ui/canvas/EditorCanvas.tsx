@@ -34,7 +34,7 @@ import { boxOfIds, objectBoxes, overHoopIds, selectedUnlockedIds } from './canva
 import { useCanvasInput } from './use-canvas-input';
 import { useCanvasMenu } from './use-canvas-menu';
 import { useCanvasSize } from './use-canvas-size';
-import { dispatchDroppedFiles } from './drop-files';
+import { dispatchDroppedFiles } from '../documents/drop-files';
 import { frameHandles, previewTransform, scaledBox } from './selection-frame';
 import { toolSpec } from '../tools/registry';
 import { ToolOverlay } from '../tools/ToolOverlay';

@@ -1,7 +1,7 @@
 // Files dropped on the canvas: projects open in design tabs, stitch
 // documents and machine files in stitch-file tabs. Each file stands alone:
 // one that cannot be opened is a toast of its own and the rest still open.
-import { isAcceptedDropFile } from '../canvas/drop-files';
+import { isAcceptedDropFile } from './drop-files';
 import { MAX_OPEN_TABS } from '../editor/store/editor-state';
 import { type StitchFileRoad, openStitchFileTab, stitchFileRoad } from '../machine-export/stitch-file-dispatch';
 import { translate } from '../messages/i18n';

@@ -3,7 +3,7 @@ import { useStore } from 'zustand';
 import { createStore } from 'zustand/vanilla';
 import { Icon, type IconName } from '../controls/icons';
 import { type MessageKey, translate } from '../messages/i18n';
-import { FloatingPanel } from './FloatingPanel';
+import { FloatingPanel } from '../controls/FloatingPanel';
 import { useShellContext } from '../window/shell-context';
 import { PANEL_PARTS } from './sidebar-panels';
 import {

@@ -11,7 +11,7 @@ import { formatInteger, translate } from '../messages/i18n';
 import type { DesignObject } from '../model/project';
 import { useShellContext } from '../window/shell-context';
 import { exceedsHoop, objectCountText, sizeText, stitchCountText } from './status';
-import { type ObjectJobSource, useObjectJob } from './use-object-job';
+import { type ObjectJobSource, useObjectJob } from '../controls/use-object-job';
 
 export type CountSource = ObjectJobSource<number>;
 

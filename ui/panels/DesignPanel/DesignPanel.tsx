@@ -25,7 +25,7 @@ import {
   targetPending,
   targetScaleFactor,
 } from './design-facts';
-import { type ObjectJobSource, useObjectJob } from '../../shell/use-object-job';
+import { type ObjectJobSource, useObjectJob } from '../../controls/use-object-job';
 import type { Bounds } from '../../editor/edits/edit';
 import './design-panel.css';
 

@@ -10,7 +10,7 @@ import { Icon } from '../../controls/icons';
 import { failureReason } from '../../canvas/FailurePanel';
 import { translate } from '../../messages/i18n';
 import type { StitchDoc } from '../../engine/operations/files';
-import { FloatingPanel } from '../../shell/FloatingPanel';
+import { FloatingPanel } from '../../controls/FloatingPanel';
 import { useShellContext } from '../../window/shell-context';
 import { MODE_SECTIONS, MODE_SECTIONS_AFTER } from '../Properties/mode-sections';
 import { StitchModeSection } from '../Properties/StitchModeSection';

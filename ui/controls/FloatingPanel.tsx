@@ -1,6 +1,6 @@
 import { type KeyboardEvent, type PointerEvent, type ReactNode, useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
-import { Icon } from '../controls/icons';
+import { Icon } from './icons';
 import { translate } from '../messages/i18n';
 import {
   type Area,

@@ -17,7 +17,7 @@ import { paintInstances } from '../preview/thread-paint';
 import type { InstanceBuffers } from '../preview/instance-buffers';
 import { defaultHoop } from '../model/settings/settings-store';
 import { translate } from '../messages/i18n';
-import { WorkBusy } from '../shell/WorkBusy';
+import { WorkBusy } from './WorkBusy';
 import { StitchShapeFloating } from '../panels/ObjectList/StitchShapePanel';
 import { useShellContext } from '../window/shell-context';
 import {
@@ -31,7 +31,7 @@ import {
   swipeSelection,
   transformableBlocks,
   transformedDoc,
-} from './stitch-view';
+} from '../machine-export/stitch-view';
 import './stitch-file-view.css';
 
 /** A press that moves less than this is a click; more pans the view. */

@@ -1,11 +1,11 @@
 import { useEffect } from 'react';
-import { calcFailureStore } from './calc-failures';
+import { calcFailureStore } from '../preview/calc-failures';
 import { currentSnapshot } from '../engine/stitch-job-requests';
 import { settingsStore } from '../model/settings/settings-store';
 import { useShellContext } from '../window/shell-context';
-import { startCompileDriver } from './compile-driver';
-import { frameProject, multiHoopFrames } from './multi-hoop-frames';
-import { workerCompileRoad } from './worker-roads';
+import { startCompileDriver } from '../preview/compile-driver';
+import { frameProject, multiHoopFrames } from '../preview/multi-hoop-frames';
+import { workerCompileRoad } from '../preview/worker-roads';
 
 /**
  * The window's preview compile driver: keeps the plan store's plan of the
