@@ -9,8 +9,9 @@ import type { Core } from '../engine/core';
 import type { EditorStore } from '../editor/store/editor-store';
 import { setUnsavedChangesSource } from '../editor/editor-guards';
 import { isNativeHost } from '../host/platform';
-import { installStitchEngine, stitchFileStore } from '../machine-export/stitch-file-store';
-import type { DocumentWindow, ToastKind } from '../documents/document-window';
+import { installStitchEngine, reportStitchTabs, stitchFileStore } from '../stitch-files/stitch-file-store';
+import { createTabRouter } from '../editor/store/tab-router';
+import type { DocumentWindow, ToastKind } from '../window/document-window';
 import { openOpenedFile } from '../documents/open-documents';
 import { openedFilesStore, takeOpenedFiles } from '../documents/opened-files';
 import { beginRecovery, migrateLegacySlots, recoveryStorage } from '../documents/recovery-storage';
@@ -19,7 +20,7 @@ import { type SessionRecoveryCallbacks, startSessionRecovery } from '../document
 import { createSessionRestore } from '../documents/session-restore';
 import { createNameNudge } from '../documents/name-nudge';
 import { type DesignExport, createDesignExport } from '../machine-export/design-export';
-import type { ExportQuestion } from '../machine-export/export-questions';
+import type { ExportQuestion } from '../window/export-questions';
 import { multiHoopRehoopLayout } from '../machine-export/rehoop-layout';
 import { pageIthPackage } from '../machine-export/ith-package';
 import { currentSnapshot } from '../engine/stitch-job-requests';
@@ -56,7 +57,9 @@ async function loadSession(): Promise<WindowDocuments> {
     import('../editor/store/editor-env'),
   ]);
   const core: Core = await loadCore();
-  const editor: EditorStore = createEditorStore(editorEnv(core));
+  const tabs = createTabRouter();
+  const editor: EditorStore = createEditorStore(editorEnv(core), { tabs });
+  reportStitchTabs(tabs, stitchFileStore);
   installStitchEngine(core);
   const target: DocumentWindow = {
     core,

@@ -8,8 +8,8 @@ import { editorEnv } from '../editor/store/editor-env';
 import { pageViewStore } from '../editor/view-store';
 import { createPlanStore } from '../preview/plan-store';
 import { shellContext } from '../shell/WindowShell';
-import type { ShellContext } from '../shell/shell-context';
-import { createShellStore } from '../shell/shell-store';
+import type { ShellContext } from '../window/shell-context';
+import { createShellStore } from '../window/shell-store';
 import { connectWindow, documentSession } from './document-session';
 
 export const windowShell = createShellStore();

@@ -13,7 +13,7 @@ import { positionComparisonStore } from '../preview/density-heat-store';
 import type { HeatCells } from '../preview/heat';
 import type { GestureStore } from '../tools';
 import { BackgroundImageView } from './BackgroundImageView';
-import type { CalcFailureStore } from './calc-failures';
+import type { CalcFailureStore } from '../preview/calc-failures';
 import { DensityHeatImage } from './DensityHeatLayer';
 import { HoopOutline } from './HoopOutline';
 import { PositionPlanLayer } from './PositionPlanLayer';

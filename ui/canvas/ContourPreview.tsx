@@ -1,7 +1,7 @@
 // The appliqué contour tool's outline while it is shown: a dashed line over
 // a halo, so it reads on every fabric and ground.
 import type { Path } from '../model/path';
-import { pathText } from './path-text';
+import { pathText } from '../view/path-text';
 
 export function ContourPreview({ path, px }: { readonly path: Path; readonly px: number }) {
   const d = pathText(path);

@@ -6,7 +6,7 @@ import { useStore } from 'zustand';
 import type { StitchPlan } from '../model/plan';
 import type { Project } from '../model/project';
 import type { Viewport } from '../editor/view-store';
-import type { CalcFailureStore } from './calc-failures';
+import type { CalcFailureStore } from '../preview/calc-failures';
 import { JobCancelled } from '../engine/job-scheduler';
 import { settingsKeyOf } from '../engine/stitch-jobs';
 import type { DensityHeatStore } from '../preview/density-heat-store';

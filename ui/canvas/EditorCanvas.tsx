@@ -20,12 +20,12 @@ import { CanvasHints } from './CanvasHints';
 import { PenHoverDot } from './PenHoverDot';
 import { ToolButtons } from './ToolButtons';
 import { ModifierBar } from './ModifierBar';
-import { type CalcFailureStore, calcFailureStore } from './calc-failures';
+import { type CalcFailureStore, calcFailureStore } from '../preview/calc-failures';
 import { boxOfIds, objectBoxes, overHoopIds, selectedUnlockedIds } from './canvas-geometry';
 import { useCanvasInput } from './use-canvas-input';
 import { useCanvasMenu } from './use-canvas-menu';
 import { useCanvasSize } from './use-canvas-size';
-import { dispatchDroppedFiles } from './drop-files';
+import { dispatchDroppedFiles } from '../documents/drop-files';
 import { toolSpec } from '../tools';
 import { DrawingModeButton, useSymmetryErrorToast } from './symmetry/DrawingModeButton';
 import { RegionButtons, useJoinedRegion } from './symmetry/JoinedRegions';
@@ -38,7 +38,7 @@ import { canvasRulers } from './rulers/ruler-layout';
 import { registerColourPickCanvas } from '../controls/colour-picker/colour-pick';
 import { useDensityHeat } from './DensityHeatLayer';
 import { workerHeatSource } from '../preview/worker-roads';
-import { keepInView } from './view-transform';
+import { keepInView } from '../view/view-transform';
 import './editor-canvas.css';
 
 export interface EditorCanvasProps {

@@ -5,7 +5,7 @@ import type { EditorStore } from '../editor/store/editor-store';
 import { translate, translateDynamic } from '../messages/i18n';
 import type { Diagnostic } from '../model/plan';
 import type { Project } from '../model/project';
-import { type CalcFailureStore, failuresOfTab } from './calc-failures';
+import { type CalcFailureStore, failuresOfTab } from '../preview/calc-failures';
 
 export interface FailureEntry {
   readonly diagnostic: Diagnostic;

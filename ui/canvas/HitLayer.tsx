@@ -4,7 +4,7 @@
 import { type PointerEvent as ReactPointerEvent, memo } from 'react';
 import type { ToolName } from '../editor/store/editor-state';
 import type { DesignObject } from '../model/project';
-import { pathText } from './path-text';
+import { pathText } from '../view/path-text';
 
 export interface HitLayerProps {
   readonly objects: readonly DesignObject[];

@@ -8,7 +8,7 @@ import type { FillParams, SatinParams } from '../model/stitch-params';
 import { IthOutline, ithComputable } from './ith/IthOverlay';
 import { objectBounds } from '../editor/edits/edit';
 import { coveredOutline } from './cover-arcs';
-import { pathText } from './path-text';
+import { pathText } from '../view/path-text';
 
 export const NONE_OUTLINE = '#7d8494';
 export const ROW_MARK = 'rgba(12,16,24,0.45)';

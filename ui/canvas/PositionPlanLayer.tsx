@@ -9,7 +9,7 @@ import { ownerRanges } from '../engine/operations/plan';
 import type { StitchPlan } from '../model/plan';
 import type { Project } from '../model/project';
 import type { ViewStore, Viewport } from '../editor/view-store';
-import type { CalcFailureStore } from './calc-failures';
+import type { CalcFailureStore } from '../preview/calc-failures';
 import { useCorrectedPlan } from '../preview/plan-fetch';
 import type { PagePlanFetch } from '../preview/page-plan-slots';
 import type { PositionComparisonStore } from '../preview/density-heat-store';

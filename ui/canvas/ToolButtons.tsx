@@ -7,7 +7,7 @@ import type { EditorStore } from '../editor/store/editor-store';
 import type { ViewStore } from '../editor/view-store';
 import { translate } from '../messages/i18n';
 import { type ButtonSpec, ColumnButton } from './CanvasButtons';
-import { projectAxes } from './symmetry/symmetry-view';
+import { projectAxes } from '../view/symmetry-view';
 
 const STEP = 32;
 /** Where the first tool button stands: right below the magnet. */

@@ -10,7 +10,7 @@
 import type { DesignObject } from '../model/project';
 import { satinStyleCache } from '../engine/satin-styles';
 import { mixHex } from '../preview/thread-paint';
-import { pathText } from './path-text';
+import { pathText } from '../view/path-text';
 
 export type FabricKind = 'teddy' | 'waffle' | 'smooth';
 

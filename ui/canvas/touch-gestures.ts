@@ -3,7 +3,7 @@
 // pixels of the canvas element, so the view's quarter turns are applied
 // where the viewport changes, not here.
 import type { Point } from '../model/path';
-import type { FingerPair } from './view-transform';
+import type { FingerPair } from '../view/view-transform';
 
 /** Beyond this travel from where it went down a finger no longer taps. */
 export const TAP_TRAVEL_PX = 12;

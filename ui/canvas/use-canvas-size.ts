@@ -4,7 +4,7 @@
 import { type RefObject, useEffect, useRef, useState } from 'react';
 import type { ViewStore } from '../editor/view-store';
 import type { Hoop } from '../model/project';
-import { type CanvasSize, refit } from './view-transform';
+import { type CanvasSize, refit } from '../view/view-transform';
 
 export function useCanvasSize(host: RefObject<HTMLElement | null>, view: ViewStore, hoop: Hoop): CanvasSize | null {
   const [size, setSize] = useState<CanvasSize | null>(null);

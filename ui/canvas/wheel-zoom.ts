@@ -5,7 +5,7 @@
 import type { Point } from '../model/path';
 import type { ViewStore } from '../editor/view-store';
 import { type FrameSource, animationFrames } from './scene';
-import { wheelFactor, zoomAt } from './view-transform';
+import { wheelFactor, zoomAt } from '../view/view-transform';
 
 export interface WheelZoom {
   /** One wheel event at a drawing-area point; the caller prevents its default. */

@@ -4,7 +4,7 @@ import { readCoreWasm } from '../engine/testing';
 import { fillObject, squarePath, testEditor, testEnv } from '../editor/store/testing';
 import type { Project } from '../model/project';
 import { ACTIVE_SLOT, DESIGN_SLOT, STITCH_SLOT, type AutosaveMemo, collectDesignTabs, startAutosave, startStitchSessionAutosave, writeAutosave } from './autosave';
-import type { DocumentWindow } from './document-window';
+import type { DocumentWindow } from '../window/document-window';
 import type { RecoverySlot, RecoveryStorage } from './recovery-storage';
 import { createSessionRestore } from './session-restore';
 

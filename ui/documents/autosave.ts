@@ -6,8 +6,8 @@
 // then the other tabs, when the full session cannot be stored.
 //
 //   const stop = startAutosave(window, (level) => showPartial(level));
-import { isDocumentReference } from './document-refs';
-import type { DocumentWindow } from './document-window';
+import { isDocumentReference } from '../host/document-refs';
+import type { DocumentWindow } from '../window/document-window';
 import type { RecoveryStorage } from './recovery-storage';
 import type { Project } from '../model/project';
 import type { Core } from '../engine/core';

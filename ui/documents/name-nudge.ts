@@ -4,7 +4,7 @@
 //
 //   const nudge = createNameNudge(target, askDesignName);
 //   if (nudge.applies()) await nudge.ask();
-import type { DocumentWindow } from './document-window';
+import type { DocumentWindow } from '../window/document-window';
 
 /** The name of a new design that nobody named yet. */
 export const UNNAMED_DESIGN = 'Neues Design';

@@ -6,7 +6,7 @@
 import { translate } from '../messages/i18n';
 import { MAX_OPEN_TABS } from '../editor/store/editor-state';
 import { randomUuid } from '../host/page-helpers';
-import type { DocumentWindow } from './document-window';
+import type { DocumentWindow } from '../window/document-window';
 import type { OpenedFile } from './opened-files';
 import { baseName, extensionOf } from './file-names';
 import { readProtectedDocument } from './protected-documents';

@@ -1,11 +1,11 @@
 // Files dropped on the canvas: projects open in design tabs, stitch
 // documents and machine files in stitch-file tabs. Each file stands alone:
 // one that cannot be opened is a toast of its own and the rest still open.
-import { isAcceptedDropFile } from '../canvas/drop-files';
+import { isAcceptedDropFile } from './drop-files';
 import { MAX_OPEN_TABS } from '../editor/store/editor-state';
-import { type StitchFileRoad, openStitchFileTab, stitchFileRoad } from '../editor/stitch-file-dispatch';
+import { type StitchFileRoad, openStitchFileTab, stitchFileRoad } from '../machine-export/stitch-file-dispatch';
 import { translate } from '../messages/i18n';
-import type { DocumentWindow } from './document-window';
+import type { DocumentWindow } from '../window/document-window';
 import { readProtectedDocument } from './protected-documents';
 
 /** What the drop road reads of a file: a browser File or a test's stand-in. */

@@ -7,7 +7,7 @@
 import { MAX_OPEN_TABS } from '../editor/store/editor-state';
 import { translate } from '../messages/i18n';
 import type { Project } from '../model/project';
-import type { DocumentWindow } from './document-window';
+import type { DocumentWindow } from '../window/document-window';
 import type { RecoveryStorage } from './recovery-storage';
 
 export const RECENT_SLOT = 'hemforge:recent';

@@ -15,9 +15,10 @@
 import { invokeHost } from '../host/host-bridge';
 import { toByteArrayAnswer } from '../host/ios-road';
 import { ProtectedDocumentError } from './protected-documents';
+import { type RecoverySlot, type RecoveryStorage, recoverySlots } from '../window/recovery-slots';
 
-export const recoverySlots = ['hemforge.autosave', 'hemforge.autosave.active', 'hemforge.stitchSession', 'hemforge:recent'] as const;
-export type RecoverySlot = (typeof recoverySlots)[number];
+export { type RecoverySlot, type RecoveryStorage, recoverySlots } from '../window/recovery-slots';
+
 
 /** What the legacy check reads old slot texts with; the page's core has both. */
 export interface LegacyReaders {
@@ -29,12 +30,6 @@ export interface RecoveryDeps {
   invoke<T>(command: string, args: Readonly<Record<string, unknown>>): Promise<T>;
   /** The web view's local storage, or null where there is none. */
   local(): Pick<Storage, 'getItem' | 'removeItem'> | null;
-}
-
-export interface RecoveryStorage {
-  getItem(slot: RecoverySlot): string | null;
-  setItem(slot: RecoverySlot, text: string): void;
-  removeItem(slot: RecoverySlot): void;
 }
 
 function isSlot(slot: string): slot is RecoverySlot {

@@ -3,7 +3,7 @@ import { type Core, loadCoreFromBytes } from '../engine/core';
 import { readCoreWasm } from '../engine/testing';
 import { fillObject, squarePath, testEditor, testEnv } from '../editor/store/testing';
 import { setLocale } from '../messages/i18n';
-import type { DocumentWindow } from './document-window';
+import type { DocumentWindow } from '../window/document-window';
 import { ProtectedDocumentError } from './protected-documents';
 import { readRecents } from './recent-designs';
 import type { RecoveryStorage } from './recovery-storage';

@@ -9,13 +9,13 @@
 import type { Project } from '../model/project';
 import type { StitchDoc } from '../engine/operations/files';
 import { translate } from '../messages/i18n';
-import type { DocumentWindow } from './document-window';
+import type { DocumentWindow } from '../window/document-window';
 import { baseName, fileStem, safeFileName, stitchDocBaseName } from './file-names';
 import { type NameNudge, createNameNudge } from './name-nudge';
 import { projectSaveKey, saveThroughHost, stitchSaveKey } from './protected-documents';
 import { rememberRecent } from './recent-designs';
 
-import type { SaveMode } from '../editor/actions/action';
+import type { SaveMode } from '../window/action-context';
 
 export type { SaveMode };
 

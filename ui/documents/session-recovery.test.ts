@@ -8,7 +8,7 @@ import { squarePath, testEditor, testEnv } from '../editor/store/testing';
 import type { Path } from '../model/path';
 import type { DesignObject } from '../model/project';
 import { DESIGN_SLOT } from './autosave';
-import type { DocumentWindow } from './document-window';
+import type { DocumentWindow } from '../window/document-window';
 import type { RecoveryStorage } from './recovery-storage';
 import { type SessionRecoveryParts, startSessionRecovery } from './session-recovery';
 import { createSessionRestore } from './session-restore';

@@ -13,7 +13,7 @@ import type { Path } from '../model/path';
 import type { DesignObject } from '../model/project';
 import { type ResolvedSatinStyle, satinStyleCache } from '../engine/satin-styles';
 import { type AutosaveLevel, startAutosave, startStitchSessionAutosave } from './autosave';
-import type { DocumentWindow } from './document-window';
+import type { DocumentWindow } from '../window/document-window';
 import type { LegacyReaders } from './recovery-storage';
 import type { createSessionRestore } from './session-restore';
 

@@ -3,11 +3,11 @@
 // file) and the stitch-file tabs. A tab that no longer reads is left out;
 // the others come back, each counting as saved.
 import type { Project } from '../model/project';
-import type { RestoredStitchTab } from '../machine-export/stitch-file-store';
+import type { RestoredStitchTab } from '../stitch-files/stitch-file-store';
 import type { RestoredTab } from '../editor/store/tabs';
 import { ACTIVE_SLOT, DESIGN_SLOT, STITCH_SLOT } from './autosave';
-import { isDocumentReference } from './document-refs';
-import type { DocumentWindow } from './document-window';
+import { isDocumentReference } from '../host/document-refs';
+import type { DocumentWindow } from '../window/document-window';
 
 /** A design worth bringing back: it has an object or a backdrop image. */
 export function hasDesignContent(project: Project): boolean {

@@ -6,6 +6,7 @@
 // are read from web storage once, when the store is made, and written by
 // their setters; a storage that fails leaves the value in memory only.
 import { createStore } from 'zustand/vanilla';
+import type { MultiHoopView } from '../model/multi-hoop';
 import type { Point } from '../model/path';
 import { settingsStore } from '../model/settings/settings-store';
 
@@ -31,14 +32,7 @@ export interface Viewport {
   readonly ty: number;
 }
 
-export interface MultiHoopView {
-  readonly enabled: boolean;
-  readonly mode: 'grid' | 'manual';
-  readonly hoopOverlapMm: number;
-  readonly stitchOverlapMm: number;
-  readonly keepWhole: boolean;
-  readonly offsetMm: Point;
-}
+export type { MultiHoopView } from '../model/multi-hoop';
 
 export interface SymmetryView {
   readonly axisId: string | null;

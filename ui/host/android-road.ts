@@ -1,8 +1,8 @@
 // The Android road of the host bridge: every call goes through the one
 // plug-in command "plugin:android|call" with a method name and a payload;
 // file data travels as base64 text.
-import type { NamedFile } from '../documents/document-refs';
-import { toBytes } from '../documents/document-refs';
+import type { NamedFile } from './document-refs';
+import { toBytes } from './document-refs';
 import { invoke } from './framework';
 import { isAndroidDevice, isNativeHost } from './platform';
 

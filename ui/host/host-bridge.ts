@@ -6,7 +6,7 @@
  * neutral value (empty list, null or false). The others pass the host's
  * failure text through and must only be called inside the host.
  */
-import { type NamedFile, type Sidecar, byteArray, sidecarArgs } from '../documents/document-refs';
+import { type NamedFile, type Sidecar, byteArray, sidecarArgs } from './document-refs';
 import { androidCall, androidChooseExportFolder, base64Bytes, clearAndroidExportFolder, decodeBytes, packFiles } from './android-road';
 import { invoke, listen } from './framework';
 import {
@@ -22,7 +22,7 @@ import {
 import { isAndroidDevice, isIosDevice, isNativeHost } from './platform';
 
 export { isAndroidDevice, isIosDevice, isMacDevice, isMobileDevice, isNativeHost, isTouchPrimary } from './platform';
-export * from '../documents/document-refs';
+export * from './document-refs';
 export * from './failed-system-fonts';
 export * from './ios-road';
 export * from './android-road';

@@ -11,7 +11,7 @@ import {
   rememberDisplayPath,
   sidecarArgs,
   sidecarName,
-} from '../documents/document-refs';
+} from './document-refs';
 import { type FailedSystemFont, addFailedSystemFont, clearFailedSystemFonts } from './failed-system-fonts';
 
 export class IosDocumentError extends Error {

@@ -6,10 +6,11 @@
 //
 //   const exports = createDesignExport(target, parts);
 //   await exports.run({ kind: 'format', format: 'jef' });
-import type { DocumentWindow } from '../documents/document-window';
+import type { DocumentWindow } from '../window/document-window';
 import type { NameNudge } from '../documents/name-nudge';
 import { MACHINE_FORMATS, type MachineFormat } from '../engine/operations/machine';
 import { formatInteger, translate } from '../messages/i18n';
+import type { DesignExportRequest, VectorKind } from '../window/action-context';
 import type { StitchPlan } from '../model/plan';
 import type { Hoop, Project } from '../model/project';
 import { designChanged, errorText } from './export-errors';
@@ -20,14 +21,6 @@ import { exportIthPackage, hasVisibleIth } from './ith-export';
 import { type ExportFormatChoice, jefNoticeAllows } from './jef-stops';
 import { type RehoopLayout, type RehoopParts, exportRehoopSequence } from './rehoop-export';
 
-export type DesignExportRequest =
-  | { readonly kind: 'format'; readonly format: MachineFormat }
-  | { readonly kind: 'all' }
-  | { readonly kind: 'rehoop'; readonly format: MachineFormat }
-  | { readonly kind: 'vector'; readonly vector: VectorKind };
-
-/** The vector drawings of a design: no plan, and the hoop plays no part. */
-export type VectorKind = 'svg' | 'dxf';
 
 const VECTOR_TYPES: Readonly<Record<VectorKind, string>> = { svg: 'image/svg+xml', dxf: 'application/dxf' };
 

@@ -1,6 +1,6 @@
 // One export file of a compiled plan: the format's bytes from core's writers
 // and, for EXP alone, its ".inf" thread list and ".bmp" picture.
-import type { Sidecar } from '../documents/document-refs';
+import type { Sidecar } from '../host/document-refs';
 import type { Core } from '../engine/core';
 import type { MachinePlan } from '../engine/operations/machine';
 import type { PaletteEntry } from '../model/palette';

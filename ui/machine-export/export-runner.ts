@@ -5,8 +5,8 @@
 //   const result = await runMachineExport([{ name, data, sidecars }]);  // save dialog
 //   if (result) notify('ok', …result.count…);
 import { safeFileName } from '../documents/file-names';
-import type { NamedFile, Sidecar } from '../documents/document-refs';
-import { byteArray, sidecarArgs } from '../documents/document-refs';
+import type { NamedFile, Sidecar } from '../host/document-refs';
+import { byteArray, sidecarArgs } from '../host/document-refs';
 import { exportFileNative, invokeHost } from '../host/host-bridge';
 import { isNativeHost } from '../host/platform';
 import { translateDynamic } from '../messages/i18n';

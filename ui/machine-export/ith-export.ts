@@ -1,7 +1,7 @@
 // The in-the-hoop export: a design with in-the-hoop objects is compiled as a
 // package of construction frames, and each frame is written in the chosen
 // format, or in all of them, into a folder the user picks.
-import type { DocumentWindow } from '../documents/document-window';
+import type { DocumentWindow } from '../window/document-window';
 import { MACHINE_FORMATS, type MachineFormat, type MachinePlan } from '../engine/operations/machine';
 import { translate } from '../messages/i18n';
 import type { StitchPlan } from '../model/plan';

@@ -6,7 +6,7 @@
 // The layout itself (the grid or the manual hoops, the split, and moving
 // each frame's objects into its hoop) is the canvas's; this road takes its
 // frames through `RehoopLayout`.
-import type { DocumentWindow } from '../documents/document-window';
+import type { DocumentWindow } from '../window/document-window';
 import { safeFileName } from '../documents/file-names';
 import type { MachineFormat } from '../engine/operations/machine';
 import { type MessageKey, translate } from '../messages/i18n';

@@ -5,10 +5,10 @@
 //
 //   const exports = createStitchExport(target);
 //   await exports.run({ kind: 'all' });
-import type { DocumentWindow } from '../documents/document-window';
-import { type StitchFileRoad, exportStitchDocument, exportStitchDocumentAll, stitchFileRoad } from '../editor/stitch-file-dispatch';
+import type { DocumentWindow } from '../window/document-window';
+import { type StitchFileRoad, exportStitchDocument, exportStitchDocumentAll, stitchFileRoad } from './stitch-file-dispatch';
 import { formatInteger, translate } from '../messages/i18n';
-import type { DesignExportRequest } from './design-export';
+import type { DesignExportRequest } from '../window/action-context';
 import { errorText } from './export-errors';
 import { renderPlanPicture } from './export-preview';
 import { exportPhaseStore, withExportPhase } from './export-phase';

@@ -8,7 +8,7 @@ import type { Viewport } from '../editor/view-store';
 import type { Hoop } from '../model/project';
 import { type InstanceBuffers, hexChannels } from '../preview/instance-buffers';
 import { type Affine, type Bounds, type Point, applyAffine } from '../controls/transform-gesture';
-import { type CanvasSize, hoopBox, regionFit, unionBox } from '../canvas/view-transform';
+import { type CanvasSize, hoopBox, regionFit, unionBox } from '../view/view-transform';
 
 /** How far from a thread a press still hits its block, in screen pixels. */
 export const HIT_TOLERANCE_PX = 6;

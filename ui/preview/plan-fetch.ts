@@ -9,7 +9,7 @@
 import { useEffect, useState } from 'react';
 import type { SettingsSnapshot, StitchPlan } from '../model/plan';
 import type { Project } from '../model/project';
-import type { CalcFailureStore } from '../canvas/calc-failures';
+import type { CalcFailureStore } from './calc-failures';
 import type { CompileJob, CompileRoad } from './compile-driver';
 import { JobCancelled } from '../engine/job-scheduler';
 import { isComplexDesign, isHeavyDesign } from './workload';

@@ -4,25 +4,11 @@
 // per window; the compile driver writes it.
 import { createStore } from 'zustand/vanilla';
 import type { StitchPlan } from '../model/plan';
-import type { DesignObject } from '../model/project';
+import type { MultiHoopFrame } from '../model/multi-hoop';
 import { DEFAULT_PREVIEW_VIEW, type PreviewView } from './plan-segments';
 
-/** A hoop position of a multi-hoop layout: its top-left corner and size in design millimetres. */
-export interface HoopCell {
-  readonly x: number;
-  readonly y: number;
-  readonly w: number;
-  readonly h: number;
-  readonly col: number;
-  readonly row: number;
-  readonly rot?: 0 | 90;
-}
+export type { HoopCell, MultiHoopFrame } from '../model/multi-hoop';
 
-/** The objects one hooping stitches, as copies. */
-export interface MultiHoopFrame {
-  readonly cell: HoopCell;
-  readonly objects: readonly DesignObject[];
-}
 
 export type PlanOption = 'showJumps' | 'showColorChanges' | 'showPoints' | 'showHeat';
 

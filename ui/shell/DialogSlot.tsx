@@ -1,7 +1,7 @@
 import { type ComponentType, Suspense, lazy } from 'react';
 import { useStore } from 'zustand';
-import type { DialogKind } from './shell-store';
-import { useShellContext } from './shell-context';
+import type { DialogKind } from '../window/shell-store';
+import { useShellContext } from '../window/shell-context';
 
 type DialogModule = () => Promise<{ default: ComponentType<{ onClose: () => void }> }>;
 

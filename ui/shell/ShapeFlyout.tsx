@@ -1,10 +1,10 @@
 import { useEffect, useMemo, useRef } from 'react';
 import { useStore } from 'zustand';
-import { pathText } from '../canvas/path-text';
+import { pathText } from '../view/path-text';
 import type { Core } from '../engine/core';
 import type { ShapeName } from '../engine/operations/files';
 import { type MessageKey, translate } from '../messages/i18n';
-import { useShellContext } from './shell-context';
+import { useShellContext } from '../window/shell-context';
 
 export const FLYOUT_SHAPES: readonly ShapeName[] = [
   'rect', 'roundRect', 'ellipse', 'diamond', 'triangle', 'trapezoid', 'polygon', 'pie', 'star',

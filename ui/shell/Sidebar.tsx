@@ -3,8 +3,8 @@ import { useStore } from 'zustand';
 import { createStore } from 'zustand/vanilla';
 import { Icon, type IconName } from '../controls/icons';
 import { type MessageKey, translate } from '../messages/i18n';
-import { FloatingPanel } from './FloatingPanel';
-import { useShellContext } from './shell-context';
+import { FloatingPanel } from '../controls/FloatingPanel';
+import { useShellContext } from '../window/shell-context';
 import { PANEL_PARTS } from './sidebar-panels';
 import {
   SIDEBAR_PANELS,

@@ -1,6 +1,6 @@
 import { useMemo, useState } from 'react';
 import { useStore } from 'zustand';
-import { calcFailureStore } from '../canvas/calc-failures';
+import { calcFailureStore } from '../preview/calc-failures';
 import { ithIssueChip, useIthIssues } from '../canvas/ith/ith-issues';
 import type { Core } from '../engine/core';
 import { objectBounds } from '../editor/edits/edit';
@@ -9,9 +9,9 @@ import { settingsKeyOf } from '../engine/stitch-jobs';
 import { identityNumber } from '../engine/identity';
 import { formatInteger, translate } from '../messages/i18n';
 import type { DesignObject } from '../model/project';
-import { useShellContext } from './shell-context';
+import { useShellContext } from '../window/shell-context';
 import { exceedsHoop, objectCountText, sizeText, stitchCountText } from './status';
-import { type ObjectJobSource, useObjectJob } from './use-object-job';
+import { type ObjectJobSource, useObjectJob } from '../controls/use-object-job';
 
 export type CountSource = ObjectJobSource<number>;
 

@@ -5,7 +5,7 @@ import { translate } from '../messages/i18n';
 import { pagePlanFetch } from '../preview/page-plan-slots';
 import { switchNeedsWait } from '../preview/plan-fetch';
 import { isLargeStitchCount } from '../preview/workload';
-import { type ShellContext, useShellContext } from './shell-context';
+import { type ShellContext, useShellContext } from '../window/shell-context';
 import {
   EDGE_STEP_CAP_S,
   type StripTab,

@@ -1,7 +1,7 @@
 import { useEffect } from 'react';
 import { useStore } from 'zustand';
-import { useShellContext } from './shell-context';
-import { TOAST_MS } from './shell-store';
+import { useShellContext } from '../window/shell-context';
+import { TOAST_MS } from '../window/shell-store';
 
 /** The one toast at the bottom centre; a newer toast takes its place and its time. */
 export function ToastSlot() {

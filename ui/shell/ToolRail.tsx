@@ -1,13 +1,13 @@
 import { useCallback, useState } from 'react';
 import { useStore } from 'zustand';
 import { Icon, type IconName } from '../controls/icons';
-import { actionText } from '../editor/actions';
+import { actionText } from '../actions';
 import type { ToolName } from '../editor/store/editor-state';
 import { contourSessionFor } from '../editor/strips/contour-session';
 import { type MessageKey, translate } from '../messages/i18n';
 import { combineFromRail, knockOutFromRail, knockOutSet, mirrorFromRail } from './rail-commands';
 import { ShapeFlyout } from './ShapeFlyout';
-import { useShellContext } from './shell-context';
+import { useShellContext } from '../window/shell-context';
 
 /** The rail's tools with the key shown in their titles. */
 const RAIL_TOOLS: readonly (readonly [ToolName, IconName, string])[] = [

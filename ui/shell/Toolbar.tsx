@@ -14,8 +14,8 @@ import {
   actionShortcuts,
   actionTestDonut,
   actionTestMatrix,
-} from '../editor/actions';
-import { notAvailable } from '../editor/actions/not-available';
+} from '../actions';
+import { notAvailable } from '../actions/not-available';
 import { clearRecents, openRecent, readRecents } from '../documents/recent-designs';
 import { exportPhaseStore } from '../machine-export/export-phase';
 import { isNativeHost, isTouchPrimary } from '../host/platform';
@@ -27,7 +27,7 @@ import { actionItem, designEditItems, exportItems } from './menu-items';
 import { stitchEditItems } from './stitch-edit-items';
 import { toolbarCancel, toolbarDelete, useToolbarSelection } from './toolbar-commands';
 import { TouchConfirmButton } from '../controls/TouchConfirmButton';
-import { type ShellContext, useShellContext } from './shell-context';
+import { type ShellContext, useShellContext } from '../window/shell-context';
 
 function fileItems(context: ShellContext): MenuItem[] {
   const item = (action: Action) => actionItem(context, action);

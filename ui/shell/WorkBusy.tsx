@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import { useStore } from 'zustand';
 import { translate } from '../messages/i18n';
-import { useShellContext } from './shell-context';
+import { useShellContext } from '../window/shell-context';
 
 /** A computation shows only after it has run this long, so quick ones do not flicker. */
 const COMPUTE_SHOWN_AFTER_MS = 500;

@@ -8,7 +8,7 @@ import { translate } from '../messages/i18n';
 import type { DesignObject } from '../model/project';
 import { labelText } from './Menu';
 import { designEditItems, exportItems } from './menu-items';
-import type { ShellContext } from './shell-context';
+import type { ShellContext } from '../window/shell-context';
 
 let core: Core;
 beforeAll(async () => {

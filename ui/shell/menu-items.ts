@@ -4,11 +4,11 @@
 import type { CanvasMenuOptions } from '../canvas/canvas-menu';
 import { canvasMenuEntries } from '../canvas/canvas-menu';
 import type { MenuItem as PopupItem } from '../controls/ContextMenuPopup';
-import { type Action, actionExportAll, actionExportFormat, actionExportRehoop, actionExportVector } from '../editor/actions';
-import { notAvailable } from '../editor/actions/not-available';
+import { type Action, actionExportAll, actionExportFormat, actionExportRehoop, actionExportVector } from '../actions';
+import { notAvailable } from '../actions/not-available';
 import { hasVisibleIth } from '../machine-export/ith-export';
 import { type MenuItem, withDividers } from './Menu';
-import type { ShellContext } from './shell-context';
+import type { ShellContext } from '../window/shell-context';
 
 export function actionItem(context: ShellContext, action: Action, extra: Partial<MenuItem> = {}): Omit<MenuItem, 'dividerBefore'> {
   return { key: action.name, label: action.label, onSelect: () => action.perform(context), ...extra };

@@ -1,7 +1,7 @@
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { type Core, loadCoreFromBytes } from '../engine/core';
 import { readCoreWasm } from '../engine/testing';
-import { type RecordingContext, testActionContext } from '../editor/actions/testing';
+import { type RecordingContext, testActionContext } from '../actions/testing';
 import { fillObject, squarePath } from '../editor/store/testing';
 import { setLocale } from '../messages/i18n';
 import type { DesignObject } from '../model/project';

@@ -1,7 +1,7 @@
 // The arrangement sessions that run over the canvas give way to everything
 // else that wants the window: a dialog ends them, closing the window ends
 // them, and Escape ends them unless the key belongs to something else.
-import type { SessionStore } from './shell-context';
+import type { SessionStore } from '../window/shell-context';
 
 export interface CanvasSessions {
   readonly linear: SessionStore;

@@ -1,10 +1,10 @@
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { type Core, loadCoreFromBytes } from '../engine/core';
 import { readCoreWasm } from '../engine/testing';
-import { type RecordingContext, testActionContext } from '../editor/actions/testing';
-import { editorActions } from '../editor/actions';
+import { type RecordingContext, testActionContext } from '../actions/testing';
+import { editorActions } from '../actions';
 import { objectBounds } from '../editor/edits/edit';
-import { createShellStore } from './shell-store';
+import { createShellStore } from '../window/shell-store';
 import { type SidebarPanel, clampWidth, initialPanel, railPanels, railPress, shownPanel } from './sidebar-layout';
 import { exceedsHoop, sizeText } from './status';
 import { type TabRoads, activateTab, addDesignTab, closeStripTab, renamedTo, tabStrip } from './tab-strip';

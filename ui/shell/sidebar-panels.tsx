@@ -9,7 +9,7 @@ import { PreviewNotices, PreviewPanel } from '../panels/PreviewPanel/PreviewPane
 import { RehoopPanel } from '../panels/RehoopPanel/RehoopPanel';
 import { PropertiesPanel, SelectionBadge } from '../panels/Properties/PropertiesPanel';
 import { SymmetryPanel } from '../panels/symmetry/SymmetryPanel';
-import { useShellContext } from './shell-context';
+import { useShellContext } from '../window/shell-context';
 import type { SidebarPanel } from './sidebar-layout';
 
 export interface PanelParts {

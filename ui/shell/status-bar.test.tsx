@@ -2,12 +2,12 @@ import { renderToStaticMarkup } from 'react-dom/server';
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { type Core, loadCoreFromBytes } from '../engine/core';
 import { readCoreWasm } from '../engine/testing';
-import { type RecordingContext, testActionContext } from '../editor/actions/testing';
+import { type RecordingContext, testActionContext } from '../actions/testing';
 import { fillObject, squarePath } from '../editor/store/testing';
 import { translate } from '../messages/i18n';
 import { createPlanStore } from '../preview/plan-store';
-import { type ShellContext, ShellContextValue } from './shell-context';
-import { createShellStore } from './shell-store';
+import { type ShellContext, ShellContextValue } from '../window/shell-context';
+import { createShellStore } from '../window/shell-store';
 import { type CountSource, StatusBar } from './StatusBar';
 
 let core: Core;

@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import type { StitchBlock } from '../engine/operations/files';
 import type { ObjectClipboard } from '../editor/store/editor-state';
-import { createStitchFileStore } from '../machine-export/stitch-file-store';
+import { createStitchFileStore } from '../stitch-files/stitch-file-store';
 import type { DesignObject, Project } from '../model/project';
-import type { ShellContext } from './shell-context';
+import type { ShellContext } from '../window/shell-context';
 import { clipboardLiveItems, stitchEditItems } from './stitch-edit-items';
 
 const block = (id: string, source?: Partial<DesignObject>): StitchBlock => ({

@@ -3,16 +3,16 @@
 // the document as a design work on the blocks that carry their design
 // object; finding shapes in plain stitches is not in this build yet, so
 // converting them answers so.
-import { hasTabRoom } from '../editor/actions/tab-room';
-import { notAvailable } from '../editor/actions/not-available';
+import { hasTabRoom } from '../actions/tab-room';
+import { notAvailable } from '../actions/not-available';
 import type { ObjectClipboard } from '../editor/store/editor-state';
 import { errorText } from '../machine-export/export-errors';
-import type { LiveItem } from '../machine-export/live-blocks';
+import type { LiveItem } from '../stitch-files/live-blocks';
 import { translate } from '../messages/i18n';
 import { canDissolveRedwork } from '../editor/edits/redwork';
 import type { MenuItem } from './Menu';
 import { withDividers } from './Menu';
-import type { ShellContext } from './shell-context';
+import type { ShellContext } from '../window/shell-context';
 
 /** The clipboard's objects that stitch, each with its thread: a grey one where the clipboard lacks it. */
 export function clipboardLiveItems(clipboard: ObjectClipboard | null): LiveItem[] {

@@ -3,7 +3,7 @@
 // bar's component only draws this and forwards presses.
 import { MAX_OPEN_TABS } from '../editor/store/editor-state';
 import type { EditorStoreState } from '../editor/store/editor-store';
-import type { StitchFileState } from '../machine-export/stitch-file-store';
+import type { StitchFileState } from '../stitch-files/stitch-file-store';
 
 export type TabKind = 'design' | 'stitch';
 

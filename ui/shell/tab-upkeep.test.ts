@@ -3,7 +3,7 @@ import { type Core, loadCoreFromBytes } from '../engine/core';
 import { readCoreWasm } from '../engine/testing';
 import { testEditor, testEnv } from '../editor/store/testing';
 import { MemoryStorage, stubPage } from '../host/testing';
-import { createStitchFileStore } from '../machine-export/stitch-file-store';
+import { createStitchFileStore } from '../stitch-files/stitch-file-store';
 import { installTabUpkeep, type TabUpkeep } from './tab-upkeep';
 
 let core: Core;

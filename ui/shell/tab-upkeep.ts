@@ -2,10 +2,10 @@
 // being trimmable, closed tabs' plans, pictures and failure marks go, and a
 // switch of the active tab empties core's preview caches, which hold one
 // design's runs at a time.
-import { calcFailureStore } from '../canvas/calc-failures';
+import { calcFailureStore } from '../preview/calc-failures';
 import { pageMemoryBudget } from '../engine/cache/memory-budget';
 import { pagePlanSlots } from '../preview/page-plan-slots';
-import type { ShellContext } from './shell-context';
+import type { ShellContext } from '../window/shell-context';
 
 export interface TabUpkeep {
   activate(tab: string): void;

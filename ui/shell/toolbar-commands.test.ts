@@ -4,8 +4,8 @@ import { readCoreWasm } from '../engine/testing';
 import { fillObject, squarePath, testEditor, testEnv } from '../editor/store/testing';
 import { createViewStore } from '../editor/view-store';
 import { MemoryStorage, stubPage } from '../host/testing';
-import { createStitchFileStore } from '../machine-export/stitch-file-store';
-import type { ShellContext } from './shell-context';
+import { createStitchFileStore } from '../stitch-files/stitch-file-store';
+import type { ShellContext } from '../window/shell-context';
 import { toolbarCancel, toolbarDelete } from './toolbar-commands';
 
 let core: Core;

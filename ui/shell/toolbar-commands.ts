@@ -5,7 +5,7 @@
 import { useStore } from 'zustand';
 import { deleteSelection } from '../canvas/delete-key';
 import { selectionMenuExtra } from './menu-items';
-import type { ShellContext } from './shell-context';
+import type { ShellContext } from '../window/shell-context';
 
 export interface ToolbarSelection {
   readonly canCancel: boolean;

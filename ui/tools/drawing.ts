@@ -5,9 +5,9 @@ import type { MessageKey } from '../messages/message-keys';
 import type { Path, Point } from '../model/path';
 import type { Affine, DesignObject } from '../model/project';
 import { type DrawnObjectInput, Outline, newDrawnObject } from '../editor/edits/drawing';
-import { Snapping, snapPoint } from '../canvas/view-transform';
+import { Snapping, snapPoint } from '../view/view-transform';
 import { symmetryDrawingMode } from '../editor/view-store';
-import { drawingAxis } from '../canvas/symmetry/symmetry-view';
+import { drawingAxis } from '../view/symmetry-view';
 import type { ToolContext } from './tool-context';
 
 export const MIN_DRAWN_MM = 0.5;

@@ -2,7 +2,7 @@
 // React event so a move queued for the next frame outlives it.
 import type { PointerEvent as ReactPointerEvent, RefObject } from 'react';
 import type { Box } from '../../model/path';
-import type { CanvasSize } from '../view-transform';
+import type { CanvasSize } from '../../view/view-transform';
 
 export interface Pointerish {
   readonly clientX: number;

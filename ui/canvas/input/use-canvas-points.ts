@@ -3,7 +3,7 @@
 import { type RefObject, useCallback } from 'react';
 import type { ViewStore } from '../../editor/view-store';
 import type { Point } from '../../model/path';
-import { elementToDrawing } from '../view-transform';
+import { elementToDrawing } from '../../view/view-transform';
 import type { LatestCanvas } from './pointer-events';
 
 export interface CanvasPoints {

@@ -6,7 +6,7 @@ import { type MutableRefObject, type PointerEvent as ReactPointerEvent, useCallb
 import type { EditorStore } from '../../editor/store/editor-store';
 import type { ViewStore } from '../../editor/view-store';
 import { TouchFingers, type ViewStep, classifyFinger } from '../touch-gestures';
-import { elementToDrawing, panBy, pinchStep } from '../view-transform';
+import { elementToDrawing, panBy, pinchStep } from '../../view/view-transform';
 import { type LatestCanvas, capture } from './pointer-events';
 import type { CanvasPoints } from './use-canvas-points';
 

@@ -4,8 +4,8 @@ import { useEffect, useRef } from 'react';
 import { useStore } from 'zustand';
 import type { EditorStore } from '../../editor/store/editor-store';
 import type { ViewStore } from '../../editor/view-store';
-import type { CalcFailureStore } from '../calc-failures';
-import { keepInView } from '../view-transform';
+import type { CalcFailureStore } from '../../preview/calc-failures';
+import { keepInView } from '../../view/view-transform';
 import type { LatestCanvas } from './pointer-events';
 
 export function useFitRequests(editor: EditorStore, view: ViewStore, failures: CalcFailureStore, latest: LatestCanvas, fitEverything: () => void) {

@@ -4,7 +4,7 @@
 import { type PointerEvent as ReactPointerEvent, useCallback, useRef, useState } from 'react';
 import type { ViewStore } from '../../editor/view-store';
 import type { Point } from '../../model/path';
-import { panBy } from '../view-transform';
+import { panBy } from '../../view/view-transform';
 import { capture } from './pointer-events';
 import type { CanvasPoints } from './use-canvas-points';
 

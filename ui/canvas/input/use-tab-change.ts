@@ -5,7 +5,7 @@ import { useEffect, useRef } from 'react';
 import { useStore } from 'zustand';
 import type { EditorStore } from '../../editor/store/editor-store';
 import type { ViewStore } from '../../editor/view-store';
-import { hoopFit } from '../view-transform';
+import { hoopFit } from '../../view/view-transform';
 import type { LatestCanvas } from './pointer-events';
 
 export interface TabChangeSetup {

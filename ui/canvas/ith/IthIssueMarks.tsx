@@ -3,7 +3,7 @@
 import { useStore } from 'zustand';
 import type { Core } from '../../engine/core';
 import type { EditorStore } from '../../editor/store/editor-store';
-import { pathText } from '../path-text';
+import { pathText } from '../../view/path-text';
 import { useIthIssues } from './ith-issues';
 
 export function IthIssueMarks({ core, editor, px }: { core: Core; editor: EditorStore; px: number }) {

@@ -12,9 +12,9 @@ import type { Point } from '../../model/path';
 import type { DesignObject } from '../../model/project';
 import type { IthParams } from '../../model/stitch-params';
 import type { GestureStore } from '../../tools';
-import { pathText } from '../path-text';
+import { pathText } from '../../view/path-text';
 import { useIthConstruction } from './ith-construction';
-import { ithHandle } from './ith-handles';
+import { ithHandle } from '../../view/ith-handles';
 
 const flatPoints = (xy: Float64Array): Point[] => {
   const out: Point[] = [];

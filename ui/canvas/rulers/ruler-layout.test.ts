@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { elementToDrawing } from '../view-transform';
+import { elementToDrawing } from '../../view/view-transform';
 import { canvasRulers, rulerCursorPx, rulerMarks, rulerOrigin } from './ruler-layout';
 
 const size = { width: 800, height: 600 };

@@ -5,7 +5,7 @@
 // axis runs against the screen counts backwards from the other end.
 import type { Viewport } from '../../editor/view-store';
 import type { Point } from '../../model/path';
-import { type CanvasSize, RULER_BAND_PX, RulerDirection, type RulerTick, rulerTicks } from '../view-transform';
+import { type CanvasSize, RULER_BAND_PX, RulerDirection, type RulerTick, rulerTicks } from '../../view/view-transform';
 
 export { RULER_BAND_PX };
 

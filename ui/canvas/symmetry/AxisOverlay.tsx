@@ -6,10 +6,10 @@ import { useStore } from 'zustand';
 import type { SymmetryAxis } from '../../engine/operations/files';
 import type { Box, Point } from '../../model/path';
 import { isTouchPrimary } from '../../host/platform';
-import { pathText } from '../path-text';
+import { pathText } from '../../view/path-text';
 import { angleHandle, axisLines } from './axis-drag';
 import { type AxisGesture, AxisHandle, axisDraft, startAxisGesture } from './axis-gesture';
-import { type SymmetryDeps, followAxes, projectAxes, selectAxis } from './symmetry-view';
+import { type SymmetryDeps, followAxes, projectAxes, selectAxis } from '../../view/symmetry-view';
 import { previewGhosts } from './symmetry-preview';
 
 export interface AxisOverlayProps extends SymmetryDeps {

@@ -5,7 +5,7 @@ import { useStore } from 'zustand';
 import { Icon } from '../../controls/icons';
 import { symmetryDrawingMode } from '../../editor/view-store';
 import { type MessageKey, translate } from '../../messages/i18n';
-import { type SymmetryDeps, projectAxes, switchDrawingMode, toggleDrawing } from './symmetry-view';
+import { type SymmetryDeps, projectAxes, switchDrawingMode, toggleDrawing } from '../../view/symmetry-view';
 import { useHoldPress } from './use-hold-press';
 
 export function DrawingModeButton({ deps, top }: { readonly deps: SymmetryDeps; readonly top: number }) {

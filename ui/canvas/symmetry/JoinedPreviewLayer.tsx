@@ -12,7 +12,7 @@ import type { StitchPlan } from '../../model/plan';
 import type { Project } from '../../model/project';
 import type { GestureStore } from '../../tools';
 import { Emphasis, ObjectView } from '../ObjectView';
-import { pathText } from '../path-text';
+import { pathText } from '../../view/path-text';
 import type { JoinedRegion } from './JoinedRegions';
 import { JoinedPreviewRunner } from './joined-preview';
 

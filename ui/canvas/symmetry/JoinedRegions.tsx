@@ -12,9 +12,9 @@ import type { Hoop } from '../../model/project';
 import type { Point } from '../../model/path';
 import type { Viewport } from '../../editor/view-store';
 import { translate } from '../../messages/i18n';
-import { type CanvasSize, drawingToElement, elementToDrawing, hoopBox, toCanvas, toDesign } from '../view-transform';
+import { type CanvasSize, drawingToElement, elementToDrawing, hoopBox, toCanvas, toDesign } from '../../view/view-transform';
 import { type RegionButton, placeRegionButtons, moveRegionButton } from './region-buttons';
-import { drawingAxis, holdRegion, tapRegion } from './symmetry-view';
+import { drawingAxis, holdRegion, tapRegion } from '../../view/symmetry-view';
 import { useHoldPress } from './use-hold-press';
 
 export interface JoinedRegion {

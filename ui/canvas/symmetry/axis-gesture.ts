@@ -4,7 +4,7 @@
 import type { SymmetryAxis } from '../../engine/operations/files';
 import type { Box, Point } from '../../model/path';
 import { AngleStep, centreTargets, movedCentre, turnedAngle } from './axis-drag';
-import { type SymmetryDeps, selectAxis } from './symmetry-view';
+import { type SymmetryDeps, selectAxis } from '../../view/symmetry-view';
 
 export interface AxisDraft {
   readonly tabId: string;

@@ -7,7 +7,7 @@ import { type StoreApi, useStore } from 'zustand';
 import { createStore } from 'zustand/vanilla';
 import type { EditorStore } from '../../editor/store/editor-store';
 import type { ViewStore } from '../../editor/view-store';
-import type { StitchFileStore } from '../../machine-export/stitch-file-store';
+import type { StitchFileStore } from '../../stitch-files/stitch-file-store';
 import { translate } from '../../messages/i18n';
 import type { MessageKey } from '../../messages/message-keys';
 import { cancelColorPick, colourPickStore, requestColorPick } from './colour-pick';

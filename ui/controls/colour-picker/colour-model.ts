@@ -2,7 +2,7 @@
 // edits, and the recently used colours (the open document's own list, else
 // the window's list in web storage).
 import type { EditorStore } from '../../editor/store/editor-store';
-import type { StitchFileStore } from '../../machine-export/stitch-file-store';
+import type { StitchFileStore } from '../../stitch-files/stitch-file-store';
 
 export const DEFAULT_COLOUR = '#3366cc';
 export const RECENT_COLOURS_KEY = 'hemforge.recentColors';

@@ -6,11 +6,13 @@
 //   const editor = createEditorStore(editorEnv(await loadCore()));
 //   editor.getState().addObjects([object]);
 //   editor.getState().routeUndo();
+//
+// Pass the window's tab router (tab-router.ts) so that undo and the tab
+// limit take in the stitch-file tabs.
 import { createStore } from 'zustand/vanilla';
 import type { BooleanOp } from '../../engine/operations/geometry';
 import type { Path, Point } from '../../model/path';
 import type { Project } from '../../model/project';
-import { type StitchFileStore, stitchFileStore } from '../../machine-export/stitch-file-store';
 import * as basting from '../edits/basting';
 import * as clipboard from '../edits/clipboard';
 import * as duplicates from '../edits/duplicates';
@@ -40,6 +42,7 @@ import { type EditorChange, type EditorFields, MAX_OPEN_TABS, type ToolName, fre
 import * as history from './history';
 import { type LocalUndoScope, type LocalUndoStore, localUndoStore } from './local-undo';
 import * as selection from './selection';
+import { type TabRouter, createTabRouter } from './tab-router';
 import * as tabs from './tabs';
 
 export type CleanupKind = 'smooth' | 'removeHoles' | 'splitParts';
@@ -126,18 +129,19 @@ export type EditorStoreState = EditorFields & EditorActions;
 export type EditorStore = ReturnType<typeof createEditorStore>;
 
 export interface EditorStoreParts {
-  readonly stitchFiles?: StitchFileStore;
+  /** The window's tabs, which the stitch-file store reports to as well. */
+  readonly tabs?: TabRouter;
   readonly localUndo?: LocalUndoStore;
 }
 
 export function createEditorStore(env: EditorEnv, parts: EditorStoreParts = {}) {
-  const stitchFiles = parts.stitchFiles ?? stitchFileStore;
+  const router = parts.tabs ?? createTabRouter();
   const localUndo = parts.localUndo ?? localUndoStore;
-  return createStore<EditorStoreState>()((set, get) => {
+  const store = createStore<EditorStoreState>()((set, get) => {
     const apply = (change: EditorChange) => {
       if (change && Object.keys(change).length > 0) set(change);
     };
-    const stitchTabsOpen = () => stitchFiles.getState().tabs.length > 0;
+    const stitchTabsOpen = () => router.otherTabCount() > 0;
     // An edit's answer applied, and whether it changed the project.
     const changed = (change: EditorChange) => {
       const before = get().project;
@@ -185,7 +189,7 @@ export function createEditorStore(env: EditorEnv, parts: EditorStoreParts = {}) 
       anyDirty: () => tabs.anyDirty(get()),
       markSaved: () => set({ savedRef: get().project }),
       completeSave: (tabId, started, saved, path) => apply(tabs.completeSave(get(), tabId, started, saved, path)),
-      openTabCount: () => get().tabs.length + stitchFiles.getState().tabs.length,
+      openTabCount: () => router.openTabCount(),
       tabLimitReached: () => get().openTabCount() >= MAX_OPEN_TABS,
 
       setSelection: (ids) => apply(selection.setSelection(get(), ids)),
@@ -199,20 +203,8 @@ export function createEditorStore(env: EditorEnv, parts: EditorStoreParts = {}) 
       redo: () => apply(history.redo(get())),
       canUndo: () => get().past.length > 0,
       canRedo: () => get().future.length > 0,
-      routeUndo: () => {
-        const files = stitchFiles.getState();
-        if (files.activeId !== null) return files.undo();
-        const scope = localUndo.getState().scope;
-        if (scope) return scope.canUndo ? scope.undo() : undefined;
-        get().undo();
-      },
-      routeRedo: () => {
-        const files = stitchFiles.getState();
-        if (files.activeId !== null) return files.redo();
-        const scope = localUndo.getState().scope;
-        if (scope) return scope.canRedo ? scope.redo() : undefined;
-        get().redo();
-      },
+      routeUndo: () => router.routeUndo(),
+      routeRedo: () => router.routeRedo(),
       publishLocalUndo: (scope) => localUndo.getState().publish(scope),
       withdrawLocalUndo: (owner) => localUndo.getState().clear(owner),
 
@@ -258,4 +250,21 @@ export function createEditorStore(env: EditorEnv, parts: EditorStoreParts = {}) 
       commit: (candidate, chosen, options) => apply(commitProject(env, get(), candidate, chosen, options)),
     };
   });
+  // A tool's own undo steps come before the design's.
+  router.reportDesigns({
+    count: () => store.getState().tabs.length,
+    front: () => ({
+      undo: () => {
+        const scope = localUndo.getState().scope;
+        if (scope) return scope.canUndo ? scope.undo() : undefined;
+        store.getState().undo();
+      },
+      redo: () => {
+        const scope = localUndo.getState().scope;
+        if (scope) return scope.canRedo ? scope.redo() : undefined;
+        store.getState().redo();
+      },
+    }),
+  });
+  return store;
 }

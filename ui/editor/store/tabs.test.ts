@@ -2,11 +2,11 @@ import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { type Core, loadCoreFromBytes } from '../../engine/core';
 import type { StitchDoc } from '../../engine/operations/files';
 import { readCoreWasm } from '../../engine/testing';
-import type { StitchFileStore } from '../../machine-export/stitch-file-store';
+import type { StitchFileStore } from '../../stitch-files/stitch-file-store';
 import type { Project } from '../../model/project';
 import type { EditorStore } from './editor-store';
 import type { LocalUndoStore } from './local-undo';
-import { hasTabRoom } from '../actions/tab-room';
+import { hasTabRoom } from '../../actions/tab-room';
 import { translate } from '../../messages/i18n';
 import { fillObject, squarePath, testEditor, testEnv } from './testing';
 

@@ -1,7 +1,7 @@
 // Design tabs: opening, switching, closing, restoring after a crash, and the
 // save hand-over. Each function answers the change to merge, or null.
 import type { Project } from '../../model/project';
-import { documentReferenceRoot, isDocumentReference } from '../../documents/document-refs';
+import { documentReferenceRoot, isDocumentReference } from '../../host/document-refs';
 import type { EditorEnv } from './editor-env';
 import { type EditorChange, type EditorFields, type TabSession, captureTabSession, freshSession, pushPast } from './editor-state';
 

@@ -1,7 +1,8 @@
 // A design editor over a real core for tests: ids count up, settings are
 // fixed, and the stitch-file tabs and local undo scope are the test's own.
 import type { Core } from '../../engine/core';
-import { createStitchFileStore } from '../../machine-export/stitch-file-store';
+import { createTabRouter } from './tab-router';
+import { createStitchFileStore, reportStitchTabs } from '../../stitch-files/stitch-file-store';
 import type { Path } from '../../model/path';
 import type { DesignObject } from '../../model/project';
 import type { StitchParams } from '../../model/stitch-params';
@@ -44,7 +45,10 @@ export function testEnv(core: Core, lettering: LetteringServices = noLettering):
 export function testEditor(env: EditorEnv) {
   const stitchFiles = createStitchFileStore();
   const localUndo = createLocalUndoStore();
-  return { editor: createEditorStore(env, { stitchFiles, localUndo }), stitchFiles, localUndo };
+  const tabs = createTabRouter();
+  const editor = createEditorStore(env, { tabs, localUndo });
+  reportStitchTabs(tabs, stitchFiles);
+  return { editor, stitchFiles, localUndo };
 }
 
 export function fillObject(core: Core, id: string, path: Path, colorId = 'red'): DesignObject {

@@ -1,7 +1,7 @@
 import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { type Core, loadCoreFromBytes } from '../../engine/core';
 import { readCoreWasm } from '../../engine/testing';
-import type { StitchFileStore } from '../../machine-export/stitch-file-store';
+import type { StitchFileStore } from '../../stitch-files/stitch-file-store';
 import type { DesignObject } from '../../model/project';
 import type { EditorEnv } from '../store/editor-env';
 import type { EditorStore } from '../store/editor-store';

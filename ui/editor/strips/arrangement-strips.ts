@@ -10,7 +10,7 @@
 //   strips.linear.getState().apply();
 import { type StoreApi, createStore } from 'zustand/vanilla';
 import type { LinearLayout, LinearSpec } from '../../engine/operations/arrangement';
-import type { StitchFileStore } from '../../machine-export/stitch-file-store';
+import type { StitchFileStore } from '../../stitch-files/stitch-file-store';
 import type { MessageKey } from '../../messages/message-keys';
 import type { DesignObject } from '../../model/project';
 import { objectBounds } from '../edits/edit';

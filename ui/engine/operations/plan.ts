@@ -9,8 +9,7 @@
 import type { DesignObject, Hoop, ManualHoop, Project } from '../../model/project';
 import type { BadAngle } from '../../model/settings/defaults';
 import type { Box, Point } from '../../model/path';
-import type { MultiHoopView } from '../../editor/view-store';
-import type { HoopCell, MultiHoopFrame } from '../../preview/plan-store';
+import type { HoopCell, MultiHoopFrame, MultiHoopView } from '../../model/multi-hoop';
 import type {
   CheckMessage,
   CompileOptions,

@@ -2,13 +2,13 @@ import { renderToStaticMarkup } from 'react-dom/server';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { type Core, loadCoreFromBytes } from '../../engine/core';
 import { readCoreWasm } from '../../engine/testing';
-import { testActionContext } from '../../editor/actions/testing';
+import { testActionContext } from '../../actions/testing';
 import { fillObject, squarePath } from '../../editor/store/testing';
 import { contourSessionFor } from '../../editor/strips/contour-session';
 import { setLocale } from '../../messages/i18n';
 import { createPlanStore } from '../../preview/plan-store';
-import { ShellContextValue } from '../../shell/shell-context';
-import { createShellStore } from '../../shell/shell-store';
+import { ShellContextValue } from '../../window/shell-context';
+import { createShellStore } from '../../window/shell-store';
 import { ContourStrip } from './ContourStrip';
 
 let core: Core;

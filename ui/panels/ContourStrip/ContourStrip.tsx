@@ -8,7 +8,7 @@ import { FieldRow } from '../../controls/FieldRow';
 import { NumberField } from '../../controls/NumberField';
 import { CONTOUR_DISTANCE, CONTOUR_SMOOTHING, type ContourSession, type ContourStatus, contourSessionFor } from '../../editor/strips/contour-session';
 import { type MessageKey, translate } from '../../messages/i18n';
-import { useShellContext } from '../../shell/shell-context';
+import { useShellContext } from '../../window/shell-context';
 import './contour-strip.css';
 
 const STATUS_TEXT: Record<ContourStatus, MessageKey> = {

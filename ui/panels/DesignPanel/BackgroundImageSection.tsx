@@ -5,7 +5,7 @@ import { NumberField } from '../../controls/NumberField';
 import { formatFieldNumber } from '../../controls/number-text';
 import { translate } from '../../messages/i18n';
 import type { BackgroundImage } from '../../model/project';
-import { useShellContext } from '../../shell/shell-context';
+import { useShellContext } from '../../window/shell-context';
 import { normalizedTurn, opacityPercent, resizedTo } from './background-image';
 import './design-panel.css';
 

@@ -1,6 +1,6 @@
 import { useMemo } from 'react';
 import { useStore } from 'zustand';
-import { calcFailureStore } from '../../canvas/calc-failures';
+import { calcFailureStore } from '../../preview/calc-failures';
 import { FieldRow } from '../../controls/FieldRow';
 import { SwitchField } from '../../controls/Switch';
 import { objectBounds } from '../../editor/edits/edit';
@@ -9,7 +9,7 @@ import { settingsKeyOf } from '../../engine/stitch-jobs';
 import { identityNumber } from '../../engine/identity';
 import { formatInteger, formatNumber, translate } from '../../messages/i18n';
 import { hoopDisplayName } from '../../model/settings/settings-store';
-import { useShellContext } from '../../shell/shell-context';
+import { useShellContext } from '../../window/shell-context';
 import { PositionCompensationSection } from '../Properties/PositionCompensation';
 import { ApplyField } from './ApplyField';
 import { PaletteSection } from './PaletteSection';
@@ -25,7 +25,7 @@ import {
   targetPending,
   targetScaleFactor,
 } from './design-facts';
-import { type ObjectJobSource, useObjectJob } from '../../shell/use-object-job';
+import { type ObjectJobSource, useObjectJob } from '../../controls/use-object-job';
 import type { Bounds } from '../../editor/edits/edit';
 import './design-panel.css';
 

@@ -5,7 +5,7 @@ import { InfoDot } from '../../controls/InfoDot';
 import { ModalShell } from '../../controls/ModalShell';
 import { translate } from '../../messages/i18n';
 import type { PaletteEntry } from '../../model/palette';
-import { useShellContext } from '../../shell/shell-context';
+import { useShellContext } from '../../window/shell-context';
 import { type ColorAction, paletteAfter, paletteRowLabel, rowActions } from './palette-rows';
 
 interface Pending {

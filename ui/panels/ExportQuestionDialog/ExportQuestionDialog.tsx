@@ -1,5 +1,5 @@
 import { ModalShell } from '../../controls/ModalShell';
-import type { ExportQuestion } from '../../machine-export/export-questions';
+import type { ExportQuestion } from '../../window/export-questions';
 import { translate } from '../../messages/i18n';
 import './export-question.css';
 

@@ -3,7 +3,7 @@ import { useStore } from 'zustand';
 import { Icon } from '../../controls/icons';
 import { translate } from '../../messages/i18n';
 import type { SymmetryAxis } from '../../engine/operations/files';
-import type { ShellContext } from '../../shell/shell-context';
+import type { ShellContext } from '../../window/shell-context';
 import { EyeAndLock } from './ObjectRow';
 import { ObjectThumbnail } from './ObjectThumbnail';
 import { readRegCollapsed, storeRegCollapsed } from './list-storage';

@@ -3,9 +3,9 @@ import { useStore } from 'zustand';
 import { Icon, type IconName } from '../../controls/icons';
 import { inBackground } from '../../engine/background-engine';
 import { currentSnapshot } from '../../engine/stitch-job-requests';
-import { type AlignDirection, designAlign, designAxis } from '../../canvas/view-transform';
+import { type AlignDirection, designAlign, designAxis } from '../../view/view-transform';
 import { type MessageKey, formatInteger, translate, translateDynamic } from '../../messages/i18n';
-import type { ShellContext } from '../../shell/shell-context';
+import type { ShellContext } from '../../window/shell-context';
 import { visibilityForAll } from './object-rows';
 
 /** What the bar says after an action: a text, and whether it goes away by itself. */

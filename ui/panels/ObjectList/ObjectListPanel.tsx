@@ -4,12 +4,12 @@
 // dragging, the row menu, and the one api every row holds.
 import { useMemo, useRef, useState } from 'react';
 import { useStore } from 'zustand';
-import { calcFailureStore } from '../../canvas/calc-failures';
+import { calcFailureStore } from '../../preview/calc-failures';
 import { ContextMenuPopup } from '../../controls/ContextMenuPopup';
 import { isTouchPrimary } from '../../host/platform';
 import { translate } from '../../messages/i18n';
 import type { DesignObject } from '../../model/project';
-import { useShellContext } from '../../shell/shell-context';
+import { useShellContext } from '../../window/shell-context';
 import { ObjectListActions } from './ObjectListActions';
 import { GroupBox } from './GroupBox';
 import { ObjectRow, type RowHandlers } from './ObjectRow';

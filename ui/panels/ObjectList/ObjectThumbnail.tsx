@@ -8,8 +8,8 @@ import type { Core } from '../../engine/core';
 import type { Box } from '../../model/path';
 import type { DesignObject } from '../../model/project';
 import type { SatinParams } from '../../model/stitch-params';
-import { pathText } from '../../canvas/path-text';
-import { useShellContext } from '../../shell/shell-context';
+import { pathText } from '../../view/path-text';
+import { useShellContext } from '../../window/shell-context';
 
 interface Drawn {
   readonly key: string;

@@ -2,7 +2,7 @@
 // blocks, the hint without a selected one, else the parameter sections of
 // the selected live blocks' objects, with the state of the last restitch.
 import type { StitchBlock, StitchDoc } from '../../engine/operations/files';
-import type { LiveEdit } from '../../machine-export/live-blocks';
+import type { LiveEdit } from '../../stitch-files/live-blocks';
 import type { Diagnostic } from '../../model/plan';
 import type { DesignObject } from '../../model/project';
 import type { StitchMode, StitchParams } from '../../model/stitch-params';

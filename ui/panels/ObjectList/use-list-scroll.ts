@@ -4,7 +4,7 @@
 // when the canvas asks the list to show an object of this tab.
 import { type RefObject, useEffect, useLayoutEffect } from 'react';
 import type { DesignObject } from '../../model/project';
-import type { RevealRequest } from '../../canvas/calc-failures';
+import type { RevealRequest } from '../../preview/calc-failures';
 import { toggleCollapsedGroup } from './list-storage';
 
 let savedScroll = 0;

@@ -5,9 +5,9 @@
 import { useMemo } from 'react';
 import { useStore } from 'zustand';
 import { useIthIssues } from '../../canvas/ith/ith-issues';
-import { type CalcFailureState, failuresOfTab } from '../../canvas/calc-failures';
+import { type CalcFailureState, failuresOfTab } from '../../preview/calc-failures';
 import type { Project } from '../../model/project';
-import type { ShellContext } from '../../shell/shell-context';
+import type { ShellContext } from '../../window/shell-context';
 import { ithReferences } from './object-rows';
 import { usePlannedCounts, useStitchCounts } from './use-stitch-counts';
 

@@ -5,7 +5,7 @@
 import { type MouseEvent, useState } from 'react';
 import { canvasMenuEntries } from '../../canvas/canvas-menu';
 import type { MenuItem } from '../../controls/ContextMenuPopup';
-import type { ShellContext } from '../../shell/shell-context';
+import type { ShellContext } from '../../window/shell-context';
 import { type ListRow, rowIds } from './object-rows';
 
 export function useRowMenu(context: ShellContext, selected: ReadonlySet<string>) {

@@ -6,7 +6,7 @@
 // counts come from the compensated plan instead, which moves stitches.
 import { useEffect, useMemo, useState, useSyncExternalStore } from 'react';
 import { useStore } from 'zustand';
-import { calcFailureStore } from '../../canvas/calc-failures';
+import { calcFailureStore } from '../../preview/calc-failures';
 import { StitchCountRegistry, stitchCountKey } from '../../engine/cache/stitch-counts';
 import { JobCancelled, type JobHandle } from '../../engine/job-scheduler';
 import { currentSnapshot, requestCounts } from '../../engine/stitch-job-requests';

@@ -1,6 +1,6 @@
 import { type PointerEvent, type WheelEvent, useEffect, useLayoutEffect, useRef } from 'react';
 import { useStore } from 'zustand';
-import { calcFailureStore } from '../../canvas/calc-failures';
+import { calcFailureStore } from '../../preview/calc-failures';
 import { formatInteger, translate } from '../../messages/i18n';
 import type { StitchPlan } from '../../model/plan';
 import type { Hoop } from '../../model/project';
@@ -8,7 +8,7 @@ import { DEFAULT_PREVIEW_VIEW, PREVIEW_ZOOM_MAX, PREVIEW_ZOOM_MIN, type FitTrans
 import { viewOf } from '../../preview/plan-store';
 import { StitchPreview } from '../../preview/stitch-preview';
 import { workerHeatSource } from '../../preview/worker-roads';
-import { useShellContext } from '../../shell/shell-context';
+import { useShellContext } from '../../window/shell-context';
 
 const ZOOM_STEP = 1.5;
 const WHEEL_RATE = 0.0015;

@@ -1,11 +1,11 @@
 import { useEffect, useMemo, useState } from 'react';
 import { useStore } from 'zustand';
 import { FailurePanel } from '../../canvas/FailurePanel';
-import { calcFailureStore } from '../../canvas/calc-failures';
+import { calcFailureStore } from '../../preview/calc-failures';
 import { translate } from '../../messages/i18n';
 import type { StitchPlan } from '../../model/plan';
 import { frameIdxOf } from '../../preview/plan-store';
-import { useShellContext } from '../../shell/shell-context';
+import { useShellContext } from '../../window/shell-context';
 import { PreviewCanvas } from './PreviewCanvas';
 import { PreviewColors, PreviewStats } from './PreviewStats';
 import { PreviewOptions, PreviewTransport, StopNoticeView } from './PreviewTransport';

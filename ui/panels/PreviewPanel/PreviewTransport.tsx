@@ -5,7 +5,7 @@ import { SwitchField } from '../../controls/Switch';
 import { formatInteger, type MessageKey, type MessageParams, translate } from '../../messages/i18n';
 import { BASE_STITCHES_PER_SECOND, SPEED_FACTORS } from '../../preview/playback';
 import type { PlanOption } from '../../preview/plan-store';
-import { useShellContext } from '../../shell/shell-context';
+import { useShellContext } from '../../window/shell-context';
 import type { StopNotice } from './preview-playback';
 import type { Playback } from './use-playback';
 

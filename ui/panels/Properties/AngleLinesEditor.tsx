@@ -4,7 +4,7 @@ import { SectionHeading, useSectionOpen } from '../../controls/SectionHeading';
 import { type MessageKey, translate } from '../../messages/i18n';
 import type { Point } from '../../model/path';
 import type { FillParams } from '../../model/stitch-params';
-import { useShellContext } from '../../shell/shell-context';
+import { useShellContext } from '../../window/shell-context';
 import type { ModeSectionProps } from './StitchModeSection';
 
 const DENSITIES = ['off', 'normal', 'strong'] as const;

@@ -6,7 +6,7 @@ import { type MessageKey, translate } from '../../messages/i18n';
 import { maxSatinStitchMm } from '../../model/settings/settings-store';
 import type { DesignObject } from '../../model/project';
 import type { FillParams, FillPattern, FillUnderlay } from '../../model/stitch-params';
-import { useShellContext } from '../../shell/shell-context';
+import { useShellContext } from '../../window/shell-context';
 import { randomUuid } from '../../host/page-helpers';
 import type { ListedFillPattern } from '../../engine/operations/fill';
 import { AngleLinesEditor } from './AngleLinesEditor';

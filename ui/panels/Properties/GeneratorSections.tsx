@@ -4,10 +4,10 @@ import { FieldRow } from '../../controls/FieldRow';
 import { NumberField } from '../../controls/NumberField';
 import { SectionHeading, useSectionOpen } from '../../controls/SectionHeading';
 import { SwitchField } from '../../controls/Switch';
-import { notAvailable } from '../../editor/actions/not-available';
+import { notAvailable } from '../../actions/not-available';
 import { translate } from '../../messages/i18n';
 import type { DesignObject } from '../../model/project';
-import { useShellContext } from '../../shell/shell-context';
+import { useShellContext } from '../../window/shell-context';
 import type { ShapeSpec } from '../../engine/operations/files';
 import { ShapeSection } from './ShapeSection';
 

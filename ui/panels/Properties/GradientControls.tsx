@@ -6,7 +6,7 @@ import { translate } from '../../messages/i18n';
 import type { Core } from '../../engine/core';
 import type { DesignObject } from '../../model/project';
 import type { FillParams, Gradient } from '../../model/stitch-params';
-import { useShellContext } from '../../shell/shell-context';
+import { useShellContext } from '../../window/shell-context';
 import type { ModeSectionProps } from './StitchModeSection';
 import { GRADIENT_OVERLAP_MM } from './field-specs';
 import { FractionSlider } from './section-controls';

@@ -5,7 +5,7 @@ import { FieldRow } from '../../controls/FieldRow';
 import { type MessageKey, translate } from '../../messages/i18n';
 import type { DesignObject } from '../../model/project';
 import type { IthEnvelope, IthOpening, IthParams } from '../../model/stitch-params';
-import { useShellContext } from '../../shell/shell-context';
+import { useShellContext } from '../../window/shell-context';
 import { useIthConstruction } from '../../canvas/ith/ith-construction';
 import { ObjectThumbnail } from '../ObjectList/ObjectThumbnail';
 import type { ModeSectionProps } from './StitchModeSection';

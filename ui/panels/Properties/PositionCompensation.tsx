@@ -8,7 +8,7 @@ import { translate } from '../../messages/i18n';
 import type { StitchPlan } from '../../model/plan';
 import type { PositionCompensation, Project } from '../../model/project';
 import { positionComparisonStore } from '../../preview/density-heat-store';
-import { useShellContext } from '../../shell/shell-context';
+import { useShellContext } from '../../window/shell-context';
 import { POSITION_FIELDS } from './field-specs';
 import { SpecField } from './section-controls';
 

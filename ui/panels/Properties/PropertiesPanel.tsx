@@ -7,7 +7,7 @@ import { SectionHeading, useSectionOpen } from '../../controls/SectionHeading';
 import { formatInteger, translate } from '../../messages/i18n';
 import { BackgroundImageSection } from '../DesignPanel/BackgroundImageSection';
 import type { DesignObject } from '../../model/project';
-import { useShellContext } from '../../shell/shell-context';
+import { useShellContext } from '../../window/shell-context';
 import { ArrangementsSection, PatternSection, TextPathSection } from './GeneratorSections';
 import { PositionObjectInfo } from './PositionCompensation';
 import { ShapeSection } from './ShapeSection';

@@ -3,7 +3,7 @@ import { SectionHeading, useSectionOpen } from '../../controls/SectionHeading';
 import { formatFieldNumber } from '../../controls/number-text';
 import { type MessageKey, translate } from '../../messages/i18n';
 import type { FillParams } from '../../model/stitch-params';
-import { useShellContext } from '../../shell/shell-context';
+import { useShellContext } from '../../window/shell-context';
 import type { ModeSectionProps } from './StitchModeSection';
 import { FILL_FIELDS } from './field-specs';
 import { MAX_PRESET_NAME, type PullCompPreset, pageStorage, readPresets, storePresets } from './pull-comp-presets';

@@ -2,7 +2,7 @@ import { useMemo } from 'react';
 import { FieldRow } from '../../controls/FieldRow';
 import { type MessageKey, translate } from '../../messages/i18n';
 import type { QuiltParams } from '../../model/stitch-params';
-import { useShellContext } from '../../shell/shell-context';
+import { useShellContext } from '../../window/shell-context';
 import type { ModeSectionProps } from './StitchModeSection';
 import { QUILT_FIELDS } from './field-specs';
 import { SpecField } from './section-controls';

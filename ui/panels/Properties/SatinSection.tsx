@@ -6,7 +6,7 @@ import { type MessageKey, translate } from '../../messages/i18n';
 import { maxSatinStitchMm } from '../../model/settings/settings-store';
 import type { DesignObject } from '../../model/project';
 import type { SatinParams, SatinUnderlay, WidthProfilePoint } from '../../model/stitch-params';
-import { useShellContext } from '../../shell/shell-context';
+import { useShellContext } from '../../window/shell-context';
 import { underlayInfo } from './FillSection';
 import type { ModeSectionProps } from './StitchModeSection';
 import { SATIN_FIELDS } from './field-specs';

@@ -10,7 +10,7 @@ import type { Core } from '../../engine/core';
 import type { ShapeParamRow, ShapeSpec } from '../../engine/operations/files';
 import type { MessageKey } from '../../messages/message-keys';
 import { translate } from '../../messages/i18n';
-import { useShellContext } from '../../shell/shell-context';
+import { useShellContext } from '../../window/shell-context';
 
 /** A parameter's field: what it shows, its bounds and unit; fractions are percent. */
 export interface ShapeField {

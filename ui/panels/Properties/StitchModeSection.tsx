@@ -7,7 +7,7 @@ import { type MessageKey, translate } from '../../messages/i18n';
 import { settingsStore } from '../../model/settings/settings-store';
 import type { DesignObject } from '../../model/project';
 import type { StitchMode, StitchParams } from '../../model/stitch-params';
-import { useShellContext } from '../../shell/shell-context';
+import { useShellContext } from '../../window/shell-context';
 import { type ParamsChange, applyParams, changedParams, chooseMode, freshParams, setStopAfter, setTrimAfter } from './panel-edits';
 import { type TrimChoice, commonMode, commonTrim, hasOriginalStitches, offeredModes, stopTarget } from './selection';
 

@@ -3,7 +3,7 @@ import { useStore } from 'zustand';
 import { isTouchPrimary } from '../../host/platform';
 import { translate } from '../../messages/i18n';
 import type { PaletteEntry } from '../../model/palette';
-import { useShellContext } from '../../shell/shell-context';
+import { useShellContext } from '../../window/shell-context';
 import { activeSwatch, nextColorName, removableColors, selectedObjects } from './selection';
 import { PaletteAddButton } from '../../controls/colour-picker/ColourButton';
 

@@ -6,7 +6,7 @@ import { Icon } from '../../controls/icons';
 import type { Bounds } from '../../editor/edits/edit';
 import { translate } from '../../messages/i18n';
 import type { DesignObject } from '../../model/project';
-import { useShellContext } from '../../shell/shell-context';
+import { useShellContext } from '../../window/shell-context';
 import { type AspectLock, moveEdge, resize, turn } from './panel-edits';
 import { NO_SIZE_MM, hasOriginalStitches, isMark } from './selection';
 

@@ -2,7 +2,7 @@ import { type KeyboardEvent, type PointerEvent, useEffect, useRef, useState } fr
 import { InfoDot } from '../../controls/InfoDot';
 import { translate } from '../../messages/i18n';
 import type { WidthProfilePoint } from '../../model/stitch-params';
-import { useShellContext } from '../../shell/shell-context';
+import { useShellContext } from '../../window/shell-context';
 import { NARROW_SATIN_MM, SATIN_FIELDS } from './field-specs';
 import {
   CURVE_SAMPLES,

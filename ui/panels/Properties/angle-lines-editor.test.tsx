@@ -2,12 +2,12 @@ import { renderToStaticMarkup } from 'react-dom/server';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { type Core, loadCoreFromBytes } from '../../engine/core';
 import { readCoreWasm } from '../../engine/testing';
-import { testActionContext } from '../../editor/actions/testing';
+import { testActionContext } from '../../actions/testing';
 import { fillObject, squarePath } from '../../editor/store/testing';
 import { setLocale, translate } from '../../messages/i18n';
 import { createPlanStore } from '../../preview/plan-store';
-import { type ShellContext, ShellContextValue } from '../../shell/shell-context';
-import { createShellStore } from '../../shell/shell-store';
+import { type ShellContext, ShellContextValue } from '../../window/shell-context';
+import { createShellStore } from '../../window/shell-store';
 import { AngleLinesEditor } from './AngleLinesEditor';
 
 let core: Core;

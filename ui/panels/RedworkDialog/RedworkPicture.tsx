@@ -1,6 +1,6 @@
 import type { RedworkRoutePreview } from '../../engine/redwork-jobs';
 import type { Point } from '../../model/path';
-import { pathText } from '../../canvas/path-text';
+import { pathText } from '../../view/path-text';
 import type { ColourGroup, PictureColours, ViewBox } from './redwork-dialog';
 
 interface RedworkPictureProps {

@@ -5,7 +5,7 @@ import { readCoreWasm } from '../../engine/testing';
 import { projectRedworkRequest, createRedworkRequestStore } from '../../editor/redwork-request';
 import type { EditorStore } from '../../editor/store/editor-store';
 import { testEditor, testEnv } from '../../editor/store/testing';
-import { type StitchFileStore, createStitchFileStore } from '../../machine-export/stitch-file-store';
+import { type StitchFileStore, createStitchFileStore } from '../../stitch-files/stitch-file-store';
 import type { Point } from '../../model/path';
 import type { DesignObject } from '../../model/project';
 import { applyRedwork, colourGroups, initialStitchLength, pictureColours, pictureFrame, previewTotals } from './redwork-dialog';

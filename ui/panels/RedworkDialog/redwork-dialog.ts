@@ -4,7 +4,7 @@
 import type { RedworkRoutePreview } from '../../engine/redwork-jobs';
 import type { EditorStore } from '../../editor/store/editor-store';
 import type { RedworkOptions } from '../../editor/edits/redwork';
-import type { StitchFileStore } from '../../machine-export/stitch-file-store';
+import type { StitchFileStore } from '../../stitch-files/stitch-file-store';
 import type { Box, Path } from '../../model/path';
 import type { DesignObject } from '../../model/project';
 import type { PaletteEntry } from '../../model/palette';

@@ -7,7 +7,7 @@ import { type Bounds, objectBounds } from '../../editor/edits/edit';
 import { formatNumber, translate } from '../../messages/i18n';
 import type { DesignObject, ManualHoop } from '../../model/project';
 import { settingsStore } from '../../model/settings/settings-store';
-import { useShellContext } from '../../shell/shell-context';
+import { useShellContext } from '../../window/shell-context';
 import { HOOP_MARGIN_MM, type HoopSize, hoopAround, hoopChoices, markCentres, markColourOf, markPointByHand, resized, sizeOptions, turned } from './free-hoops';
 import { ActionButton } from './ActionButton';
 

@@ -7,7 +7,7 @@ import { objectBounds } from '../../editor/edits/edit';
 import type { MultiHoopView } from '../../editor/view-store';
 import { translate } from '../../messages/i18n';
 import { settingsStore } from '../../model/settings/settings-store';
-import { useShellContext } from '../../shell/shell-context';
+import { useShellContext } from '../../window/shell-context';
 import { ActionButton } from './ActionButton';
 import { FreeHoopEditor } from './FreeHoopEditor';
 import { markCentres, markColourOf } from './free-hoops';

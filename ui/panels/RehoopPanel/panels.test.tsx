@@ -3,13 +3,13 @@ import { renderToStaticMarkup } from 'react-dom/server';
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { type Core, loadCoreFromBytes } from '../../engine/core';
 import { readCoreWasm } from '../../engine/testing';
-import { type RecordingContext, testActionContext } from '../../editor/actions/testing';
+import { type RecordingContext, testActionContext } from '../../actions/testing';
 import { fillObject, squarePath } from '../../editor/store/testing';
 import { translate } from '../../messages/i18n';
 import type { DesignObject } from '../../model/project';
 import { createPlanStore } from '../../preview/plan-store';
-import { type ShellContext, ShellContextValue } from '../../shell/shell-context';
-import { createShellStore } from '../../shell/shell-store';
+import { type ShellContext, ShellContextValue } from '../../window/shell-context';
+import { createShellStore } from '../../window/shell-store';
 import { DesignPanel, type FootprintSource } from '../DesignPanel/DesignPanel';
 import { RehoopPanel } from './RehoopPanel';
 

@@ -6,7 +6,7 @@ import { NumberField, NumberFieldModeContext } from '../../controls/NumberField'
 import { SwitchField } from '../../controls/Switch';
 import { formatFieldNumber } from '../../controls/number-text';
 import type { Core } from '../../engine/core';
-import type { StitchFileStore } from '../../machine-export/stitch-file-store';
+import type { StitchFileStore } from '../../stitch-files/stitch-file-store';
 import { translate } from '../../messages/i18n';
 import {
   INITIAL_RESIZE,

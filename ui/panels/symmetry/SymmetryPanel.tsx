@@ -20,7 +20,7 @@ import {
   selectAxis,
   setDrawingMode,
   tabAxis,
-} from '../../canvas/symmetry/symmetry-view';
+} from '../../view/symmetry-view';
 import { membersOnAxes, selectionSymmetry } from './symmetry-selection';
 import './symmetry-panel.css';
 

@@ -54,11 +54,11 @@
 import { DESIGN_SLOT } from '../../documents/autosave';
 import { useAppearance } from '../../host/appearance';
 import { randomUuid } from '../../host/page-helpers';
-import { directionTestProject } from '../../shell/direction-test';
+import { directionTestProject } from '../../actions/direction-test';
 import { isSupportedLocale, setLocale, translate } from '../../messages/i18n';
 import { flushRecoveryWrites } from '../../documents/recovery-storage';
 import type { DesignObject } from '../../model/project';
-import { type CalcFailureStore, calcFailureStore } from '../../canvas/calc-failures';
+import { type CalcFailureStore, calcFailureStore } from '../../preview/calc-failures';
 import { type WindowDocuments, documentSession } from '../../app/document-session';
 import { type ViewStore, pageViewStore } from '../../editor/view-store';
 import { showRulerScenario } from './rulers';

@@ -1,7 +1,7 @@
 // The measuring tape: a drag from one point to another; Shift keeps the
 // line at 45° steps. The measurement stays after the release until Escape,
 // a tool change or the next one; a release at the first point clears it.
-import { constrainAngle } from '../../canvas/view-transform';
+import { constrainAngle } from '../../view/view-transform';
 import type { Point } from '../../model/path';
 import { registerTool } from '../registry';
 import { StateNode, type ToolPointerInfo } from '../state-node';

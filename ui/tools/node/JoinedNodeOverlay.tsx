@@ -2,7 +2,7 @@
 // variant's copy of the clipped source, without its boundary segments (the
 // region's construction) and without the nodes and handles on them.
 import { useStore } from 'zustand';
-import { pathText } from '../../canvas/path-text';
+import { pathText } from '../../view/path-text';
 import type { Path } from '../../model/path';
 import type { GestureStore } from '../gesture-store';
 import type { JoinedNodeOverlayState } from './joined-editing';

@@ -4,7 +4,7 @@
 // leaves uncovered. Sizes are screen pixels.
 import { memo } from 'react';
 import { useStore } from 'zustand';
-import { pathText } from '../../canvas/path-text';
+import { pathText } from '../../view/path-text';
 import type { Anchor, Path, Point } from '../../model/path';
 import type { ToolOverlayProps } from '../registry';
 import { BandRect } from '../overlay-parts';

@@ -6,8 +6,8 @@
 // gesture store's `joinedDraft`, which the canvas previews as it will join.
 //
 //   node.idle → node.joined_pointing | node.joined_dragging → node.idle
-import { Snapping, snapPoint } from '../../canvas/view-transform';
-import { transformPath } from '../../canvas/symmetry/symmetric-motion';
+import { Snapping, snapPoint } from '../../view/view-transform';
+import { transformPath } from '../../view/symmetric-motion';
 import type { AnchorRef, HandleSide } from '../../engine/operations/nodes';
 import type { Path, Point } from '../../model/path';
 import type { Project } from '../../model/project';

@@ -11,7 +11,7 @@ import type { SymmetryAxis, SymmetryLink } from '../../engine/operations/files';
 import type { AnchorRef, HandleSide } from '../../engine/operations/nodes';
 import type { ShapeSpec } from '../../engine/operations/files';
 import { applyAffine } from '../../controls/transform-gesture';
-import { invert, transformPath } from '../../canvas/symmetry/symmetric-motion';
+import { invert, transformPath } from '../../view/symmetric-motion';
 import type { Path, Point } from '../../model/path';
 import type { Affine, DesignObject, Project } from '../../model/project';
 import type { NodeSizes } from './node-targets';

@@ -4,8 +4,8 @@
 // commits every moved path at once; an open line's end dropped on its other
 // end closes it. A handle: it follows the pointer, its anchor's other handle
 // turning with it, and the release sets the path.
-import { Snapping, snapPoint } from '../../canvas/view-transform';
-import { symmetricMotion } from '../../canvas/symmetry/symmetric-motion';
+import { Snapping, snapPoint } from '../../view/view-transform';
+import { symmetricMotion } from '../../view/symmetric-motion';
 import type { AnchorRef, HandleSide, SnapHit } from '../../engine/operations/nodes';
 import type { Path, Point } from '../../model/path';
 import type { DesignObject, Project } from '../../model/project';

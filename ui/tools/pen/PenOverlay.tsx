@@ -2,7 +2,7 @@
 // handles and the anchors, the first one marked as the one that closes.
 import { useStore } from 'zustand';
 import type { Anchor, Point } from '../../model/path';
-import { pathText } from '../../canvas/path-text';
+import { pathText } from '../../view/path-text';
 import type { ToolOverlayProps } from '../registry';
 import { WithCopies } from '../overlay-parts';
 

@@ -1,7 +1,7 @@
 // Reshaping the multi-hoop layout: dragging a grid seam shifts the grid on
 // that axis (with the registration marks on its seams), dragging a free
 // hoop's border moves that hoop. Each drag is one commit.
-import { Snapping, snapPoint } from '../../canvas/view-transform';
+import { Snapping, snapPoint } from '../../view/view-transform';
 import type { Point } from '../../model/path';
 import type { ManualHoop, Project } from '../../model/project';
 import { StateNode, type ToolPointerInfo } from '../state-node';

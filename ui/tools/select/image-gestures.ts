@@ -1,8 +1,8 @@
 // Moving, scaling and turning the background image. Each drag previews the
 // image's box and turn and stores the change with one `updateImage`.
 import type { FrameHandle } from '../../canvas/selection-frame';
-import { Snapping, snapPoint } from '../../canvas/view-transform';
-import { snapImageToHoop } from '../../canvas/guides/alignment-snap';
+import { Snapping, snapPoint } from '../../view/view-transform';
+import { snapImageToHoop } from '../../view/alignment-snap';
 import type { BackgroundImage } from '../../model/project';
 import type { Point } from '../../model/path';
 import { StateNode, type ToolPointerInfo } from '../state-node';

@@ -1,5 +1,5 @@
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { ithHandle, parseIthHandle } from '../../canvas/ith/ith-handles';
+import { ithHandle, parseIthHandle } from '../../view/ith-handles';
 import { type Core, loadCoreFromBytes } from '../../engine/core';
 import { readCoreWasm } from '../../engine/testing';
 import type { EditorStore } from '../../editor/store/editor-store';

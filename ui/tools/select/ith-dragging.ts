@@ -3,7 +3,7 @@
 // point follows the nearest place on any ring. The working record is drawn
 // while the drag runs and stored with one `updateParams` on release, only
 // if the object was not changed meanwhile.
-import type { IthHandle } from '../../canvas/ith/ith-handles';
+import type { IthHandle } from '../../view/ith-handles';
 import type { DesignObject } from '../../model/project';
 import type { IthParams } from '../../model/stitch-params';
 import { StateNode, type ToolPointerInfo } from '../state-node';

@@ -3,13 +3,13 @@
 // (registration marks to the hoop seams), keeps to the editor's move limit, and on
 // release translates the selection, or copies it there when Alt is down.
 // Mirrored counterparts of moved symmetry members move along in the picture.
-import { symmetricMotion } from '../../canvas/symmetry/symmetric-motion';
-import { Snapping, snapPoint } from '../../canvas/view-transform';
+import { symmetricMotion } from '../../view/symmetric-motion';
+import { Snapping, snapPoint } from '../../view/view-transform';
 import type { Point } from '../../model/path';
 import { StateNode, type ToolPointerInfo } from '../state-node';
 import type { SelectTool } from './select-tool';
 import type { Guide } from '../../engine/operations/snapping';
-import { AlignmentSnapper, MoveKind } from '../../canvas/guides/alignment-snap';
+import { AlignmentSnapper, MoveKind } from '../../view/alignment-snap';
 import { snapToSeams } from './hoop-layout';
 import { type SelectionTarget, boxCentre, clampedMove, onlyMarks } from './selection-target';
 

@@ -1,6 +1,6 @@
 // The shape being dragged: dashed, filled lightly unless it is a line.
 import { useStore } from 'zustand';
-import { pathText } from '../../canvas/path-text';
+import { pathText } from '../../view/path-text';
 import type { ToolOverlayProps } from '../registry';
 import { WithCopies } from '../overlay-parts';
 

@@ -5,7 +5,7 @@ import type { Path, Point } from '../../model/path';
 import type { ShapeBox, ShapeName } from '../../engine/operations/files';
 import type { ToolName } from '../../editor/store/editor-state';
 import { Outline } from '../../editor/edits/drawing';
-import { constrainAngle } from '../../canvas/view-transform';
+import { constrainAngle } from '../../view/view-transform';
 import { MIN_DRAWN_MM, copiesAxisId, copyTransforms, magnet } from '../drawing';
 import { registerTool } from '../registry';
 import { StateNode, type ToolPointerInfo } from '../state-node';

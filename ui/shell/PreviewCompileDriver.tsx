@@ -1,0 +1,35 @@
+import { useEffect } from 'react';
+import { calcFailureStore } from '../preview/calc-failures';
+import { currentSnapshot } from '../engine/stitch-job-requests';
+import { settingsStore } from '../model/settings/settings-store';
+import { useShellContext } from '../window/shell-context';
+import { startCompileDriver } from '../preview/compile-driver';
+import { frameProject, multiHoopFrames } from '../preview/multi-hoop-frames';
+import { workerCompileRoad } from '../preview/worker-roads';
+
+/**
+ * The window's preview compile driver: keeps the plan store's plan of the
+ * active design tab current while the editor is shown, compiling heavy
+ * designs in the stitch worker, and reports its failures under "preview"
+ * for the canvas's failure panel. Draws nothing.
+ */
+export function PreviewCompileDriver() {
+  const { core, editor, view, plans } = useShellContext();
+  useEffect(
+    () =>
+      startCompileDriver({
+        editor,
+        view,
+        plans,
+        road: workerCompileRoad(core),
+        snapshot: currentSnapshot,
+        frames: multiHoopFrames(core),
+        frameProject: frameProject(core),
+        reportFailure: (tab, error) => calcFailureStore.getState().reportCalcFailure('preview', tab, error !== null, error ?? undefined),
+        settings: settingsStore,
+        retries: { count: () => calcFailureStore.getState().retryCount, subscribe: calcFailureStore.subscribe },
+      }),
+    [core, editor, view, plans],
+  );
+  return null;
+}

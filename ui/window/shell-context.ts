@@ -1,0 +1,28 @@
+// What the window's parts share, handed down from the shell so that a test
+// can mount any part over stores of its own: the actions' context (the
+// editor's stores, core, the dialog and toast slots), the shell's store and
+// the plan store.
+import { createContext, useContext } from 'react';
+import type { StoreApi } from 'zustand';
+import type { ActionContext } from './action-context';
+import type { PlanStore } from '../preview/plan-store';
+import type { ShellStore } from './shell-store';
+
+/** An arrangement session over the canvas, as the sidebar sees it. */
+export type SessionStore = StoreApi<{ readonly active: boolean; close(): void }>;
+
+export interface ShellContext extends ActionContext {
+  readonly shell: ShellStore;
+  /** The linear-arrangement and spread sessions, where the window runs them. */
+  readonly sessions?: { readonly linear: SessionStore; readonly spread: SessionStore };
+  /** The stitch plan of the active design tab, as the compile driver keeps it. */
+  readonly plans: PlanStore;
+}
+
+export const ShellContextValue = createContext<ShellContext | null>(null);
+
+export function useShellContext(): ShellContext {
+  const value = useContext(ShellContextValue);
+  if (!value) throw new Error('a part of the editor window was drawn outside the window shell');
+  return value;
+}
