@@ -10,10 +10,12 @@
 //   snapScale(bounds, handle, sx, sy, targets, tolerance, "kept" | "free") → {sx, sy, guides}
 //   snapImageMove(x, y, w, h, hoopWidth, hoopHeight, tolerance) → {dx, dy, guides}
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/cache_registry.h"
 #include "geometry/snapping.h"
 #include "wasm/internal/arguments.h"
 #include "wasm/operations.h"
@@ -151,21 +153,24 @@ Result<SnapTargets> targetsArg(const Json& raw) {
   return out;
 }
 
+std::size_t targetsWeight(const SnapTargets& t) {
+  return sizeof(SnapTargets) + cacheWeight(t.xs) + cacheWeight(t.ys) + cacheWeight(t.spacing);
+}
+
 // The targets of a drag cross back on every frame under the same record
 // number; reading them once per drag keeps a frame's snap to the snap itself.
-// Numbers are a table's own, so the table is part of the key.
+// Numbers are a table's own, so the table is part of the key. Only the last
+// drag's targets are kept: an earlier drag's never cross again.
 Result<std::shared_ptr<const SnapTargets>> targetsOf(const CallArgs& a, std::size_t i, const OperationContext& context) {
-  thread_local const RecordTable* lastTable = nullptr;
-  thread_local RecordNumber lastNumber = 0;
-  thread_local std::shared_ptr<const SnapTargets> last;
+  static const NamedLruCache<std::shared_ptr<const SnapTargets>> memo("wasm.snapTargets", 1);
   const RecordNumber n = a.number(i);
-  if (n != 0 && n == lastNumber && context.table == lastTable) return last;
-  auto read = std::make_shared<const SnapTargets>(TSR_TRY(targetsArg(arg(a, i))));
+  const std::string key =
+      n == 0 ? std::string() : std::to_string(reinterpret_cast<std::uintptr_t>(context.table)) + ":" + std::to_string(n);
   if (n != 0) {
-    lastTable = context.table;
-    lastNumber = n;
-    last = read;
+    if (auto hit = memo.get(key)) return *hit;
   }
+  auto read = std::make_shared<const SnapTargets>(TSR_TRY(targetsArg(arg(a, i))));
+  if (n != 0) memo.set(key, read, targetsWeight(*read));
   return read;
 }
 

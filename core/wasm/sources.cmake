@@ -49,4 +49,5 @@ list(APPEND TSR_CORE_TESTS
   wasm/stitch_job_operations_test.cpp
   wasm/snap_operations_test.cpp
   wasm/stroke_operations_test.cpp
+  wasm/cache_operations_test.cpp
 )
