@@ -4,9 +4,10 @@
 #include <cmath>
 #include <limits>
 #include <map>
-#include <numbers>
+#include <optional>
 
 #include "fill/edge_contour.h"
+#include "fill/internal/work_frame.h"
 #include "fill/skeleton_fill.h"
 #include "geometry/graph.h"
 #include "geometry/miter_offset.h"
@@ -120,23 +121,11 @@ Result<std::vector<Polyline>> eulerRowFill(const std::vector<Polyline>& ringsIn,
   const double L = atLeast(params.stitchLength, kMinStitchLenMm);
   const double pullMm = atLeast(params.pullCompMm, 0.0);
   const double pullPct = atLeast(params.pullCompPct, 0.0);
-  const double theta = (std::isfinite(params.angleDeg) ? params.angleDeg : 0) * std::numbers::pi / 180;
-  geometry::Box box;
-  for (const Polyline& ring : clean) {
-    for (Point p : ring) extendBox(box, p);
-  }
-  if (!std::isfinite(box.minX + box.maxX + box.minY + box.maxY)) return std::vector<Polyline>{};
-  const Point centre{(box.minX + box.maxX) / 2, (box.minY + box.maxY) / 2};
-  std::vector<Polyline> work;
-  geometry::Box workBox;
-  for (const Polyline& ring : clean) {
-    Polyline r;
-    for (Point p : ring) {
-      r.push_back(rotate(p, theta, centre));
-      extendBox(workBox, r.back());
-    }
-    work.push_back(std::move(r));
-  }
+  const std::optional<internal::WorkFrame> frame =
+      internal::workFrame(clean, params.angleDeg, internal::FramePolicy::kGivenRings);
+  if (!frame) return std::vector<Polyline>{};
+  const std::vector<Polyline>& work = frame->rings;
+  const geometry::Box& workBox = frame->box;
 
   std::vector<RowSegment> segments;
   const std::vector<std::vector<RowSegment>> rows = TSR_TRY(rowSegments(work, workBox, s));
@@ -294,7 +283,7 @@ Result<std::vector<Polyline>> eulerRowFill(const std::vector<Polyline>& ringsIn,
   if (runs.size() == 1 && params.outline) edgeContourRun(runs, work, ringHoleFlags(work), L);
   for (Polyline& run : runs) {
     run = thinnedRun(run, workIndex, L);
-    for (Point& p : run) p = rotate(p, -theta, centre);
+    for (Point& p : run) p = frame->toDesign(p);
   }
   return runs;
 }

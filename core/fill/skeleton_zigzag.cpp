@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numbers>
+#include <optional>
 #include <unordered_map>
 
 #include "fill/skeleton_fill.h"
+#include "fill/internal/work_frame.h"
 #include "geometry/graph.h"
 #include "geometry/polyline.h"
 #include "geometry/skeleton.h"
@@ -244,36 +245,22 @@ std::optional<std::vector<Polyline>> skeletonZigzag(const std::vector<Polyline>&
 
   // Zigzag rows of the wide parts, per branch.
   std::vector<std::vector<ZigzagRow>> rowsOf(branches.size());
-  geometry::Box box;
-  for (const Polyline& ring : insetRings) {
-    for (Point p : ring) extendBox(box, p);
-  }
-  if (!insetRings.empty() && std::isfinite(box.minX + box.maxX + box.minY + box.maxY)) {
-    const double theta = (std::isfinite(params.angleDeg) ? params.angleDeg : 0) * std::numbers::pi / 180;
-    const Point centre{(box.minX + box.maxX) / 2, (box.minY + box.maxY) / 2};
-    std::vector<Polyline> work;
-    geometry::Box workBox;
-    for (const Polyline& ring : insetRings) {
-      Polyline r;
-      for (Point p : ring) {
-        r.push_back(rotate(p, theta, centre));
-        extendBox(workBox, r.back());
-      }
-      work.push_back(std::move(r));
-    }
+  const std::optional<internal::WorkFrame> frame =
+      internal::workFrame(insetRings, params.angleDeg, internal::FramePolicy::kGivenRings);
+  if (frame) {
     // An outline too complex for the row engine gives nothing here; the
     // planner's plain rows then meet the same limit and report it.
-    Result<std::vector<std::vector<RowSegment>>> rows = rowSegments(work, workBox, s);
+    Result<std::vector<std::vector<RowSegment>>> rows = rowSegments(frame->rings, frame->box, s);
     if (rows.isError()) return std::nullopt;
     for (const std::vector<RowSegment>& row : rows.value()) {
       for (const RowSegment& seg : row) {
         if (seg.x1 - seg.x0 < kSkeletonNarrowMm) continue;
-        const Point mid = rotate({(seg.x0 + seg.x1) / 2, seg.y}, -theta, centre);
+        const Point mid = frame->toDesign({(seg.x0 + seg.x1) / 2, seg.y});
         const int k = grid.nearest(mid);
         if (k < 0 || samples[k].width < kSkeletonNarrowMm) continue;
         ZigzagRow zig{{}, samples[k].arc, seg.row};
         for (double x : splitRowStitches(seg.x0, seg.x1, L, 0)) {
-          zig.stitches.push_back(rotate({x, seg.y}, -theta, centre));
+          zig.stitches.push_back(frame->toDesign({x, seg.y}));
         }
         rowsOf[samples[k].branch].push_back(std::move(zig));
       }
