@@ -10,7 +10,7 @@
 #include "common/cache_registry.h"
 #include "common/js_number.h"
 #include "fill/fill_error.h"
-#include "geometry/miter_offset.h"
+#include "fill/internal/work_frame.h"
 #include "geometry/travel_routers.h"
 
 namespace tsr::fill {
@@ -177,29 +177,9 @@ std::vector<double> splitRowStitches(double x0, double x1, double L, double offs
 }
 
 std::optional<RowFrame> rowFrame(const Rings& rings, double angleDeg) {
-  RowFrame frame;
-  Box box;
-  Rings cleaned;
-  for (const Polyline& ring : rings) {
-    Polyline c = cleanRing(ring, kEps);
-    if (c.size() < 3) continue;
-    for (Point p : c) extendBox(box, p);
-    cleaned.push_back(std::move(c));
-  }
-  if (cleaned.empty() || isEmptyBox(box) || !std::isfinite(box.minX) || !std::isfinite(box.maxX) ||
-      !std::isfinite(box.minY) || !std::isfinite(box.maxY)) {
-    return std::nullopt;
-  }
-  frame.centre = {(box.minX + box.maxX) / 2, (box.minY + box.maxY) / 2};
-  const double theta = radians(angleDeg);
-  for (Polyline& ring : cleaned) {
-    for (Point& p : ring) {
-      p = rotate(p, theta, frame.centre);
-      extendBox(frame.workBox, p);
-    }
-  }
-  frame.workRings = std::move(cleaned);
-  return frame;
+  std::optional<internal::WorkFrame> frame = internal::workFrame(rings, angleDeg, internal::FramePolicy::kCleanedRings);
+  if (!frame) return std::nullopt;
+  return RowFrame{std::move(frame->rings), frame->box, frame->centre};
 }
 
 Result<std::vector<std::vector<RowSegment>>> rowSegments(const Rings& workRings, const Box& workBox,

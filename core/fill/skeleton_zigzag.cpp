@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numbers>
+#include <optional>
 #include <unordered_map>
 
 #include "fill/skeleton_fill.h"
+#include "fill/internal/work_frame.h"
 #include "geometry/graph.h"
 #include "geometry/polyline.h"
 #include "geometry/skeleton.h"
@@ -203,16 +204,10 @@ std::vector<std::pair<double, Polyline>> narrowWalks(const Branch& branch, const
   return walks;
 }
 
-}  // namespace
-
-std::optional<std::vector<Polyline>> skeletonZigzag(const std::vector<Polyline>& ringsIn,
-                                                    const std::vector<Polyline>& insetRings,
-                                                    const SkeletonZigzagParams& params) {
-  const std::vector<Polyline> rings = cleanFillRings(ringsIn);
-  if (rings.empty()) return std::nullopt;
-  const double L = atLeast(params.stitchLength, kMinStitchLenMm);
-  const double s = atLeast(params.spacing, kMinSpacingMm);
-  geometry::SkeletonRef skeleton = params.skeleton;
+// The skeleton's branches that carry a width at every point; the
+// skeleton is traced here when the caller holds none.
+std::vector<Branch> skeletonBranches(const std::vector<Polyline>& rings, const geometry::SkeletonRef& held) {
+  geometry::SkeletonRef skeleton = held;
   if (!skeleton) {
     geometry::SkeletonOptions options;
     options.pxPerMm = kSkeletonPlanningPxPerMm;
@@ -222,83 +217,78 @@ std::optional<std::vector<Polyline>> skeletonZigzag(const std::vector<Polyline>&
   for (const geometry::SkeletonBranch& b : *skeleton) {
     if (b.points.size() >= 2 && b.widths.size() == b.points.size()) branches.push_back({b.points, b.widths, b.closed});
   }
-  if (branches.size() < 3) return std::nullopt;
-  const geometry::SegmentIndex index(rings);
-  branches = tJunctionCuts(std::move(branches), index);
+  return branches;
+}
 
-  std::vector<std::vector<double>> arcs;
+// Points along every branch at most kSkeletonSamplingMm apart, with their
+// arc position and the width there.
+struct BranchSamples {
+  std::vector<std::vector<double>> arcs;  // per branch, of each of its points
   std::vector<Sample> samples;
+};
+
+BranchSamples branchSamples(const std::vector<Branch>& branches) {
+  BranchSamples out;
   for (int b = 0; b < static_cast<int>(branches.size()); ++b) {
-    arcs.push_back(arcLengths(branches[b].points));
+    out.arcs.push_back(arcLengths(branches[b].points));
+    const std::vector<double>& arc = out.arcs.back();
     const Polyline& pts = branches[b].points;
+    const std::vector<double>& widths = branches[b].widths;
     for (std::size_t k = 1; k < pts.size(); ++k) {
       const int n = std::max(1, static_cast<int>(std::ceil(distance(pts[k - 1], pts[k]) / kSkeletonSamplingMm)));
       for (int i = k == 1 ? 0 : 1; i <= n; ++i) {
         const double t = static_cast<double>(i) / n;
-        samples.push_back({lerp(pts[k - 1], pts[k], t), b, arcs[b][k - 1] + t * (arcs[b][k] - arcs[b][k - 1]),
-                           branches[b].widths[k - 1] + (branches[b].widths[k] - branches[b].widths[k - 1]) * t});
+        out.samples.push_back({lerp(pts[k - 1], pts[k], t), b, arc[k - 1] + t * (arc[k] - arc[k - 1]),
+                               widths[k - 1] + (widths[k] - widths[k - 1]) * t});
       }
     }
   }
-  const SampleGrid grid(samples);
+  return out;
+}
 
-  // Zigzag rows of the wide parts, per branch.
-  std::vector<std::vector<ZigzagRow>> rowsOf(branches.size());
-  geometry::Box box;
-  for (const Polyline& ring : insetRings) {
-    for (Point p : ring) extendBox(box, p);
-  }
-  if (!insetRings.empty() && std::isfinite(box.minX + box.maxX + box.minY + box.maxY)) {
-    const double theta = (std::isfinite(params.angleDeg) ? params.angleDeg : 0) * std::numbers::pi / 180;
-    const Point centre{(box.minX + box.maxX) / 2, (box.minY + box.maxY) / 2};
-    std::vector<Polyline> work;
-    geometry::Box workBox;
-    for (const Polyline& ring : insetRings) {
-      Polyline r;
-      for (Point p : ring) {
-        r.push_back(rotate(p, theta, centre));
-        extendBox(workBox, r.back());
-      }
-      work.push_back(std::move(r));
-    }
-    // An outline too complex for the row engine gives nothing here; the
-    // planner's plain rows then meet the same limit and report it.
-    Result<std::vector<std::vector<RowSegment>>> rows = rowSegments(work, workBox, s);
-    if (rows.isError()) return std::nullopt;
-    for (const std::vector<RowSegment>& row : rows.value()) {
-      for (const RowSegment& seg : row) {
-        if (seg.x1 - seg.x0 < kSkeletonNarrowMm) continue;
-        const Point mid = rotate({(seg.x0 + seg.x1) / 2, seg.y}, -theta, centre);
-        const int k = grid.nearest(mid);
-        if (k < 0 || samples[k].width < kSkeletonNarrowMm) continue;
-        ZigzagRow zig{{}, samples[k].arc, seg.row};
-        for (double x : splitRowStitches(seg.x0, seg.x1, L, 0)) {
-          zig.stitches.push_back(rotate({x, seg.y}, -theta, centre));
-        }
-        rowsOf[samples[k].branch].push_back(std::move(zig));
-      }
-    }
-  }
+using RowsByBranch = std::vector<std::vector<ZigzagRow>>;
 
-  // Graph of branch ends, components bridged by short inside connectors.
+// Zigzag rows of the wide parts, each given to the branch of the sample
+// nearest its middle; none at all when the outline is too complex for the
+// row engine (the planner's plain rows then meet the same limit and report
+// it), no rows when the inset rings make no frame.
+std::optional<RowsByBranch> wideRows(const std::vector<Polyline>& insetRings, const SkeletonZigzagParams& params,
+                                     double s, double L, const BranchSamples& sampled, const SampleGrid& grid,
+                                     std::size_t branchCount) {
+  RowsByBranch rowsOf(branchCount);
+  const std::optional<internal::WorkFrame> frame =
+      internal::workFrame(insetRings, params.angleDeg, internal::FramePolicy::kGivenRings);
+  if (!frame) return rowsOf;
+  Result<std::vector<std::vector<RowSegment>>> rows = rowSegments(frame->rings, frame->box, s);
+  if (rows.isError()) return std::nullopt;
+  for (const std::vector<RowSegment>& row : rows.value()) {
+    for (const RowSegment& seg : row) {
+      if (seg.x1 - seg.x0 < kSkeletonNarrowMm) continue;
+      const int k = grid.nearest(frame->toDesign({(seg.x0 + seg.x1) / 2, seg.y}));
+      if (k < 0 || sampled.samples[k].width < kSkeletonNarrowMm) continue;
+      ZigzagRow zig{{}, sampled.samples[k].arc, seg.row};
+      for (double x : splitRowStitches(seg.x0, seg.x1, L, 0)) zig.stitches.push_back(frame->toDesign({x, seg.y}));
+      rowsOf[sampled.samples[k].branch].push_back(std::move(zig));
+    }
+  }
+  return rowsOf;
+}
+
+// Branch ends as nodes (ends within kSkeletonJunctionMm being one), one
+// edge per branch first, then the connectors.
+struct BranchGraph {
   std::vector<Point> nodes;
-  auto nodeFor = [&](Point p) {
-    for (int v = 0; v < static_cast<int>(nodes.size()); ++v) {
-      if (distance(nodes[v], p) <= kSkeletonJunctionMm) return v;
-    }
-    nodes.push_back(p);
-    return static_cast<int>(nodes.size()) - 1;
-  };
   std::vector<GraphEdge> edges;
-  for (const Branch& b : branches) {
-    const int u = nodeFor(b.points.front());
-    const int v = b.closed ? u : nodeFor(b.points.back());
-    edges.push_back({u, v, polylineLength(b.points, b.closed ? geometry::Closure::kClosed : geometry::Closure::kOpen)});
-  }
-  const std::size_t branchEdges = edges.size();
+  std::size_t branchEdges = 0;
+};
+
+// Each round joins the two components with the shortest inside connector
+// of at most kSkeletonConnectorMm, until no such connector is left.
+void bridgeComponents(BranchGraph& graph, const geometry::SegmentIndex& index) {
+  const std::vector<Point>& nodes = graph.nodes;
   for (;;) {
     geometry::DisjointSets sets(static_cast<int>(nodes.size()));
-    for (const GraphEdge& e : edges) sets.unite(e.u, e.v);
+    for (const GraphEdge& e : graph.edges) sets.unite(e.u, e.v);
     double best = std::numeric_limits<double>::infinity();
     int bu = -1, bv = -1;
     for (int u = 0; u < static_cast<int>(nodes.size()); ++u) {
@@ -310,41 +300,67 @@ std::optional<std::vector<Polyline>> skeletonZigzag(const std::vector<Polyline>&
       }
     }
     if (bu < 0) break;  // each round joins two components, so this ends
-    edges.push_back({bu, bv, best});
+    graph.edges.push_back({bu, bv, best});
   }
+}
 
-  std::vector<bool> visited(branchEdges, false);
+BranchGraph branchGraph(const std::vector<Branch>& branches, const geometry::SegmentIndex& index) {
+  BranchGraph graph;
+  auto nodeFor = [&](Point p) {
+    for (int v = 0; v < static_cast<int>(graph.nodes.size()); ++v) {
+      if (distance(graph.nodes[v], p) <= kSkeletonJunctionMm) return v;
+    }
+    graph.nodes.push_back(p);
+    return static_cast<int>(graph.nodes.size()) - 1;
+  };
+  for (const Branch& b : branches) {
+    const int u = nodeFor(b.points.front());
+    const int v = b.closed ? u : nodeFor(b.points.back());
+    graph.edges.push_back(
+        {u, v, polylineLength(b.points, b.closed ? geometry::Closure::kClosed : geometry::Closure::kOpen)});
+  }
+  graph.branchEdges = graph.edges.size();
+  bridgeComponents(graph, index);
+  return graph;
+}
+
+double arcBucket(double arc) { return std::floor(arc / kSkeletonArcBucketMm + 0.5); }
+
+// A branch's narrow walks and zigzag rows in order along it, the rows of
+// one arc bucket together at the bucket's smallest arc; reversed when the
+// route enters the branch at its last point.
+std::vector<Polyline> branchPieces(const Branch& branch, const std::vector<double>& arc, std::vector<ZigzagRow>& rows,
+                                   Point entry, double L) {
+  std::vector<std::pair<double, Polyline>> items = narrowWalks(branch, arc, L);
+  std::stable_sort(rows.begin(), rows.end(), [](const ZigzagRow& a, const ZigzagRow& b) {
+    const double ka = arcBucket(a.arc), kb = arcBucket(b.arc);
+    return ka != kb ? ka < kb : a.row < b.row;
+  });
+  for (std::size_t g = 0; g < rows.size();) {
+    const double bucket = arcBucket(rows[g].arc);
+    std::size_t h = g;
+    double smallest = rows[g].arc;
+    while (h < rows.size() && arcBucket(rows[h].arc) == bucket) {
+      smallest = std::min(smallest, rows[h].arc);
+      ++h;
+    }
+    for (std::size_t r = g; r < h; ++r) items.push_back({smallest, rows[r].stitches});
+    g = h;
+  }
+  std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (distance(branch.points.front(), entry) > distance(branch.points.back(), entry)) {
+    std::reverse(items.begin(), items.end());
+    for (auto& item : items) std::reverse(item.second.begin(), item.second.end());
+  }
   std::vector<Polyline> pieces;
-  for (const RouteStep& step : eulerRoute(nodes, edges, params.endNear)) {
-    if (step.edge >= static_cast<int>(branchEdges) || visited[step.edge]) continue;
-    visited[step.edge] = true;
-    const Branch& branch = branches[step.edge];
-    std::vector<std::pair<double, Polyline>> items = narrowWalks(branch, arcs[step.edge], L);
-    std::vector<ZigzagRow>& rows = rowsOf[step.edge];
-    std::stable_sort(rows.begin(), rows.end(), [](const ZigzagRow& a, const ZigzagRow& b) {
-      const double ka = std::floor(a.arc / kSkeletonArcBucketMm + 0.5), kb = std::floor(b.arc / kSkeletonArcBucketMm + 0.5);
-      return ka != kb ? ka < kb : a.row < b.row;
-    });
-    for (std::size_t g = 0; g < rows.size();) {
-      const double bucket = std::floor(rows[g].arc / kSkeletonArcBucketMm + 0.5);
-      std::size_t h = g;
-      double smallest = rows[g].arc;
-      while (h < rows.size() && std::floor(rows[h].arc / kSkeletonArcBucketMm + 0.5) == bucket) {
-        smallest = std::min(smallest, rows[h].arc);
-        ++h;
-      }
-      for (std::size_t r = g; r < h; ++r) items.push_back({smallest, rows[r].stitches});
-      g = h;
-    }
-    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    const Point entry = nodes[step.from];
-    if (distance(branch.points.front(), entry) > distance(branch.points.back(), entry)) {
-      std::reverse(items.begin(), items.end());
-      for (auto& item : items) std::reverse(item.second.begin(), item.second.end());
-    }
-    for (auto& item : items) pieces.push_back(std::move(item.second));
-  }
+  for (auto& item : items) pieces.push_back(std::move(item.second));
+  return pieces;
+}
 
+// The pieces chained in order, each joined to the last by an inside
+// connector when it starts (or, reversed, ends) within 2 L of it; a new run
+// where not.
+std::vector<Polyline> joinedRuns(std::vector<Polyline> pieces, const geometry::SegmentIndex& index, double L) {
   std::vector<Polyline> runs;
   Polyline current;
   for (Polyline& piece : pieces) {
@@ -366,6 +382,39 @@ std::optional<std::vector<Polyline>> skeletonZigzag(const std::vector<Polyline>&
     }
   }
   if (current.size() >= 2) runs.push_back(std::move(current));
+  return runs;
+}
+
+}  // namespace
+
+std::optional<std::vector<Polyline>> skeletonZigzag(const std::vector<Polyline>& ringsIn,
+                                                    const std::vector<Polyline>& insetRings,
+                                                    const SkeletonZigzagParams& params) {
+  const std::vector<Polyline> rings = cleanFillRings(ringsIn);
+  if (rings.empty()) return std::nullopt;
+  const double L = atLeast(params.stitchLength, kMinStitchLenMm);
+  const double s = atLeast(params.spacing, kMinSpacingMm);
+  std::vector<Branch> branches = skeletonBranches(rings, params.skeleton);
+  if (branches.size() < 3) return std::nullopt;
+  const geometry::SegmentIndex index(rings);
+  branches = tJunctionCuts(std::move(branches), index);
+  const BranchSamples sampled = branchSamples(branches);
+  const SampleGrid grid(sampled.samples);
+  std::optional<RowsByBranch> rowsOf = wideRows(insetRings, params, s, L, sampled, grid, branches.size());
+  if (!rowsOf) return std::nullopt;
+
+  const BranchGraph graph = branchGraph(branches, index);
+  std::vector<bool> visited(graph.branchEdges, false);
+  std::vector<Polyline> pieces;
+  for (const RouteStep& step : eulerRoute(graph.nodes, graph.edges, params.endNear)) {
+    if (step.edge >= static_cast<int>(graph.branchEdges) || visited[step.edge]) continue;
+    visited[step.edge] = true;
+    for (Polyline& piece :
+         branchPieces(branches[step.edge], sampled.arcs[step.edge], (*rowsOf)[step.edge], graph.nodes[step.from], L)) {
+      pieces.push_back(std::move(piece));
+    }
+  }
+  std::vector<Polyline> runs = joinedRuns(std::move(pieces), index, L);
   if (runs.empty()) return std::nullopt;
   return runs;
 }

@@ -1,6 +1,7 @@
 # Sources and native tests of this part of core (paths relative to core/).
 list(APPEND TSR_CORE_SOURCES
   fill/row_fill.cpp
+  fill/internal/work_frame.cpp
   fill/fill_params.cpp
   fill/row_patterns.cpp
   fill/run_thinning.cpp

@@ -10,6 +10,8 @@
 
 #include "applique/applique_steps.h"
 #include "model/stitch_params.h"
+#include "wasm/internal/arguments.h"
+#include "wasm/internal/stitch_options.h"
 #include "wasm/operations.h"
 
 namespace tsr::wasm {
@@ -19,31 +21,22 @@ using geometry::Polyline;
 
 namespace {
 
-Error failure(std::string message) { return Error{.message = std::move(message)}; }
+using internal::requestFault;
 
 Result<model::AppliqueParams> appliqueParamsArg(const Json& raw) {
   const Json params = TSR_TRY(model::validateStitchParams(raw, "appliqué request"));
   const model::StitchParams typed = model::stitchParamsFrom(params);
   const model::AppliqueParams* applique = typed.as<model::AppliqueParams>();
-  if (!applique) return failure("appliqué params must have the mode applique");
+  if (!applique) return requestFault("appliqué params must have the mode applique");
   return *applique;
 }
 
 Result<double> optionalNumber(const Json& raw, double fallback, const char* what) {
   if (raw.is_null()) return fallback;
   if (!raw.is_number() || !std::isfinite(raw.get<double>())) {
-    return failure(std::string("the ") + what + " must be a finite number");
+    return requestFault(std::string("the ") + what + " must be a finite number");
   }
   return raw.get<double>();
-}
-
-Json flat(const Polyline& points) {
-  Json out = Json::array();
-  for (Point p : points) {
-    out.push_back(p.x);
-    out.push_back(p.y);
-  }
-  return out;
 }
 
 Result<Json> runAppliqueSteps(const CallArgs& a, OperationContext&) {
@@ -61,7 +54,7 @@ Result<Json> runAppliqueSteps(const CallArgs& a, OperationContext&) {
     entry["hintKey"] = step.hintKey;
     if (step.stopAfterKey) entry["stopAfterKey"] = *step.stopAfterKey;
     entry["runs"] = Json::array();
-    for (const Polyline& run : step.runs) entry["runs"].push_back(flat(run));
+    for (const Polyline& run : step.runs) entry["runs"].push_back(internal::flatRunJson(run));
     out["steps"].push_back(std::move(entry));
   }
   return out;

@@ -39,27 +39,12 @@ using geometry::kMaxSpreadPercent;
 using geometry::pathBox;
 using geometry::pathFromJson;
 using internal::argumentFault;
+using internal::boxArg;
+using internal::finiteMember;
 using internal::pointJson;
 
 // More boxes than any design holds objects.
 constexpr std::size_t kMaxBoxes = 1'000'000;
-
-Result<double> finite(const Json& record, const char* key, const std::string& what) {
-  const Json value = record.is_object() ? record.value(key, Json()) : Json();
-  if (!value.is_number() || !std::isfinite(value.get<double>())) {
-    return argumentFault(what + " must have a finite " + key);
-  }
-  return value.get<double>();
-}
-
-Result<Box> boxArg(const Json& raw, const std::string& what) {
-  Box box;
-  box.minX = TSR_TRY(finite(raw, "minX", what));
-  box.minY = TSR_TRY(finite(raw, "minY", what));
-  box.maxX = TSR_TRY(finite(raw, "maxX", what));
-  box.maxY = TSR_TRY(finite(raw, "maxY", what));
-  return box;
-}
 
 Result<std::vector<Box>> boxList(const Json& raw, const std::string& what) {
   if (!raw.is_array() || raw.size() > kMaxBoxes) return argumentFault(what + " must be a list of boxes");
@@ -75,15 +60,15 @@ Result<std::vector<Box>> frameList(const Json& raw) {
   if (raw.is_null()) return out;
   if (!raw.is_array() || raw.size() > kMaxBoxes) return argumentFault("manualHoops must be a list of {x, y, w, h}");
   for (const Json& item : raw) {
-    const double x = TSR_TRY(finite(item, "x", "a free hoop")), y = TSR_TRY(finite(item, "y", "a free hoop"));
-    const double w = TSR_TRY(finite(item, "w", "a free hoop")), h = TSR_TRY(finite(item, "h", "a free hoop"));
+    const double x = TSR_TRY(finiteMember(item, "x", "a free hoop")), y = TSR_TRY(finiteMember(item, "y", "a free hoop"));
+    const double w = TSR_TRY(finiteMember(item, "w", "a free hoop")), h = TSR_TRY(finiteMember(item, "h", "a free hoop"));
     out.push_back({x, y, x + w, y + h});
   }
   return out;
 }
 
 Result<HoopSize> hoopArg(const Json& raw) {
-  return HoopSize{TSR_TRY(finite(raw, "widthMm", "the hoop")), TSR_TRY(finite(raw, "heightMm", "the hoop"))};
+  return HoopSize{TSR_TRY(finiteMember(raw, "widthMm", "the hoop")), TSR_TRY(finiteMember(raw, "heightMm", "the hoop"))};
 }
 
 Json moves(const std::vector<Point>& points) {
@@ -94,8 +79,8 @@ Json moves(const std::vector<Point>& points) {
 
 Result<Json> runGridDuplicateLayout(const CallArgs& a, OperationContext&) {
   const Box bounds = TSR_TRY(boxArg(arg(a, 0), "bounds"));
-  const GridRequest request{TSR_TRY(finite(arg(a, 1), "count", "the request")),
-                            TSR_TRY(finite(arg(a, 1), "spacingMm", "the request"))};
+  const GridRequest request{TSR_TRY(finiteMember(arg(a, 1), "count", "the request")),
+                            TSR_TRY(finiteMember(arg(a, 1), "spacingMm", "the request"))};
   const std::optional<GridLayout> grid = gridDuplicateLayout(bounds, request, TSR_TRY(hoopArg(arg(a, 2))));
   if (!grid) return Json(nullptr);
   return Json{{"cols", grid->cols}, {"rows", grid->rows}, {"offsets", moves(grid->offsets)}};
@@ -125,7 +110,7 @@ Result<Json> runClampTranslation(const CallArgs& a, OperationContext&) {
   for (const Box& frame : TSR_TRY(frameList(arg(a, 2)))) area.push_back(frame);
   const HoopSize hoop = TSR_TRY(hoopArg(arg(a, 3)));
   area.push_back({-hoop.width / 2, -hoop.height / 2, hoop.width / 2, hoop.height / 2});
-  const Point move{TSR_TRY(finite(arg(a, 4), "x", "the move")), TSR_TRY(finite(arg(a, 4), "y", "the move"))};
+  const Point move{TSR_TRY(finiteMember(arg(a, 4), "x", "the move")), TSR_TRY(finiteMember(arg(a, 4), "y", "the move"))};
   return pointJson(clampTranslation(selection, unionOf(area), std::max(hoop.width, hoop.height), move));
 }
 
@@ -159,8 +144,8 @@ Result<Json> runSpreadDeltas(const CallArgs& a, OperationContext&) {
   const std::vector<Box> units = TSR_TRY(boxList(arg(a, 0), "units"));
   const Json& raw = arg(a, 1);
   const Json centre = raw.is_object() ? raw.value("center", Json()) : Json();
-  const double maxPercent = std::clamp(TSR_TRY(finite(raw, "maxPercent", "the limit")), 0.0, double(kMaxSpreadPercent));
-  const SpreadLimit limit{{TSR_TRY(finite(centre, "x", "the centre")), TSR_TRY(finite(centre, "y", "the centre"))},
+  const double maxPercent = std::clamp(TSR_TRY(finiteMember(raw, "maxPercent", "the limit")), 0.0, double(kMaxSpreadPercent));
+  const SpreadLimit limit{{TSR_TRY(finiteMember(centre, "x", "the centre")), TSR_TRY(finiteMember(centre, "y", "the centre"))},
                           static_cast<int>(maxPercent)};
   const double percent = arg(a, 2).is_number() ? arg(a, 2).get<double>() : NAN;
   return moves(spreadDeltas(units, limit, percent));

@@ -18,6 +18,7 @@
 #include "model/stitch_params.h"
 #include "plan/fill_items.h"
 #include "wasm/internal/stitch_options.h"
+#include "wasm/internal/arguments.h"
 #include "wasm/operations.h"
 
 namespace tsr::wasm {
@@ -28,11 +29,12 @@ namespace {
 
 constexpr char kOption[] = "fill option";
 
-Error failure(std::string message) { return Error{.message = std::move(message)}; }
+using internal::requestFault;
+using internal::pointJson;
 
 Result<fill::FillParams> fillParamsArg(const Json& raw) {
   Json params = TSR_TRY(model::validateStitchParams(raw, "fill request"));
-  if (params.value("mode", "") != "fill") return failure("fill params must have the mode fill");
+  if (params.value("mode", "") != "fill") return requestFault("fill params must have the mode fill");
   return fill::fillParamsFrom(params);
 }
 
@@ -44,7 +46,7 @@ Json stitchesAnswer(const fill::Runs& underlay, const fill::Runs& cover) {
 }
 
 Result<fill::FillOptions> fillOptionsArg(const Json& raw) {
-  if (!raw.is_null() && !raw.is_object()) return failure("fill options must be a record");
+  if (!raw.is_null() && !raw.is_object()) return requestFault("fill options must be a record");
   fill::FillOptions options;
   options.startNear = TSR_TRY(internal::optionalPointMember(raw, "startNear", kOption));
   options.endNear = TSR_TRY(internal::optionalPointMember(raw, "endNear", kOption));
@@ -68,9 +70,9 @@ Result<Json> runFillPath(const CallArgs& a, OperationContext&) {
 Result<Json> runFillObjectStitches(const CallArgs& a, OperationContext&) {
   // The object's view is the record table's: its path is parsed once.
   const model::ObjectViewRef view = a.object(0);
-  if (!view->raw().is_object()) return failure("fill object must be a record");
+  if (!view->raw().is_object()) return requestFault("fill object must be a record");
   if (!view->paramsRecord().is_object() || view->mode() != model::StitchMode::kFill) {
-    return failure("fill object must have fill params");
+    return requestFault("fill object must have fill params");
   }
   // The fill refuses a path it cannot read rather than filling nothing.
   if (view->path()->subpaths.empty()) TSR_TRY(geometry::pathFromJson(view->raw().value("path", Json())));
@@ -92,8 +94,6 @@ Result<std::vector<geometry::Polyline>> outlineRingsArg(const Json& raw) {
   const geometry::Path path = TSR_TRY(geometry::pathFromJson(raw));
   return geometry::pathPolylines(path, fill::kGuideShapeFlattenMm);
 }
-
-Json pointJson(Point p) { return Json{{"x", p.x + 0.0}, {"y", p.y + 0.0}}; }
 
 Result<Json> runGuideCurveFromShape(const CallArgs& a, OperationContext&) {
   const fill::GuideFromShape guide = fill::guideCurveFromShape(TSR_TRY(outlineRingsArg(arg(a, 0))));
@@ -128,7 +128,7 @@ Result<Json> runGuideFitCheck(const CallArgs& a, OperationContext&) {
 
 // The seed a new gradient takes from its object's id.
 Result<Json> runGradientSeed(const CallArgs& a, OperationContext&) {
-  if (!arg(a, 0).is_string()) return failure("a gradient seed is made from a text");
+  if (!arg(a, 0).is_string()) return requestFault("a gradient seed is made from a text");
   return Json(fill::gradientSeed(textArg(a, 0)));
 }
 

@@ -47,6 +47,9 @@ using geometry::Point;
 using geometry::Polyline;
 using geometry::Region;
 using geometry::RegionPolygon;
+using internal::pointJson;
+using internal::pointListsJson;
+using internal::pointsJson;
 
 namespace {
 
@@ -206,25 +209,6 @@ Result<Region> regionOf(const Json& value, PointBudget& budget) {
   Region region;
   for (const Json& polygon : value) region.push_back(TSR_TRY(regionPolygonOf(polygon, budget)));
   return region;
-}
-
-Json pointJson(Point p) {
-  Json out = jsonRecord(2);
-  out["x"] = p.x;
-  out["y"] = p.y;
-  return out;
-}
-
-Json pointsJson(const Polyline& points) {
-  Json out = Json::array();
-  for (Point p : points) out.push_back(pointJson(p));
-  return out;
-}
-
-Json pointListsJson(const std::vector<Polyline>& lists) {
-  Json out = Json::array();
-  for (const Polyline& list : lists) out.push_back(pointsJson(list));
-  return out;
 }
 
 Json regionJson(const Region& region) {

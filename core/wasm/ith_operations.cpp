@@ -46,6 +46,7 @@
 #include "plan/ith_package.h"
 #include "plan/ith_workflow.h"
 #include "wasm/internal/arguments.h"
+#include "wasm/internal/stitch_options.h"
 #include "wasm/operations.h"
 
 namespace tsr::wasm {
@@ -55,7 +56,8 @@ using geometry::Point;
 using geometry::Polyline;
 using internal::pathArg;
 
-Error failure(std::string message) { return Error{.message = std::move(message)}; }
+using internal::requestFault;
+using internal::pointJson;
 
 Result<model::IthParams> ithParamsArg(const Json& raw) {
   return model::ithParamsFrom(TSR_TRY(model::validateIthParams(raw)));
@@ -63,24 +65,15 @@ Result<model::IthParams> ithParamsArg(const Json& raw) {
 
 Result<model::ObjectViewRef> ithObjectArg(const CallArgs& a, std::size_t i) {
   model::ObjectViewRef object = a.object(i);
-  if (!object) return failure("the object must be a design object");
+  if (!object) return requestFault("the object must be a design object");
   if (object->mode() == model::StitchMode::kIth) TSR_TRY(model::validateIthParams(object->raw().at("params")));
   return object;
-}
-
-Json flat(const Polyline& points) {
-  Json out = Json::array();
-  for (Point p : points) {
-    out.push_back(p.x);
-    out.push_back(p.y);
-  }
-  return out;
 }
 
 Json runsJson(const std::vector<Polyline>& runs) {
   Json out = jsonRecord(1);
   out["runs"] = Json::array();
-  for (const Polyline& run : runs) out["runs"].push_back(flat(run));
+  for (const Polyline& run : runs) out["runs"].push_back(internal::flatRunJson(run));
   return out;
 }
 
@@ -94,7 +87,7 @@ Result<model::IthStepKind> sewnStepArg(const Json& raw) {
   if (raw == "placement") return model::IthStepKind::kPlacement;
   if (raw == "fix") return model::IthStepKind::kFix;
   if (raw == "seam") return model::IthStepKind::kSeam;
-  return failure("the step kind must be placement, fix or seam");
+  return requestFault("the step kind must be placement, fix or seam");
 }
 
 Result<Json> runExpandIthProject(const CallArgs& a, OperationContext&) {
@@ -127,7 +120,7 @@ Result<std::vector<model::IthOpening>> openingsArg(const Json& raw) {
 Result<Json> runIthSeamRuns(const CallArgs& a, OperationContext&) {
   const geometry::PathRef path = TSR_TRY(a.path(0));
   const std::vector<model::IthOpening> openings = TSR_TRY(openingsArg(arg(a, 1)));
-  if (!arg(a, 2).is_number() || !arg(a, 3).is_number()) return failure("stitch length and passes must be numbers");
+  if (!arg(a, 2).is_number() || !arg(a, 3).is_number()) return requestFault("stitch length and passes must be numbers");
   const double passes = arg(a, 3).get<double>();
   return runsJson(TSR_TRY(ith::ithSeamRuns(path, openings, arg(a, 2).get<double>(),
                                            passes == 1 || passes == 2 ? static_cast<int>(passes) : 0)));
@@ -137,8 +130,6 @@ Result<Json> runIthOpenOutline(const CallArgs& a, OperationContext&) {
   const geometry::PathRef path = TSR_TRY(a.path(0));
   return runsJson(ith::ithOpenOutline(*path, TSR_TRY(openingsArg(arg(a, 1)))));
 }
-
-Json pointJson(Point p) { return Json{{"x", p.x}, {"y", p.y}}; }
 
 Result<Json> runIthOpeningGaps(const CallArgs& a, OperationContext&) {
   const geometry::PathRef path = TSR_TRY(a.path(0));
@@ -150,7 +141,7 @@ Result<Json> runIthOpeningGaps(const CallArgs& a, OperationContext&) {
     }
     Json entry = jsonRecord(6);
     entry["ring"] = gap->ring;
-    entry["points"] = flat(gap->points);
+    entry["points"] = internal::flatRunJson(gap->points);
     entry["start"] = pointJson(gap->start);
     entry["end"] = pointJson(gap->end);
     entry["center"] = pointJson(gap->center);
@@ -162,10 +153,10 @@ Result<Json> runIthOpeningGaps(const CallArgs& a, OperationContext&) {
 
 Result<Point> pointArg(const Json& raw) {
   if (!raw.is_object() || !raw.value("x", Json()).is_number() || !raw.value("y", Json()).is_number()) {
-    return failure("the point must be {x, y} numbers");
+    return requestFault("the point must be {x, y} numbers");
   }
   const Point p{raw["x"].get<double>(), raw["y"].get<double>()};
-  if (!std::isfinite(p.x) || !std::isfinite(p.y)) return failure("the point must be {x, y} numbers");
+  if (!std::isfinite(p.x) || !std::isfinite(p.y)) return requestFault("the point must be {x, y} numbers");
   return p;
 }
 
@@ -187,10 +178,10 @@ Result<Json> runIthRingPlace(const CallArgs& a, OperationContext&) {
 Result<Json> runIthPlacedPart(const CallArgs& a, OperationContext&) {
   const model::ObjectViewRef part = TSR_TRY(ithObjectArg(a, 0));
   const Json& raw = arg(a, 1);
-  if (!raw.is_object() || !raw.value("angleDeg", Json()).is_number()) return failure("the attachment must be a record");
+  if (!raw.is_object() || !raw.value("angleDeg", Json()).is_number()) return requestFault("the attachment must be a record");
   const model::IthAttachment attachment{raw.value("partId", ""), TSR_TRY(pointArg(raw.value("position", Json()))),
                                         raw["angleDeg"].get<double>()};
-  if (!std::isfinite(attachment.angleDeg)) return failure("the attachment must be a record");
+  if (!std::isfinite(attachment.angleDeg)) return requestFault("the attachment must be a record");
   return runsJson(TSR_TRY(ith::ithPlacedPart(*part, attachment)));
 }
 
@@ -236,7 +227,7 @@ Result<Json> runIthPartLayout(const CallArgs& a, OperationContext&) {
 
 Result<Json> runPreparedPartCounts(const CallArgs& a, OperationContext&) {
   const std::shared_ptr<const model::ProjectView> project = a.project(0);
-  if (!project) return failure("the project must be a project record");
+  if (!project) return requestFault("the project must be a project record");
   Json out = Json::object();
   for (const auto& [id, count] : TSR_TRY(ith::preparedPartCounts(project->objects))) out[id] = count;
   return out;
@@ -256,10 +247,10 @@ Result<Json> runIthMotifObjectIds(const CallArgs& a, OperationContext&) {
 
 Result<std::optional<geometry::Affine>> pointMapArg(const Json& raw) {
   if (raw.is_null()) return std::optional<geometry::Affine>();
-  if (!raw.is_array() || raw.size() != 6) return failure("the point map must be six numbers");
+  if (!raw.is_array() || raw.size() != 6) return requestFault("the point map must be six numbers");
   geometry::Affine m{};
   for (std::size_t i = 0; i < 6; ++i) {
-    if (!raw[i].is_number() || !std::isfinite(raw[i].get<double>())) return failure("the point map must be six numbers");
+    if (!raw[i].is_number() || !std::isfinite(raw[i].get<double>())) return requestFault("the point map must be six numbers");
     m[i] = raw[i].get<double>();
   }
   return std::optional(m);
@@ -277,7 +268,7 @@ Result<Json> runDefaultEnvelope(const CallArgs& a, OperationContext&) {
 Result<Json> runAutoOpening(const CallArgs& a, OperationContext&) {
   const geometry::PathRef path = TSR_TRY(a.path(0));
   const double preferred = arg(a, 1).is_number() ? arg(a, 1).get<double>() : ith::kPreferredOpeningMm;
-  if (!std::isfinite(preferred) || preferred <= 0) return failure("the preferred length must be a positive number");
+  if (!std::isfinite(preferred) || preferred <= 0) return requestFault("the preferred length must be a positive number");
   Json out = Json::array();
   for (const model::IthOpening& opening : ith::autoOpening(*path, preferred)) out.push_back(ith::openingToJson(opening));
   return out;
@@ -293,7 +284,7 @@ Result<Json> runMoveOpeningEdge(const CallArgs& a, OperationContext&) {
   const Json& raw = arg(a, 0);
   const Json& edge = arg(a, 1);
   if (!raw.is_object() || !arg(a, 2).is_number() || !arg(a, 3).is_number()) {
-    return failure("moveOpeningEdge takes an opening, an edge, a position and a ring length");
+    return requestFault("moveOpeningEdge takes an opening, an edge, a position and a ring length");
   }
   const ith::OpeningEdge which = edge == "start" ? ith::OpeningEdge::kStart
                                  : edge == "end" ? ith::OpeningEdge::kEnd

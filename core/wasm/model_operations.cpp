@@ -40,13 +40,13 @@ using internal::pointJson;
 using internal::joinedSectorArg;
 using internal::sectorArg;
 
-Error failure(std::string message) { return Error{.message = std::move(message)}; }
+using internal::requestFault;
 
 Result<std::set<std::string>> idSet(const Json& list) {
-  if (!list.is_array()) return failure("ids must be a list of strings");
+  if (!list.is_array()) return requestFault("ids must be a list of strings");
   std::set<std::string> ids;
   for (const Json& id : list) {
-    if (!id.is_string()) return failure("ids must be a list of strings");
+    if (!id.is_string()) return requestFault("ids must be a list of strings");
     ids.insert(id.get<std::string>());
   }
   return ids;
@@ -67,7 +67,7 @@ Result<Json> runValidateDesignObject(const CallArgs& a, OperationContext&) {
   const Json& index = arg(a, 1);
   const double value = index.is_number() ? index.get<double>() : -1;
   if (!(value >= 0 && value <= model::kMaxObjects && value == std::trunc(value))) {
-    return failure("object index must be a whole number from 0 to " + std::to_string(model::kMaxObjects));
+    return requestFault("object index must be a whole number from 0 to " + std::to_string(model::kMaxObjects));
   }
   return model::validateDesignObject(arg(a, 0), static_cast<std::size_t>(value));
 }
@@ -118,17 +118,17 @@ Result<Json> runReverseObject(const CallArgs& a, OperationContext&) { return mod
 // along (text origins, pivots) and what the map is.
 Result<Json> runMapForEdit(const CallArgs& a, OperationContext&) {
   const model::EditMap map = TSR_TRY(model::editMapFromJson(arg(a, 0)));
-  if (!arg(a, 1).is_array()) return failure("objects must be a list of design objects");
-  if (!arg(a, 2).is_array()) return failure("points must be a list of {x, y}");
+  if (!arg(a, 1).is_array()) return requestFault("objects must be a list of design objects");
+  if (!arg(a, 2).is_array()) return requestFault("points must be a list of {x, y}");
   Json objects = Json::array();
   for (const Json& object : arg(a, 1)) objects.push_back(TSR_TRY(model::mapObjectForEdit(object, map)));
   Json points = Json::array();
   for (const Json& p : arg(a, 2)) {
     if (!p.is_object() || !p.value("x", Json()).is_number() || !p.value("y", Json()).is_number()) {
-      return failure("points must be a list of {x, y}");
+      return requestFault("points must be a list of {x, y}");
     }
     const geometry::Point mapped = model::mapEditPoint(map, geometry::Point{p["x"].get<double>(), p["y"].get<double>()});
-    points.push_back(Json{{"x", mapped.x + 0.0}, {"y", mapped.y + 0.0}});
+    points.push_back(pointJson(mapped));
   }
   Json out = jsonRecord(4);
   out["objects"] = std::move(objects);
@@ -150,7 +150,7 @@ Result<Json> runReversedShapeSpec(const CallArgs& a, OperationContext&) {
 
 Result<int> indexArg(const Json& raw, const char* what) {
   if (!raw.is_number() || raw.get<double>() != static_cast<double>(static_cast<int>(raw.get<double>()))) {
-    return failure(std::string(what) + " must be a whole number");
+    return requestFault(std::string(what) + " must be a whole number");
   }
   return static_cast<int>(raw.get<double>());
 }
@@ -222,7 +222,7 @@ Result<Json> runClampSatinWidth(const CallArgs& a, OperationContext&) {
 }
 Result<Json> runDefaultStitchParams(const CallArgs& a, OperationContext&) {
   auto params = model::defaultStitchParams(textArg(a, 0));
-  if (!params) return failure("no default stitch params for mode '" + textArg(a, 0) + "'");
+  if (!params) return requestFault("no default stitch params for mode '" + textArg(a, 0) + "'");
   return *params;
 }
 Result<Json> runIsRetiredTurnStyle(const CallArgs& a, OperationContext&) {
@@ -246,17 +246,17 @@ Result<Json> runDropIthReferencesOfRemovedObjects(const CallArgs& a, OperationCo
 }
 Result<Json> runRemapIthReferences(const CallArgs& a, OperationContext&) {
   const Json& map = arg(a, 1);
-  if (!map.is_object()) return failure("id map must be a record of strings");
+  if (!map.is_object()) return requestFault("id map must be a record of strings");
   std::map<std::string, std::string> ids;
   for (const auto& [from, to] : map.items()) {
-    if (!to.is_string()) return failure("id map must be a record of strings");
+    if (!to.is_string()) return requestFault("id map must be a record of strings");
     ids.emplace(from, to.get<std::string>());
   }
   return model::remapIthReferences(arg(a, 0), ids);
 }
 Result<Json> runExpandIthMotifReferences(const CallArgs& a, OperationContext&) {
   const Json& map = arg(a, 1);
-  if (!map.is_object()) return failure("split map must be a record of id lists");
+  if (!map.is_object()) return requestFault("split map must be a record of id lists");
   std::map<std::string, std::vector<std::string>> split;
   for (const auto& [from, to] : map.items()) {
     std::set<std::string> check = TSR_TRY(idSet(to));
@@ -542,11 +542,11 @@ Result<Json> runLinkSymmetry(const CallArgs& a, OperationContext& c) {
 // (project, symmetryData, [{original, copyId}], linkCopies)
 Result<Json> runRelinkSymmetryCopies(const CallArgs& a, OperationContext& c) {
   const Json project = TSR_TRY(checkedProject(arg(a, 0)));
-  if (!arg(a, 2).is_array()) return failure("copies must be a list of {original, copyId}");
+  if (!arg(a, 2).is_array()) return requestFault("copies must be a list of {original, copyId}");
   std::vector<model::CopiedObject> copies;
   for (const Json& item : arg(a, 2)) {
     if (!item.is_object() || !item.value("original", Json()).is_object() || !item.value("copyId", Json()).is_string()) {
-      return failure("copies must be a list of {original, copyId}");
+      return requestFault("copies must be a list of {original, copyId}");
     }
     copies.push_back({item["original"], item["copyId"].get<std::string>()});
   }

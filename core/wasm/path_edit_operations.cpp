@@ -23,6 +23,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "common/cache_registry.h"
 #include "geometry/knife.h"
 #include "geometry/node_edits.h"
 #include "geometry/path_edits.h"
@@ -187,26 +188,29 @@ Result<std::shared_ptr<const NodeSnapIndex>> buildSnapIndex(const Json& objects,
   return std::make_shared<const NodeSnapIndex>(std::move(targets));
 }
 
+std::size_t snapIndexWeight(const NodeSnapIndex& index) {
+  std::size_t weight = sizeof(NodeSnapIndex);
+  for (const geometry::SnapTarget& target : index.targets()) weight += sizeof(target) + target.key.size();
+  return weight;
+}
+
 // A drag asks once a frame against the same objects: the index of the last
 // question is kept while the objects record and the rest of it stay the same.
-struct SnapIndexMemo {
-  wasm::RecordNumber objects = 0;
-  std::string rest;
-  std::shared_ptr<const NodeSnapIndex> index;
-};
+Result<std::shared_ptr<const NodeSnapIndex>> snapIndexOf(const CallArgs& a) {
+  static const NamedLruCache<std::shared_ptr<const NodeSnapIndex>> memo("wasm.nodeSnapIndex", 1);
+  const RecordNumber objects = a.number(0);
+  if (objects == 0) return buildSnapIndex(arg(a, 0), arg(a, 1), arg(a, 2));
+  const std::string key = std::to_string(objects) + '\0' + arg(a, 1).dump() + arg(a, 2).dump();
+  if (auto hit = memo.get(key)) return *hit;
+  auto index = TSR_TRY(buildSnapIndex(arg(a, 0), arg(a, 1), arg(a, 2)));
+  memo.set(key, index, snapIndexWeight(*index));
+  return index;
+}
 
 Result<Json> runNodeSnapNearest(const CallArgs& a, OperationContext&) {
-  static thread_local SnapIndexMemo memo;
   const Point point = TSR_TRY(pointArg(arg(a, 3)));
   if (!arg(a, 4).is_number()) return argumentFault("the radius must be a number");
-  const std::string rest = arg(a, 1).dump() + arg(a, 2).dump();
-  std::shared_ptr<const NodeSnapIndex> index;
-  if (a.number(0) != 0 && memo.objects == a.number(0) && memo.rest == rest) {
-    index = memo.index;
-  } else {
-    index = TSR_TRY(buildSnapIndex(arg(a, 0), arg(a, 1), arg(a, 2)));
-    if (a.number(0) != 0) memo = {a.number(0), rest, index};
-  }
+  const std::shared_ptr<const NodeSnapIndex> index = TSR_TRY(snapIndexOf(a));
   const geometry::SnapTarget* hit = index->nearest(point, arg(a, 4).get<double>());
   if (!hit) return Json(nullptr);
   return Json{{"key", hit->key}, {"p", pointJson(hit->p)}, {"smooth", hit->smooth}};

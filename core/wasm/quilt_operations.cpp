@@ -11,6 +11,8 @@
 #include "model/stitch_params.h"
 #include "quilt/quilt_path.h"
 #include "quilt/quilt_pattern.h"
+#include "wasm/internal/arguments.h"
+#include "wasm/internal/stitch_options.h"
 #include "wasm/operations.h"
 
 namespace tsr::wasm {
@@ -20,18 +22,17 @@ using geometry::Polyline;
 
 namespace {
 
-// Faults of the request, shown to the caller as its own plain errors.
-Error failure(std::string message) { return Error{.message = std::move(message)}; }
+using internal::requestFault;
 
 Result<double> finiteMember(const Json& record, const char* key) {
   if (!record.contains(key) || !record[key].is_number() || !std::isfinite(record[key].get<double>())) {
-    return failure(std::string("a box needs a finite ") + key);
+    return requestFault(std::string("a box needs a finite ") + key);
   }
   return record[key].get<double>();
 }
 
 Result<geometry::Box> boxArg(const Json& raw) {
-  if (!raw.is_object()) return failure("a box must be a record {minX, minY, maxX, maxY}");
+  if (!raw.is_object()) return requestFault("a box must be a record {minX, minY, maxX, maxY}");
   return geometry::Box{TSR_TRY(finiteMember(raw, "minX")), TSR_TRY(finiteMember(raw, "minY")),
                        TSR_TRY(finiteMember(raw, "maxX")), TSR_TRY(finiteMember(raw, "maxY"))};
 }
@@ -40,27 +41,18 @@ Result<model::QuiltParams> quiltParamsArg(const Json& raw) {
   const Json params = TSR_TRY(model::validateStitchParams(raw, "quilt request"));
   const model::StitchParams typed = model::stitchParamsFrom(params);
   const model::QuiltParams* quilt = typed.as<model::QuiltParams>();
-  if (!quilt) return failure("quilt params must have the mode quilt");
+  if (!quilt) return requestFault("quilt params must have the mode quilt");
   return *quilt;
 }
 
-Json flat(const Polyline& points) {
-  Json out = Json::array();
-  for (Point p : points) {
-    out.push_back(p.x);
-    out.push_back(p.y);
-  }
-  return out;
-}
-
 Result<Json> runQuiltPattern(const CallArgs& a, OperationContext&) {
-  if (!arg(a, 0).is_string()) return failure("the pattern must be a name");
-  if (!arg(a, 1).is_number()) return failure("the pattern size must be a number");
+  if (!arg(a, 0).is_string()) return requestFault("the pattern must be a name");
+  if (!arg(a, 1).is_number()) return requestFault("the pattern size must be a number");
   const geometry::Box box = TSR_TRY(boxArg(arg(a, 2)));
   const std::vector<Polyline> lines =
       TSR_TRY(quilt::quiltPattern(arg(a, 0).get<std::string>(), arg(a, 1).get<double>(), box));
   Json out = Json::array();
-  for (const Polyline& line : lines) out.push_back(flat(line));
+  for (const Polyline& line : lines) out.push_back(internal::flatRunJson(line));
   return out;
 }
 
@@ -71,7 +63,7 @@ Result<Json> runQuiltPath(const CallArgs& a, OperationContext&) {
   if (const Json& raw = arg(a, 2); !raw.is_null()) {
     if (!raw.is_object() || !raw.contains("x") || !raw.contains("y") || !raw["x"].is_number() ||
         !raw["y"].is_number() || !std::isfinite(raw["x"].get<double>()) || !std::isfinite(raw["y"].get<double>())) {
-      return failure("a quilt pin must be a point {x, y} of finite numbers");
+      return requestFault("a quilt pin must be a point {x, y} of finite numbers");
     }
     pin = Point{raw["x"].get<double>(), raw["y"].get<double>()};
   }
@@ -80,7 +72,7 @@ Result<Json> runQuiltPath(const CallArgs& a, OperationContext&) {
   out["runs"] = Json::array();
   out["seams"] = Json::array();
   for (const quilt::QuiltRun& run : runs) {
-    out["runs"].push_back(flat(run.points));
+    out["runs"].push_back(internal::flatRunJson(run.points));
     Json seams = Json::array();
     for (int seam : run.seams) seams.push_back(seam);
     out["seams"].push_back(std::move(seams));

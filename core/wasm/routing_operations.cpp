@@ -16,6 +16,7 @@
 #include "geometry/skeleton.h"
 #include "geometry/travel_chain.h"
 #include "geometry/travel_routers.h"
+#include "wasm/internal/arguments.h"
 #include "wasm/operations.h"
 
 namespace tsr::wasm {
@@ -28,6 +29,9 @@ using geometry::Point;
 using geometry::Polyline;
 using geometry::RunOrderOptions;
 using geometry::SafeTravelRouter;
+using internal::pointJson;
+using internal::pointListsJson;
+using internal::pointsJson;
 
 namespace {
 
@@ -120,20 +124,6 @@ double numberOr(const Json& value, double fallback) {
   return value.is_number() ? value.get<double>() : fallback;
 }
 
-Json pointJson(Point p) { return Json{{"x", p.x}, {"y", p.y}}; }
-
-Json polylineJson(const Polyline& points) {
-  Json out = Json::array();
-  for (Point p : points) out.push_back(pointJson(p));
-  return out;
-}
-
-Json polylinesJson(const std::vector<Polyline>& lines) {
-  Json out = Json::array();
-  for (const Polyline& line : lines) out.push_back(polylineJson(line));
-  return out;
-}
-
 Json costJson(Cost c) { return Json::array({c.trims, c.distance}); }
 
 // ---- skeleton and centre lines -------------------------------------------
@@ -151,7 +141,7 @@ Result<Json> runRasterSkeleton(const CallArgs& a, OperationContext&) {
       rasterSkeleton(std::make_shared<const std::vector<Polyline>>(rings.releaseValue()), options);
   Json out = Json::array();
   for (const geometry::SkeletonBranch& b : *branches) {
-    out.push_back(Json{{"points", polylineJson(b.points)}, {"widths", b.widths}, {"closed", b.closed}});
+    out.push_back(Json{{"points", pointsJson(b.points)}, {"widths", b.widths}, {"closed", b.closed}});
   }
   return out;
 }
@@ -163,7 +153,7 @@ Result<Json> runCenterlineRoutes(const CallArgs& a, OperationContext&) {
   if (routes.isError()) return routes.releaseError();
   Json out = Json::array();
   for (const geometry::FlatPolyline& route : routes.value()) {
-    out.push_back(Json{{"points", polylineJson(route.points)}, {"closed", route.closed}});
+    out.push_back(Json{{"points", pointsJson(route.points)}, {"closed", route.closed}});
   }
   return out;
 }
@@ -281,7 +271,7 @@ Result<Json> runOrderRunsAndSeams(const CallArgs& a, OperationContext&) {
   }
   Result<RunOrderOptions> options = readRunOptions(read, arg(a, 1));
   if (options.isError()) return options.releaseError();
-  return polylinesJson(orderRunsAndSeams(runs, options.value()));
+  return pointListsJson(orderRunsAndSeams(runs, options.value()));
 }
 
 Result<Json> runTravelCost(const CallArgs& a, OperationContext&) {
@@ -341,7 +331,7 @@ Result<Json> runTravelRoute(const CallArgs& a, OperationContext&) {
     return failure("unknown router: inside, visibility, skeleton, inner, cover or safe");
   }
   const std::optional<Polyline> path = router(from.value(), to.value());
-  return path ? polylineJson(*path) : Json();
+  return path ? pointsJson(*path) : Json();
 }
 
 Result<Json> runShapeWidth(const CallArgs& a, OperationContext&) {
@@ -356,7 +346,7 @@ Result<Json> runChainPolylines(const CallArgs& a, OperationContext&) {
   Reader read;
   Result<std::vector<Polyline>> lines = read.polylines(arg(a, 0), "lines");
   if (lines.isError()) return lines.releaseError();
-  return polylinesJson(chainPolylines(lines.value(), numberOr(arg(a, 1), geometry::kChainToleranceMm)));
+  return pointListsJson(chainPolylines(lines.value(), numberOr(arg(a, 1), geometry::kChainToleranceMm)));
 }
 
 Result<Json> runConnectRunsInside(const CallArgs& a, OperationContext&) {
@@ -366,7 +356,7 @@ Result<Json> runConnectRunsInside(const CallArgs& a, OperationContext&) {
   Result<std::vector<Polyline>> rings = read.polylines(arg(a, 1), "rings");
   if (rings.isError()) return rings.releaseError();
   const geometry::KeepOrder keep = arg(a, 4) == true ? geometry::KeepOrder::kYes : geometry::KeepOrder::kNo;
-  return polylinesJson(connectRunsInside(runs.value(), rings.value(), numberOr(arg(a, 2), 3),
+  return pointListsJson(connectRunsInside(runs.value(), rings.value(), numberOr(arg(a, 2), 3),
                                          numberOr(arg(a, 3), 0), std::nullopt, keep));
 }
 
@@ -377,7 +367,7 @@ Result<Json> runSafeTravelKeep(const CallArgs& a, OperationContext&) {
   Result<std::vector<Polyline>> runs = read.polylines(arg(a, 1), "runs");
   if (runs.isError()) return runs.releaseError();
   const SafeTravelRouter router(sets.value());
-  return polylinesJson(router.keep(runs.value(), numberOr(arg(a, 2), 4)));
+  return pointListsJson(router.keep(runs.value(), numberOr(arg(a, 2), 4)));
 }
 
 Result<Json> runJoinUnderlayToCover(const CallArgs& a, OperationContext&) {
@@ -389,7 +379,7 @@ Result<Json> runJoinUnderlayToCover(const CallArgs& a, OperationContext&) {
   Result<std::vector<Polyline>> rings = read.polylines(arg(a, 2), "rings");
   if (rings.isError()) return rings.releaseError();
   const std::shared_ptr<const SafeTravelRouter> router = safeRouterFor(rings.value());
-  return polylinesJson(
+  return pointListsJson(
       joinUnderlayToCover(underlay.value(), cover.value(), *router, numberOr(arg(a, 3), 4)));
 }
 

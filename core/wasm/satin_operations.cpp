@@ -41,7 +41,7 @@ constexpr char kOption[] = "satin option";
 // Samples one call may ask of a width profile's curve.
 constexpr std::size_t kMaxProfileSamples = 10'000;
 
-Error failure(std::string message) { return Error{.message = std::move(message)}; }
+using internal::requestFault;
 
 Json runsAnswer(const satin::Runs& runs) {
   Json out = jsonRecord(1);
@@ -52,20 +52,20 @@ Json runsAnswer(const satin::Runs& runs) {
 // A list of flat point lists, counted against the call's bound.
 Result<std::vector<Polyline>> flatLists(const Json& value, const char* what, std::size_t& points) {
   const std::string shape = std::string(what) + " must be lists of x, y numbers";
-  if (!value.is_array()) return failure(shape);
+  if (!value.is_array()) return requestFault(shape);
   std::vector<Polyline> out;
   for (const Json& flat : value) {
-    if (!flat.is_array() || flat.size() % 2 != 0) return failure(shape);
+    if (!flat.is_array() || flat.size() % 2 != 0) return requestFault(shape);
     points += flat.size() / 2;
     if (points > kMaxCallPoints) {
-      return failure("too many points: at most " + std::to_string(kMaxCallPoints) + " in one call");
+      return requestFault("too many points: at most " + std::to_string(kMaxCallPoints) + " in one call");
     }
     Polyline line;
     line.reserve(flat.size() / 2);
     for (std::size_t i = 0; i < flat.size(); i += 2) {
-      if (!flat[i].is_number() || !flat[i + 1].is_number()) return failure(shape);
+      if (!flat[i].is_number() || !flat[i + 1].is_number()) return requestFault(shape);
       const Point p{flat[i].get<double>(), flat[i + 1].get<double>()};
-      if (!std::isfinite(p.x) || !std::isfinite(p.y)) return failure(shape);
+      if (!std::isfinite(p.x) || !std::isfinite(p.y)) return requestFault(shape);
       line.push_back(p);
     }
     out.push_back(std::move(line));
@@ -74,7 +74,7 @@ Result<std::vector<Polyline>> flatLists(const Json& value, const char* what, std
 }
 
 Result<satin::SatinPathOptions> satinOptionsArg(const Json& raw) {
-  if (!raw.is_null() && !raw.is_object()) return failure("satin options must be a record");
+  if (!raw.is_null() && !raw.is_object()) return requestFault("satin options must be a record");
   satin::SatinPathOptions options;
   if (auto longest = TSR_TRY(internal::optionalNumberMember(raw, "maxStitchMm", kOption))) options.maxStitchMm = *longest;
   satin::SatinHints hints;
@@ -82,7 +82,7 @@ Result<satin::SatinPathOptions> satinOptionsArg(const Json& raw) {
   hints.endNear = TSR_TRY(internal::optionalPointMember(raw, "endNear", kOption));
   hints.trimMm = TSR_TRY(internal::optionalNumberMember(raw, "trimMm", kOption));
   if (raw.is_object() && raw.contains("lockStart")) {
-    if (!raw["lockStart"].is_boolean()) return failure("satin option lockStart must be true or false");
+    if (!raw["lockStart"].is_boolean()) return requestFault("satin option lockStart must be true or false");
     hints.lockStart = raw["lockStart"].get<bool>();
   }
   if (hints.startNear || hints.endNear || hints.trimMm || hints.lockStart) options.hints = hints;
@@ -91,7 +91,7 @@ Result<satin::SatinPathOptions> satinOptionsArg(const Json& raw) {
 
 Result<model::SatinParams> satinParamsArg(const Json& raw) {
   Json params = TSR_TRY(model::validateStitchParams(raw, "satin request"));
-  if (params.value("mode", "") != "satin") return failure("satin params must have the mode satin");
+  if (params.value("mode", "") != "satin") return requestFault("satin params must have the mode satin");
   return model::satinParamsFrom(params);
 }
 
@@ -114,7 +114,7 @@ Result<Json> runSatinSplitLong(const CallArgs& a, OperationContext&) {
   const std::vector<Polyline> rings = TSR_TRY(flatLists(a[1], "rings", points));
   auto numberAt = [&](std::size_t i, double fallback) -> Result<double> {
     if (a[i].is_null()) return fallback;
-    if (!a[i].is_number()) return failure("satinSplitLong: lengths must be numbers");
+    if (!a[i].is_number()) return requestFault("satinSplitLong: lengths must be numbers");
     return a[i].get<double>();
   };
   const double longest = TSR_TRY(numberAt(2, satin::kDefaultMaxSatinStitchMm));
@@ -184,7 +184,7 @@ Result<Json> runSatinMeasure(const CallArgs& a, OperationContext&) {
 Result<geometry::WidthProfile> drawnProfileArg(const Json& raw) {
   const std::optional<geometry::WidthProfile> profile = TSR_TRY(internal::profileArg(raw));
   if (!profile || !(geometry::isValidWidthProfile(*profile) || geometry::isValidSubpathProfile(*profile))) {
-    return failure("the width profile is not valid");
+    return requestFault("the width profile is not valid");
   }
   return *profile;
 }
@@ -193,14 +193,14 @@ Result<Json> runWidthProfileSamples(const CallArgs& a, OperationContext&) {
   const geometry::WidthProfile profile = TSR_TRY(drawnProfileArg(a[0]));
   const Json& count = a[1];
   if (!count.is_number_integer() || count.get<long long>() < 2 || count.get<long long>() > static_cast<long long>(kMaxProfileSamples)) {
-    return failure("the sample count must be a whole number from 2 to " + std::to_string(kMaxProfileSamples));
+    return requestFault("the sample count must be a whole number from 2 to " + std::to_string(kMaxProfileSamples));
   }
   return Json(geometry::widthProfileSamples(profile, count.get<std::size_t>()));
 }
 
 Result<Json> runSmoothWidthProfile(const CallArgs& a, OperationContext&) {
   const std::optional<geometry::WidthProfile> profile = TSR_TRY(internal::profileArg(a[0]));
-  if (!profile || !geometry::isValidWidthProfile(*profile)) return failure("the width profile is not valid");
+  if (!profile || !geometry::isValidWidthProfile(*profile)) return requestFault("the width profile is not valid");
   return internal::profileJson(geometry::smoothWidthProfile(*profile));
 }
 

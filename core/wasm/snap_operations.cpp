@@ -10,10 +10,12 @@
 //   snapScale(bounds, handle, sx, sy, targets, tolerance, "kept" | "free") → {sx, sy, guides}
 //   snapImageMove(x, y, w, h, hoopWidth, hoopHeight, tolerance) → {dx, dy, guides}
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/cache_registry.h"
 #include "geometry/snapping.h"
 #include "wasm/internal/arguments.h"
 #include "wasm/operations.h"
@@ -36,37 +38,18 @@ using geometry::SnapTargets;
 using geometry::SpacingRun;
 using geometry::SpacingUnit;
 using internal::argumentFault;
+using internal::boxArg;
+using internal::boxJson;
+using internal::finiteArg;
+using internal::finiteMember;
+using internal::memberOf;
 using internal::pointJson;
 
 // More lines than any design has object edges.
 constexpr std::size_t kMaxItems = 1'000'000;
 
-// The member itself, not a copy: lists are walked in place.
-const Json& memberOf(const Json& record, const char* key) {
-  static const Json kNone;
-  if (!record.is_object()) return kNone;
-  const auto it = record.find(key);
-  return it == record.end() ? kNone : *it;
-}
-
-Result<double> finite(const Json& record, const char* key, const std::string& what) {
-  const Json& value = memberOf(record, key);
-  if (!value.is_number() || !std::isfinite(value.get<double>())) return argumentFault(what + " must have a finite " + key);
-  return value.get<double>();
-}
-
-Result<double> number(const Json& value, const std::string& what) {
-  if (!value.is_number() || !std::isfinite(value.get<double>())) return argumentFault(what + " must be a finite number");
-  return value.get<double>();
-}
-
-Result<Box> boxArg(const Json& raw, const std::string& what) {
-  return Box{TSR_TRY(finite(raw, "minX", what)), TSR_TRY(finite(raw, "minY", what)), TSR_TRY(finite(raw, "maxX", what)),
-             TSR_TRY(finite(raw, "maxY", what))};
-}
-
 Result<Point> pointArg(const Json& raw, const std::string& what) {
-  return Point{TSR_TRY(finite(raw, "x", what)), TSR_TRY(finite(raw, "y", what))};
+  return Point{TSR_TRY(finiteMember(raw, "x", what)), TSR_TRY(finiteMember(raw, "y", what))};
 }
 
 Result<const Json*> listArg(const Json& raw, const std::string& what) {
@@ -74,7 +57,6 @@ Result<const Json*> listArg(const Json& raw, const std::string& what) {
   return &raw;
 }
 
-Json boxJson(const Box& b) { return Json{{"minX", b.minX}, {"minY", b.minY}, {"maxX", b.maxX}, {"maxY", b.maxY}}; }
 const char* axisName(Axis axis) { return axis == Axis::kX ? "x" : "y"; }
 const char* featureName(CrossFeature f) { return f == CrossFeature::kMin ? "min" : f == CrossFeature::kMax ? "max" : "center"; }
 
@@ -92,8 +74,8 @@ Json lineJson(const GuideLine& g) {
 }
 
 Result<GuideLine> lineArg(const Json& raw) {
-  return GuideLine{TSR_TRY(axisArg(raw, "a target line")), TSR_TRY(finite(raw, "pos", "a target line")),
-                   TSR_TRY(finite(raw, "min", "a target line")), TSR_TRY(finite(raw, "max", "a target line")), {}};
+  return GuideLine{TSR_TRY(axisArg(raw, "a target line")), TSR_TRY(finiteMember(raw, "pos", "a target line")),
+                   TSR_TRY(finiteMember(raw, "min", "a target line")), TSR_TRY(finiteMember(raw, "max", "a target line")), {}};
 }
 
 Json gapsJson(const std::array<Gap, 2>& gaps) {
@@ -108,7 +90,7 @@ Result<std::array<Gap, 2>> gapsArg(const Json& raw) {
   for (std::size_t i = 0; i < 2; ++i) {
     const Json& pair = raw[i];
     if (!pair.is_array() || pair.size() != 2) return argumentFault("a gap must be [end, start]");
-    out[i] = {TSR_TRY(number(pair[0], "a gap's end")), TSR_TRY(number(pair[1], "a gap's start"))};
+    out[i] = {TSR_TRY(finiteArg(pair[0], "a gap's end")), TSR_TRY(finiteArg(pair[1], "a gap's start"))};
   }
   return out;
 }
@@ -125,8 +107,8 @@ Result<SpacingRun> runArg(const Json& raw) {
   const Json& feature = memberOf(raw, "feature");
   if (feature != "min" && feature != "center" && feature != "max") return argumentFault("a spacing run's feature must be min, center or max");
   run.feature = feature == "min" ? CrossFeature::kMin : feature == "max" ? CrossFeature::kMax : CrossFeature::kCenter;
-  run.anchor = TSR_TRY(finite(raw, "anchor", "a spacing run"));
-  run.gap = TSR_TRY(finite(raw, "gap", "a spacing run"));
+  run.anchor = TSR_TRY(finiteMember(raw, "anchor", "a spacing run"));
+  run.gap = TSR_TRY(finiteMember(raw, "gap", "a spacing run"));
   run.first = TSR_TRY(boxArg(memberOf(raw, "first"), "a spacing run's first unit"));
   run.last = TSR_TRY(boxArg(memberOf(raw, "last"), "a spacing run's last unit"));
   run.leading = TSR_TRY(gapsArg(memberOf(raw, "leading")));
@@ -151,21 +133,24 @@ Result<SnapTargets> targetsArg(const Json& raw) {
   return out;
 }
 
+std::size_t targetsWeight(const SnapTargets& t) {
+  return sizeof(SnapTargets) + cacheWeight(t.xs) + cacheWeight(t.ys) + cacheWeight(t.spacing);
+}
+
 // The targets of a drag cross back on every frame under the same record
 // number; reading them once per drag keeps a frame's snap to the snap itself.
-// Numbers are a table's own, so the table is part of the key.
+// Numbers are a table's own, so the table is part of the key. Only the last
+// drag's targets are kept: an earlier drag's never cross again.
 Result<std::shared_ptr<const SnapTargets>> targetsOf(const CallArgs& a, std::size_t i, const OperationContext& context) {
-  thread_local const RecordTable* lastTable = nullptr;
-  thread_local RecordNumber lastNumber = 0;
-  thread_local std::shared_ptr<const SnapTargets> last;
+  static const NamedLruCache<std::shared_ptr<const SnapTargets>> memo("wasm.snapTargets", 1);
   const RecordNumber n = a.number(i);
-  if (n != 0 && n == lastNumber && context.table == lastTable) return last;
-  auto read = std::make_shared<const SnapTargets>(TSR_TRY(targetsArg(arg(a, i))));
+  const std::string key =
+      n == 0 ? std::string() : std::to_string(reinterpret_cast<std::uintptr_t>(context.table)) + ":" + std::to_string(n);
   if (n != 0) {
-    lastTable = context.table;
-    lastNumber = n;
-    last = read;
+    if (auto hit = memo.get(key)) return *hit;
   }
+  auto read = std::make_shared<const SnapTargets>(TSR_TRY(targetsArg(arg(a, i))));
+  if (n != 0) memo.set(key, read, targetsWeight(*read));
   return read;
 }
 
@@ -177,7 +162,7 @@ Json guidesJson(const Guides& guides) {
 }
 
 Result<double> toleranceArg(const Json& raw) {
-  const double t = TSR_TRY(number(raw, "the tolerance"));
+  const double t = TSR_TRY(finiteArg(raw, "the tolerance"));
   if (t < 0) return argumentFault("the tolerance must not be negative");
   return t;
 }
@@ -191,7 +176,7 @@ Result<Json> runSnapTargets(const CallArgs& a, OperationContext&) {
     items.push_back(std::move(item));
   }
   std::optional<HoopSize> hoop;
-  if (!arg(a, 1).is_null()) hoop = HoopSize{TSR_TRY(finite(arg(a, 1), "widthMm", "the hoop")), TSR_TRY(finite(arg(a, 1), "heightMm", "the hoop"))};
+  if (!arg(a, 1).is_null()) hoop = HoopSize{TSR_TRY(finiteMember(arg(a, 1), "widthMm", "the hoop")), TSR_TRY(finiteMember(arg(a, 1), "heightMm", "the hoop"))};
   return targetsJson(snapTargets(items, hoop));
 }
 
@@ -232,7 +217,7 @@ Result<ScaleHandle> handleArg(const Json& raw) {
 Result<Json> runSnapScale(const CallArgs& a, OperationContext& context) {
   const Box bounds = TSR_TRY(boxArg(arg(a, 0), "the bounds"));
   const ScaleHandle handle = TSR_TRY(handleArg(arg(a, 1)));
-  const double sx = TSR_TRY(number(arg(a, 2), "sx")), sy = TSR_TRY(number(arg(a, 3), "sy"));
+  const double sx = TSR_TRY(finiteArg(arg(a, 2), "sx")), sy = TSR_TRY(finiteArg(arg(a, 3), "sy"));
   const auto targets = TSR_TRY(targetsOf(a, 4, context));
   const double t = TSR_TRY(toleranceArg(arg(a, 5)));
   if (arg(a, 6) != "kept" && arg(a, 6) != "free") return argumentFault("the aspect must be kept or free");
@@ -243,7 +228,7 @@ Result<Json> runSnapScale(const CallArgs& a, OperationContext& context) {
 Result<Json> runSnapImageMove(const CallArgs& a, OperationContext&) {
   double v[7];
   static const char* kNames[] = {"x", "y", "w", "h", "the hoop width", "the hoop height", "the tolerance"};
-  for (std::size_t i = 0; i < 7; ++i) v[i] = TSR_TRY(number(arg(a, i), kNames[i]));
+  for (std::size_t i = 0; i < 7; ++i) v[i] = TSR_TRY(finiteArg(arg(a, i), kNames[i]));
   if (v[6] < 0) return argumentFault("the tolerance must not be negative");
   const auto snap = geometry::snapImageMove(v[0], v[1], v[2], v[3], HoopSize{v[4], v[5]}, v[6]);
   return Json{{"dx", snap.delta.x + 0.0}, {"dy", snap.delta.y + 0.0}, {"guides", guidesJson(snap.guides)}};

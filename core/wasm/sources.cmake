@@ -50,4 +50,5 @@ list(APPEND TSR_CORE_TESTS
   wasm/snap_operations_test.cpp
   wasm/stroke_operations_test.cpp
   wasm/fill_operations_test.cpp
+  wasm/cache_operations_test.cpp
 )

@@ -14,6 +14,7 @@
 #include "line/running_stitch.h"
 #include "plan/free_end_index.h"
 #include "satin/quick_zigzag.h"
+#include "wasm/internal/arguments.h"
 #include "wasm/internal/free_ends.h"
 #include "wasm/internal/stitch_options.h"
 #include "wasm/operations.h"
@@ -29,22 +30,18 @@ namespace {
 constexpr std::size_t kMaxStrokePoints = 200'000;
 constexpr double kMaxCoordinateMm = 1e6;
 
-Error failure(std::string message) { return Error{.message = std::move(message), .stage = "facade"}; }
-
-Result<double> finiteNumber(const Json& value, const char* name) {
-  if (!value.is_number() || !std::isfinite(value.get<double>())) return failure(std::string(name) + " must be a finite number");
-  return value.get<double>();
-}
+using internal::argumentFault;
+using internal::finiteArg;
 
 Result<Polyline> strokePoints(const Json& value) {
-  if (!value.is_array()) return failure("points must be a list of {x, y} records");
-  if (value.size() > kMaxStrokePoints) return failure("too many stroke points (at most 200000)");
+  if (!value.is_array()) return argumentFault("points must be a list of {x, y} records");
+  if (value.size() > kMaxStrokePoints) return argumentFault("too many stroke points (at most 200000)");
   Polyline points;
   points.reserve(value.size());
   for (const Json& item : value) {
-    if (!item.is_object() || !item.contains("x") || !item.contains("y")) return failure("a stroke point must be a record {x, y}");
-    const Point p{TSR_TRY(finiteNumber(item["x"], "x")), TSR_TRY(finiteNumber(item["y"], "y"))};
-    if (std::abs(p.x) > kMaxCoordinateMm || std::abs(p.y) > kMaxCoordinateMm) return failure("stroke coordinates out of range");
+    if (!item.is_object() || !item.contains("x") || !item.contains("y")) return argumentFault("a stroke point must be a record {x, y}");
+    const Point p{TSR_TRY(finiteArg(item["x"], "x")), TSR_TRY(finiteArg(item["y"], "y"))};
+    if (std::abs(p.x) > kMaxCoordinateMm || std::abs(p.y) > kMaxCoordinateMm) return argumentFault("stroke coordinates out of range");
     points.push_back(p);
   }
   return points;
@@ -52,9 +49,9 @@ Result<Polyline> strokePoints(const Json& value) {
 
 Result<Json> runRunningLine(const CallArgs& a, OperationContext&) {
   const Polyline points = TSR_TRY(strokePoints(arg(a, 0)));
-  const double length = TSR_TRY(finiteNumber(arg(a, 1), "stitchLenMm"));
-  const double strength = arg(a, 2).is_null() ? 0 : TSR_TRY(finiteNumber(arg(a, 2), "strength"));
-  if (!(length > 0)) return failure("stitchLenMm must be above 0");
+  const double length = TSR_TRY(finiteArg(arg(a, 1), "stitchLenMm"));
+  const double strength = arg(a, 2).is_null() ? 0 : TSR_TRY(finiteArg(arg(a, 2), "strength"));
+  if (!(length > 0)) return argumentFault("stitchLenMm must be above 0");
   line::RunningParams params;
   params.stitchLenMm = length;
   const std::vector<Polyline> runs =
@@ -63,28 +60,28 @@ Result<Json> runRunningLine(const CallArgs& a, OperationContext&) {
 }
 
 Result<geometry::WidthProfile> profileOf(const Json& value) {
-  if (!value.is_array()) return failure("widthProfile must be a list of {position, widthMm} records");
+  if (!value.is_array()) return argumentFault("widthProfile must be a list of {position, widthMm} records");
   geometry::WidthProfile profile;
   for (const Json& item : value) {
-    if (!item.is_object()) return failure("a width profile point must be a record {position, widthMm}");
-    profile.push_back({TSR_TRY(finiteNumber(item.value("position", Json()), "position")),
-                       TSR_TRY(finiteNumber(item.value("widthMm", Json()), "widthMm"))});
+    if (!item.is_object()) return argumentFault("a width profile point must be a record {position, widthMm}");
+    profile.push_back({TSR_TRY(finiteArg(item.value("position", Json()), "position")),
+                       TSR_TRY(finiteArg(item.value("widthMm", Json()), "widthMm"))});
   }
-  if (!geometry::isValidWidthProfile(profile)) return failure("widthProfile is not a valid width profile");
+  if (!geometry::isValidWidthProfile(profile)) return argumentFault("widthProfile is not a valid width profile");
   return profile;
 }
 
 Result<Json> runQuickZigzag(const CallArgs& a, OperationContext&) {
   const Polyline points = TSR_TRY(strokePoints(arg(a, 0)));
   const Json& raw = arg(a, 1);
-  if (!raw.is_object()) return failure("zigzag options must be a record");
+  if (!raw.is_object()) return argumentFault("zigzag options must be a record");
   satin::QuickZigzagOptions options;
-  options.widthMm = TSR_TRY(finiteNumber(raw.value("widthMm", Json()), "widthMm"));
-  options.spacingMm = TSR_TRY(finiteNumber(raw.value("spacingMm", Json()), "spacingMm"));
-  if (!(options.widthMm >= 0 && options.widthMm <= geometry::kMaxProfileWidthMm)) return failure("widthMm must be within 0 … 8");
+  options.widthMm = TSR_TRY(finiteArg(raw.value("widthMm", Json()), "widthMm"));
+  options.spacingMm = TSR_TRY(finiteArg(raw.value("spacingMm", Json()), "spacingMm"));
+  if (!(options.widthMm >= 0 && options.widthMm <= geometry::kMaxProfileWidthMm)) return argumentFault("widthMm must be within 0 … 8");
   if (raw.contains("widthProfile") && !raw["widthProfile"].is_null()) options.profile = TSR_TRY(profileOf(raw["widthProfile"]));
   const Json& cap = raw.value("cap", Json());
-  if (!cap.is_null() && !cap.is_string()) return failure("cap must be a text");
+  if (!cap.is_null() && !cap.is_string()) return argumentFault("cap must be a text");
   // The stroke is no object yet, so "auto" finds every end free.
   const geometry::WidthProfile* profile = options.profile ? &*options.profile : nullptr;
   const double startWidth = profile ? profile->front().widthMm : options.widthMm;
@@ -95,8 +92,8 @@ Result<Json> runQuickZigzag(const CallArgs& a, OperationContext&) {
 }
 
 Result<Point> pointArg(const Json& value, const char* name) {
-  if (!value.is_object()) return failure(std::string(name) + " must be a record {x, y}");
-  return Point{TSR_TRY(finiteNumber(value.value("x", Json()), "x")), TSR_TRY(finiteNumber(value.value("y", Json()), "y"))};
+  if (!value.is_object()) return argumentFault(std::string(name) + " must be a record {x, y}");
+  return Point{TSR_TRY(finiteArg(value.value("x", Json()), "x")), TSR_TRY(finiteArg(value.value("y", Json()), "y"))};
 }
 
 // Which ends of an open satin stroke an automatic cap rounds off: those no
@@ -106,8 +103,8 @@ Result<Json> runStrokeFreeEnds(const CallArgs& a, OperationContext&) {
   const auto project = a.project(0);
   const Point first = TSR_TRY(pointArg(arg(a, 1), "first"));
   const Point last = TSR_TRY(pointArg(arg(a, 2), "last"));
-  const double startHalf = TSR_TRY(finiteNumber(arg(a, 3), "startHalfMm"));
-  const double endHalf = TSR_TRY(finiteNumber(arg(a, 4), "endHalfMm"));
+  const double startHalf = TSR_TRY(finiteArg(arg(a, 3), "startHalfMm"));
+  const double endHalf = TSR_TRY(finiteArg(arg(a, 4), "endHalfMm"));
   const plan::FreeEndIndex& index = internal::capFreeEnds(project);
   Json out = jsonRecord(2);
   out["start"] = index.isFreeEnd(first, startHalf, "");

@@ -12,6 +12,35 @@ using geometry::Point;
 
 Error argumentFault(std::string message) { return Error{.message = std::move(message), .stage = "facade"}; }
 
+Error requestFault(std::string message) { return Error{.message = std::move(message)}; }
+
+const Json& memberOf(const Json& record, const char* key) {
+  static const Json kNone;
+  if (!record.is_object()) return kNone;
+  const auto it = record.find(key);
+  return it == record.end() ? kNone : *it;
+}
+
+Result<double> finiteArg(const Json& value, const std::string& what) {
+  if (!value.is_number() || !std::isfinite(value.get<double>())) return argumentFault(what + " must be a finite number");
+  return value.get<double>();
+}
+
+Result<double> finiteMember(const Json& record, const char* key, const std::string& what) {
+  const Json& value = memberOf(record, key);
+  if (!value.is_number() || !std::isfinite(value.get<double>())) return argumentFault(what + " must have a finite " + key);
+  return value.get<double>();
+}
+
+Result<geometry::Box> boxArg(const Json& raw, const std::string& what) {
+  geometry::Box box;
+  box.minX = TSR_TRY(finiteMember(raw, "minX", what));
+  box.minY = TSR_TRY(finiteMember(raw, "minY", what));
+  box.maxX = TSR_TRY(finiteMember(raw, "maxX", what));
+  box.maxY = TSR_TRY(finiteMember(raw, "maxY", what));
+  return box;
+}
+
 Result<std::vector<std::string>> idList(const Json& list) {
   if (!list.is_array()) return argumentFault("ids must be a list of strings");
   std::vector<std::string> ids;
@@ -49,6 +78,22 @@ Result<Point> pointArg(const Json& raw) {
 }
 
 Json pointJson(Point p) { return Json{{"x", p.x + 0.0}, {"y", p.y + 0.0}}; }
+
+Json pointsJson(const geometry::Polyline& points) {
+  Json out = Json::array();
+  for (Point p : points) out.push_back(pointJson(p));
+  return out;
+}
+
+Json pointListsJson(const std::vector<geometry::Polyline>& lists) {
+  Json out = Json::array();
+  for (const geometry::Polyline& list : lists) out.push_back(pointsJson(list));
+  return out;
+}
+
+Json boxJson(const geometry::Box& b) {
+  return Json{{"minX", b.minX}, {"minY", b.minY}, {"maxX", b.maxX}, {"maxY", b.maxY}};
+}
 
 Result<geometry::Path> pathArg(const Json& raw) { return geometry::pathFromJson(raw); }
 

@@ -1,7 +1,7 @@
-// Readers of the arguments that the model's file, shape and symmetry
-// operations share (affines, points, paths, axes, sectors, id lists), and
-// writers of the values they answer. A malformed argument is a fault of the
-// crossing, not of the design: it fails with the stage "facade".
+// Readers of the arguments that the facade's operations share (numbers,
+// boxes, affines, points, paths, axes, sectors, id lists), and writers of
+// the values they answer. A malformed argument is a fault of the crossing,
+// not of the design: it fails with the stage "facade".
 #pragma once
 
 #include <optional>
@@ -19,6 +19,19 @@
 namespace tsr::wasm::internal {
 
 Error argumentFault(std::string message);
+// A fault of the request that the caller shows as its own plain error: it
+// carries no stage.
+Error requestFault(std::string message);
+
+// The member itself, not a copy (lists are walked in place); null when the
+// record is none or lacks it.
+const Json& memberOf(const Json& record, const char* key);
+// "<what> must be a finite number".
+Result<double> finiteArg(const Json& value, const std::string& what);
+// "<what> must have a finite <key>".
+Result<double> finiteMember(const Json& record, const char* key, const std::string& what);
+// {minX, minY, maxX, maxY}, each finite, checked in that order.
+Result<geometry::Box> boxArg(const Json& raw, const std::string& what);
 
 Result<std::vector<std::string>> idList(const Json& list);
 Result<geometry::Affine> affineArg(const Json& raw);
@@ -38,6 +51,9 @@ Result<std::optional<geometry::WidthProfile>> profileArg(const Json& raw);
 // Negative zero is written as 0, as JavaScript's JSON.stringify would.
 Json affineJson(const geometry::Affine& m);
 Json pointJson(geometry::Point p);
+Json pointsJson(const geometry::Polyline& points);
+Json pointListsJson(const std::vector<geometry::Polyline>& lists);
+Json boxJson(const geometry::Box& box);
 Json profileJson(const geometry::WidthProfile& profile);
 
 }  // namespace tsr::wasm::internal

@@ -1,6 +1,8 @@
 // The free-end index of a project record, built once while that record is
 // the one asked: the preview asks for it once per object and a freehand
-// stroke once per pointer move, over the same design.
+// stroke once per pointer move, over the same design. It is kept among the
+// engine's caches ("wasm.freeEnds"), so the budget counts it and clearing
+// the caches drops it.
 //
 //   const plan::FreeEndIndex& ends = internal::freeEndsOf(project);
 #pragma once
