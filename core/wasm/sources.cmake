@@ -19,9 +19,6 @@ list(APPEND TSR_CORE_SOURCES
   wasm/routing_operations.cpp
   wasm/arrangement_operations.cpp
   wasm/path_edit_operations.cpp
-  wasm/arrangement_operations.cpp
-  wasm/path_edit_operations.cpp
-  wasm/path_edit_operations.cpp
   wasm/ith_operations.cpp
   wasm/plan_operations.cpp
   wasm/machine_operations.cpp
