@@ -14,13 +14,14 @@ namespace {
 
 using testing::known;
 using testing::numbered;
+using testing::unwired;
 
 Json box(double x, double y, double w, double h) { return {{"minX", x}, {"minY", y}, {"maxX", x + w}, {"maxY", y + h}}; }
 
 Json answerOf(RecordTable& table, const std::string& fn, const Json& args) {
   const CallAnswer answer = table.call(fn, toJsonText(Json{{"args", args}}));
   EXPECT_TRUE(answer.ok) << fn << ": " << answer.error.message;
-  return answer.ok ? Json::parse(answer.text) : Json();
+  return answer.ok ? unwired(Json::parse(answer.text)) : Json();
 }
 
 struct MemoCase {

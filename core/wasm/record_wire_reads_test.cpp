@@ -21,23 +21,9 @@ using testing::kValue;
 using testing::known;
 using testing::numbered;
 using testing::ref;
+using testing::unwired;
 
 RecordNumber numberOf(const Json& wire) { return wire[kNew].get<RecordNumber>(); }
-
-// An answer's value with its new-record markers taken away.
-Json unwired(const Json& wire) {
-  if (wire.is_object() && wire.contains(kNew)) return unwired(wire[kValue]);
-  if (!wire.is_object() && !wire.is_array()) return wire;
-  Json out = wire.is_array() ? Json::array() : Json::object();
-  for (const auto& [key, item] : wire.items()) {
-    if (wire.is_array()) {
-      out.push_back(unwired(item));
-    } else {
-      out[key] = unwired(item);
-    }
-  }
-  return out;
-}
 
 Json runningLine(int i, double shift = 0) {
   Json anchors = Json::array();

@@ -34,4 +34,20 @@ inline Json known(const Json& wire) {
   return wire.is_object() && wire.contains(kNew) ? ref(wire[kNew].get<RecordNumber>()) : wire;
 }
 
+// An answer's value with its new-record markers taken away: core numbers the
+// records of every answer afresh, so two answers are compared by value.
+inline Json unwired(const Json& wire) {
+  if (wire.is_object() && wire.contains(kNew)) return unwired(wire[kValue]);
+  if (!wire.is_object() && !wire.is_array()) return wire;
+  Json out = wire.is_array() ? Json::array() : Json::object();
+  for (const auto& [key, item] : wire.items()) {
+    if (wire.is_array()) {
+      out.push_back(unwired(item));
+    } else {
+      out[key] = unwired(item);
+    }
+  }
+  return out;
+}
+
 }  // namespace tsr::wasm::testing
