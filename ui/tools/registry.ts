@@ -11,7 +11,7 @@ import type { EditorStore } from '../editor/store/editor-store';
 import type { ViewStore, Viewport } from '../editor/view-store';
 import type { Point } from '../model/path';
 import type { Project } from '../model/project';
-import type { GestureStore } from './gesture-store';
+import type { GestureStore } from '../view/gesture-store';
 import type { StateNode } from './state-node';
 import type { ToolContext } from './tool-context';
 import type { ToolBarState, ToolMenuOptions } from './tool-slots';
