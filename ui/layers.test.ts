@@ -33,10 +33,7 @@ const TEST_FILE = /(\.test\.tsx?|\.bench\.ts|(^|\/)testing\.tsx?)$/;
 // Imports that still run upward, each written `from -> to` (files relative to
 // ui/, without extension) with the reason it stays. Keep this list short and
 // shrinking: an entry here is a debt, not a permission.
-const KNOWN_UPWARD: ReadonlyMap<string, string> = new Map<string, string>([
-  // The strips close when a stitch-file tab comes to the front, which the tab router does not announce yet.
-  ['editor/strips/arrangement-strips -> stitch-files/stitch-file-store', 'the tab router has no notice of the front tab'],
-]);
+const KNOWN_UPWARD: ReadonlyMap<string, string> = new Map<string, string>([]);
 
 const UI = dirname(fileURLToPath(import.meta.url));
 
