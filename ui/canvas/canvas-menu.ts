@@ -4,16 +4,9 @@
 import type { MenuItem } from '../controls/ContextMenuPopup';
 import { canDissolveRedwork, canMergeIntoRedwork } from '../editor/edits/redwork';
 import { projectRedworkRequest, redworkRequestStore } from '../editor/redwork-request';
+import type { CanvasMenuOptions } from '../editor/menu-options';
 import type { EditorStore } from '../editor/store/editor-store';
 import { translate } from '../messages/i18n';
-import type { ToolMenuOptions } from '../tools/tool-slots';
-
-export interface CanvasMenuOptions extends ToolMenuOptions {
-  readonly onRename?: () => void;
-  readonly onGridDuplicate?: () => void;
-  readonly onZoom?: () => void;
-  readonly notify?: (kind: 'ok' | 'err', text: string) => void;
-}
 
 type Key = Parameters<typeof translate>[0];
 

@@ -7,6 +7,7 @@
 // their setters; a storage that fails leaves the value in memory only.
 import { createStore } from 'zustand/vanilla';
 import type { SymmetryAxis } from '../engine/operations/files';
+import type { CanvasMenuOptions } from './menu-options';
 import type { MultiHoopView } from '../model/multi-hoop';
 import type { Point } from '../model/path';
 import { settingsStore } from '../model/settings/settings-store';
@@ -101,7 +102,8 @@ export interface ViewFields {
   readonly fillGuideError: string | null;
   readonly pendingKnifePath: boolean;
   readonly knifePathError: string | null;
-  readonly selectionMenuExtra: unknown;
+  /** What the canvas adds to the selection's commands, or a function read as a menu opens. */
+  readonly selectionMenuExtra: CanvasMenuOptions | (() => CanvasMenuOptions) | null;
   readonly canvasBusy: boolean;
   readonly workBusy: string | null;
   readonly stitchPictureIds: string;
@@ -145,7 +147,7 @@ export interface ViewActions {
   setFillGuideError(message: string | null): void;
   setPendingKnifePath(on: boolean): void;
   setKnifePathError(message: string | null): void;
-  setSelectionMenuExtra(extra: unknown): void;
+  setSelectionMenuExtra(extra: CanvasMenuOptions | (() => CanvasMenuOptions) | null): void;
   setCanvasBusy(on: boolean): void;
   setWorkBusy(name: string | null): void;
   setStitchPictureIds(ids: string): void;

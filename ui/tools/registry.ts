@@ -7,6 +7,7 @@
 import type { ComponentType, PointerEvent as ReactPointerEvent } from 'react';
 import type { Core } from '../engine/core';
 import type { ToolName } from '../editor/store/editor-state';
+import type { ToolMenuOptions } from '../editor/menu-options';
 import type { EditorStore } from '../editor/store/editor-store';
 import type { ViewStore, Viewport } from '../editor/view-store';
 import type { Point } from '../model/path';
@@ -14,7 +15,7 @@ import type { Project } from '../model/project';
 import type { GestureStore } from '../view/gesture-store';
 import type { StateNode } from './state-node';
 import type { ToolContext } from './tool-context';
-import type { ToolBarState, ToolMenuOptions } from './tool-slots';
+import type { ToolBarState } from './tool-slots';
 
 export interface ToolOverlayProps {
   readonly gesture: GestureStore;

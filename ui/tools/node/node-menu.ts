@@ -15,7 +15,8 @@ import {
   toggleCoverGapCommand,
   toggleSmoothCommand,
 } from './node-commands';
-import type { ToolBarState, ToolMenuOptions } from '../tool-slots';
+import type { ToolMenuOptions } from '../../editor/menu-options';
+import type { ToolBarState } from '../tool-slots';
 import type { NodeTool } from './node-tool';
 
 export function nodeMenuOptions(tool: NodeTool): ToolMenuOptions {
