@@ -30,31 +30,10 @@ const LAYERS: readonly (readonly string[])[] = [
 const TEST_FOLDERS = new Set(['e2e', 'bench', 'testing']);
 const TEST_FILE = /(\.test\.tsx?|\.bench\.ts|(^|\/)testing\.tsx?)$/;
 
-// The selection frame reads the gesture store, whose types name the tools'
-// own states; both go to view/ once the tools' states are named there.
-const FRAME = 'the selection frame waits for the gesture store';
-// A tool's menu and context-bar entries fill the canvas's slots, which are
-// being reshaped together with the canvas.
-const SLOTS = "the canvas's slots for tools are being reshaped";
-
 // Imports that still run upward, each written `from -> to` (files relative to
 // ui/, without extension) with the reason it stays. Keep this list short and
 // shrinking: an entry here is a debt, not a permission.
-const KNOWN_UPWARD: ReadonlyMap<string, string> = new Map<string, string>([
-  ['actions/actionDeleteSelection -> canvas/delete-key', 'the delete rule reads the selection frame: ' + FRAME],
-  ['tools/select/image-geometry -> canvas/selection-frame', FRAME],
-  ['tools/select/image-gestures -> canvas/selection-frame', FRAME],
-  ['tools/select/select-tool -> canvas/selection-frame', FRAME],
-  ['tools/select/transforming -> canvas/selection-frame', FRAME],
-  ['tools/select/selection-target -> canvas/canvas-geometry', 'the canvas geometry reads the selection frame: ' + FRAME],
-  ['tools/node/node-menu -> canvas/canvas-menu', SLOTS],
-  ['tools/node/node-menu -> canvas/context-bar', SLOTS],
-  ['tools/registry -> canvas/canvas-menu', SLOTS],
-  ['tools/registry -> canvas/context-bar', SLOTS],
-  ['tools/freehand/FreehandControls -> panels/Properties/selection', SLOTS],
-  // The strips close when a stitch-file tab comes to the front, which the tab router does not announce yet.
-  ['editor/strips/arrangement-strips -> stitch-files/stitch-file-store', 'the tab router has no notice of the front tab'],
-]);
+const KNOWN_UPWARD: ReadonlyMap<string, string> = new Map<string, string>([]);
 
 const UI = dirname(fileURLToPath(import.meta.url));
 

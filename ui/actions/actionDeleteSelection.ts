@@ -1,4 +1,4 @@
-import { routeDeleteKey } from '../canvas/delete-key';
+import { routeDeleteKey } from '../view/delete-key';
 import { plainKey } from './keys';
 import { register } from './registry';
 

@@ -10,7 +10,7 @@ import type { EditorStore } from '../editor/store/editor-store';
 import { setUnsavedChangesSource } from '../editor/editor-guards';
 import { isNativeHost } from '../host/platform';
 import { installStitchEngine, reportStitchTabs, stitchFileStore } from '../stitch-files/stitch-file-store';
-import { createTabRouter } from '../editor/store/tab-router';
+import { type TabRouter, createTabRouter } from '../editor/store/tab-router';
 import type { DocumentWindow, ToastKind } from '../window/document-window';
 import { openOpenedFile } from '../documents/open-documents';
 import { openedFilesStore, takeOpenedFiles } from '../documents/opened-files';
@@ -32,6 +32,8 @@ export interface WindowDocuments extends DocumentWindow {
   readonly exports: DesignExport;
   /** The exports of the stitch-file tab in front. */
   readonly stitchExports: StitchExport;
+  /** The window's design and stitch-file tabs together. */
+  readonly tabs: TabRouter;
 }
 
 export interface WindowHandlers {
@@ -79,7 +81,7 @@ async function loadSession(): Promise<WindowDocuments> {
     rehoopLayout: multiHoopRehoopLayout(core, pageViewStore()),
     ithPackage: pageIthPackage(core, currentSnapshot),
   });
-  return { ...target, saves: createSaveClient(target, { askDesignName, nudge }), exports, stitchExports: createStitchExport(target) };
+  return { ...target, saves: createSaveClient(target, { askDesignName, nudge }), exports, stitchExports: createStitchExport(target), tabs };
 }
 
 /** The window's documents, made once; a failed load is tried again by the next call. */

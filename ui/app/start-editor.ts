@@ -28,7 +28,7 @@ export function startEditor(): Promise<ShellContext> {
       const view = pageViewStore();
       // The arrangement strips and the appliqué contour tool exclude one another.
       const endContourTool = () => contourSessionFor(documents.editor).getState().stop();
-      const strips = createArrangementStrips({ editor: documents.editor, view, stitchFiles: documents.stitchFiles, env: editorEnv(documents.core), endContourTool });
+      const strips = createArrangementStrips({ editor: documents.editor, view, tabs: documents.tabs, env: editorEnv(documents.core), endContourTool });
       contourSessionFor(documents.editor, [strips.linear, strips.spread]);
       return shellContext({
         core: documents.core,

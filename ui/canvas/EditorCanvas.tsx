@@ -21,7 +21,7 @@ import { PenHoverDot } from './PenHoverDot';
 import { ToolButtons } from './ToolButtons';
 import { ModifierBar } from './ModifierBar';
 import { type CalcFailureStore, calcFailureStore } from '../preview/calc-failures';
-import { boxOfIds, objectBoxes, overHoopIds, selectedUnlockedIds } from './canvas-geometry';
+import { boxOfIds, objectBoxes, overHoopIds, selectedUnlockedIds } from '../view/canvas-geometry';
 import { useCanvasInput } from './use-canvas-input';
 import { useCanvasMenu } from './use-canvas-menu';
 import { useCanvasSize } from './use-canvas-size';

@@ -5,7 +5,7 @@
 import type { PointerEvent as ReactPointerEvent, ReactNode } from 'react';
 import { translate } from '../messages/i18n';
 import type { Box } from '../model/path';
-import { FRAME_HANDLES, type FrameHandles, handleCursor, handlePoint } from './selection-frame';
+import { FRAME_HANDLES, type FrameHandles, handleCursor, handlePoint } from '../view/selection-frame';
 
 const ROTATE_OFFSET_PX = 22;
 

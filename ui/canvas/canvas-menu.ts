@@ -4,24 +4,9 @@
 import type { MenuItem } from '../controls/ContextMenuPopup';
 import { canDissolveRedwork, canMergeIntoRedwork } from '../editor/edits/redwork';
 import { projectRedworkRequest, redworkRequestStore } from '../editor/redwork-request';
+import type { CanvasMenuOptions } from '../editor/menu-options';
 import type { EditorStore } from '../editor/store/editor-store';
 import { translate } from '../messages/i18n';
-
-export interface CanvasMenuOptions {
-  readonly onRename?: () => void;
-  readonly onGridDuplicate?: () => void;
-  readonly onZoom?: () => void;
-  readonly notify?: (kind: 'ok' | 'err', text: string) => void;
-  readonly onSetStart?: () => void;
-  readonly onToggleSmooth?: () => void;
-  readonly connectNodes?: { readonly available: boolean; readonly onRun: () => void };
-  readonly onOpenNode?: () => void;
-  readonly onDeleteNodes?: () => void;
-  readonly coverGap?: { readonly active: boolean; readonly onToggle: () => void };
-}
-
-/** The entries the active tool adds from its own state (the node tool's commands). */
-export type ToolMenuOptions = Pick<CanvasMenuOptions, 'onSetStart' | 'onToggleSmooth' | 'connectNodes' | 'onOpenNode' | 'onDeleteNodes' | 'coverGap'>;
 
 type Key = Parameters<typeof translate>[0];
 

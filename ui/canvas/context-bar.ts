@@ -24,9 +24,6 @@ export interface ContextBarState {
   run(key: string): void;
 }
 
-/** What the active tool tells the bar from its own state, and how it runs the bar's commands. */
-export type ToolBarState = Partial<Pick<ContextBarState, 'nodeCanConnect' | 'coverGap'>> & { run(key: string): void };
-
 type Spec = Omit<ContextBarCommand, 'onRun'>;
 
 function specs(tool: ToolName, s: ContextBarState): Spec[] {

@@ -12,7 +12,8 @@ import { settingsStore } from '../model/settings/settings-store';
 import { isTouchPrimary } from '../host/platform';
 import { translate } from '../messages/i18n';
 import type { Point } from '../model/path';
-import { type ToolMenuOptions, canvasMenuEntries } from './canvas-menu';
+import type { ToolMenuOptions } from '../editor/menu-options';
+import { canvasMenuEntries } from './canvas-menu';
 import { contextMenuGate } from './context-menu-gate';
 import { longPress } from './long-press';
 

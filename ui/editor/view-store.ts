@@ -6,6 +6,8 @@
 // are read from web storage once, when the store is made, and written by
 // their setters; a storage that fails leaves the value in memory only.
 import { createStore } from 'zustand/vanilla';
+import type { SymmetryAxis } from '../engine/operations/files';
+import type { CanvasMenuOptions } from './menu-options';
 import type { MultiHoopView } from '../model/multi-hoop';
 import type { Point } from '../model/path';
 import { settingsStore } from '../model/settings/settings-store';
@@ -25,6 +27,19 @@ export const VIEW_KEYS = {
   freehandPressure: 'tessaryn.freehandPressure.v1',
   collapsedSections: 'tessaryn.collapsedSections.v1',
 } as const;
+
+/** A tab's axis as a running drag or a typed field shows it before the one commit. */
+export interface AxisDraft {
+  readonly tabId: string;
+  readonly axis: SymmetryAxis;
+}
+
+/** The selection the symmetry panel previews about an axis before it is linked. */
+export interface SymmetryPreviewRequest {
+  readonly tabId: string;
+  readonly axisId: string;
+  readonly sourceIds: readonly string[];
+}
 
 export interface Viewport {
   readonly scale: number;
@@ -78,8 +93,8 @@ export interface ViewFields {
   readonly multiHoop: MultiHoopView;
   readonly floatingPanels: Readonly<Record<string, PanelPlace>>;
   readonly symmetryByTab: Readonly<Record<string, SymmetryView>>;
-  readonly symmetryAxisDraft: unknown;
-  readonly symmetryPreview: unknown;
+  readonly symmetryAxisDraft: AxisDraft | null;
+  readonly symmetryPreview: SymmetryPreviewRequest | null;
   readonly pendingPathBind: string | null;
   readonly pendingPatternMotif: readonly string[] | null;
   readonly pendingRadialPick: unknown;
@@ -87,7 +102,8 @@ export interface ViewFields {
   readonly fillGuideError: string | null;
   readonly pendingKnifePath: boolean;
   readonly knifePathError: string | null;
-  readonly selectionMenuExtra: unknown;
+  /** What the canvas adds to the selection's commands, or a function read as a menu opens. */
+  readonly selectionMenuExtra: CanvasMenuOptions | (() => CanvasMenuOptions) | null;
   readonly canvasBusy: boolean;
   readonly workBusy: string | null;
   readonly stitchPictureIds: string;
@@ -122,8 +138,8 @@ export interface ViewActions {
   setPanelFloating(id: string, on: boolean, position?: PanelPlace): void;
   setPanelPos(id: string, x: number, y: number): void;
   setSymmetryView(tabId: string, patch: Partial<SymmetryView>): void;
-  setSymmetryAxisDraft(draft: unknown): void;
-  setSymmetryPreview(preview: unknown): void;
+  setSymmetryAxisDraft(draft: AxisDraft | null): void;
+  setSymmetryPreview(preview: SymmetryPreviewRequest | null): void;
   setPendingPathBind(generatorId: string | null): void;
   setPendingPatternMotif(ids: readonly string[] | null): void;
   setPendingRadialPick(pick: unknown): void;
@@ -131,7 +147,7 @@ export interface ViewActions {
   setFillGuideError(message: string | null): void;
   setPendingKnifePath(on: boolean): void;
   setKnifePathError(message: string | null): void;
-  setSelectionMenuExtra(extra: unknown): void;
+  setSelectionMenuExtra(extra: CanvasMenuOptions | (() => CanvasMenuOptions) | null): void;
   setCanvasBusy(on: boolean): void;
   setWorkBusy(name: string | null): void;
   setStitchPictureIds(ids: string): void;

@@ -24,3 +24,15 @@ export interface PaletteEntry {
   /** Only together with `thread`. */
   readonly catalogRef?: CatalogRef;
 }
+
+const COLOR_NAME = /^Farbe (\d+)$/;
+
+/** "Farbe n" with n one more than the highest number already used in names of that form. */
+export function nextColorName(palette: readonly PaletteEntry[]): string {
+  let highest = 0;
+  for (const entry of palette) {
+    const match = COLOR_NAME.exec(entry.name);
+    if (match) highest = Math.max(highest, Number(match[1]));
+  }
+  return `Farbe ${highest + 1}`;
+}

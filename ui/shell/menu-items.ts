@@ -1,7 +1,7 @@
 // The Edit and Export menus of a design tab. The Edit menu holds the canvas
 // menu's commands for the current selection; the Export menu trades its
 // single formats for one file per hoop while the layout spans several hoops.
-import type { CanvasMenuOptions } from '../canvas/canvas-menu';
+import type { CanvasMenuOptions } from '../editor/menu-options';
 import { canvasMenuEntries } from '../canvas/canvas-menu';
 import type { MenuItem as PopupItem } from '../controls/ContextMenuPopup';
 import { type Action, actionExportAll, actionExportFormat, actionExportRehoop, actionExportVector } from '../actions';
@@ -30,8 +30,8 @@ export function fromPopupEntries(entries: readonly PopupItem[]): MenuItem[] {
  */
 export function selectionMenuExtra(view: ShellContext['view']): CanvasMenuOptions {
   const extra = view.getState().selectionMenuExtra;
-  if (typeof extra === 'function') return (extra as () => CanvasMenuOptions)();
-  return extra !== null && typeof extra === 'object' ? (extra as CanvasMenuOptions) : {};
+  if (typeof extra === 'function') return extra();
+  return extra !== null && typeof extra === 'object' ? extra : {};
 }
 
 export function designEditItems(context: ShellContext): MenuItem[] {

@@ -3,7 +3,7 @@
 // axis's; Delete removes what the Delete key would, the node tool's nodes when
 // it offers them. On a stitch-file tab both act on the selected blocks.
 import { useStore } from 'zustand';
-import { deleteSelection } from '../canvas/delete-key';
+import { deleteSelection } from '../view/delete-key';
 import { selectionMenuExtra } from './menu-items';
 import type { ShellContext } from '../window/shell-context';
 

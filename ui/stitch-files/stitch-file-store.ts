@@ -370,4 +370,7 @@ export function reportStitchTabs(router: TabRouter, stitchFiles: StitchFileStore
       return files.activeId === null ? null : { undo: files.undo, redo: files.redo };
     },
   });
+  stitchFiles.subscribe((s, prev) => {
+    if (s.activeId !== prev.activeId) router.noticeFront();
+  });
 }

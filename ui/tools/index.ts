@@ -20,7 +20,7 @@ export {
   toolSpec,
 } from './registry';
 export { ToolOverlay } from './ToolOverlay';
-export { type GestureState, type GestureStore, type TransformPreview, createGestureStore } from './gesture-store';
+export { type GestureState, type GestureStore, type TransformPreview, createGestureStore } from '../view/gesture-store';
 export type { StateNode, ToolPointerInfo } from './state-node';
 export type { ToolContext } from './tool-context';
 // What tools leave for the canvas to draw besides the gesture: strokes kept

@@ -3,7 +3,7 @@
 import type { ReactNode } from 'react';
 import { useStore } from 'zustand';
 import { translate } from '../messages/i18n';
-import type { GestureStore } from './gesture-store';
+import type { GestureStore } from '../view/gesture-store';
 
 /** The preview once as drawn and once more under each symmetry placement. */
 export function WithCopies({ gesture, children }: { gesture: GestureStore; children: ReactNode }) {

@@ -6,16 +6,16 @@
 // is active) it names here, so the canvas never reaches into a tool.
 import type { ComponentType, PointerEvent as ReactPointerEvent } from 'react';
 import type { Core } from '../engine/core';
-import type { ToolMenuOptions } from '../canvas/canvas-menu';
-import type { ToolBarState } from '../canvas/context-bar';
 import type { ToolName } from '../editor/store/editor-state';
+import type { ToolMenuOptions } from '../editor/menu-options';
 import type { EditorStore } from '../editor/store/editor-store';
 import type { ViewStore, Viewport } from '../editor/view-store';
 import type { Point } from '../model/path';
 import type { Project } from '../model/project';
-import type { GestureStore } from './gesture-store';
+import type { GestureStore } from '../view/gesture-store';
 import type { StateNode } from './state-node';
 import type { ToolContext } from './tool-context';
+import type { ToolBarState } from './tool-slots';
 
 export interface ToolOverlayProps {
   readonly gesture: GestureStore;

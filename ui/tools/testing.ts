@@ -4,7 +4,7 @@
 import type { Core } from '../engine/core';
 import { testEditor, testEnv } from '../editor/store/testing';
 import { createViewStore } from '../editor/view-store';
-import { createGestureStore } from './gesture-store';
+import { createGestureStore } from '../view/gesture-store';
 import type { ToolPointerInfo } from './state-node';
 import type { ToolContext } from './tool-context';
 

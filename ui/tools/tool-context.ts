@@ -7,7 +7,7 @@ import type { EditorSettings } from '../editor/store/editor-env';
 import type { EditorStore } from '../editor/store/editor-store';
 import type { ViewStore } from '../editor/view-store';
 import type { Box } from '../model/path';
-import type { GestureStore } from './gesture-store';
+import type { GestureStore } from '../view/gesture-store';
 
 export interface ToolContext {
   readonly core: Core;

@@ -1,5 +1,5 @@
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { objectBoxes } from '../canvas/canvas-geometry';
+import { objectBoxes } from './canvas-geometry';
 import { type Core, loadCoreFromBytes } from '../engine/core';
 import { readCoreWasm } from '../engine/testing';
 import type { EditorStore } from '../editor/store/editor-store';

@@ -6,9 +6,9 @@ import type { EditorStore } from '../../editor/store/editor-store';
 import type { ViewStore } from '../../editor/view-store';
 import { type StateNode, toolSpec } from '../../tools';
 import { arrowNudge, canvasKeysAllowed } from '../canvas-input';
-import { selectedUnlockedIds } from '../canvas-geometry';
+import { selectedUnlockedIds } from '../../view/canvas-geometry';
 import { anyPickPending, pendingPicks } from '../canvas-hints';
-import { routeDeleteKey } from '../delete-key';
+import { routeDeleteKey } from '../../view/delete-key';
 import type { ViewFits } from './use-view-fits';
 
 export interface CanvasKeysSetup {

@@ -3,7 +3,7 @@
 import { useCallback } from 'react';
 import type { EditorStore } from '../../editor/store/editor-store';
 import type { ViewStore } from '../../editor/view-store';
-import { boxOfIds, selectedUnlockedIds } from '../canvas-geometry';
+import { boxOfIds, selectedUnlockedIds } from '../../view/canvas-geometry';
 import { designFit, hoopFit, selectionFit, turnedCounterClockwise } from '../../view/view-transform';
 import type { LatestCanvas } from './pointer-events';
 

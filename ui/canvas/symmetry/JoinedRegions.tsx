@@ -29,7 +29,7 @@ export function useJoinedRegion(editor: EditorStore, view: ViewStore): JoinedReg
   const tabId = useStore(editor, (s) => s.activeTabId);
   const project = useStore(editor, (s) => s.project);
   const symmetry = useStore(view, (s) => s.symmetryByTab[tabId]);
-  const draft = useStore(view, (s) => s.symmetryAxisDraft) as { tabId: string; axis: SymmetryAxis } | null;
+  const draft = useStore(view, (s) => s.symmetryAxisDraft);
   if (!symmetry?.joined) return null;
   const stored = drawingAxis(project, symmetry);
   if (!stored) return null;

@@ -5,11 +5,7 @@ import type { SymmetryAxis } from '../../engine/operations/files';
 import type { Box, Point } from '../../model/path';
 import { AngleStep, centreTargets, movedCentre, turnedAngle } from './axis-drag';
 import { type SymmetryDeps, selectAxis } from '../../view/symmetry-view';
-
-export interface AxisDraft {
-  readonly tabId: string;
-  readonly axis: SymmetryAxis;
-}
+import type { AxisDraft } from '../../editor/view-store';
 
 export enum AxisHandle {
   Centre,
@@ -31,8 +27,7 @@ export interface AxisGesture {
 }
 
 /** The draft of the tab's axis when one is being dragged or typed. */
-export function axisDraft(value: unknown, tabId: string, axisId: string): SymmetryAxis | null {
-  const draft = value as AxisDraft | null;
+export function axisDraft(draft: AxisDraft | null, tabId: string, axisId: string): SymmetryAxis | null {
   return draft && draft.tabId === tabId && draft.axis.id === axisId ? draft.axis : null;
 }
 

@@ -4,12 +4,7 @@ import type { Core } from '../../engine/core';
 import type { SymmetryAxis } from '../../engine/operations/files';
 import type { Path } from '../../model/path';
 import type { Project } from '../../model/project';
-
-export interface SymmetryPreviewRequest {
-  readonly tabId: string;
-  readonly axisId: string;
-  readonly sourceIds: readonly string[];
-}
+import type { SymmetryPreviewRequest } from '../../editor/view-store';
 
 export interface Ghost {
   readonly key: string;
@@ -17,8 +12,7 @@ export interface Ghost {
   readonly closed: boolean;
 }
 
-export function previewGhosts(core: Core, project: Project, value: unknown, tabId: string): Ghost[] {
-  const request = value as SymmetryPreviewRequest | null;
+export function previewGhosts(core: Core, project: Project, request: SymmetryPreviewRequest | null, tabId: string): Ghost[] {
   if (!request || request.tabId !== tabId) return [];
   const axis = project.symmetryAxes?.[request.axisId] as SymmetryAxis | undefined;
   if (!axis) return [];

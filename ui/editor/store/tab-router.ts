@@ -2,7 +2,8 @@
 // designs and the stitch-file store's stitch documents. Each store reports
 // its tabs here, so that the limit of open tabs counts them together and
 // undo reaches the document in front without the editor store knowing what
-// the other documents are.
+// the other documents are. A store beside the designs also gives notice when
+// its front tab changes, for parts of the editor that give way to it.
 //
 //   const tabs = createTabRouter();
 //   const editor = createEditorStore(env, { tabs });
@@ -34,6 +35,12 @@ export interface TabRouter {
   otherTabCount(): number;
   routeUndo(): void;
   routeRedo(): void;
+  /** A tab beside the designs is in front. */
+  otherTabInFront(): boolean;
+  /** A store beside the designs tells the router its front tab changed. */
+  noticeFront(): void;
+  /** Calls `listener` on every notice of the front tab; returns what ends the listening. */
+  onFrontNotice(listener: () => void): () => void;
 }
 
 export function createTabRouter(): TabRouter {
@@ -47,6 +54,7 @@ export function createTabRouter(): TabRouter {
     return designs?.front() ?? null;
   };
   const otherTabCount = () => others.reduce((sum, source) => sum + source.count(), 0);
+  const listeners = new Set<() => void>();
   return {
     report: (source) => void others.push(source),
     reportDesigns: (source) => {
@@ -56,5 +64,13 @@ export function createTabRouter(): TabRouter {
     otherTabCount,
     routeUndo: () => front()?.undo(),
     routeRedo: () => front()?.redo(),
+    otherTabInFront: () => others.some((source) => source.front() !== null),
+    noticeFront: () => {
+      for (const listener of [...listeners]) listener();
+    },
+    onFrontNotice: (listener) => {
+      listeners.add(listener);
+      return () => void listeners.delete(listener);
+    },
   };
 }

@@ -48,7 +48,7 @@ export function testEditor(env: EditorEnv) {
   const tabs = createTabRouter();
   const editor = createEditorStore(env, { tabs, localUndo });
   reportStitchTabs(tabs, stitchFiles);
-  return { editor, stitchFiles, localUndo };
+  return { editor, stitchFiles, localUndo, tabs };
 }
 
 export function fillObject(core: Core, id: string, path: Path, colorId = 'red'): DesignObject {

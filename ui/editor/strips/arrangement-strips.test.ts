@@ -5,6 +5,7 @@ import type { StitchFileStore } from '../../stitch-files/stitch-file-store';
 import type { DesignObject } from '../../model/project';
 import type { EditorEnv } from '../store/editor-env';
 import type { EditorStore } from '../store/editor-store';
+import type { TabRouter } from '../store/tab-router';
 import { fillObject, squarePath, testEditor, testEnv } from '../store/testing';
 import { createViewStore, type ViewStore } from '../view-store';
 import { type ArrangementStrips, createArrangementStrips, linearStatus, spreadStatus } from './arrangement-strips';
@@ -18,6 +19,7 @@ let env: EditorEnv;
 let editor: EditorStore;
 let view: ViewStore;
 let stitchFiles: StitchFileStore;
+let tabs: TabRouter;
 let strips: ArrangementStrips;
 let endContourTool: () => void;
 const state = () => editor.getState();
@@ -32,10 +34,10 @@ function squaresAt(centres: readonly number[], prefix = 's'): DesignObject[] {
 
 beforeEach(() => {
   env = testEnv(core);
-  ({ editor, stitchFiles } = testEditor(env));
+  ({ editor, stitchFiles, tabs } = testEditor(env));
   view = createViewStore(() => ({ enabled: false, mode: 'grid', hoopOverlapMm: 12, stitchOverlapMm: 4, keepWhole: true, offsetMm: { x: 0, y: 0 } }));
   endContourTool = vi.fn();
-  strips = createArrangementStrips({ editor, view, stitchFiles, env, endContourTool });
+  strips = createArrangementStrips({ editor, view, tabs, env, endContourTool });
 });
 
 describe('the arrangement strip', () => {

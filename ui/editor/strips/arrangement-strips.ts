@@ -4,19 +4,19 @@
 // or the selection changes under it, and ends in one editor action. They
 // exclude one another and the appliqué contour tool.
 //
-//   const strips = createArrangementStrips({ editor, view, stitchFiles, env });
+//   const strips = createArrangementStrips({ editor, view, tabs, env });
 //   strips.linear.getState().open();
 //   strips.linear.getState().setField('countX', 4, true);
 //   strips.linear.getState().apply();
 import { type StoreApi, createStore } from 'zustand/vanilla';
 import type { LinearLayout, LinearSpec } from '../../engine/operations/arrangement';
-import type { StitchFileStore } from '../../stitch-files/stitch-file-store';
 import type { MessageKey } from '../../messages/message-keys';
 import type { DesignObject } from '../../model/project';
 import { objectBounds } from '../edits/edit';
 import { arrangedObjects } from '../edits/selection-sets';
 import type { EditorEnv } from '../store/editor-env';
 import type { EditorStore } from '../store/editor-store';
+import type { TabRouter } from '../store/tab-router';
 import type { ViewStore } from '../view-store';
 import { type SpreadMoves, type SpreadUnits, spreadMoves, spreadUnits } from './spread-units';
 
@@ -30,7 +30,8 @@ const COINCIDENT = 1e-10;
 export interface StripDeps {
   readonly editor: EditorStore;
   readonly view: ViewStore;
-  readonly stitchFiles: StitchFileStore;
+  /** The window's tabs: the strips give way to a stitch-file tab in front. */
+  readonly tabs: TabRouter;
   readonly env: EditorEnv;
   /** Ends the appliqué contour tool, which the strips exclude. */
   readonly endContourTool?: () => void;
@@ -110,8 +111,8 @@ function watchChanges(deps: StripDeps, close: () => void): () => void {
       close();
     }
   });
-  const stopFiles = deps.stitchFiles.subscribe((s) => {
-    if (s.activeId !== null) close();
+  const stopFiles = deps.tabs.onFrontNotice(() => {
+    if (deps.tabs.otherTabInFront()) close();
   });
   return () => {
     stopEditor();
@@ -130,7 +131,7 @@ export function createArrangementStrips(deps: StripDeps) {
 
   // What opening either strip does first; false while a stitch-file tab is in front.
   const prepare = (): boolean => {
-    if (deps.stitchFiles.getState().activeId !== null) return false;
+    if (deps.tabs.otherTabInFront()) return false;
     linear.getState().close();
     spread.getState().close();
     deps.endContourTool?.();

@@ -2,9 +2,9 @@ import { type PointerEvent, useRef, useState } from 'react';
 import { useStore } from 'zustand';
 import { isTouchPrimary } from '../../host/platform';
 import { translate } from '../../messages/i18n';
-import type { PaletteEntry } from '../../model/palette';
+import { type PaletteEntry, nextColorName } from '../../model/palette';
 import { useShellContext } from '../../window/shell-context';
-import { activeSwatch, nextColorName, removableColors, selectedObjects } from './selection';
+import { activeSwatch, removableColors, selectedObjects } from './selection';
 import { PaletteAddButton } from '../../controls/colour-picker/ColourButton';
 
 /** A press this long without moving far opens the remove menu on touch screens. */

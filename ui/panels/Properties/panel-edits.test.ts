@@ -7,7 +7,7 @@ import { defaultSettings } from '../../model/settings/defaults';
 import type { DesignObject } from '../../model/project';
 import type { FillParams, IthParams, StitchMode, StitchParams } from '../../model/stitch-params';
 import { applyParams, chooseMode, freshParams, ithKindChange, mergeParams, moveEdge, resize, setStopAfter, setTrimAfter, turn } from './panel-edits';
-import { activeSwatch, nextColorName, offeredModes, removableColors, selectedObjects, stopTarget, unlockedBounds } from './selection';
+import { activeSwatch, offeredModes, removableColors, selectedObjects, stopTarget, unlockedBounds } from './selection';
 
 let core: Core;
 let editor: EditorStore;
@@ -214,11 +214,5 @@ describe('the swatch row', () => {
     const gradient = { colorId: 'spare', position: 0.5, width: 0.6 };
     state().updateParams('wide', { ...(object('wide').params as FillParams), gradient });
     expect([...removableColors(core, state().project)]).toEqual([]);
-  });
-
-  it('names a new colour "Farbe n" after the highest n in use', () => {
-    expect(nextColorName([])).toBe('Farbe 1');
-    const palette = ['Farbe 2', 'Farbe 9x', 'Farbe 7', 'Rot'].map((name, i) => ({ id: String(i), name, hex: '#000000' }));
-    expect(nextColorName(palette)).toBe('Farbe 8');
   });
 });

@@ -80,18 +80,6 @@ export function removableColors(core: Pick<Core, 'usedColorIds'>, project: Proje
   return out;
 }
 
-const COLOR_NAME = /^Farbe (\d+)$/;
-
-/** "Farbe n" with n one more than the highest number already used in names of that form. */
-export function nextColorName(palette: readonly PaletteEntry[]): string {
-  let highest = 0;
-  for (const entry of palette) {
-    const match = COLOR_NAME.exec(entry.name);
-    if (match) highest = Math.max(highest, Number(match[1]));
-  }
-  return `Farbe ${highest + 1}`;
-}
-
 /** The last visible, stitched object of the selection in design order: the one a machine stop follows. */
 export function stopTarget(objects: readonly DesignObject[]): DesignObject | null {
   for (let i = objects.length - 1; i >= 0; i--) {

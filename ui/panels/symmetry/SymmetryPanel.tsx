@@ -8,9 +8,8 @@ import { Icon } from '../../controls/icons';
 import { NumberField } from '../../controls/NumberField';
 import { SwitchField } from '../../controls/Switch';
 import type { SymmetryAxis } from '../../engine/operations/files';
-import { symmetryDrawingMode } from '../../editor/view-store';
+import { type AxisDraft, symmetryDrawingMode } from '../../editor/view-store';
 import { type MessageKey, translate } from '../../messages/i18n';
-import type { AxisDraft } from '../../canvas/symmetry/axis-gesture';
 import {
   KeepAxisSelected,
   type SymmetryDeps,
@@ -137,7 +136,7 @@ function SelectionSection({ deps, axis, tabId }: { deps: SymmetryDeps; axis: Sym
   const selection = useStore(deps.editor, (s) => s.selection);
   const previewValue = useStore(deps.view, (s) => s.symmetryPreview);
   const state = useMemo(() => selectionSymmetry(deps.core, project, selection, axis), [deps.core, project, selection, axis]);
-  const previewing = !!previewValue && (previewValue as { tabId?: string }).tabId === tabId;
+  const previewing = !!previewValue && previewValue.tabId === tabId;
 
   // The preview belongs to one selection on one tab.
   useEffect(() => () => deps.view.getState().setSymmetryPreview(null), [deps.view, selection, tabId]);

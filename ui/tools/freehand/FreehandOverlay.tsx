@@ -6,7 +6,7 @@
 import { useStore } from 'zustand';
 import type { ToolOverlayProps } from '../registry';
 import { WithCopies } from '../overlay-parts';
-import type { LiveStroke } from './freehand-tool';
+import type { LiveStroke } from '../../view/gesture-store';
 
 /** How strongly a closed running stroke's area shows under its live stitches. */
 const UNDER_STITCHES_OPACITY = 0.22;

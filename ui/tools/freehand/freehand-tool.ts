@@ -6,6 +6,7 @@ import type { Point } from '../../model/path';
 import type { SettingsSnapshot } from '../../model/plan';
 import type { Affine } from '../../model/project';
 import type { SatinParams, WidthProfilePoint } from '../../model/stitch-params';
+import type { LiveStroke } from '../../view/gesture-store';
 import { Outline, drawColorId } from '../../editor/edits/drawing';
 import { currentSnapshot } from '../../engine/stitch-job-requests';
 import { type JoinedRegion, copiesAxisId, copyTransforms, isClosedShape, joinedRegion } from '../drawing';
@@ -22,24 +23,6 @@ import { joinedDraft, regionStrokeShape, shapePoints } from './joined-stroke';
 /** Slower live smoothing than this shows the previous path with the new samples as its tail for one frame. */
 const SLOW_LIVE_MS = 8;
 const SAME_POINT_MM = 0.0001;
-
-export interface LiveStroke {
-  readonly points: readonly Point[];
-  /** Samples after the smoothed points, drawn as they came. */
-  readonly tail: readonly Point[];
-  readonly closed: boolean;
-  readonly stitch: 'running' | 'satin';
-  readonly widthMm: number;
-  readonly colour: string;
-  /** The pen pressure's widths along an open satin stroke. */
-  readonly widthProfile?: readonly WidthProfilePoint[];
-  /** The satin outline of a profiled open stroke, as path data, for the plain preview. */
-  readonly outline?: string;
-  /** Which ends of an open satin stroke get round caps. */
-  readonly caps: { readonly start: boolean; readonly end: boolean };
-  /** The live stitches, while the stitch view and live calculation are on. */
-  readonly runs: readonly Float64Array[] | null;
-}
 
 /** The smoothed part of the live stroke and the samples after it. */
 interface LiveShape {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { createGestureStore } from '../gesture-store';
+import { createGestureStore } from '../../view/gesture-store';
 import { at } from '../testing';
 import type { ToolContext } from '../tool-context';
 import { measureLine } from './measure-line';

@@ -4,8 +4,7 @@
 import { useStore } from 'zustand';
 import { pathText } from '../../view/path-text';
 import type { Path } from '../../model/path';
-import type { GestureStore } from '../gesture-store';
-import type { JoinedNodeOverlayState } from './joined-editing';
+import type { GestureStore, JoinedNodeOverlayState } from '../../view/gesture-store';
 import { shownHandles } from './joined-nodes';
 import { AnchorMark, Handles } from './NodeOverlay';
 import { nodeKey, nodeSizes } from './node-targets';

@@ -23,15 +23,10 @@ import {
 } from './joined-nodes';
 import { keyRef, nodeKey, refsByObject } from './node-targets';
 import type { NodeTool } from './node-tool';
+import type { JoinedNodeOverlayState } from '../../view/gesture-store';
 
 const DRAG_START_PX = 5;
 const CLICK_PX = 3;
-
-/** The joined part of the node tool's picture: the showings (with a dragged source in place) and the selected nodes. */
-export interface JoinedNodeOverlayState {
-  readonly objects: readonly Pick<JoinedNodeObject, 'id' | 'path' | 'construction' | 'hidden'>[];
-  readonly selected: ReadonlySet<string>;
-}
 
 /** What the node tool keeps of joined shapes between gestures: the node selection and a running drag's source. */
 export class JoinedNodes {

@@ -2,8 +2,6 @@
 // context bar. The menu is read once as it opens: its entries act on the
 // anchors chosen then, even when the pointer has left the hovered one by
 // the time an entry is clicked.
-import type { ToolMenuOptions } from '../../canvas/canvas-menu';
-import type { ToolBarState } from '../../canvas/context-bar';
 import {
   commandKeys,
   connectNodesCommand,
@@ -17,6 +15,8 @@ import {
   toggleCoverGapCommand,
   toggleSmoothCommand,
 } from './node-commands';
+import type { ToolMenuOptions } from '../../editor/menu-options';
+import type { ToolBarState } from '../tool-slots';
 import type { NodeTool } from './node-tool';
 
 export function nodeMenuOptions(tool: NodeTool): ToolMenuOptions {

@@ -9,7 +9,7 @@ import type { Core } from '../../engine/core';
 import type { EditorStore } from '../../editor/store/editor-store';
 import type { ViewStore } from '../../editor/view-store';
 import { translateDynamic } from '../../messages/i18n';
-import type { GestureStore } from '../gesture-store';
+import type { GestureStore } from '../../view/gesture-store';
 import { SHAPE_HANDLE, shapeGripTarget } from './shape-grips';
 
 const AXIS_CURSOR = { x: 'ew-resize', y: 'ns-resize', radial: 'move' } as const;

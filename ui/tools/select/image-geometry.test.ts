@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { FrameHandle } from '../../canvas/selection-frame';
+import type { FrameHandle } from '../../view/selection-frame';
 import { scaledImageBox, turnAbout, turnedImage } from './image-geometry';
 
 // A 40 × 20 image with its top-left corner at the origin.

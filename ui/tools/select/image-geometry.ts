@@ -1,7 +1,7 @@
 // The background image's box under a scale drag: the anchor (the opposite
 // handle) stays, the aspect ratio is kept, and the image never gets smaller
 // than 5 mm a side. Worked in the image's own unturned frame.
-import { type FrameHandle, handlePoint, isCorner, oppositeHandle } from '../../canvas/selection-frame';
+import { type FrameHandle, handlePoint, isCorner, oppositeHandle } from '../../view/selection-frame';
 import type { Box, Point } from '../../model/path';
 
 export interface ImageBox {

@@ -1,6 +1,6 @@
 // Moving, scaling and turning the background image. Each drag previews the
 // image's box and turn and stores the change with one `updateImage`.
-import type { FrameHandle } from '../../canvas/selection-frame';
+import type { FrameHandle } from '../../view/selection-frame';
 import { Snapping, snapPoint } from '../../view/view-transform';
 import { snapImageToHoop } from '../../view/alignment-snap';
 import type { BackgroundImage } from '../../model/project';

@@ -7,7 +7,7 @@ import { TURN_FLAT, squarePath, testEditor, testEnv } from '../../editor/store/t
 import { createViewStore } from '../../editor/view-store';
 import type { DesignObject } from '../../model/project';
 import type { IthParams } from '../../model/stitch-params';
-import { type GestureStore, createGestureStore } from '../gesture-store';
+import { type GestureStore, createGestureStore } from '../../view/gesture-store';
 import { at } from '../testing';
 import { type SelectTool, createSelectTool } from './select-tool';
 

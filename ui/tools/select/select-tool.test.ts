@@ -1,5 +1,5 @@
 import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { objectBoxes } from '../../canvas/canvas-geometry';
+import { objectBoxes } from '../../view/canvas-geometry';
 import { type Core, loadCoreFromBytes } from '../../engine/core';
 import { readCoreWasm } from '../../engine/testing';
 import type { EditorStore } from '../../editor/store/editor-store';
@@ -7,7 +7,7 @@ import { fillObject, squarePath, testEditor, testEnv } from '../../editor/store/
 import { type ViewStore, createViewStore } from '../../editor/view-store';
 import { setLocale } from '../../messages/i18n';
 import type { DesignObject } from '../../model/project';
-import { type GestureStore, createGestureStore } from '../gesture-store';
+import { type GestureStore, createGestureStore } from '../../view/gesture-store';
 import type { ToolPointerInfo } from '../state-node';
 import { gridSeams, layoutCells } from './hoop-layout';
 import { answerRadialPick, radialPickLapsed } from './picks';

@@ -9,7 +9,7 @@
 //               | select.image_moving | select.image_scaling | select.image_rotating
 //               | select.seam_dragging | select.hoop_moving | select.ith_dragging | select.shape_dragging → select.idle
 import { parseIthHandle } from '../../view/ith-handles';
-import { FRAME_HANDLES, type FrameHandle } from '../../canvas/selection-frame';
+import { FRAME_HANDLES, type FrameHandle } from '../../view/selection-frame';
 import { registerTool } from '../registry';
 import { StateNode, type ToolPointerInfo } from '../state-node';
 import type { ToolContext } from '../tool-context';

@@ -1,6 +1,6 @@
 // What the select tool's gestures act on: the selected unlocked objects,
 // their bounds, and the bounds a move must keep touching.
-import { boxOfIds, selectedUnlockedIds } from '../../canvas/canvas-geometry';
+import { boxOfIds, selectedUnlockedIds } from '../../view/canvas-geometry';
 import type { Box, Point } from '../../model/path';
 import type { ToolContext } from '../tool-context';
 

@@ -5,7 +5,7 @@ import type { ShapeSpec } from '../../engine/operations/files';
 import type { EditorStore } from '../../editor/store/editor-store';
 import type { ViewStore } from '../../editor/view-store';
 import { setLocale } from '../../messages/i18n';
-import type { GestureStore } from '../gesture-store';
+import type { GestureStore } from '../../view/gesture-store';
 import type { ToolPointerInfo } from '../state-node';
 import { at, toolContext } from '../testing';
 import { type SelectTool, createSelectTool } from './select-tool';

@@ -1,6 +1,6 @@
 // Scale and turn drags on the selection frame. Each frame shows a preview;
 // the release applies it to the selection in one commit.
-import { Aspect, type FrameHandle, type FrameScale, Pivot, frameScale, handlePoint, scaledBox } from '../../canvas/selection-frame';
+import { Aspect, type FrameHandle, type FrameScale, Pivot, frameScale, handlePoint, scaledBox } from '../../view/selection-frame';
 import { AlignmentSnapper } from '../../view/alignment-snap';
 import { type Guide, SnapAspect } from '../../engine/operations/snapping';
 import { translate } from '../../messages/i18n';

@@ -3,7 +3,7 @@
 // dragging through the pivot mirrors instead of collapsing the selection.
 import type { Box, Point } from '../model/path';
 import type { DesignObject } from '../model/project';
-import type { TransformPreview } from '../tools';
+import type { TransformPreview } from './gesture-store';
 
 export type FrameHandle = 'nw' | 'n' | 'ne' | 'e' | 'se' | 's' | 'sw' | 'w';
 

@@ -4,12 +4,10 @@
 import { createStore, type StoreApi } from 'zustand/vanilla';
 import type { Anchor, Path, Point } from '../model/path';
 import type { Affine, DesignObject } from '../model/project';
-import type { IthParams } from '../model/stitch-params';
-import type { LiveStroke } from './freehand/freehand-tool';
+import type { IthParams, WidthProfilePoint } from '../model/stitch-params';
 import type { MessageKey } from '../messages/message-keys';
 import type { Guide } from '../engine/operations/snapping';
 import type { ShapeSpec } from '../engine/operations/files';
-import type { JoinedNodeOverlayState } from './node/joined-editing';
 
 export interface BandRect {
   readonly x0: number;
@@ -35,6 +33,38 @@ export interface NodeOverlayState {
   readonly gapMarks: ReadonlyMap<string, readonly Path[]>;
   /** While node snapping is on, the other objects' anchors a drag may snap to. */
   readonly targets?: readonly { readonly p: Point; readonly smooth: boolean }[];
+}
+
+/** The freehand stroke being drawn, smoothed as it comes. */
+export interface LiveStroke {
+  readonly points: readonly Point[];
+  /** Samples after the smoothed points, drawn as they came. */
+  readonly tail: readonly Point[];
+  readonly closed: boolean;
+  readonly stitch: 'running' | 'satin';
+  readonly widthMm: number;
+  readonly colour: string;
+  /** The pen pressure's widths along an open satin stroke. */
+  readonly widthProfile?: readonly WidthProfilePoint[];
+  /** The satin outline of a profiled open stroke, as path data, for the plain preview. */
+  readonly outline?: string;
+  /** Which ends of an open satin stroke get round caps. */
+  readonly caps: { readonly start: boolean; readonly end: boolean };
+  /** The live stitches, while the stitch view and live calculation are on. */
+  readonly runs: readonly Float64Array[] | null;
+}
+
+/** The joined part of the node tool's picture: the showings (with a dragged source in place) and the selected nodes. */
+export interface JoinedNodeOverlayState {
+  readonly objects: readonly {
+    readonly id: string;
+    readonly path: Path;
+    /** Boundary segments, as "<subpath>:<segment>". */
+    readonly construction: ReadonlySet<string>;
+    /** Anchors on boundary segments, as "<subpath>:<anchor>". */
+    readonly hidden: ReadonlySet<string>;
+  }[];
+  readonly selected: ReadonlySet<string>;
 }
 
 export interface GestureState {

@@ -4,7 +4,7 @@ import type { Core } from '../engine/core';
 import type { Box } from '../model/path';
 import type { DesignObject, Project } from '../model/project';
 import { outsideHoop } from './selection-frame';
-import { unionBox } from '../view/view-transform';
+import { unionBox } from './view-transform';
 
 const boxCache = new WeakMap<readonly DesignObject[], ReadonlyMap<string, Box>>();
 

@@ -5,7 +5,7 @@
 import type { EditorStore } from '../editor/store/editor-store';
 import type { ViewStore } from '../editor/view-store';
 import { selectedUnlockedIds } from './canvas-geometry';
-import { deleteAxis } from '../view/symmetry-view';
+import { deleteAxis } from './symmetry-view';
 
 /** True when the key removed something or was meant for the axis. */
 export function routeDeleteKey(editor: EditorStore, view: ViewStore): boolean {
