@@ -10,6 +10,12 @@ import type { SymmetryAxis } from '../engine/operations/files';
 import type { CanvasMenuOptions } from './menu-options';
 import type { MultiHoopView } from '../model/multi-hoop';
 import type { Point } from '../model/path';
+
+/** A radial pivot request: motifs to repeat about the pressed point, or a radial pattern to move the pivot of. */
+export interface RadialPick {
+  readonly ids?: readonly string[];
+  readonly genId?: string;
+}
 import { settingsStore } from '../model/settings/settings-store';
 
 export const VIEW_KEYS = {
@@ -97,7 +103,7 @@ export interface ViewFields {
   readonly symmetryPreview: SymmetryPreviewRequest | null;
   readonly pendingPathBind: string | null;
   readonly pendingPatternMotif: readonly string[] | null;
-  readonly pendingRadialPick: unknown;
+  readonly pendingRadialPick: RadialPick | null;
   readonly pendingFillGuide: string | null;
   readonly fillGuideError: string | null;
   readonly pendingKnifePath: boolean;
@@ -142,7 +148,7 @@ export interface ViewActions {
   setSymmetryPreview(preview: SymmetryPreviewRequest | null): void;
   setPendingPathBind(generatorId: string | null): void;
   setPendingPatternMotif(ids: readonly string[] | null): void;
-  setPendingRadialPick(pick: unknown): void;
+  setPendingRadialPick(pick: RadialPick | null): void;
   setPendingFillGuide(fillId: string | null): void;
   setFillGuideError(message: string | null): void;
   setPendingKnifePath(on: boolean): void;

@@ -48,7 +48,7 @@ describe('the arrangement strip', () => {
 
   it('opens over the select tool with the default spec, ending the contour tool and the pick modes', () => {
     state().setTool('pen');
-    view.getState().setPendingRadialPick({ at: 1 });
+    view.getState().setPendingRadialPick({ ids: ['s0'] });
     linear().open();
     expect([linear().active, linear().session, linear().spec]).toEqual([true, 1, { countX: 2, countY: 1, gapX: 0, gapY: 0 }]);
     expect(state().activeTool).toBe('select');

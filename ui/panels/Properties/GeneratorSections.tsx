@@ -163,7 +163,7 @@ export function PatternSection({ id, spec }: { id: string; spec: Spec }) {
                   aria-pressed={pendingPivot}
                   onClick={() => {
                     editor.getState().setTool('select');
-                    view.getState().setPendingRadialPick(pendingPivot ? null : { generatorId: id });
+                    view.getState().setPendingRadialPick(pendingPivot ? null : { genId: id });
                   }}
                 >
                   {translate(pendingPivot ? 'common.cancel' : 'pattern.radial.pick')}

@@ -6,6 +6,7 @@ import { type MessageKey, translate } from '../../messages/i18n';
 import type { Point } from '../../model/path';
 import type { DesignObject } from '../../model/project';
 import type { ToolContext } from '../tool-context';
+import type { RadialPick } from '../../editor/view-store';
 
 const BIND_ERRORS: ReadonlySet<string> = new Set(['fonts.pathShort', 'fonts.pathUnavailable']);
 
@@ -65,16 +66,8 @@ function answerFillGuide(context: ToolContext, fillId: string, guide: DesignObje
   view.setPendingFillGuide(null);
 }
 
-/** A radial pivot request: motifs to repeat about the pressed point, or a radial pattern to move the pivot of. */
-export interface RadialPick {
-  readonly ids?: readonly string[];
-  readonly genId?: string;
-}
-
-function radialPickOf(value: unknown): RadialPick | null {
-  if (!value || typeof value !== 'object') return null;
-  const pick = value as RadialPick;
-  return Array.isArray(pick.ids) || typeof pick.genId === 'string' ? pick : null;
+function radialPickOf(pick: RadialPick | null): RadialPick | null {
+  return pick && (Array.isArray(pick.ids) || typeof pick.genId === 'string') ? pick : null;
 }
 
 /** Answers a pending radial pivot pick with the pressed design point; true when one was pending. */

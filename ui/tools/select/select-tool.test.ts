@@ -407,6 +407,16 @@ describe('the radial pivot pick', () => {
     expect(answerRadialPick(tool.context, { x: 0, y: 0 })).toBe(false);
   });
 
+  it("moves the pivot of the radial pattern the properties' pick names, keeping its other settings", () => {
+    const edit = vi.fn();
+    const project = { ...state().project, generators: { g1: { radial: { count: 6, pivot: { x: 0, y: 0 } } } } };
+    editor.setState({ editGenerator: edit, project });
+    view.getState().setPendingRadialPick({ genId: 'g1' });
+    expect(answerRadialPick(tool.context, { x: 4, y: 2 })).toBe(true);
+    expect(edit).toHaveBeenCalledWith('g1', { radial: { count: 6, pivot: { x: 4, y: 2 } } });
+    expect(view.getState().pendingRadialPick).toBeNull();
+  });
+
   it.each([
     ['the motifs still selected with the select tool', () => state().setSelection(['c']), false],
     ['a motif left the selection', () => state().setSelection([]), true],
