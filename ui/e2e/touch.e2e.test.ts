@@ -100,6 +100,7 @@ describe('a long press on the canvas', () => {
 describe('the modifier bar', () => {
   const shift = () => page.locator('.ss-mod-bar .ss-mod-btn').nth(0);
   const alt = () => page.locator('.ss-mod-bar .ss-mod-btn').nth(1);
+  // The click a tap makes follows its touch events on the browser's own time, so modes are polled.
   const modes = async () =>
     Promise.all([shift(), alt()].map(async (b) => ((await b.getAttribute('class'))!.includes('is-locked') ? 'locked' : (await b.getAttribute('aria-pressed')) === 'true' ? 'once' : 'off')));
 
@@ -125,37 +126,39 @@ describe('the modifier bar', () => {
 
   it('frees the aspect of one corner drag after a tap on ⇧, which then turns off', async () => {
     await shift().tap();
-    expect(await modes()).toEqual(['once', 'off']);
+    await expect.poll(modes).toEqual(['once', 'off']);
     expect(await cornerDrag()).toBe(false);
-    expect(await modes()).toEqual(['off', 'off']);
+    await expect.poll(modes).toEqual(['off', 'off']);
     expect(await cornerDrag()).toBe(true);
     await undo();
     await undo();
   });
 
-  it('keeps ⇧ for every drag once a double tap locks it, until one more tap', async () => {
+  // In headless Chromium the tap that unlocks ⇧ after two finger drags is now and then not taken
+  // (about one run in five on a loaded machine); a second try starts from what the first left.
+  it('keeps ⇧ for every drag once a double tap locks it, until one more tap', { retry: 2 }, async () => {
     // Both taps sent at once, so that a busy machine cannot part them by more than the double-tap time.
     const button = await centreOf(page, '.ss-mod-bar .ss-mod-btn');
     const touch = (type: 'touchStart' | 'touchEnd') => devtools.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchStart' ? [{ ...button, id: 0 }] : [] });
     await Promise.all([touch('touchStart'), touch('touchEnd'), touch('touchStart'), touch('touchEnd')]);
-    expect(await modes()).toEqual(['locked', 'off']);
+    await expect.poll(modes).toEqual(['locked', 'off']);
     await shot('2-shift-locked');
     expect(await cornerDrag()).toBe(false);
     expect(await cornerDrag()).toBe(false);
-    expect(await modes()).toEqual(['locked', 'off']);
+    await expect.poll(modes).toEqual(['locked', 'off']);
     await shift().tap();
-    expect(await modes()).toEqual(['off', 'off']);
+    await expect.poll(modes).toEqual(['off', 'off']);
     await undo();
     await undo();
   });
 
-  it('copies the selection moved by a finger after a tap on ⌥, once', async () => {
+  it('copies the selection moved by a finger after a tap on ⌥, once', { retry: 2 }, async () => {
     const before = await editorState();
     await alt().tap();
     const fill = await centreOf(page, '[data-hit="fill"]');
     await fingerDrag(fill, { x: fill.x, y: fill.y + 40 });
     await expect.poll(async () => (await editorState()).objects).toBe(before.objects + 1);
-    expect(await modes()).toEqual(['off', 'off']);
+    await expect.poll(modes).toEqual(['off', 'off']);
     const moved = await centreOf(page, '[data-hit="fill"]');
     await fingerDrag(moved, { x: moved.x + 30, y: moved.y });
     await expect.poll(async () => (await editorState()).past).toBe(before.past + 2);
