@@ -26,6 +26,8 @@ import { pageIthPackage } from '../machine-export/ith-package';
 import { currentSnapshot } from '../engine/stitch-job-requests';
 import { pageViewStore } from '../editor/view-store';
 import { type StitchExport, createStitchExport } from '../machine-export/stitch-export';
+import { stitchFileRoad } from '../machine-export/stitch-file-dispatch';
+import { createJefStopNotice } from '../machine-export/jef-stop-notice';
 
 export interface WindowDocuments extends DocumentWindow {
   readonly saves: SaveClient;
@@ -81,7 +83,9 @@ async function loadSession(): Promise<WindowDocuments> {
     rehoopLayout: multiHoopRehoopLayout(core, pageViewStore()),
     ithPackage: pageIthPackage(core, currentSnapshot),
   });
-  return { ...target, saves: createSaveClient(target, { askDesignName, nudge }), exports, stitchExports: createStitchExport(target), tabs };
+  // The window's one notice before machine stops go into a JEF file.
+  const stitchExports = createStitchExport(target, stitchFileRoad(core, stitchFileStore, createJefStopNotice()));
+  return { ...target, saves: createSaveClient(target, { askDesignName, nudge }), exports, stitchExports, tabs };
 }
 
 /** The window's documents, made once; a failed load is tried again by the next call. */
