@@ -110,6 +110,7 @@ function EditorWindow({ context }: { context: ShellContext }) {
     <EditorCanvas
       core={context.core}
       editor={context.editor}
+      redwork={context.redwork}
       view={context.view}
       failures={calcFailureStore}
       notify={context.notify}

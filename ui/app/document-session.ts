@@ -27,6 +27,7 @@ import { currentSnapshot } from '../engine/stitch-job-requests';
 import { pageViewStore } from '../editor/view-store';
 import { type StitchExport, createStitchExport } from '../machine-export/stitch-export';
 import { stitchFileRoad } from '../machine-export/stitch-file-dispatch';
+import { type RedworkRequestStore, createRedworkRequestStore } from '../editor/redwork-request';
 import { createJefStopNotice } from '../machine-export/jef-stop-notice';
 
 export interface WindowDocuments extends DocumentWindow {
@@ -36,6 +37,8 @@ export interface WindowDocuments extends DocumentWindow {
   readonly stitchExports: StitchExport;
   /** The window's design and stitch-file tabs together. */
   readonly tabs: TabRouter;
+  /** The open request of the window's redwork dialog. */
+  readonly redwork: RedworkRequestStore;
 }
 
 export interface WindowHandlers {
@@ -85,7 +88,7 @@ async function loadSession(): Promise<WindowDocuments> {
   });
   // The window's one notice before machine stops go into a JEF file.
   const stitchExports = createStitchExport(target, stitchFileRoad(core, stitchFileStore, createJefStopNotice()));
-  return { ...target, saves: createSaveClient(target, { askDesignName, nudge }), exports, stitchExports, tabs };
+  return { ...target, saves: createSaveClient(target, { askDesignName, nudge }), exports, stitchExports, tabs, redwork: createRedworkRequestStore() };
 }
 
 /** The window's documents, made once; a failed load is tried again by the next call. */

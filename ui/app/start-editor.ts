@@ -36,6 +36,7 @@ export function startEditor(): Promise<ShellContext> {
         stitchFiles: documents.stitchFiles,
         storage: documents.storage,
         view,
+        redwork: documents.redwork,
         shell: windowShell,
         sessions: strips,
         plans: createPlanStore(),

@@ -8,6 +8,7 @@ import { type DragEvent, useCallback, useEffect, useMemo, useRef, useState } fro
 import { useStore } from 'zustand';
 import type { Core } from '../engine/core';
 import type { EditorStore } from '../editor/store/editor-store';
+import type { RedworkRequestStore } from '../editor/redwork-request';
 import { type ViewStore, pageViewStore } from '../editor/view-store';
 import { translate } from '../messages/i18n';
 import { isTouchPrimary } from '../host/platform';
@@ -44,6 +45,8 @@ import './editor-canvas.css';
 export interface EditorCanvasProps {
   readonly core: Core;
   readonly editor: EditorStore;
+  /** Where the menu's redwork entry asks for the dialog. */
+  readonly redwork: RedworkRequestStore;
   readonly view?: ViewStore;
   readonly failures?: CalcFailureStore;
   readonly notify?: (kind: 'ok' | 'err', text: string) => void;
@@ -81,7 +84,7 @@ function useFileDrop() {
   return { dropping: count > 0, handlers };
 }
 
-export function EditorCanvas({ core, editor, view = pageViewStore(), failures = calcFailureStore, notify, plans, heat = densityHeatStore }: EditorCanvasProps) {
+export function EditorCanvas({ core, editor, redwork, view = pageViewStore(), failures = calcFailureStore, notify, plans, heat = densityHeatStore }: EditorCanvasProps) {
   const host = useRef<HTMLDivElement>(null);
   const project = useStore(editor, (s) => s.project);
   const selection = useStore(editor, (s) => s.selection);
@@ -127,6 +130,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
   const joinedPreview = useJoinedPreview(editor, input.gestureStore, joinedRegion, pictureOn);
   const menu = useCanvasMenu({
     editor,
+    redwork,
     view,
     notify,
     onZoom: input.zoomToSelection,

@@ -8,7 +8,6 @@ import { DesktopUpdateNotice } from '../panels/DesktopUpdateNotice/DesktopUpdate
 import { ExportQuestionDialog } from '../panels/ExportQuestionDialog/ExportQuestionDialog';
 import { NameNudgeDialog } from '../panels/NameNudgeDialog/NameNudgeDialog';
 import { RedworkDialog } from '../panels/RedworkDialog/RedworkDialog';
-import { redworkRequestStore } from '../editor/redwork-request';
 import { PreviewCompileDriver } from './PreviewCompileDriver';
 import { DialogSlot, dialogBuilt } from './DialogSlot';
 import { ContourStrip } from '../panels/ContourStrip/ContourStrip';
@@ -102,8 +101,8 @@ function NameNudgeSlot() {
 
 /** The redwork dialog of the open request; a new request starts afresh. */
 function RedworkSlot() {
-  const { core, editor, stitchFiles } = useShellContext();
-  const request = useStore(redworkRequestStore, (s) => s.request);
+  const { core, editor, stitchFiles, redwork } = useShellContext();
+  const request = useStore(redwork, (s) => s.request);
   if (!request) return null;
   return (
     <RedworkDialog
@@ -112,7 +111,7 @@ function RedworkSlot() {
       request={request}
       editor={editor}
       stitchFiles={stitchFiles}
-      onClose={() => redworkRequestStore.getState().close()}
+      onClose={() => redwork.getState().close()}
     />
   );
 }

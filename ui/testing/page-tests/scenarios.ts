@@ -262,8 +262,8 @@ async function showDialog(documents: WindowDocuments, which: string | undefined)
       line('ground', white!.id, [[-30, 32], [30, 32]]),
     ];
     editor.getState().openProjectInNewTab({ ...project, designName: 'Flower', objects });
-    const { redworkRequestStore, projectRedworkRequest } = await import('../../editor/redwork-request');
-    redworkRequestStore.getState().open(projectRedworkRequest(editor.getState().project, objects.map((o) => o.id)));
+    const { projectRedworkRequest } = await import('../../editor/redwork-request');
+    documents.redwork.getState().open(projectRedworkRequest(editor.getState().project, objects.map((o) => o.id)));
   }
   await new Promise((resolve) => setTimeout(resolve, 1500));
   report('shown', { which });

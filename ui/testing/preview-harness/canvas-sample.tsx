@@ -5,6 +5,7 @@
 import { createRoot } from 'react-dom/client';
 import { EditorCanvas } from '../../canvas/EditorCanvas';
 import { createViewStore } from '../../editor/view-store';
+import { createRedworkRequestStore } from '../../editor/redwork-request';
 import { testEditor, testEnv } from '../../editor/store/testing';
 import { createDensityHeatStore, positionComparisonStore } from '../../preview/density-heat-store';
 import { createPlanStore } from '../../preview/plan-store';
@@ -28,6 +29,6 @@ export async function mountCanvasSample(root: HTMLElement, projectText: string) 
   const heat = createDensityHeatStore();
   root.replaceChildren();
   Object.assign(root.style, { height: '100vh', display: 'flex', flexDirection: 'column' });
-  createRoot(root).render(<EditorCanvas core={core} editor={editor} view={view} plans={plans} heat={heat} />);
+  createRoot(root).render(<EditorCanvas core={core} editor={editor} redwork={createRedworkRequestStore()} view={view} plans={plans} heat={heat} />);
   return { core, editor, view, plans, heat, recompile, comparison: positionComparisonStore };
 }
