@@ -115,6 +115,8 @@ function EditorWindow({ context }: { context: ShellContext }) {
       failures={calcFailureStore}
       notify={context.notify}
       plans={context.plans}
+      heat={context.heat}
+      comparison={context.comparison}
     />
   );
   return (

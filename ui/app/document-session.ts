@@ -28,6 +28,12 @@ import { pageViewStore } from '../editor/view-store';
 import { type StitchExport, createStitchExport } from '../machine-export/stitch-export';
 import { stitchFileRoad } from '../machine-export/stitch-file-dispatch';
 import { type RedworkRequestStore, createRedworkRequestStore } from '../editor/redwork-request';
+import {
+  type DensityHeatStore,
+  type PositionComparisonStore,
+  createDensityHeatStore,
+  createPositionComparisonStore,
+} from '../preview/density-heat-store';
 import { createJefStopNotice } from '../machine-export/jef-stop-notice';
 
 export interface WindowDocuments extends DocumentWindow {
@@ -39,6 +45,8 @@ export interface WindowDocuments extends DocumentWindow {
   readonly tabs: TabRouter;
   /** The open request of the window's redwork dialog. */
   readonly redwork: RedworkRequestStore;
+  readonly heat: DensityHeatStore;
+  readonly comparison: PositionComparisonStore;
 }
 
 export interface WindowHandlers {
@@ -88,7 +96,16 @@ async function loadSession(): Promise<WindowDocuments> {
   });
   // The window's one notice before machine stops go into a JEF file.
   const stitchExports = createStitchExport(target, stitchFileRoad(core, stitchFileStore, createJefStopNotice()));
-  return { ...target, saves: createSaveClient(target, { askDesignName, nudge }), exports, stitchExports, tabs, redwork: createRedworkRequestStore() };
+  return {
+    ...target,
+    saves: createSaveClient(target, { askDesignName, nudge }),
+    exports,
+    stitchExports,
+    tabs,
+    redwork: createRedworkRequestStore(),
+    heat: createDensityHeatStore(),
+    comparison: createPositionComparisonStore(),
+  };
 }
 
 /** The window's documents, made once; a failed load is tried again by the next call. */

@@ -40,6 +40,8 @@ export function startEditor(): Promise<ShellContext> {
         shell: windowShell,
         sessions: strips,
         plans: createPlanStore(),
+        heat: documents.heat,
+        comparison: documents.comparison,
         save: (mode) => void documents.saves.saveFront(mode),
         // The Export menu's formats belong to the tab in front: a stitch file, else the design.
         exportDesign: (request) =>

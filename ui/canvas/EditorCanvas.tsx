@@ -32,7 +32,7 @@ import { DrawingModeButton, useSymmetryErrorToast } from './symmetry/DrawingMode
 import { RegionButtons, useJoinedRegion } from './symmetry/JoinedRegions';
 import { useJoinedPreview } from './symmetry/JoinedPreviewLayer';
 import { type PlanStore, createPlanStore } from '../preview/plan-store';
-import { type DensityHeatStore, densityHeatStore } from '../preview/density-heat-store';
+import type { DensityHeatStore, PositionComparisonStore } from '../preview/density-heat-store';
 import { pagePlanFetch } from '../preview/page-plan-slots';
 import { CanvasRuler } from './rulers/CanvasRuler';
 import { canvasRulers } from './rulers/ruler-layout';
@@ -52,7 +52,8 @@ export interface EditorCanvasProps {
   readonly notify?: (kind: 'ok' | 'err', text: string) => void;
   /** The window's shown plan: with the stitch view on, its stitches are drawn in place of the shapes. */
   readonly plans?: PlanStore;
-  readonly heat?: DensityHeatStore;
+  readonly heat: DensityHeatStore;
+  readonly comparison: PositionComparisonStore;
 }
 
 const hasFiles = (event: DragEvent) => Array.from(event.dataTransfer?.types ?? []).includes('Files');
@@ -84,7 +85,7 @@ function useFileDrop() {
   return { dropping: count > 0, handlers };
 }
 
-export function EditorCanvas({ core, editor, redwork, view = pageViewStore(), failures = calcFailureStore, notify, plans, heat = densityHeatStore }: EditorCanvasProps) {
+export function EditorCanvas({ core, editor, redwork, view = pageViewStore(), failures = calcFailureStore, notify, plans, heat, comparison }: EditorCanvasProps) {
   const host = useRef<HTMLDivElement>(null);
   const project = useStore(editor, (s) => s.project);
   const selection = useStore(editor, (s) => s.selection);
@@ -191,6 +192,7 @@ export function EditorCanvas({ core, editor, redwork, view = pageViewStore(), fa
               colours={colours}
               overHoop={overHoop.length > 0}
               positionPicture={pictureOn && compensated}
+              comparison={comparison}
               picture={compensated ? null : picture}
               heatCells={heatCells}
             />

@@ -6,6 +6,7 @@ import { type RecordingContext, testActionContext } from '../actions/testing';
 import { fillObject, squarePath } from '../editor/store/testing';
 import { translate } from '../messages/i18n';
 import { createPlanStore } from '../preview/plan-store';
+import { createDensityHeatStore, createPositionComparisonStore } from '../preview/density-heat-store';
 import { type ShellContext, ShellContextValue } from '../window/shell-context';
 import { createShellStore } from '../window/shell-store';
 import { type CountSource, StatusBar } from './StatusBar';
@@ -17,7 +18,7 @@ beforeAll(async () => {
 
 let context: RecordingContext & ShellContext;
 beforeEach(() => {
-  context = { ...testActionContext(core), shell: createShellStore(), plans: createPlanStore() };
+  context = { ...testActionContext(core), shell: createShellStore(), plans: createPlanStore(), heat: createDensityHeatStore(), comparison: createPositionComparisonStore() };
 });
 
 const pending: CountSource = () => ({ key: 'k', job: () => ({ promise: new Promise(() => {}), release: () => {} }) });

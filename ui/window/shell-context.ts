@@ -6,6 +6,7 @@ import { createContext, useContext } from 'react';
 import type { StoreApi } from 'zustand';
 import type { ActionContext } from './action-context';
 import type { PlanStore } from '../preview/plan-store';
+import type { DensityHeatStore, PositionComparisonStore } from '../preview/density-heat-store';
 import type { ShellStore } from './shell-store';
 
 /** An arrangement session over the canvas, as the sidebar sees it. */
@@ -17,6 +18,10 @@ export interface ShellContext extends ActionContext {
   readonly sessions?: { readonly linear: SessionStore; readonly spread: SessionStore };
   /** The stitch plan of the active design tab, as the compile driver keeps it. */
   readonly plans: PlanStore;
+  /** The heat switch and problem ping, shared by the check panel and the canvas. */
+  readonly heat: DensityHeatStore;
+  /** The comparison switch, set in the compensation section and read by the canvas. */
+  readonly comparison: PositionComparisonStore;
 }
 
 export const ShellContextValue = createContext<ShellContext | null>(null);

@@ -6,6 +6,7 @@ import { testActionContext } from '../../actions/testing';
 import { fillObject, squarePath } from '../../editor/store/testing';
 import { setLocale, translate } from '../../messages/i18n';
 import { createPlanStore } from '../../preview/plan-store';
+import { createDensityHeatStore, createPositionComparisonStore } from '../../preview/density-heat-store';
 import { type ShellContext, ShellContextValue } from '../../window/shell-context';
 import { createShellStore } from '../../window/shell-store';
 import { AngleLinesEditor } from './AngleLinesEditor';
@@ -17,7 +18,7 @@ beforeAll(async () => {
 });
 
 function render(drawable: boolean): string {
-  const context: ShellContext = { ...testActionContext(core), shell: createShellStore(), plans: createPlanStore() };
+  const context: ShellContext = { ...testActionContext(core), shell: createShellStore(), plans: createPlanStore(), heat: createDensityHeatStore(), comparison: createPositionComparisonStore() };
   (context.editor as { getInitialState: () => unknown }).getInitialState = context.editor.getState;
   const objects = [fillObject(core, 'f', squarePath(0, 0, 10))];
   return renderToStaticMarkup(

@@ -69,7 +69,6 @@ import { holdDraftGesture } from './drafts';
 import { showJoined } from './joined';
 import { showJoinedDrawing } from './joined-drawing';
 import { showStitchTab } from './stitch-tab';
-import { densityHeatStore, positionComparisonStore } from '../../preview/density-heat-store';
 
 export interface PageState {
   readonly restored: boolean;
@@ -291,8 +290,8 @@ async function showPicture(documents: WindowDocuments, variant: string | undefin
   const view = pageViewStore();
   view.getState().setLiveCalc(true);
   view.getState().setStitchView(true);
-  positionComparisonStore.getState().set(compare);
-  if (variant === 'heat') densityHeatStore.getState().setPanelOpen(true);
+  documents.comparison.getState().set(compare);
+  if (variant === 'heat') documents.heat.getState().setPanelOpen(true);
   await until(() => document.querySelector('.ss-stitch-canvas[data-renderer]:not([data-renderer="pending"])'), 'the stitch picture');
   report('picture', { variant });
 }

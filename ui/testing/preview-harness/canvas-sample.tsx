@@ -7,7 +7,7 @@ import { EditorCanvas } from '../../canvas/EditorCanvas';
 import { createViewStore } from '../../editor/view-store';
 import { createRedworkRequestStore } from '../../editor/redwork-request';
 import { testEditor, testEnv } from '../../editor/store/testing';
-import { createDensityHeatStore, positionComparisonStore } from '../../preview/density-heat-store';
+import { createDensityHeatStore, createPositionComparisonStore } from '../../preview/density-heat-store';
 import { createPlanStore } from '../../preview/plan-store';
 
 export async function mountCanvasSample(root: HTMLElement, projectText: string) {
@@ -27,8 +27,9 @@ export async function mountCanvasSample(root: HTMLElement, projectText: string) 
   };
   recompile();
   const heat = createDensityHeatStore();
+  const comparison = createPositionComparisonStore();
   root.replaceChildren();
   Object.assign(root.style, { height: '100vh', display: 'flex', flexDirection: 'column' });
-  createRoot(root).render(<EditorCanvas core={core} editor={editor} redwork={createRedworkRequestStore()} view={view} plans={plans} heat={heat} />);
-  return { core, editor, view, plans, heat, recompile, comparison: positionComparisonStore };
+  createRoot(root).render(<EditorCanvas core={core} editor={editor} redwork={createRedworkRequestStore()} view={view} plans={plans} heat={heat} comparison={comparison} />);
+  return { core, editor, view, plans, heat, recompile, comparison };
 }
