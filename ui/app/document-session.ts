@@ -13,7 +13,7 @@ import { installStitchEngine, reportStitchTabs, stitchFileStore } from '../stitc
 import { type TabRouter, createTabRouter } from '../editor/store/tab-router';
 import type { DocumentWindow, ToastKind } from '../window/document-window';
 import { openOpenedFile } from '../documents/open-documents';
-import { openedFilesStore, takeOpenedFiles } from '../documents/opened-files';
+import { createOpenedFilesStore, startOpenedFiles, takeOpenedFiles } from '../documents/opened-files';
 import { beginRecovery, migrateLegacySlots, recoveryStorage } from '../documents/recovery-storage';
 import { type SaveClient, createSaveClient } from '../documents/save-client';
 import { type SessionRecoveryCallbacks, startSessionRecovery } from '../documents/session-recovery';
@@ -60,6 +60,8 @@ let handlers: WindowHandlers = { notify: () => {}, askDesignName: async () => nu
 let session: Promise<WindowDocuments> | undefined;
 // One page load restores once, also across retries of the start-up.
 const restore = createSessionRestore();
+// Files opened from outside may come before the session stands: their store is there from the start.
+const openedFiles = createOpenedFilesStore();
 
 export function connectWindow(next: WindowHandlers): void {
   handlers = next;
@@ -122,14 +124,19 @@ export function documentSession(): Promise<WindowDocuments> {
 function openFilesAsTheyCome(target: WindowDocuments): () => void {
   let opening = Promise.resolve();
   const openWaiting = () => {
-    const files = takeOpenedFiles();
+    const files = takeOpenedFiles(openedFiles);
     if (files.length === 0) return;
     opening = opening.then(async () => {
       for (const file of files) await openOpenedFile(target, file);
     });
   };
   openWaiting();
-  return openedFilesStore.subscribe(openWaiting);
+  return openedFiles.subscribe(openWaiting);
+}
+
+/** Listens, once per page, for files opened from outside and keeps them for the window. */
+export function startWindowOpenedFiles(): Promise<() => void> {
+  return startOpenedFiles(openedFiles);
 }
 
 /** The start-up of the window's documents; answers the stop function. */
