@@ -68,14 +68,15 @@ export function connectWindow(next: WindowHandlers): void {
 }
 
 async function loadSession(): Promise<WindowDocuments> {
-  const [{ loadCore }, { createEditorStore }, { editorEnv }] = await Promise.all([
+  const [{ loadCore }, { createEditorStore }, { editorEnv }, { createLocalUndoStore }] = await Promise.all([
     import('../engine/core'),
     import('../editor/store/editor-store'),
     import('../editor/store/editor-env'),
+    import('../editor/store/local-undo'),
   ]);
   const core: Core = await loadCore();
   const tabs = createTabRouter();
-  const editor: EditorStore = createEditorStore(editorEnv(core), { tabs });
+  const editor: EditorStore = createEditorStore(editorEnv(core), { tabs, localUndo: createLocalUndoStore() });
   reportStitchTabs(tabs, stitchFileStore);
   installStitchEngine(core);
   const target: DocumentWindow = {
