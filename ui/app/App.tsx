@@ -116,6 +116,7 @@ function EditorWindow({ context }: { context: ShellContext }) {
       plans={context.plans}
       heat={context.heat}
       comparison={context.comparison}
+      colourPick={context.colourPick}
     />
   );
   return (

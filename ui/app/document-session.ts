@@ -34,6 +34,7 @@ import {
   createDensityHeatStore,
   createPositionComparisonStore,
 } from '../preview/density-heat-store';
+import { type ColourPickStore, createColourPickStore } from '../controls/colour-picker/colour-pick';
 import { createJefStopNotice } from '../machine-export/jef-stop-notice';
 
 export interface WindowDocuments extends DocumentWindow {
@@ -47,6 +48,7 @@ export interface WindowDocuments extends DocumentWindow {
   readonly redwork: RedworkRequestStore;
   readonly heat: DensityHeatStore;
   readonly comparison: PositionComparisonStore;
+  readonly colourPick: ColourPickStore;
 }
 
 export interface WindowHandlers {
@@ -108,6 +110,7 @@ async function loadSession(): Promise<WindowDocuments> {
     redwork: createRedworkRequestStore(),
     heat: createDensityHeatStore(),
     comparison: createPositionComparisonStore(),
+    colourPick: createColourPickStore(),
   };
 }
 

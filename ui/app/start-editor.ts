@@ -42,6 +42,7 @@ export function startEditor(): Promise<ShellContext> {
         plans: createPlanStore(),
         heat: documents.heat,
         comparison: documents.comparison,
+        colourPick: documents.colourPick,
         save: (mode) => void documents.saves.saveFront(mode),
         // The Export menu's formats belong to the tab in front: a stitch file, else the design.
         exportDesign: (request) =>

@@ -36,7 +36,7 @@ import type { DensityHeatStore, PositionComparisonStore } from '../preview/densi
 import { pagePlanFetch } from '../preview/page-plan-slots';
 import { CanvasRuler } from './rulers/CanvasRuler';
 import { canvasRulers } from './rulers/ruler-layout';
-import { registerColourPickCanvas } from '../controls/colour-picker/colour-pick';
+import { type ColourPickStore, registerColourPickCanvas } from '../controls/colour-picker/colour-pick';
 import { useDensityHeat } from './DensityHeatLayer';
 import { workerHeatSource } from '../preview/worker-roads';
 import { keepInView } from '../view/view-transform';
@@ -54,6 +54,8 @@ export interface EditorCanvasProps {
   readonly plans?: PlanStore;
   readonly heat: DensityHeatStore;
   readonly comparison: PositionComparisonStore;
+  /** The pipette request a press on an object answers. */
+  readonly colourPick: ColourPickStore;
 }
 
 const hasFiles = (event: DragEvent) => Array.from(event.dataTransfer?.types ?? []).includes('Files');
@@ -85,7 +87,7 @@ function useFileDrop() {
   return { dropping: count > 0, handlers };
 }
 
-export function EditorCanvas({ core, editor, redwork, view = pageViewStore(), failures = calcFailureStore, notify, plans, heat, comparison }: EditorCanvasProps) {
+export function EditorCanvas({ core, editor, redwork, view = pageViewStore(), failures = calcFailureStore, notify, plans, heat, comparison, colourPick }: EditorCanvasProps) {
   const host = useRef<HTMLDivElement>(null);
   const project = useStore(editor, (s) => s.project);
   const selection = useStore(editor, (s) => s.selection);
@@ -116,7 +118,7 @@ export function EditorCanvas({ core, editor, redwork, view = pageViewStore(), fa
   const symmetryDeps = useMemo(() => ({ core, editor, view }), [core, editor, view]);
   useSymmetryErrorToast(symmetryDeps, notify);
   const joinedRegion = useJoinedRegion(editor, view);
-  const input = useCanvasInput({ core, editor, view, failures, host, size, boxes, notify });
+  const input = useCanvasInput({ core, editor, view, failures, colourPick, host, size, boxes, notify });
   const { machine } = input;
   const toolOptions = useCallback(() => {
     const spec = toolSpec(editor.getState().activeTool);
@@ -143,7 +145,7 @@ export function EditorCanvas({ core, editor, redwork, view = pageViewStore(), fa
   const frameSize = size && q % 2 === 1 ? { width: size.height, height: size.width } : size;
   useFlashInView(heat, view, frameSize);
   const rulers = size && canvasRulers(size, q);
-  useEffect(registerColourPickCanvas, []);
+  useEffect(() => registerColourPickCanvas(colourPick), [colourPick]);
   const Controls = toolSpec(tool)?.Controls;
   const classes = ['ss-canvas-wrap', dark && 'is-dark', dropping && 'is-dropping'].filter(Boolean).join(' ');
 
@@ -201,6 +203,7 @@ export function EditorCanvas({ core, editor, redwork, view = pageViewStore(), fa
               editor={editor}
               view={view}
               heat={heat}
+              colourPick={colourPick}
               input={input}
               tool={tool}
               project={project}
@@ -247,7 +250,7 @@ export function EditorCanvas({ core, editor, redwork, view = pageViewStore(), fa
         <DrawingModeButton deps={symmetryDeps} top={8 + 32 * CANVAS_BUTTON_COUNT} />
         <ToolButtons editor={editor} view={view} touch={touch} />
         <PenHoverDot host={host} />
-        <CanvasHints core={core} editor={editor} view={view} frameShown={frameShown} touch={touch} />
+        <CanvasHints core={core} editor={editor} view={view} colourPick={colourPick} frameShown={frameShown} touch={touch} />
         <FailurePanel editor={editor} failures={failures} />
         {menu.menu}
       </div>

@@ -7,6 +7,7 @@ import { fillObject, squarePath } from '../editor/store/testing';
 import { translate } from '../messages/i18n';
 import { createPlanStore } from '../preview/plan-store';
 import { createDensityHeatStore, createPositionComparisonStore } from '../preview/density-heat-store';
+import { createColourPickStore } from '../controls/colour-picker/colour-pick';
 import { type ShellContext, ShellContextValue } from '../window/shell-context';
 import { createShellStore } from '../window/shell-store';
 import { type CountSource, StatusBar } from './StatusBar';
@@ -18,7 +19,7 @@ beforeAll(async () => {
 
 let context: RecordingContext & ShellContext;
 beforeEach(() => {
-  context = { ...testActionContext(core), shell: createShellStore(), plans: createPlanStore(), heat: createDensityHeatStore(), comparison: createPositionComparisonStore() };
+  context = { ...testActionContext(core), shell: createShellStore(), plans: createPlanStore(), heat: createDensityHeatStore(), comparison: createPositionComparisonStore(), colourPick: createColourPickStore() };
 });
 
 const pending: CountSource = () => ({ key: 'k', job: () => ({ promise: new Promise(() => {}), release: () => {} }) });

@@ -6,6 +6,7 @@ import { createContext, useContext } from 'react';
 import type { StoreApi } from 'zustand';
 import type { ActionContext } from './action-context';
 import type { PlanStore } from '../preview/plan-store';
+import type { ColourPickStore } from '../controls/colour-picker/colour-pick';
 import type { DensityHeatStore, PositionComparisonStore } from '../preview/density-heat-store';
 import type { ShellStore } from './shell-store';
 
@@ -22,6 +23,8 @@ export interface ShellContext extends ActionContext {
   readonly heat: DensityHeatStore;
   /** The comparison switch, set in the compensation section and read by the canvas. */
   readonly comparison: PositionComparisonStore;
+  /** The colour picker's pipette request, answered by a press on the canvas. */
+  readonly colourPick: ColourPickStore;
 }
 
 export const ShellContextValue = createContext<ShellContext | null>(null);

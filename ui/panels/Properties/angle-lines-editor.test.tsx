@@ -7,6 +7,7 @@ import { fillObject, squarePath } from '../../editor/store/testing';
 import { setLocale, translate } from '../../messages/i18n';
 import { createPlanStore } from '../../preview/plan-store';
 import { createDensityHeatStore, createPositionComparisonStore } from '../../preview/density-heat-store';
+import { createColourPickStore } from '../../controls/colour-picker/colour-pick';
 import { type ShellContext, ShellContextValue } from '../../window/shell-context';
 import { createShellStore } from '../../window/shell-store';
 import { AngleLinesEditor } from './AngleLinesEditor';
@@ -18,7 +19,7 @@ beforeAll(async () => {
 });
 
 function render(drawable: boolean): string {
-  const context: ShellContext = { ...testActionContext(core), shell: createShellStore(), plans: createPlanStore(), heat: createDensityHeatStore(), comparison: createPositionComparisonStore() };
+  const context: ShellContext = { ...testActionContext(core), shell: createShellStore(), plans: createPlanStore(), heat: createDensityHeatStore(), comparison: createPositionComparisonStore(), colourPick: createColourPickStore() };
   (context.editor as { getInitialState: () => unknown }).getInitialState = context.editor.getState;
   const objects = [fillObject(core, 'f', squarePath(0, 0, 10))];
   return renderToStaticMarkup(

@@ -9,6 +9,7 @@ import { translate } from '../../messages/i18n';
 import type { DesignObject } from '../../model/project';
 import { createPlanStore } from '../../preview/plan-store';
 import { createDensityHeatStore, createPositionComparisonStore } from '../../preview/density-heat-store';
+import { createColourPickStore } from '../../controls/colour-picker/colour-pick';
 import { type ShellContext, ShellContextValue } from '../../window/shell-context';
 import { createShellStore } from '../../window/shell-store';
 import { DesignPanel, type FootprintSource } from '../DesignPanel/DesignPanel';
@@ -21,7 +22,7 @@ beforeAll(async () => {
 
 let context: RecordingContext & ShellContext;
 beforeEach(() => {
-  context = { ...testActionContext(core), shell: createShellStore(), plans: createPlanStore(), heat: createDensityHeatStore(), comparison: createPositionComparisonStore() };
+  context = { ...testActionContext(core), shell: createShellStore(), plans: createPlanStore(), heat: createDensityHeatStore(), comparison: createPositionComparisonStore(), colourPick: createColourPickStore() };
 });
 
 // Footprints that never arrive: the size waits.

@@ -6,6 +6,7 @@ import { createRoot } from 'react-dom/client';
 import { EditorCanvas } from '../../canvas/EditorCanvas';
 import { createViewStore } from '../../editor/view-store';
 import { createRedworkRequestStore } from '../../editor/redwork-request';
+import { createColourPickStore } from '../../controls/colour-picker/colour-pick';
 import { testEditor, testEnv } from '../../editor/store/testing';
 import { createDensityHeatStore, createPositionComparisonStore } from '../../preview/density-heat-store';
 import { createPlanStore } from '../../preview/plan-store';
@@ -30,6 +31,6 @@ export async function mountCanvasSample(root: HTMLElement, projectText: string) 
   const comparison = createPositionComparisonStore();
   root.replaceChildren();
   Object.assign(root.style, { height: '100vh', display: 'flex', flexDirection: 'column' });
-  createRoot(root).render(<EditorCanvas core={core} editor={editor} redwork={createRedworkRequestStore()} view={view} plans={plans} heat={heat} comparison={comparison} />);
+  createRoot(root).render(<EditorCanvas core={core} editor={editor} redwork={createRedworkRequestStore()} view={view} plans={plans} heat={heat} comparison={comparison} colourPick={createColourPickStore()} />);
   return { core, editor, view, plans, heat, recompile, comparison };
 }
