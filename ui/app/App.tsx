@@ -1,7 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useStore } from 'zustand';
 import { EditorCanvas } from '../canvas/EditorCanvas';
-import { calcFailureStore } from '../preview/calc-failures';
 import { registerDropHandler } from '../documents/drop-files';
 import { installLeaveGuard } from '../editor/editor-guards';
 import { HelpView } from '../help/HelpView';
@@ -111,7 +110,7 @@ function EditorWindow({ context }: { context: ShellContext }) {
       editor={context.editor}
       redwork={context.redwork}
       view={context.view}
-      failures={calcFailureStore}
+      failures={context.failures}
       notify={context.notify}
       plans={context.plans}
       heat={context.heat}

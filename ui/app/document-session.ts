@@ -35,6 +35,7 @@ import {
   createPositionComparisonStore,
 } from '../preview/density-heat-store';
 import { type ColourPickStore, createColourPickStore } from '../controls/colour-picker/colour-pick';
+import { type CalcFailureStore, createCalcFailureStore } from '../preview/calc-failures';
 import { createJefStopNotice } from '../machine-export/jef-stop-notice';
 
 export interface WindowDocuments extends DocumentWindow {
@@ -49,6 +50,7 @@ export interface WindowDocuments extends DocumentWindow {
   readonly heat: DensityHeatStore;
   readonly comparison: PositionComparisonStore;
   readonly colourPick: ColourPickStore;
+  readonly failures: CalcFailureStore;
 }
 
 export interface WindowHandlers {
@@ -111,6 +113,7 @@ async function loadSession(): Promise<WindowDocuments> {
     heat: createDensityHeatStore(),
     comparison: createPositionComparisonStore(),
     colourPick: createColourPickStore(),
+    failures: createCalcFailureStore(),
   };
 }
 

@@ -43,6 +43,7 @@ export function startEditor(): Promise<ShellContext> {
         heat: documents.heat,
         comparison: documents.comparison,
         colourPick: documents.colourPick,
+        failures: documents.failures,
         save: (mode) => void documents.saves.saveFront(mode),
         // The Export menu's formats belong to the tab in front: a stitch file, else the design.
         exportDesign: (request) =>

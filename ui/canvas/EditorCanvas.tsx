@@ -21,7 +21,7 @@ import { CanvasHints } from './CanvasHints';
 import { PenHoverDot } from './PenHoverDot';
 import { ToolButtons } from './ToolButtons';
 import { ModifierBar } from './ModifierBar';
-import { type CalcFailureStore, calcFailureStore } from '../preview/calc-failures';
+import type { CalcFailureStore } from '../preview/calc-failures';
 import { boxOfIds, objectBoxes, overHoopIds, selectedUnlockedIds } from '../view/canvas-geometry';
 import { useCanvasInput } from './use-canvas-input';
 import { useCanvasMenu } from './use-canvas-menu';
@@ -48,7 +48,7 @@ export interface EditorCanvasProps {
   /** Where the menu's redwork entry asks for the dialog. */
   readonly redwork: RedworkRequestStore;
   readonly view?: ViewStore;
-  readonly failures?: CalcFailureStore;
+  readonly failures: CalcFailureStore;
   readonly notify?: (kind: 'ok' | 'err', text: string) => void;
   /** The window's shown plan: with the stitch view on, its stitches are drawn in place of the shapes. */
   readonly plans?: PlanStore;
@@ -87,7 +87,7 @@ function useFileDrop() {
   return { dropping: count > 0, handlers };
 }
 
-export function EditorCanvas({ core, editor, redwork, view = pageViewStore(), failures = calcFailureStore, notify, plans, heat, comparison, colourPick }: EditorCanvasProps) {
+export function EditorCanvas({ core, editor, redwork, view = pageViewStore(), failures, notify, plans, heat, comparison, colourPick }: EditorCanvasProps) {
   const host = useRef<HTMLDivElement>(null);
   const project = useStore(editor, (s) => s.project);
   const selection = useStore(editor, (s) => s.selection);

@@ -26,7 +26,7 @@ import { isTouchPrimary } from '../host/platform';
 import { type ShellContext, ShellContextValue, useShellContext } from '../window/shell-context';
 import './shell.css';
 
-export type ShellParts = Omit<ActionContext, 'openDialog' | 'notify'> & Pick<ShellContext, 'shell' | 'plans' | 'heat' | 'comparison' | 'colourPick' | 'sessions'>;
+export type ShellParts = Omit<ActionContext, 'openDialog' | 'notify'> & Pick<ShellContext, 'shell' | 'plans' | 'heat' | 'comparison' | 'colourPick' | 'failures' | 'sessions'>;
 
 /** The context every part of the window gets: dialogs this build lacks answer with a toast. */
 export function shellContext(parts: ShellParts): ShellContext {
@@ -48,7 +48,7 @@ export function WindowShell({ context, canvas }: { context: ShellContext; canvas
   const stitchTab = useStore(context.stitchFiles, (s) => s.activeId !== null);
   useEffect(() => installActionKeys(editorActions, context), [context]);
   useEffect(() => startOpenRoads(context), [context]);
-  useEffect(() => installTabUpkeep(context, pageTabUpkeep(context.core)), [context]);
+  useEffect(() => installTabUpkeep(context, pageTabUpkeep(context.core, context.failures)), [context]);
   useEffect(() => {
     const { sessions, shell } = context;
     if (!sessions) return;

@@ -6,6 +6,7 @@ import { createContext, useContext } from 'react';
 import type { StoreApi } from 'zustand';
 import type { ActionContext } from './action-context';
 import type { PlanStore } from '../preview/plan-store';
+import type { CalcFailureStore } from '../preview/calc-failures';
 import type { ColourPickStore } from '../controls/colour-picker/colour-pick';
 import type { DensityHeatStore, PositionComparisonStore } from '../preview/density-heat-store';
 import type { ShellStore } from './shell-store';
@@ -25,6 +26,8 @@ export interface ShellContext extends ActionContext {
   readonly comparison: PositionComparisonStore;
   /** The colour picker's pipette request, answered by a press on the canvas. */
   readonly colourPick: ColourPickStore;
+  /** The calculation failures, shared by the preview driver, the canvas and the panels. */
+  readonly failures: CalcFailureStore;
 }
 
 export const ShellContextValue = createContext<ShellContext | null>(null);

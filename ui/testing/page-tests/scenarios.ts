@@ -58,7 +58,7 @@ import { directionTestProject } from '../../actions/direction-test';
 import { isSupportedLocale, setLocale, translate } from '../../messages/i18n';
 import { flushRecoveryWrites } from '../../documents/recovery-storage';
 import type { DesignObject } from '../../model/project';
-import { type CalcFailureStore, calcFailureStore } from '../../preview/calc-failures';
+import type { CalcFailureStore } from '../../preview/calc-failures';
 import { type WindowDocuments, documentSession } from '../../app/document-session';
 import { type ViewStore, pageViewStore } from '../../editor/view-store';
 import { showRulerScenario } from './rulers';
@@ -306,7 +306,7 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
   if (isSupportedLocale(language)) setLocale(language);
   if (theme === 'dark' || theme === 'light') useAppearance.getState().setAppearance(theme);
   const documents = await documentSession();
-  window.__tsrPage = { documents, failures: calcFailureStore, view: pageViewStore(), state: () => stateOf(documents, restored) };
+  window.__tsrPage = { documents, failures: documents.failures, view: pageViewStore(), state: () => stateOf(documents, restored) };
   // A first start shows the terms in front of the editor; the test accepts them as a person would, once either is drawn.
   const front = await until(() => document.querySelector<HTMLElement>('.terms-gate .btn-primary, .editor-layout'), 'the terms or the editor');
   if (front.matches('.btn-primary')) front.click();
