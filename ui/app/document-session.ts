@@ -9,7 +9,7 @@ import type { Core } from '../engine/core';
 import type { EditorStore } from '../editor/store/editor-store';
 import { setUnsavedChangesSource } from '../editor/editor-guards';
 import { isNativeHost } from '../host/platform';
-import { installStitchEngine, reportStitchTabs, stitchFileStore } from '../stitch-files/stitch-file-store';
+import { createStitchFileStore, installStitchEngine, reportStitchTabs } from '../stitch-files/stitch-file-store';
 import { type TabRouter, createTabRouter } from '../editor/store/tab-router';
 import type { DocumentWindow, ToastKind } from '../window/document-window';
 import { openOpenedFile } from '../documents/open-documents';
@@ -81,16 +81,17 @@ async function loadSession(): Promise<WindowDocuments> {
   const core: Core = await loadCore();
   const tabs = createTabRouter();
   const editor: EditorStore = createEditorStore(editorEnv(core), { tabs, localUndo: createLocalUndoStore() });
-  reportStitchTabs(tabs, stitchFileStore);
+  const stitchFiles = createStitchFileStore();
+  reportStitchTabs(tabs, stitchFiles);
   installStitchEngine(core);
   const target: DocumentWindow = {
     core,
     editor,
-    stitchFiles: stitchFileStore,
+    stitchFiles,
     storage: recoveryStorage,
     notify: (kind, text) => handlers.notify(kind, text),
   };
-  setUnsavedChangesSource(() => editor.getState().anyDirty() || stitchFileStore.getState().anyDirty());
+  setUnsavedChangesSource(() => editor.getState().anyDirty() || stitchFiles.getState().anyDirty());
   const askDesignName = () => handlers.askDesignName();
   // One nudge for both roads: a skip on either silences it on both.
   const nudge = createNameNudge(target, askDesignName);
@@ -102,7 +103,7 @@ async function loadSession(): Promise<WindowDocuments> {
     ithPackage: pageIthPackage(core, currentSnapshot),
   });
   // The window's one notice before machine stops go into a JEF file.
-  const stitchExports = createStitchExport(target, stitchFileRoad(core, stitchFileStore, createJefStopNotice()));
+  const stitchExports = createStitchExport(target, stitchFileRoad(core, stitchFiles, createJefStopNotice()));
   return {
     ...target,
     saves: createSaveClient(target, { askDesignName, nudge }),

@@ -14,7 +14,7 @@ import { type NamedFile, type Sidecar, isDocumentReference } from '../host/docum
 import { readProtectedDocument, saveThroughHost, stitchSaveKey } from '../documents/protected-documents';
 import { type JefStopNotice, createJefStopNotice } from './jef-stop-notice';
 import { type ExportDestination, type ExportResult, runMachineExport } from './export-runner';
-import { type StitchFileStore, stitchFileStore } from '../stitch-files/stitch-file-store';
+import type { StitchFileStore } from '../stitch-files/stitch-file-store';
 import type { StitchPlan } from '../model/plan';
 
 export const STITCH_DOCUMENT_EXTENSION = '.tsrstitch';
@@ -37,7 +37,7 @@ export interface StitchFileRoad {
 /** A road that never exports (the drop road) may go without the window's notice. */
 export function stitchFileRoad(
   core: Core,
-  stitchFiles: StitchFileStore = stitchFileStore,
+  stitchFiles: StitchFileStore,
   stopNotice: Pick<JefStopNotice, 'getState'> = createJefStopNotice(),
 ): StitchFileRoad {
   return {
