@@ -3,6 +3,7 @@
 import type { Core } from '../engine/core';
 import type { DialogRequest, ToastKind } from '../window/shell-store';
 import { createViewStore } from '../editor/view-store';
+import { createRedworkRequestStore } from '../editor/redwork-request';
 import { testEditor, testEnv } from '../editor/store/testing';
 import type { ActionContext, SaveMode } from './action';
 import type { RecoveryStorage } from '../documents/recovery-storage';
@@ -26,6 +27,7 @@ export function testActionContext(core: Core): RecordingContext {
     editor,
     stitchFiles,
     view: createViewStore(),
+    redwork: createRedworkRequestStore(),
     storage: memoryStorage(),
     toasts,
     dialogs,

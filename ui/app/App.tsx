@@ -1,9 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useStore } from 'zustand';
 import { EditorCanvas } from '../canvas/EditorCanvas';
-import { calcFailureStore } from '../preview/calc-failures';
 import { registerDropHandler } from '../documents/drop-files';
-import { startOpenedFiles } from '../documents/opened-files';
 import { installLeaveGuard } from '../editor/editor-guards';
 import { HelpView } from '../help/HelpView';
 import { TermsAcceptanceGate } from '../help/TermsAcceptanceGate';
@@ -15,7 +13,7 @@ import { settingsStore } from '../model/settings/settings-store';
 import { WindowShell } from '../shell/WindowShell';
 import type { ShellContext } from '../window/shell-context';
 import { StartupScreen } from './StartupScreen';
-import { startDocuments } from './document-session';
+import { startDocuments, startWindowOpenedFiles } from './document-session';
 import { checkEngine } from './engine-check';
 import { announceEditorStarted } from './editor-started';
 import { startEditor, windowShell } from './start-editor';
@@ -65,7 +63,7 @@ export default function App() {
 
   useEffect(() => {
     runRestore();
-    void startOpenedFiles();
+    void startWindowOpenedFiles();
     void applyStatusBarHidden(settingsStore.getState().hideStatusBar);
     if (!engineCheckStarted) {
       engineCheckStarted = true;
@@ -110,10 +108,14 @@ function EditorWindow({ context }: { context: ShellContext }) {
     <EditorCanvas
       core={context.core}
       editor={context.editor}
+      redwork={context.redwork}
       view={context.view}
-      failures={calcFailureStore}
+      failures={context.failures}
       notify={context.notify}
       plans={context.plans}
+      heat={context.heat}
+      comparison={context.comparison}
+      colourPick={context.colourPick}
     />
   );
   return (

@@ -9,11 +9,11 @@ import type { Core } from '../engine/core';
 import type { EditorStore } from '../editor/store/editor-store';
 import { setUnsavedChangesSource } from '../editor/editor-guards';
 import { isNativeHost } from '../host/platform';
-import { installStitchEngine, reportStitchTabs, stitchFileStore } from '../stitch-files/stitch-file-store';
+import { createStitchFileStore, installStitchEngine, reportStitchTabs } from '../stitch-files/stitch-file-store';
 import { type TabRouter, createTabRouter } from '../editor/store/tab-router';
 import type { DocumentWindow, ToastKind } from '../window/document-window';
 import { openOpenedFile } from '../documents/open-documents';
-import { openedFilesStore, takeOpenedFiles } from '../documents/opened-files';
+import { createOpenedFilesStore, startOpenedFiles, takeOpenedFiles } from '../documents/opened-files';
 import { beginRecovery, migrateLegacySlots, recoveryStorage } from '../documents/recovery-storage';
 import { type SaveClient, createSaveClient } from '../documents/save-client';
 import { type SessionRecoveryCallbacks, startSessionRecovery } from '../documents/session-recovery';
@@ -26,6 +26,17 @@ import { pageIthPackage } from '../machine-export/ith-package';
 import { currentSnapshot } from '../engine/stitch-job-requests';
 import { pageViewStore } from '../editor/view-store';
 import { type StitchExport, createStitchExport } from '../machine-export/stitch-export';
+import { stitchFileRoad } from '../machine-export/stitch-file-dispatch';
+import { type RedworkRequestStore, createRedworkRequestStore } from '../editor/redwork-request';
+import {
+  type DensityHeatStore,
+  type PositionComparisonStore,
+  createDensityHeatStore,
+  createPositionComparisonStore,
+} from '../preview/density-heat-store';
+import { type ColourPickStore, createColourPickStore } from '../controls/colour-picker/colour-pick';
+import { type CalcFailureStore, createCalcFailureStore } from '../preview/calc-failures';
+import { createJefStopNotice } from '../machine-export/jef-stop-notice';
 
 export interface WindowDocuments extends DocumentWindow {
   readonly saves: SaveClient;
@@ -34,6 +45,12 @@ export interface WindowDocuments extends DocumentWindow {
   readonly stitchExports: StitchExport;
   /** The window's design and stitch-file tabs together. */
   readonly tabs: TabRouter;
+  /** The open request of the window's redwork dialog. */
+  readonly redwork: RedworkRequestStore;
+  readonly heat: DensityHeatStore;
+  readonly comparison: PositionComparisonStore;
+  readonly colourPick: ColourPickStore;
+  readonly failures: CalcFailureStore;
 }
 
 export interface WindowHandlers {
@@ -47,30 +64,34 @@ let handlers: WindowHandlers = { notify: () => {}, askDesignName: async () => nu
 let session: Promise<WindowDocuments> | undefined;
 // One page load restores once, also across retries of the start-up.
 const restore = createSessionRestore();
+// Files opened from outside may come before the session stands: their store is there from the start.
+const openedFiles = createOpenedFilesStore();
 
 export function connectWindow(next: WindowHandlers): void {
   handlers = next;
 }
 
 async function loadSession(): Promise<WindowDocuments> {
-  const [{ loadCore }, { createEditorStore }, { editorEnv }] = await Promise.all([
+  const [{ loadCore }, { createEditorStore }, { editorEnv }, { createLocalUndoStore }] = await Promise.all([
     import('../engine/core'),
     import('../editor/store/editor-store'),
     import('../editor/store/editor-env'),
+    import('../editor/store/local-undo'),
   ]);
   const core: Core = await loadCore();
   const tabs = createTabRouter();
-  const editor: EditorStore = createEditorStore(editorEnv(core), { tabs });
-  reportStitchTabs(tabs, stitchFileStore);
+  const editor: EditorStore = createEditorStore(editorEnv(core), { tabs, localUndo: createLocalUndoStore() });
+  const stitchFiles = createStitchFileStore();
+  reportStitchTabs(tabs, stitchFiles);
   installStitchEngine(core);
   const target: DocumentWindow = {
     core,
     editor,
-    stitchFiles: stitchFileStore,
+    stitchFiles,
     storage: recoveryStorage,
     notify: (kind, text) => handlers.notify(kind, text),
   };
-  setUnsavedChangesSource(() => editor.getState().anyDirty() || stitchFileStore.getState().anyDirty());
+  setUnsavedChangesSource(() => editor.getState().anyDirty() || stitchFiles.getState().anyDirty());
   const askDesignName = () => handlers.askDesignName();
   // One nudge for both roads: a skip on either silences it on both.
   const nudge = createNameNudge(target, askDesignName);
@@ -81,7 +102,20 @@ async function loadSession(): Promise<WindowDocuments> {
     rehoopLayout: multiHoopRehoopLayout(core, pageViewStore()),
     ithPackage: pageIthPackage(core, currentSnapshot),
   });
-  return { ...target, saves: createSaveClient(target, { askDesignName, nudge }), exports, stitchExports: createStitchExport(target), tabs };
+  // The window's one notice before machine stops go into a JEF file.
+  const stitchExports = createStitchExport(target, stitchFileRoad(core, stitchFiles, createJefStopNotice()));
+  return {
+    ...target,
+    saves: createSaveClient(target, { askDesignName, nudge }),
+    exports,
+    stitchExports,
+    tabs,
+    redwork: createRedworkRequestStore(),
+    heat: createDensityHeatStore(),
+    comparison: createPositionComparisonStore(),
+    colourPick: createColourPickStore(),
+    failures: createCalcFailureStore(),
+  };
 }
 
 /** The window's documents, made once; a failed load is tried again by the next call. */
@@ -98,14 +132,19 @@ export function documentSession(): Promise<WindowDocuments> {
 function openFilesAsTheyCome(target: WindowDocuments): () => void {
   let opening = Promise.resolve();
   const openWaiting = () => {
-    const files = takeOpenedFiles();
+    const files = takeOpenedFiles(openedFiles);
     if (files.length === 0) return;
     opening = opening.then(async () => {
       for (const file of files) await openOpenedFile(target, file);
     });
   };
   openWaiting();
-  return openedFilesStore.subscribe(openWaiting);
+  return openedFiles.subscribe(openWaiting);
+}
+
+/** Listens, once per page, for files opened from outside and keeps them for the window. */
+export function startWindowOpenedFiles(): Promise<() => void> {
+  return startOpenedFiles(openedFiles);
 }
 
 /** The start-up of the window's documents; answers the stop function. */

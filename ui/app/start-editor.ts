@@ -36,9 +36,14 @@ export function startEditor(): Promise<ShellContext> {
         stitchFiles: documents.stitchFiles,
         storage: documents.storage,
         view,
+        redwork: documents.redwork,
         shell: windowShell,
         sessions: strips,
         plans: createPlanStore(),
+        heat: documents.heat,
+        comparison: documents.comparison,
+        colourPick: documents.colourPick,
+        failures: documents.failures,
         save: (mode) => void documents.saves.saveFront(mode),
         // The Export menu's formats belong to the tab in front: a stitch file, else the design.
         exportDesign: (request) =>

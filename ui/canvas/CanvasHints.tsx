@@ -4,7 +4,7 @@
 import { useMemo } from 'react';
 import { useStore } from 'zustand';
 import { useShallow } from 'zustand/react/shallow';
-import { colourPickStore } from '../controls/colour-picker/colour-pick';
+import type { ColourPickStore } from '../controls/colour-picker/colour-pick';
 import type { Core } from '../engine/core';
 import type { EditorStore } from '../editor/store/editor-store';
 import type { ViewStore } from '../editor/view-store';
@@ -16,14 +16,15 @@ interface Props {
   readonly core: Core;
   readonly editor: EditorStore;
   readonly view: ViewStore;
+  readonly colourPick: ColourPickStore;
   readonly frameShown: boolean;
   readonly touch: boolean;
 }
 
-export function CanvasHints({ core, editor, view, frameShown, touch }: Props) {
+export function CanvasHints({ core, editor, view, colourPick: pickStore, frameShown, touch }: Props) {
   const tool = useStore(editor, (s) => s.activeTool);
   const contour = useStore(contourSessionFor(editor), (s) => s.active);
-  const colourPick = useStore(colourPickStore, (s) => s.pending !== null);
+  const colourPick = useStore(pickStore, (s) => s.pending !== null);
   const banner = pickBanner(useStore(view, useShallow(pendingPicks)));
   const hint = contour || colourPick ? null : toolHintKey(tool, frameShown, touch);
   return (
@@ -39,7 +40,7 @@ export function CanvasHints({ core, editor, view, frameShown, touch }: Props) {
   );
 }
 
-function HoopLegend({ core, editor, view }: Omit<Props, 'frameShown' | 'touch'>) {
+function HoopLegend({ core, editor, view }: Omit<Props, 'frameShown' | 'touch' | 'colourPick'>) {
   const project = useStore(editor, (s) => s.project);
   const multiHoop = useStore(view, (s) => s.multiHoop);
   const several = useMemo(

@@ -15,7 +15,7 @@ import { translate } from '../messages/i18n';
 import type { Box } from '../model/path';
 import type { Project } from '../model/project';
 import type { DensityHeatStore } from '../preview/density-heat-store';
-import { colourPickStore } from '../controls/colour-picker/colour-pick';
+import type { ColourPickStore } from '../controls/colour-picker/colour-pick';
 import { ToolOverlay, standingParts, toolSpec } from '../tools';
 import { ImageFrame } from './BackgroundImageView';
 import { ContourPreview } from './ContourPreview';
@@ -43,6 +43,7 @@ export interface CanvasOverlayProps {
   readonly editor: EditorStore;
   readonly view: ViewStore;
   readonly heat: DensityHeatStore;
+  readonly colourPick: ColourPickStore;
   readonly input: ReturnType<typeof useCanvasInput>;
   readonly tool: ToolName;
   readonly project: Project;
@@ -66,7 +67,7 @@ export interface CanvasOverlayProps {
 }
 
 export function CanvasOverlay(props: CanvasOverlayProps) {
-  const { core, editor, view, heat, input, tool, project, selection, viewport, size, quarters: q, boxes, overHoop, colours } = props;
+  const { core, editor, view, heat, colourPick: pickStore, input, tool, project, selection, viewport, size, quarters: q, boxes, overHoop, colours } = props;
   const { stitchView, pictureOn, joinedRegion, joinedPreview, touch, dark, dim } = props;
   const spec = toolSpec(tool);
   const gesture = input.gestureStore;
@@ -94,7 +95,7 @@ export function CanvasOverlay(props: CanvasOverlayProps) {
   // The armed path knife picks its blade among locked objects too.
   const knifePick = useStore(view, (s) => s.pendingKnifePath) && tool === 'knife';
   // A waiting colour pick takes colours from locked objects too.
-  const colourPick = useStore(colourPickStore, (s) => s.pending !== null);
+  const colourPick = useStore(pickStore, (s) => s.pending !== null);
   const hittable = tool === 'select' || tool === 'node' || tool === 'eyedropper' || knifePick;
   const hitWidth = (touch ? 24 : 10) / px;
   const contourPath = useStore(contourSessionFor(editor), (s) => s.path);

@@ -9,7 +9,7 @@ import type { ViewStore, Viewport } from '../editor/view-store';
 import type { StitchPlan } from '../model/plan';
 import type { Project } from '../model/project';
 import { pagePlanFetch } from '../preview/page-plan-slots';
-import { positionComparisonStore } from '../preview/density-heat-store';
+import type { PositionComparisonStore } from '../preview/density-heat-store';
 import type { HeatCells } from '../preview/heat';
 import type { GestureStore } from '../tools';
 import { BackgroundImageView } from './BackgroundImageView';
@@ -35,13 +35,15 @@ export interface CanvasSceneProps {
   readonly overHoop: boolean;
   /** The position-compensated picture stands in for the objects. */
   readonly positionPicture: boolean;
+  /** Whether that picture compares the outlines before and after the correction. */
+  readonly comparison: PositionComparisonStore;
   /** The tab's plan drawn in place of the shapes, when the plain stitch picture is on. */
   readonly picture: StitchPlan | null;
   readonly heatCells: HeatCells | null;
 }
 
 export function CanvasScene(props: CanvasSceneProps) {
-  const { core, project, view, failures, gesture, tabId, selection, viewport, size, colours, overHoop, positionPicture, picture, heatCells } = props;
+  const { core, project, view, failures, gesture, tabId, selection, viewport, size, colours, overHoop, positionPicture, comparison, picture, heatCells } = props;
   const px = viewport.scale;
   return (
     <svg className="ss-surface" width={size.width} height={size.height}>
@@ -75,7 +77,7 @@ export function CanvasScene(props: CanvasSceneProps) {
             view={view}
             failures={failures}
             fetch={pagePlanFetch(core)}
-            comparison={positionComparisonStore}
+            comparison={comparison}
           />
         </PictureSurface>
       )}

@@ -8,6 +8,7 @@ import { type DragEvent, useCallback, useEffect, useMemo, useRef, useState } fro
 import { useStore } from 'zustand';
 import type { Core } from '../engine/core';
 import type { EditorStore } from '../editor/store/editor-store';
+import type { RedworkRequestStore } from '../editor/redwork-request';
 import { type ViewStore, pageViewStore } from '../editor/view-store';
 import { translate } from '../messages/i18n';
 import { isTouchPrimary } from '../host/platform';
@@ -20,7 +21,7 @@ import { CanvasHints } from './CanvasHints';
 import { PenHoverDot } from './PenHoverDot';
 import { ToolButtons } from './ToolButtons';
 import { ModifierBar } from './ModifierBar';
-import { type CalcFailureStore, calcFailureStore } from '../preview/calc-failures';
+import type { CalcFailureStore } from '../preview/calc-failures';
 import { boxOfIds, objectBoxes, overHoopIds, selectedUnlockedIds } from '../view/canvas-geometry';
 import { useCanvasInput } from './use-canvas-input';
 import { useCanvasMenu } from './use-canvas-menu';
@@ -31,11 +32,11 @@ import { DrawingModeButton, useSymmetryErrorToast } from './symmetry/DrawingMode
 import { RegionButtons, useJoinedRegion } from './symmetry/JoinedRegions';
 import { useJoinedPreview } from './symmetry/JoinedPreviewLayer';
 import { type PlanStore, createPlanStore } from '../preview/plan-store';
-import { type DensityHeatStore, densityHeatStore } from '../preview/density-heat-store';
+import type { DensityHeatStore, PositionComparisonStore } from '../preview/density-heat-store';
 import { pagePlanFetch } from '../preview/page-plan-slots';
 import { CanvasRuler } from './rulers/CanvasRuler';
 import { canvasRulers } from './rulers/ruler-layout';
-import { registerColourPickCanvas } from '../controls/colour-picker/colour-pick';
+import { type ColourPickStore, registerColourPickCanvas } from '../controls/colour-picker/colour-pick';
 import { useDensityHeat } from './DensityHeatLayer';
 import { workerHeatSource } from '../preview/worker-roads';
 import { keepInView } from '../view/view-transform';
@@ -44,12 +45,17 @@ import './editor-canvas.css';
 export interface EditorCanvasProps {
   readonly core: Core;
   readonly editor: EditorStore;
+  /** Where the menu's redwork entry asks for the dialog. */
+  readonly redwork: RedworkRequestStore;
   readonly view?: ViewStore;
-  readonly failures?: CalcFailureStore;
+  readonly failures: CalcFailureStore;
   readonly notify?: (kind: 'ok' | 'err', text: string) => void;
   /** The window's shown plan: with the stitch view on, its stitches are drawn in place of the shapes. */
   readonly plans?: PlanStore;
-  readonly heat?: DensityHeatStore;
+  readonly heat: DensityHeatStore;
+  readonly comparison: PositionComparisonStore;
+  /** The pipette request a press on an object answers. */
+  readonly colourPick: ColourPickStore;
 }
 
 const hasFiles = (event: DragEvent) => Array.from(event.dataTransfer?.types ?? []).includes('Files');
@@ -81,7 +87,7 @@ function useFileDrop() {
   return { dropping: count > 0, handlers };
 }
 
-export function EditorCanvas({ core, editor, view = pageViewStore(), failures = calcFailureStore, notify, plans, heat = densityHeatStore }: EditorCanvasProps) {
+export function EditorCanvas({ core, editor, redwork, view = pageViewStore(), failures, notify, plans, heat, comparison, colourPick }: EditorCanvasProps) {
   const host = useRef<HTMLDivElement>(null);
   const project = useStore(editor, (s) => s.project);
   const selection = useStore(editor, (s) => s.selection);
@@ -112,7 +118,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
   const symmetryDeps = useMemo(() => ({ core, editor, view }), [core, editor, view]);
   useSymmetryErrorToast(symmetryDeps, notify);
   const joinedRegion = useJoinedRegion(editor, view);
-  const input = useCanvasInput({ core, editor, view, failures, host, size, boxes, notify });
+  const input = useCanvasInput({ core, editor, view, failures, colourPick, host, size, boxes, notify });
   const { machine } = input;
   const toolOptions = useCallback(() => {
     const spec = toolSpec(editor.getState().activeTool);
@@ -127,6 +133,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
   const joinedPreview = useJoinedPreview(editor, input.gestureStore, joinedRegion, pictureOn);
   const menu = useCanvasMenu({
     editor,
+    redwork,
     view,
     notify,
     onZoom: input.zoomToSelection,
@@ -138,7 +145,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
   const frameSize = size && q % 2 === 1 ? { width: size.height, height: size.width } : size;
   useFlashInView(heat, view, frameSize);
   const rulers = size && canvasRulers(size, q);
-  useEffect(registerColourPickCanvas, []);
+  useEffect(() => registerColourPickCanvas(colourPick), [colourPick]);
   const Controls = toolSpec(tool)?.Controls;
   const classes = ['ss-canvas-wrap', dark && 'is-dark', dropping && 'is-dropping'].filter(Boolean).join(' ');
 
@@ -187,6 +194,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
               colours={colours}
               overHoop={overHoop.length > 0}
               positionPicture={pictureOn && compensated}
+              comparison={comparison}
               picture={compensated ? null : picture}
               heatCells={heatCells}
             />
@@ -195,6 +203,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
               editor={editor}
               view={view}
               heat={heat}
+              colourPick={colourPick}
               input={input}
               tool={tool}
               project={project}
@@ -241,7 +250,7 @@ export function EditorCanvas({ core, editor, view = pageViewStore(), failures = 
         <DrawingModeButton deps={symmetryDeps} top={8 + 32 * CANVAS_BUTTON_COUNT} />
         <ToolButtons editor={editor} view={view} touch={touch} />
         <PenHoverDot host={host} />
-        <CanvasHints core={core} editor={editor} view={view} frameShown={frameShown} touch={touch} />
+        <CanvasHints core={core} editor={editor} view={view} colourPick={colourPick} frameShown={frameShown} touch={touch} />
         <FailurePanel editor={editor} failures={failures} />
         {menu.menu}
       </div>

@@ -5,17 +5,19 @@ import type { EditorStore } from '../editor/store/editor-store';
 import { fillObject, squarePath, testEditor, testEnv } from '../editor/store/testing';
 import { setLocale } from '../messages/i18n';
 import type { MenuEntry } from '../controls/ContextMenuPopup';
-import { redworkRequestStore } from '../editor/redwork-request';
+import { type RedworkRequestStore, createRedworkRequestStore } from '../editor/redwork-request';
 import { canvasMenuEntries } from './canvas-menu';
 
 let core: Core;
 let editor: EditorStore;
+let redworkRequestStore: RedworkRequestStore;
 beforeAll(async () => {
   core = await loadCoreFromBytes(readCoreWasm());
   setLocale('en');
 });
 beforeEach(() => {
   ({ editor } = testEditor(testEnv(core)));
+  redworkRequestStore = createRedworkRequestStore();
   editor.getState().addObjects([
     fillObject(core, 'a', squarePath(0, 0, 4)),
     { ...fillObject(core, 'locked', squarePath(10, 0, 4)), locked: true },
@@ -23,12 +25,12 @@ beforeEach(() => {
 });
 
 const find = (label: string, notify?: (kind: 'ok' | 'err', text: string) => void) =>
-  canvasMenuEntries(editor, { notify }).find((e): e is MenuEntry => e?.label === label)!;
+  canvasMenuEntries(editor, redworkRequestStore, { notify }).find((e): e is MenuEntry => e?.label === label)!;
 
 describe('the canvas context menu', () => {
   it('lists the object commands in groups, without separators at the ends or twice', () => {
     editor.getState().setSelection(['a']);
-    const labels = canvasMenuEntries(editor, {}).map((e) => e?.label ?? '—');
+    const labels = canvasMenuEntries(editor, redworkRequestStore, {}).map((e) => e?.label ?? '—');
     expect(labels.slice(0, 5)).toEqual(['Copy', 'Paste', 'Duplicate', 'Delete', '—']);
     expect(labels.at(-1)).toBe('Select all');
     expect(labels.join(' ')).not.toMatch(/— —/);

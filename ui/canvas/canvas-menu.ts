@@ -3,7 +3,7 @@
 // duplicate dialog, the node commands); entries without their option stay out.
 import type { MenuItem } from '../controls/ContextMenuPopup';
 import { canDissolveRedwork, canMergeIntoRedwork } from '../editor/edits/redwork';
-import { projectRedworkRequest, redworkRequestStore } from '../editor/redwork-request';
+import { type RedworkRequestStore, projectRedworkRequest } from '../editor/redwork-request';
 import type { CanvasMenuOptions } from '../editor/menu-options';
 import type { EditorStore } from '../editor/store/editor-store';
 import { translate } from '../messages/i18n';
@@ -20,7 +20,7 @@ function tidy(items: readonly MenuItem[]): MenuItem[] {
   return out;
 }
 
-export function canvasMenuEntries(editor: EditorStore, options: CanvasMenuOptions): MenuItem[] {
+export function canvasMenuEntries(editor: EditorStore, redwork: RedworkRequestStore, options: CanvasMenuOptions): MenuItem[] {
   const state = editor.getState();
   const chosen = new Set(state.selection);
   const selected = state.project.objects.filter((o) => chosen.has(o.id));
@@ -35,7 +35,7 @@ export function canvasMenuEntries(editor: EditorStore, options: CanvasMenuOption
     if (kind === 'splitParts') options.notify?.('ok', ok ? translate('ctx.splitPartsDone', { n: result.pieces ?? 0 }) : translate('ctx.splitPartsNone'));
   };
   const s = () => editor.getState();
-  const redwork = () => redworkRequestStore.getState().open(projectRedworkRequest(s().project, s().selection));
+  const openRedwork = () => redwork.getState().open(projectRedworkRequest(s().project, s().selection));
   const dissolvable = canDissolveRedwork(selected);
   const items: (MenuItem | false | undefined)[] = [
     options.onRename && !none && entry('ctx.rename', options.onRename),
@@ -48,7 +48,7 @@ export function canvasMenuEntries(editor: EditorStore, options: CanvasMenuOption
       ? entry('ctx.deleteNode', options.onDeleteNodes, false, true)
       : entry('ctx.delete', run(() => s().removeObjects(selected.filter((o) => !o.locked).map((o) => o.id))), allLocked, true),
     null,
-    entry('redwork.create', redwork, !canMergeIntoRedwork(state.project.objects, state.selection)),
+    entry('redwork.create', openRedwork, !canMergeIntoRedwork(state.project.objects, state.selection)),
     dissolvable && entry('redwork.dissolve', run(() => s().dissolveRedwork(s().selection, translate('redwork.lineName'))), selected.some((o) => o.symmetry)),
     entry('ctx.smooth', cleanup('smooth'), allLocked),
     entry('ctx.removeHoles', cleanup('removeHoles'), allLocked),

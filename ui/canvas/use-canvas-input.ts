@@ -6,6 +6,7 @@
 // taps undo and redo. Each concern is a hook of its own in input/; this one
 // puts them together in the order their effects must run: a tab change
 // fits its hoop before a fit the same change asked for.
+import type { ColourPickStore } from '../controls/colour-picker/colour-pick';
 import { type RefObject, useCallback, useMemo, useRef } from 'react';
 import type { Core } from '../engine/core';
 import type { EditorStore } from '../editor/store/editor-store';
@@ -31,13 +32,14 @@ export interface CanvasInputSetup {
   readonly editor: EditorStore;
   readonly view: ViewStore;
   readonly failures: CalcFailureStore;
+  readonly colourPick: ColourPickStore;
   readonly host: RefObject<HTMLDivElement | null>;
   readonly size: CanvasSize | null;
   readonly boxes: ReadonlyMap<string, Box>;
   readonly notify?: (kind: 'ok' | 'err', text: string) => void;
 }
 
-export function useCanvasInput({ core, editor, view, failures, host, size, boxes, notify }: CanvasInputSetup) {
+export function useCanvasInput({ core, editor, view, failures, colourPick, host, size, boxes, notify }: CanvasInputSetup) {
   const modifiers = useMemo(() => createTouchModifiers(), []);
   const latest = useRef({ size, boxes });
   latest.current = { size, boxes };
@@ -50,7 +52,7 @@ export function useCanvasInput({ core, editor, view, failures, host, size, boxes
   const spaceHeld = useCanvasKeys({ editor, view, machine, cancelTool, fits });
   const panHeld = useCallback(() => pan.gesture.current !== null, [pan.gesture]);
   const fingers = useFingers({ editor, view, latest, points, toolPointer: tool.toolPointer, panHeld, cancelTool });
-  const routing = usePointerRouting({ editor, view, points, tool, pan, fingers, modifiers, spaceHeld });
+  const routing = usePointerRouting({ editor, view, colourPick, points, tool, pan, fingers, modifiers, spaceHeld });
   useWheelZoom(host, view, points);
   const { moves } = routing;
   const { clearGesture } = pan;

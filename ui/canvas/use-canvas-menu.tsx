@@ -7,6 +7,7 @@ import { type MouseEvent as ReactMouseEvent, type PointerEvent as ReactPointerEv
 import { useStore } from 'zustand';
 import { ContextMenuPopup, type MenuItem } from '../controls/ContextMenuPopup';
 import type { EditorStore } from '../editor/store/editor-store';
+import type { RedworkRequestStore } from '../editor/redwork-request';
 import type { ViewStore } from '../editor/view-store';
 import { settingsStore } from '../model/settings/settings-store';
 import { isTouchPrimary } from '../host/platform';
@@ -19,6 +20,7 @@ import { longPress } from './long-press';
 
 interface CanvasMenuSetup {
   readonly editor: EditorStore;
+  readonly redwork: RedworkRequestStore;
   readonly notify?: (kind: 'ok' | 'err', text: string) => void;
   readonly onZoom: () => void;
   readonly view: ViewStore;
@@ -35,7 +37,7 @@ function insideImage(editor: EditorStore, p: Point | null): boolean {
   return !!p && !!image?.visible && p.x >= image.xMm && p.x <= image.xMm + image.widthMm && p.y >= image.yMm && p.y <= image.yMm + image.heightMm;
 }
 
-export function useCanvasMenu({ editor, view, notify, onZoom, cancelGesture, designPointAt, toolOptions }: CanvasMenuSetup) {
+export function useCanvasMenu({ editor, redwork, view, notify, onZoom, cancelGesture, designPointAt, toolOptions }: CanvasMenuSetup) {
   const gate = useMemo(() => contextMenuGate(isTouchPrimary), []);
   const [open, setOpen] = useState<{ x: number; y: number; entries: MenuItem[] } | null>(null);
   const close = useCallback(() => setOpen(null), []);
@@ -55,7 +57,7 @@ export function useCanvasMenu({ editor, view, notify, onZoom, cancelGesture, des
       if (!object && state.activeTool === 'select' && insideImage(editor, designPointAt(clientX, clientY))) state.selectImage();
       const entries: MenuItem[] = editor.getState().imageSelected
         ? [{ label: translate('ctx.centerImage'), onClick: () => editor.getState().centerImage() }]
-        : canvasMenuEntries(editor, { onZoom, notify, ...toolOptions?.() });
+        : canvasMenuEntries(editor, redwork, { onZoom, notify, ...toolOptions?.() });
       setOpen({ x: clientX, y: clientY, entries });
     },
     [designPointAt, editor, notify, onZoom, toolOptions],

@@ -2,7 +2,7 @@
 // command line, a second launch): project files and stitch documents open
 // in new tabs that know their file, so the next Save writes there.
 //
-//   for (const file of takeOpenedFiles()) await openOpenedFile(target, file);
+//   for (const file of takeOpenedFiles(openedFiles)) await openOpenedFile(target, file);
 import { translate } from '../messages/i18n';
 import { MAX_OPEN_TABS } from '../editor/store/editor-state';
 import { randomUuid } from '../host/page-helpers';

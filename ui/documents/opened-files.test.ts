@@ -17,10 +17,11 @@ vi.mock('../host/host-bridge', () => ({
   }),
 }));
 
-const { openedFilesStore, startOpenedFiles, takeOpenedFiles } = await import('./opened-files');
+const { createOpenedFilesStore, startOpenedFiles, takeOpenedFiles } = await import('./opened-files');
 const { onOpenedFiles } = await import('../host/host-bridge');
 
 describe('opened files', () => {
+  const openedFilesStore = createOpenedFilesStore();
   beforeEach(() => {
     bridge.files.clear();
     openedFilesStore.setState({ pending: [] });
@@ -29,16 +30,16 @@ describe('opened files', () => {
   it('reads every delivered path in order, keeps failures beside the files, and subscribes once', async () => {
     bridge.files.set('/d/rose.dst', new Uint8Array([1, 2, 3]));
     bridge.files.set('/d/tulip.tsr', new Uint8Array([4]));
-    await Promise.all([startOpenedFiles(), startOpenedFiles()]);
+    await Promise.all([startOpenedFiles(openedFilesStore), startOpenedFiles(openedFilesStore)]);
     expect(onOpenedFiles).toHaveBeenCalledTimes(1);
 
     await bridge.handler!(['/d/rose.dst', '/d/notes.inf', '/d/tulip.tsr']);
-    expect(takeOpenedFiles()).toEqual([
+    expect(takeOpenedFiles(openedFilesStore)).toEqual([
       { path: '/d/rose.dst', bytes: new Uint8Array([1, 2, 3]) },
       { path: '/d/notes.inf', error: 'not an openable file type' },
       { path: '/d/tulip.tsr', bytes: new Uint8Array([4]) },
     ]);
-    expect(takeOpenedFiles()).toEqual([]);
+    expect(takeOpenedFiles(openedFilesStore)).toEqual([]);
 
     await bridge.handler!(['/d/rose.dst']);
     expect(openedFilesStore.getState().pending).toHaveLength(1);

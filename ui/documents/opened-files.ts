@@ -13,16 +13,20 @@ interface OpenedFilesState {
   readonly pending: readonly OpenedFile[];
 }
 
-export const openedFilesStore = createStore<OpenedFilesState>(() => ({ pending: [] }));
+export function createOpenedFilesStore() {
+  return createStore<OpenedFilesState>(() => ({ pending: [] }));
+}
+
+export type OpenedFilesStore = ReturnType<typeof createOpenedFilesStore>;
 
 /** The files read so far, in the order they were opened; the store is emptied. */
-export function takeOpenedFiles(): OpenedFile[] {
-  const { pending } = openedFilesStore.getState();
-  openedFilesStore.setState({ pending: [] });
+export function takeOpenedFiles(store: OpenedFilesStore): OpenedFile[] {
+  const { pending } = store.getState();
+  store.setState({ pending: [] });
   return [...pending];
 }
 
-async function readAll(paths: readonly string[]): Promise<void> {
+async function readAll(store: OpenedFilesStore, paths: readonly string[]): Promise<void> {
   for (const path of paths) {
     let file: OpenedFile;
     try {
@@ -30,14 +34,14 @@ async function readAll(paths: readonly string[]): Promise<void> {
     } catch (error) {
       file = { path, error: error instanceof Error ? error.message : String(error) };
     }
-    openedFilesStore.setState((state) => ({ pending: [...state.pending, file] }));
+    store.setState((state) => ({ pending: [...state.pending, file] }));
   }
 }
 
 let started: Promise<() => void> | undefined;
 
-/** Starts listening once per page; later calls share the first subscription. */
-export function startOpenedFiles(): Promise<() => void> {
-  started ??= onOpenedFiles(readAll).catch(() => () => {});
+/** Starts listening once per page into the given store; later calls share the first subscription. */
+export function startOpenedFiles(store: OpenedFilesStore): Promise<() => void> {
+  started ??= onOpenedFiles((paths) => readAll(store, paths)).catch(() => () => {});
   return started;
 }

@@ -3,7 +3,7 @@
 // apply when the design or stitch document it was made for is no longer the
 // one in front.
 //
-//   redworkRequestStore.getState().open({ target: 'project', document: project, ids, objects, palette });
+//   redwork.getState().open({ target: 'project', document: project, ids, objects, palette });
 import { createStore } from 'zustand/vanilla';
 import type { StitchDoc } from '../engine/operations/files';
 import type { PaletteEntry } from '../model/palette';
@@ -39,9 +39,6 @@ export function createRedworkRequestStore() {
     close: () => set({ request: null }),
   }));
 }
-
-/** The window's redwork request. */
-export const redworkRequestStore = createRedworkRequestStore();
 
 /** A request for the design's selected line objects, as the context menu and the Edit menu make it. */
 export function projectRedworkRequest(project: Project, selection: readonly string[]): RedworkRequest {

@@ -52,6 +52,3 @@ export function createJefStopNotice(store: () => Storage | null = storage) {
 }
 
 export type JefStopNotice = ReturnType<typeof createJefStopNotice>;
-
-/** The window's notice. */
-export const jefStopNotice = createJefStopNotice();

@@ -4,7 +4,7 @@
 // exported to one or all machine formats. Reading and writing the formats
 // is core's; these only dispatch. Callers check the limit of open tabs.
 //
-//   const road = stitchFileRoad(core, stitchFiles);
+//   const road = stitchFileRoad(core, stitchFiles, stopNotice);
 //   await openStitchFileTab(road, { name: 'rose.dst', bytes });
 //   await exportStitchDocument(road, 'pes');
 import type { Core } from '../engine/core';
@@ -12,9 +12,9 @@ import type { StitchDoc } from '../engine/operations/files';
 import { MACHINE_FORMATS, type MachineFormat } from '../engine/operations/machine';
 import { type NamedFile, type Sidecar, isDocumentReference } from '../host/document-refs';
 import { readProtectedDocument, saveThroughHost, stitchSaveKey } from '../documents/protected-documents';
-import { type JefStopNotice, jefStopNotice } from './jef-stop-notice';
+import { type JefStopNotice, createJefStopNotice } from './jef-stop-notice';
 import { type ExportDestination, type ExportResult, runMachineExport } from './export-runner';
-import { type StitchFileStore, stitchFileStore } from '../stitch-files/stitch-file-store';
+import type { StitchFileStore } from '../stitch-files/stitch-file-store';
 import type { StitchPlan } from '../model/plan';
 
 export const STITCH_DOCUMENT_EXTENSION = '.tsrstitch';
@@ -34,14 +34,19 @@ export interface StitchFileRoad {
   readonly machineSpeedSpm: () => number;
 }
 
-export function stitchFileRoad(core: Core, stitchFiles: StitchFileStore = stitchFileStore): StitchFileRoad {
+/** A road that never exports (the drop road) may go without the window's notice. */
+export function stitchFileRoad(
+  core: Core,
+  stitchFiles: StitchFileStore,
+  stopNotice: Pick<JefStopNotice, 'getState'> = createJefStopNotice(),
+): StitchFileRoad {
   return {
     core,
     stitchFiles,
     readDocument: readProtectedDocument,
     save: saveThroughHost,
     exportFiles: runMachineExport,
-    stopNotice: jefStopNotice,
+    stopNotice,
     machineSpeedSpm: () => 600,
   };
 }

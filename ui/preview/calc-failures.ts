@@ -92,9 +92,6 @@ export function createCalcFailureStore() {
 
 export type CalcFailureStore = ReturnType<typeof createCalcFailureStore>;
 
-/** The page's failures, shared by the preview driver, the canvas and the panels. */
-export const calcFailureStore = createCalcFailureStore();
-
 /** The failures recorded for one tab, one per object, stage and message key. */
 export function failuresOfTab(state: CalcFailureFields, tabId: string): { diagnostic: Diagnostic; messageKey?: string; stage?: string }[] {
   const seen = new Set<string>();

@@ -42,15 +42,9 @@ export function createDensityHeatStore(timers: { set(f: () => void, ms: number):
 
 export type DensityHeatStore = ReturnType<typeof createDensityHeatStore>;
 
-/** The window's heat switch and ping, shared by the check panel and the canvas. */
-export const densityHeatStore = createDensityHeatStore();
-
 /** Whether the outlines and shift arrows of position compensation are compared on the canvas. */
 export function createPositionComparisonStore() {
   return createStore<{ readonly enabled: boolean; set(on: boolean): void }>()((set) => ({ enabled: false, set: (enabled) => set({ enabled }) }));
 }
 
 export type PositionComparisonStore = ReturnType<typeof createPositionComparisonStore>;
-
-/** The window's comparison switch, set in the compensation section and read by the canvas. */
-export const positionComparisonStore = createPositionComparisonStore();

@@ -1,5 +1,4 @@
 import { useEffect } from 'react';
-import { calcFailureStore } from '../preview/calc-failures';
 import { currentSnapshot } from '../engine/stitch-job-requests';
 import { settingsStore } from '../model/settings/settings-store';
 import { useShellContext } from '../window/shell-context';
@@ -14,7 +13,7 @@ import { workerCompileRoad } from '../preview/worker-roads';
  * for the canvas's failure panel. Draws nothing.
  */
 export function PreviewCompileDriver() {
-  const { core, editor, view, plans } = useShellContext();
+  const { core, editor, view, plans, failures } = useShellContext();
   useEffect(
     () =>
       startCompileDriver({
@@ -25,11 +24,11 @@ export function PreviewCompileDriver() {
         snapshot: currentSnapshot,
         frames: multiHoopFrames(core),
         frameProject: frameProject(core),
-        reportFailure: (tab, error) => calcFailureStore.getState().reportCalcFailure('preview', tab, error !== null, error ?? undefined),
+        reportFailure: (tab, error) => failures.getState().reportCalcFailure('preview', tab, error !== null, error ?? undefined),
         settings: settingsStore,
-        retries: { count: () => calcFailureStore.getState().retryCount, subscribe: calcFailureStore.subscribe },
+        retries: { count: () => failures.getState().retryCount, subscribe: failures.subscribe },
       }),
-    [core, editor, view, plans],
+    [core, editor, view, plans, failures],
   );
   return null;
 }

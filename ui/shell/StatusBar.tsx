@@ -1,6 +1,5 @@
 import { useMemo, useState } from 'react';
 import { useStore } from 'zustand';
-import { calcFailureStore } from '../preview/calc-failures';
 import { ithIssueChip, useIthIssues } from '../canvas/ith/ith-issues';
 import type { Core } from '../engine/core';
 import { objectBounds } from '../editor/edits/edit';
@@ -26,7 +25,7 @@ const workerCounts: CountSource = (objects) => {
  * compensation); until a count has arrived the bar shows "…".
  */
 export function StatusBar({ core, counts: countSource = workerCounts }: { core: Pick<Core, 'pathBoxes' | 'multiHoopCells' | 'countObjectsOutsideHoops' | 'expandIthProject'>; counts?: CountSource }) {
-  const { editor, view, plans } = useShellContext();
+  const { editor, view, plans, failures } = useShellContext();
   const project = useStore(editor, (s) => s.project);
   const tabId = useStore(editor, (s) => s.activeTabId);
   const selection = useStore(editor, (s) => s.selection);
@@ -35,7 +34,7 @@ export function StatusBar({ core, counts: countSource = workerCounts }: { core: 
   const ithChip = ithIssueChip(useIthIssues(core, project));
   const revealIssue = (objectId: string) => {
     editor.getState().setSelection([objectId]);
-    calcFailureStore.getState().requestReveal(tabId, objectId);
+    failures.getState().requestReveal(tabId, objectId);
   };
   const multiHoop = useStore(view, (s) => s.multiHoop);
   const plannedCount = useStore(plans, (s) => (s.planTabId === tabId && s.frames.length === 0 ? s.plan?.stats.stitchCount : undefined));
@@ -55,7 +54,7 @@ export function StatusBar({ core, counts: countSource = workerCounts }: { core: 
   const [failedFor, setFailedFor] = useState<readonly DesignObject[] | null>(null);
   const counts = useObjectJob(counted, liveCalc, countSource, (error) => {
     setFailedFor(counted);
-    calcFailureStore.getState().reportCalcFailure('counts', tabId, true, error);
+    failures.getState().reportCalcFailure('counts', tabId, true, error);
   });
   const compensated = project.positionCompensation?.enabled === true && selected.length === 0;
   const stitches = compensated

@@ -8,7 +8,6 @@ import { DesktopUpdateNotice } from '../panels/DesktopUpdateNotice/DesktopUpdate
 import { ExportQuestionDialog } from '../panels/ExportQuestionDialog/ExportQuestionDialog';
 import { NameNudgeDialog } from '../panels/NameNudgeDialog/NameNudgeDialog';
 import { RedworkDialog } from '../panels/RedworkDialog/RedworkDialog';
-import { redworkRequestStore } from '../editor/redwork-request';
 import { PreviewCompileDriver } from './PreviewCompileDriver';
 import { DialogSlot, dialogBuilt } from './DialogSlot';
 import { ContourStrip } from '../panels/ContourStrip/ContourStrip';
@@ -27,7 +26,7 @@ import { isTouchPrimary } from '../host/platform';
 import { type ShellContext, ShellContextValue, useShellContext } from '../window/shell-context';
 import './shell.css';
 
-export type ShellParts = Omit<ActionContext, 'openDialog' | 'notify'> & Pick<ShellContext, 'shell' | 'plans' | 'sessions'>;
+export type ShellParts = Omit<ActionContext, 'openDialog' | 'notify'> & Pick<ShellContext, 'shell' | 'plans' | 'heat' | 'comparison' | 'colourPick' | 'failures' | 'sessions'>;
 
 /** The context every part of the window gets: dialogs this build lacks answer with a toast. */
 export function shellContext(parts: ShellParts): ShellContext {
@@ -49,7 +48,7 @@ export function WindowShell({ context, canvas }: { context: ShellContext; canvas
   const stitchTab = useStore(context.stitchFiles, (s) => s.activeId !== null);
   useEffect(() => installActionKeys(editorActions, context), [context]);
   useEffect(() => startOpenRoads(context), [context]);
-  useEffect(() => installTabUpkeep(context, pageTabUpkeep(context.core)), [context]);
+  useEffect(() => installTabUpkeep(context, pageTabUpkeep(context.core, context.failures)), [context]);
   useEffect(() => {
     const { sessions, shell } = context;
     if (!sessions) return;
@@ -102,8 +101,8 @@ function NameNudgeSlot() {
 
 /** The redwork dialog of the open request; a new request starts afresh. */
 function RedworkSlot() {
-  const { core, editor, stitchFiles } = useShellContext();
-  const request = useStore(redworkRequestStore, (s) => s.request);
+  const { core, editor, stitchFiles, redwork } = useShellContext();
+  const request = useStore(redwork, (s) => s.request);
   if (!request) return null;
   return (
     <RedworkDialog
@@ -112,7 +111,7 @@ function RedworkSlot() {
       request={request}
       editor={editor}
       stitchFiles={stitchFiles}
-      onClose={() => redworkRequestStore.getState().close()}
+      onClose={() => redwork.getState().close()}
     />
   );
 }

@@ -40,7 +40,7 @@ export function designEditItems(context: ShellContext): MenuItem[] {
     notify: (kind, text) => context.notify(kind, text),
     onGridDuplicate: () => context.openDialog({ kind: 'grid' }),
   };
-  return fromPopupEntries(canvasMenuEntries(context.editor, options));
+  return fromPopupEntries(canvasMenuEntries(context.editor, context.redwork, options));
 }
 
 export function exportItems(context: ShellContext, stitchTab: boolean, exporting: boolean): MenuItem[] {

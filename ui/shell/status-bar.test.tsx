@@ -6,6 +6,9 @@ import { type RecordingContext, testActionContext } from '../actions/testing';
 import { fillObject, squarePath } from '../editor/store/testing';
 import { translate } from '../messages/i18n';
 import { createPlanStore } from '../preview/plan-store';
+import { createDensityHeatStore, createPositionComparisonStore } from '../preview/density-heat-store';
+import { createColourPickStore } from '../controls/colour-picker/colour-pick';
+import { createCalcFailureStore } from '../preview/calc-failures';
 import { type ShellContext, ShellContextValue } from '../window/shell-context';
 import { createShellStore } from '../window/shell-store';
 import { type CountSource, StatusBar } from './StatusBar';
@@ -17,7 +20,7 @@ beforeAll(async () => {
 
 let context: RecordingContext & ShellContext;
 beforeEach(() => {
-  context = { ...testActionContext(core), shell: createShellStore(), plans: createPlanStore() };
+  context = { ...testActionContext(core), shell: createShellStore(), plans: createPlanStore(), heat: createDensityHeatStore(), comparison: createPositionComparisonStore(), colourPick: createColourPickStore(), failures: createCalcFailureStore() };
 });
 
 const pending: CountSource = () => ({ key: 'k', job: () => ({ promise: new Promise(() => {}), release: () => {} }) });

@@ -2,7 +2,6 @@
 // being trimmable, closed tabs' plans, pictures and failure marks go, and a
 // switch of the active tab empties core's preview caches, which hold one
 // design's runs at a time.
-import { calcFailureStore } from '../preview/calc-failures';
 import { pageMemoryBudget } from '../engine/cache/memory-budget';
 import { pagePlanSlots } from '../preview/page-plan-slots';
 import type { ShellContext } from '../window/shell-context';
@@ -13,13 +12,13 @@ export interface TabUpkeep {
   clearPreviewCaches(): void;
 }
 
-export function pageTabUpkeep(core: ShellContext['core']): TabUpkeep {
+export function pageTabUpkeep(core: ShellContext['core'], failures: ShellContext['failures']): TabUpkeep {
   return {
     activate: (tab) => pageMemoryBudget().activate(tab),
     retain: (openTabs) => {
       pagePlanSlots(core).retainTabs(openTabs);
       pageMemoryBudget().retain(openTabs);
-      calcFailureStore.getState().pruneCalcFailures(openTabs);
+      failures.getState().pruneCalcFailures(openTabs);
     },
     clearPreviewCaches: () => core.clearPreviewCaches(),
   };

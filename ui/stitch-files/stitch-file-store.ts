@@ -358,9 +358,6 @@ export function createStitchFileStore(
   });
 }
 
-/** The window's stitch-file tabs. */
-export const stitchFileStore = createStitchFileStore();
-
 /** The store's tabs counted with the window's designs; its front document takes undo while in front. */
 export function reportStitchTabs(router: TabRouter, stitchFiles: StitchFileStore): void {
   router.report({

@@ -4,6 +4,7 @@ import type { Core } from '../engine/core';
 import type { MachineFormat } from '../engine/operations/machine';
 import type { EditorStore } from '../editor/store/editor-store';
 import type { ViewStore } from '../editor/view-store';
+import type { RedworkRequestStore } from '../editor/redwork-request';
 import type { StitchFileStore } from '../stitch-files/stitch-file-store';
 import type { RecoveryStorage } from './recovery-slots';
 import type { DialogRequest, ToastKind } from './shell-store';
@@ -39,4 +40,6 @@ export interface ActionContext {
   readonly editor: EditorStore;
   readonly stitchFiles: StitchFileStore;
   readonly view: ViewStore;
+  /** The open request of the redwork dialog. */
+  readonly redwork: RedworkRequestStore;
 }

@@ -6,6 +6,9 @@ import { createContext, useContext } from 'react';
 import type { StoreApi } from 'zustand';
 import type { ActionContext } from './action-context';
 import type { PlanStore } from '../preview/plan-store';
+import type { CalcFailureStore } from '../preview/calc-failures';
+import type { ColourPickStore } from '../controls/colour-picker/colour-pick';
+import type { DensityHeatStore, PositionComparisonStore } from '../preview/density-heat-store';
 import type { ShellStore } from './shell-store';
 
 /** An arrangement session over the canvas, as the sidebar sees it. */
@@ -17,6 +20,14 @@ export interface ShellContext extends ActionContext {
   readonly sessions?: { readonly linear: SessionStore; readonly spread: SessionStore };
   /** The stitch plan of the active design tab, as the compile driver keeps it. */
   readonly plans: PlanStore;
+  /** The heat switch and problem ping, shared by the check panel and the canvas. */
+  readonly heat: DensityHeatStore;
+  /** The comparison switch, set in the compensation section and read by the canvas. */
+  readonly comparison: PositionComparisonStore;
+  /** The colour picker's pipette request, answered by a press on the canvas. */
+  readonly colourPick: ColourPickStore;
+  /** The calculation failures, shared by the preview driver, the canvas and the panels. */
+  readonly failures: CalcFailureStore;
 }
 
 export const ShellContextValue = createContext<ShellContext | null>(null);

@@ -6,7 +6,7 @@
 import { type PointerEvent as ReactPointerEvent, useCallback, useEffect, useMemo } from 'react';
 import type { EditorStore } from '../../editor/store/editor-store';
 import type { ViewStore } from '../../editor/view-store';
-import { takeColourPickPress } from '../../controls/colour-picker/colour-pick';
+import { type ColourPickStore, takeColourPickPress } from '../../controls/colour-picker/colour-pick';
 import { standingParts } from '../../tools';
 import { createMoveQueue } from '../canvas-input';
 import { type Pointerish, pointerish } from './pointer-events';
@@ -19,6 +19,7 @@ import type { useFingers } from './use-fingers';
 export interface PointerRoutingSetup {
   readonly editor: EditorStore;
   readonly view: ViewStore;
+  readonly colourPick: ColourPickStore;
   readonly points: CanvasPoints;
   readonly tool: ToolMachine;
   readonly pan: Pan;
@@ -27,7 +28,7 @@ export interface PointerRoutingSetup {
   readonly spaceHeld: boolean;
 }
 
-export function usePointerRouting({ editor, view, points, tool, pan, fingers, modifiers, spaceHeld }: PointerRoutingSetup) {
+export function usePointerRouting({ editor, view, colourPick, points, tool, pan, fingers, modifiers, spaceHeld }: PointerRoutingSetup) {
   const { designPoint } = points;
   const { machine, toolPointer, toolInfo, pressTool, cancelTool, toolContext, everySample } = tool;
   const { gesture, startPan, panTo, clearGesture } = pan;
@@ -54,7 +55,7 @@ export function usePointerRouting({ editor, view, points, tool, pan, fingers, mo
   const onPointerDownCapture = useCallback(
     (event: ReactPointerEvent<HTMLDivElement>): boolean => {
       // A waiting colour pick takes every press: one on an object answers it, the rest do nothing.
-      if (takeColourPickPress(event.target, event.button)) {
+      if (takeColourPickPress(colourPick, event.target, event.button)) {
         event.preventDefault();
         event.stopPropagation();
         return true;
@@ -76,7 +77,7 @@ export function usePointerRouting({ editor, view, points, tool, pan, fingers, mo
       startPan(event);
       return true;
     },
-    [designPoint, editor, pressFinger, spaceHeld, startPan, toolContext],
+    [colourPick, designPoint, editor, pressFinger, spaceHeld, startPan, toolContext],
   );
 
   const onBackgroundDown = useCallback(

@@ -10,7 +10,7 @@ import type { ViewStore } from '../../editor/view-store';
 import type { StitchFileStore } from '../../stitch-files/stitch-file-store';
 import { translate } from '../../messages/i18n';
 import type { MessageKey } from '../../messages/message-keys';
-import { cancelColorPick, colourPickStore, requestColorPick } from './colour-pick';
+import { type ColourPickStore, cancelColorPick, requestColorPick } from './colour-pick';
 import { DEFAULT_COLOUR, type Hsv, hexToHsv, hsvToHex, normaliseHex, pickerPlace, recentColours } from './colour-model';
 import './colour-picker.css';
 
@@ -19,6 +19,8 @@ export interface ColourPickerStores {
   readonly editor: EditorStore;
   readonly view: ViewStore;
   readonly stitchFiles?: StitchFileStore;
+  /** The window's pipette request and its canvases. */
+  readonly colourPick: ColourPickStore;
 }
 
 export interface ColourPickerProps {
@@ -32,6 +34,8 @@ export interface ColourPickerProps {
 
 // Stands in for the view store of a picker outside the editor: never busy.
 const NO_VIEW: StoreApi<{ readonly canvasBusy: boolean }> = createStore(() => ({ canvasBusy: false }));
+// Stands in for the pipette of a picker outside the editor: no canvas to press on.
+const NO_CANVASES: StoreApi<{ readonly canvases: number }> = createStore(() => ({ canvases: 0 }));
 
 const clamp01 = (v: number) => Math.min(1, Math.max(0, v));
 
@@ -83,7 +87,7 @@ export function ColourPicker({ anchor, initial, confirmLabel, onConfirm, onCance
   const [text, setText] = useState(() => hsvToHex(hsv));
   const [picking, setPicking] = useState(false);
   const [place, setPlace] = useState({ left: 0, top: 0 });
-  const canvases = useStore(colourPickStore, (s) => s.canvases);
+  const canvases = useStore(stores?.colourPick ?? NO_CANVASES, (s) => s.canvases);
   const busyStore: StoreApi<{ readonly canvasBusy: boolean }> = stores?.view ?? NO_VIEW;
   const busy = useStore(busyStore, (s) => s.canvasBusy);
   const latest = useRef({ onCancel, picking });
@@ -99,7 +103,8 @@ export function ColourPicker({ anchor, initial, confirmLabel, onConfirm, onCance
   }, [anchor]);
   useSwallowOutside(picking, popup);
   // A pipette left waiting would take the next press on the canvas.
-  useEffect(() => () => cancelColorPick(), []);
+  const colourPick = stores?.colourPick;
+  useEffect(() => () => colourPick && cancelColorPick(colourPick), [colourPick]);
 
   useEffect(() => {
     const onKey = (event: globalThis.KeyboardEvent) => {
@@ -125,13 +130,13 @@ export function ColourPicker({ anchor, initial, confirmLabel, onConfirm, onCance
   }, [anchor, stores]);
 
   const stopPicking = () => {
-    cancelColorPick();
+    if (stores) cancelColorPick(stores.colourPick);
     setPicking(false);
   };
   const startPicking = () => {
     if (!stores) return;
     setPicking(true);
-    requestColorPick(stores.editor, (picked) => {
+    requestColorPick(stores.colourPick, stores.editor, (picked) => {
       setHsv(hexToHsv(picked));
       setPicking(false);
     });

@@ -2,13 +2,15 @@ import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { type Core, loadCoreFromBytes } from '../../engine/core';
 import { readCoreWasm } from '../../engine/testing';
 import { fillObject, squarePath, testEditor, testEnv } from '../../editor/store/testing';
-import { cancelColorPick, colourPickStore, requestColorPick, takeColourPickPress } from './colour-pick';
+import { cancelColorPick, createColourPickStore, requestColorPick, takeColourPickPress } from './colour-pick';
+
+const colourPickStore = createColourPickStore();
 
 let core: Core;
 beforeAll(async () => {
   core = await loadCoreFromBytes(readCoreWasm());
 });
-afterEach(() => cancelColorPick());
+afterEach(() => cancelColorPick(colourPickStore));
 
 // A hit path of the canvas, as far as the press reads it.
 const hitOf = (id: string) => ({ closest: () => ({ getAttribute: () => id }) }) as unknown as Element;
@@ -19,7 +21,7 @@ function picking() {
   editor.getState().addObjects([fillObject(core, 'plain', squarePath(0, 0, 5), 'red'), applique]);
   editor.getState().setTool('knife');
   const picked: string[] = [];
-  requestColorPick(editor, (hex) => picked.push(hex));
+  requestColorPick(colourPickStore, editor, (hex) => picked.push(hex));
   return { editor, picked };
 }
 
@@ -29,25 +31,25 @@ describe('the colour pick request', () => {
     expect(editor.getState().activeTool).toBe('eyedropper');
     const before = editor.getState().project;
     // Presses off any object, or with another button, are swallowed and keep waiting.
-    expect(takeColourPickPress(null, 0)).toBe(true);
-    expect(takeColourPickPress(hitOf('plain'), 2)).toBe(true);
+    expect(takeColourPickPress(colourPickStore, null, 0)).toBe(true);
+    expect(takeColourPickPress(colourPickStore, hitOf('plain'), 2)).toBe(true);
     expect(colourPickStore.getState().pending).not.toBeNull();
-    expect(takeColourPickPress(hitOf('plain'), 0)).toBe(true);
+    expect(takeColourPickPress(colourPickStore, hitOf('plain'), 0)).toBe(true);
     expect(picked).toEqual(['#cc2222']);
     expect(editor.getState().activeTool).toBe('knife');
     expect(editor.getState().project).toBe(before);
-    expect(takeColourPickPress(hitOf('plain'), 0)).toBe(false);
+    expect(takeColourPickPress(colourPickStore, hitOf('plain'), 0)).toBe(false);
   });
 
   it("answers an appliqué's fabric colour, not its thread", () => {
     const { picked } = picking();
-    takeColourPickPress(hitOf('patch'), 0);
+    takeColourPickPress(colourPickStore, hitOf('patch'), 0);
     expect(picked).toEqual(['#d0a060']);
   });
 
   it('ends without a colour on cancel', () => {
     const { editor, picked } = picking();
-    cancelColorPick();
+    cancelColorPick(colourPickStore);
     expect(picked).toEqual([]);
     expect(editor.getState().activeTool).toBe('knife');
   });

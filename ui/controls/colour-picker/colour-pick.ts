@@ -19,7 +19,11 @@ interface ColourPickState {
   readonly canvases: number;
 }
 
-export const colourPickStore = createStore<ColourPickState>()(() => ({ pending: null, canvases: 0 }));
+export function createColourPickStore() {
+  return createStore<ColourPickState>()(() => ({ pending: null, canvases: 0 }));
+}
+
+export type ColourPickStore = ReturnType<typeof createColourPickStore>;
 
 /** The colour an object stores: an appliqué's fabric, else its palette colour. */
 export function pickColorFrom(object: DesignObject, project: Pick<Project, 'palette'>): string | null {
@@ -27,7 +31,7 @@ export function pickColorFrom(object: DesignObject, project: Pick<Project, 'pale
   return project.palette.find((p) => p.id === object.colorId)?.hex ?? null;
 }
 
-function end(): void {
+function end(colourPickStore: ColourPickStore): void {
   const pending = colourPickStore.getState().pending;
   if (!pending) return;
   colourPickStore.setState({ pending: null });
@@ -37,14 +41,14 @@ function end(): void {
 }
 
 /** Starts waiting for an object's colour; a request already waiting ends first. */
-export function requestColorPick(editor: EditorStore, onPick: (hex: string) => void): void {
-  end();
+export function requestColorPick(colourPickStore: ColourPickStore, editor: EditorStore, onPick: (hex: string) => void): void {
+  end(colourPickStore);
   colourPickStore.setState({ pending: { editor, onPick, toolBefore: editor.getState().activeTool } });
   editor.getState().setTool('eyedropper');
 }
 
-export function cancelColorPick(): void {
-  end();
+export function cancelColorPick(colourPickStore: ColourPickStore): void {
+  end(colourPickStore);
 }
 
 /**
@@ -52,7 +56,7 @@ export function cancelColorPick(): void {
  * hit path answers with its colour. Every press is the pick's; false when
  * none waits.
  */
-export function takeColourPickPress(target: EventTarget | null, button: number): boolean {
+export function takeColourPickPress(colourPickStore: ColourPickStore, target: EventTarget | null, button: number): boolean {
   const pending = colourPickStore.getState().pending;
   if (!pending) return false;
   const element = target as Partial<Element> | null;
@@ -61,14 +65,14 @@ export function takeColourPickPress(target: EventTarget | null, button: number):
   const object = id ? project.objects.find((o) => o.id === id) : undefined;
   const hex = object ? pickColorFrom(object, project) : null;
   if (hex) {
-    end();
+    end(colourPickStore);
     pending.onPick(hex);
   }
   return true;
 }
 
 /** Counts the editor canvas in while it is on the page. */
-export function registerColourPickCanvas(): () => void {
+export function registerColourPickCanvas(colourPickStore: ColourPickStore): () => void {
   colourPickStore.setState((s) => ({ canvases: s.canvases + 1 }));
   return () => colourPickStore.setState((s) => ({ canvases: s.canvases - 1 }));
 }

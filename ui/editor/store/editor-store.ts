@@ -40,7 +40,7 @@ import { type CommitOptions, commitProject } from './commit';
 import type { EditorEnv } from './editor-env';
 import { type EditorChange, type EditorFields, MAX_OPEN_TABS, type ToolName, freshSession } from './editor-state';
 import * as history from './history';
-import { type LocalUndoScope, type LocalUndoStore, localUndoStore } from './local-undo';
+import { type LocalUndoScope, type LocalUndoStore, createLocalUndoStore } from './local-undo';
 import * as selection from './selection';
 import { type TabRouter, createTabRouter } from './tab-router';
 import * as tabs from './tabs';
@@ -131,12 +131,13 @@ export type EditorStore = ReturnType<typeof createEditorStore>;
 export interface EditorStoreParts {
   /** The window's tabs, which the stitch-file store reports to as well. */
   readonly tabs?: TabRouter;
+  /** The window's open local undo scope; an editor without a window keeps its own. */
   readonly localUndo?: LocalUndoStore;
 }
 
 export function createEditorStore(env: EditorEnv, parts: EditorStoreParts = {}) {
   const router = parts.tabs ?? createTabRouter();
-  const localUndo = parts.localUndo ?? localUndoStore;
+  const localUndo = parts.localUndo ?? createLocalUndoStore();
   const store = createStore<EditorStoreState>()((set, get) => {
     const apply = (change: EditorChange) => {
       if (change && Object.keys(change).length > 0) set(change);

@@ -28,5 +28,3 @@ export function createLocalUndoStore() {
 }
 
 export type LocalUndoStore = ReturnType<typeof createLocalUndoStore>;
-
-export const localUndoStore = createLocalUndoStore();

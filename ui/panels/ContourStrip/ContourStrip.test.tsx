@@ -7,6 +7,9 @@ import { fillObject, squarePath } from '../../editor/store/testing';
 import { contourSessionFor } from '../../editor/strips/contour-session';
 import { setLocale } from '../../messages/i18n';
 import { createPlanStore } from '../../preview/plan-store';
+import { createDensityHeatStore, createPositionComparisonStore } from '../../preview/density-heat-store';
+import { createColourPickStore } from '../../controls/colour-picker/colour-pick';
+import { createCalcFailureStore } from '../../preview/calc-failures';
 import { ShellContextValue } from '../../window/shell-context';
 import { createShellStore } from '../../window/shell-store';
 import { ContourStrip } from './ContourStrip';
@@ -19,7 +22,7 @@ beforeAll(async () => {
 
 describe('the appliqué contour strip', () => {
   it('stands only while the session runs, with Create held back until the outline is final', () => {
-    const context = { ...testActionContext(core), shell: createShellStore(), plans: createPlanStore() };
+    const context = { ...testActionContext(core), shell: createShellStore(), plans: createPlanStore(), heat: createDensityHeatStore(), comparison: createPositionComparisonStore(), colourPick: createColourPickStore(), failures: createCalcFailureStore() };
     const session = contourSessionFor(context.editor);
     (session as { getInitialState: () => unknown }).getInitialState = session.getState;
     const render = () =>

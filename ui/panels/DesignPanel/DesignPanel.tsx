@@ -1,6 +1,5 @@
 import { useMemo } from 'react';
 import { useStore } from 'zustand';
-import { calcFailureStore } from '../../preview/calc-failures';
 import { FieldRow } from '../../controls/FieldRow';
 import { SwitchField } from '../../controls/Switch';
 import { objectBounds } from '../../editor/edits/edit';
@@ -41,7 +40,7 @@ const sizeText = (size: Size) => `${formatNumber(size.w, 1)} × ${formatNumber(s
 
 /** The design as a whole: its facts, scaling all of it, batching its patches, its colours and position compensation. */
 export function DesignPanel({ footprints = workerFootprints }: { footprints?: FootprintSource }) {
-  const { core, editor, view, plans } = useShellContext();
+  const { core, editor, view, plans, failures } = useShellContext();
   const project = useStore(editor, (s) => s.project);
   const tabId = useStore(editor, (s) => s.activeTabId);
   const liveCalc = useStore(view, (s) => s.liveCalc);
@@ -50,7 +49,7 @@ export function DesignPanel({ footprints = workerFootprints }: { footprints?: Fo
 
   const visible = useMemo(() => project.objects.filter((o) => o.visible), [project.objects]);
   const pathBox = useMemo(() => objectBounds({ core }, visible), [core, visible]);
-  const boxes = useObjectJob(visible, liveCalc, footprints, (error) => calcFailureStore.getState().reportCalcFailure('footprints', tabId, true, error));
+  const boxes = useObjectJob(visible, liveCalc, footprints, (error) => failures.getState().reportCalcFailure('footprints', tabId, true, error));
   const stitchBox = stitchBounds(project, plan, boxes, pathBox);
   const pathSize = pathBox ? sizeOf(pathBox) : null;
   const stitchSize = stitchBox ? sizeOf(stitchBox) : null;

@@ -8,6 +8,9 @@ import { fillObject, squarePath } from '../../editor/store/testing';
 import { translate } from '../../messages/i18n';
 import type { BackgroundImage } from '../../model/project';
 import { createPlanStore } from '../../preview/plan-store';
+import { createDensityHeatStore, createPositionComparisonStore } from '../../preview/density-heat-store';
+import { createColourPickStore } from '../../controls/colour-picker/colour-pick';
+import { createCalcFailureStore } from '../../preview/calc-failures';
 import { type ShellContext, ShellContextValue } from '../../window/shell-context';
 import { createShellStore } from '../../window/shell-store';
 import { PropertiesPanel } from '../Properties/PropertiesPanel';
@@ -22,7 +25,7 @@ beforeAll(async () => {
 
 let context: RecordingContext & ShellContext;
 beforeEach(() => {
-  context = { ...testActionContext(core), shell: createShellStore(), plans: createPlanStore() };
+  context = { ...testActionContext(core), shell: createShellStore(), plans: createPlanStore(), heat: createDensityHeatStore(), comparison: createPositionComparisonStore(), colourPick: createColourPickStore(), failures: createCalcFailureStore() };
 });
 
 function render(node: ReactElement): string {

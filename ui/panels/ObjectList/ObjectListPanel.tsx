@@ -4,7 +4,6 @@
 // dragging, the row menu, and the one api every row holds.
 import { useMemo, useRef, useState } from 'react';
 import { useStore } from 'zustand';
-import { calcFailureStore } from '../../preview/calc-failures';
 import { ContextMenuPopup } from '../../controls/ContextMenuPopup';
 import { isTouchPrimary } from '../../host/platform';
 import { translate } from '../../messages/i18n';
@@ -33,7 +32,7 @@ export function ObjectListPanel() {
   const project = useStore(editor, (s) => s.project);
   const selection = useStore(editor, (s) => s.selection);
   const tabId = useStore(editor, (s) => s.activeTabId);
-  const failures = useStore(calcFailureStore, (s) => s);
+  const failures = useStore(context.failures, (s) => s);
   const [collapsed, setCollapsed] = useState(() => readCollapsedGroups(localStorage));
   const { caption, setCaption } = useListCaption();
   const list = useRef<HTMLDivElement>(null);

@@ -20,7 +20,7 @@ export function useRowMarks(context: ShellContext, project: Project, tabId: stri
   const colours = useMemo(() => new Map(project.palette.map((c) => [c.id, c.hex])), [project.palette]);
   const compensated = project.positionCompensation?.enabled === true;
   const tabs = useStore(editor, (s) => s.tabs);
-  const counted = useStitchCounts(context.view, tabs, tabId, objects, !compensated);
+  const counted = useStitchCounts(context.view, context.failures, tabs, tabId, objects, !compensated);
   const planned = usePlannedCounts(context.plans, tabId, compensated);
   const countOf = planned ?? counted;
   const ithOwners = useMemo(() => ithReferences(objects), [objects]);

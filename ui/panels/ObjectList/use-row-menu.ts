@@ -19,7 +19,7 @@ export function useRowMenu(context: ShellContext, selected: ReadonlySet<string>)
     const ids = rowIds(row);
     if (!ids.every((id) => selected.has(id))) editor.getState().setSelection(ids);
     const onRename = row.kind === 'object' ? () => setRenameAsk((ask) => ({ id: row.object.id, n: (ask?.n ?? 0) + 1 })) : undefined;
-    setMenu({ x: event.clientX, y: event.clientY, entries: canvasMenuEntries(editor, { onRename, notify: context.notify }) });
+    setMenu({ x: event.clientX, y: event.clientY, entries: canvasMenuEntries(editor, context.redwork, { onRename, notify: context.notify }) });
   };
   return { menu, closeMenu: () => setMenu(null), openMenu, renameAsk };
 }

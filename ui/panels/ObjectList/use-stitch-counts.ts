@@ -4,9 +4,9 @@
 // worker two frames after the change, so a burst of edits asks once. A newer
 // change releases the pending job. With position compensation on, the
 // counts come from the compensated plan instead, which moves stitches.
+import type { CalcFailureStore } from '../../preview/calc-failures';
 import { useEffect, useMemo, useState, useSyncExternalStore } from 'react';
 import { useStore } from 'zustand';
-import { calcFailureStore } from '../../preview/calc-failures';
 import { StitchCountRegistry, stitchCountKey } from '../../engine/cache/stitch-counts';
 import { JobCancelled, type JobHandle } from '../../engine/job-scheduler';
 import { currentSnapshot, requestCounts } from '../../engine/stitch-job-requests';
@@ -26,6 +26,7 @@ export type CountOf = (object: DesignObject) => RowCount;
 
 export function useStitchCounts(
   view: ViewStore,
+  failures: CalcFailureStore,
   tabs: readonly string[],
   tabId: string,
   objects: readonly DesignObject[],
@@ -67,12 +68,12 @@ export function useStitchCounts(
         handle.promise.then(
           (counts) => {
             registry.setStitchCounts(tabId, missingKeys, counts);
-            calcFailureStore.getState().reportCalcFailure('counts', tabId, false);
+            failures.getState().reportCalcFailure('counts', tabId, false);
           },
           (error: unknown) => {
             if (error instanceof JobCancelled) return;
             setFailed(true);
-            calcFailureStore.getState().reportCalcFailure('counts', tabId, true, error);
+            failures.getState().reportCalcFailure('counts', tabId, true, error);
           },
         );
       });
@@ -81,7 +82,7 @@ export function useStitchCounts(
       cancelAnimationFrame(frame);
       handle?.release();
     };
-  }, [active, objects, tabId, settingsKey]);
+  }, [active, failures, objects, tabId, settingsKey]);
 
   return (object) => {
     const count = registry.stitchCount(stitchCountKey(object, currentSnapshot()));

@@ -1,6 +1,5 @@
 import { type PointerEvent, type WheelEvent, useEffect, useLayoutEffect, useRef } from 'react';
 import { useStore } from 'zustand';
-import { calcFailureStore } from '../../preview/calc-failures';
 import { formatInteger, translate } from '../../messages/i18n';
 import type { StitchPlan } from '../../model/plan';
 import type { Hoop } from '../../model/project';
@@ -30,7 +29,7 @@ interface Props {
 
 /** The plan drawn up to the playback position, zoomed and panned per tab. */
 export function PreviewCanvas({ plan, hoop, position, tabId, liveCalc }: Props) {
-  const { core, plans } = useShellContext();
+  const { core, plans, failures } = useShellContext();
   const canvasRef = useRef<HTMLCanvasElement>(null);
   const stageRef = useRef<HTMLDivElement>(null);
   const previewRef = useRef<StitchPreview | null>(null);
@@ -43,12 +42,12 @@ export function PreviewCanvas({ plan, hoop, position, tabId, liveCalc }: Props) 
   const heat = useStore(plans, (s) => s.showHeat);
   const jumpsRef = useRef(jumps);
   jumpsRef.current = jumps;
-  const retries = useStore(calcFailureStore, (s) => s.retryCount);
+  const retries = useStore(failures, (s) => s.retryCount);
   const drag = useRef<{ x: number; y: number; view: PreviewView } | null>(null);
 
   useLayoutEffect(() => {
     const preview = new StitchPreview(canvasRef.current!, { heat: workerHeatSource(core) });
-    preview.setHeatErrorHandler((error) => calcFailureStore.getState().reportCalcFailure('preview-heat', tabId, true, error));
+    preview.setHeatErrorHandler((error) => failures.getState().reportCalcFailure('preview-heat', tabId, true, error));
     previewRef.current = preview;
     const stage = stageRef.current!;
     const fit = () => {
@@ -63,7 +62,7 @@ export function PreviewCanvas({ plan, hoop, position, tabId, liveCalc }: Props) 
       preview.dispose();
       previewRef.current = null;
     };
-  }, [core, tabId]);
+  }, [core, failures, tabId]);
 
   useLayoutEffect(() => {
     const preview = previewRef.current!;

@@ -1,7 +1,6 @@
 import { useEffect, useMemo, useState } from 'react';
 import { useStore } from 'zustand';
 import { FailurePanel } from '../../canvas/FailurePanel';
-import { calcFailureStore } from '../../preview/calc-failures';
 import { translate } from '../../messages/i18n';
 import type { StitchPlan } from '../../model/plan';
 import { frameIdxOf } from '../../preview/plan-store';
@@ -27,7 +26,7 @@ function useCompilingShown(compiling: boolean): boolean {
 
 /** The state of the active design's plan: paused, compiling, failed or empty. Shown, it arms the plan store. */
 export function PreviewNotices() {
-  const { editor, view, plans } = useShellContext();
+  const { editor, view, plans, failures } = useShellContext();
   useEffect(() => plans.getState().arm(), [plans]);
   const tabId = useStore(editor, (s) => s.activeTabId);
   const liveCalc = useStore(view, (s) => s.liveCalc);
@@ -42,7 +41,7 @@ export function PreviewNotices() {
           {translate('preview.compiling')}
         </p>
       )}
-      {liveCalc && error && <FailurePanel editor={editor} failures={calcFailureStore} />}
+      {liveCalc && error && <FailurePanel editor={editor} failures={failures} />}
       {liveCalc && empty && <p className="hint">{translate('preview.empty')}</p>}
     </>
   );

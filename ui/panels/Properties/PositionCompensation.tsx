@@ -7,15 +7,11 @@ import { formatFieldNumber } from '../../controls/number-text';
 import { translate } from '../../messages/i18n';
 import type { StitchPlan } from '../../model/plan';
 import type { PositionCompensation, Project } from '../../model/project';
-import { positionComparisonStore } from '../../preview/density-heat-store';
 import { useShellContext } from '../../window/shell-context';
 import { POSITION_FIELDS } from './field-specs';
 import { SpecField } from './section-controls';
 
 export const DEFAULT_POSITION_COMPENSATION: PositionCompensation = { enabled: false, modelVersion: 1, strengthPct: 1, rangeMm: 20, maxShiftMm: 1 };
-
-/** Whether the stitch picture compares the outlines before and after the correction; one per page. */
-export const positionComparison = positionComparisonStore;
 
 interface ObjectShift {
   readonly objectId: string;
@@ -35,9 +31,9 @@ const skipsManufacturing = (project: Project) => project.objects.some((o) => o.v
 
 /** The design's position compensation: on or off, its three figures and the comparison on the canvas. */
 export function PositionCompensationSection({ plan = null, multiHoop }: { plan?: StitchPlan | null; multiHoop: boolean }) {
-  const { editor } = useShellContext();
+  const { editor, comparison } = useShellContext();
   const project = useStore(editor, (s) => s.project);
-  const comparing = useStore(positionComparison, (s) => s.enabled);
+  const comparing = useStore(comparison, (s) => s.enabled);
   const open = useSectionOpen('position');
   const setting = project.positionCompensation ?? DEFAULT_POSITION_COMPENSATION;
   const set = (patch: Partial<PositionCompensation>) => editor.getState().setPositionCompensation(patch);
@@ -62,7 +58,7 @@ export function PositionCompensationSection({ plan = null, multiHoop }: { plan?:
               <SpecField spec={POSITION_FIELDS.strength} info={translate('position.strengthHelp')} value={setting.strengthPct} onCommit={(v) => set({ strengthPct: v })} />
               <SpecField spec={POSITION_FIELDS.range} info={translate('position.rangeHelp')} value={setting.rangeMm} onCommit={(v) => set({ rangeMm: v })} />
               <SpecField spec={POSITION_FIELDS.limit} info={translate('position.limitHelp')} value={setting.maxShiftMm} onCommit={(v) => set({ maxShiftMm: v })} />
-              <SwitchField label={translate('position.compare')} info={translate('position.compareHelp')} checked={comparing} onChange={(on) => positionComparison.getState().set(on)} />
+              <SwitchField label={translate('position.compare')} info={translate('position.compareHelp')} checked={comparing} onChange={(on) => comparison.getState().set(on)} />
               <p className="hint">{translate('position.experimental')}</p>
               {measured !== null && <p className="hint">{translate('position.measured', { mm: formatFieldNumber(measured, 2) })}</p>}
             </>

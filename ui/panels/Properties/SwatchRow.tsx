@@ -24,7 +24,7 @@ interface Press {
  * chooses the colour of the next object drawn.
  */
 export function SwatchRow() {
-  const { editor, view, core, stitchFiles } = useShellContext();
+  const { editor, view, core, stitchFiles, colourPick } = useShellContext();
   const project = useStore(editor, (s) => s.project);
   const selection = useStore(editor, (s) => s.selection);
   const tool = useStore(editor, (s) => s.activeTool);
@@ -132,7 +132,7 @@ export function SwatchRow() {
       >
         <EyedropperGlyph />
       </button>
-      <PaletteAddButton onAdd={add} stores={{ editor, view, stitchFiles }} />
+      <PaletteAddButton onAdd={add} stores={{ editor, view, stitchFiles, colourPick }} />
     </div>
   );
 }

@@ -6,6 +6,9 @@ import { testActionContext } from '../../actions/testing';
 import { fillObject, squarePath } from '../../editor/store/testing';
 import { setLocale, translate } from '../../messages/i18n';
 import { createPlanStore } from '../../preview/plan-store';
+import { createDensityHeatStore, createPositionComparisonStore } from '../../preview/density-heat-store';
+import { createColourPickStore } from '../../controls/colour-picker/colour-pick';
+import { createCalcFailureStore } from '../../preview/calc-failures';
 import { type ShellContext, ShellContextValue } from '../../window/shell-context';
 import { createShellStore } from '../../window/shell-store';
 import { AngleLinesEditor } from './AngleLinesEditor';
@@ -17,7 +20,7 @@ beforeAll(async () => {
 });
 
 function render(drawable: boolean): string {
-  const context: ShellContext = { ...testActionContext(core), shell: createShellStore(), plans: createPlanStore() };
+  const context: ShellContext = { ...testActionContext(core), shell: createShellStore(), plans: createPlanStore(), heat: createDensityHeatStore(), comparison: createPositionComparisonStore(), colourPick: createColourPickStore(), failures: createCalcFailureStore() };
   (context.editor as { getInitialState: () => unknown }).getInitialState = context.editor.getState;
   const objects = [fillObject(core, 'f', squarePath(0, 0, 10))];
   return renderToStaticMarkup(

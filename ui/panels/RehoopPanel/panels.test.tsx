@@ -8,6 +8,9 @@ import { fillObject, squarePath } from '../../editor/store/testing';
 import { translate } from '../../messages/i18n';
 import type { DesignObject } from '../../model/project';
 import { createPlanStore } from '../../preview/plan-store';
+import { createDensityHeatStore, createPositionComparisonStore } from '../../preview/density-heat-store';
+import { createColourPickStore } from '../../controls/colour-picker/colour-pick';
+import { createCalcFailureStore } from '../../preview/calc-failures';
 import { type ShellContext, ShellContextValue } from '../../window/shell-context';
 import { createShellStore } from '../../window/shell-store';
 import { DesignPanel, type FootprintSource } from '../DesignPanel/DesignPanel';
@@ -20,7 +23,7 @@ beforeAll(async () => {
 
 let context: RecordingContext & ShellContext;
 beforeEach(() => {
-  context = { ...testActionContext(core), shell: createShellStore(), plans: createPlanStore() };
+  context = { ...testActionContext(core), shell: createShellStore(), plans: createPlanStore(), heat: createDensityHeatStore(), comparison: createPositionComparisonStore(), colourPick: createColourPickStore(), failures: createCalcFailureStore() };
 });
 
 // Footprints that never arrive: the size waits.

@@ -58,7 +58,7 @@ import { directionTestProject } from '../../actions/direction-test';
 import { isSupportedLocale, setLocale, translate } from '../../messages/i18n';
 import { flushRecoveryWrites } from '../../documents/recovery-storage';
 import type { DesignObject } from '../../model/project';
-import { type CalcFailureStore, calcFailureStore } from '../../preview/calc-failures';
+import type { CalcFailureStore } from '../../preview/calc-failures';
 import { type WindowDocuments, documentSession } from '../../app/document-session';
 import { type ViewStore, pageViewStore } from '../../editor/view-store';
 import { showRulerScenario } from './rulers';
@@ -69,7 +69,6 @@ import { holdDraftGesture } from './drafts';
 import { showJoined } from './joined';
 import { showJoinedDrawing } from './joined-drawing';
 import { showStitchTab } from './stitch-tab';
-import { densityHeatStore, positionComparisonStore } from '../../preview/density-heat-store';
 
 export interface PageState {
   readonly restored: boolean;
@@ -262,8 +261,8 @@ async function showDialog(documents: WindowDocuments, which: string | undefined)
       line('ground', white!.id, [[-30, 32], [30, 32]]),
     ];
     editor.getState().openProjectInNewTab({ ...project, designName: 'Flower', objects });
-    const { redworkRequestStore, projectRedworkRequest } = await import('../../editor/redwork-request');
-    redworkRequestStore.getState().open(projectRedworkRequest(editor.getState().project, objects.map((o) => o.id)));
+    const { projectRedworkRequest } = await import('../../editor/redwork-request');
+    documents.redwork.getState().open(projectRedworkRequest(editor.getState().project, objects.map((o) => o.id)));
   }
   await new Promise((resolve) => setTimeout(resolve, 1500));
   report('shown', { which });
@@ -291,8 +290,8 @@ async function showPicture(documents: WindowDocuments, variant: string | undefin
   const view = pageViewStore();
   view.getState().setLiveCalc(true);
   view.getState().setStitchView(true);
-  positionComparisonStore.getState().set(compare);
-  if (variant === 'heat') densityHeatStore.getState().setPanelOpen(true);
+  documents.comparison.getState().set(compare);
+  if (variant === 'heat') documents.heat.getState().setPanelOpen(true);
   await until(() => document.querySelector('.ss-stitch-canvas[data-renderer]:not([data-renderer="pending"])'), 'the stitch picture');
   report('picture', { variant });
 }
@@ -307,7 +306,7 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
   if (isSupportedLocale(language)) setLocale(language);
   if (theme === 'dark' || theme === 'light') useAppearance.getState().setAppearance(theme);
   const documents = await documentSession();
-  window.__tsrPage = { documents, failures: calcFailureStore, view: pageViewStore(), state: () => stateOf(documents, restored) };
+  window.__tsrPage = { documents, failures: documents.failures, view: pageViewStore(), state: () => stateOf(documents, restored) };
   // A first start shows the terms in front of the editor; the test accepts them as a person would, once either is drawn.
   const front = await until(() => document.querySelector<HTMLElement>('.terms-gate .btn-primary, .editor-layout'), 'the terms or the editor');
   if (front.matches('.btn-primary')) front.click();

@@ -5,8 +5,11 @@
 import { createRoot } from 'react-dom/client';
 import { EditorCanvas } from '../../canvas/EditorCanvas';
 import { createViewStore } from '../../editor/view-store';
+import { createRedworkRequestStore } from '../../editor/redwork-request';
+import { createColourPickStore } from '../../controls/colour-picker/colour-pick';
+import { createCalcFailureStore } from '../../preview/calc-failures';
 import { testEditor, testEnv } from '../../editor/store/testing';
-import { createDensityHeatStore, positionComparisonStore } from '../../preview/density-heat-store';
+import { createDensityHeatStore, createPositionComparisonStore } from '../../preview/density-heat-store';
 import { createPlanStore } from '../../preview/plan-store';
 
 export async function mountCanvasSample(root: HTMLElement, projectText: string) {
@@ -26,8 +29,9 @@ export async function mountCanvasSample(root: HTMLElement, projectText: string) 
   };
   recompile();
   const heat = createDensityHeatStore();
+  const comparison = createPositionComparisonStore();
   root.replaceChildren();
   Object.assign(root.style, { height: '100vh', display: 'flex', flexDirection: 'column' });
-  createRoot(root).render(<EditorCanvas core={core} editor={editor} view={view} plans={plans} heat={heat} />);
-  return { core, editor, view, plans, heat, recompile, comparison: positionComparisonStore };
+  createRoot(root).render(<EditorCanvas core={core} editor={editor} redwork={createRedworkRequestStore()} view={view} plans={plans} heat={heat} comparison={comparison} colourPick={createColourPickStore()} failures={createCalcFailureStore()} />);
+  return { core, editor, view, plans, heat, recompile, comparison };
 }

@@ -10,6 +10,7 @@ import type { DesignObject } from '../../model/project';
 import { at, toolContext } from '../testing';
 import { nodeBarState, nodeMenuOptions } from './node-menu';
 import { type NodeTool, createNodeTool } from './node-tool';
+import { createRedworkRequestStore } from '../../editor/redwork-request';
 
 let core: Core;
 beforeAll(async () => {
@@ -33,7 +34,7 @@ function setup(objects: DesignObject[], keys: string[] = []) {
   state().setTool('node');
   const tool = createNodeTool(made.context) as NodeTool;
   tool.setSelected(new Set(keys));
-  const menu = () => canvasMenuEntries(made.editor, nodeMenuOptions(tool)).filter((e): e is MenuEntry => e !== null);
+  const menu = () => canvasMenuEntries(made.editor, createRedworkRequestStore(), nodeMenuOptions(tool)).filter((e): e is MenuEntry => e !== null);
   const labels = () => menu().map((e) => (e.disabled ? `(${e.label})` : e.label));
   const click = (label: string) => menu().find((e) => e.label === label)!.onClick();
   return { ...made, tool, state, labels, click };
