@@ -153,6 +153,7 @@ std::vector<std::unique_ptr<fw::Plugin>> program_plugins() {
 }
 
 void run_with(StartupParts parts) {
+    fw::system::ignore_file_size_signal();
     fw::Builder builder;
     for (auto& plugin : program_plugins()) builder.plugin(std::move(plugin));
     if (parts.add_plugins) parts.add_plugins(builder);
