@@ -101,7 +101,7 @@ function homeEnv(home: string): NodeJS.ProcessEnv {
 /** Starts a test host with launch arguments in folders of its own; `stop` ends it and removes them. */
 export async function startHost(args: readonly string[], options: HostOptions = {}): Promise<StartedHost> {
   const { home, env } = options.home ? { home: options.home, env: homeEnv(options.home) } : privateHome(options.prefix ?? 'tsr-host-e2e-');
-  const [program, programArgs] =
+  const [program, programArgs]: [string, string[]] =
     options.fileSizeLimit === undefined
       ? [hostBinary, [...args]]
       : ['prlimit', [`--fsize=${options.fileSizeLimit}`, hostBinary, ...args]];
