@@ -15,6 +15,7 @@
 #include <set>
 #include <thread>
 
+#include "documents/interrupted_writes.h"
 #include "documents/testing/folder_test.h"
 #include "documents/testing/test_data.h"
 
@@ -194,10 +195,12 @@ protected:
 
     // Kills the child at moments from its start to half again the time one
     // replacement took: every time the target holds the old or the new bytes
-    // whole, and after the sweep of the next start nothing else is left.
+    // whole, and after the sweep of the next start (`sweep`, by default
+    // that of the test's folder) nothing else is left.
     void kill_at_many_moments(const std::function<std::vector<std::string>()>& args, const fs::path& target,
                               const std::string& old_bytes, const std::string& new_bytes,
-                              const std::set<std::string>& kept) {
+                              const std::set<std::string>& kept, std::function<void()> sweep = {}) {
+        if (!sweep) sweep = [this] { sweep_preparing_files(m_dir); };
         auto started = std::chrono::steady_clock::now();
         put(target, old_bytes);
         {
@@ -218,7 +221,7 @@ protected:
             ASSERT_TRUE(now == old_bytes || now == new_bytes) << "kill " << i << ": a mix of " << now.size() << " bytes";
             if (now == old_bytes) ++old_seen;
             strays += static_cast<int>(names().size() - kept.size());
-            sweep_preparing_files(m_dir);
+            sweep();
             EXPECT_EQ(names(), kept) << "kill " << i;
         }
         // Killed once it is done, the child leaves the new file alone.
@@ -248,6 +251,21 @@ TEST_F(CrashTest, AKilledCopyLeavesTheOldFileOrTheNewOne) {
     put(source, new_bytes);
     kill_at_many_moments([&] { return std::vector<std::string>{"copy", target, source}; }, target, old_bytes,
                          new_bytes, {"chosen.dst", "package.dst"});
+}
+
+// An export into a folder of the user's, killed on its way: the start
+// sweeps the folder its note names, though it is none of the program's.
+TEST_F(CrashTest, AKilledExportIsSweptFromItsFolderAtTheNextStart) {
+    const fs::path target = m_dir / "sheet.pdf", source = m_dir / "source.pdf", local = m_dir / "state";
+    const std::string old_bytes = "%PDF-old" + test_bytes(kSize, 5), new_bytes = "%PDF-new" + test_bytes(kSize, 6);
+    put(source, new_bytes);
+    fs::create_directory(local);
+    kill_at_many_moments([&] { return std::vector<std::string>{"export", target, source, local}; }, target, old_bytes,
+                         new_bytes, {"sheet.pdf", "source.pdf", "state"}, [&] {
+                             sweep_preparing_files(local, 1);
+                             sweep_interrupted_writes(local);
+                         });
+    EXPECT_TRUE(fs::is_empty(local / kWritesInProgressFolder));
 }
 
 }  // namespace

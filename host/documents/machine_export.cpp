@@ -1,6 +1,8 @@
 #include "documents/machine_export.h"
 
-#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 
 #include <future>
 #include <memory>
@@ -8,6 +10,7 @@
 #include "documents/atomic_files.h"
 #include "documents/chosen_paths.h"
 #include "documents/export_checks.h"
+#include "documents/interrupted_writes.h"
 #include "framework/system.h"
 
 namespace tsr::documents {
@@ -118,10 +121,23 @@ fw::Result<std::optional<std::vector<fs::path>>> choose_targets(const std::vecto
     return std::optional(std::move(targets));
 }
 
-fw::Result<void> plain_write(const fs::path& path, const Bytes& data) {
-    auto fd = TRY(fw::system::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666));
-    TRY(fw::system::write_all(fd, as_text(data)));
-    return fd.close();
+// A file the user chose, replaced whole through the atomic writer, so that
+// a full disk or a cut-off write leaves the old file as it was. The target
+// is looked at, never opened: a link is refused rather than followed (the
+// file it points to may be anywhere), and anything but a regular file is
+// refused before a write could block on it (a FIFO) or fail later.
+fw::Result<void> replace_chosen_file(const fs::path& path, const Bytes& data) {
+    mode_t mode = 0666;
+    auto info = fw::system::lstat(path);
+    if (info) {
+        if (S_ISLNK(info->st_mode)) return fw::Error::from_text(kTargetIsLink);
+        if (!S_ISREG(info->st_mode)) return fw::Error::from_text(kTargetNotRegular);
+        // The replacement keeps who may read the old file.
+        mode = info->st_mode & 0777;
+    } else if (info.error().code() != ENOENT) {
+        return info.release_error();
+    }
+    return fw::system::write_file_atomically(path, as_text(data), mode);
 }
 
 }  // namespace
@@ -155,13 +171,14 @@ fw::Result<std::optional<std::size_t>> export_machine_files(const std::vector<Na
     auto targets = TRY(choose_targets(names, files.front().name, destination, dialogs));
     if (!targets) return std::optional<std::size_t>();
     for (std::size_t k = 0; k < names.size(); ++k) {
+        const WriteInProgress note(local_folder, (*targets)[k].parent_path());
         TRY(copy_file_atomically(package.folder() / names[k], (*targets)[k], FileAccess::Shared));
     }
     return std::optional(files.size());
 }
 
 fw::Result<std::optional<std::string>> export_single_file(std::string_view default_name, const Bytes& data,
-                                                          const ExportDialogs& dialogs) {
+                                                          const fs::path& local_folder, const ExportDialogs& dialogs) {
     TRY(check_file_content(default_name, as_text(data)));
     const std::size_t dot = default_name.rfind('.');
     const std::string ext = dot == std::string_view::npos ? "" : std::string(default_name.substr(dot + 1));
@@ -174,18 +191,24 @@ fw::Result<std::optional<std::string>> export_single_file(std::string_view defau
         return fw::Error::from_text("the chosen file is not a file-system path");
     }
     if (lowercase_extension(*chosen) != lowercase_extension(default_name)) return invalid();
-    TRY(plain_write(*chosen, data));
+    {
+        const WriteInProgress note(local_folder, fs::path(*chosen).parent_path());
+        TRY(replace_chosen_file(*chosen, data));
+    }
     remember_chosen_path(*chosen);
     return chosen;
 }
 
-fw::Result<void> write_files_into_folder(const fs::path& folder, const std::vector<NamedFile>& files) {
+fw::Result<void> write_files_into_folder(const fs::path& folder, const std::vector<NamedFile>& files,
+                                         const fs::path& local_folder) {
     TRY(fw::system::create_folders(folder, 0755));
-    for (const NamedFile& file : files) TRY(plain_write(folder / file.name, file.data));
+    const WriteInProgress note(local_folder, folder);
+    for (const NamedFile& file : files) TRY(replace_chosen_file(folder / file.name, file.data));
     return {};
 }
 
 fw::Result<std::optional<std::size_t>> export_files_into_folder(const std::vector<NamedFile>& files,
+                                                                const fs::path& local_folder,
                                                                 const ExportDialogs& dialogs) {
     for (const NamedFile& file : files) {
         if (!file.sidecars.empty()) return invalid();
@@ -196,7 +219,7 @@ fw::Result<std::optional<std::size_t>> export_files_into_folder(const std::vecto
     if (chosen->empty() || !fs::path(*chosen).is_absolute()) {
         return fw::Error::from_text("the chosen folder is not a file-system path");
     }
-    TRY(write_files_into_folder(*chosen, files));
+    TRY(write_files_into_folder(*chosen, files, local_folder));
     return std::optional(files.size());
 }
 

@@ -3,7 +3,8 @@
 // a fresh UUID), are checked there as one set, and are then copied over
 // their targets atomically; the package is removed whatever happens. Other
 // files (worksheets, films, drawings, font backups) pass the content check
-// and are written directly.
+// and replace their targets atomically too; a target that is a link or not
+// a regular file is refused.
 //
 //   auto written = TRY(export_machine_files(files, Destination::Folder, local, dialogs));
 //   if (!written) …  // the user cancelled
@@ -23,6 +24,9 @@
 namespace tsr::documents {
 
 inline constexpr const char* kMachinePrepared = "machine-prepared";
+// The answers of `export_file` and `export_files` for a target they do not replace.
+inline constexpr const char* kTargetIsLink = "the chosen file is a link: choose the file it points to";
+inline constexpr const char* kTargetNotRegular = "the chosen file is not a regular file";
 
 // The dialogs as the export waits for them, off the window's thread; each
 // answers nothing when the user cancelled.
@@ -53,15 +57,20 @@ fw::Result<std::optional<std::size_t>> export_machine_files(const std::vector<Na
 
 // One checked file through the save dialog; the chosen path, or nothing
 // when cancelled. The user may change the folder and name, not the format.
+// The write is noted under `local_folder` while it runs (interrupted_writes.h).
 fw::Result<std::optional<std::string>> export_single_file(std::string_view default_name, const Bytes& data,
+                                                          const std::filesystem::path& local_folder,
                                                           const ExportDialogs& dialogs);
 
 // Checked files into a chosen folder; how many, or nothing when cancelled.
 fw::Result<std::optional<std::size_t>> export_files_into_folder(const std::vector<NamedFile>& files,
+                                                                const std::filesystem::path& local_folder,
                                                                 const ExportDialogs& dialogs);
 
-// Creates the folder, then writes each file under its name; the first
-// failure ends it with the system's text and the earlier files stay.
-fw::Result<void> write_files_into_folder(const std::filesystem::path& folder, const std::vector<NamedFile>& files);
+// Creates the folder, then replaces each file under its name; the first
+// failure ends it with its text (the system's, or one of the two above) and
+// the earlier files stay.
+fw::Result<void> write_files_into_folder(const std::filesystem::path& folder, const std::vector<NamedFile>& files,
+                                         const std::filesystem::path& local_folder);
 
 }  // namespace tsr::documents

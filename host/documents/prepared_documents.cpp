@@ -11,6 +11,7 @@
 #include "documents/document_json.h"
 #include "documents/internal/sha256.h"
 #include "documents/internal/utf8.h"
+#include "documents/interrupted_writes.h"
 #include "documents/known_files.h"
 #include "documents/previews.h"
 #include "framework/system.h"
@@ -140,7 +141,10 @@ fw::Result<std::optional<std::string>> PreparedDocuments::publish(std::string_vi
         target = *known_path;
     }
 
-    TRY(copy_file_atomically(prepared, target, FileAccess::Shared));
+    {
+        const WriteInProgress note(m_local_folder, target.parent_path());
+        TRY(copy_file_atomically(prepared, target, FileAccess::Shared));
+    }
     remember_chosen_path(target);
     if (known_path && target.filename().native() != name) {
         // A failed rename leaves the file under its old name, which is still written.

@@ -1,6 +1,7 @@
 #include "framework/system.h"
 
 #include <dirent.h>
+#include <signal.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -403,5 +404,7 @@ bool reads_as_uuid(std::string_view text) {
     }
     return true;
 }
+
+void ignore_file_size_signal() { ::signal(SIGXFSZ, SIG_IGN); }
 
 }  // namespace tsr::fw::system

@@ -142,4 +142,10 @@ Result<std::pair<FileDescriptor, FileDescriptor>> pipe();
 // interrupted wait is resumed.
 Result<int> poll(std::span<pollfd> fds, int timeout_ms);
 
+// Past the file-size limit (`ulimit -f`) the kernel sends SIGXFSZ, which
+// ends the process by default; ignored, the write fails with EFBIG instead
+// and the writer answers it like any other failed write. For the start of a
+// program, before any thread.
+void ignore_file_size_signal();
+
 }  // namespace tsr::fw::system

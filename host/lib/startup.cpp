@@ -9,6 +9,7 @@
 
 #include "documents/atomic_files.h"
 #include "documents/document_stores.h"
+#include "documents/interrupted_writes.h"
 #include "documents/key_ring_file.h"
 #include "documents/known_files.h"
 #include "framework/app_paths.h"
@@ -129,6 +130,7 @@ void setup_documents(fw::App& app, const std::string& identifier) {
     const documents::KeyRing* ring = keys->ring ? &*keys->ring : nullptr;
     app.manage(documents::make_document_stores(ring, fw::local_data_dir(identifier), fw::roaming_data_dir(identifier)));
     documents::sweep_preparing_files(fw::local_data_dir(identifier), kSweepDepth);
+    documents::sweep_interrupted_writes(fw::local_data_dir(identifier));
     documents::sweep_preparing_files(fw::roaming_data_dir(identifier), kSweepDepth);
     if (auto folder = documents::documents_folder()) documents::sweep_preparing_files(*folder);
 }
@@ -153,6 +155,7 @@ std::vector<std::unique_ptr<fw::Plugin>> program_plugins() {
 }
 
 void run_with(StartupParts parts) {
+    fw::system::ignore_file_size_signal();
     fw::Builder builder;
     for (auto& plugin : program_plugins()) builder.plugin(std::move(plugin));
     if (parts.add_plugins) parts.add_plugins(builder);

@@ -49,8 +49,9 @@ fw::Result<void> setup_app_with(fw::App& app, const std::vector<std::string>& ar
 // application's state (a ring that cannot be read leaves the document
 // commands answering "documents.key"), makes the documents' stores over
 // the application's folders, and removes the temporary files
-// that writes cut short by a crash left in the program's folders and in
-// the Documents folder.
+// that writes cut short by a crash left in the program's folders, in
+// the Documents folder and in the folders noted by interrupted writes,
+// and the parked documents of earlier runs.
 void setup_documents(fw::App& app, const std::string& identifier);
 
 fw::LogSettings log_settings(const std::string& identifier);

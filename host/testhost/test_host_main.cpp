@@ -9,6 +9,7 @@
 
 #include "framework/dialogs.h"
 #include "framework/opener.h"
+#include "framework/system.h"
 #include "lib/dispatcher.h"
 #include "lib/startup.h"
 #include "testhost/loopback_runtime.h"
@@ -16,6 +17,8 @@
 #include "testhost/test_page_assets.h"
 
 int main(int argc, char** argv) {
+    // As in the program: a file-size limit makes writes fail, not the host end.
+    tsr::fw::system::ignore_file_size_signal();
     std::vector<std::string> args(argv, argv + argc);
     tsr::fw::Builder builder;
     // The opener's scope and link clicks as in the program, but nothing is

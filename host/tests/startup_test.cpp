@@ -152,6 +152,37 @@ TEST(Startup, DocumentsGetTheirKeyRingAndLoseTheLeftoversOfKilledWrites) {
     fs::remove_all(home);
 }
 
+// A save or an export killed on its way into a folder of the user's left
+// its temporary file there, noted in the local data, and the save's parked
+// document: both go at the next start, and nothing else of that folder.
+TEST(Startup, DocumentsLoseWhatKilledSavesLeftInTheUsersFolders) {
+    const fs::path home = fs::temp_directory_path() / ("tsr-setup-interrupted-" + std::to_string(::getpid()));
+    fs::remove_all(home);
+    const std::pair<const char*, fs::path> folders[] = {
+        {"XDG_CONFIG_HOME", home / "config"}, {"XDG_STATE_HOME", home / "state"},
+        {"XDG_DATA_HOME", home / "data"},     {"XDG_DOCUMENTS_DIR", home / "Documents"},
+    };
+    for (const auto& [variable, folder] : folders) ::setenv(variable, folder.c_str(), 1);
+    const fs::path local = home / "state" / kAppIdentifier;
+    const fs::path leftover = home / "Designs" / ".tsr-0f8fad5b-d9cb-469f-a165-70867728950e.preparing";
+    const fs::path parked = local / "protected-documents" / "1f8fad5b-d9cb-469f-a165-70867728950e.prepared";
+    const fs::path note = local / "writes-in-progress" / "2f8fad5b-d9cb-469f-a165-70867728950e.folder";
+    for (const fs::path& path : {leftover, parked, note}) fs::create_directories(path.parent_path());
+    std::ofstream(leftover) << "half";
+    std::ofstream(parked) << "sealed";
+    std::ofstream(note) << (home / "Designs").native();
+    std::ofstream(home / "Designs" / "rose.tsr") << "{}";
+
+    fw::Builder builder;
+    auto app = builder.build(app_context(fw::AssetTable{}), std::make_unique<NullRuntime>()).release_value();
+    setup_documents(*app, kAppIdentifier);
+    for (const fs::path& path : {leftover, parked, note}) EXPECT_FALSE(fs::exists(path)) << path;
+    EXPECT_TRUE(fs::exists(home / "Designs" / "rose.tsr"));
+
+    for (const auto& [variable, folder] : folders) ::unsetenv(variable);
+    fs::remove_all(home);
+}
+
 TEST(Startup, LogLivesInTheLocalApplicationData) {
     ::setenv("XDG_STATE_HOME", "/tmp/tsr-state", 1);
     fw::LogSettings log = log_settings(kAppIdentifier);

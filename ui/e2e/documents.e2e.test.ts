@@ -75,3 +75,31 @@ describe('protected documents', () => {
     }
   });
 });
+
+describe('a file-size limit', () => {
+  const limit = 1 << 20;
+  let limited: StartedHost;
+
+  beforeAll(async () => {
+    limited = await startHost([], { prefix: 'tsr-documents-limited-', fileSizeLimit: limit });
+  });
+
+  afterAll(() => limited?.stop());
+
+  it('fails a document larger than the limit with "documents.io" and the host keeps answering', async () => {
+    // Random letters: the sealed file is at least as long as the text.
+    const filler = Array.from({ length: 2 * limit }, () => String.fromCharCode(97 + Math.floor(Math.random() * 26))).join('');
+    const json = JSON.stringify({ kind: 'tessaryn-project', project: { designName: filler } });
+    const prepared = await call(limited, 'document_prepare', JSON.stringify({ kind: 'project', json, preview: null }));
+    expect([prepared.kind, prepared.body.toString('utf8')]).toEqual(['error', 'documents.io']);
+    expect(limited.child.exitCode).toBeNull();
+    expect(limited.child.signalCode).toBeNull();
+
+    const small = JSON.stringify({ kind: 'tessaryn-project', project: { designName: 'Rose' } });
+    const fits = await call(limited, 'document_prepare', JSON.stringify({ kind: 'project', json: small, preview: null }));
+    expect(fits.kind).toBe('json');
+    const parked = path.join(limited.home, 'state', 'com.fernwaldstudio.tessaryn', 'protected-documents');
+    // Only the document that fitted is parked: the failed one left nothing half-written.
+    expect(fs.readdirSync(parked)).toEqual([`${JSON.parse(fits.body.toString('utf8')).documentId}.prepared`]);
+  });
+});

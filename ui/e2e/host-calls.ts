@@ -87,6 +87,8 @@ export interface HostOptions {
   /** The folders of an earlier host, as after a restart of the program. */
   home?: string;
   env?: NodeJS.ProcessEnv;
+  /** The most bytes the host may write into any one file (`ulimit -f`), set by prlimit. */
+  fileSizeLimit?: number;
 }
 
 /** The environment of a host in the folders under `home`. */
@@ -99,7 +101,11 @@ function homeEnv(home: string): NodeJS.ProcessEnv {
 /** Starts a test host with launch arguments in folders of its own; `stop` ends it and removes them. */
 export async function startHost(args: readonly string[], options: HostOptions = {}): Promise<StartedHost> {
   const { home, env } = options.home ? { home: options.home, env: homeEnv(options.home) } : privateHome(options.prefix ?? 'tsr-host-e2e-');
-  const child = spawn(hostBinary, [...args], { cwd: options.cwd, env: { ...env, ...options.env }, stdio: ['ignore', 'pipe', 'inherit'] });
+  const [program, programArgs]: [string, string[]] =
+    options.fileSizeLimit === undefined
+      ? [hostBinary, [...args]]
+      : ['prlimit', [`--fsize=${options.fileSizeLimit}`, hostBinary, ...args]];
+  const child = spawn(program, programArgs, { cwd: options.cwd, env: { ...env, ...options.env }, stdio: ['ignore', 'pipe', 'inherit'] });
   const line = await new Promise<string>((resolve, reject) => {
     createInterface({ input: child.stdout! }).once('line', resolve);
     child.once('exit', (code) => reject(new Error(`test host ended early with code ${code}`)));

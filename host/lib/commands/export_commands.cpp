@@ -28,7 +28,8 @@ void export_file(Call& call) {
     documents::ExportDialogs dialogs = documents::blocking_dialogs(fw::find_dialogs(call.app()));
     on_pool_answering(call, [name = std::move(default_name), data = std::move(data),
                              dialogs = std::move(dialogs)]() -> fw::Result<fw::InvokeReply> {
-        const std::optional<std::string> path = TRY(documents::export_single_file(name, data, dialogs));
+        const std::filesystem::path local = fw::local_data_dir(kAppIdentifier);
+        const std::optional<std::string> path = TRY(documents::export_single_file(name, data, local, dialogs));
         return path ? reply_json(nlohmann::json(*path)) : reply_null();
     });
 }
@@ -38,7 +39,8 @@ void export_files(Call& call) {
     if (call.args_failed()) return;
     documents::ExportDialogs dialogs = documents::blocking_dialogs(fw::find_dialogs(call.app()));
     on_pool_answering(call, [files = std::move(files), dialogs = std::move(dialogs)]() -> fw::Result<fw::InvokeReply> {
-        return count_reply(TRY(documents::export_files_into_folder(files, dialogs)));
+        const std::filesystem::path local = fw::local_data_dir(kAppIdentifier);
+        return count_reply(TRY(documents::export_files_into_folder(files, local, dialogs)));
     });
 }
 
