@@ -1,12 +1,13 @@
 # Tessaryn: `make run` starts the program, `make test` runs every suite,
 # `make bench` prints the native and WebAssembly benchmark table, `make fuzz`
-# runs the fuzz targets on their own (TSR_FUZZ_SECONDS each). All install
-# what is missing first (scripts/install-deps.sh).
+# runs the fuzz targets on their own (TSR_FUZZ_SECONDS each), `make sanitise`
+# runs core's suites under the sanitizers and Emscripten's checks, in build
+# folders of their own. All install what is missing first (scripts/install-deps.sh).
 SHELL := /bin/bash
 BUILD := $(CURDIR)/build
 NATIVE := $(BUILD)/native
 
-.PHONY: all deps wasm ui native build run test bench fuzz clean
+.PHONY: all deps wasm ui native build run test bench fuzz sanitise clean
 
 all: build
 
@@ -36,6 +37,9 @@ bench: build
 
 fuzz: deps
 	@scripts/run-fuzzers.sh
+
+sanitise: deps
+	@scripts/run-sanitised.sh
 
 clean:
 	rm -rf $(BUILD) ui/dist ui/dist-test

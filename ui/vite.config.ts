@@ -1,3 +1,4 @@
+import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vite';
@@ -5,15 +6,22 @@ import { testBundle } from './testing/test-bundle';
 
 const source = (file: string) => fileURLToPath(new URL(file, import.meta.url));
 
+// A checked build (scripts/run-sanitised.sh) names the folder of its
+// WebAssembly core, which stands in for build/wasm, and the page's own
+// output folders, so that the usual build is left as it was.
+const coreDir = process.env.TSR_CORE_DIR ? path.resolve(process.env.TSR_CORE_DIR) : source('../build/wasm');
+const outDir = process.env.TSR_UI_OUT ?? 'dist';
+
 // The host embeds dist/ and serves it from memory under a strict
 // Content-Security-Policy: no inline scripts, no data: scripts, hashes for
 // every emitted script. The options below keep the build inside that policy.
 export default defineConfig({
   base: '/',
   // The entries under testing/ leave dist/ for dist-test/ once written.
-  plugins: [react(), testBundle({ root: source('.'), pageTestEntry: source('./testing/page-tests/page-test.ts'), outDir: 'dist-test' })],
+  plugins: [react(), testBundle({ root: source('.'), pageTestEntry: source('./testing/page-tests/page-test.ts'), outDir: `${outDir}-test` })],
+  resolve: process.env.TSR_CORE_DIR ? { alias: [{ find: /^(?:\.\.\/)+build\/wasm\//, replacement: `${coreDir}/` }] } : {},
   build: {
-    outDir: 'dist',
+    outDir,
     emptyOutDir: true,
     // An inlined asset becomes a data: URL, which script-src does not admit.
     assetsInlineLimit: 0,
@@ -51,7 +59,7 @@ export default defineConfig({
   server: {
     fs: {
       // The WebAssembly core is built outside ui/, into build/wasm.
-      allow: ['.', fileURLToPath(new URL('../build/wasm', import.meta.url))],
+      allow: ['.', coreDir],
     },
   },
 });

@@ -2,7 +2,7 @@
 // loopback transport) once for the end-to-end suite.
 import fs from 'node:fs';
 import type { TestProject } from 'vitest/node';
-import { hostBinary, startHost, type StartedHost } from './host-calls';
+import { hostBinary, pageBuildFile, startHost, type StartedHost } from './host-calls';
 
 let host: StartedHost | undefined;
 
@@ -33,7 +33,7 @@ const pageScripts = (html: string): string => [...html.matchAll(/<script[^>]*\ss
 // suite would fail on commands and hooks that page never had, most of them
 // only when a wait runs out. The scripts' names hold hashes of their code.
 async function refuseAnOlderPage(started: StartedHost): Promise<void> {
-  const built = new URL('../dist-test/index.html', import.meta.url);
+  const built = pageBuildFile('index.html', '-test');
   if (!fs.existsSync(built)) return;
   const expected = pageScripts(fs.readFileSync(built, 'utf8'));
   const response = await fetch(started.url, { headers: { Cookie: `tsr-token=${started.token}` } });

@@ -19,6 +19,13 @@ export interface Reply {
   body: Buffer;
 }
 
+/**
+ * A file of the page build the test host embeds: dist/ (dist-test/ with the
+ * suffix "-test"), or a checked build's own folders named by TSR_UI_OUT.
+ */
+export const pageBuildFile = (file: string, suffix = ''): URL =>
+  new URL(`../${process.env.TSR_UI_OUT ?? 'dist'}${suffix}/${file}`, import.meta.url);
+
 export const hostBinary =
   process.env.TESSARYN_TEST_HOST ??
   fileURLToPath(new URL('../../build/native/host/tessaryn-test-host', import.meta.url));

@@ -7,13 +7,14 @@ import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { inject } from 'vitest';
 import { hostContext, launchBrowser } from './browser';
+import { pageBuildFile } from './host-calls';
 
 interface Manifest {
   [source: string]: { file: string };
 }
 
 const manifest = JSON.parse(
-  fs.readFileSync(new URL('../dist/.vite/manifest.json', import.meta.url), 'utf8'),
+  fs.readFileSync(pageBuildFile('.vite/manifest.json'), 'utf8'),
 ) as Manifest;
 const golden = JSON.parse(
   fs.readFileSync(new URL('../../core/tests/data/flatten_cases.json', import.meta.url), 'utf8'),

@@ -7,8 +7,9 @@ import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { inject } from 'vitest';
 import { hostContext, launchBrowser } from './browser';
+import { pageBuildFile } from './host-calls';
 
-const manifest = JSON.parse(fs.readFileSync(new URL('../dist/.vite/manifest.json', import.meta.url), 'utf8')) as {
+const manifest = JSON.parse(fs.readFileSync(pageBuildFile('.vite/manifest.json'), 'utf8')) as {
   [source: string]: { file: string };
 };
 

@@ -2,9 +2,13 @@
 // module itself: the bytes are read from core's WebAssembly build.
 
 import { readFileSync } from 'node:fs';
-import { fileURLToPath } from 'node:url';
+import path from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 
-const CORE_WASM = new URL('../../build/wasm/tessaryn-core.wasm', import.meta.url);
+// A checked build of the module (scripts/run-sanitised.sh) names its folder.
+const CORE_WASM = process.env.TSR_CORE_DIR
+  ? pathToFileURL(`${path.resolve(process.env.TSR_CORE_DIR)}/tessaryn-core.wasm`)
+  : new URL('../../build/wasm/tessaryn-core.wasm', import.meta.url);
 
 export function readCoreWasm(): Uint8Array<ArrayBuffer> {
   try {
