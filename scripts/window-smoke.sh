@@ -2,7 +2,8 @@
 # The real window under a virtual display: the program starts, window "main"
 # shows the embedded page, the WebAssembly engine loads on the page and in a
 # worker, the log file is written and the document key ring is read from
-# (here: made in) the configuration folder. Prints one "ok"/"not ok" line a check.
+# (here: made in) the configuration folder, and a pipe in the ring's place
+# neither holds nor stops the start. Prints one "ok"/"not ok" line a check.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -33,6 +34,18 @@ DISPLAY=$display import -window root "$shot" 2>/dev/null
 colours=$(convert "$shot" -crop 1400x900+0+0 +repage -format '%k' info: 2>/dev/null || echo 0)
 check "the window shows the page ($colours colours inside the window)" test "$colours" -ge 16
 check "the program is still running" kill -0 "$app_pid"
+
+# A pipe where the key ring should be: the start must neither wait for a
+# writer nor stop, and the log says which file is at fault and why.
+kill "$app_pid" 2>/dev/null
+wait "$app_pid" 2>/dev/null
+rm -f "$keys" && mkfifo -m 600 "$keys"
+DISPLAY=$display "$program" >"$work/stdout-pipe" 2>"$work/stderr-pipe" &
+app_pid=$!
+check "with a pipe for the key ring the program still starts and loads index.html" \
+  wait_for "window main: page loaded tsr://localhost/index.html" "$work/stdout-pipe"
+check "the log names the key ring and why it cannot be used" \
+  grep -q "document key ring $keys cannot be used: not a regular file" "$log_file"
 
 if [ "$failed" -ne 0 ]; then
   echo "--- stdout"; cat "$work/stdout"; echo "--- stderr"; tail -50 "$work/stderr"

@@ -91,6 +91,42 @@ TEST_F(ProtectedCommandsTest, WithoutAKeyRingDocumentsAnswerTheKeyCode) {
     std::swap(m_app, app.value());
 }
 
+// A ring file that gives no ring: every command that seals or opens says
+// which file is at fault and why, instead of asking for another program.
+TEST_F(ProtectedCommandsTest, ARingFileThatGivesNoRingIsNamedWithItsFault) {
+    const fs::path config = m_dir / "damaged-config";
+    fs::create_directories(config);
+    write("damaged-config/document-keys.json", "{\"currentKeyId\": ");
+    auto app = fw::Builder().build(app_context(fw::AssetTable{}), std::make_unique<tsr::testing::FakeRuntime>());
+    std::swap(m_app, app.value());
+    m_app->manage(read_document_keys(config));
+    m_app->manage(make_document_stores(nullptr, m_dir / "local", m_dir / "data"));
+    const std::string fault = "documents.keyRing\n" + (config / "document-keys.json").string() +
+                              "\nnot a document key ring: the file is not a JSON object";
+    remember_chosen_path(write("rose.tsr", m_sealed));
+    const nlohmann::json token = nlohmann::json::parse(invoke("recovery_begin", "{}").body)["token"];
+    const std::pair<const char*, std::string> calls[] = {
+        {"document_decode", nlohmann::json{{"data", fw::base64_encode(m_sealed)}}.dump()},
+        {"document_preview", path_body(m_dir / "rose.tsr")},
+        {"read_document_preview", path_body(m_dir / "rose.tsr")},
+        {"document_prepare", nlohmann::json{{"kind", "project"}, {"json", m_project}, {"preview", nullptr}}.dump()},
+        {"document_publish", R"({"documentId": "x", "name": "Rose.tsr"})"},
+        {"recovery_write", nlohmann::json{{"slot", "hemforge.autosave"}, {"token", token}, {"revision", 1}, {"text", "t"}}.dump()},
+        {"recovery_write", nlohmann::json{{"slot", "hemforge.autosave"}, {"token", token}, {"revision", 2}, {"text", nullptr}}.dump()},
+        {"recovery_archive", R"({"slot": "hemforge:recent", "text": "[]"})"},
+    };
+    for (const auto& [command, body] : calls) {
+        fw::InvokeReply reply = invoke(command, body);
+        EXPECT_EQ(reply.kind, Kind::Error) << command;
+        EXPECT_EQ(reply.body, fault) << command;
+    }
+    // Nothing to restore, and the start goes on.
+    fw::InvokeReply read = invoke("recovery_read", R"({"slot": "hemforge.autosave"})");
+    EXPECT_EQ(read.kind, Kind::Raw);
+    EXPECT_EQ(read.body, "");
+    std::swap(m_app, app.value());
+}
+
 TEST_F(ProtectedCommandsTest, ASaveGoesThroughPrepareThePickedFileAndDiscard) {
     m_app->manage(make_document_stores(&*m_app->state<DocumentKeys>()->ring, m_dir / "local", m_dir / "data"));
     const nlohmann::json prepare = {{"kind", "project"}, {"json", m_project}, {"preview", nullptr}};

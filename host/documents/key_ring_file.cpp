@@ -1,15 +1,18 @@
 #include "documents/key_ring_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 
 #include <nlohmann/json.hpp>
 
 #include "framework/base64.h"
+#include "framework/log_sink.h"
 #include "framework/system.h"
 
 namespace tsr::documents {
@@ -99,21 +102,66 @@ fw::Result<KeyRing> parse_key_ring(std::string_view text) {
     return ring;
 }
 
+namespace {
+
+// The file as the user's own private setting: opening neither follows a
+// link nor waits for a writer, and nothing but a regular file of bounded
+// size is read.
+fw::Result<std::string> read_ring_file(const fs::path& file) {
+    auto opened = fw::system::open(file, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (!opened && opened.error().code() == ELOOP) return fw::Error::from_text("a symbolic link, not a regular file");
+    if (!opened) return opened.release_error();
+    const struct stat info = TRY(fw::system::fstat(*opened));
+    if (!S_ISREG(info.st_mode)) return fw::Error::from_text("not a regular file");
+    if (static_cast<std::uint64_t>(info.st_size) > kMaxKeyRingFileSize)
+        return fw::Error::from_text("larger than " + std::to_string(kMaxKeyRingFileSize / 1024) + " KiB");
+    if ((info.st_mode & 077) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+        if (auto made = fw::system::fchmod(*opened, 0600); !made)
+            return fw::Error::from_text("readable by others (mode " + std::string(mode) + ") and it could not be made private: " +
+                                        made.error().text());
+        fw::log_record(fw::LogLevel::Warn, "documents",
+                       "document key ring " + file.string() + " was readable by others (mode " + mode + "); made private (0600)");
+    }
+    // One byte more than allowed tells a file that grew since the check.
+    std::string text = TRY(fw::system::read_up_to(*opened, kMaxKeyRingFileSize + 1));
+    if (text.size() > kMaxKeyRingFileSize)
+        return fw::Error::from_text("larger than " + std::to_string(kMaxKeyRingFileSize / 1024) + " KiB");
+    if (text.empty()) return fw::Error::from_text("the file is empty");
+    return text;
+}
+
+// The ring, or the reason without the file's name.
+fw::Result<KeyRing> load_ring_file(const fs::path& config_folder, const fs::path& file) {
+    TRY(fw::system::create_folders(config_folder, 0700));
+    auto exists = fw::system::lstat(file);
+    if (!exists && exists.error().code() == ENOENT) TRY(create_default_file(config_folder, file));
+    return parse_key_ring(TRY(read_ring_file(file)));
+}
+
+}  // namespace
+
 fw::Result<KeyRing> load_key_ring(const fs::path& config_folder) {
     const fs::path file = config_folder / kKeyRingFileName;
-    auto prefixed = [&](fw::Error error) { return error.prefixed("document key ring " + file.string()); };
-    if (auto made = fw::system::create_folders(config_folder, 0700); !made) return prefixed(made.release_error());
-    auto opened = fw::system::open(file, O_RDONLY);
-    if (!opened && opened.error().code() == ENOENT) {
-        if (auto created = create_default_file(config_folder, file); !created) return prefixed(created.release_error());
-        opened = fw::system::open(file, O_RDONLY);
-    }
-    if (!opened) return prefixed(opened.release_error());
-    auto text = fw::system::read_all(*opened);
-    if (!text) return prefixed(text.release_error());
-    auto ring = parse_key_ring(*text);
-    if (!ring) return prefixed(ring.release_error());
+    auto ring = load_ring_file(config_folder, file);
+    if (!ring) return ring.error().prefixed("document key ring " + file.string());
     return ring;
+}
+
+fw::Error DocumentKeys::unusable() const {
+    const std::string reason = ring ? std::string("no ring was read") : ring.error().text();
+    return fw::Error::from_text(std::string(kKeyRingUnusable) + "\n" + file.string() + "\n" + reason);
+}
+
+DocumentKeys read_document_keys(const fs::path& config_folder) {
+    const fs::path file = config_folder / kKeyRingFileName;
+    DocumentKeys keys{load_ring_file(config_folder, file), file};
+    if (!keys.ring)
+        fw::log_record(fw::LogLevel::Error, "documents",
+                       "document key ring " + file.string() + " cannot be used: " + keys.ring.error().text() +
+                           "; documents are neither sealed nor opened until it is mended");
+    return keys;
 }
 
 }  // namespace tsr::documents

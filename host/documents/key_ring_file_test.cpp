@@ -6,7 +6,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <fstream>
+#include <functional>
+
+#include "framework/log_sink.h"
 
 #include "documents/testing/folder_test.h"
 #include "documents/testing/test_data.h"
@@ -74,6 +79,10 @@ TEST_F(KeyRingFileTest, AMalformedRingIsRefusedWithoutItsBytes) {
          "a key id is not"},
         {"the current key missing", R"({"currentKeyId": "k", "keys": [{"id": "j", "key": ")" + key + "\"}]}",
          "no key has the id k"},
+        {"a ring nested in another object",
+         R"({"ring": {"currentKeyId": "k", "keys": [{"id": "k", "key": ")" + key + "\"}]}}", "currentKeyId is not"},
+        {"a key nested in a list", R"({"currentKeyId": "k", "keys": [[{"id": "k", "key": ")" + key + "\"}]]}",
+         "a key is not an object"},
     };
     for (const Case& c : cases) {
         std::ofstream(m_dir / kKeyRingFileName, std::ios::trunc) << c.text;
@@ -91,6 +100,79 @@ TEST_F(KeyRingFileTest, AMalformedRingIsRefusedWithoutItsBytes) {
     fs::remove(m_dir / kKeyRingFileName);
     fs::create_directory(m_dir / kKeyRingFileName);
     EXPECT_FALSE(load_key_ring(m_dir));
+}
+
+// What stands where the ring should be is looked at before a byte is read:
+// a pipe would hold the start for ever, a link to a device would read
+// without end. Each refusal answers the file and the reason, and the log
+// says the same without a byte of the file.
+TEST_F(KeyRingFileTest, OnlyARegularFileOfBoundedSizeIsReadAsTheRing) {
+    const fs::path file = m_dir / kKeyRingFileName;
+    const std::string secret = "c2VjcmV0LWtleS1vZi0zMS1ieXRlcy0wMTIzNDU2Nw==";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* reason;
+    } cases[] = {
+        {"an empty file", [&] { std::ofstream(file, std::ios::trunc); }, "the file is empty"},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, "not a regular file"},
+        {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", file); }, "a symbolic link, not a regular file"},
+        {"a link to a good ring",
+         [&] {
+             std::ofstream(m_dir / "elsewhere.json") << key_ring_text(test_key_ring());
+             fs::create_symlink(m_dir / "elsewhere.json", file);
+         },
+         "a symbolic link, not a regular file"},
+        {"a folder", [&] { fs::create_directory(file); }, "not a regular file"},
+        {"a file over 64 KiB", [&] { std::ofstream(file) << "{\"k\": \"" << secret << std::string(kMaxKeyRingFileSize, ' ') << "\"}"; },
+         "larger than 64 KiB"},
+        {"a file its owner may not read",
+         [&] {
+             std::ofstream(file) << "{" << secret;
+             fs::permissions(file, fs::perms::none);
+         },
+         "Permission denied"},
+    };
+    const fs::path log = m_dir / "log" / "tessaryn.log";
+    fs::create_directories(log.parent_path());
+    ASSERT_TRUE(fw::install_log_sink({.file = log, .to_stdout = false}));
+    for (const Case& c : cases) {
+        // The system's own user reads whatever the mode says.
+        if (std::string_view(c.reason) == "Permission denied" && ::geteuid() == 0) continue;
+        fs::remove_all(file);
+        c.make();
+        DocumentKeys keys = read_document_keys(m_dir);
+        ASSERT_FALSE(keys.ring) << c.name;
+        EXPECT_EQ(keys.unusable().text(), "documents.keyRing\n" + file.string() + "\n" + c.reason) << c.name;
+        const std::string logged = testing::read_file(log);
+        EXPECT_NE(logged.find("document key ring " + file.string() + " cannot be used: " + c.reason), std::string::npos)
+            << c.name << ": " << logged;
+        EXPECT_EQ(logged.find(secret.substr(0, 16)), std::string::npos) << c.name;
+        EXPECT_EQ(load_key_ring(m_dir).error().text(), "document key ring " + file.string() + ": " + c.reason) << c.name;
+    }
+    fw::uninstall_log_sink();
+}
+
+// A ring that others may read is made the owner's alone before it is used.
+TEST_F(KeyRingFileTest, ARingOthersMayReadIsMadePrivateAndLogged) {
+    const fs::path file = m_dir / kKeyRingFileName;
+    const fs::path log = m_dir / "log" / "tessaryn.log";
+    fs::create_directories(log.parent_path());
+    ASSERT_TRUE(fw::install_log_sink({.file = log, .to_stdout = false}));
+    for (const auto& [mode, text] : {std::pair{0644u, "0644"}, std::pair{0666u, "0666"}, std::pair{0640u, "0640"}}) {
+        fs::remove(file);
+        std::ofstream(file) << key_ring_text(test_key_ring());
+        ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+        DocumentKeys keys = read_document_keys(m_dir);
+        ASSERT_TRUE(keys.ring) << text << ": " << keys.ring.error().text();
+        EXPECT_EQ(keys.ring->current_key_id, "test-key-1");
+        EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write) << text;
+        EXPECT_NE(testing::read_file(log).find("document key ring " + file.string() + " was readable by others (mode " +
+                                               text + "); made private (0600)"),
+                  std::string::npos)
+            << text;
+    }
+    fw::uninstall_log_sink();
 }
 
 // A project sealed by the program under its own key when that key was

@@ -36,6 +36,7 @@ fw::Error io_failure() { return fw::Error::from_text(kDocumentsIo); }
 struct SlotFile {
     std::optional<std::string> bytes;
     std::string unusable;
+    struct timespec modified {};
 };
 
 fw::Result<SlotFile> read_slot_file(const fs::path& path) {
@@ -50,8 +51,22 @@ fw::Result<SlotFile> read_slot_file(const fs::path& path) {
     if (!fd) return io_failure();
     auto bytes = fw::system::read_all(*fd);
     if (!bytes) return io_failure();
-    return SlotFile{bytes.release_value(), {}};
+    return SlotFile{bytes.release_value(), {}, info->st_mtim};
 }
+
+// Failures that say the ring in use is not the one the slot was sealed
+// under: a key id it lacks, or another key under the slot's id. A later
+// start with the right ring opens the slot again.
+bool needs_another_ring(const fw::Error& error) {
+    return error.text() == codec_error_text(CodecError::Key) ||
+           error.text() == codec_error_text(CodecError::Authentication);
+}
+
+bool newer(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
+std::string held_prefix(const fs::path& path) { return path.filename().native() + kHeldForAnotherRing; }
 
 }  // namespace
 
@@ -106,6 +121,8 @@ fw::Result<std::string> RecoverySlots::seal(std::string_view slot, std::string_v
 
 fw::Result<bool> RecoverySlots::write_accepted(std::string_view slot, std::string_view token, std::uint64_t revision,
                                                const std::optional<std::string>& text) {
+    // Without a ring a removal could take a slot that a mended ring would open.
+    if (!m_ring) return codec_error(CodecError::Key);
     std::optional<std::string> sealed;
     if (text) sealed = TRY(seal(slot, *text));
     std::lock_guard lock(m_mutex);
@@ -137,6 +154,46 @@ void RecoverySlots::set_aside(const fs::path& path, std::string_view slot, std::
     fw::log_record(fw::LogLevel::Warn, "recovery", line);
 }
 
+void RecoverySlots::hold_for_another_ring(const fs::path& path, std::string_view slot, std::string_view why) const {
+    auto uuid = fw::system::random_uuid();
+    if (!uuid) {
+        fw::log_record(fw::LogLevel::Warn, "recovery",
+                       "recovery slot " + std::string(slot) + " not opened (" + std::string(why) + "), left in place");
+        return;
+    }
+    const std::string kept = held_prefix(path) + *uuid;
+    auto moved = fw::system::rename_without_replacing(path, path.parent_path() / kept);
+    std::string line = "recovery slot " + std::string(slot) + " not opened with this key ring (" + std::string(why) + ")";
+    line += moved ? ", kept as " + kept + " until a ring opens it" : ", left in place: " + moved.error().text();
+    fw::log_record(fw::LogLevel::Warn, "recovery", line);
+}
+
+std::optional<std::string> RecoverySlots::restore_held(const fs::path& path, std::string_view slot, Kind kind) const {
+    auto entries = fw::system::list_folder(path.parent_path());
+    if (!entries) return std::nullopt;
+    const std::string prefix = held_prefix(path);
+    std::optional<fs::path> chosen;
+    std::optional<DecodedDocument> chosen_document;
+    struct timespec chosen_time {};
+    for (const fs::path& entry : *entries) {
+        if (!entry.filename().native().starts_with(prefix)) continue;
+        auto file = read_slot_file(entry);
+        if (!file || !file->bytes) continue;
+        auto opened = decode_document(*m_ring, *file->bytes);
+        if (!opened || opened->kind != static_cast<std::uint8_t>(kind)) continue;
+        if (chosen && !newer(file->modified, chosen_time)) continue;
+        chosen = entry;
+        chosen_time = file->modified;
+        chosen_document = opened.release_value();
+    }
+    if (!chosen) return std::nullopt;
+    // A write that came first keeps its file; the held one waits for the next start.
+    if (!fw::system::rename_without_replacing(*chosen, path)) return std::nullopt;
+    fw::log_record(fw::LogLevel::Info, "recovery",
+                   "recovery slot " + std::string(slot) + " restored from " + chosen->filename().native());
+    return std::move(chosen_document->body);
+}
+
 fw::Result<std::string> RecoverySlots::read(std::string_view slot) {
     const Kind kind = TRY(recovery_slot_kind(slot));
     const fs::path path = TRY(slot_path(slot));
@@ -145,10 +202,14 @@ fw::Result<std::string> RecoverySlots::read(std::string_view slot) {
         set_aside(path, slot, file.unusable);
         return std::string();
     }
-    if (!file.bytes) return std::string();
     // Without the ring nothing can tell a good slot from a bad one: leave it be.
-    if (!m_ring) return codec_error(CodecError::Key);
+    if (!m_ring) return file.bytes ? codec_error(CodecError::Key) : fw::Result<std::string>(std::string());
+    if (!file.bytes) return restore_held(path, slot, kind).value_or(std::string());
     auto opened = decode_document(*m_ring, *file.bytes);
+    if (!opened && needs_another_ring(opened.error())) {
+        hold_for_another_ring(path, slot, opened.error().text());
+        return restore_held(path, slot, kind).value_or(std::string());
+    }
     std::string why;
     if (!opened) why = opened.error().text();
     else if (opened->kind != static_cast<std::uint8_t>(kind)) why = "a container of another kind";

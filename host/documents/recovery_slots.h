@@ -16,9 +16,13 @@
 // A write of an older page, a window that was replaced, answers false.
 //
 // A slot file this program cannot read as its own (cut short, of a newer
-// version, sealed under another ring, not the user's own file) is set aside
-// under a name of its own with a line in the log, and reads as nothing
-// stored: the start goes on, and no later write replaces that file.
+// version, not the user's own file) is set aside under a name of its own
+// with a line in the log, and reads as nothing stored: the start goes on,
+// and no later write replaces that file. A slot sealed under a key that
+// the ring in use lacks, or under another key of the same id, is held
+// beside the slots as "<file>.other-ring-<uuid>" instead: a later read
+// with a ring that opens it puts the newest such file back and answers it.
+// Without any ring no slot is opened, held or removed.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +42,8 @@ inline constexpr const char* kRecoveryFolder = "recovery-v1";
 inline constexpr const char* kTestRecoveryFolder = "recovery-test-v1";
 // The largest body, and room for any header.
 inline constexpr std::uint64_t kMaxSlotFileSize = kMaxBodyLength + 256;
+// What follows a slot's file name while the slot waits for its ring.
+inline constexpr const char* kHeldForAnotherRing = ".other-ring-";
 
 struct RecoveryBegin {
     std::string token;
@@ -81,6 +87,10 @@ private:
     fw::Result<std::string> seal(std::string_view slot, std::string_view text) const;
     // Moves an unreadable slot file out of the writes' way.
     void set_aside(const std::filesystem::path& path, std::string_view slot, std::string_view why) const;
+    // Moves a slot of another ring out of the writes' way, to be restored.
+    void hold_for_another_ring(const std::filesystem::path& path, std::string_view slot, std::string_view why) const;
+    // The newest held file of the slot that this ring opens, put back in place.
+    std::optional<std::string> restore_held(const std::filesystem::path& path, std::string_view slot, Kind kind) const;
 
     const KeyRing* m_ring;
     std::filesystem::path m_data_folder;

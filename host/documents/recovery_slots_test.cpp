@@ -106,13 +106,9 @@ TEST_F(RecoverySlotsTest, AnUnreadableSlotIsKeptAsideAndReadsAsNothingStored) {
     const std::string sealed = testing::read_file(folder() / "hemforge.autosave.protected");
     std::string future = sealed;
     future[8] = 2;  // container version 2
-    KeyRing other_ring = test_key_ring();
-    other_ring.current_key_id = "another-ring";
-    other_ring.keys[0].id = "another-ring";
     const std::pair<const char*, std::string> files[] = {
         {"cut short", sealed.substr(0, sealed.size() - 9)},
         {"a newer version", future},
-        {"another ring", *encode_document(other_ring, Kind::ProjectSession, "theirs", std::nullopt)},
         {"another kind", *encode_document(m_ring, Kind::Recent, "[]", std::nullopt)},
         {"not a container", "{\"tabs\":[]}"},
     };
@@ -131,12 +127,57 @@ TEST_F(RecoverySlotsTest, AnUnreadableSlotIsKeptAsideAndReadsAsNothingStored) {
     }
 }
 
+// A start under the wrong ring must not cost the slots of the right one:
+// they wait beside the slots, out of the writes' way, and the next start
+// with a ring that opens them finds them back in place.
+TEST_F(RecoverySlotsTest, ASlotOfAnotherRingWaitsForItAndComesBack) {
+    KeyRing same_id = test_key_ring();
+    same_id.keys[0].key[0] ^= 0x01;
+    KeyRing other_id = test_key_ring();
+    other_id.current_key_id = "another-ring";
+    other_id.keys[0].id = "another-ring";
+    const std::pair<const char*, const KeyRing*> wrong_rings[] = {
+        {"another key under the same id", &same_id},
+        {"a ring without the slot's key id", &other_id},
+    };
+    const fs::path slot = folder() / "hemforge.autosave.protected";
+    for (const auto& [what, wrong_ring] : wrong_rings) {
+        fs::remove_all(folder());
+        ASSERT_EQ(write(token(), 1, "mine"), "true") << what;
+        const std::string mine = testing::read_file(slot);
+
+        RecoverySlots wrong(wrong_ring, m_dir / "data");
+        EXPECT_EQ(*wrong.read(kDesigns), "") << what;
+        EXPECT_FALSE(fs::exists(slot)) << what;
+        std::vector<std::string> held = kept_aside();
+        ASSERT_EQ(held.size(), 1u) << what;
+        EXPECT_TRUE(held[0].starts_with("hemforge.autosave.protected.other-ring-")) << held[0];
+        EXPECT_EQ(testing::read_file(folder() / held[0]), mine) << what;
+        // The wrong ring's session saves and restores its own work meanwhile.
+        ASSERT_TRUE(*wrong.write(kDesigns, wrong.begin()->token, 1, std::string("theirs"))) << what;
+        EXPECT_EQ(*RecoverySlots(wrong_ring, m_dir / "data").read(kDesigns), "theirs") << what;
+
+        // The right ring again: its slot is back in place, the other one waits.
+        RecoverySlots right(&m_ring, m_dir / "data");
+        EXPECT_EQ(*right.read(kDesigns), "mine") << what;
+        EXPECT_EQ(testing::read_file(slot), mine) << what;
+        held = kept_aside();
+        ASSERT_EQ(held.size(), 1u) << what;
+        EXPECT_TRUE(held[0].starts_with("hemforge.autosave.protected.other-ring-")) << held[0];
+        EXPECT_EQ(*RecoverySlots(wrong_ring, m_dir / "data").read(kDesigns), "theirs") << what;
+        EXPECT_EQ(*RecoverySlots(&m_ring, m_dir / "data").read(kDesigns), "mine") << what;
+    }
+}
+
 TEST_F(RecoverySlotsTest, WithoutTheRingNoSlotFileIsTouched) {
     ASSERT_EQ(write(token(), 1, "good"), "true");
     RecoverySlots without(nullptr, m_dir / "data");
     // A ring without the production flag names the same folder as no ring at all.
     EXPECT_EQ(without.read(kDesigns).error().text(), "documents.key");
     EXPECT_TRUE(kept_aside().empty());
+    // Nor removed: a removal without a ring could take a slot a mended ring opens.
+    EXPECT_EQ(without.write(kDesigns, without.begin()->token, 1, std::nullopt).error().text(), "documents.key");
+    EXPECT_TRUE(fs::exists(folder() / "hemforge.autosave.protected"));
     EXPECT_EQ(read(), "good");
 }
 

@@ -117,6 +117,20 @@ Result<std::string> read_all(const FileDescriptor& fd) {
     }
 }
 
+Result<std::string> read_up_to(const FileDescriptor& fd, std::size_t limit) {
+    std::string bytes(limit, '\0');
+    std::size_t have = 0;
+    while (have < limit) {
+        ssize_t got = ::read(fd.get(), bytes.data() + have, limit - have);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return last_error("read");
+        if (got == 0) break;
+        have += static_cast<std::size_t>(got);
+    }
+    bytes.resize(have);
+    return bytes;
+}
+
 Result<void> write_all(const FileDescriptor& fd, std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t written = ::write(fd.get(), bytes.data(), bytes.size());
@@ -149,6 +163,11 @@ Result<struct stat> lstat(const std::filesystem::path& path) {
 
 Result<void> chmod(const std::filesystem::path& path, mode_t mode) {
     if (::chmod(path.c_str(), mode) != 0) return last_error("chmod");
+    return {};
+}
+
+Result<void> fchmod(const FileDescriptor& fd, mode_t mode) {
+    if (::fchmod(fd.get(), mode) != 0) return last_error("fchmod");
     return {};
 }
 

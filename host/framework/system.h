@@ -53,11 +53,14 @@ private:
 Result<FileDescriptor> open(const std::filesystem::path& path, int flags, mode_t mode = 0);
 // Everything up to the end of the file; a folder fails with "Is a directory".
 Result<std::string> read_all(const FileDescriptor& fd);
+// At most `limit` bytes from the current offset; fewer only at the end of the file.
+Result<std::string> read_up_to(const FileDescriptor& fd, std::size_t limit);
 Result<void> write_all(const FileDescriptor& fd, std::string_view bytes);
 Result<struct stat> fstat(const FileDescriptor& fd);
 Result<struct stat> stat(const std::filesystem::path& path);
 Result<struct stat> lstat(const std::filesystem::path& path);
 Result<void> chmod(const std::filesystem::path& path, mode_t mode);
+Result<void> fchmod(const FileDescriptor& fd, mode_t mode);
 Result<void> fsync(const FileDescriptor& fd);
 // Makes the folder's entries (a rename into it, a new file) durable.
 Result<void> fsync_folder(const std::filesystem::path& folder);

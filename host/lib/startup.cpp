@@ -125,7 +125,7 @@ fw::Result<void> setup_app_with(fw::App& app, const std::vector<std::string>& ar
 }
 
 void setup_documents(fw::App& app, const std::string& identifier) {
-    app.manage(documents::DocumentKeys{documents::load_key_ring(fw::config_dir(identifier))});
+    app.manage(documents::read_document_keys(fw::config_dir(identifier)));
     const documents::DocumentKeys* keys = app.state<documents::DocumentKeys>();
     const documents::KeyRing* ring = keys->ring ? &*keys->ring : nullptr;
     app.manage(documents::make_document_stores(ring, fw::local_data_dir(identifier), fw::roaming_data_dir(identifier)));

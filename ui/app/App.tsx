@@ -2,6 +2,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { useStore } from 'zustand';
 import { EditorCanvas } from '../canvas/EditorCanvas';
 import { registerDropHandler } from '../documents/drop-files';
+import { keyRingFailureText } from '../documents/protected-documents';
 import { installLeaveGuard } from '../editor/editor-guards';
 import { HelpView } from '../help/HelpView';
 import { TermsAcceptanceGate } from '../help/TermsAcceptanceGate';
@@ -57,7 +58,12 @@ export default function App() {
         );
       },
       onFailed: () => setRestore('failed'),
-      onLevel: (level) => notify('err', translate(level === 'failed' ? 'project.autosaveFailed' : 'project.autosavePartial')),
+      // A ring file that gives no ring fails every write: its own sentence says where and why.
+      onLevel: (level, cause) =>
+        notify(
+          'err',
+          keyRingFailureText(cause) ?? translate(level === 'failed' ? 'project.autosaveFailed' : 'project.autosavePartial'),
+        ),
     });
   }, []);
 

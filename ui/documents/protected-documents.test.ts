@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fakeHost, settle, stubPage } from '../host/testing';
 import { setLocale } from '../messages/i18n';
-import { ProtectedDocumentError, projectSaveKey, readProtectedDocument, saveThroughHost } from './protected-documents';
+import { ProtectedDocumentError, keyRingFailureText, projectSaveKey, readProtectedDocument, saveThroughHost } from './protected-documents';
 
 const bytes = (text: string) => new TextEncoder().encode(text);
 const SEALED = new Uint8Array([...bytes('TSRDOC1'), 0, 1, 2, 3, 250]);
@@ -48,6 +48,34 @@ describe('reading a document', () => {
     const error = await failureOf(readProtectedDocument(SEALED));
     expect(error.code).toBe(code);
     expect(error.message).toBe(text);
+  });
+});
+
+describe('a key ring file that gives no ring', () => {
+  const ring = '/home/user/.config/com.fernwaldstudio.tessaryn/document-keys.json';
+  const said = (reason: string) =>
+    `The document key ring ${ring} cannot be used: ${reason}. Projects cannot be saved or restored until that file is repaired.`;
+
+  it.each([
+    ['not a regular file', 'not a regular file'],
+    ['not a document key ring: the file is not a JSON object', 'not a document key ring: the file is not a JSON object'],
+  ])('is named with its file and reason %j, never as a missing key', async (reason, shown) => {
+    const answer = `documents.keyRing\n${ring}\n${reason}`;
+    stubPage({ internals: fakeHost({ document_decode: () => Promise.reject(answer) }).internals });
+    const error = await failureOf(readProtectedDocument(SEALED));
+    expect(error.code).toBe('documents.keyRing');
+    expect(error.message).toBe(said(shown));
+    expect(error.message).not.toMatch(/update/i);
+    expect(keyRingFailureText(error)).toBe(said(shown));
+    expect(keyRingFailureText(answer)).toBe(said(shown));
+    expect(keyRingFailureText(new Error(answer))).toBe(said(shown));
+  });
+
+  it('leaves every other failure to its own words', () => {
+    for (const other of ['documents.key', 'documents.keyRing', new ProtectedDocumentError('documents.io'), undefined, { odd: 1 }]) {
+      expect(keyRingFailureText(other)).toBeNull();
+    }
+    expect(new ProtectedDocumentError('documents.key').message).toBe('This app version does not have the file key. Update Tessaryn.');
   });
 });
 

@@ -19,15 +19,39 @@ const SEALED_MAGIC = 'TSRDOC';
 // btoa takes a string of bytes; argument lists stay well below engine limits in slices of this size.
 const BASE64_SLICE = 16_384;
 
+/** The host's code while its key ring file gives no ring; the file and the reason follow on lines of their own. */
+const KEY_RING_UNUSABLE = 'documents.keyRing';
+
+interface KeyRingFault {
+  readonly path: string;
+  readonly reason: string;
+}
+
+// The reason is the last line: the host's own words never hold a line break, a path could.
+function keyRingFault(answer: string): KeyRingFault | null {
+  if (!answer.startsWith(`${KEY_RING_UNUSABLE}\n`)) return null;
+  const rest = answer.slice(KEY_RING_UNUSABLE.length + 1);
+  const cut = rest.lastIndexOf('\n');
+  return cut < 0 ? null : { path: rest.slice(0, cut), reason: rest.slice(cut + 1) };
+}
+
 export class ProtectedDocumentError extends Error {
   override readonly name = 'ProtectedDocumentError';
   /** The host's error code, or "documents.nativeRequired" / "documents.io". */
   readonly code: string;
 
-  constructor(code: string) {
-    super(messageOf(code));
-    this.code = code;
+  constructor(answer: string) {
+    const fault = keyRingFault(answer);
+    super(fault ? translate('documents.keyRing', { ...fault }) : messageOf(answer));
+    this.code = fault ? KEY_RING_UNUSABLE : answer;
   }
+}
+
+/** The sentence for a host failure that says the key ring file cannot be used; null for any other failure. */
+export function keyRingFailureText(failure: unknown): string | null {
+  if (failure instanceof ProtectedDocumentError) return failure.code === KEY_RING_UNUSABLE ? failure.message : null;
+  const fault = keyRingFault(typeof failure === 'string' ? failure : failure instanceof Error ? failure.message : '');
+  return fault && translate('documents.keyRing', { ...fault });
 }
 
 // Codes of the "documents." family have their own text; any other failure

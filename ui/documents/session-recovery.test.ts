@@ -38,7 +38,7 @@ function setUp(parts: Partial<SessionRecoveryParts> = {}) {
       {
         onRestored: (restored) => (events.push(`restored ${restored}`), resolve()),
         onFailed: (error) => (events.push(`failed ${(error as Error).message}`), resolve()),
-        onLevel: (level) => void events.push(level),
+        onLevel: (level, cause) => void events.push(cause === undefined ? level : `${level} ${String(cause)}`),
       },
     );
   });
@@ -79,6 +79,15 @@ describe('the start-up of the documents', () => {
       expect(satinStyleCache.get(object.path, style(object))).toBe(core.resolveSatinStyle(object.path, style(object)));
     }
     expect(satinStyleCache.get(restored[2]!.path, style(restored[2]!))).toBeUndefined();
+  });
+
+  it('hands a failed recovery write on with the host\'s answer, so the warning can say why', async () => {
+    const answer = 'documents.keyRing\n/cfg/document-keys.json\nnot a regular file';
+    const { events, done } = setUp({
+      beginRecovery: async (onWriteFailure) => onWriteFailure(answer),
+    });
+    await done;
+    expect(events).toEqual([`failed ${answer}`, 'migrate', 'restored false']);
   });
 
   it.each<[string, Partial<SessionRecoveryParts>, string]>([

@@ -6,7 +6,7 @@
 //   const stop = startSessionRecovery(target, {
 //     onRestored: (restored) => showEditor(restored),   // restored: tabs came back
 //     onFailed: () => offerRetry(),
-//     onLevel: (level) => warnAboutAutosave(level),
+//     onLevel: (level, cause) => warnAboutAutosave(level, cause),
 //   });
 import { afterNextPaint } from '../host/after-next-paint';
 import type { Path } from '../model/path';
@@ -41,7 +41,8 @@ export interface SessionRecoveryParts {
 export interface SessionRecoveryCallbacks {
   onRestored(restored: boolean): void;
   onFailed(error: unknown): void;
-  onLevel(level: AutosaveLevel): void;
+  /** `cause`: the host's failure, when a recovery write failed. */
+  onLevel(level: AutosaveLevel, cause?: unknown): void;
 }
 
 function visibleSatinObjects(target: DocumentWindow) {
@@ -71,8 +72,8 @@ export function startSessionRecovery(
 
   const run = async () => {
     try {
-      await parts.beginRecovery(() => {
-        if (!stopped) callbacks.onLevel('failed');
+      await parts.beginRecovery((error) => {
+        if (!stopped) callbacks.onLevel('failed', error);
       });
       if (stopped) return;
       const restored = parts.restore.restoreAutosave(target);

@@ -61,6 +61,7 @@ void read_opened_file(Call& call) {
 void read_document_preview(Call& call) {
     std::string path = call.args().text("path");
     if (call.args_failed()) return;
+    if (auto unusable = key_ring_unusable(call)) return call.reply(reply_error(*unusable));
     call.reply(preview_reply(document_key_ring(call), path));
 }
 
@@ -103,6 +104,7 @@ void document_prepare(Call& call) {
     std::string json = args.text("json");
     std::optional<std::string> preview = args.optional_text("preview");
     if (call.args_failed()) return;
+    if (auto unusable = key_ring_unusable(call)) return call.reply(reply_error(*unusable));
     auto stores = document_stores(call);
     on_pool_answering(call, [stores, kind, json = std::move(json), preview = std::move(preview)]() -> fw::Result<fw::InvokeReply> {
         const documents::Kind container_kind = *documents::kind_from_text(document_kind_text(kind));
@@ -121,6 +123,7 @@ void document_publish(Call& call) {
     std::optional<std::string> known_path = args.optional_text("knownPath");
     [[maybe_unused]] std::optional<std::string> target_id = args.optional_text("targetId");
     if (call.args_failed()) return;
+    if (auto unusable = key_ring_unusable(call)) return call.reply(reply_error(*unusable));
     auto stores = document_stores(call);
     documents::SaveDialog dialog = blocking_save_dialog(fw::find_dialogs(call.app()));
     on_pool_answering(call, [stores, document_id = std::move(document_id), name = std::move(name),
@@ -140,6 +143,7 @@ void document_discard(Call& call) {
 // Takes the whole request (raw bytes, a byte array or an object with base64
 // `data`), which is decoded here; the container is opened on the pool.
 void document_decode(Call& call) {
+    if (auto unusable = key_ring_unusable(call)) return call.reply(reply_error(*unusable));
     const fw::InvokeRequest& request = call.request();
     auto bytes = documents::decode_request_bytes(request.body,
                                                  request.raw_body ? documents::BodyForm::Raw : documents::BodyForm::Json);
@@ -154,6 +158,7 @@ void document_decode(Call& call) {
 void document_preview(Call& call) {
     std::string path = call.args().text("path");
     if (call.args_failed()) return;
+    if (auto unusable = key_ring_unusable(call)) return call.reply(reply_error(*unusable));
     const documents::KeyRing* ring = document_key_ring(call);
     call.on_blocking_pool([ring, path = std::move(path)]() -> fw::Result<fw::InvokeReply> {
         return preview_reply(ring, path);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "documents/document_stores.h"
 #include "documents/key_ring_file.h"
@@ -15,6 +16,15 @@ namespace tsr::commands::handlers {
 inline const documents::KeyRing* document_key_ring(Call& call) {
     const documents::DocumentKeys* keys = call.app().state<documents::DocumentKeys>();
     return keys && keys->ring ? &*keys->ring : nullptr;
+}
+
+// Why nothing can be sealed or opened: the ring file read at start gave no
+// ring. Nothing in a host that was never given keys (a test of other
+// commands), whose stores answer for themselves.
+inline std::optional<fw::Error> key_ring_unusable(Call& call) {
+    const documents::DocumentKeys* keys = call.app().state<documents::DocumentKeys>();
+    if (!keys || keys->ring) return std::nullopt;
+    return keys->unusable();
 }
 
 // The stores made at start; a host that never made them (a test of other

@@ -28,6 +28,7 @@ void recovery_write(Call& call) {
     std::uint64_t revision = args.u64("revision");
     std::optional<std::string> text = args.optional_text("text");
     if (call.args_failed()) return;
+    if (auto unusable = key_ring_unusable(call)) return call.reply(reply_error(*unusable));
     auto stores = document_stores(call);
     auto accepted = stores.recovery->accept(slot, token, revision);
     if (!accepted) return call.reply(reply_error(accepted.error()));
@@ -42,6 +43,7 @@ void recovery_archive(Call& call) {
     std::string slot = call.args().text("slot");
     std::string text = call.args().text("text");
     if (call.args_failed()) return;
+    if (auto unusable = key_ring_unusable(call)) return call.reply(reply_error(*unusable));
     if (auto kind = documents::recovery_slot_kind(slot); !kind) return call.reply(reply_error(kind.error()));
     auto stores = document_stores(call);
     on_pool_answering(call, [stores, slot = std::move(slot), text = std::move(text)]() -> fw::Result<fw::InvokeReply> {

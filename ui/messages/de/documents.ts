@@ -5,6 +5,7 @@ export const messages = {
   "documents.invalid": "Das ist kein gültiges Tessaryn-Dokument.",
   "documents.version": "Für diese Datei brauchst du eine neuere Version von Tessaryn.",
   "documents.key": "Dieser App-Version fehlt der Dateischlüssel. Aktualisiere Tessaryn.",
+  "documents.keyRing": "Der Dokumentschlüsselbund {path} ist nicht verwendbar: {reason}. Projekte können erst gespeichert oder wiederhergestellt werden, wenn diese Datei repariert ist.",
   "documents.authentication": "Die Datei ist beschädigt oder wurde außerhalb von Tessaryn verändert.",
   "documents.tooLarge": "Diese Datei ist zu groß, um sie auf diesem Gerät zu verarbeiten.",
   "documents.random": "Die sichere Dateivorbereitung ist nicht verfügbar. Starte die App neu und versuche es erneut.",

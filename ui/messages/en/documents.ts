@@ -2,6 +2,7 @@ export const messages = {
   "documents.invalid": "This is not a valid Tessaryn document.",
   "documents.version": "This file requires a newer version of Tessaryn.",
   "documents.key": "This app version does not have the file key. Update Tessaryn.",
+  "documents.keyRing": "The document key ring {path} cannot be used: {reason}. Projects cannot be saved or restored until that file is repaired.",
   "documents.authentication": "The file is damaged or was changed outside Tessaryn.",
   "documents.tooLarge": "This file is too large to process on this device.",
   "documents.random": "Secure file preparation is unavailable. Restart the app and try again.",

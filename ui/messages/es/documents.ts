@@ -5,6 +5,7 @@ export const messages = {
   "documents.invalid": "No es un documento válido de Tessaryn.",
   "documents.version": "Este archivo necesita una versión más reciente de Tessaryn.",
   "documents.key": "Esta versión de la aplicación no tiene la clave del archivo. Actualiza Tessaryn.",
+  "documents.keyRing": "No se puede usar el llavero de claves de documentos {path}: {reason}. Los proyectos no se pueden guardar ni recuperar hasta que se repare ese archivo.",
   "documents.authentication": "El archivo está dañado o se modificó fuera de Tessaryn.",
   "documents.tooLarge": "Este archivo es demasiado grande para procesarlo en este dispositivo.",
   "documents.random": "La preparación segura del archivo no está disponible. Reinicia la aplicación y vuelve a intentarlo.",

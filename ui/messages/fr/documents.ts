@@ -5,6 +5,7 @@ export const messages = {
   "documents.invalid": "Ce fichier n’est pas un document Tessaryn valide.",
   "documents.version": "Ce fichier nécessite une version plus récente de Tessaryn.",
   "documents.key": "Cette version de l’application ne possède pas la clé du fichier. Mets Tessaryn à jour.",
+  "documents.keyRing": "Le trousseau de clés des documents {path} est inutilisable : {reason}. Les projets ne peuvent être ni enregistrés ni restaurés tant que ce fichier n’est pas réparé.",
   "documents.authentication": "Le fichier est endommagé ou a été modifié en dehors de Tessaryn.",
   "documents.tooLarge": "Ce fichier est trop volumineux pour être traité sur cet appareil.",
   "documents.random": "La préparation sécurisée des fichiers n’est pas disponible. Redémarre l’application et réessaie.",

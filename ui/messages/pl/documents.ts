@@ -5,6 +5,7 @@ export const messages = {
   "documents.invalid": "To nie jest prawidłowy dokument Tessaryn.",
   "documents.version": "Ten plik wymaga nowszej wersji programu Tessaryn.",
   "documents.key": "Ta wersja aplikacji nie ma klucza do tego pliku. Zaktualizuj Tessaryn.",
+  "documents.keyRing": "Nie można użyć pęku kluczy dokumentów {path}: {reason}. Projektów nie można zapisać ani przywrócić, dopóki ten plik nie zostanie naprawiony.",
   "documents.authentication": "Plik jest uszkodzony albo został zmieniony poza programem Tessaryn.",
   "documents.tooLarge": "Ten plik jest za duży, aby przetworzyć go na tym urządzeniu.",
   "documents.random": "Bezpieczne przygotowanie pliku jest niedostępne. Uruchom aplikację ponownie i spróbuj jeszcze raz.",
