@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # A second launch under a virtual display: while a copy runs, starting the
 # program again with a file path ends at once with exit code 0 and no window,
-# and the running copy announces "open-files" for that path. A copy killed
+# and the running copy announces "open-files" for that path, also while other
+# connections to it stay silent; when the running copy does not answer, the
+# launch fails and says so instead of starting a second copy. A copy killed
 # without cleaning up leaves its socket behind, which must not block the
 # next start. Prints one "ok"/"not ok" line a check.
 #
@@ -63,6 +65,37 @@ check "the first copy takes it" wait_for "second launch handed over 1 arguments"
 check "and announces nothing" [ "$(count 'event open-files' "$log_file")" = 1 ]
 check "the first copy is still running" kill -0 "$app_pid"
 
+# Another process of the user connects twice and stays silent: the next
+# launch is still taken at once.
+node -e '
+  const net = require("net");
+  let open = 0;
+  for (let i = 0; i < 2; i++) net.connect(process.argv[1], () => { if (++open === 2) console.log("connected"); });
+  setInterval(() => {}, 1000);' "$instance_dir/instance.sock" >"$work/stalled.stdout" 2>&1 &
+stalled_pid=$!
+check "two silent connections are open on the socket" wait_for connected "$work/stalled.stdout"
+: >"$work/designs/tulip.tsr"
+second_launch behind-stalled tulip.tsr
+check "a launch behind them ends with exit code 0 (got $second_code)" [ "$second_code" = 0 ]
+check "and the first copy takes its hand-over" wait_for "second launch handed over 2 arguments" "$log_file"
+check "it says nothing of starting another copy" bash -c "! grep -q 'another copy' '$work/behind-stalled.stderr'"
+kill "$stalled_pid" 2>/dev/null && wait "$stalled_pid" 2>/dev/null
+
+# A running copy that does not answer at all (stopped): the launch says so
+# and ends with a failure, and no second copy starts beside the first.
+kill -STOP "$app_pid"
+second_launch unanswered rose.tsr
+kill -CONT "$app_pid"
+check "a launch the running copy does not answer fails (got $second_code)" \
+  bash -c "[ '$second_code' != 0 ] && [ '$second_code' != timeout ]"
+check "and says on stderr that the hand-over was not taken" \
+  grep -q "the running copy did not take the hand-over; this launch ends" "$work/unanswered.stderr"
+check "it opens no window" bash -c "! grep -q 'page loaded' '$work/unanswered.stdout'"
+check "the first copy still runs" kill -0 "$app_pid"
+sleep 1
+check "and does not open the files of the launch that gave up" \
+  [ "$(count 'event open-files' "$log_file")" = 2 ]
+
 # A crash leaves the socket and the lock file behind.
 kill -KILL "$app_pid" && wait "$app_pid" 2>/dev/null
 app_pid=
@@ -72,7 +105,7 @@ check "a new copy starts over the stale socket" wait_for "window main: page load
 second_launch after-crash rose.tsr
 check "and takes the next second launch (exit code $second_code)" [ "$second_code" = 0 ]
 check "which announces open-files again" \
-  wait_for_count "event open-files emitted to all windows with 1 entries" "$log_file" 2
+  wait_for_count "event open-files emitted to all windows with 1 entries" "$log_file" 3
 
 if [ "$failed" -ne 0 ]; then
   for f in "$work"/*.stdout "$work"/*.stderr; do echo "--- $(basename "$f")"; tail -20 "$f"; done

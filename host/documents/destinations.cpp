@@ -75,6 +75,8 @@ fw::Result<void> SaveDestinations::remember(const fs::path& path) {
 
 fw::Result<bool> SaveDestinations::is_known(const fs::path& path) {
     if (is_chosen_path(path)) return true;
+    // A name that has become a link is not saved over, wherever it leads.
+    if (auto info = fw::system::lstat(path); info && S_ISLNK(info->st_mode)) return false;
     std::lock_guard lock(m_mutex);
     auto canonical = fw::system::real_path(path);
     if (!canonical) return fw::Error::from_text("documents.access");

@@ -49,6 +49,19 @@ TEST_F(DestinationsTest, APathChosenInThisRunIsKnownWithoutTheFile) {
     EXPECT_FALSE(fs::exists(m_dir / "data" / kTestDestinationsFileName));
 }
 
+// A chosen file swapped for a link is not saved over, not even when the
+// link leads to a file documents were saved to.
+TEST_F(DestinationsTest, AChosenFileReplacedByALinkIsNotKnown) {
+    const fs::path saved = write("designs/saved.tsr");
+    ASSERT_TRUE(m_destinations.remember(saved));
+    const fs::path chosen_file = chosen("designs/chosen.tsr");
+    EXPECT_EQ(known(chosen_file), "true");
+    fs::remove(chosen_file);
+    fs::create_symlink(saved, chosen_file);
+    EXPECT_EQ(known(chosen_file), "false");
+    EXPECT_EQ(known(saved), "true");
+}
+
 TEST_F(DestinationsTest, AFileThatIsNotAListOfPathsFailsEveryOperationAndStays) {
     const fs::path rose = write("rose.tsr");
     const std::pair<Kind, std::string> bodies[] = {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "documents/chosen_paths.h"
+#include "documents/file_name_characters.h"
 #include "framework/system.h"
 
 namespace tsr::documents {
@@ -58,27 +59,26 @@ bool is_source_in_other_case(const fs::path& source, const fs::path& target, con
 
 // Reading a FIFO would wait for a writer, and opening a device can wake
 // hardware: only regular files are opened, and never in a way that waits.
-fw::Result<fw::system::FileDescriptor> open_regular_file(const fs::path& path) {
-    struct stat info = TRY(fw::system::stat(path));
+// The canonical path has no link in it; one that appears there after the
+// test above is not followed.
+fw::Result<fw::system::FileDescriptor> open_regular_file(const fs::path& canonical, const fs::path& chosen) {
+    struct stat info = TRY(fw::system::stat(canonical));
     if (S_ISDIR(info.st_mode)) return fw::Error::from_errno("read", EISDIR);
     if (!S_ISREG(info.st_mode)) return fw::Error::from_text(kNotRegularFile);
-    fw::system::FileDescriptor fd = TRY(fw::system::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY));
-    // The name may have been given to another kind of file since.
-    if (!S_ISREG(TRY(fw::system::fstat(fd)).st_mode)) return fw::Error::from_text(kNotRegularFile);
+    fw::system::FileDescriptor fd = TRY(fw::system::open(canonical, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW));
+    // The name may have been given to another file since it was tested.
+    const struct stat opened = TRY(fw::system::fstat(fd));
+    if (!S_ISREG(opened.st_mode)) return fw::Error::from_text(kNotRegularFile);
+    if (!is_chosen_file(chosen, opened)) return fw::Error::from_text(kNotChosen);
     return fd;
 }
 
-// A new name holds no separator and no control character, C0, DEL or C1
-// (a NUL would end the name early for the system, so the rule below would
-// judge one name and the disk get another), and no "..".
+// A new name holds no separator, no "..", and nothing that changes how it
+// reads (a NUL would end it early for the system, so the rule below would
+// judge one name and the disk get another).
 bool is_acceptable_new_name(std::string_view name) {
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        if (c < 0x20 || c == 0x7f || c == '/' || c == '\\') return false;
-        const auto next = i + 1 < name.size() ? static_cast<unsigned char>(name[i + 1]) : 0;
-        if (c == 0xc2 && next >= 0x80 && next <= 0x9f) return false;
-    }
-    return name.find("..") == std::string_view::npos;
+    if (name.find_first_of("/\\") != std::string_view::npos) return false;
+    return !has_hidden_character(name) && name.find("..") == std::string_view::npos;
 }
 
 std::uint64_t millis_since_epoch(const struct stat& info) {
@@ -112,9 +112,9 @@ fw::Result<std::vector<DocumentEntry>> list_documents(const fs::path& folder) {
         if (ext != "tsr" && ext != "tsrstitch") continue;
         auto info = fw::system::stat(path);
         if (!info) continue;  // gone since the listing
-        remember_chosen_path(path);
+        const fs::path chosen = remember_chosen_path(path);
         entries.push_back({.name = path.filename().native(),
-                           .path = path.native(),
+                           .path = chosen.native(),
                            .size = static_cast<std::uint64_t>(info->st_size),
                            .modified = millis_since_epoch(*info)});
     }
@@ -129,7 +129,7 @@ fw::Result<std::string> read_opened_file(const fs::path& path) {
     std::string ext = raw_extension(canonical);
     if (!valid_utf8(ext) || std::find(kOpenable.begin(), kOpenable.end(), ascii_lower(ext)) == kOpenable.end())
         return fw::Error::from_text(kNotOpenable);
-    fw::system::FileDescriptor fd = TRY(open_regular_file(canonical));
+    fw::system::FileDescriptor fd = TRY(open_regular_file(canonical, path));
     std::string bytes = TRY(fw::system::read_all(fd));
     remember_chosen_path(canonical);
     return bytes;
@@ -138,7 +138,10 @@ fw::Result<std::string> read_opened_file(const fs::path& path) {
 fw::Result<void> delete_known_file(const fs::path& path) {
     if (!is_chosen_path(path)) return fw::Error::from_text(kNotChosen);
     // Files only: a chosen path that has become a folder is not emptied.
-    return fw::system::unlink(path);
+    TRY(fw::system::unlink(path));
+    // A file that takes the name later was not chosen.
+    remember_chosen_path(path);
+    return {};
 }
 
 fw::Result<std::string> rename_known_file(const fs::path& path, const std::string& new_name) {
@@ -163,6 +166,7 @@ fw::Result<std::string> rename_known_file(const fs::path& path, const std::strin
     auto moved = same_file ? fw::system::rename(path, target) : fw::system::rename_without_replacing(path, target);
     if (!moved && moved.error().code() == EEXIST) return fw::Error::from_text(kNameTaken);
     if (!moved) return moved.release_error();
+    if (!same_file) remember_chosen_path(path);
     remember_chosen_path(target);
     return target.native();
 }

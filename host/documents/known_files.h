@@ -49,15 +49,18 @@ fw::Result<std::vector<DocumentEntry>> list_documents(const std::filesystem::pat
 
 // The whole file at the path's canonical form. The path must have been
 // chosen (the command line, a second launch, a dialog, the Documents
-// listing), the canonical form's extension must be one the program opens,
-// and it must name a regular file; the canonical path is remembered.
+// listing) and still name the file it named then, the canonical form's
+// extension must be one the program opens, and it must name a regular file;
+// the canonical path is remembered.
 fw::Result<std::string> read_opened_file(const std::filesystem::path& path);
 
+// Removes a chosen file that still stands at its path.
 fw::Result<void> delete_known_file(const std::filesystem::path& path);
 
 // Renames within the same folder; the answer is the new path. A new name
-// with a separator, a control character (NUL included) or ".." is refused
-// before anything is looked up.
+// with a separator, "..", or a character that changes how the name reads
+// (`has_hidden_character`: controls, NUL included, bidirectional controls,
+// line separators) is refused before anything is looked up.
 fw::Result<std::string> rename_known_file(const std::filesystem::path& path, const std::string& new_name);
 
 // The open dialog's single filter, "Tessaryn".

@@ -47,12 +47,18 @@ TEST_F(KnownFilesTest, ReadingAChosenPathRemembersItsCanonicalForm) {
     EXPECT_EQ(*bytes, std::string("\x00\x01\xff", 3));
     EXPECT_TRUE(is_chosen_path(fs::canonical(file)));
 
-    // Through a link: the link's target is what was read, and is remembered.
+    // A chosen link stands for the file it leads to when it is chosen: that
+    // file's path is the one handed on, and re-pointing the link later
+    // changes nothing.
     fs::path other = write("other.dst", "target");
+    write("elsewhere.dst", "elsewhere");
     fs::create_symlink(other, m_dir / "link.dst");
-    remember_chosen_path(m_dir / "link.dst");
-    EXPECT_EQ(*read_opened_file(m_dir / "link.dst"), "target");
-    EXPECT_TRUE(is_chosen_path(fs::canonical(other)));
+    const fs::path answered = remember_chosen_path(m_dir / "link.dst");
+    EXPECT_EQ(answered, fs::canonical(other));
+    fs::remove(m_dir / "link.dst");
+    fs::create_symlink(m_dir / "elsewhere.dst", m_dir / "link.dst");
+    EXPECT_EQ(*read_opened_file(answered), "target");
+    EXPECT_EQ(read_opened_file(m_dir / "link.dst").error().text(), kNotChosen);
 
     EXPECT_EQ(*read_opened_file(chosen("empty.tsr", "")), "");
 }
@@ -62,9 +68,10 @@ TEST_F(KnownFilesTest, ReadingRefusesWhatWasNotChosenOrIsNoRegularDesignFile) {
     fs::path unchosen = write("secret.tsr", "{}");
     EXPECT_EQ(read_opened_file(unchosen).error().text(), kNotChosen);
     EXPECT_EQ(read_opened_file(m_dir / "missing.tsr").error().text(), kNotChosen);
+    // Nothing stood at the chosen name; what appears there later was not chosen.
     remember_chosen_path(m_dir / "link-to-secret.tsr");
     fs::create_symlink(unchosen, m_dir / "link-to-secret.tsr");
-    EXPECT_TRUE(read_opened_file(m_dir / "link-to-secret.tsr"));  // the user named the link
+    EXPECT_EQ(read_opened_file(m_dir / "link-to-secret.tsr").error().text(), kNotChosen);
 
     EXPECT_EQ(read_opened_file(chosen("design.inf")).error().text(), kNotOpenable);
     EXPECT_EQ(read_opened_file(chosen("design.vp3")).error().text(), kNotOpenable);
@@ -81,6 +88,52 @@ TEST_F(KnownFilesTest, ReadingRefusesWhatWasNotChosenOrIsNoRegularDesignFile) {
     EXPECT_EQ(read_opened_file(m_dir / "pipe.tsr").error().text(), kNotRegularFile);
 }
 
+// A chosen file whose name is later given to something else: none of the
+// operations reaches the newcomer, and the file it leads to stays as it was.
+TEST_F(KnownFilesTest, AChosenFileReplacedSinceItWasChosenIsRefused) {
+    struct Case {
+        const char* name;
+        void (*replace)(const fs::path& chosen, const fs::path& other);
+    } cases[] = {
+        {"link.tsr", [](const fs::path& chosen, const fs::path& other) {
+             fs::remove(chosen);
+             fs::create_symlink(other, chosen);
+         }},
+        // Written beside it and moved over it, as a program saves; the old
+        // file lives until the move, so the new one cannot get its inode.
+        {"copy.tsr", [](const fs::path& chosen, const fs::path& other) {
+             fs::copy_file(other, chosen.string() + ".new");
+             fs::rename(chosen.string() + ".new", chosen);
+         }},
+        {"hard.tsr", [](const fs::path& chosen, const fs::path& other) {
+             fs::remove(chosen);
+             fs::create_hard_link(other, chosen);
+         }},
+        // The folder above is swapped for a link to a folder holding a file
+        // of the same name.
+        {"sub/inner.tsr", [](const fs::path& chosen, const fs::path& other) {
+             fs::rename(chosen.parent_path(), chosen.parent_path().string() + ".gone");
+             fs::create_symlink(other.parent_path(), chosen.parent_path());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_chosen_paths_for_test();
+        const fs::path other = write("keep/inner.tsr", "other file");
+        const fs::path path = chosen(c.name, "chosen file");
+        c.replace(path, other);
+        EXPECT_FALSE(is_chosen_path(path));
+        EXPECT_EQ(read_opened_file(path).error().text(), kNotChosen);
+        EXPECT_EQ(delete_known_file(path).error().text(), kNotChosen);
+        EXPECT_EQ(rename_known_file(path, "renamed.tsr").error().text(), kNotChosen);
+        std::ifstream kept(other);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "other file");
+        EXPECT_FALSE(fs::exists(path.parent_path() / "renamed.tsr"));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+}
+
 TEST_F(KnownFilesTest, DeletingNeedsAChosenPathAndTheSecondDeleteFindsNothing) {
     fs::path file = write("old.tsr");
     EXPECT_EQ(delete_known_file(file).error().text(), kNotChosen);
@@ -90,6 +143,10 @@ TEST_F(KnownFilesTest, DeletingNeedsAChosenPathAndTheSecondDeleteFindsNothing) {
     EXPECT_FALSE(fs::exists(file));
     EXPECT_EQ(delete_known_file(file).error().text(), "No such file or directory");
     EXPECT_TRUE(is_chosen_path(file));
+    // A file that takes the name after the delete was not chosen.
+    write("old.tsr", "new file");
+    EXPECT_EQ(delete_known_file(file).error().text(), kNotChosen);
+    EXPECT_TRUE(fs::exists(file));
 }
 
 TEST_F(KnownFilesTest, RenamingFollowsTheNameAndExtensionRules) {
@@ -124,6 +181,22 @@ TEST_F(KnownFilesTest, RenamingFollowsTheNameAndExtensionRules) {
         {"w.tsr", "/etc/w.tsr", kInvalidName},
         {"x.tsr", "..\\x.tsr", kInvalidName},
         {"y.tsr", "Überblick: Rose.tsr", ""},
+        // Bidirectional controls reorder the name on screen ("rose" then
+        // U+202E shows "rose.exe" backwards as an extension it does not
+        // have); line and paragraph separators break it across lines.
+        {"b1.tsr", "arabic\u061cmark.tsr", kInvalidName},
+        {"b2.tsr", "ltr\u200emark.tsr", kInvalidName},
+        {"b3.tsr", "rtl\u200fmark.tsr", kInvalidName},
+        {"b4.tsr", "embed\u202a.tsr", kInvalidName},
+        {"b5.tsr", "rose\u202eexe.tsr", kInvalidName},
+        {"b6.tsr", "isolate\u2066.tsr", kInvalidName},
+        {"b7.tsr", "pop\u2069.tsr", kInvalidName},
+        {"b8.tsr", "line\u2028break.tsr", kInvalidName},
+        {"b9.tsr", "paragraph\u2029break.tsr", kInvalidName},
+        // Their neighbours are ordinary punctuation.
+        {"n1.tsr", "dot\u2027and\u2030.tsr", ""},
+        {"n2.tsr", "dash\u2010and\u206a.tsr", ""},
+        {"n3.tsr", "arabic\u061b.tsr", ""},
     };
     write("taken.tsr", "keep");
     for (const Case& c : cases) {

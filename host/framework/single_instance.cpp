@@ -5,7 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -18,10 +20,9 @@ namespace {
 
 constexpr const char* kLogTarget = "tsr_framework::single_instance";
 constexpr char kAck = 1;
-// A peer that stalls mid-frame must not hold the running copy's listener.
-constexpr auto kIoTimeout = std::chrono::seconds(5);
-// The running copy may hold the lock a moment before it listens.
-constexpr int kConnectAttempts = 50;
+// The running copy answers as soon as the frame is in; leave room for a
+// second try within the patience.
+constexpr auto kIoTimeout = std::chrono::seconds(2);
 constexpr auto kConnectPause = std::chrono::milliseconds(100);
 
 void put_u32(std::string& out, std::size_t value) {
@@ -134,42 +135,82 @@ HandoverServer::~HandoverServer() {
     (void)system::unlink(m_path);
 }
 
+struct HandoverServer::Client {
+    system::FileDescriptor fd;
+    std::string received;
+    std::chrono::steady_clock::time_point deadline;
+};
+
 void HandoverServer::serve() {
+    std::vector<Client> clients;
+    // Until the nearest deadline of a waiting client; forever without one.
+    auto wait_ms = [&clients]() -> int {
+        if (clients.empty()) return -1;
+        auto nearest = clients.front().deadline;
+        for (const auto& client : clients) nearest = std::min(nearest, client.deadline);
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(nearest - std::chrono::steady_clock::now());
+        return static_cast<int>(std::max<std::int64_t>(left.count() + 1, 0));
+    };
     for (;;) {
-        pollfd fds[2] = {{m_listener.get(), POLLIN, 0}, {m_wake_read.get(), POLLIN, 0}};
-        if (!system::poll(fds, -1)) return;
+        std::vector<pollfd> fds = {{m_listener.get(), POLLIN, 0}, {m_wake_read.get(), POLLIN, 0}};
+        for (const Client& client : clients) fds.push_back({client.fd.get(), POLLIN, 0});
+        if (!system::poll(fds, wait_ms())) return;
         if (fds[1].revents) return;
-        if (!(fds[0].revents & POLLIN)) continue;
-        if (auto client = system::accept(m_listener)) serve_client(*client);
+        const auto now = std::chrono::steady_clock::now();
+        std::vector<Client> waiting;
+        for (std::size_t i = 0; i < clients.size(); ++i) {
+            const bool open = fds[i + 2].revents == 0 || read_from(clients[i]);
+            // A peer that stays silent past its time is dropped, finished or not.
+            if (open && now < clients[i].deadline) waiting.push_back(std::move(clients[i]));
+        }
+        clients = std::move(waiting);
+        if (fds[0].revents & POLLIN) accept_client(clients);
     }
 }
 
-void HandoverServer::serve_client(const system::FileDescriptor& client) {
-    if (!system::check_peer_is_own_user(client)) {
+void HandoverServer::accept_client(std::vector<Client>& clients) {
+    auto client = system::accept(m_listener);
+    if (!client) return;
+    if (!system::check_peer_is_own_user(*client)) {
         log_record(LogLevel::Warn, kLogTarget, "refused a hand-over from another user");
         return;
     }
-    if (!system::set_io_timeout(client, kIoTimeout)) return;
-    auto prefix = system::receive_exact(client, 4);
-    if (!prefix) return;
-    std::string_view prefix_view = *prefix;
+    if (clients.size() >= kMaxPendingClients) clients.erase(clients.begin());
+    clients.push_back({client.release_value(), {}, std::chrono::steady_clock::now() + kClientTimeLimit});
+}
+
+bool HandoverServer::read_from(Client& client) {
     std::size_t size = 0;
-    take_u32(prefix_view, size);
+    std::string_view prefix = client.received;
+    const bool sized = take_u32(prefix, size);
+    // Never more than the frame: whatever follows it is not read.
+    const std::size_t wanted = sized ? 4 + size : 4;
+    auto bytes = system::receive_available(client.fd, wanted - client.received.size());
+    if (!bytes) return false;
+    client.received += *bytes;
+    prefix = client.received;
+    if (!take_u32(prefix, size)) return true;
     if (size > kMaxHandoverBytes) {
         log_record(LogLevel::Warn, kLogTarget, "refused a hand-over larger than the limit");
-        return;
+        return false;
     }
-    auto body = system::receive_exact(client, size);
-    if (!body) return;
-    auto handover = decode_handover(*body);
+    if (prefix.size() < size) return true;
+    auto handover = decode_handover(prefix);
     if (!handover) {
         log_record(LogLevel::Warn, kLogTarget, "refused " + handover.error().text());
-        return;
+        return false;
     }
-    (void)system::send_all(client, std::string_view(&kAck, 1));
+    // A launch that has given up (it hung up) has told its user so and ended:
+    // its files are not opened behind its back.
+    if (!system::send_all(client.fd, std::string_view(&kAck, 1))) {
+        log_record(LogLevel::Warn, kLogTarget, "dropped a hand-over whose launch had already ended");
+        return false;
+    }
     log_record(LogLevel::Info, kLogTarget,
                "second launch handed over " + std::to_string(handover->args.size()) + " arguments");
     m_on_message(handover.release_value());
+    return false;
 }
 
 HandoverResult hand_over(const std::filesystem::path& socket, const Handover& handover) {
@@ -192,12 +233,21 @@ Result<std::filesystem::path> instance_dir(const std::string& identifier) {
 }
 
 SingleInstancePlugin::SingleInstancePlugin(Callback callback, std::function<std::vector<std::string>()> own_args,
-                                           std::function<void()> after_hand_over)
-    : m_callback(std::move(callback)), m_own_args(std::move(own_args)), m_after_hand_over(std::move(after_hand_over)) {
+                                           std::function<void()> after_hand_over,
+                                           std::function<void()> after_failed_hand_over)
+    : m_callback(std::move(callback)),
+      m_own_args(std::move(own_args)),
+      m_after_hand_over(std::move(after_hand_over)),
+      m_after_failed_hand_over(std::move(after_failed_hand_over)) {
     if (!m_after_hand_over)
         m_after_hand_over = [] {
             std::fflush(stdout);
             std::exit(0);
+        };
+    if (!m_after_failed_hand_over)
+        m_after_failed_hand_over = [] {
+            std::fflush(stdout);
+            std::exit(1);
         };
 }
 
@@ -245,18 +295,22 @@ void SingleInstancePlugin::hand_over_or_continue(const std::filesystem::path& di
     Handover handover{m_own_args ? m_own_args() : std::vector<std::string>{}, {}};
     std::error_code ec;
     handover.cwd = std::filesystem::current_path(ec).string();
-    for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
-        HandoverResult result = hand_over(dir / "instance.sock", handover);
-        if (result == HandoverResult::Delivered) {
+    // The running copy may hold the lock a moment before it listens, or be
+    // busy with other peers: keep trying for a while.
+    const auto give_up = std::chrono::steady_clock::now() + kHandOverPatience;
+    do {
+        if (hand_over(dir / "instance.sock", handover) == HandoverResult::Delivered) {
             m_after_hand_over();
             return;
         }
-        if (result == HandoverResult::Refused) break;
         std::this_thread::sleep_for(kConnectPause);
-    }
-    // The copy that holds the lock does not answer; start as a copy of our own
-    // rather than leave the user without a window.
-    std::fprintf(stderr, "the running copy did not take the hand-over; starting another copy\n");
+    } while (std::chrono::steady_clock::now() < give_up);
+    // A second copy would open the same recovery slots as the first: end,
+    // and say so, since there is no window to tell the user in yet.
+    std::fprintf(stderr,
+                 "the running copy did not take the hand-over; this launch ends without opening its files "
+                 "(close the running copy, or try again)\n");
+    m_after_failed_hand_over();
 }
 
 }  // namespace tsr::fw

@@ -1,7 +1,9 @@
 // Single-instance hand-over: the first copy of the program holds a lock file
 // and listens on a Unix socket in a private folder; a later copy finds the
 // lock taken, sends its argument list and working directory over the socket
-// and ends before it opens any window.
+// and ends before it opens any window. While the lock is held no second copy
+// runs: a launch whose hand-over is not taken says so on stderr and ends
+// with exit code 1.
 //
 //   builder.plugin(std::make_unique<SingleInstancePlugin>(on_second_instance, process_args));
 //
@@ -12,6 +14,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -41,6 +44,13 @@ std::string encode_handover(const Handover& handover);
 // The body after the length prefix; fails when malformed or over the limits.
 Result<Handover> decode_handover(std::string_view body);
 
+// Each connection has kClientTimeLimit to deliver its whole frame, and
+// connections are read side by side, so a peer that connects and stays
+// silent never holds up the launch behind it; past kMaxPendingClients the
+// oldest waiting connection is dropped for the newest.
+inline constexpr std::chrono::milliseconds kClientTimeLimit{2000};
+inline constexpr std::size_t kMaxPendingClients = 16;
+
 class HandoverServer {
 public:
     // Removes whatever socket file stands at path (a copy that crashed leaves
@@ -54,8 +64,11 @@ private:
     HandoverServer(std::filesystem::path path, system::FileDescriptor listener,
                    std::pair<system::FileDescriptor, system::FileDescriptor> wake,
                    std::function<void(Handover)> on_message);
+    struct Client;
     void serve();
-    void serve_client(const system::FileDescriptor& client);
+    void accept_client(std::vector<Client>& clients);
+    // False once the client is done with: answered, refused or gone.
+    bool read_from(Client& client);
 
     std::filesystem::path m_path;
     system::FileDescriptor m_listener;
@@ -65,6 +78,9 @@ private:
     std::function<void(Handover)> m_on_message;
     std::thread m_thread;
 };
+
+// How long a later copy keeps trying to reach the copy that holds the lock.
+inline constexpr std::chrono::seconds kHandOverPatience{6};
 
 enum class HandoverResult {
     Delivered,   // the running copy took the hand-over
@@ -83,8 +99,12 @@ public:
 
     // after_hand_over runs in a second copy once the running copy took its
     // arguments; the program's default ends the process with exit code 0.
+    // after_failed_hand_over runs when a copy holds the lock but does not take
+    // the hand-over within kHandOverPatience; the default ends the process
+    // with exit code 1, since two copies would share the recovery slots.
     SingleInstancePlugin(Callback callback, std::function<std::vector<std::string>()> own_args,
-                         std::function<void()> after_hand_over = nullptr);
+                         std::function<void()> after_hand_over = nullptr,
+                         std::function<void()> after_failed_hand_over = nullptr);
     ~SingleInstancePlugin() override;
 
     std::string name() const override { return "single-instance"; }
@@ -98,6 +118,7 @@ private:
     Callback m_callback;
     std::function<std::vector<std::string>()> m_own_args;
     std::function<void()> m_after_hand_over;
+    std::function<void()> m_after_failed_hand_over;
     system::FileDescriptor m_lock;
     std::unique_ptr<HandoverServer> m_server;
 };

@@ -373,6 +373,19 @@ Result<std::string> receive_exact(const FileDescriptor& socket, std::size_t size
     return bytes;
 }
 
+Result<std::string> receive_available(const FileDescriptor& socket, std::size_t limit) {
+    std::string bytes(limit, '\0');
+    for (;;) {
+        ssize_t got = ::recv(socket.get(), bytes.data(), limit, MSG_DONTWAIT);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return std::string();
+        if (got < 0) return last_error("recv");
+        if (got == 0 && limit > 0) return Error::from_errno("recv", ECONNRESET);
+        bytes.resize(static_cast<std::size_t>(got));
+        return bytes;
+    }
+}
+
 Result<void> set_io_timeout(const FileDescriptor& socket, std::chrono::seconds timeout) {
     timeval tv{static_cast<time_t>(timeout.count()), 0};
     if (::setsockopt(socket.get(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0 ||

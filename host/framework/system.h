@@ -126,6 +126,9 @@ Result<void> connect(const FileDescriptor& socket, const std::filesystem::path& 
 Result<void> send_all(const FileDescriptor& socket, std::string_view bytes);
 // Exactly `size` bytes; a peer that closes first fails with "Connection reset by peer".
 Result<std::string> receive_exact(const FileDescriptor& socket, std::size_t size);
+// The bytes that have arrived, at most `limit`, without waiting: empty when
+// none have yet; a peer that closed fails with "Connection reset by peer".
+Result<std::string> receive_available(const FileDescriptor& socket, std::size_t limit);
 // Sending and receiving fail with EAGAIN once a peer stalls this long.
 Result<void> set_io_timeout(const FileDescriptor& socket, std::chrono::seconds timeout);
 

@@ -75,10 +75,11 @@ std::vector<std::string> openable_args(const std::vector<std::string>& args) {
 void queue_opened_paths(fw::App* app, std::vector<std::string> paths) {
     if (paths.empty()) return;
     // The user named these files: the page may read, rename and delete them
-    // by the very path it is handed. A relative path that could not be made
-    // whole names no file the host can be sure of, and stays unchosen.
-    for (const auto& path : paths)
-        if (!path.empty() && path[0] == '/') documents::remember_chosen_path(path);
+    // by the path it is handed, which is the file a named link leads to now.
+    // A relative path that could not be made whole names no file the host
+    // can be sure of, and stays unchosen.
+    for (auto& path : paths)
+        if (!path.empty() && path[0] == '/') path = documents::remember_chosen_path(path).native();
     {
         OpenedFilesQueue& q = queue();
         std::lock_guard lock(q.mutex);

@@ -1,6 +1,10 @@
 #include "lib/opened_files.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "documents/chosen_paths.h"
 
@@ -52,6 +56,26 @@ TEST(OpenedFiles, QueuedAbsolutePathsBecomeChosen) {
     EXPECT_EQ(resolve_against({"b.dst", "/c.dst"}, "/home/a"), (std::vector<std::string>{"/home/a/b.dst", "/c.dst"}));
     documents::reset_chosen_paths_for_test();
     reset_opened_paths_for_test();
+}
+
+// A launch path is resolved when it is given: a link is handed on as the
+// file it leads to then, and the page's later reads do not follow the link.
+TEST(OpenedFiles, AQueuedLinkIsHandedOnAsTheFileItLeadsTo) {
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/tsr-opened-XXXXXX";
+    const fs::path dir = fs::canonical(::mkdtemp(pattern));
+    { std::ofstream(dir / "rose.tsr") << "rose"; }
+    fs::create_symlink(dir / "rose.tsr", dir / "link.tsr");
+    reset_opened_paths_for_test();
+    documents::reset_chosen_paths_for_test();
+    queue_opened_paths(nullptr, {(dir / "link.tsr").native()});
+    auto taken = take_opened_paths();
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(*taken, (std::vector<std::string>{(dir / "rose.tsr").native()}));
+    EXPECT_TRUE(documents::is_chosen_path(dir / "rose.tsr"));
+    EXPECT_FALSE(documents::is_chosen_path(dir / "link.tsr"));
+    documents::reset_chosen_paths_for_test();
+    fs::remove_all(dir);
 }
 
 TEST(OpenedFiles, ABrokenLockRefusesEveryLaterTake) {

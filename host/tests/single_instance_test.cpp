@@ -2,7 +2,9 @@
 // forked peer of another user), and what the running copy does with it.
 #include "framework/single_instance.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -51,7 +53,7 @@ struct Copy {
         runtime = r.get();
         auto plugin = std::make_unique<fw::SingleInstancePlugin>(
             [this](fw::App&, std::vector<std::string> a, std::string cwd) { received.push_back({std::move(a), cwd}); },
-            [args] { return args; }, [this] { handed_over = true; });
+            [args] { return args; }, [this] { handed_over = true; }, [this] { gave_up = true; });
         single = plugin.get();
         fw::Builder builder;
         builder.plugin(std::move(plugin));
@@ -61,6 +63,7 @@ struct Copy {
     fw::SingleInstancePlugin* single;
     std::unique_ptr<fw::App> app;
     bool handed_over = false;
+    bool gave_up = false;
     std::vector<Handover> received;
 };
 
@@ -182,12 +185,69 @@ TEST(Handover, APeerOfAnotherUserIsRefused) {
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(RawOutcome::Closed)) << "0: not connected, 1: acknowledged";
-    // The server serves one peer at a time: once our own hand-over arrives,
-    // the other user's has been dealt with.
+    // The other user's connection was closed before ours is made.
     EXPECT_EQ(fw::hand_over(socket, {{"tessaryn", "own.tsr"}, "/home"}), fw::HandoverResult::Delivered);
     first_message.get_future().wait();
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].args[1], "own.tsr");
+}
+
+// A connected socket to the running copy that sends `bytes` and then stays
+// silent, as a stuck or hostile process of the same user would.
+struct StalledPeer {
+    StalledPeer(const fs::path& socket, std::string_view bytes) {
+        fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, socket.c_str());
+        connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        if (connected && !bytes.empty()) (void)!::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    }
+    ~StalledPeer() { ::close(fd); }
+    int fd = -1;
+    bool connected = false;
+};
+
+TEST(Handover, PeersThatConnectAndStaySilentDoNotHoldUpASecondLaunch) {
+    RuntimeDir runtime_dir;
+    Copy first({"tessaryn"});
+    ASSERT_TRUE(first.single->is_primary());
+    const fs::path socket = runtime_dir.instance() / "instance.sock";
+    const std::string frame = fw::encode_handover({{"tessaryn", "half.tsr"}, "/"});
+    StalledPeer idle(socket, ""), other_idle(socket, ""), half_frame(socket, frame.substr(0, 6));
+    ASSERT_TRUE(idle.connected && other_idle.connected && half_frame.connected);
+
+    Copy second({"tessaryn", "rose.tsr"});
+    EXPECT_TRUE(second.handed_over);
+    EXPECT_FALSE(second.gave_up);
+    EXPECT_FALSE(second.single->is_primary());
+    first.runtime->run_next_task();
+    ASSERT_EQ(first.received.size(), 1u);
+    EXPECT_EQ(first.received[0].args, (std::vector<std::string>{"tessaryn", "rose.tsr"}));
+}
+
+// A copy holds the lock but never answers: the launch ends rather than run
+// as a second copy beside it.
+TEST(Handover, ALaunchThatCannotHandOverEndsInsteadOfStartingASecondCopy) {
+    RuntimeDir runtime_dir;
+    fs::create_directories(runtime_dir.instance());
+    fs::permissions(runtime_dir.instance(), fs::perms::owner_all);
+    const int lock = ::open((runtime_dir.instance() / "instance.lock").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    // Listens, so connecting works, but never accepts and never acknowledges.
+    int deaf = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, (runtime_dir.instance() / "instance.sock").c_str());
+    ASSERT_EQ(::bind(deaf, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(deaf, 64), 0);
+
+    Copy second({"tessaryn", "rose.tsr"});
+    EXPECT_TRUE(second.gave_up);
+    EXPECT_FALSE(second.handed_over);
+    EXPECT_FALSE(second.single->is_primary());
+    ::close(deaf);
+    ::close(lock);
 }
 
 TEST(Handover, NothingListeningIsToldApart) {

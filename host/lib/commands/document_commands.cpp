@@ -93,8 +93,7 @@ void pick_document(Call& call) {
         if (!paths || paths->empty()) return reply_null();
         const std::string& path = paths->front();
         if (path.empty() || path.front() != '/') return fw::InvokeReply::error("documents.access");
-        documents::remember_chosen_path(path);
-        return reply_json(nlohmann::json(path));
+        return reply_json(nlohmann::json(documents::remember_chosen_path(path).native()));
     });
 }
 
