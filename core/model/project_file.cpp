@@ -51,6 +51,7 @@ std::string versionText(const Json* version) {
 }
 
 Result<Json> readEnvelope(std::string_view text) {
+  if (text.size() > kMaxProjectFileBytes) return failure("Project file too large (more than 64 MiB)");
   Result<Json> parsed = readJsonText(text, JsonTextLimits{.maxBytes = kMaxProjectFileBytes});
   if (parsed.isError()) {
     // Bounds name themselves; anything the parser itself refused is just not JSON.

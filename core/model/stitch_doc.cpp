@@ -212,6 +212,7 @@ std::string serializeStitchDoc(const Json& doc) {
 }
 
 Result<Json> parseStitchDoc(std::string_view text, UuidSource& uuids) {
+  if (text.size() > kMaxStitchDocBytes) return internal::failure("Stitch document too large (more than 64 MiB)");
   Json file = TSR_TRY(readJsonText(text, JsonTextLimits{.maxBytes = kMaxStitchDocBytes}));
   const Json* rawBlocks = member(file, "blocks");
   if (!isOneOf(member(file, "kind"), {"tessaryn-stitchdoc", "hemforge-stitchdoc"}) || !isList(rawBlocks)) {

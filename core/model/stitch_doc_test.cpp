@@ -151,5 +151,16 @@ TEST(StitchDoc, ReaderRefusals) {
   EXPECT_FALSE(isStitchDocFileName("Rose.tsr"));
 }
 
+TEST(StitchDoc, ATextOverTheMemoryBudgetIsRefusedUnread) {
+  SequenceUuidSource uuids;
+  std::string text = R"({"kind":"tessaryn-stitchdoc","blocks":[]})";
+  text.resize(kMaxStitchDocBytes, ' ');
+  EXPECT_FALSE(parseStitchDoc(text, uuids).isError());
+  text.push_back(' ');
+  const Result<Json> refused = parseStitchDoc(text, uuids);
+  ASSERT_TRUE(refused.isError());
+  EXPECT_EQ(refused.error().message, "Stitch document too large (more than 64 MiB)");
+}
+
 }  // namespace
 }  // namespace tsr::model
