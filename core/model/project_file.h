@@ -28,6 +28,9 @@ inline constexpr std::string_view kProjectFileKind = "tessaryn-project";
 // some fifteen times the text, and the WebAssembly heap, at most 2 GiB, never
 // gives back what it grew to. 64 MiB of text stays under one GiB.
 inline constexpr std::size_t kMaxProjectFileBytes = 64u * 1024 * 1024;
+// And one with more values (model/internal/document_budget.h): about 1.7 GiB
+// of paths, above the million anchors an object may have.
+inline constexpr std::size_t kMaxProjectFileValues = 16'000'000;
 
 // The version the writer gives this (normalised) project.
 int projectFileVersion(const Json& project);

@@ -47,6 +47,9 @@ describe('the page core after a file too large for memory', () => {
     const wide = `{"kind":"tessaryn-stitchdoc","version":1,"blocks":[],"note":"${'é'.repeat(MAX_DOCUMENT_TEXT_BYTES / 2)}"}`;
     expect(wide.length).toBeLessThan(MAX_DOCUMENT_TEXT_BYTES);
     expect(() => core.parseStitchDoc(wide)).toThrow('Stitch document too large (more than 64 MiB)');
+    // A third of the size, but stitches cost memory by the value: refused before the reading fills the heap.
+    const dense = `{"kind":"tessaryn-stitchdoc","version":1,"blocks":[{"stitches":[${'[1,2,0],'.repeat(3_000_000)}[1,2,0]]}]}`;
+    expect(() => core.parseStitchDoc(dense)).toThrow('Stitch document too large for memory (more than 11 million values)');
     expect(door.memoryBytes!() - before).toBeLessThan(512 * 1024 * 1024);
     expect(core.parseProject(PROJECT).objects).toEqual([]);
     expect(core.parseStitchDoc(STITCH_DOC).blocks).toEqual([]);
