@@ -156,25 +156,28 @@ Bytes dstHeader(const StitchPlan& plan, std::string_view label, std::size_t reco
   return out;
 }
 
-std::vector<MachineRecord> decodeRecords(const Bytes& bytes, std::size_t from) {
+MachineRecords decodeRecords(const Bytes& bytes, std::size_t from) {
   const AxisTables& t = axisTables();
-  std::vector<MachineRecord> out;
-  out.reserve((bytes.size() - std::min(from, bytes.size())) / 3);
-  for (std::size_t at = from; at + 3 <= bytes.size(); at += 3) {
+  MachineRecords out;
+  out.records.reserve((bytes.size() - std::min(from, bytes.size())) / 3);
+  std::size_t at = from;
+  for (; at + 3 <= bytes.size(); at += 3) {
     const std::uint8_t* record = &bytes[at];
     if (record[2] == 0xF3) {
-      out.push_back({StitchCmd::kEnd, 0, 0});
-      break;
+      out.records.push_back({StitchCmd::kEnd, 0, 0});
+      out.end = RecordsEnd::kEndRecord;
+      return out;
     }
     if ((record[2] & 0xC3) == 0xC3) {
-      out.push_back({StitchCmd::kColorChange, 0, 0});
+      out.records.push_back({StitchCmd::kColorChange, 0, 0});
       continue;
     }
     const StitchCmd cmd = (record[2] & 0x80) ? StitchCmd::kJump : StitchCmd::kStitch;
     const int dx = t.x[0][record[0]] + t.x[1][record[1]] + t.x[2][record[2]];
     const int dy = t.y[0][record[0]] + t.y[1][record[1]] + t.y[2][record[2]];
-    out.push_back({cmd, dx, -dy});
+    out.records.push_back({cmd, dx, -dy});
   }
+  out.end = at < bytes.size() ? RecordsEnd::kCutRecord : RecordsEnd::kEndOfBytes;
   return out;
 }
 
@@ -227,10 +230,12 @@ Result<DstFile> readDst(const Bytes& bytes) {
   auto headerEnd = std::find(bytes.begin(), bytes.begin() + kHeaderSize, 0x1A);
   DstFile out;
   out.headerText = internal::utf8WithReplacement(std::string(bytes.begin(), headerEnd));
-  out.records = decodeRecords(bytes, kHeaderSize);
+  MachineRecords read = decodeRecords(bytes, kHeaderSize);
+  out.records = std::move(read.records);
+  out.end = read.end;
   return out;
 }
 
-std::vector<MachineRecord> readTap(const Bytes& bytes) { return decodeRecords(bytes, 0); }
+MachineRecords readTap(const Bytes& bytes) { return decodeRecords(bytes, 0); }
 
 }  // namespace tsr::machine

@@ -29,9 +29,10 @@ Bytes writeTap(const plan::StitchPlan& plan);
 struct DstFile {
   std::string headerText;
   std::vector<MachineRecord> records;  // stitch, jump, colorChange, end
+  RecordsEnd end = RecordsEnd::kEndOfBytes;
 };
 
 Result<DstFile> readDst(const Bytes& bytes);
-std::vector<MachineRecord> readTap(const Bytes& bytes);
+MachineRecords readTap(const Bytes& bytes);
 
 }  // namespace tsr::machine

@@ -119,8 +119,8 @@ TEST(DstReader, ReadsRecordsUntilTheEndRecord) {
                               {S::kStitch, 10, 20}, {S::kColorChange, 0, 0}, {S::kJump, 5, 10}, {S::kEnd, 0, 0}}));
   // The same records as TAP, and a trailing partial record is ignored.
   const Bytes tap = bytesOf({0xA5, 0x50, 0x03, 0x05, 0x05});
-  EXPECT_EQ(readTap(tap), (std::vector<MachineRecord>{{S::kStitch, 10, 20}}));
-  EXPECT_TRUE(readTap({}).empty());
+  EXPECT_EQ(readTap(tap).records, (std::vector<MachineRecord>{{S::kStitch, 10, 20}}));
+  EXPECT_TRUE(readTap({}).records.empty());
 }
 
 TEST(DstReader, RefusesAFileShorterThanTheHeader) {

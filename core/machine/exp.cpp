@@ -101,8 +101,9 @@ Bytes writeExp(const StitchPlan& plan) {
   return out;
 }
 
-std::vector<MachineRecord> readExp(const Bytes& bytes) {
-  std::vector<MachineRecord> out;
+MachineRecords readExp(const Bytes& bytes) {
+  MachineRecords read;
+  std::vector<MachineRecord>& out = read.records;
   out.reserve(bytes.size() / 2);
   std::size_t at = 0;
   while (at + 2 <= bytes.size()) {
@@ -124,7 +125,8 @@ std::vector<MachineRecord> readExp(const Bytes& bytes) {
     }
     at += 4;
   }
-  return out;
+  read.end = at < bytes.size() ? RecordsEnd::kCutRecord : RecordsEnd::kEndOfBytes;
+  return read;
 }
 
 std::vector<Json> colorSequence(const StitchPlan& plan) {

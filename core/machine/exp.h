@@ -14,7 +14,7 @@
 namespace tsr::machine {
 
 Bytes writeExp(const plan::StitchPlan& plan);
-std::vector<MachineRecord> readExp(const Bytes& bytes);  // stitch, jump, trim, colorChange
+MachineRecords readExp(const Bytes& bytes);  // stitch, jump, trim, colorChange; EXP has no end record
 
 // The thread of every colour block as the machine counts them: a machine
 // stop repeats the thread before it.

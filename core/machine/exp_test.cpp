@@ -29,19 +29,19 @@ TEST(ExpWriter, SplitsMovesAtTheSignedByteLimit) {
 TEST(ExpReader, ReadsRecordsAndSkipsUnknownEscapes) {
   const Bytes file = bytesOf({0x03, 0x04, 0x80, 0x04, 0xFB, 0xFA, 0x80, 0x80, 0x07, 0x00, 0x80, 0x05, 0x01, 0x02,
                               0x80, 0x01, 0x00, 0x00, 0x01, 0x01, 0x80});
-  EXPECT_EQ(readExp(file), (std::vector<MachineRecord>{{S::kStitch, 3, -4},
+  EXPECT_EQ(readExp(file).records, (std::vector<MachineRecord>{{S::kStitch, 3, -4},
                                                        {S::kJump, -5, 6},
                                                        {S::kTrim, 0, 0},
                                                        {S::kColorChange, 0, 0},
                                                        {S::kStitch, 1, -1}}));
-  EXPECT_TRUE(readExp(bytesOf({0x80})).empty());
-  EXPECT_TRUE(readExp(bytesOf({0x80, 0x04, 0x01})).empty());
+  EXPECT_TRUE(readExp(bytesOf({0x80})).records.empty());
+  EXPECT_TRUE(readExp(bytesOf({0x80, 0x04, 0x01})).records.empty());
 }
 
 TEST(ExpReader, ReadsTheJumpEscapeOtherProgramsWrite) {
   // 80 02 dx dy is a jump in files of other programs; skipping it would
   // shift every later stitch.
-  EXPECT_EQ(readExp(bytesOf({0x80, 0x02, 0x10, 0x10, 0x01, 0x00})),
+  EXPECT_EQ(readExp(bytesOf({0x80, 0x02, 0x10, 0x10, 0x01, 0x00})).records,
             (std::vector<MachineRecord>{{S::kJump, 16, -16}, {S::kStitch, 1, 0}}));
 }
 

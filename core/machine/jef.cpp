@@ -189,20 +189,27 @@ JefFile readJef(const Bytes& bytes) {
     entry["name"] = "Faden " + std::to_string(k + 1);
     out.threads.push_back(std::move(entry));
   }
-  std::size_t at = readU32le(bytes, 0);
+  // 64 bits: the offset may be anything up to 2^32 − 1, and a 32-bit size
+  // (the WebAssembly build's) would wrap when a record length is added to it.
+  std::uint64_t at = readU32le(bytes, 0);
+  const std::uint64_t size = bytes.size();
   out.records.reserve(bytes.size() / 2);
-  while (at < bytes.size() && bytes.size() - at >= 2) {
+  while (at + 2 <= size) {
     if (bytes[at] != 0x80) {
       out.records.push_back({StitchCmd::kStitch, signedByte(bytes[at]), -signedByte(bytes[at + 1])});
       at += 2;
       continue;
     }
-    if (bytes[at + 1] == 0x10) break;
-    if (bytes.size() - at < 4) break;
+    if (bytes[at + 1] == 0x10) {
+      out.end = RecordsEnd::kEndRecord;
+      return out;
+    }
+    if (at + 4 > size) break;
     const StitchCmd cmd = bytes[at + 1] == 0x01 ? StitchCmd::kColorChange : StitchCmd::kJump;
     out.records.push_back({cmd, signedByte(bytes[at + 2]), -signedByte(bytes[at + 3])});
     at += 4;
   }
+  out.end = at < size ? RecordsEnd::kCutRecord : RecordsEnd::kEndOfBytes;
   return out;
 }
 

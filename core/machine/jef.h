@@ -24,6 +24,7 @@ Bytes writeJef(const plan::StitchPlan& plan);
 struct JefFile {
   std::vector<MachineRecord> records;
   std::vector<Json> threads;  // {id "file-" + k, hex, name}
+  RecordsEnd end = RecordsEnd::kEndOfBytes;
 };
 JefFile readJef(const Bytes& bytes);
 

@@ -33,6 +33,20 @@ struct MachineRecord {
   friend bool operator==(const MachineRecord&, const MachineRecord&) = default;
 };
 
+// Where a reader's walk over a file's records stopped. The readers keep what
+// they read before damage; whoever opens the file decides what the damage means.
+enum class RecordsEnd {
+  kEndRecord,   // at the format's end record
+  kEndOfBytes,  // after the last whole record, or with no record at all
+  kCutRecord,   // inside a record that the end of the bytes cuts off
+};
+
+// The records of a format without a header or thread list (EXP, TAP).
+struct MachineRecords {
+  std::vector<MachineRecord> records;
+  RecordsEnd end = RecordsEnd::kEndOfBytes;
+};
+
 struct MachinePoint {
   int x = 0;
   int y = 0;

@@ -124,9 +124,9 @@ TEST(RoundTrip, RecordsStayWithinEachFormatsLimit) {
     return most;
   };
   EXPECT_LE(maxDelta(readDst(writeDst(p, "x")).value().records), 121);
-  EXPECT_LE(maxDelta(readTap(writeTap(p))), 121);
+  EXPECT_LE(maxDelta(readTap(writeTap(p)).records), 121);
   // EXP and JEF: 0x80 (-128) is the escape, so a move byte never reaches it.
-  EXPECT_LE(maxDelta(readExp(writeExp(p))), 127);
+  EXPECT_LE(maxDelta(readExp(writeExp(p)).records), 127);
   EXPECT_LE(maxDelta(readJef(writeJef(p)).records), 127);
   EXPECT_LE(maxDelta(readPes(writePes(p).value()).records), 2047);
   EXPECT_LE(maxDelta(readXxx(writeXxx(p)).records), 123);

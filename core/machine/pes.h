@@ -22,6 +22,7 @@ const std::array<Rgb, 65>& pecPalette();
 struct PesFile {
   std::vector<MachineRecord> records;  // stitch, jump, trim, colorChange, end
   std::vector<Json> threads;
+  RecordsEnd end = RecordsEnd::kEndOfBytes;
 };
 PesFile readPes(const Bytes& bytes);
 

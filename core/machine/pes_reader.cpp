@@ -69,27 +69,36 @@ std::optional<Json> readHeaderThread(PesCursor& cursor, const Bytes& bytes, std:
   return entry;
 }
 
-std::vector<MachineRecord> readStream(const Bytes& bytes, std::size_t at) {
-  std::vector<MachineRecord> out;
+MachineRecords readStream(const Bytes& bytes, std::size_t at) {
+  MachineRecords read;
+  std::vector<MachineRecord>& out = read.records;
   out.reserve((bytes.size() - std::min(at, bytes.size())) / 2);
   while (at < bytes.size()) {
     if (bytes[at] == 0xFF) {
       out.push_back({StitchCmd::kEnd, 0, 0});
-      break;
+      read.end = RecordsEnd::kEndRecord;
+      return read;
     }
     if (bytes[at] == 0xFE) {
       out.push_back({StitchCmd::kColorChange, 0, 0});
+      if (bytes.size() - at < 3) {
+        read.end = RecordsEnd::kCutRecord;
+        return read;
+      }
       at += 3;
       continue;
     }
     int flags = 0;
     auto x = internal::readPecValue(bytes, at, flags);
     auto y = x ? internal::readPecValue(bytes, at, flags) : std::nullopt;
-    if (!y) break;
+    if (!y) {
+      read.end = RecordsEnd::kCutRecord;
+      return read;
+    }
     if ((flags & 0x20) && !(flags & 0x10)) out.push_back({StitchCmd::kTrim, 0, 0});
     out.push_back({flags ? StitchCmd::kJump : StitchCmd::kStitch, *x, *y});
   }
-  return out;
+  return read;
 }
 
 }  // namespace
@@ -121,7 +130,7 @@ PesFile readPes(const Bytes& bytes) {
   if (bytes.size() < 12) return out;
   const std::size_t pec = readU32le(bytes, 8);
   const std::vector<Json> header = readPesThreadHeader(bytes, pec);
-  if (pec >= bytes.size() || bytes.size() - pec < 49) return out;
+  if (std::uint64_t{pec} + 49 > bytes.size()) return out;
   const int c = bytes[pec + 48];
   const std::size_t colours = (c == 255 && header.size() != 256) ? 0 : std::min(c + 1, 256);
   std::vector<int> givenTo(header.size(), -1);  // the PEC index each header thread went to
@@ -148,7 +157,9 @@ PesFile readPes(const Bytes& bytes) {
       out.threads.push_back(fileThread(h, pecPalette()[d]));
     }
   }
-  out.records = readStream(bytes, pec + kPecStream);
+  MachineRecords read = readStream(bytes, pec + kPecStream);
+  out.records = std::move(read.records);
+  out.end = read.end;
   return out;
 }
 

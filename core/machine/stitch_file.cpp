@@ -46,23 +46,28 @@ Json threadEntry(std::size_t k, const std::string& hex, const std::string& name)
 // What a file that yields no stitch lacks, when its structure is broken;
 // nothing when it is a well-formed file that simply holds no stitches. The
 // readers stop quietly at damage, so without this a cut-off or mislabelled
-// file would open as an empty design.
-std::optional<std::string> missingPart(std::string_view format, const Bytes& bytes) {
+// file would open as an empty design. Offsets are summed in 64 bits: the
+// WebAssembly build's size_t has 32, and an offset near 2^32 would wrap.
+std::optional<std::string> missingPart(std::string_view format, const Bytes& bytes, const MachineRecords& read) {
+  const std::uint64_t size = bytes.size();
   if (bytes.empty()) return "the file is empty";
-  if (format == "exp" && bytes.size() < 2) return "no complete stitch record";
-  if (format == "tap" && bytes.size() < 3) return "no complete stitch record";
   if (format == "jef") {
-    constexpr std::size_t kJefHeader = 116;
-    if (bytes.size() < kJefHeader) return "the header is cut off";
-    if (std::size_t{readU32le(bytes, 0)} + 2 > bytes.size()) return "the stitch data is missing";
+    constexpr std::uint64_t kJefHeader = 116;
+    if (size < kJefHeader) return "the header is cut off";
+    if (std::uint64_t{readU32le(bytes, 0)} + 2 > size) return "the stitch data is missing";
   }
   if (format == "pes") {
-    if (bytes.size() < 12) return "the header is cut off";
-    const std::size_t pec = readU32le(bytes, 8);
-    constexpr std::size_t kPecStitches = 528;
-    if (pec >= bytes.size() || bytes.size() - pec <= kPecStitches) return "the PEC section is missing";
+    if (size < 12) return "the header is cut off";
+    constexpr std::uint64_t kPecStitches = 528;
+    if (std::uint64_t{readU32le(bytes, 8)} + kPecStitches >= size) return "the PEC section is missing";
   }
-  return std::nullopt;
+  // EXP has no end record; every other format closes its records with one,
+  // which is all that a well-formed file without stitches holds.
+  const bool hasEndRecord = format != "exp";
+  const bool cutShort = read.end == RecordsEnd::kCutRecord || (hasEndRecord && read.end == RecordsEnd::kEndOfBytes);
+  if (!cutShort) return std::nullopt;
+  if (read.records.empty()) return "no complete stitch record";
+  return read.end == RecordsEnd::kCutRecord ? "the last record is cut off" : "the end record is missing";
 }
 
 // PES files of every version begin with "#PES"; a PEC file begins with "#PEC".
@@ -199,23 +204,32 @@ Result<StitchPlan> openStitchFile(std::string_view fileName, const Bytes& bytes,
   }
   std::optional<std::vector<Json>> infColours;
   if (inf && inf->size() <= kMaxStitchFileBytes) infColours = infThreadColours(*inf);
-  std::vector<MachineRecord> records;
+  MachineRecords read;
   std::optional<std::vector<Json>> threads = infColours;
   if (*format == "exp") {
-    records = readExp(bytes);
+    read = readExp(bytes);
   } else if (*format == "dst") {
-    records = foldTripleJumps(TSR_TRY(readDst(bytes)).records, "dst");
+    DstFile file = TSR_TRY(readDst(bytes));
+    read = {std::move(file.records), file.end};
   } else if (*format == "tap") {
-    records = foldTripleJumps(readTap(bytes), "dst");
+    read = readTap(bytes);
   } else if (*format == "jef") {
     JefFile file = readJef(bytes);
-    records = foldTripleJumps(file.records, "jef");
+    read = {std::move(file.records), file.end};
     threads = std::move(file.threads);
   } else {
     PesFile file = readPes(bytes);
-    records = std::move(file.records);
+    read = {std::move(file.records), file.end};
     threads = std::move(file.threads);
   }
+  const bool anyStitch = std::any_of(read.records.begin(), read.records.end(),
+                                     [](const MachineRecord& r) { return r.cmd == StitchCmd::kStitch; });
+  if (!anyStitch) {
+    if (auto missing = missingPart(*format, bytes, read)) return damaged(fileName, *missing);
+  }
+  const bool dstRule = *format == "dst" || *format == "tap";
+  const std::vector<MachineRecord> records =
+      *format == "exp" || *format == "pes" ? std::move(read.records) : foldTripleJumps(read.records, dstRule ? "dst" : "jef");
   // Each colour block gets a thread record of a few hundred bytes; a file of
   // a few bytes per colour change would otherwise cost a thousand times its size.
   const auto changes = std::count_if(records.begin(), records.end(),
@@ -223,17 +237,16 @@ Result<StitchPlan> openStitchFile(std::string_view fileName, const Bytes& bytes,
   if (changes > kMaxColorChanges) {
     return Error{"Stitch file has too many colour changes (more than 65535): " + std::string(fileName), "open"};
   }
-  const bool anyStitch = std::any_of(records.begin(), records.end(),
-                                     [](const MachineRecord& r) { return r.cmd == StitchCmd::kStitch; });
-  if (!anyStitch) {
-    if (auto missing = missingPart(*format, bytes)) return damaged(fileName, *missing);
-  }
   return recordsToPlan(records, threads, machineSpeedSpm);
 }
 
 namespace {
 
-Result<StitchPlan> planOfRead(const std::vector<MachineRecord>& records, const std::vector<Json>& threads) {
+Result<StitchPlan> planOfRead(std::string_view format, const std::vector<MachineRecord>& records,
+                              const std::vector<Json>& threads, RecordsEnd end) {
+  const bool anyStitch = std::any_of(records.begin(), records.end(),
+                                     [](const MachineRecord& r) { return r.cmd == StitchCmd::kStitch; });
+  if (!anyStitch && end == RecordsEnd::kCutRecord) return damaged(format, "the stitch data is cut off");
   const auto changes = std::count_if(records.begin(), records.end(),
                                      [](const MachineRecord& r) { return r.cmd == StitchCmd::kColorChange; });
   if (changes > kMaxColorChanges) return Error{"Stitch file has too many colour changes (more than 65535)", "open"};
@@ -246,11 +259,11 @@ Result<StitchPlan> readBackStitchFile(std::string_view format, const Bytes& byte
   if (bytes.size() > kMaxStitchFileBytes) return Error{"Stitch file too large (more than 32 MiB)", "open"};
   if (format == "vp3") {
     const Vp3File file = readVp3(bytes);
-    return planOfRead(file.records, file.threads);
+    return planOfRead(format, file.records, file.threads, file.end);
   }
   if (format == "xxx") {
     const XxxFile file = readXxx(bytes);
-    return planOfRead(file.records, file.threads);
+    return planOfRead(format, file.records, file.threads, file.end);
   }
   return Error{"Only VP3 and XXX files are read back: " + std::string(format), "open"};
 }

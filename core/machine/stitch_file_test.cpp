@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "common/js_json.h"
 #include "machine/dst.h"
 #include "machine/exp.h"
 #include "machine/jef.h"
@@ -194,6 +198,59 @@ TEST(OpenStitchFile, OpensAWellFormedFileWithoutStitchesAsAnEmptyPlan) {
     const Result<StitchPlan> read = openStitchFile(name, bytes);
     ASSERT_FALSE(read.isError()) << name << ": " << read.error().message;
     EXPECT_EQ(read.value().stats.stitchCount, 0) << name;
+  }
+}
+
+// The table that ui/engine/machine-parity.test.ts also runs through the
+// WebAssembly build, where a size_t of 32 bits once let an offset near 2^32
+// wrap past the bounds check.
+Json damagedCases() {
+  std::ifstream in(std::filesystem::path(TSR_CORE_TEST_DATA) / "machine" / "damaged_cases.json");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return readJsonText(text).value();
+}
+
+Bytes bytesOfParts(const Json& parts) {
+  Bytes out;
+  for (const Json& part : parts) {
+    if (part.is_array()) {
+      out.insert(out.end(), part[1].get<std::size_t>(), part[0].get<std::uint8_t>());
+      continue;
+    }
+    const std::string hex = part.get<std::string>();
+    for (std::size_t k = 0; k + 1 < hex.size(); k += 2) out.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(k, 2), nullptr, 16)));
+  }
+  return out;
+}
+
+TEST(OpenStitchFile, RefusesTheTableOfDamagedFilesAndOpensItsWellFormedEmptyOnes) {
+  const Json all = damagedCases();
+  ASSERT_FALSE(all["damaged"].empty());
+  for (const Json& c : all["damaged"]) {
+    const std::string name = c["name"].get<std::string>();
+    const Result<StitchPlan> read = openStitchFile(name, bytesOfParts(c["parts"]));
+    ASSERT_TRUE(read.isError()) << name;
+    EXPECT_EQ(read.error().message, "Stitch file is damaged: " + name + " (" + c["missing"].get<std::string>() + ")");
+    EXPECT_EQ(read.error().stage, "open") << name;
+  }
+  for (const Json& c : all["empty"]) {
+    const std::string name = c["name"].get<std::string>();
+    const Result<StitchPlan> read = openStitchFile(name, bytesOfParts(c["parts"]));
+    ASSERT_FALSE(read.isError()) << name << ": " << read.error().message;
+    EXPECT_EQ(read.value().stats.stitchCount, 0) << name;
+  }
+}
+
+TEST(ReadBackStitchFile, RefusesAVp3OrXxxCutOffBeforeItsFirstStitch) {
+  const StitchPlan design = stitchPlan({jump(1, 1), stitch(2, 2), stitch(3, 1), end()}, {thread("#ff0000")});
+  for (const char* format : {"vp3", "xxx"}) {
+    const Bytes whole = machineFileBytes(format, design, "Rose").value();
+    EXPECT_EQ(readBackStitchFile(format, whole).value().stats.stitchCount, 2) << format;
+    for (std::size_t cut : {0, 40}) {
+      const Result<StitchPlan> read = readBackStitchFile(format, slice(whole, 0, cut));
+      ASSERT_TRUE(read.isError()) << format << " cut at " << cut;
+      EXPECT_EQ(read.error().message, std::string("Stitch file is damaged: ") + format + " (the stitch data is cut off)");
+    }
   }
 }
 

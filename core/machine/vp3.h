@@ -28,6 +28,7 @@ Result<Bytes> writeVp3(const plan::StitchPlan& plan, const MachinePlanFlags& fla
 struct Vp3File {
   std::vector<MachineRecord> records;
   std::vector<Json> threads;
+  RecordsEnd end = RecordsEnd::kEndOfBytes;  // kCutRecord for any damage
 };
 Vp3File readVp3(const Bytes& bytes);
 

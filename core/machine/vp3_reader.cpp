@@ -64,8 +64,8 @@ class SectionReader {
   // One section from its tag; false once the bytes ran out.
   bool read(ByteReader& in, std::size_t index) {
     in.skip(3);
-    const std::size_t length = in.u32be();
-    const std::size_t sectionEnd = in.at() + length;
+    const std::uint64_t length = in.u32be();
+    const std::uint64_t sectionEnd = in.at() + length;
     const Point64 start{m_centre.x + in.i32be() / kScale, m_centre.y - in.i32be() / kScale};
     in.skip(2);
     const std::uint32_t colour = in.u24be();
@@ -73,12 +73,12 @@ class SectionReader {
     ThreadTexts texts;
     for (std::string* text : {&texts.code, &texts.description, &texts.manufacturer}) *text = in.text(in.u16be());
     in.skip(8 + 3);
-    const std::size_t listLength = in.u32be();
+    const std::uint64_t listLength = in.u32be();
     if (in.ranOut()) return false;
     m_out.threads.push_back(threadOf(colour, texts, index));
     if (index > 0) m_out.records.push_back({StitchCmd::kColorChange, 0, 0});
     moveTo(start);
-    const std::size_t listEnd = in.at() + listLength;
+    const std::uint64_t listEnd = in.at() + listLength;
     in.skip(3);  // 0A F6 00
     readStitches(in, listEnd);
     // A section that claims to end inside what was read of it is damage: going
@@ -103,7 +103,7 @@ class SectionReader {
     m_y += dy;
   }
 
-  void readStitches(ByteReader& in, std::size_t listEnd) {
+  void readStitches(ByteReader& in, std::uint64_t listEnd) {
     while (in.at() < listEnd && in.has(2)) {
       if (in.peek() == 0x80 && in.peek(1) == 0x01) {
         if (!in.has(8)) return;
@@ -132,16 +132,26 @@ class SectionReader {
 Vp3File readVp3(const Bytes& bytes) {
   Vp3File out;
   ByteReader in(bytes);
-  if (in.text(5) != "%vsm%") return out;
+  if (in.text(5) != "%vsm%") {
+    out.end = RecordsEnd::kCutRecord;
+    return out;
+  }
   in.seek(0);
   const Point64 centre = readDesignHead(in);
   const std::uint32_t sections = in.u16be();
-  if (in.ranOut()) return out;
-  SectionReader reader(out, centre);
-  for (std::uint32_t s = 0; s < sections && reader.read(in, s); ++s) {
+  if (in.ranOut()) {
+    out.end = RecordsEnd::kCutRecord;
+    return out;
   }
+  SectionReader reader(out, centre);
+  std::uint32_t s = 0;
+  while (s < sections && reader.read(in, s)) ++s;
+  if (s < sections) out.end = RecordsEnd::kCutRecord;
   // The plan's end is written as a trim that closes the list.
-  if (!out.records.empty() && out.records.back().cmd == StitchCmd::kTrim) out.records.back() = {StitchCmd::kEnd, 0, 0};
+  if (!out.records.empty() && out.records.back().cmd == StitchCmd::kTrim) {
+    out.records.back() = {StitchCmd::kEnd, 0, 0};
+    if (out.end != RecordsEnd::kCutRecord) out.end = RecordsEnd::kEndRecord;
+  }
   return out;
 }
 

@@ -145,13 +145,22 @@ bool readRecord(internal::ByteReader& in, std::vector<MachineRecord>& out) {
 
 XxxFile readXxx(const Bytes& bytes) {
   XxxFile out;
-  if (bytes.size() < kHeaderSize) return out;
-  const std::size_t trailer = std::min<std::size_t>(readU32le(bytes, 252), bytes.size());
+  if (bytes.size() < kHeaderSize) {
+    out.end = RecordsEnd::kCutRecord;
+    return out;
+  }
+  const std::uint32_t trailerOffset = readU32le(bytes, 252);
+  if (trailerOffset > bytes.size()) out.end = RecordsEnd::kCutRecord;
+  const std::size_t trailer = std::min<std::size_t>(trailerOffset, bytes.size());
   internal::ByteReader in(bytes, kHeaderSize);
-  while (in.at() < trailer && readRecord(in, out.records)) {
+  while (in.at() < trailer) {
+    if (!readRecord(in, out.records)) {
+      out.end = RecordsEnd::kCutRecord;
+      break;
+    }
   }
   const std::uint32_t colours = std::min(readU32le(bytes, 39), kMaxColours);
-  in.seek(trailer + 6);
+  in.seek(std::uint64_t{trailer} + 6);
   for (std::uint32_t k = 0; k < colours && in.has(4); ++k) {
     in.skip(1);
     const int r = static_cast<int>(in.u8());

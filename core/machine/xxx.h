@@ -20,6 +20,7 @@ Bytes writeXxx(const plan::StitchPlan& plan);
 struct XxxFile {
   std::vector<MachineRecord> records;
   std::vector<Json> threads;
+  RecordsEnd end = RecordsEnd::kEndOfBytes;  // kCutRecord for any damage
 };
 XxxFile readXxx(const Bytes& bytes);
 

@@ -8,6 +8,7 @@
 #include "common/js_number.h"
 #include "model/design_object.h"
 #include "model/generators.h"
+#include "model/internal/document_budget.h"
 #include "model/internal/json_fields.h"
 #include "model/internal/params_walk.h"
 #include "model/ith_expansion.h"
@@ -51,6 +52,10 @@ std::string versionText(const Json* version) {
 }
 
 Result<Json> readEnvelope(std::string_view text) {
+  if (text.size() > kMaxProjectFileBytes) return failure("Project file too large (more than 64 MiB)");
+  if (internal::documentValuesExceed(text, kMaxProjectFileValues)) {
+    return failure("Project file too large for memory (more than 16 million values)");
+  }
   Result<Json> parsed = readJsonText(text, JsonTextLimits{.maxBytes = kMaxProjectFileBytes});
   if (parsed.isError()) {
     // Bounds name themselves; anything the parser itself refused is just not JSON.

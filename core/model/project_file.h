@@ -23,9 +23,14 @@ namespace tsr::model {
 
 inline constexpr int kProjectFileVersion = 16;
 inline constexpr std::string_view kProjectFileKind = "tessaryn-project";
-// Bounds where the file form is silent: a file text larger than this is
-// refused before it is parsed.
-inline constexpr std::size_t kMaxProjectFileBytes = 512u * 1024 * 1024;
+// A file text larger than this is refused before it is parsed. The bound is
+// the reader's memory budget: the JSON tree and the normalised project take
+// some fifteen times the text, and the WebAssembly heap, at most 2 GiB, never
+// gives back what it grew to. 64 MiB of text stays under one GiB.
+inline constexpr std::size_t kMaxProjectFileBytes = 64u * 1024 * 1024;
+// And one with more values (model/internal/document_budget.h): about 1.7 GiB
+// of paths, above the million anchors an object may have.
+inline constexpr std::size_t kMaxProjectFileValues = 16'000'000;
 
 // The version the writer gives this (normalised) project.
 int projectFileVersion(const Json& project);

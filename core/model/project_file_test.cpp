@@ -248,5 +248,28 @@ TEST(ProjectFile, FileNames) {
   EXPECT_FALSE(isProjectFileName("tsr"));
 }
 
+// The bound keeps one reading within the module's memory budget: a text one
+// byte over it is refused before any of it is parsed, one at it still opens.
+TEST(ProjectFile, ATextOverTheMemoryBudgetIsRefusedUnread) {
+  std::string text = R"({"kind":"tessaryn-project","version":1,"project":{"objects":[],"palette":[],"hoop":{"name":"100 x 100","widthMm":100,"heightMm":100}}})";
+  text.resize(kMaxProjectFileBytes, ' ');
+  EXPECT_FALSE(parseProject(text).isError()) << parseProject(text).error().message;
+  text.push_back(' ');
+  const Result<Json> refused = parseProject(text);
+  ASSERT_TRUE(refused.isError());
+  EXPECT_EQ(refused.error().message, "Project file too large (more than 64 MiB)");
+  // Not even the envelope is read: a broken text says the same.
+  EXPECT_EQ(parseProject(std::string(kMaxProjectFileBytes + 1, '[')).error().message,
+            "Project file too large (more than 64 MiB)");
+  // Values cost memory, not bytes: 24 million of them in 24 MB are too many.
+  EXPECT_EQ(parseProject("[" + std::string(24'000'002, ',') + "]").error().message,
+            "Project file too large for memory (more than 16 million values)");
+  // Separators inside strings are text, not values.
+  std::string pictured = R"({"kind":"tessaryn-project","version":1,"project":{"objects":[],"palette":[],)"
+                         R"("hoop":{"name":"100 x 100","widthMm":100,"heightMm":100},"designName":")";
+  pictured += std::string(24'000'002, ',') + R"("}})";
+  EXPECT_FALSE(parseProject(pictured).isError()) << parseProject(pictured).error().message;
+}
+
 }  // namespace
 }  // namespace tsr::model

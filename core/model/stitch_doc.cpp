@@ -6,6 +6,7 @@
 #include "common/js_number.h"
 #include "common/js_round.h"
 #include "common/js_string.h"
+#include "model/internal/document_budget.h"
 #include "model/internal/json_fields.h"
 #include "model/internal/params_walk.h"
 #include "model/palette.h"
@@ -212,6 +213,10 @@ std::string serializeStitchDoc(const Json& doc) {
 }
 
 Result<Json> parseStitchDoc(std::string_view text, UuidSource& uuids) {
+  if (text.size() > kMaxStitchDocBytes) return internal::failure("Stitch document too large (more than 64 MiB)");
+  if (internal::documentValuesExceed(text, kMaxStitchDocValues)) {
+    return internal::failure("Stitch document too large for memory (more than 11 million values)");
+  }
   Json file = TSR_TRY(readJsonText(text, JsonTextLimits{.maxBytes = kMaxStitchDocBytes}));
   const Json* rawBlocks = member(file, "blocks");
   if (!isOneOf(member(file, "kind"), {"tessaryn-stitchdoc", "hemforge-stitchdoc"}) || !isList(rawBlocks)) {

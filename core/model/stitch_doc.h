@@ -21,8 +21,12 @@
 namespace tsr::model {
 
 inline constexpr std::string_view kStitchDocFileKind = "tessaryn-stitchdoc";
-// Bounds where the file form is silent: larger texts are refused unread.
-inline constexpr std::size_t kMaxStitchDocBytes = 512u * 1024 * 1024;
+// Larger texts are refused unread: the same memory budget as project files
+// (kMaxProjectFileBytes).
+inline constexpr std::size_t kMaxStitchDocBytes = 64u * 1024 * 1024;
+// And one with more values (model/internal/document_budget.h): about 1.9 GiB
+// of stitch lists, above the 30 MB documents of the longest designs.
+inline constexpr std::size_t kMaxStitchDocValues = 11'000'000;
 
 int stitchDocFileVersion(const Json& doc);
 std::string serializeStitchDoc(const Json& doc);

@@ -151,5 +151,23 @@ TEST(StitchDoc, ReaderRefusals) {
   EXPECT_FALSE(isStitchDocFileName("Rose.tsr"));
 }
 
+TEST(StitchDoc, ATextOverTheMemoryBudgetIsRefusedUnread) {
+  SequenceUuidSource uuids;
+  std::string text = R"({"kind":"tessaryn-stitchdoc","blocks":[]})";
+  text.resize(kMaxStitchDocBytes, ' ');
+  EXPECT_FALSE(parseStitchDoc(text, uuids).isError());
+  text.push_back(' ');
+  const Result<Json> refused = parseStitchDoc(text, uuids);
+  ASSERT_TRUE(refused.isError());
+  EXPECT_EQ(refused.error().message, "Stitch document too large (more than 64 MiB)");
+  // Well under the size, a dense list of stitches costs more than the memory budget.
+  std::string dense = R"({"kind":"tessaryn-stitchdoc","blocks":[{"stitches":[)";
+  for (std::size_t k = 0; k < 3'000'001; ++k) dense += k ? ",[1,2,0]" : "[1,2,0]";
+  dense += "]}]}";
+  ASSERT_LT(dense.size(), kMaxStitchDocBytes);
+  EXPECT_EQ(parseStitchDoc(dense, uuids).error().message,
+            "Stitch document too large for memory (more than 11 million values)");
+}
+
 }  // namespace
 }  // namespace tsr::model

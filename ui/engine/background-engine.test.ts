@@ -47,6 +47,21 @@ describe('work in the background engine', () => {
     expect(calls.made).toBe(2);
   });
 
+  it.each([
+    ['out of memory', 'facade'],
+    ['core stopped: out of memory', 'abort'],
+  ])('ends a worker whose core answered %s and starts a fresh one next time', async (message, stage) => {
+    vi.stubGlobal('Worker', class {});
+    const { inBackground } = await import('./background-engine');
+    const { CoreError } = await import('./core');
+    calls.fail = new CoreError(message, stage);
+    expect(await inBackground(core, 'flattenPath', { subpaths: [] }, 0.1)).toBe('page');
+    expect(calls.terminated).toBe(1);
+    calls.fail = null;
+    expect(await inBackground(core, 'flattenPath', { subpaths: [] }, 0.1)).toBe('worker:flattenPath');
+    expect(calls.made).toBe(2);
+  });
+
   it("passes the operation's own failure on", async () => {
     vi.stubGlobal('Worker', class {});
     const { inBackground } = await import('./background-engine');

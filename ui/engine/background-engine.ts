@@ -18,7 +18,11 @@ function backgroundEngine(): Promise<EngineWorker | null> {
   return engine;
 }
 
-const workerGone = (error: unknown) => error instanceof CoreError && (error.stage === WORKER_STAGE || error.stage === 'load');
+// A worker whose core stopped or ran out of memory is ended like one that
+// is gone: its memory would stay at the size it grew to.
+const workerGone = (error: unknown) =>
+  error instanceof CoreError &&
+  (error.stage === WORKER_STAGE || error.stage === 'load' || error.stage === 'abort' || error.message === 'out of memory');
 
 export async function inBackground<K extends CoreOperationName>(
   core: Core,

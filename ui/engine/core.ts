@@ -35,6 +35,7 @@ import { WORKLOAD_OPERATIONS, type WorkloadOperations } from './operations/workl
 import { VECTOR_OPERATIONS, type VectorOperations } from './operations/vector';
 import { STROKE_OPERATIONS, type StrokeOperations } from './operations/stroke';
 import { type EncodedCall, RecordWire, RecordWireError } from './records';
+import { renewingDoor } from './renewing-door';
 
 export type { CoreAnswer, CoreBuffer } from '../../build/wasm/tessaryn-core.mjs';
 export type { ModelOperationName, ModelOperations } from './operations/model';
@@ -133,6 +134,12 @@ export interface Core extends CoreOperations {
 export interface CoreDoor {
   readonly version: string;
   call(name: string, request: string, buffers: readonly ArrayBufferView[]): CoreAnswer;
+  /** Whether the instance answers no more: it trapped, or its memory ran out. */
+  stopped?(): boolean;
+  /** Which instance answers now, for a door that replaces a stopped one; records cross anew to each. */
+  instance?(): number;
+  /** The size of the instance's memory in bytes (it grows and never shrinks). */
+  memoryBytes?(): number;
 }
 
 /** The error of core's error shape {message, stage, objectIndex?, diagnostic?}. */
@@ -161,11 +168,15 @@ export function compileCoreModule(): Promise<WebAssembly.Module> {
   return pageModule;
 }
 
-/** This realm's one core instance, compiled from the served module. */
+/**
+ * This realm's one core, compiled from the served module. Its instance is
+ * replaced when it stops (`renewingDoor`), so that one file too large for
+ * memory does not leave every later call to fail.
+ */
 export function loadCore(): Promise<Core> {
   if (!realmCore) {
     realmCore = compileCoreModule()
-      .then(loadCoreFromModule)
+      .then(loadRenewingCore)
       .catch((error: unknown) => {
         realmCore = undefined;
         throw error;
@@ -177,6 +188,11 @@ export function loadCore(): Promise<Core> {
 /** A new core instance of an already compiled module. */
 export async function loadCoreFromModule(module: WebAssembly.Module): Promise<Core> {
   return coreOf(await loadCoreDoor(module));
+}
+
+/** A core over instances of `module`, each replaced by a new one when it stops. */
+export async function loadRenewingCore(module: WebAssembly.Module): Promise<Core> {
+  return coreOf(renewingDoor(await loadCoreDoor(module), () => loadCoreDoor(module)));
 }
 
 /** A new instance's door alone: an engine worker hands requests straight to it. */
@@ -234,9 +250,12 @@ function isWasmResponse(response: Response): boolean {
   return type.split(';')[0]!.trim().toLowerCase() === 'application/wasm';
 }
 
-function doorOf(raw: TessarynCoreModule): CoreDoor {
+/** The door of one started instance (exported for tests, which stand in for the module). */
+export function doorOf(raw: TessarynCoreModule): CoreDoor {
   // After a trap or an escaped C++ exception the instance's memory may be
   // half-updated (an allocator in mid-operation), so it is not called again.
+  // Nor after an allocation failed: its memory stays at the size it grew to,
+  // where the next large reading fails too.
   let stopped: CoreError | undefined;
   function guard<T>(body: () => T): T {
     if (stopped) throw stopped;
@@ -249,14 +268,38 @@ function doorOf(raw: TessarynCoreModule): CoreDoor {
   }
   return {
     version: guard(() => raw.coreVersion()),
-    call: (name, request, buffers) => guard(() => raw.call(name, request, buffers)),
+    call: (name, request, buffers) =>
+      guard(() => {
+        const answer = raw.call(name, request, buffers);
+        if (!answer.ok && isOutOfMemory(answer.error)) stopped = new CoreError('core stopped: out of memory', 'abort');
+        return answer;
+      }),
+    stopped: () => stopped !== undefined,
+    memoryBytes: () => raw.HEAP8?.buffer.byteLength ?? 0,
   };
+}
+
+// The facade's answer when an allocation failed (std::bad_alloc).
+function isOutOfMemory(errorText: string): boolean {
+  if (!errorText.includes('out of memory')) return false;
+  try {
+    const error = JSON.parse(errorText) as Partial<CoreErrorValue>;
+    return error.stage === 'facade' && error.message === 'out of memory';
+  } catch {
+    return false;
+  }
 }
 
 /** The operations of one instance's door, through a wire of their own (benchmarks wrap the door to time core alone). */
 export function coreOf(door: CoreDoor): Core {
-  const wire = new RecordWire();
+  let wire = new RecordWire();
+  let instance = door.instance?.() ?? 0;
   const run = (name: string, operation: Operation, args: readonly unknown[]): unknown => {
+    if ((door.instance?.() ?? 0) !== instance) {
+      // A new instance has been sent none of the records the old one knew.
+      wire = new RecordWire();
+      instance = door.instance?.() ?? 0;
+    }
     const request = encodeOperation(wire, operation, args);
     return resultOf(door.call(operation.core ?? name, request.text, request.buffers), request, wire, operation);
   };

@@ -15,6 +15,23 @@ const cases = JSON.parse(readFileSync(new URL('parity_cases.json', data), 'utf8'
   readonly opened: readonly string[];
 };
 
+// Tiny damaged files, shared with core's native tests (stitch_file_test.cpp):
+// each part is a hex text or [byte, count].
+type Part = string | readonly [number, number];
+const damaged = JSON.parse(readFileSync(new URL('damaged_cases.json', data), 'utf8')) as {
+  readonly damaged: readonly { readonly name: string; readonly parts: readonly Part[]; readonly missing: string }[];
+  readonly empty: readonly { readonly name: string; readonly parts: readonly Part[] }[];
+};
+
+function bytesOfParts(parts: readonly Part[]): Uint8Array {
+  const out: number[] = [];
+  for (const part of parts) {
+    if (typeof part === 'string') out.push(...Buffer.from(part, 'hex'));
+    else out.push(...new Array<number>(part[1]).fill(part[0]));
+  }
+  return new Uint8Array(out);
+}
+
 function bytes(url: URL): Uint8Array {
   return new Uint8Array(readFileSync(url));
 }
@@ -80,6 +97,14 @@ describe('the WebAssembly core writes and reads machine files as the native buil
     expect(() => core.machineFileBytes('dst', { stitches: [{ x: 1, y: 1, cmd: 'hop' as never }], threadOrder: [] }, 'x')).toThrow(
       'invalid stitch plan: command 0 has an unknown cmd',
     );
+  });
+
+  it.each(damaged.damaged)('refuses the damaged $name with what is missing', ({ name, parts, missing }) => {
+    expect(() => core.openStitchFile(name, bytesOfParts(parts))).toThrow(`Stitch file is damaged: ${name} (${missing})`);
+  });
+
+  it.each(damaged.empty)('opens the well-formed $name without stitches as an empty plan', ({ name, parts }) => {
+    expect(core.openStitchFile(name, bytesOfParts(parts)).stats.stitchCount).toBe(0);
   });
 
   it('writes the .bmp picture and names the readable formats', () => {

@@ -25,6 +25,8 @@ declare module '*/build/wasm/tessaryn-core.mjs' {
      */
     call(name: string, request: string, buffers: readonly ArrayBufferView[]): CoreAnswer;
     coreVersion(): string;
+    /** The module's memory as bytes; its buffer is replaced whenever the memory grows. */
+    readonly HEAP8?: Int8Array;
   }
 
   export interface TessarynCoreOptions {

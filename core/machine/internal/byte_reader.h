@@ -35,9 +35,10 @@ class ByteReader {
     }
     m_at += n;
   }
-  void seek(std::size_t at) {
+  // 64 bits, so that an offset and a length read from the file add up without wrapping.
+  void seek(std::uint64_t at) {
     if (at > m_bytes.size()) m_ranOut = true;
-    m_at = std::min(at, m_bytes.size());
+    m_at = static_cast<std::size_t>(std::min<std::uint64_t>(at, m_bytes.size()));
   }
 
   std::uint32_t u8() { return take(1) ? m_bytes[m_at - 1] : 0; }

@@ -57,7 +57,7 @@ inline void checkOpened(const std::string& format, const Bytes& bytes, const std
 }
 
 // The read-back of the write-only formats: the same checks, on a reader that
-// never fails for damage but stops where it begins.
+// fails for damage only before the first stitch and otherwise stops where it begins.
 inline void checkReadBack(const std::string& format, const Bytes& bytes) {
   const Result<plan::StitchPlan> read = readBackStitchFile(format, bytes);
   if (read.isError()) {

@@ -319,12 +319,27 @@ export function symmetryFailure(error: Error): Error {
 }
 const symmetryEdit = { refine: symmetryFailure } as const;
 
+/**
+ * The largest project or stitch-document text core reads (its memory budget:
+ * a reading takes some fifteen times the text, and the module's heap never
+ * shrinks). A text of more UTF-16 units has at least as many bytes, so it is
+ * refused here, before it is copied into the module, with core's own message.
+ */
+export const MAX_DOCUMENT_TEXT_BYTES = 64 * 1024 * 1024;
+
+function withinBudget(text: string, message: string): string {
+  if (typeof text === 'string' && text.length > MAX_DOCUMENT_TEXT_BYTES) throw new Error(message);
+  return text;
+}
+
 export const FILE_OPERATIONS: OperationTable<FileOperations> = {
-  parseProject: { request: (text, fallbackName) => [text, fallbackName ?? ''] },
+  parseProject: {
+    request: (text, fallbackName) => [withinBudget(text, 'Project file too large (more than 64 MiB)'), fallbackName ?? ''],
+  },
   serializeProject: { request: (project, preview) => (preview === undefined ? [project] : [project, preview]) },
   projectFileVersion: {},
   isProjectFileName: {},
-  parseStitchDoc: {},
+  parseStitchDoc: { request: (text) => [withinBudget(text, 'Stitch document too large (more than 64 MiB)')] },
   serializeStitchDoc: {},
   stitchDocFileVersion: {},
   isStitchDocFileName: {},

@@ -123,6 +123,9 @@ function packBlocks(blocks: readonly StitchBlock['stitches'][]): [Float64Array, 
 
 const bytesOf = (value: unknown) => (value as { bytes: Uint8Array }).bytes;
 
+/** The largest machine file core opens. */
+export const MAX_STITCH_FILE_BYTES = 32 * 1024 * 1024;
+
 export const MACHINE_OPERATIONS: OperationTable<MachineOperations> = {
   machineFileBytes: {
     request: (format, plan, designName) => [format, ...pack(plan), plan.requiresExplicitJumps === true, designName],
@@ -133,7 +136,11 @@ export const MACHINE_OPERATIONS: OperationTable<MachineOperations> = {
   // The pixels and the file bytes stay the caller's: a worker gets copies.
   writeBmpPreview: { answer: bytesOf },
   openStitchFile: {
-    request: (name, bytes, inf = null, machineSpeedSpm = 600) => [name, bytes, inf ?? null, machineSpeedSpm],
+    request: (name, bytes, inf = null, machineSpeedSpm = 600) => {
+      // Core's bound (kMaxStitchFileBytes), met before the bytes are copied into the module.
+      if (bytes.length > MAX_STITCH_FILE_BYTES) throw new Error(`Stitch file too large (more than 32 MiB): ${name}`);
+      return [name, bytes, inf ?? null, machineSpeedSpm];
+    },
     answer: unpack,
   },
   stitchFormatFromName: {},
