@@ -37,12 +37,15 @@ import {
 import { type ColourPickStore, createColourPickStore } from '../controls/colour-picker/colour-pick';
 import { type CalcFailureStore, createCalcFailureStore } from '../preview/calc-failures';
 import { createJefStopNotice } from '../machine-export/jef-stop-notice';
+import { type ExportPhaseStore, createExportPhaseStore } from '../window/export-phase';
 
 export interface WindowDocuments extends DocumentWindow {
   readonly saves: SaveClient;
   readonly exports: DesignExport;
   /** The exports of the stitch-file tab in front. */
   readonly stitchExports: StitchExport;
+  /** The one export the design and stitch-file roads run at a time. */
+  readonly exportPhase: ExportPhaseStore;
   /** The window's design and stitch-file tabs together. */
   readonly tabs: TabRouter;
   /** The open request of the window's redwork dialog. */
@@ -95,7 +98,9 @@ async function loadSession(): Promise<WindowDocuments> {
   const askDesignName = () => handlers.askDesignName();
   // One nudge for both roads: a skip on either silences it on both.
   const nudge = createNameNudge(target, askDesignName);
+  const exportPhase = createExportPhaseStore();
   const exports = createDesignExport(target, {
+    phase: exportPhase,
     nudge,
     confirmOversize: (hoop) => handlers.askExport({ kind: 'oversize', hoop }),
     confirmJefStops: () => handlers.askExport({ kind: 'jefStops' }),
@@ -103,12 +108,13 @@ async function loadSession(): Promise<WindowDocuments> {
     ithPackage: pageIthPackage(core, currentSnapshot),
   });
   // The window's one notice before machine stops go into a JEF file.
-  const stitchExports = createStitchExport(target, stitchFileRoad(core, stitchFiles, createJefStopNotice()));
+  const stitchExports = createStitchExport(target, exportPhase, stitchFileRoad(core, stitchFiles, createJefStopNotice(), exportPhase));
   return {
     ...target,
     saves: createSaveClient(target, { askDesignName, nudge }),
     exports,
     stitchExports,
+    exportPhase,
     tabs,
     redwork: createRedworkRequestStore(),
     heat: createDensityHeatStore(),

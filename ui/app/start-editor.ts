@@ -44,6 +44,7 @@ export function startEditor(): Promise<ShellContext> {
         comparison: documents.comparison,
         colourPick: documents.colourPick,
         failures: documents.failures,
+        exportPhase: documents.exportPhase,
         save: (mode) => void documents.saves.saveFront(mode),
         // The Export menu's formats belong to the tab in front: a stitch file, else the design.
         exportDesign: (request) =>

@@ -26,7 +26,7 @@ import { isTouchPrimary } from '../host/platform';
 import { type ShellContext, ShellContextValue, useShellContext } from '../window/shell-context';
 import './shell.css';
 
-export type ShellParts = Omit<ActionContext, 'openDialog' | 'notify'> & Pick<ShellContext, 'shell' | 'plans' | 'heat' | 'comparison' | 'colourPick' | 'failures' | 'sessions'>;
+export type ShellParts = Omit<ActionContext, 'openDialog' | 'notify'> & Pick<ShellContext, 'shell' | 'plans' | 'heat' | 'comparison' | 'colourPick' | 'failures' | 'sessions' | 'exportPhase'>;
 
 /** The context every part of the window gets: dialogs this build lacks answer with a toast. */
 export function shellContext(parts: ShellParts): ShellContext {
