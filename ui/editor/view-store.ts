@@ -392,11 +392,3 @@ export function createViewStore(multiHoop: () => MultiHoopView = multiHoopFromSe
 }
 
 export type ViewStore = ReturnType<typeof createViewStore>;
-
-let pageStore: ViewStore | undefined;
-
-/** The page's one view store, made on first use so that importing this module reads no storage. */
-export function pageViewStore(): ViewStore {
-  pageStore ??= createViewStore();
-  return pageStore;
-}

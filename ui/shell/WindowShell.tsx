@@ -1,4 +1,4 @@
-import { type ReactNode, useEffect } from 'react';
+import { type ReactNode, useEffect, useMemo } from 'react';
 import { useStore } from 'zustand';
 import { type ActionContext, editorActions, installActionKeys } from '../actions';
 import { notAvailable } from '../actions/not-available';
@@ -22,6 +22,8 @@ import { startOpenRoads } from '../actions/open-files';
 import { installTabUpkeep, pageTabUpkeep } from './tab-upkeep';
 import { installSessionRules } from './session-rules';
 import { activeNumberField } from '../controls/active-number-field';
+import { SectionFoldContext } from '../controls/SectionHeading';
+import type { ViewStore } from '../editor/view-store';
 import { isTouchPrimary } from '../host/platform';
 import { type ShellContext, ShellContextValue, useShellContext } from '../window/shell-context';
 import './shell.css';
@@ -61,32 +63,34 @@ export function WindowShell({ context, canvas }: { context: ShellContext; canvas
 
   return (
     <ShellContextValue.Provider value={context}>
-      <div className="editor-layout">
-        <Toolbar />
-        <TabBar />
-        {stitchTab ? (
-          <StitchFileView />
-        ) : (
-          <>
-            <ToolRail />
-            <main className="canvas-area canvas-wrap">
-              {canvas}
-              <ContourStrip />
-              <WorkBusy />
-            </main>
-          </>
-        )}
-        <Sidebar />
-        <StatusBar core={context.core} />
-        <PreviewCompileDriver />
-      </div>
-      <DialogSlot />
-      <NameNudgeSlot />
-      <RedworkSlot />
-      <ExportQuestionSlot />
-      <ExportActivity />
-      <DesktopUpdateNotice />
-      <ToastSlot />
+      <SectionFoldsOfWindow view={context.view}>
+        <div className="editor-layout">
+          <Toolbar />
+          <TabBar />
+          {stitchTab ? (
+            <StitchFileView />
+          ) : (
+            <>
+              <ToolRail />
+              <main className="canvas-area canvas-wrap">
+                {canvas}
+                <ContourStrip />
+                <WorkBusy />
+              </main>
+            </>
+          )}
+          <Sidebar />
+          <StatusBar core={context.core} />
+          <PreviewCompileDriver />
+        </div>
+        <DialogSlot />
+        <NameNudgeSlot />
+        <RedworkSlot />
+        <ExportQuestionSlot />
+        <ExportActivity />
+        <DesktopUpdateNotice />
+        <ToastSlot />
+      </SectionFoldsOfWindow>
     </ShellContextValue.Provider>
   );
 }
@@ -122,4 +126,12 @@ function ExportQuestionSlot() {
   const open = useStore(shell, (s) => s.exportQuestion);
   if (!open) return null;
   return <ExportQuestionDialog question={open.question} onAnswer={(go) => open.answer(go)} />;
+}
+
+/** The folded sections of the window's view store, for the panels' headings. */
+function SectionFoldsOfWindow({ view, children }: { view: ViewStore; children: ReactNode }) {
+  const collapsed = useStore(view, (s) => s.collapsedSections);
+  const toggle = useStore(view, (s) => s.toggleSection);
+  const folds = useMemo(() => ({ collapsed, toggle }), [collapsed, toggle]);
+  return <SectionFoldContext.Provider value={folds}>{children}</SectionFoldContext.Provider>;
 }
