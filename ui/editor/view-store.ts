@@ -53,8 +53,6 @@ export interface Viewport {
   readonly ty: number;
 }
 
-export type { MultiHoopView } from '../model/multi-hoop';
-
 export interface SymmetryView {
   readonly axisId: string | null;
   readonly enabled: boolean;

@@ -1,6 +1,7 @@
 import { type ReactNode, useEffect, useMemo } from 'react';
 import { useStore } from 'zustand';
-import { type ActionContext, editorActions, installActionKeys } from '../actions';
+import { editorActions, installActionKeys } from '../actions';
+import type { ActionContext } from '../window/action-context';
 import { notAvailable } from '../actions/not-available';
 import { ExportActivity } from '../machine-export/ExportActivity';
 import { StitchFileView } from './StitchFileView';
