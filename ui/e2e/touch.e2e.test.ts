@@ -150,7 +150,7 @@ describe('the modifier bar', () => {
     await undo();
   });
 
-  it('copies the selection moved by a finger after a tap on ⌥, once', { retry: 2 }, async () => {
+  it('copies the selection moved by a finger after a tap on ⌥, once', async () => {
     const before = await editorState();
     await alt().tap();
     const fill = await centreOf(page, '[data-hit="fill"]');
