@@ -12,8 +12,6 @@
 import type { MessageKey } from '../messages/i18n';
 import type { ActionContext } from '../window/action-context';
 
-export type { ActionContext, SaveMode } from '../window/action-context';
-
 /** Where an action's key works. */
 export enum KeyScope {
   /** Only on the design: not while typing, not over a modal, a start-up screen or a colour picker, not on a stitch-file tab. */

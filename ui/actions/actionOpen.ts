@@ -2,7 +2,7 @@ import { pickNativeDocument } from '../host/host-bridge';
 import { isNativeHost } from '../host/platform';
 import { translate } from '../messages/i18n';
 import { openFileBytes, openPaths } from './open-files';
-import type { ActionContext } from './action';
+import type { ActionContext } from '../window/action-context';
 import { register } from './registry';
 
 /** The files the page's own picker offers where there is no host to ask. */

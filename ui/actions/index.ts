@@ -28,6 +28,6 @@ export { actionClearSelection } from './actionClearSelection';
 export { actionDeleteSelection } from './actionDeleteSelection';
 export { toolActions, TOOL_KEYS } from './actionTools';
 export { actionText } from './actionText';
-export { type Action, type ActionContext, KeyScope, type SaveMode } from './action';
+export { type Action, KeyScope } from './action';
 export { installActionKeys, isTyping } from './keyboard';
 export { ActionRegistry, editorActions } from './registry';

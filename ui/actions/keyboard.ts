@@ -1,5 +1,6 @@
 import { shortcutsBlocked } from '../editor/editor-guards';
-import { type Action, type ActionContext, KeyScope } from './action';
+import { type Action, KeyScope } from './action';
+import type { ActionContext } from '../window/action-context';
 import type { ActionRegistry } from './registry';
 
 /** True while the key goes into a field that takes typing (any input but a range slider). */

@@ -5,7 +5,7 @@
 // documents' own road once the session is back.
 import { baseName, extensionOf } from '../documents/file-names';
 import { openOpenedFile } from '../documents/open-documents';
-import type { ActionContext } from './action';
+import type { ActionContext } from '../window/action-context';
 import { notAvailable } from './not-available';
 import { readOpenedFile } from '../host/host-bridge';
 import { translate } from '../messages/i18n';

@@ -1,4 +1,5 @@
-import type { Action, ActionContext } from './action';
+import type { Action } from './action';
+import type { ActionContext } from '../window/action-context';
 
 /** The actions in the order they registered, which is the order their key tests are asked in. */
 export class ActionRegistry {

@@ -1,6 +1,6 @@
 import { MAX_OPEN_TABS } from '../editor/store/editor-state';
 import { translate } from '../messages/i18n';
-import type { ActionContext } from './action';
+import type { ActionContext } from '../window/action-context';
 
 /** True while another document may be opened; otherwise says why not. */
 export function hasTabRoom(context: Pick<ActionContext, 'editor' | 'notify'>): boolean {

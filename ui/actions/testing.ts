@@ -5,9 +5,8 @@ import type { DialogRequest, ToastKind } from '../window/shell-store';
 import { createViewStore } from '../editor/view-store';
 import { createRedworkRequestStore } from '../editor/redwork-request';
 import { testEditor, testEnv } from '../editor/store/testing';
-import type { ActionContext, SaveMode } from './action';
-import type { RecoveryStorage } from '../documents/recovery-storage';
-import type { DesignExportRequest } from '../window/action-context';
+import type { ActionContext, DesignExportRequest, SaveMode } from '../window/action-context';
+import type { RecoveryStorage } from '../window/recovery-slots';
 
 export interface RecordingContext extends ActionContext {
   readonly toasts: { kind: ToastKind; text: string }[];

@@ -24,7 +24,7 @@ import type { ExportQuestion } from '../window/export-questions';
 import { multiHoopRehoopLayout } from '../machine-export/rehoop-layout';
 import { pageIthPackage } from '../machine-export/ith-package';
 import { currentSnapshot } from '../engine/stitch-job-requests';
-import { pageViewStore } from '../editor/view-store';
+import { type ViewStore, createViewStore } from '../editor/view-store';
 import { type StitchExport, createStitchExport } from '../machine-export/stitch-export';
 import { stitchFileRoad } from '../machine-export/stitch-file-dispatch';
 import { type RedworkRequestStore, createRedworkRequestStore } from '../editor/redwork-request';
@@ -37,14 +37,19 @@ import {
 import { type ColourPickStore, createColourPickStore } from '../controls/colour-picker/colour-pick';
 import { type CalcFailureStore, createCalcFailureStore } from '../preview/calc-failures';
 import { createJefStopNotice } from '../machine-export/jef-stop-notice';
+import { type ExportPhaseStore, createExportPhaseStore } from '../window/export-phase';
 
 export interface WindowDocuments extends DocumentWindow {
   readonly saves: SaveClient;
   readonly exports: DesignExport;
   /** The exports of the stitch-file tab in front. */
   readonly stitchExports: StitchExport;
+  /** The one export the design and stitch-file roads run at a time. */
+  readonly exportPhase: ExportPhaseStore;
   /** The window's design and stitch-file tabs together. */
   readonly tabs: TabRouter;
+  /** How the window shows the design: viewport, stitch view, folded sections, multi-hoop view, … */
+  readonly view: ViewStore;
   /** The open request of the window's redwork dialog. */
   readonly redwork: RedworkRequestStore;
   readonly heat: DensityHeatStore;
@@ -95,21 +100,26 @@ async function loadSession(): Promise<WindowDocuments> {
   const askDesignName = () => handlers.askDesignName();
   // One nudge for both roads: a skip on either silences it on both.
   const nudge = createNameNudge(target, askDesignName);
+  const exportPhase = createExportPhaseStore();
+  const view = createViewStore();
   const exports = createDesignExport(target, {
+    phase: exportPhase,
     nudge,
     confirmOversize: (hoop) => handlers.askExport({ kind: 'oversize', hoop }),
     confirmJefStops: () => handlers.askExport({ kind: 'jefStops' }),
-    rehoopLayout: multiHoopRehoopLayout(core, pageViewStore()),
+    rehoopLayout: multiHoopRehoopLayout(core, view),
     ithPackage: pageIthPackage(core, currentSnapshot),
   });
   // The window's one notice before machine stops go into a JEF file.
-  const stitchExports = createStitchExport(target, stitchFileRoad(core, stitchFiles, createJefStopNotice()));
+  const stitchExports = createStitchExport(target, exportPhase, stitchFileRoad(core, stitchFiles, createJefStopNotice(), exportPhase));
   return {
     ...target,
     saves: createSaveClient(target, { askDesignName, nudge }),
     exports,
     stitchExports,
+    exportPhase,
     tabs,
+    view,
     redwork: createRedworkRequestStore(),
     heat: createDensityHeatStore(),
     comparison: createPositionComparisonStore(),

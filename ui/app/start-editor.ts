@@ -5,7 +5,6 @@
 import { createArrangementStrips } from '../editor/strips/arrangement-strips';
 import { contourSessionFor } from '../editor/strips/contour-session';
 import { editorEnv } from '../editor/store/editor-env';
-import { pageViewStore } from '../editor/view-store';
 import { createPlanStore } from '../preview/plan-store';
 import { shellContext } from '../shell/WindowShell';
 import type { ShellContext } from '../window/shell-context';
@@ -25,7 +24,7 @@ let started: Promise<ShellContext> | undefined;
 export function startEditor(): Promise<ShellContext> {
   started ??= documentSession().then(
     (documents) => {
-      const view = pageViewStore();
+      const { view } = documents;
       // The arrangement strips and the appliqué contour tool exclude one another.
       const endContourTool = () => contourSessionFor(documents.editor).getState().stop();
       const strips = createArrangementStrips({ editor: documents.editor, view, tabs: documents.tabs, env: editorEnv(documents.core), endContourTool });
@@ -44,6 +43,7 @@ export function startEditor(): Promise<ShellContext> {
         comparison: documents.comparison,
         colourPick: documents.colourPick,
         failures: documents.failures,
+        exportPhase: documents.exportPhase,
         save: (mode) => void documents.saves.saveFront(mode),
         // The Export menu's formats belong to the tab in front: a stitch file, else the design.
         exportDesign: (request) =>

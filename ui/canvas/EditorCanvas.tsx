@@ -9,7 +9,7 @@ import { useStore } from 'zustand';
 import type { Core } from '../engine/core';
 import type { EditorStore } from '../editor/store/editor-store';
 import type { RedworkRequestStore } from '../editor/redwork-request';
-import { type ViewStore, pageViewStore } from '../editor/view-store';
+import type { ViewStore } from '../editor/view-store';
 import { translate } from '../messages/i18n';
 import { isTouchPrimary } from '../host/platform';
 import { CANVAS_BUTTON_COUNT, CanvasButtons } from './CanvasButtons';
@@ -47,7 +47,7 @@ export interface EditorCanvasProps {
   readonly editor: EditorStore;
   /** Where the menu's redwork entry asks for the dialog. */
   readonly redwork: RedworkRequestStore;
-  readonly view?: ViewStore;
+  readonly view: ViewStore;
   readonly failures: CalcFailureStore;
   readonly notify?: (kind: 'ok' | 'err', text: string) => void;
   /** The window's shown plan: with the stitch view on, its stitches are drawn in place of the shapes. */
@@ -87,7 +87,7 @@ function useFileDrop() {
   return { dropping: count > 0, handlers };
 }
 
-export function EditorCanvas({ core, editor, redwork, view = pageViewStore(), failures, notify, plans, heat, comparison, colourPick }: EditorCanvasProps) {
+export function EditorCanvas({ core, editor, redwork, view, failures, notify, plans, heat, comparison, colourPick }: EditorCanvasProps) {
   const host = useRef<HTMLDivElement>(null);
   const project = useStore(editor, (s) => s.project);
   const selection = useStore(editor, (s) => s.selection);

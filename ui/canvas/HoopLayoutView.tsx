@@ -10,7 +10,7 @@ import type { Project } from '../model/project';
 import { type CanvasHandleNames, type GestureStore, type HandlePress, cellsBounds, gridSeams } from '../tools';
 import { settingsStore } from '../model/settings/settings-store';
 import type { Hoop } from '../model/project';
-import type { HoopCell } from '../preview/plan-store';
+import type { HoopCell } from '../model/multi-hoop';
 import { MountSide } from './HoopOutline';
 
 interface Props {

@@ -17,6 +17,7 @@ import type { ToolMenuOptions } from '../editor/menu-options';
 import { canvasMenuEntries } from './canvas-menu';
 import { contextMenuGate } from './context-menu-gate';
 import { longPress } from './long-press';
+import { onCanvasControl } from './input/pointer-events';
 
 interface CanvasMenuSetup {
   readonly editor: EditorStore;
@@ -106,7 +107,10 @@ export function useCanvasMenu({ editor, redwork, view, notify, onZoom, cancelGes
   const onPointerDownCapture = useCallback(
     (event: ReactPointerEvent) => {
       gate.onPointerDownCapture(event);
-      hold.start(event);
+      // A control keeps its own press: a menu opened under a slow tap on the modifier bar would
+      // take the click the button waits for, and the tap would be lost.
+      if (onCanvasControl(event.target)) hold.cancel();
+      else hold.start(event);
     },
     [gate, hold],
   );

@@ -1,7 +1,17 @@
-import type { ReactNode } from 'react';
-import { useStore } from 'zustand';
-import { type ViewState, pageViewStore } from '../editor/view-store';
+import { type ReactNode, createContext, useContext } from 'react';
 import { InfoDot } from './InfoDot';
+
+/** Which sections are folded, and the fold switch; the window keeps them across sessions. */
+export interface SectionFolds {
+  readonly collapsed: ReadonlySet<string>;
+  toggle(id: string): void;
+}
+
+// A heading drawn outside a window (a test's lone panel) shows every section open.
+const ALL_OPEN: SectionFolds = { collapsed: new Set(), toggle: () => {} };
+
+/** The window's folds, handed down by the shell: the controls sit below the window's stores. */
+export const SectionFoldContext = createContext<SectionFolds>(ALL_OPEN);
 
 export interface SectionHeadingProps {
   id: string;
@@ -9,15 +19,13 @@ export interface SectionHeadingProps {
   info?: string;
 }
 
-const useView = <T,>(select: (state: ViewState) => T): T => useStore(pageViewStore(), select);
-
-/** A collapsible section's heading; which sections are folded is kept across sessions by the view store. */
+/** A collapsible section's heading. */
 export function SectionHeading({ id, children, info }: SectionHeadingProps) {
-  const collapsed = useView((state) => state.collapsedSections.has(id));
-  const toggle = useView((state) => state.toggleSection);
+  const folds = useContext(SectionFoldContext);
+  const collapsed = folds.collapsed.has(id);
   return (
     <h3 className={info ? 'section-heading panel-head-info' : 'section-heading'}>
-      <button type="button" className="section-toggle" aria-expanded={!collapsed} onClick={() => toggle(id)}>
+      <button type="button" className="section-toggle" aria-expanded={!collapsed} onClick={() => folds.toggle(id)}>
         <span className="section-caret" aria-hidden="true">
           ▾
         </span>
@@ -30,5 +38,5 @@ export function SectionHeading({ id, children, info }: SectionHeadingProps) {
 
 /** Whether the section under a heading shows its content. */
 export function useSectionOpen(id: string): boolean {
-  return useView((state) => !state.collapsedSections.has(id));
+  return !useContext(SectionFoldContext).collapsed.has(id);
 }

@@ -5,7 +5,7 @@ import { fillObject, squarePath, testEditor, testEnv } from '../editor/store/tes
 import type { Project } from '../model/project';
 import { ACTIVE_SLOT, DESIGN_SLOT, STITCH_SLOT, type AutosaveMemo, collectDesignTabs, startAutosave, startStitchSessionAutosave, writeAutosave } from './autosave';
 import type { DocumentWindow } from '../window/document-window';
-import type { RecoverySlot, RecoveryStorage } from './recovery-storage';
+import type { RecoverySlot, RecoveryStorage } from '../window/recovery-slots';
 import { createSessionRestore } from './session-restore';
 
 let core: Core;

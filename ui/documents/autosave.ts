@@ -8,7 +8,7 @@
 //   const stop = startAutosave(window, (level) => showPartial(level));
 import { isDocumentReference } from '../host/document-refs';
 import type { DocumentWindow } from '../window/document-window';
-import type { RecoveryStorage } from './recovery-storage';
+import type { RecoveryStorage } from '../window/recovery-slots';
 import type { Project } from '../model/project';
 import type { Core } from '../engine/core';
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Project } from '../model/project';
 import { clearRecents, readRecents, rememberRecent } from './recent-designs';
-import type { RecoveryStorage } from './recovery-storage';
+import type { RecoveryStorage } from '../window/recovery-slots';
 
 function memory(): RecoveryStorage {
   const slots = new Map<string, string>();

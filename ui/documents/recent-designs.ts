@@ -8,7 +8,7 @@ import { MAX_OPEN_TABS } from '../editor/store/editor-state';
 import { translate } from '../messages/i18n';
 import type { Project } from '../model/project';
 import type { DocumentWindow } from '../window/document-window';
-import type { RecoveryStorage } from './recovery-storage';
+import type { RecoveryStorage } from '../window/recovery-slots';
 
 export const RECENT_SLOT = 'hemforge:recent';
 export const RECENT_LIMIT = 8;

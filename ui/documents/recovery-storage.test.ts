@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { MemoryStorage } from '../host/testing';
 import { ProtectedDocumentError } from './protected-documents';
-import { type RecoverySlot, createRecoveryStore, validateLegacySlot } from './recovery-storage';
+import { createRecoveryStore, validateLegacySlot } from './recovery-storage';
+import type { RecoverySlot } from '../window/recovery-slots';
 
 const bytes = (text: string) => new TextEncoder().encode(text);
 

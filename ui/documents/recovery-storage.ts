@@ -17,9 +17,6 @@ import { toByteArrayAnswer } from '../host/ios-road';
 import { ProtectedDocumentError } from './protected-documents';
 import { type RecoverySlot, type RecoveryStorage, recoverySlots } from '../window/recovery-slots';
 
-export { type RecoverySlot, type RecoveryStorage, recoverySlots } from '../window/recovery-slots';
-
-
 /** What the legacy check reads old slot texts with; the page's core has both. */
 export interface LegacyReaders {
   parseProject(text: string): unknown;

@@ -6,7 +6,7 @@ import { setLocale } from '../messages/i18n';
 import type { DocumentWindow } from '../window/document-window';
 import { ProtectedDocumentError } from './protected-documents';
 import { readRecents } from './recent-designs';
-import type { RecoveryStorage } from './recovery-storage';
+import type { RecoveryStorage } from '../window/recovery-slots';
 import { createSaveClient } from './save-client';
 
 let core: Core;

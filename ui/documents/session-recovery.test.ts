@@ -9,7 +9,7 @@ import type { Path } from '../model/path';
 import type { DesignObject } from '../model/project';
 import { DESIGN_SLOT } from './autosave';
 import type { DocumentWindow } from '../window/document-window';
-import type { RecoveryStorage } from './recovery-storage';
+import type { RecoveryStorage } from '../window/recovery-slots';
 import { type SessionRecoveryParts, startSessionRecovery } from './session-recovery';
 import { createSessionRestore } from './session-restore';
 

@@ -134,9 +134,7 @@ describe('the modifier bar', () => {
     await undo();
   });
 
-  // In headless Chromium the tap that unlocks ⇧ after two finger drags is now and then not taken
-  // (about one run in five on a loaded machine); a second try starts from what the first left.
-  it('keeps ⇧ for every drag once a double tap locks it, until one more tap', { retry: 2 }, async () => {
+  it('keeps ⇧ for every drag once a double tap locks it, until one more tap', async () => {
     // Both taps sent at once, so that a busy machine cannot part them by more than the double-tap time.
     const button = await centreOf(page, '.ss-mod-bar .ss-mod-btn');
     const touch = (type: 'touchStart' | 'touchEnd') => devtools.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchStart' ? [{ ...button, id: 0 }] : [] });
@@ -152,7 +150,7 @@ describe('the modifier bar', () => {
     await undo();
   });
 
-  it('copies the selection moved by a finger after a tap on ⌥, once', { retry: 2 }, async () => {
+  it('copies the selection moved by a finger after a tap on ⌥, once', async () => {
     const before = await editorState();
     await alt().tap();
     const fill = await centreOf(page, '[data-hit="fill"]');
@@ -163,6 +161,23 @@ describe('the modifier bar', () => {
     await fingerDrag(moved, { x: moved.x + 30, y: moved.y });
     await expect.poll(async () => (await editorState()).past).toBe(before.past + 2);
     expect((await editorState()).objects).toBe(before.objects + 1);
+  });
+
+  // A loaded machine can stretch a tap past the long press: the button still takes it, and the
+  // canvas opens no menu under the finger that would take its click instead.
+  it('switches ⇧ by a tap held past the long press, and opens no menu', async () => {
+    const button = await centreOf(page, '.ss-mod-bar .ss-mod-btn');
+    const slowTap = async () => {
+      await fingers('touchStart', [button]);
+      await page.waitForTimeout(800);
+      await fingers('touchEnd', []);
+    };
+    await slowTap();
+    await expect.poll(modes).toEqual(['once', 'off']);
+    expect(await page.locator('.ctx-menu').count()).toBe(0);
+    await slowTap();
+    await expect.poll(modes).toEqual(['off', 'off']);
+    expect(await page.locator('.ctx-menu').count()).toBe(0);
   });
 });
 

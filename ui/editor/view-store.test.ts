@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { MemoryStorage, stubPage } from '../host/testing';
-import { VIEW_KEYS, type MultiHoopView, createViewStore, symmetryDrawingMode } from './view-store';
+import { VIEW_KEYS, createViewStore, symmetryDrawingMode } from './view-store';
+import type { MultiHoopView } from '../model/multi-hoop';
 
 const MULTI_HOOP: MultiHoopView = { enabled: true, mode: 'grid', hoopOverlapMm: 12, stitchOverlapMm: 4, keepWhole: true, offsetMm: { x: 0, y: 0 } };
 

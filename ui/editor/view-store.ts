@@ -53,8 +53,6 @@ export interface Viewport {
   readonly ty: number;
 }
 
-export type { MultiHoopView } from '../model/multi-hoop';
-
 export interface SymmetryView {
   readonly axisId: string | null;
   readonly enabled: boolean;
@@ -392,11 +390,3 @@ export function createViewStore(multiHoop: () => MultiHoopView = multiHoopFromSe
 }
 
 export type ViewStore = ReturnType<typeof createViewStore>;
-
-let pageStore: ViewStore | undefined;
-
-/** The page's one view store, made on first use so that importing this module reads no storage. */
-export function pageViewStore(): ViewStore {
-  pageStore ??= createViewStore();
-  return pageStore;
-}

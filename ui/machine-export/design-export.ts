@@ -15,7 +15,7 @@ import type { StitchPlan } from '../model/plan';
 import type { Hoop, Project } from '../model/project';
 import { designChanged, errorText } from './export-errors';
 import { machineExportFile } from './export-files';
-import { advanceExportPhase, exportPhaseStore, withExportPhase } from './export-phase';
+import { advanceExportPhase, withExportPhase } from './export-phase';
 import { exportFileName, runMachineExport, saveExportFileOk } from './export-runner';
 import { exportIthPackage, hasVisibleIth } from './ith-export';
 import { type ExportFormatChoice, jefNoticeAllows } from './jef-stops';
@@ -56,7 +56,7 @@ export function createDesignExport(target: DocumentWindow, parts: DesignExportPa
   /** The action as the one export; its failure becomes the "export.error" toast. */
   async function runExportAction(action: () => Promise<void>): Promise<void> {
     try {
-      await withExportPhase(action);
+      await withExportPhase(parts.phase, action);
     } catch (failure) {
       target.notify('err', translate('export.error', { msg: errorText(failure) }));
     }
@@ -84,7 +84,7 @@ export function createDesignExport(target: DocumentWindow, parts: DesignExportPa
     const before = snapshot();
     if (!(await jefNoticeAllows(parts, format, plan)) || !unchanged(before)) return;
     const file = fileOf(format, plan, before.project);
-    const result = await runMachineExport([file]);
+    const result = await runMachineExport([file], 'file', parts.phase);
     if (!result) return;
     target.notify('ok', translate('export.success', { file: file.name, n: formatInteger(plan.stats.stitchCount) }));
   }
@@ -93,7 +93,7 @@ export function createDesignExport(target: DocumentWindow, parts: DesignExportPa
     const before = snapshot();
     if (!(await jefNoticeAllows(parts, 'all', plan)) || !unchanged(before)) return;
     const files = MACHINE_FORMATS.map((format) => fileOf(format, plan, before.project));
-    const result = await runMachineExport(files, 'folder');
+    const result = await runMachineExport(files, 'folder', parts.phase);
     if (!result) return;
     target.notify('ok', translate('export.allSuccess', { name: before.project.designName, n: formatInteger(plan.stats.stitchCount) }));
   }
@@ -118,7 +118,7 @@ export function createDesignExport(target: DocumentWindow, parts: DesignExportPa
     const { project } = snapshot();
     const name = exportFileName(project.designName, `.${kind}`);
     const text = kind === 'svg' ? target.core.exportSvg(project) : target.core.exportDxf(project);
-    await advanceExportPhase('writing');
+    await advanceExportPhase(parts.phase, 'writing');
     if (!(await saveExportFileOk(name, text, VECTOR_TYPES[kind]))) return;
     target.notify('ok', translate('export.vectorDone', { file: name }));
   }
@@ -144,7 +144,7 @@ export function createDesignExport(target: DocumentWindow, parts: DesignExportPa
   }
 
   async function run(request: DesignExportRequest): Promise<void> {
-    if (exportPhaseStore.getState().phase !== null) return;
+    if (parts.phase.getState().phase !== null) return;
     if (parts.nudge.applies()) await parts.nudge.ask();
     await runExportAction(actionOf(request));
     const pending = pendingOversize;

@@ -1,20 +1,12 @@
-// Whether an export is running, and in which phase. One export at a time:
-// a second one asked for while the first runs is dropped, the export menus
-// are greyed out and the progress notice shows the phase.
+// The window's export phase as the export roads move it. One export at a
+// time: a second one asked for while the first runs is dropped, the export
+// menus are greyed out and the progress notice shows the phase.
 //
-//   await withExportPhase(async () => {
-//     const files = encode();                 // "preparing"
-//     return runMachineExport(files, true);   // moves on to "writing"
+//   await withExportPhase(phase, async () => {
+//     const files = encode();                                 // "preparing"
+//     return runMachineExport(files, 'folder', phase);        // moves on to "writing"
 //   });
-import { createStore } from 'zustand/vanilla';
-
-export type ExportPhase = 'preparing' | 'writing';
-
-export interface ExportPhaseState {
-  readonly phase: ExportPhase | null;
-}
-
-export const exportPhaseStore = createStore<ExportPhaseState>(() => ({ phase: null }));
+import type { ExportPhase, ExportPhaseStore } from '../window/export-phase';
 
 const zeroDelay = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
@@ -29,20 +21,20 @@ async function letThePagePaint(): Promise<void> {
 }
 
 /** Moves a running export on and waits until the notice can show it; nothing when none runs. */
-export async function advanceExportPhase(phase: ExportPhase = 'preparing'): Promise<void> {
-  if (exportPhaseStore.getState().phase === null) return;
-  exportPhaseStore.setState({ phase });
+export async function advanceExportPhase(store: ExportPhaseStore, phase: ExportPhase = 'preparing'): Promise<void> {
+  if (store.getState().phase === null) return;
+  store.setState({ phase });
   await letThePagePaint();
 }
 
 /** Runs the action as the one export; undefined, without running it, while another export runs. */
-export async function withExportPhase<T>(action: () => Promise<T>): Promise<T | undefined> {
-  if (exportPhaseStore.getState().phase !== null) return undefined;
-  exportPhaseStore.setState({ phase: 'preparing' });
+export async function withExportPhase<T>(store: ExportPhaseStore, action: () => Promise<T>): Promise<T | undefined> {
+  if (store.getState().phase !== null) return undefined;
+  store.setState({ phase: 'preparing' });
   try {
     await letThePagePaint();
     return await action();
   } finally {
-    exportPhaseStore.setState({ phase: null });
+    store.setState({ phase: null });
   }
 }

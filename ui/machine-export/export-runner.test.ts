@@ -1,5 +1,6 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fakeHost, settle, stubPage } from '../host/testing';
+import { createExportPhaseStore } from '../window/export-phase';
 
 type Road = typeof import('./export-phase') & typeof import('./export-runner');
 
@@ -24,28 +25,31 @@ afterAll(() => {
   vi.unstubAllGlobals();
 });
 
+// The window's one export phase.
+const phase = createExportPhaseStore();
+
 describe('the export phase', () => {
   it('runs one export at a time and drops a second one asked for meanwhile', async () => {
     let finish!: (value: string) => void;
-    const first = road.withExportPhase(() => new Promise<string>((resolve) => (finish = resolve)));
+    const first = road.withExportPhase(phase, () => new Promise<string>((resolve) => (finish = resolve)));
     await settle();
-    expect(road.exportPhaseStore.getState().phase).toBe('preparing');
+    expect(phase.getState().phase).toBe('preparing');
     const second = vi.fn(async () => 'second');
-    expect(await road.withExportPhase(second)).toBeUndefined();
+    expect(await road.withExportPhase(phase, second)).toBeUndefined();
     expect(second).not.toHaveBeenCalled();
     await vi.waitFor(() => expect(finish).toBeTypeOf('function'));
     finish('first');
     expect(await first).toBe('first');
-    expect(road.exportPhaseStore.getState().phase).toBeNull();
+    expect(phase.getState().phase).toBeNull();
   });
 
   it('ends the phase when the action fails, and passes the failure on', async () => {
     page.hidden = true;
-    await expect(road.withExportPhase(async () => Promise.reject(new Error('broken')))).rejects.toThrow('broken');
-    expect(road.exportPhaseStore.getState().phase).toBeNull();
+    await expect(road.withExportPhase(phase, async () => Promise.reject(new Error('broken')))).rejects.toThrow('broken');
+    expect(phase.getState().phase).toBeNull();
     // Without a running export there is nothing to move on, and no wait.
-    await road.advanceExportPhase('writing');
-    expect(road.exportPhaseStore.getState().phase).toBeNull();
+    await road.advanceExportPhase(phase, 'writing');
+    expect(phase.getState().phase).toBeNull();
   });
 });
 
@@ -58,9 +62,9 @@ describe('the machine export', () => {
       { name: 'a.dst', data: new Uint8Array([4]) },
     ];
     const phases: (string | null)[] = [];
-    const result = await road.withExportPhase(async () => {
-      const written = await road.runMachineExport(files, 'folder');
-      phases.push(road.exportPhaseStore.getState().phase);
+    const result = await road.withExportPhase(phase, async () => {
+      const written = await road.runMachineExport(files, 'folder', phase);
+      phases.push(phase.getState().phase);
       return written;
     });
     expect(result).toEqual({ count: 2 });

@@ -2,7 +2,7 @@
 // desktop_machine_export, any other single file to export_file, and export
 // file names carry a time stamp and the design's name made safe.
 //
-//   const result = await runMachineExport([{ name, data, sidecars }]);  // save dialog
+//   const result = await runMachineExport([{ name, data, sidecars }], 'file', phase);  // save dialog
 //   if (result) notify('ok', …result.count…);
 import { safeFileName } from '../documents/file-names';
 import type { NamedFile, Sidecar } from '../host/document-refs';
@@ -11,6 +11,7 @@ import { exportFileNative, invokeHost } from '../host/host-bridge';
 import { isNativeHost } from '../host/platform';
 import { translateDynamic } from '../messages/i18n';
 import { advanceExportPhase } from './export-phase';
+import type { ExportPhaseStore } from '../window/export-phase';
 
 export { safeFileName };
 
@@ -48,12 +49,17 @@ function hostFailure(failure: unknown): unknown {
   return failure;
 }
 
-/** Machine files with their side files: one through the save dialog, or several into a folder. */
+/**
+ * Machine files with their side files: one through the save dialog, or
+ * several into a folder. The window's running export, when given, moves on
+ * to "writing" first.
+ */
 export async function runMachineExport(
   files: readonly (ExportFile | NamedFile)[],
   destination: ExportDestination = 'file',
+  phase?: ExportPhaseStore,
 ): Promise<ExportResult | null> {
-  await advanceExportPhase('writing');
+  if (phase) await advanceExportPhase(phase, 'writing');
   const args = {
     folder: destination === 'folder',
     files: files.map((file) => ({ name: file.name, data: byteArray(file.data), sidecars: sidecarArgs(file.sidecars) })),

@@ -10,6 +10,7 @@ import { designChanged, errorText } from './export-errors';
 import { machineExportFile } from './export-files';
 import { type ExportFile, runMachineExport } from './export-runner';
 import { type ExportFormatChoice, type JefStopQuestion, jefNoticeAllows } from './jef-stops';
+import type { ExportPhaseStore } from '../window/export-phase';
 
 export interface IthFrame {
   /** Counted from 1. */
@@ -26,6 +27,8 @@ export interface IthPackage {
 }
 
 export interface IthExportParts extends JefStopQuestion {
+  /** The window's one running export. */
+  readonly phase: ExportPhaseStore;
   /** The package of the design's construction frames; this build has no package planner yet when absent. */
   ithPackage?(project: Project): Promise<IthPackage>;
 }
@@ -77,7 +80,7 @@ export async function exportIthPackage(target: DocumentWindow, parts: IthExportP
       };
       for (const format of formats) files.push(machineExportFile(target.core, `${stems[k]}.${format}`, format, frame.plan, design));
     }
-    const result = await runMachineExport(files, 'folder');
+    const result = await runMachineExport(files, 'folder', parts.phase);
     if (result) target.notify('ok', translate(drop ? 'ith.export.doneNoVp3' : 'ith.export.done'));
   } catch (failure) {
     target.notify('err', translate('export.error', { msg: errorText(failure) }));

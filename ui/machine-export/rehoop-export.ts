@@ -58,7 +58,7 @@ export async function exportRehoopSequence(target: DocumentWindow, parts: Rehoop
   const files: ExportFile[] = [];
   let stopPlan: StitchPlan | null = null;
   for (const [index, frame] of frames.entries()) {
-    await advanceExportPhase('preparing');
+    await advanceExportPhase(parts.phase, 'preparing');
     const k = index + 1;
     const options = { stopAfterRegistration: k > 1, tieStitches: true, multiHoop: true };
     const plan = target.core.compileProjectPlan(frameProject(project, frame), options);
@@ -75,6 +75,6 @@ export async function exportRehoopSequence(target: DocumentWindow, parts: Rehoop
   if (files.length === 0) return target.notify('err', translate('export.none'));
   if (stopPlan && !(await jefNoticeAllows(parts, format, stopPlan))) return;
   if (target.editor.getState().project !== project) return;
-  const result = await runMachineExport(files, 'folder');
+  const result = await runMachineExport(files, 'folder', parts.phase);
   if (result) target.notify('ok', translate('multihoop.done', { n: String(result.count) }));
 }

@@ -4,7 +4,8 @@
 import { beforeAll, describe, expect, it } from 'vitest';
 import { type Core, loadCoreFromBytes } from '../engine/core';
 import { readCoreWasm } from '../engine/testing';
-import { createViewStore, type MultiHoopView } from '../editor/view-store';
+import { createViewStore } from '../editor/view-store';
+import type { MultiHoopView } from '../model/multi-hoop';
 import type { DesignObject, Project } from '../model/project';
 import { multiHoopRehoopLayout } from './rehoop-layout';
 

@@ -4,6 +4,7 @@ import { readCoreWasm } from '../engine/testing';
 import { fillObject, squarePath, testEditor, testEnv } from '../editor/store/testing';
 import { type FakeCall, fakeHost, stubPage } from '../host/testing';
 import type { ExportArgs } from './testing';
+import { createExportPhaseStore } from '../window/export-phase';
 
 let answer: (args: ExportArgs) => unknown = (args) => args.files.length;
 const host = fakeHost({ desktop_machine_export: (args: ExportArgs) => answer(args) });
@@ -31,7 +32,7 @@ function stitchWindow() {
   const toasts: [string, string][] = [];
   const target = { core, editor, stitchFiles, storage: { getItem: () => null, setItem() {}, removeItem() {} }, notify: (kind: string, text: string) => void toasts.push([kind, text]) };
   const sent = () => host.calls.filter((call: FakeCall) => call.command === 'desktop_machine_export').map((call) => call.args as ExportArgs);
-  return { exports: createStitchExport(target as never), toasts, sent, plan };
+  return { exports: createStitchExport(target as never, createExportPhaseStore()), toasts, sent, plan };
 }
 
 describe('the stitch-file tab on the Export menu', () => {

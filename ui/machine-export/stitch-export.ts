@@ -3,7 +3,7 @@
 // folder, each EXP with the picture of its stitches. One export at a time,
 // like the design's; a failure becomes the "export.error" toast.
 //
-//   const exports = createStitchExport(target);
+//   const exports = createStitchExport(target, phase);
 //   await exports.run({ kind: 'all' });
 import type { DocumentWindow } from '../window/document-window';
 import { type StitchFileRoad, exportStitchDocument, exportStitchDocumentAll, stitchFileRoad } from './stitch-file-dispatch';
@@ -11,9 +11,16 @@ import { formatInteger, translate } from '../messages/i18n';
 import type { DesignExportRequest } from '../window/action-context';
 import { errorText } from './export-errors';
 import { renderPlanPicture } from './export-preview';
-import { exportPhaseStore, withExportPhase } from './export-phase';
+import { withExportPhase } from './export-phase';
+import { createJefStopNotice } from './jef-stop-notice';
+import type { ExportPhaseStore } from '../window/export-phase';
 
-export function createStitchExport(target: DocumentWindow, road: StitchFileRoad = stitchFileRoad(target.core, target.stitchFiles)) {
+/** The road writes through the same export phase, so the notice follows it to "writing". */
+export function createStitchExport(
+  target: DocumentWindow,
+  phase: ExportPhaseStore,
+  road: StitchFileRoad = stitchFileRoad(target.core, target.stitchFiles, createJefStopNotice(), phase),
+) {
   async function exportFront(request: DesignExportRequest): Promise<void> {
     const doc = target.stitchFiles.getState().active()?.doc;
     // A stitch file has no shapes to draw: its menu offers no vector export.
@@ -29,9 +36,9 @@ export function createStitchExport(target: DocumentWindow, road: StitchFileRoad 
   }
 
   async function run(request: DesignExportRequest): Promise<void> {
-    if (exportPhaseStore.getState().phase !== null) return;
+    if (phase.getState().phase !== null) return;
     try {
-      await withExportPhase(() => exportFront(request));
+      await withExportPhase(phase, () => exportFront(request));
     } catch (failure) {
       target.notify('err', translate('export.error', { msg: errorText(failure) }));
     }

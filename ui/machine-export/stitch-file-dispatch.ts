@@ -4,7 +4,7 @@
 // exported to one or all machine formats. Reading and writing the formats
 // is core's; these only dispatch. Callers check the limit of open tabs.
 //
-//   const road = stitchFileRoad(core, stitchFiles, stopNotice);
+//   const road = stitchFileRoad(core, stitchFiles, stopNotice, exportPhase);
 //   await openStitchFileTab(road, { name: 'rose.dst', bytes });
 //   await exportStitchDocument(road, 'pes');
 import type { Core } from '../engine/core';
@@ -15,6 +15,7 @@ import { readProtectedDocument, saveThroughHost, stitchSaveKey } from '../docume
 import { type JefStopNotice, createJefStopNotice } from './jef-stop-notice';
 import { type ExportDestination, type ExportResult, runMachineExport } from './export-runner';
 import type { StitchFileStore } from '../stitch-files/stitch-file-store';
+import type { ExportPhaseStore } from '../window/export-phase';
 import type { StitchPlan } from '../model/plan';
 
 export const STITCH_DOCUMENT_EXTENSION = '.tsrstitch';
@@ -34,18 +35,19 @@ export interface StitchFileRoad {
   readonly machineSpeedSpm: () => number;
 }
 
-/** A road that never exports (the drop road) may go without the window's notice. */
+/** A road that never exports (the drop road) may go without the window's notice and export phase. */
 export function stitchFileRoad(
   core: Core,
   stitchFiles: StitchFileStore,
   stopNotice: Pick<JefStopNotice, 'getState'> = createJefStopNotice(),
+  exportPhase?: ExportPhaseStore,
 ): StitchFileRoad {
   return {
     core,
     stitchFiles,
     readDocument: readProtectedDocument,
     save: saveThroughHost,
-    exportFiles: runMachineExport,
+    exportFiles: (files, destination) => runMachineExport(files, destination, exportPhase),
     stopNotice,
     machineSpeedSpm: () => 600,
   };

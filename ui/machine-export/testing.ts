@@ -8,6 +8,7 @@ import { testEditor, testEnv } from '../editor/store/testing';
 import { type FakeCall, fakeHost, stubPage } from '../host/testing';
 import type { DesignObject } from '../model/project';
 import type { DesignExportParts } from './design-export';
+import { createExportPhaseStore } from '../window/export-phase';
 
 export type HostFile = { name: string; data: number[]; sidecars: { ext: string; data: number[] }[] };
 export type ExportArgs = { folder: boolean; files: HostFile[] };
@@ -52,6 +53,7 @@ export async function loadExportRoad() {
       notify: (kind: string, text: string) => void toasts.push([kind, text]),
     };
     const exports = createDesignExport(target as never, {
+      phase: createExportPhaseStore(),
       nudge: createNameNudge(target, async () => null),
       confirmOversize: async (hoop) => (asked.push(`oversize ${hoop}`), true),
       confirmJefStops: async () => (asked.push('jef'), true),

@@ -12,8 +12,9 @@
 import type { CompileOptions, SettingsSnapshot, StitchPlan } from '../model/plan';
 import type { Project } from '../model/project';
 import type { EditorStore } from '../editor/store/editor-store';
-import type { MultiHoopView, ViewStore } from '../editor/view-store';
-import { type MultiHoopFrame, type PlanStore, frameIdxOf } from './plan-store';
+import type { ViewStore } from '../editor/view-store';
+import type { MultiHoopFrame, MultiHoopView } from '../model/multi-hoop';
+import { type PlanStore, frameIdxOf } from './plan-store';
 import { type WorkloadCore, isHeavyDesign } from './workload';
 import { JobCancelled } from '../engine/job-scheduler';
 import { settingsKeyOf } from '../engine/stitch-jobs';

@@ -2,9 +2,8 @@
 // out the hoop cells and splits the objects over them; each frame is
 // compiled as a design of its own in its hoop's frame.
 import type { PlanOperations } from '../engine/operations/plan';
-import type { MultiHoopView } from '../editor/view-store';
+import type { MultiHoopFrame, MultiHoopView } from '../model/multi-hoop';
 import type { Project } from '../model/project';
-import type { MultiHoopFrame } from './plan-store';
 
 type MultiHoopCore = Pick<PlanOperations, 'multiHoopCells' | 'splitIntoHoops' | 'frameToHoop'>;
 

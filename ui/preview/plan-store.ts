@@ -7,9 +7,6 @@ import type { StitchPlan } from '../model/plan';
 import type { MultiHoopFrame } from '../model/multi-hoop';
 import { DEFAULT_PREVIEW_VIEW, type PreviewView } from './plan-segments';
 
-export type { HoopCell, MultiHoopFrame } from '../model/multi-hoop';
-
-
 export type PlanOption = 'showJumps' | 'showColorChanges' | 'showPoints' | 'showHeat';
 
 export interface PlanFields {

@@ -17,7 +17,6 @@ import {
 } from '../actions';
 import { notAvailable } from '../actions/not-available';
 import { clearRecents, openRecent, readRecents } from '../documents/recent-designs';
-import { exportPhaseStore } from '../machine-export/export-phase';
 import { isNativeHost, isTouchPrimary } from '../host/platform';
 import { translate } from '../messages/i18n';
 import { hoopDisplayName } from '../model/settings/settings-store';
@@ -90,7 +89,7 @@ export function Toolbar() {
   const state = useStore(editor);
   const stitchTab = useStore(stitchFiles, (s) => s.activeId !== null);
   const liveCalc = useStore(view, (s) => s.liveCalc);
-  const exporting = useStore(exportPhaseStore, (s) => s.phase !== null);
+  const exporting = useStore(context.exportPhase, (s) => s.phase !== null);
   const touch = isTouchPrimary();
   // The blocks the resize dialog works on, while it is open.
   const [resizing, setResizing] = useState<readonly string[] | null>(null);

@@ -1,6 +1,7 @@
-import { type ReactNode, useEffect } from 'react';
+import { type ReactNode, useEffect, useMemo } from 'react';
 import { useStore } from 'zustand';
-import { type ActionContext, editorActions, installActionKeys } from '../actions';
+import { editorActions, installActionKeys } from '../actions';
+import type { ActionContext } from '../window/action-context';
 import { notAvailable } from '../actions/not-available';
 import { ExportActivity } from '../machine-export/ExportActivity';
 import { StitchFileView } from './StitchFileView';
@@ -22,11 +23,13 @@ import { startOpenRoads } from '../actions/open-files';
 import { installTabUpkeep, pageTabUpkeep } from './tab-upkeep';
 import { installSessionRules } from './session-rules';
 import { activeNumberField } from '../controls/active-number-field';
+import { SectionFoldContext } from '../controls/SectionHeading';
+import type { ViewStore } from '../editor/view-store';
 import { isTouchPrimary } from '../host/platform';
 import { type ShellContext, ShellContextValue, useShellContext } from '../window/shell-context';
 import './shell.css';
 
-export type ShellParts = Omit<ActionContext, 'openDialog' | 'notify'> & Pick<ShellContext, 'shell' | 'plans' | 'heat' | 'comparison' | 'colourPick' | 'failures' | 'sessions'>;
+export type ShellParts = Omit<ActionContext, 'openDialog' | 'notify'> & Pick<ShellContext, 'shell' | 'plans' | 'heat' | 'comparison' | 'colourPick' | 'failures' | 'sessions' | 'exportPhase'>;
 
 /** The context every part of the window gets: dialogs this build lacks answer with a toast. */
 export function shellContext(parts: ShellParts): ShellContext {
@@ -61,32 +64,34 @@ export function WindowShell({ context, canvas }: { context: ShellContext; canvas
 
   return (
     <ShellContextValue.Provider value={context}>
-      <div className="editor-layout">
-        <Toolbar />
-        <TabBar />
-        {stitchTab ? (
-          <StitchFileView />
-        ) : (
-          <>
-            <ToolRail />
-            <main className="canvas-area canvas-wrap">
-              {canvas}
-              <ContourStrip />
-              <WorkBusy />
-            </main>
-          </>
-        )}
-        <Sidebar />
-        <StatusBar core={context.core} />
-        <PreviewCompileDriver />
-      </div>
-      <DialogSlot />
-      <NameNudgeSlot />
-      <RedworkSlot />
-      <ExportQuestionSlot />
-      <ExportActivity />
-      <DesktopUpdateNotice />
-      <ToastSlot />
+      <SectionFoldsOfWindow view={context.view}>
+        <div className="editor-layout">
+          <Toolbar />
+          <TabBar />
+          {stitchTab ? (
+            <StitchFileView />
+          ) : (
+            <>
+              <ToolRail />
+              <main className="canvas-area canvas-wrap">
+                {canvas}
+                <ContourStrip />
+                <WorkBusy />
+              </main>
+            </>
+          )}
+          <Sidebar />
+          <StatusBar core={context.core} />
+          <PreviewCompileDriver />
+        </div>
+        <DialogSlot />
+        <NameNudgeSlot />
+        <RedworkSlot />
+        <ExportQuestionSlot />
+        <ExportActivity />
+        <DesktopUpdateNotice />
+        <ToastSlot />
+      </SectionFoldsOfWindow>
     </ShellContextValue.Provider>
   );
 }
@@ -122,4 +127,12 @@ function ExportQuestionSlot() {
   const open = useStore(shell, (s) => s.exportQuestion);
   if (!open) return null;
   return <ExportQuestionDialog question={open.question} onAnswer={(go) => open.answer(go)} />;
+}
+
+/** The folded sections of the window's view store, for the panels' headings. */
+function SectionFoldsOfWindow({ view, children }: { view: ViewStore; children: ReactNode }) {
+  const collapsed = useStore(view, (s) => s.collapsedSections);
+  const toggle = useStore(view, (s) => s.toggleSection);
+  const folds = useMemo(() => ({ collapsed, toggle }), [collapsed, toggle]);
+  return <SectionFoldContext.Provider value={folds}>{children}</SectionFoldContext.Provider>;
 }

@@ -2,7 +2,7 @@
 // axis the person sees in a quarter-turned view), combine the selected
 // shapes, and knock out overlaps in the selection or in the one selected
 // object's group. Each is one commit, reported as a toast.
-import type { ActionContext } from '../actions/action';
+import type { ActionContext } from '../window/action-context';
 import { booleanNotice, knockOutNotice, type ShapeNotice } from '../editor/shapes/notices';
 import type { BooleanOp } from '../engine/operations/geometry';
 import { translate } from '../messages/i18n';

@@ -12,6 +12,7 @@ import { createCalcFailureStore } from '../preview/calc-failures';
 import { type ShellContext, ShellContextValue } from '../window/shell-context';
 import { createShellStore } from '../window/shell-store';
 import { type CountSource, StatusBar } from './StatusBar';
+import { createExportPhaseStore } from '../window/export-phase';
 
 let core: Core;
 beforeAll(async () => {
@@ -20,7 +21,7 @@ beforeAll(async () => {
 
 let context: RecordingContext & ShellContext;
 beforeEach(() => {
-  context = { ...testActionContext(core), shell: createShellStore(), plans: createPlanStore(), heat: createDensityHeatStore(), comparison: createPositionComparisonStore(), colourPick: createColourPickStore(), failures: createCalcFailureStore() };
+  context = { ...testActionContext(core), shell: createShellStore(), plans: createPlanStore(), heat: createDensityHeatStore(), comparison: createPositionComparisonStore(), colourPick: createColourPickStore(), failures: createCalcFailureStore(), exportPhase: createExportPhaseStore() };
 });
 
 const pending: CountSource = () => ({ key: 'k', job: () => ({ promise: new Promise(() => {}), release: () => {} }) });

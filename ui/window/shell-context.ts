@@ -10,6 +10,7 @@ import type { CalcFailureStore } from '../preview/calc-failures';
 import type { ColourPickStore } from '../controls/colour-picker/colour-pick';
 import type { DensityHeatStore, PositionComparisonStore } from '../preview/density-heat-store';
 import type { ShellStore } from './shell-store';
+import type { ExportPhaseStore } from './export-phase';
 
 /** An arrangement session over the canvas, as the sidebar sees it. */
 export type SessionStore = StoreApi<{ readonly active: boolean; close(): void }>;
@@ -28,6 +29,8 @@ export interface ShellContext extends ActionContext {
   readonly colourPick: ColourPickStore;
   /** The calculation failures, shared by the preview driver, the canvas and the panels. */
   readonly failures: CalcFailureStore;
+  /** The running export: the Export menu greys out and the progress notice shows its phase. */
+  readonly exportPhase: ExportPhaseStore;
 }
 
 export const ShellContextValue = createContext<ShellContext | null>(null);

@@ -21,6 +21,11 @@ export function pointerish(event: ReactPointerEvent<Element>): Pointerish {
   return { clientX, clientY, pointerId, shiftKey, altKey, ctrlKey, pointerType, pressure, buttons };
 }
 
+/** A press on one of the canvas's own controls (the modifier bar, the view buttons, a field, the failure panel). */
+export function onCanvasControl(target: EventTarget | null): boolean {
+  return (target as Element | null)?.closest?.('button, input, select, .ss-failure-panel') != null;
+}
+
 export function capture(event: ReactPointerEvent<Element>) {
   try {
     (event.currentTarget as Element).setPointerCapture(event.pointerId);

@@ -9,7 +9,7 @@ import type { ViewStore } from '../../editor/view-store';
 import { type ColourPickStore, takeColourPickPress } from '../../controls/colour-picker/colour-pick';
 import { standingParts } from '../../tools';
 import { createMoveQueue } from '../canvas-input';
-import { type Pointerish, pointerish } from './pointer-events';
+import { type Pointerish, onCanvasControl, pointerish } from './pointer-events';
 import type { CanvasPoints } from './use-canvas-points';
 import type { Pan } from './use-pan';
 import type { ToolMachine } from './use-tool-machine';
@@ -60,8 +60,7 @@ export function usePointerRouting({ editor, view, colourPick, points, tool, pan,
         event.stopPropagation();
         return true;
       }
-      const onControl = (event.target as Element).closest('button, input, select, .ss-failure-panel') !== null;
-      if (event.pointerType === 'touch' && !onControl && pressFinger(event)) return true;
+      if (event.pointerType === 'touch' && !onCanvasControl(event.target) && pressFinger(event)) return true;
       const activeTool = editor.getState().activeTool;
       // A standing press (a pending radial pivot) takes the primary press wherever it lands, before any tool.
       const at = event.button === 0 && !spaceHeld ? designPoint(event.clientX, event.clientY) : null;

@@ -13,6 +13,7 @@ import { createCalcFailureStore } from '../../preview/calc-failures';
 import { ShellContextValue } from '../../window/shell-context';
 import { createShellStore } from '../../window/shell-store';
 import { ContourStrip } from './ContourStrip';
+import { createExportPhaseStore } from '../../window/export-phase';
 
 let core: Core;
 beforeAll(async () => {
@@ -22,7 +23,7 @@ beforeAll(async () => {
 
 describe('the appliqué contour strip', () => {
   it('stands only while the session runs, with Create held back until the outline is final', () => {
-    const context = { ...testActionContext(core), shell: createShellStore(), plans: createPlanStore(), heat: createDensityHeatStore(), comparison: createPositionComparisonStore(), colourPick: createColourPickStore(), failures: createCalcFailureStore() };
+    const context = { ...testActionContext(core), shell: createShellStore(), plans: createPlanStore(), heat: createDensityHeatStore(), comparison: createPositionComparisonStore(), colourPick: createColourPickStore(), failures: createCalcFailureStore(), exportPhase: createExportPhaseStore() };
     const session = contourSessionFor(context.editor);
     (session as { getInitialState: () => unknown }).getInitialState = session.getState;
     const render = () =>

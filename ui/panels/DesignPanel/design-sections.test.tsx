@@ -17,6 +17,7 @@ import { PropertiesPanel } from '../Properties/PropertiesPanel';
 import { normalizedTurn, opacityPercent, resizedTo } from './background-image';
 import { PaletteSection } from './PaletteSection';
 import { paletteAfter, paletteRowLabel, rowActions } from './palette-rows';
+import { createExportPhaseStore } from '../../window/export-phase';
 
 let core: Core;
 beforeAll(async () => {
@@ -25,7 +26,7 @@ beforeAll(async () => {
 
 let context: RecordingContext & ShellContext;
 beforeEach(() => {
-  context = { ...testActionContext(core), shell: createShellStore(), plans: createPlanStore(), heat: createDensityHeatStore(), comparison: createPositionComparisonStore(), colourPick: createColourPickStore(), failures: createCalcFailureStore() };
+  context = { ...testActionContext(core), shell: createShellStore(), plans: createPlanStore(), heat: createDensityHeatStore(), comparison: createPositionComparisonStore(), colourPick: createColourPickStore(), failures: createCalcFailureStore(), exportPhase: createExportPhaseStore() };
 });
 
 function render(node: ReactElement): string {

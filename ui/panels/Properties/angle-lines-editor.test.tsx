@@ -12,6 +12,7 @@ import { createCalcFailureStore } from '../../preview/calc-failures';
 import { type ShellContext, ShellContextValue } from '../../window/shell-context';
 import { createShellStore } from '../../window/shell-store';
 import { AngleLinesEditor } from './AngleLinesEditor';
+import { createExportPhaseStore } from '../../window/export-phase';
 
 let core: Core;
 beforeAll(async () => {
@@ -20,7 +21,7 @@ beforeAll(async () => {
 });
 
 function render(drawable: boolean): string {
-  const context: ShellContext = { ...testActionContext(core), shell: createShellStore(), plans: createPlanStore(), heat: createDensityHeatStore(), comparison: createPositionComparisonStore(), colourPick: createColourPickStore(), failures: createCalcFailureStore() };
+  const context: ShellContext = { ...testActionContext(core), shell: createShellStore(), plans: createPlanStore(), heat: createDensityHeatStore(), comparison: createPositionComparisonStore(), colourPick: createColourPickStore(), failures: createCalcFailureStore(), exportPhase: createExportPhaseStore() };
   (context.editor as { getInitialState: () => unknown }).getInitialState = context.editor.getState;
   const objects = [fillObject(core, 'f', squarePath(0, 0, 10))];
   return renderToStaticMarkup(

@@ -4,7 +4,7 @@ import { FieldRow } from '../../controls/FieldRow';
 import { NumberField } from '../../controls/NumberField';
 import { SwitchField } from '../../controls/Switch';
 import { objectBounds } from '../../editor/edits/edit';
-import type { MultiHoopView } from '../../editor/view-store';
+import type { MultiHoopView } from '../../model/multi-hoop';
 import { translate } from '../../messages/i18n';
 import { settingsStore } from '../../model/settings/settings-store';
 import { useShellContext } from '../../window/shell-context';

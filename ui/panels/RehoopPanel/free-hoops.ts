@@ -6,7 +6,7 @@ import { type Bounds, objectBounds } from '../../editor/edits/edit';
 import type { Point } from '../../model/path';
 import type { DesignObject, Hoop, ManualHoop, Project } from '../../model/project';
 import type { HoopSize, PlanOperations } from '../../engine/operations/plan';
-import type { HoopCell } from '../../preview/plan-store';
+import type { HoopCell } from '../../model/multi-hoop';
 
 /** Sizes compare equal within this. */
 const SIZE_TOLERANCE_MM = 1e-6;

@@ -15,6 +15,7 @@ import { type ShellContext, ShellContextValue } from '../../window/shell-context
 import { createShellStore } from '../../window/shell-store';
 import { DesignPanel, type FootprintSource } from '../DesignPanel/DesignPanel';
 import { RehoopPanel } from './RehoopPanel';
+import { createExportPhaseStore } from '../../window/export-phase';
 
 let core: Core;
 beforeAll(async () => {
@@ -23,7 +24,7 @@ beforeAll(async () => {
 
 let context: RecordingContext & ShellContext;
 beforeEach(() => {
-  context = { ...testActionContext(core), shell: createShellStore(), plans: createPlanStore(), heat: createDensityHeatStore(), comparison: createPositionComparisonStore(), colourPick: createColourPickStore(), failures: createCalcFailureStore() };
+  context = { ...testActionContext(core), shell: createShellStore(), plans: createPlanStore(), heat: createDensityHeatStore(), comparison: createPositionComparisonStore(), colourPick: createColourPickStore(), failures: createCalcFailureStore(), exportPhase: createExportPhaseStore() };
 });
 
 // Footprints that never arrive: the size waits.

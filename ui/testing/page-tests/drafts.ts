@@ -3,7 +3,6 @@
 // middle of its drag, for the window screenshots of drafts: the fill's
 // corner dragged with the node tool ("node"), or the satin moved with the
 // select tool ("move").
-import { pageViewStore } from '../../editor/view-store';
 import type { WindowDocuments } from '../../app/document-session';
 
 // Timers rather than animation frames: a window in the background may hold its frames back.
@@ -35,7 +34,7 @@ export async function holdDraftGesture(documents: WindowDocuments, kind: string 
   const event = (target: Element, type: string, dx: number, dy: number) =>
     target.dispatchEvent(new PointerEvent(type, { clientX: from.x + dx, clientY: from.y + dy, pointerId: 7, button: 0, buttons: 1, bubbles: true }));
   event(pressed, 'pointerdown', 0, 0);
-  const px = pageViewStore().getState().viewport.scale;
+  const px = documents.view.getState().viewport.scale;
   const [dx, dy] = node ? [8, 12] : [-6, 14];
   for (let k = 1; k <= 6; k++) {
     event(host, 'pointermove', (k / 6) * dx * px, (k / 6) * dy * px);

@@ -4,7 +4,7 @@
 // stitches show ("live"); "colours" then opens the draw-colour pop-up,
 // "width" holds the satin width slider in a drag.
 import type { WindowDocuments } from '../../app/document-session';
-import { pageViewStore } from '../../editor/view-store';
+import type { ViewStore } from '../../editor/view-store';
 
 const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -14,30 +14,30 @@ function pointer(type: string, target: Element, x: number, y: number): void {
   );
 }
 
-function screenPoint(x: number, y: number): { x: number; y: number } {
+function screenPoint(view: ViewStore, x: number, y: number): { x: number; y: number } {
   const rect = document.querySelector('.ss-canvas-wrap')!.getBoundingClientRect();
-  const { scale, tx, ty } = pageViewStore().getState().viewport;
+  const { scale, tx, ty } = view.getState().viewport;
   return { x: rect.left + x * scale + tx, y: rect.top + y * scale + ty };
 }
 
-async function stroke(points: readonly (readonly [number, number])[], release: boolean): Promise<void> {
+async function stroke(view: ViewStore, points: readonly (readonly [number, number])[], release: boolean): Promise<void> {
   const wrap = document.querySelector('.ss-canvas-wrap')!;
-  const first = screenPoint(...points[0]!);
+  const first = screenPoint(view, ...points[0]!);
   pointer('pointerdown', wrap, first.x, first.y);
   for (const p of points.slice(1)) {
-    const at = screenPoint(...p);
+    const at = screenPoint(view, ...p);
     pointer('pointermove', wrap, at.x, at.y);
     await pause(8);
   }
   if (!release) return;
-  const last = screenPoint(...points.at(-1)!);
+  const last = screenPoint(view, ...points.at(-1)!);
   pointer('pointerup', wrap, last.x, last.y);
 }
 
 export async function showFreehandScenario(documents: WindowDocuments, view: string | undefined): Promise<void> {
   for (let i = 0; i < 200 && !document.querySelector('.ss-canvas-wrap .ss-hoop-fill'); i++) await pause(50);
   await pause(800);
-  const v = pageViewStore().getState();
+  const v = documents.view.getState();
   v.setStitchView(true);
   v.setLiveCalc(true);
   v.setFreehandStitch('running');
@@ -48,9 +48,9 @@ export async function showFreehandScenario(documents: WindowDocuments, view: str
     const a = (i / 80) * (2 * Math.PI - 0.05);
     return [-22 + 14 * Math.cos(a), 14 * Math.sin(a)] as const;
   });
-  await stroke(circle, true);
+  await stroke(documents.view, circle, true);
   await pause(1500);
-  pageViewStore().getState().setFreehandStitch('satin');
+  documents.view.getState().setFreehandStitch('satin');
   await pause(200);
   if (view === 'colours') {
     document.querySelector<HTMLButtonElement>('[data-button="freehand-colour"]')?.click();
@@ -63,5 +63,5 @@ export async function showFreehandScenario(documents: WindowDocuments, view: str
     return;
   }
   const wave = Array.from({ length: 60 }, (_, i) => [6 + i * 0.55, -8 + 7 * Math.sin(i / 7)] as const);
-  await stroke(wave, false);
+  await stroke(documents.view, wave, false);
 }

@@ -4,7 +4,6 @@
 // added as a joined area, and a second stroke held half drawn, for the
 // window screenshots of joined drawing.
 import { translate } from '../../messages/i18n';
-import { pageViewStore } from '../../editor/view-store';
 import type { WindowDocuments } from '../../app/document-session';
 
 // Timers rather than animation frames: a window in the background may hold its frames back.
@@ -46,14 +45,14 @@ export async function showJoinedDrawing(documents: WindowDocuments, report: (ste
   editor.getState().addSymmetryAxis(translate('symmetry.axis'));
   const axisId = Object.keys(editor.getState().project.symmetryAxes ?? {})[0]!;
   editor.getState().editSymmetryAxis(axisId, { count: 3, center: { x: 0, y: 0 }, angleDeg: 0 });
-  pageViewStore().getState().setSymmetryView(editor.getState().activeTabId, { axisId, enabled: false, joined: true, sector: 0, regionAxisCount: 3 });
+  documents.view.getState().setSymmetryView(editor.getState().activeTabId, { axisId, enabled: false, joined: true, sector: 0, regionAxisCount: 3 });
   editor.getState().setTool('freehand');
   // The canvas fits the hoop to its size first.
   await pause(1000);
   // Region 1 lies between the rays at 0° and 60° (y down).
   await stroke(documents, [[14, -4], [30, 6], [34, 18], [20, 20], [8, 24]], true);
   // The second, held, in another colour farther out.
-  pageViewStore().getState().setFreehandColorId(editor.getState().project.palette[2]?.id ?? null);
+  documents.view.getState().setFreehandColorId(editor.getState().project.palette[2]?.id ?? null);
   await stroke(documents, [[40, -3], [47, 10], [42, 28], [22, 46]], false);
   report('joined');
 }

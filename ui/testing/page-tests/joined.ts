@@ -6,7 +6,6 @@
 // held in a drag, for the window screenshots.
 import type { DesignObject } from '../../model/project';
 import { translate } from '../../messages/i18n';
-import { pageViewStore } from '../../editor/view-store';
 import type { WindowDocuments } from '../../app/document-session';
 import { corner, smooth } from './nodes';
 
@@ -32,7 +31,7 @@ export async function showJoined(documents: WindowDocuments, dark: boolean, with
   const sector = core.symmetrySector(axis, { x: 20, y: 3 });
   const state = editor.getState();
   state.loadProject(core.createJoinedSymmetry({ ...state.project, objects: [leaf] }, axisId, ['leaf'], sector));
-  const view = pageViewStore();
+  const { view } = documents;
   // The dark theme shows the dark canvas, whose shading differs.
   view.getState().setDarkCanvas(dark);
   let element: HTMLElement | null = null;

@@ -6,7 +6,6 @@ import { randomUuid } from '../../host/page-helpers';
 import type { Anchor } from '../../model/path';
 import type { DesignObject } from '../../model/project';
 import type { WindowDocuments } from '../../app/document-session';
-import { pageViewStore } from '../../editor/view-store';
 
 export const corner = (x: number, y: number): Anchor => ({ p: { x, y }, hIn: null, hOut: null, smooth: false });
 export const smooth = (x: number, y: number, dx: number, dy: number): Anchor => ({
@@ -38,7 +37,7 @@ export async function showNodeTool(documents: WindowDocuments, report: (step: st
   editor.getState().addObjects([leaf, square]);
   editor.getState().setSelection(['leaf']);
   editor.getState().setTool('node');
-  pageViewStore().getState().setNodeSnapEnabled(true);
+  documents.view.getState().setNodeSnapEnabled(true);
   await frame();
   await frame();
   const host = document.querySelector<HTMLElement>('.ss-canvas-wrap')!;
@@ -49,7 +48,7 @@ export async function showNodeTool(documents: WindowDocuments, report: (step: st
     host.dispatchEvent(new PointerEvent(type, { clientX: x + dx, clientY: y + dy, pointerId: 7, button: 0, buttons: 1, bubbles: true }));
   event('pointerdown', 0, 0);
   // Towards the square's corner (20, -20): 14 mm right and 10 mm down of the anchor.
-  const px = pageViewStore().getState().viewport.scale;
+  const px = documents.view.getState().viewport.scale;
   for (let k = 1; k <= 6; k++) {
     event('pointermove', (k / 6) * 13.6 * px, (k / 6) * 10.2 * px);
     await frame();

@@ -4,7 +4,7 @@
 // spacing guides show; "picker" opens the add-colour picker for square A;
 // "pipette" sets that picker's pipette waiting.
 import type { WindowDocuments } from '../../app/document-session';
-import { pageViewStore } from '../../editor/view-store';
+import type { ViewStore } from '../../editor/view-store';
 
 const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -12,9 +12,9 @@ function pointer(type: string, target: Element, x: number, y: number): void {
   target.dispatchEvent(new PointerEvent(type, { bubbles: true, cancelable: true, clientX: x, clientY: y, button: 0, buttons: 1, pointerId: 7, pointerType: 'mouse', isPrimary: true }));
 }
 
-function screenPoint(x: number, y: number): { x: number; y: number } {
+function screenPoint(view: ViewStore, x: number, y: number): { x: number; y: number } {
   const rect = document.querySelector('.ss-canvas-wrap')!.getBoundingClientRect();
-  const { scale, tx, ty } = pageViewStore().getState().viewport;
+  const { scale, tx, ty } = view.getState().viewport;
   return { x: rect.left + x * scale + tx, y: rect.top + y * scale + ty };
 }
 
@@ -24,10 +24,10 @@ export async function showRulerScenario(documents: WindowDocuments, view: string
   await pause(500);
   if (view === 'guides') {
     const hit = document.querySelector('[data-hit="d"]')!;
-    const from = screenPoint(-15, 15);
+    const from = screenPoint(documents.view, -15, 15);
     pointer('pointerdown', hit, from.x, from.y);
     for (let i = 1; i <= 6; i++) {
-      const to = screenPoint(-15 + (45.5 * i) / 6, 15 - (39.6 * i) / 6);
+      const to = screenPoint(documents.view, -15 + (45.5 * i) / 6, 15 - (39.6 * i) / 6);
       pointer('pointermove', document.querySelector('.ss-canvas-wrap')!, to.x, to.y);
       await pause(60);
     }

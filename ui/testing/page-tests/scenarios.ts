@@ -60,7 +60,7 @@ import { flushRecoveryWrites } from '../../documents/recovery-storage';
 import type { DesignObject } from '../../model/project';
 import type { CalcFailureStore } from '../../preview/calc-failures';
 import { type WindowDocuments, documentSession } from '../../app/document-session';
-import { type ViewStore, pageViewStore } from '../../editor/view-store';
+import type { ViewStore } from '../../editor/view-store';
 import { showRulerScenario } from './rulers';
 import { showFreehandScenario } from './freehand';
 import { showNodeTool } from './nodes';
@@ -180,7 +180,7 @@ async function showPanels(documents: WindowDocuments, theme: string | undefined,
     }
   }
   documents.editor.getState().openProjectInNewTab(project);
-  pageViewStore().getState().setMultiHoop({ enabled: true, mode: panel === 'manual' ? 'manual' : 'grid' });
+  documents.view.getState().setMultiHoop({ enabled: true, mode: panel === 'manual' ? 'manual' : 'grid' });
   documents.stitchFiles.getState().setActive(null);
   if (panel === 'image') {
     documents.editor.getState().setImage({ dataUrl: samplePicture(), xMm: -40, yMm: -30, widthMm: 80, heightMm: 60, opacity: 0.6, visible: true, rotationDeg: 90 });
@@ -212,7 +212,7 @@ function showSymmetry(documents: WindowDocuments): void {
   const axisId = Object.keys(editor.getState().project.symmetryAxes ?? {})[0]!;
   editor.getState().editSymmetryAxis(axisId, { count: 4, angleDeg: 0 });
   editor.getState().linkSymmetry(axisId, ['leaf']);
-  const view = pageViewStore();
+  const { view } = documents;
   editor.getState().setSelection([]);
   view.getState().setSymmetryView(editor.getState().activeTabId, { axisId, selected: true, enabled: true, lastDrawingMode: 'copies' });
   document.querySelector<HTMLButtonElement>('.sidebar-rail-btn[data-panel="props"]:not(.active)')?.click();
@@ -287,7 +287,7 @@ async function showPicture(documents: WindowDocuments, variant: string | undefin
   const compare = variant === 'compare';
   const positionCompensation = { enabled: compare, modelVersion: 1 as const, strengthPct: 8, rangeMm: 40, maxShiftMm: 3 };
   editor.getState().openProjectInNewTab({ ...fresh, objects, positionCompensation });
-  const view = pageViewStore();
+  const { view } = documents;
   view.getState().setLiveCalc(true);
   view.getState().setStitchView(true);
   documents.comparison.getState().set(compare);
@@ -306,7 +306,7 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
   if (isSupportedLocale(language)) setLocale(language);
   if (theme === 'dark' || theme === 'light') useAppearance.getState().setAppearance(theme);
   const documents = await documentSession();
-  window.__tsrPage = { documents, failures: documents.failures, view: pageViewStore(), state: () => stateOf(documents, restored) };
+  window.__tsrPage = { documents, failures: documents.failures, view: documents.view, state: () => stateOf(documents, restored) };
   // A first start shows the terms in front of the editor; the test accepts them as a person would, once either is drawn.
   const front = await until(() => document.querySelector<HTMLElement>('.terms-gate .btn-primary, .editor-layout'), 'the terms or the editor');
   if (front.matches('.btn-primary')) front.click();

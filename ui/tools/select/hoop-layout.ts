@@ -2,7 +2,7 @@
 // current view, the seams between grid neighbours, and the registration
 // marks that ride on a seam.
 import type { Box, Point } from '../../model/path';
-import type { HoopCell } from '../../preview/plan-store';
+import type { HoopCell } from '../../model/multi-hoop';
 import type { Guide } from '../../engine/operations/snapping';
 import type { ToolContext } from '../tool-context';
 
