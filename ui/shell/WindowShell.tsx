@@ -21,6 +21,8 @@ import { WorkBusy } from './WorkBusy';
 import { startOpenRoads } from '../actions/open-files';
 import { installTabUpkeep, pageTabUpkeep } from './tab-upkeep';
 import { installSessionRules } from './session-rules';
+import { keepCalculationReachable } from '../editor/calc-pause';
+import { settingsStore } from '../model/settings/settings-store';
 import { activeNumberField } from '../controls/active-number-field';
 import { isTouchPrimary } from '../host/platform';
 import { type ShellContext, ShellContextValue, useShellContext } from '../window/shell-context';
@@ -49,6 +51,8 @@ export function WindowShell({ context, canvas }: { context: ShellContext; canvas
   useEffect(() => installActionKeys(editorActions, context), [context]);
   useEffect(() => startOpenRoads(context), [context]);
   useEffect(() => installTabUpkeep(context, pageTabUpkeep(context.core, context.failures)), [context]);
+  // A hidden pause switch could not end a pause.
+  useEffect(() => keepCalculationReachable(settingsStore, context.view), [context]);
   useEffect(() => {
     const { sessions, shell } = context;
     if (!sessions) return;
