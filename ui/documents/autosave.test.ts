@@ -207,6 +207,8 @@ describe('restoring the session', () => {
       save();
       vi.advanceTimersByTime(800);
       const keptId = editor().activeTabId;
+      // An empty tab beside them comes back as it went: nothing to save.
+      editor().newTab();
       editor().newTab();
       editor().commit(withSquare(editor().project, 'edited'));
       save();
@@ -214,12 +216,12 @@ describe('restoring the session', () => {
       editor().commit(withSquare(editor().project, 'wider'));
       editor().switchTab(keptId);
       stop();
-      expect(JSON.parse(memory.slots.get(DESIGN_SLOT)!).tabs.map((tab: { saved?: boolean }) => tab.saved)).toEqual([true, undefined]);
+      expect(JSON.parse(memory.slots.get(DESIGN_SLOT)!).tabs.map((tab: { saved?: boolean }) => tab.saved)).toEqual([true, undefined, undefined]);
 
       const after = windowWith(memory.storage);
       expect(createSessionRestore().restoreAutosave(after)).toBe(true);
       const dirty = Object.fromEntries(after.editor.getState().tabInfo().map((tab) => [tab.id, tab.dirty]));
-      expect(Object.values(dirty)).toEqual([false, true]);
+      expect(Object.values(dirty)).toEqual([false, false, true]);
       expect(after.editor.getState().activeTabId).toBe(keptId);
       expect(after.editor.getState().filePath).toBeNull();
     } finally {
