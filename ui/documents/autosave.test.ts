@@ -181,11 +181,52 @@ describe('restoring the session', () => {
     const state = after.editor.getState();
     expect(state.tabs).toEqual(before.editor.getState().tabs);
     expect(state.activeTabId).toBe(firstId);
-    expect(state.isDirty()).toBe(false);
+    // Neither tab was ever saved: the restored work exists in no file.
+    expect(state.isDirty()).toBe(true);
     expect(state.project.objects.map((o) => o.id)).toEqual(['sq']);
     expect(restore.restoreStitchSession(after)).toBe(true);
     expect(after.stitchFiles.getState().tabs).toEqual(['s']);
     expect(restore.restoreAutosave(after)).toBe(false);
+  });
+
+  it('brings a tab back saved only when it was stored while it equalled its file', () => {
+    vi.useFakeTimers();
+    try {
+      const memory = memoryStorage();
+      const before = windowWith(memory.storage);
+      const stop = startAutosave(before, () => {});
+      const editor = () => before.editor.getState();
+      const save = () => editor().completeSave(editor().activeTabId, editor().project, editor().project, '/home/user/kept.tsr');
+      // Ids of their own: the fresh window's start tab is "id-1".
+      const startTab = editor().activeTabId;
+      editor().newTab();
+      editor().closeTab(startTab);
+      editor().commit(withSquare(editor().project, 'kept'));
+      vi.advanceTimersByTime(800);
+      // Saving changes nothing but the saved reference; the slot still learns of it.
+      save();
+      vi.advanceTimersByTime(800);
+      const keptId = editor().activeTabId;
+      // An empty tab beside them comes back as it went: nothing to save.
+      editor().newTab();
+      editor().newTab();
+      editor().commit(withSquare(editor().project, 'edited'));
+      save();
+      // 71.2 mm in the file, 76.2 mm in the window.
+      editor().commit(withSquare(editor().project, 'wider'));
+      editor().switchTab(keptId);
+      stop();
+      expect(JSON.parse(memory.slots.get(DESIGN_SLOT)!).tabs.map((tab: { saved?: boolean }) => tab.saved)).toEqual([true, undefined, undefined]);
+
+      const after = windowWith(memory.storage);
+      expect(createSessionRestore().restoreAutosave(after)).toBe(true);
+      const dirty = Object.fromEntries(after.editor.getState().tabInfo().map((tab) => [tab.id, tab.dirty]));
+      expect(Object.values(dirty)).toEqual([false, false, true]);
+      expect(after.editor.getState().activeTabId).toBe(keptId);
+      expect(after.editor.getState().filePath).toBeNull();
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it.each<[string, (project: Project) => string, boolean]>([

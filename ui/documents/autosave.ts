@@ -24,6 +24,8 @@ export interface DesignTab {
   readonly id: string;
   readonly project: Project;
   readonly filePath?: string;
+  /** The tab held exactly what its file holds when it was stored. */
+  readonly saved?: boolean;
 }
 
 export interface AutosaveMemo {
@@ -51,7 +53,8 @@ export function collectDesignTabs(target: Pick<DocumentWindow, 'editor'>): Desig
   for (const id of state.tabs) {
     const tab = id === state.activeTabId ? state : state.sessions[id];
     if (!tab?.project) continue;
-    out.push({ id, project: tab.project, ...(isDocumentReference(tab.filePath) ? { filePath: tab.filePath } : {}) });
+    const saved = tab.project === tab.savedRef && tab.filePath !== null;
+    out.push({ id, project: tab.project, ...(isDocumentReference(tab.filePath) ? { filePath: tab.filePath } : {}), ...(saved ? { saved } : {}) });
   }
   return out;
 }
@@ -63,6 +66,7 @@ export function joinTabBodies(core: Pick<Core, 'serializeProject'>, tabs: readon
         id: tab.id,
         project: projectText(core, tab.project, withoutImages),
         ...(tab.filePath !== undefined ? { filePath: tab.filePath } : {}),
+        ...(tab.saved ? { saved: true } : {}),
       }),
     )
     .join(',');
@@ -148,7 +152,8 @@ function throttledWriter(write: () => void) {
 export function startAutosave(target: DocumentWindow, onLevel: (level: AutosaveLevel) => void): () => void {
   const memo: AutosaveMemo = { bodies: '' };
   const reported = new Set<AutosaveLevel>();
-  const watched = (s: ReturnType<DocumentWindow['editor']['getState']>) => [s.project, s.tabs, s.activeTabId, s.sessions, s.filePath];
+  // A save changes only the saved reference, and the slot must learn that the tab now equals its file.
+  const watched = (s: ReturnType<DocumentWindow['editor']['getState']>) => [s.project, s.tabs, s.activeTabId, s.sessions, s.filePath, s.savedRef];
   let last = watched(target.editor.getState());
   const writer = throttledWriter(() => {
     const state = target.editor.getState();

@@ -1,7 +1,9 @@
 // Bringing the tabs of the last session back from the session slots, once
 // per page load: the design tabs (or, from older versions, one bare project
 // file) and the stitch-file tabs. A tab that no longer reads is left out;
-// the others come back, each counting as saved.
+// the others come back, each unsaved unless it was stored while it equalled
+// its file or holds nothing: the slot may hold work that never reached the
+// file.
 import type { Project } from '../model/project';
 import type { RestoredStitchTab } from '../stitch-files/stitch-file-store';
 import type { RestoredTab } from '../editor/store/tabs';
@@ -42,7 +44,9 @@ function restoreDesignTabs(target: DocumentWindow): boolean {
     } catch {
       continue;
     }
-    tabs.push({ id: tab.id, project, filePath: isDocumentReference(tab.filePath) ? tab.filePath : null });
+    // An empty design holds no work to lose, so it never asks to be saved.
+    const saved = tab.saved === true || !hasDesignContent(project);
+    tabs.push({ id: tab.id, project, filePath: isDocumentReference(tab.filePath) ? tab.filePath : null, saved });
   }
   if (!tabs.some((tab) => hasDesignContent(tab.project) || tab.filePath)) return false;
   target.editor.getState().restoreSession(tabs, activeId ?? undefined);

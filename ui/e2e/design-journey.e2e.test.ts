@@ -114,6 +114,10 @@ describe('a design from the File menu to the machine', () => {
     await expect.poll(toastText).toMatch(/_Direction test\.dst exported — [\d,]+ stitches\.$/);
     expect(fs.readdirSync(out())).toEqual(['donut.dst']);
     expect(await fileStitches(path.join(out(), 'donut.dst'))).toBe(planned);
+    // The status bar counts what the toast and the file count: ties and travel too.
+    const shown = (text: string | null) => Number(/([\d,]+) stitches/.exec(text ?? '')?.[1]?.replace(/,/g, ''));
+    expect(shown(await toastText())).toBe(planned);
+    await expect.poll(async () => /Stitches\s+([\d,]+)/.exec(await page.locator('.statusbar').innerText())?.[1]?.replace(/,/g, '')).toBe(String(planned));
 
     const all = path.join(home, 'All');
     fs.mkdirSync(all);

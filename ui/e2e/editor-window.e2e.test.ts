@@ -84,12 +84,23 @@ describe('the editor window', () => {
     expect(await activeTab(page)).toBe('Rose');
     // A renamed design has changes to save: closing it asks first.
     expect(await page.locator('.ss-tab').first().locator('.ss-tab-dirty').count()).toBe(1);
-    page.once('dialog', (dialog) => void dialog.dismiss());
+    // The window asks in its own modal, never in the web view's dialog.
+    const pageDialogs: string[] = [];
+    page.on('dialog', (dialog) => {
+      pageDialogs.push(dialog.message());
+      void dialog.dismiss();
+    });
+    const question = page.getByRole('dialog', { name: 'Unsaved changes' });
     await page.locator('.ss-tab').first().locator('.ss-tab-close').dispatchEvent('pointerdown');
+    expect(await question.locator('.dialog-text').innerText()).toBe('This design has unsaved changes. Close it anyway?');
+    await question.getByRole('button', { name: 'Cancel' }).click();
+    await question.waitFor({ state: 'detached' });
     expect(await tabNames(page)).toEqual(['Rose', 'Neues Design', 'Neues Design']);
-    page.once('dialog', (dialog) => void dialog.accept());
     await page.locator('.ss-tab').first().locator('.ss-tab-close').dispatchEvent('pointerdown');
+    await question.getByRole('button', { name: 'Close tab' }).click();
+    await question.waitFor({ state: 'detached' });
     expect(await tabNames(page)).toEqual(['Neues Design', 'Neues Design']);
+    expect(pageDialogs).toEqual([]);
 
     await page.locator('.ss-tab').last().locator('.ss-tab-close').dispatchEvent('pointerdown');
     expect(await tabNames(page)).toEqual(['Neues Design']);

@@ -154,6 +154,30 @@ describe('recovery', () => {
     expect(await readSlot(host, 'hemforge.autosave')).not.toContain('late-edit');
   });
 
+  it('marks a restored tab unsaved unless it was stored while it equalled its file', async () => {
+    const host = await start();
+    const first = await openPage(host);
+    await addSquare(first, 'in-the-file');
+    answerDialogs(path.join(documents(), 'Rose'));
+    await first.keyboard.press('Control+s');
+    await first.fill('.name-nudge input', 'Rose');
+    await first.keyboard.press('Enter');
+    expect(await toast(first)).toBe('Rose.tsr saved.');
+    await expect.poll(() => readSlot(host, 'hemforge.autosave'), { timeout: 10_000 }).toContain('"saved":true');
+
+    const second = await openPage(host);
+    expect((await pageState(second)).restored).toBe(true);
+    await second.waitForSelector('.ss-tab');
+    expect(await second.locator('.ss-tab .ss-tab-dirty').count()).toBe(0);
+    await addSquare(second, 'only-in-the-window');
+    await expect.poll(() => readSlot(host, 'hemforge.autosave'), { timeout: 10_000 }).toContain('only-in-the-window');
+
+    const third = await openPage(host);
+    expect((await pageState(third)).tabs[0]!.objects).toBe(2);
+    await third.waitForSelector('.ss-tab .ss-tab-dirty');
+    expect(await third.getAttribute('.ss-tab .ss-tab-dirty', 'title')).toBe('Unsaved changes');
+  });
+
   it('starts past a slot file it cannot read, keeps that file and notes it in the log', async () => {
     const folder = path.join(home, 'data', 'com.fernwaldstudio.tessaryn', 'recovery-v1');
     fs.mkdirSync(folder, { recursive: true, mode: 0o700 });

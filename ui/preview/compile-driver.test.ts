@@ -115,11 +115,14 @@ describe('the compile driver', () => {
     expect(first.stats.stitchCount).toBeGreaterThan(0);
     expect(plans.getState()).toMatchObject({ compiling: false, error: false, planTabId: editor.getState().activeTabId });
     const project = editor.getState().project;
+    // The plan names the design it was compiled from.
+    expect(plans.getState().planProject).toBe(project);
     setObjects([runningLine('b', 3)]);
     vi.advanceTimersByTime(300);
     editor.getState().undo();
     expect(editor.getState().project).toBe(project);
     expect(plans.getState().plan).toBe(first);
+    expect(plans.getState().planProject).toBe(project);
     expect(road.page).toBe(2);
     stop();
   });

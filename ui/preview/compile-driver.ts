@@ -143,7 +143,8 @@ export function startCompileDriver(deps: CompileDriverDeps): () => void {
     if (i.tab && idx !== frameIdxOf(plans.getState(), i.tab)) plans.getState().setFrameIdx(i.tab, idx);
   };
 
-  const show = (tab: string, plan: StitchPlan) => plans.setState({ plan, planTabId: tab, error: false, errorMessage: null, compiling: false });
+  const show = (tab: string, project: Project, plan: StitchPlan) =>
+    plans.setState({ plan, planTabId: tab, planProject: project, error: false, errorMessage: null, compiling: false });
 
   const fail = (tab: string, error: unknown) => {
     deps.reportFailure?.(tab, error);
@@ -166,7 +167,7 @@ export function startCompileDriver(deps: CompileDriverDeps): () => void {
     const take = (plan: StitchPlan) => {
       if (!stillCurrent()) return;
       cache.set(i.tab, i.project, i.settingsKey, frameKey, plan);
-      show(i.tab, plan);
+      show(i.tab, i.project, plan);
     };
     if (!i.project.positionCompensation?.enabled && !isHeavyDesign(road, project.objects)) {
       try {
@@ -213,16 +214,16 @@ export function startCompileDriver(deps: CompileDriverDeps): () => void {
     updateFrames(i);
     if (frameIdxOf(plans.getState(), i.tab) !== i.frameIdx) return; // clamped: the next pass compiles
     if (i.tab) deps.reportFailure?.(i.tab, null);
-    if (!i.tab) return plans.setState({ plan: null, planTabId: null, frames: [], compiling: false, error: false, errorMessage: null });
+    if (!i.tab) return plans.setState({ plan: null, planTabId: null, planProject: null, frames: [], compiling: false, error: false, errorMessage: null });
     if (!i.armed) return;
     const { frames, frameError } = plans.getState();
-    if (frameError) return plans.setState({ plan: null, planTabId: i.tab, error: true, errorMessage: frameError, compiling: false });
+    if (frameError) return plans.setState({ plan: null, planTabId: i.tab, planProject: null, error: true, errorMessage: frameError, compiling: false });
     if (!i.liveCalc) return plans.setState({ compiling: false });
     const frameKey = frames.length > 0 ? `${JSON.stringify(i.multiHoop)}|${i.frameIdx}|${frames.length}` : '';
     const cached = cache.get(i.tab, i.project, i.settingsKey, frameKey);
-    if (cached) return show(i.tab, cached);
+    if (cached) return show(i.tab, i.project, cached);
     const keep = plans.getState().planTabId === i.tab;
-    plans.setState({ compiling: true, error: false, errorMessage: null, ...(keep ? {} : { plan: null, planTabId: null }) });
+    plans.setState({ compiling: true, error: false, errorMessage: null, ...(keep ? {} : { plan: null, planTabId: null, planProject: null }) });
     const current = run;
     timer = timers.set(() => compile(i, frameKey, current), COMPILE_DELAY_MS);
   };

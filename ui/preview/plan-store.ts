@@ -4,6 +4,7 @@
 // per window; the compile driver writes it.
 import { createStore } from 'zustand/vanilla';
 import type { StitchPlan } from '../model/plan';
+import type { Project } from '../model/project';
 import type { MultiHoopFrame } from '../model/multi-hoop';
 import { DEFAULT_PREVIEW_VIEW, type PreviewView } from './plan-segments';
 
@@ -12,6 +13,8 @@ export type PlanOption = 'showJumps' | 'showColorChanges' | 'showPoints' | 'show
 export interface PlanFields {
   readonly plan: StitchPlan | null;
   readonly planTabId: string | null;
+  /** The design `plan` was compiled from, so that a reader can tell a plan of an earlier edit. */
+  readonly planProject: Project | null;
   readonly compiling: boolean;
   readonly error: boolean;
   readonly errorMessage: string | null;
@@ -43,6 +46,7 @@ export function createPlanStore() {
   return createStore<PlanState>()((set, get) => ({
     plan: null,
     planTabId: null,
+    planProject: null,
     compiling: true,
     error: false,
     errorMessage: null,

@@ -1,4 +1,4 @@
-import { useMemo, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 import { useStore } from 'zustand';
 import { ithIssueChip, useIthIssues } from '../canvas/ith/ith-issues';
 import type { Core } from '../engine/core';
@@ -14,15 +14,19 @@ import { type ObjectJobSource, useObjectJob } from '../controls/use-object-job';
 
 export type CountSource = ObjectJobSource<number>;
 
+const NO_OBJECTS: readonly DesignObject[] = [];
+
 const workerCounts: CountSource = (objects) => {
   const snap = currentSnapshot();
   return { key: settingsKeyOf(snap), job: () => requestCounts(objects, `status:${identityNumber(objects)}`, snap) };
 };
 
 /**
- * The bar along the bottom of the window. Stitch counts come from the
- * worker's count job (the compiled plan's count for a design with position
- * compensation); until a count has arrived the bar shows "…".
+ * The bar along the bottom of the window. The whole design's stitch count is
+ * the compiled plan's, ties and travel included, the count the preview and
+ * the exported files show; a selection's, and a design over several hoop
+ * positions, come from the worker's count job. Until a count has arrived the
+ * bar shows "…".
  */
 export function StatusBar({ core, counts: countSource = workerCounts }: { core: Pick<Core, 'pathBoxes' | 'multiHoopCells' | 'countObjectsOutsideHoops' | 'expandIthProject'>; counts?: CountSource }) {
   const { editor, view, plans, failures } = useShellContext();
@@ -37,7 +41,13 @@ export function StatusBar({ core, counts: countSource = workerCounts }: { core: 
     failures.getState().requestReveal(tabId, objectId);
   };
   const multiHoop = useStore(view, (s) => s.multiHoop);
-  const plannedCount = useStore(plans, (s) => (s.planTabId === tabId && s.frames.length === 0 ? s.plan?.stats.stitchCount : undefined));
+  // The plan of this very design, not of an edit before it.
+  const plannedCount = useStore(plans, (s) =>
+    s.planTabId === tabId && s.planProject === project && s.frames.length === 0 ? s.plan?.stats.stitchCount : undefined,
+  );
+  const planFailed = useStore(plans, (s) => s.error);
+  // The count is the plan's, so the plan is kept compiled while the bar shows.
+  useEffect(() => plans.getState().arm(), [plans]);
   const visible = useMemo(() => project.objects.filter((o) => o.visible), [project.objects]);
   const selected = useMemo(() => project.objects.filter((o) => selection.includes(o.id)), [project.objects, selection]);
   const designBox = useMemo(() => objectBounds({ core }, visible), [core, visible]);
@@ -50,15 +60,16 @@ export function StatusBar({ core, counts: countSource = workerCounts }: { core: 
   const split = cells.length >= 2;
   const willCut = useMemo(() => (split ? core.countObjectsOutsideHoops(project.objects, cells) : 0), [core, split, project.objects, cells]);
   const tooLarge = !split && exceedsHoop(designBox, project.hoop);
-  const counted = selected.length > 0 ? selected : visible;
+  // Over several hoop positions the plan holds one position only; with compensation it is the only count there is.
+  const planned = selected.length === 0 && (project.positionCompensation?.enabled === true || !split);
+  const counted = planned ? NO_OBJECTS : selected.length > 0 ? selected : visible;
   const [failedFor, setFailedFor] = useState<readonly DesignObject[] | null>(null);
   const counts = useObjectJob(counted, liveCalc, countSource, (error) => {
     setFailedFor(counted);
     failures.getState().reportCalcFailure('counts', tabId, true, error);
   });
-  const compensated = project.positionCompensation?.enabled === true && selected.length === 0;
-  const stitches = compensated
-    ? plannedCount === undefined ? '…' : formatInteger(plannedCount)
+  const stitches = planned
+    ? planFailed ? '—' : plannedCount === undefined ? '…' : formatInteger(plannedCount)
     : stitchCountText(counts, failedFor === counted);
 
   return (

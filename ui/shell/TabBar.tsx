@@ -1,5 +1,6 @@
 import { type KeyboardEvent, type PointerEvent, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useStore } from 'zustand';
+import { ConfirmDialog } from '../controls/ModalShell';
 import { MAX_OPEN_TABS } from '../editor/store/editor-state';
 import { translate } from '../messages/i18n';
 import { pagePlanFetch } from '../preview/page-plan-slots';
@@ -13,6 +14,7 @@ import {
   activateTab,
   addDesignTab,
   closeStripTab,
+  discardStripTab,
   edgeScrollSpeed,
   renamedTo,
   tabStrip,
@@ -67,11 +69,17 @@ export function TabBar() {
   const editorState = useStore(editor);
   const filesState = useStore(stitchFiles);
   const strip = tabStrip(editorState, filesState);
+  // The tab whose unsaved work the window's own question is about.
+  const [discarding, setDiscarding] = useState<string | null>(null);
   const roads: TabRoads = {
     editor: editor.getState,
     files: stitchFiles.getState,
-    confirmDiscard: () => window.confirm(translate('tabs.closeConfirm')),
+    confirmDiscard: (tab) => {
+      setDiscarding(tab.id);
+      return false;
+    },
   };
+  const asked = discarding === null ? undefined : strip.tabs.find((tab) => tab.id === discarding);
   const stripRef = useRef<HTMLDivElement>(null);
   const [edges, setEdges] = useState({ left: false, right: false });
   const [renaming, setRenaming] = useState<string | null>(null);
@@ -234,6 +242,19 @@ export function TabBar() {
         ))}
       </div>
       <ScrollButton side="right" idle={!edges.right} onClick={() => scrollBy(SCROLL_STEP_PX)} />
+      {asked && (
+        <ConfirmDialog
+          title={translate('tabs.unsaved')}
+          body={translate('tabs.closeConfirm')}
+          confirmLabel={translate('tabs.close')}
+          danger
+          onCancel={() => setDiscarding(null)}
+          onConfirm={() => {
+            setDiscarding(null);
+            discardStripTab(roads, asked);
+          }}
+        />
+      )}
     </div>
   );
 }

@@ -19,7 +19,7 @@ import { notAvailable } from '../actions/not-available';
 import { clearRecents, openRecent, readRecents } from '../documents/recent-designs';
 import { isNativeHost, isTouchPrimary } from '../host/platform';
 import { translate } from '../messages/i18n';
-import { hoopDisplayName } from '../model/settings/settings-store';
+import { hoopDisplayName, settingsStore } from '../model/settings/settings-store';
 import { StitchResizeDialog } from '../panels/StitchResizeDialog/StitchResizeDialog';
 import { Menu, type MenuItem, withDividers } from './Menu';
 import { actionItem, designEditItems, exportItems } from './menu-items';
@@ -89,6 +89,7 @@ export function Toolbar() {
   const state = useStore(editor);
   const stitchTab = useStore(stitchFiles, (s) => s.activeId !== null);
   const liveCalc = useStore(view, (s) => s.liveCalc);
+  const showPause = useStore(settingsStore, (s) => s.showCalcPause);
   const exporting = useStore(context.exportPhase, (s) => s.phase !== null);
   const touch = isTouchPrimary();
   // The blocks the resize dialog works on, while it is open.
@@ -127,16 +128,18 @@ export function Toolbar() {
       <span className="toolbar-spacer" />
       {!stitchTab && (
         <>
-          <button
-            type="button"
-            className={`toolbar-pause${liveCalc ? '' : ' is-paused'}`}
-            title={translate(liveCalc ? 'toolbar.calcPause' : 'toolbar.calcResume')}
-            aria-pressed={!liveCalc}
-            onClick={() => view.getState().setLiveCalc(!liveCalc)}
-          >
-            <Icon name={liveCalc ? 'pause' : 'resume'} />
-            <span>{translate(liveCalc ? 'toolbar.calcPauseLabel' : 'toolbar.calcResumeLabel')}</span>
-          </button>
+          {showPause && (
+            <button
+              type="button"
+              className={`toolbar-pause${liveCalc ? '' : ' is-paused'}`}
+              title={translate(liveCalc ? 'toolbar.calcPause' : 'toolbar.calcResume')}
+              aria-pressed={!liveCalc}
+              onClick={() => view.getState().setLiveCalc(!liveCalc)}
+            >
+              <Icon name={liveCalc ? 'pause' : 'resume'} />
+              <span>{translate(liveCalc ? 'toolbar.calcPauseLabel' : 'toolbar.calcResumeLabel')}</span>
+            </button>
+          )}
           <button type="button" className="hoop-btn" title={translate('toolbar.hoopTooltip')} onClick={() => context.openDialog({ kind: 'hoop' })}>
             <Icon name="design" />
             <span>{hoopDisplayName(state.project.hoop.name)}</span>

@@ -22,6 +22,8 @@ import { WorkBusy } from './WorkBusy';
 import { startOpenRoads } from '../actions/open-files';
 import { installTabUpkeep, pageTabUpkeep } from './tab-upkeep';
 import { installSessionRules } from './session-rules';
+import { keepCalculationReachable } from '../editor/calc-pause';
+import { settingsStore } from '../model/settings/settings-store';
 import { activeNumberField } from '../controls/active-number-field';
 import { SectionFoldContext } from '../controls/SectionHeading';
 import type { ViewStore } from '../editor/view-store';
@@ -52,6 +54,8 @@ export function WindowShell({ context, canvas }: { context: ShellContext; canvas
   useEffect(() => installActionKeys(editorActions, context), [context]);
   useEffect(() => startOpenRoads(context), [context]);
   useEffect(() => installTabUpkeep(context, pageTabUpkeep(context.core, context.failures)), [context]);
+  // A hidden pause switch could not end a pause.
+  useEffect(() => keepCalculationReachable(settingsStore, context.view), [context]);
   useEffect(() => {
     const { sessions, shell } = context;
     if (!sessions) return;

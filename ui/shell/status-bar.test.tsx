@@ -4,7 +4,7 @@ import { type Core, loadCoreFromBytes } from '../engine/core';
 import { readCoreWasm } from '../engine/testing';
 import { type RecordingContext, testActionContext } from '../actions/testing';
 import { fillObject, squarePath } from '../editor/store/testing';
-import { translate } from '../messages/i18n';
+import { formatInteger, translate } from '../messages/i18n';
 import { createPlanStore } from '../preview/plan-store';
 import { createDensityHeatStore, createPositionComparisonStore } from '../preview/density-heat-store';
 import { createColourPickStore } from '../controls/colour-picker/colour-pick';
@@ -72,5 +72,40 @@ describe('the status bar with position compensation', () => {
     context.view.getState().setStitchView(stitchView);
     context.view.getState().setLiveCalc(liveCalc);
     expect(render().includes(translate('position.statusHidden'))).toBe(hidden);
+  });
+});
+
+describe('the status bar’s stitch count', () => {
+  // Two colours far apart: the plan ties off, trims and changes colour between them.
+  beforeEach(() => {
+    context.editor.getState().addObjects([fillObject(core, 'a', squarePath(-40, -40, 12), 'red'), fillObject(core, 'b', squarePath(25, 25, 12), 'blue')]);
+    context.editor.getState().setSelection([]);
+  });
+  const stitchesShown = (html: string) => new RegExp(`${translate('status.stitches')}</span> ([^<]+)<`).exec(html)?.[1];
+  const showPlanOf = (project = context.editor.getState().project) => {
+    const plan = core.compileProjectPlan(project, { tieStitches: true });
+    context.plans.setState({ plan, planTabId: context.editor.getState().activeTabId, planProject: project, compiling: false, error: false, frames: [] });
+    return plan;
+  };
+
+  it('of the whole design is the compiled plan’s, the count of the preview and the exported files', () => {
+    const plan = showPlanOf();
+    expect([plan.stats.trimCount > 0, plan.stats.colorChanges > 0]).toEqual([true, true]);
+    expect(stitchesShown(render())).toBe(formatInteger(plan.stats.stitchCount));
+  });
+
+  it.each<[string, string, () => void]>([
+    ['a plan of the design before the last edit', '…', () => (showPlanOf(), context.editor.getState().setDesignName('Edited'))],
+    ['a plan that failed', '—', () => context.plans.setState({ plan: null, error: true })],
+    ['a selection, counted object by object', '…', () => (showPlanOf(), context.editor.getState().setSelection(['a']))],
+    ['several hoop positions, counted object by object', '…', () => {
+      context.editor.getState().addObjects([fillObject(core, 'far', squarePath(150, 0, 12))]);
+      context.editor.getState().setSelection([]);
+      showPlanOf();
+      context.view.getState().setMultiHoop({ enabled: true, mode: 'grid' });
+    }],
+  ])('with %s shows %s', (_, shown, prepare) => {
+    prepare();
+    expect(stitchesShown(render())).toBe(shown);
   });
 });

@@ -45,8 +45,12 @@ export function tabStrip(editor: EditorStoreState, files: StitchFileState): Stri
 export interface TabRoads {
   readonly editor: () => EditorStoreState;
   readonly files: () => StitchFileState;
-  /** Asks before unsaved work is dropped; the system's confirm on the page. */
-  readonly confirmDiscard: () => boolean;
+  /**
+   * Asks before the unsaved work of `tab` is dropped: true closes it now;
+   * false keeps it, and a question that is still open may close it later
+   * with `discardStripTab`.
+   */
+  readonly confirmDiscard: (tab: StripTab) => boolean;
 }
 
 /** Shows a tab; activating a design tab leaves the stitch-file view. */
@@ -60,7 +64,13 @@ export function activateTab(roads: TabRoads, tab: Pick<StripTab, 'kind' | 'id'>)
 
 /** Closes a tab after asking when it holds unsaved changes; answers whether it closed. */
 export function closeStripTab(roads: TabRoads, tab: StripTab): boolean {
-  if (!tab.closable || (tab.dirty && !roads.confirmDiscard())) return false;
+  if (!tab.closable || (tab.dirty && !roads.confirmDiscard(tab))) return false;
+  return discardStripTab(roads, tab);
+}
+
+/** Closes a tab without asking, its unsaved work with it; answers whether it closed. */
+export function discardStripTab(roads: TabRoads, tab: StripTab): boolean {
+  if (!tab.closable) return false;
   const files = roads.files();
   if (tab.kind === 'stitch') {
     // The window never stands empty: a design tab takes the last document's place.

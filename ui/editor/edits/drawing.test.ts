@@ -63,8 +63,20 @@ describe('adding a drawn object', () => {
     editor.getState().addDrawnShape({ shape: 'star', box: { x: 0, y: 0, w: 20, h: 20 }, drawColor: null });
     const { project } = editor.getState();
     expect(project.objects).toHaveLength(1);
-    expect(project.objects[0]!.name).toBe('Star');
+    expect(project.objects[0]!.name).toBe('Star 1');
     expect(project.objects[0]!.params.mode).toBe('fill');
     expect(Object.values(project.generators ?? {})[0]).toMatchObject({ kind: 'shape', shape: 'star', box: { w: 20, h: 20 } });
+  });
+
+  it('numbers every new object from 1, whether drawn with a tool or as a shape of the table', () => {
+    const { editor } = testEditor(testEnv(core));
+    const box = { x: 0, y: 0, w: 20, h: 20 };
+    const path = squarePath(0, 0, 10);
+    editor.getState().addDrawnShape({ shape: 'rect', box, drawColor: null });
+    editor.getState().addDrawnPath({ kind: 'rect', path, outline: Outline.Closed, drawColor: null });
+    editor.getState().addDrawnPath({ kind: 'ellipse', path, outline: Outline.Closed, drawColor: null });
+    editor.getState().addDrawnShape({ shape: 'ellipse', box, drawColor: null });
+    editor.getState().addDrawnShape({ shape: 'rect', box, drawColor: null });
+    expect(editor.getState().project.objects.map((o) => o.name)).toEqual(['Rectangle 1', 'Rectangle 2', 'Ellipse 1', 'Ellipse 2', 'Rectangle 3']);
   });
 });

@@ -129,7 +129,8 @@ export function addDrawnShape(e: Edit, drawn: DrawnShape): EditorChange {
     params: {},
     colorId: like.colorId,
     stitch: like.params,
-    name: translateDynamic(`shape.${drawn.shape}`),
+    // Numbered like every drawn object, so a shape's rectangle and the rectangle tool's count on together.
+    name: nextObjectName(translateDynamic(`shape.${drawn.shape}`), e.state.project.objects.map((o) => o.name)),
   };
   return addShape(e, spec, drawn.symmetryId);
 }

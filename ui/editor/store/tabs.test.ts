@@ -110,7 +110,7 @@ describe('design tabs', () => {
     prepare();
     state().restoreSession([
       { id: 'r1', project: named('One'), filePath: '/home/user/one.tsr' },
-      { id: 'r2', project: named('Two'), filePath: 'tsr-document://abc/two.tsr' },
+      { id: 'r2', project: named('Two'), filePath: 'tsr-document://abc/two.tsr', saved: true },
     ], 'r2');
     expect(state().tabs).toHaveLength(count);
     expect(state().activeTabId).toBe('r2');
@@ -118,6 +118,8 @@ describe('design tabs', () => {
     expect(state().isDirty()).toBe(false);
     state().switchTab('r1');
     expect(state().filePath).toBeNull();
+    // Not known to equal its file: unsaved until it is saved again.
+    expect(state().isDirty()).toBe(true);
   });
 
   it('a save finishing after an edit keeps the edit and the tab dirty; a renaming save is one undo step', () => {

@@ -15,6 +15,8 @@ export interface RestoredTab {
   readonly id: string;
   readonly project: Project;
   readonly filePath?: string | null;
+  /** The project equals its file; otherwise the tab comes back unsaved. */
+  readonly saved?: boolean;
 }
 
 export function newProject(env: EditorEnv): Project {
@@ -136,7 +138,9 @@ export function restoreSession(state: EditorFields, entries: readonly RestoredTa
   for (const entry of fresh) {
     // A plain path of an earlier run is not chosen in this one, so the tab saves through Save As.
     const filePath = isDocumentReference(entry.filePath) ? entry.filePath : null;
-    sessions[entry.id] = freshSession(entry.project, filePath);
+    const session = freshSession(entry.project, filePath);
+    // A saved reference of another identity marks the tab unsaved until its next save.
+    sessions[entry.id] = entry.saved ? session : { ...session, savedRef: { ...entry.project } };
   }
   const tabs = [...existing, ...fresh.map((entry) => entry.id)];
   const active = preferredId !== undefined && tabs.includes(preferredId) ? preferredId : fresh[0]!.id;

@@ -44,6 +44,10 @@
 //             node tool holding a drag, and reports "joined".
 //   "joindraw-<lang>-<theme>": then draws into a region of a connected
 //             symmetry, one stroke added and one held, and reports "joined".
+//   "closetab-<lang>-<theme>": then edits the tab of the file given on the
+//             command line, opens a second tab and presses the edited tab's
+//             close button, so that the window asks about the unsaved
+//             changes, and reports "asked".
 //   "stitchtab-<lang>-<theme>": then shows a stitch file with a pasted
 //             shape and its Edit menu open ("stitchmenu"), then while a
 //             paste is stitched ("stitchbusy"), then with the shape panel
@@ -129,6 +133,17 @@ async function editOpenedTab(documents: WindowDocuments): Promise<void> {
   await until(() => (documents.storage.getItem(DESIGN_SLOT)?.includes(square.id) ? true : null), 'the autosave');
   await flushRecoveryWrites();
   report('autosaved', { objects: editor.getState().project.objects.length });
+}
+
+// The question a person gets who closes a tab with unsaved changes.
+async function askToCloseEditedTab(documents: WindowDocuments): Promise<void> {
+  const edited = documents.editor.getState().activeTabId;
+  documents.editor.getState().newTab();
+  documents.editor.getState().switchTab(edited);
+  const close = await until(() => document.querySelector<HTMLElement>('.ss-tab.is-active .ss-tab-close'), 'the close button');
+  close.dispatchEvent(new PointerEvent('pointerdown', { bubbles: true, button: 0 }));
+  await until(() => document.querySelector('.modal'), 'the question');
+  report('asked', { title: document.querySelector('.modal-title')?.textContent ?? null });
 }
 
 async function selectInOpenedTab(documents: WindowDocuments, ids: readonly string[], theme: string, scrollTo: string | null): Promise<void> {
@@ -300,7 +315,7 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
   const parts = named.split('-');
   const scenario = parts[0];
   // These scenarios name their language second ("panels-<lang>-<theme>-<panel>", "joined-<lang>-<theme>[-nodes]", …); the others end with it.
-  const languageSecond = ['panels', 'symmetry', 'dialogs', 'nodes', 'joined', 'joindraw', 'picture', 'drafts', 'stitchtab'].includes(scenario ?? '');
+  const languageSecond = ['panels', 'symmetry', 'dialogs', 'nodes', 'joined', 'joindraw', 'picture', 'drafts', 'stitchtab', 'closetab'].includes(scenario ?? '');
   const language = languageSecond ? parts[1] : parts.length > 1 ? parts[parts.length - 1] : undefined;
   const [, , theme, panel] = parts;
   if (isSupportedLocale(language)) setLocale(language);
@@ -316,7 +331,8 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
   try {
     if (scenario === 'panels') await showPanels(documents, theme, panel);
     if (scenario === 'dialogs') await showDialog(documents, panel);
-    if (scenario === 'edit' || scenario === 'save') await editOpenedTab(documents);
+    if (scenario === 'edit' || scenario === 'save' || scenario === 'closetab') await editOpenedTab(documents);
+    if (scenario === 'closetab') await askToCloseEditedTab(documents);
     if (scenario === 'props') {
       const [, id = 'none', theme = 'dark', place] = parts;
       const places: Record<string, string> = { mode: '.props-mode', shape: '.props-shape', profile: '.width-profile' };

@@ -86,7 +86,7 @@ describe('drag tools', () => {
     t.tool.pointerMove(at(20, 20));
     expect(t.gesture.getState().drawPreview?.kind).toBe('shape');
     t.tool.pointerUp(at(20, 20));
-    expect(t.state().project.objects[0]!.name).toBe('Heart');
+    expect(t.state().project.objects[0]!.name).toBe('Heart 1');
     expect(Object.values(t.state().project.generators ?? {})).toHaveLength(1);
   });
 
