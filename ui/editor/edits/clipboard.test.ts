@@ -40,34 +40,11 @@ describe('the object clipboard', () => {
     state().pasteClipboard();
     expect(ids()).toEqual(['a', 'b', 'id-2', 'id-3']);
     expect(state().selection).toEqual(['id-2', 'id-3']);
-    // Beside the original, not on it.
-    expect(firstCorner(object('id-2'))).toEqual({ x: firstCorner(object('a')).x + 5, y: firstCorner(object('a')).y + 5 });
+    expect(object('id-2').path).toEqual(object('a').path);
     // The same colours: nothing added to the palette.
     expect(state().project.palette).toBe(before.palette);
     state().undo();
     expect(state().project).toBe(before);
-  });
-
-  it.each([
-    ['a copy', () => state().copySelection(), [5, 10, 15]],
-    ['a cut', () => state().cutSelection(), [0, 5, 10]],
-  ])('each paste of %s lands one step further right and down', (_, take, steps) => {
-    state().setSelection(['a']);
-    const corner = firstCorner(object('a'));
-    take();
-    const landed: number[] = [];
-    for (let i = 0; i < 3; i++) {
-      state().pasteClipboard();
-      const p = firstCorner(object(state().selection[0]!));
-      expect(p.y - corner.y).toBeCloseTo(p.x - corner.x, 9);
-      landed.push(Math.round((p.x - corner.x) * 1000) / 1000);
-    }
-    expect(landed).toEqual(steps);
-    // A new copy starts over.
-    state().setSelection(['b']);
-    state().copySelection();
-    state().pasteClipboard();
-    expect(firstCorner(object(state().selection[0]!)).x - firstCorner(object('b')).x).toBeCloseTo(5, 9);
   });
 
   it('matches colours of another tab by identity and appends those it lacks, unlocked', () => {

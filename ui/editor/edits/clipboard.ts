@@ -28,23 +28,19 @@ function usedColors(e: Edit, objects: readonly DesignObject[]): PaletteEntry[] {
   return e.state.project.palette.filter((entry) => ids.has(entry.id));
 }
 
-/** Each paste of the same clipboard lands this much further right and down, so the copy shows beside what it copies. */
-export const PASTE_STEP_MM = 5;
-
-function clipboardOf(e: Edit, objects: readonly DesignObject[], pasteStep: number): ObjectClipboard {
+function clipboardOf(e: Edit, objects: readonly DesignObject[]): ObjectClipboard {
   const textCopies = e.env.lettering.textCopies(e.state.project, objects);
   return {
     objects: structuredClone(objects),
     colors: structuredClone(usedColors(e, objects)),
     symmetryData: symmetryCopyData(e.state.project),
     ...(Object.keys(textCopies).length > 0 ? { textCopies: structuredClone(textCopies) } : {}),
-    pasteStep,
   };
 }
 
 export function copySelection(e: Edit): EditorChange {
   const objects = selectedInOrder(e);
-  return objects.length === 0 ? null : { clipboard: clipboardOf(e, objects, 1) };
+  return objects.length === 0 ? null : { clipboard: clipboardOf(e, objects) };
 }
 
 /** Refused while a selected object's link has members outside the selection: the link would be torn. */
@@ -56,8 +52,7 @@ export function cutSelection(e: Edit): EditorChange {
   if (e.state.project.objects.some((o) => o.symmetry && links.has(o.symmetry.linkId) && !chosen.has(o.id))) {
     return { symmetryError: 'symmetry.dissolveFirst' };
   }
-  // What was cut is gone, so its first paste may take its place.
-  const clipboard = clipboardOf(e, objects, 0);
+  const clipboard = clipboardOf(e, objects);
   const removed = removeObjects(e, [...chosen]);
   return removed && 'project' in removed ? { ...removed, clipboard } : removed;
 }
@@ -92,23 +87,17 @@ export function pasteClipboard(e: Edit): EditorChange {
   const texts = clipboard.textCopies ?? {};
   const generatorKind = (id: string) => (id in clipboard.symmetryData.shapeGenerators ? 'shape' : id in texts ? 'text' : undefined);
   const cloned = cloneObjects(e, clipboard.objects, { groups: 'fresh', generatorKind, colors: map });
-  const step = clipboard.pasteStep ?? 0;
-  // Copies of a symmetry link stay on its axis, where they are linked again.
-  const linked = clipboard.objects.some((o) => o.symmetry);
-  const offset = linked ? { x: 0, y: 0 } : { x: step * PASTE_STEP_MM, y: step * PASTE_STEP_MM };
-  const copies = offset.x === 0 && offset.y === 0 ? cloned.copies : e.env.core.mapForEdit({ kind: 'translate', dx: offset.x, dy: offset.y }, cloned.copies).objects;
-  const withCopies = { ...withObjects(project, [...project.objects, ...copies]), palette };
+  const withCopies = { ...withObjects(project, [...project.objects, ...cloned.copies]), palette };
   const next = relinkCopies(e, withCopies, {
     originals: clipboard.objects,
     cloned,
     data: clipboard.symmetryData,
     textCopies: texts,
     colors: map,
-    offset,
+    offset: { x: 0, y: 0 },
     linkCopies: true,
   });
-  const change = commit(e, next, cloned.copies.map((c) => c.id));
-  return change && 'project' in change ? { ...change, clipboard: { ...clipboard, pasteStep: step + 1 } } : change;
+  return commit(e, next, cloned.copies.map((c) => c.id));
 }
 
 export function copyStyle(e: Edit): EditorChange {

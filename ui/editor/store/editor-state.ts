@@ -23,8 +23,6 @@ export interface ObjectClipboard {
   /** The registry, group names and shape generators of the project copied from. */
   readonly symmetryData: SymmetryCopyData;
   readonly textCopies?: TextCopies;
-  /** How many paste steps the next paste moves the copies: 1 after a copy, 0 after a cut. */
-  readonly pasteStep?: number;
 }
 
 /** A copied stitch style: parameters and colour. */
