@@ -9,6 +9,7 @@ import { createDensityHeatStore, createPositionComparisonStore } from '../previe
 import { createColourPickStore } from '../controls/colour-picker/colour-pick';
 import { createCalcFailureStore } from '../preview/calc-failures';
 import { type ShellContext, ShellContextValue } from '../window/shell-context';
+import { createExportPhaseStore } from '../window/export-phase';
 import { createShellStore } from '../window/shell-store';
 import { Toolbar } from './Toolbar';
 
@@ -19,7 +20,7 @@ beforeAll(async () => {
 
 let context: RecordingContext & ShellContext;
 beforeEach(() => {
-  context = { ...testActionContext(core), shell: createShellStore(), plans: createPlanStore(), heat: createDensityHeatStore(), comparison: createPositionComparisonStore(), colourPick: createColourPickStore(), failures: createCalcFailureStore() };
+  context = { ...testActionContext(core), shell: createShellStore(), plans: createPlanStore(), heat: createDensityHeatStore(), comparison: createPositionComparisonStore(), colourPick: createColourPickStore(), failures: createCalcFailureStore(), exportPhase: createExportPhaseStore() };
 });
 const initialPause = settingsStore.getState().showCalcPause;
 afterEach(() => settingsStore.setState({ showCalcPause: initialPause }));
