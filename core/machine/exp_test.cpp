@@ -45,6 +45,45 @@ TEST(ExpReader, ReadsTheJumpEscapeOtherProgramsWrite) {
             (std::vector<MachineRecord>{{S::kJump, 16, -16}, {S::kStitch, 1, 0}}));
 }
 
+// Where the needle stands after each stitch record, in file units with y
+// down: every record read moves the needle by its offsets.
+std::vector<std::pair<int, int>> needlePoints(const Bytes& file) {
+  std::vector<std::pair<int, int>> out;
+  int x = 0, y = 0;
+  for (const MachineRecord& r : readExp(file)) {
+    x += r.dx;
+    y += r.dy;
+    if (r.cmd == S::kStitch) out.emplace_back(x, y);
+  }
+  return out;
+}
+
+TEST(ExpReader, PutsEveryNeedlePointWhereTheFileMovedIt) {
+  struct Case {
+    const char* what;
+    Bytes file;
+    std::vector<std::pair<int, int>> needles;
+  };
+  const Case cases[] = {
+      {"stitches only", bytesOf({0x0A, 0x00, 0x00, 0x0A}), {{10, 0}, {10, -10}}},
+      {"our own jump record", bytesOf({0x80, 0x04, 0x14, 0x00, 0x01, 0x00}), {{21, 0}}},
+      // A block that reaches its first stitch with 80 02 and a move, as
+      // machine files made elsewhere do before each colour: the move is a
+      // jump. Skipping the record with its four bytes, as a reader might
+      // for an escape it does not know, would leave this block and every
+      // stitch after it 30 to the left of and 20 above where the file puts
+      // them.
+      {"a block moved to by 80 02",
+       bytesOf({0x05, 0x00,                          // stitch to (5, 0)
+                0x80, 0x01, 0x00, 0x00,              // colour change
+                0x80, 0x02, 0x1E, 0xEC,              // move 30 right, 20 down (y up in the file)
+                0x02, 0x00, 0x02, 0x00}),            // two stitches
+       {{5, 0}, {37, 20}, {39, 20}}},
+      {"several 80 02 moves in a row", bytesOf({0x80, 0x02, 0x7F, 0x00, 0x80, 0x02, 0x7F, 0x00, 0x01, 0x00}), {{255, 0}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(needlePoints(c.file), c.needles) << c.what;
+}
+
 TEST(InfSidecar, ListsOneRecordPerColourBlockWithStopsRepeatingTheThread) {
   const plan::StitchPlan p = stitchPlan({stitch(1, 0), stop(), stitch(2, 0), colorChange(), stitch(3, 0), end()},
                                         {thread("#112233", "A"), thread("#445566", "B")});

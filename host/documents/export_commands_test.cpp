@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "documents/dialog_folders.h"
 #include "documents/machine_export.h"
 #include "documents/testing/export_json.h"
 #include "documents/testing/test_data.h"
@@ -30,11 +31,15 @@ protected:
         return invoke("desktop_machine_export", json{{"files", files}, {"folder", folder}}.dump());
     }
 
-    // Every file below the test's folder, relative to it.
+    // Every file below the test's folder, relative to it, but for the
+    // program's own state (the dialogs' last folders live there).
     std::set<std::string> files_on_disk() const {
         std::set<std::string> out;
         for (const auto& entry : fs::recursive_directory_iterator(m_dir)) {
-            if (entry.is_regular_file()) out.insert(fs::relative(entry.path(), m_dir).string());
+            const std::string name = fs::relative(entry.path(), m_dir).string();
+            if (entry.is_regular_file() && name != "state/" + std::string(kAppIdentifier) + "/" + kDialogFoldersFile) {
+                out.insert(name);
+            }
         }
         return out;
     }
@@ -163,6 +168,96 @@ TEST_F(ExportCommandsTest, ExportFilesWritesCheckedFilesIntoANewFolder) {
     EXPECT_EQ(invoke("export_files", json{{"files", json::array({named_json("c.svg", "<SVG/>")})}}.dump()).body,
               "publication.invalid");
     EXPECT_EQ(invoke("machine_export_publish", R"({"operationId": "x"})").body, "publication.invalid");
+}
+
+// Where each dialog opened, in the order they were shown.
+std::vector<std::string> start_folders(const std::vector<fw::ScriptedDialogs::Request>& requests) {
+    std::vector<std::string> out;
+    for (const auto& request : requests) {
+        std::visit([&](const auto& options) {
+            if constexpr (requires { options.directory; }) out.push_back(options.directory.value_or("(none)"));
+        }, request);
+    }
+    return out;
+}
+
+TEST_F(ExportCommandsTest, DialogsOpenBesideTheDocumentElseInTheKindsLastFolderElseInDocuments) {
+    for (const char* folder : {"Documents", "Designs", "Machine", "Gone"}) fs::create_directories(m_dir / folder);
+    write("Designs/rose.tsr", "sealed");
+    const std::string documents = (m_dir / "Documents").string();
+    const json one_dst = json::array({named_json("rose.dst", "1")});
+    const auto save_dst = [&](std::optional<std::string> near, std::optional<std::string> answer) {
+        if (answer) m_dialogs->queue_answer(std::optional<std::string>(*answer));
+        json body{{"files", one_dst}, {"folder", false}};
+        if (near) body["near"] = *near;
+        return invoke("desktop_machine_export", body.dump());
+    };
+    // Nothing remembered yet: Documents, not the program's working folder.
+    EXPECT_EQ(save_dst(std::nullopt, std::nullopt).body, "null");
+    // Beside the active document's file; a cancel remembers nothing.
+    EXPECT_EQ(save_dst((m_dir / "Designs" / "rose.tsr").string(), (m_dir / "Machine" / "a.dst").string()).body, "1");
+    // The machine files' last folder, now that one was chosen.
+    EXPECT_EQ(save_dst(std::nullopt, std::nullopt).body, "null");
+    // A document whose folder has gone falls back the same way.
+    EXPECT_EQ(save_dst((m_dir / "Nowhere" / "rose.tsr").string(), std::nullopt).body, "null");
+    // Each kind keeps its own: the export folder and the designs know nothing of it yet.
+    EXPECT_EQ(machine_export(one_dst, true).body, "null");
+    EXPECT_EQ(invoke("pick_document", "{}").body, "null");
+    // A remembered folder that was removed since is passed over.
+    m_dialogs->queue_answer(std::optional<std::string>((m_dir / "Gone").string()));
+    EXPECT_EQ(machine_export(one_dst, true).body, "1");
+    fs::remove_all(m_dir / "Gone");
+    EXPECT_EQ(machine_export(one_dst, true).body, "null");
+    EXPECT_EQ(start_folders(m_dialogs->requests()),
+              (std::vector<std::string>{documents, (m_dir / "Designs").string(), (m_dir / "Machine").string(),
+                                        (m_dir / "Machine").string(), documents, documents, documents, documents}));
+    // The folders outlive the process: they are kept in the local data.
+    const json kept = json::parse(testing::read_file(m_dir / "state" / kAppIdentifier / kDialogFoldersFile));
+    EXPECT_EQ(kept["machineFiles"], (m_dir / "Machine").string());
+}
+
+TEST_F(ExportCommandsTest, AnswersTheWrittenPathsWhenAskedSinceTheFileKeepsTheDesignsExtension) {
+    fs::create_directories(m_dir / "Out");
+    m_dialogs->queue_answer(std::optional<std::string>((m_dir / "Out" / "typed.txt").string()));
+    const json files = json::array({named_json("20261228-0009_Rose.exp", "EXP", json::array({sidecar_json("inf", "I")}))});
+    const fw::InvokeReply saved =
+        invoke("desktop_machine_export", json{{"files", files}, {"folder", false}, {"reportPaths", true}}.dump());
+    EXPECT_EQ(json::parse(saved.body), (json{{"count", 1}, {"paths", {(m_dir / "Out" / "typed.exp").string()}}}));
+
+    m_dialogs->queue_answer(std::optional<std::string>((m_dir / "Out").string()));
+    const json both = json::array({named_json("rose.exp", "EXP", json::array({sidecar_json("inf", "I")})), named_json("rose.dst", "D")});
+    const fw::InvokeReply folder =
+        invoke("desktop_machine_export", json{{"files", both}, {"folder", true}, {"reportPaths", true}}.dump());
+    EXPECT_EQ(json::parse(folder.body),
+              (json{{"count", 2}, {"paths", {(m_dir / "Out" / "rose.exp").string(), (m_dir / "Out" / "rose.dst").string()}}}));
+}
+
+TEST_F(ExportCommandsTest, ATypedFolderMustBeAnExistingFolderAndTheFailureNamesIt) {
+    write("a-file", "x");
+    struct Case {
+        const char* what;
+        fs::path typed;
+        const char* answer;  // null: the failure names the folder
+    };
+    const Case cases[] = {
+        {"an existing folder typed with a trailing separator", m_dir / "Typed" / "", "1"},
+        {"a folder that does not exist", m_dir / "Typo", nullptr},
+        {"a file", m_dir / "a-file", nullptr},
+    };
+    fs::create_directories(m_dir / "Typed");
+    for (const Case& c : cases) {
+        m_dialogs->queue_answer(std::optional<std::string>(c.typed.string()));
+        const fw::InvokeReply reply = machine_export(json::array({named_json("rose.dst", "1")}), true);
+        if (c.answer) {
+            EXPECT_EQ(reply.body, c.answer) << c.what;
+        } else {
+            EXPECT_EQ(reply.kind, Kind::Error) << c.what;
+            EXPECT_EQ(reply.body, "the chosen path is not an existing folder: " + c.typed.string()) << c.what;
+        }
+    }
+    EXPECT_TRUE(fs::exists(m_dir / "Typed" / "rose.dst"));
+    EXPECT_FALSE(fs::exists(m_dir / "Typo"));
+    EXPECT_FALSE(package_left());
 }
 
 }  // namespace

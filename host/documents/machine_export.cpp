@@ -103,6 +103,9 @@ fw::Result<std::optional<std::vector<fs::path>>> choose_targets(const std::vecto
         std::optional<std::string> chosen = dialogs.choose_folder ? dialogs.choose_folder() : std::nullopt;
         if (!chosen) return std::optional<std::vector<fs::path>>();
         const fs::path folder = TRY(usable_path(*chosen));
+        if (std::error_code ignored; !fs::is_directory(folder, ignored)) {
+            return fw::Error::from_text("the chosen path is not an existing folder: " + folder.string());
+        }
         for (const std::string& name : names) targets.push_back(folder / name);
         return std::optional(std::move(targets));
     }
@@ -143,6 +146,10 @@ fw::Result<void> replace_chosen_file(const fs::path& path, const Bytes& data) {
 }  // namespace
 
 ExportDialogs blocking_dialogs(fw::Dialogs* dialogs) {
+    return blocking_dialogs(std::shared_ptr<fw::Dialogs>(dialogs, [](fw::Dialogs*) {}));
+}
+
+ExportDialogs blocking_dialogs(std::shared_ptr<fw::Dialogs> dialogs) {
     if (!dialogs) return {};
     return {
         .choose_folder =
@@ -162,19 +169,27 @@ std::string companion_name(std::string_view design_name, std::string_view ext) {
     return std::string(design_name.substr(0, dot)) + "." + std::string(ext);
 }
 
-fw::Result<std::optional<std::size_t>> export_machine_files(const std::vector<NamedFile>& files,
-                                                            Destination destination, const fs::path& local_folder,
-                                                            const ExportDialogs& dialogs) {
+fw::Result<std::optional<WrittenFiles>> export_machine_files(const std::vector<NamedFile>& files,
+                                                             Destination destination, const fs::path& local_folder,
+                                                             const ExportDialogs& dialogs) {
     if (files.empty() || (files.size() > 1 && destination == Destination::SaveDialog)) return invalid();
     Package package = TRY(Package::create(local_folder));
     const std::vector<std::string> names = TRY(fill_package(package.folder(), files));
     auto targets = TRY(choose_targets(names, files.front().name, destination, dialogs));
-    if (!targets) return std::optional<std::size_t>();
+    if (!targets) return std::optional<WrittenFiles>();
+    WrittenFiles written;
+    written.count = files.size();
+    std::size_t next_design = 0;
     for (std::size_t k = 0; k < names.size(); ++k) {
         const WriteInProgress note(local_folder, (*targets)[k].parent_path());
         TRY(copy_file_atomically(package.folder() / names[k], (*targets)[k], FileAccess::Shared));
+        // The package names list each design file before its companions.
+        if (next_design < files.size() && names[k] == files[next_design].name) {
+            written.design_paths.push_back((*targets)[k].string());
+            ++next_design;
+        }
     }
-    return std::optional(files.size());
+    return std::optional(std::move(written));
 }
 
 fw::Result<std::optional<std::string>> export_single_file(std::string_view default_name, const Bytes& data,

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,8 +37,10 @@ struct ExportDialogs {
 };
 
 // Blocks the calling thread until the dialog answers; without dialogs every
-// choice is cancelled.
+// choice is cancelled. The shared form keeps the dialogs alive as long as
+// the export needs them.
 ExportDialogs blocking_dialogs(fw::Dialogs* dialogs);
+ExportDialogs blocking_dialogs(std::shared_ptr<fw::Dialogs> dialogs);
 
 enum class Destination {
     SaveDialog,  // exactly one design file, its target from the save dialog
@@ -47,10 +50,20 @@ enum class Destination {
 // The companion of a design file: its name with the extension replaced by `ext`.
 std::string companion_name(std::string_view design_name, std::string_view ext);
 
-// The number of design files written, or nothing when cancelled. Fails with
-// "publication.invalid" (the files), "documents.io" (a write or copy) or
-// "documents.access" (a chosen target the host cannot use).
-fw::Result<std::optional<std::size_t>> export_machine_files(const std::vector<NamedFile>& files,
+// What an export wrote: the number of design files, and where each design
+// file landed (the save dialog's answer gets the design's extension, so the
+// name written may differ from both the suggested and the typed one).
+struct WrittenFiles {
+    std::size_t count = 0;
+    std::vector<std::string> design_paths;
+};
+
+// The files written, or nothing when cancelled. Fails with
+// "publication.invalid" (the files), "documents.io" (a write or copy),
+// "documents.access" (a chosen target the host cannot use) or, when the
+// chosen folder is not a folder on disk (a typed path may name anything),
+// with a sentence naming it.
+fw::Result<std::optional<WrittenFiles>> export_machine_files(const std::vector<NamedFile>& files,
                                                             Destination destination,
                                                             const std::filesystem::path& local_folder,
                                                             const ExportDialogs& dialogs);

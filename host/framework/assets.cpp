@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 
+#include "framework/shell_theme.h"
 #include "framework/system.h"
 
 namespace tsr::fw {
@@ -246,6 +247,7 @@ ServedResponse serve_interface_request(const AssetTable& table, std::string_view
     response.headers["Access-Control-Allow-Origin"] = request.origin;
     if (ends_with(asset->key, ".html")) {
         std::string page(asset->bytes.begin(), asset->bytes.end());
+        if (!request.theme.empty()) page = with_shell_theme(std::move(page), request.theme);
         auto page_csp = page_policy(policy, page, page_hashes(table, asset->key), nonce);
         if (!page_csp) return failed;
         response.headers["Content-Security-Policy"] = page_csp.release_value();

@@ -65,6 +65,7 @@ std::optional<FoundAsset> find_asset(const AssetTable& table, std::string_view r
 struct ServedRequest {
     std::string path;    // path of the request URL, query and fragment allowed
     std::string origin;  // the page origin the window loads from
+    std::string theme;   // "light" or "dark": put on the root of every page served; empty: left as built
 };
 
 struct ServedResponse {

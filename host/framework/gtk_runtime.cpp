@@ -15,6 +15,7 @@
 #include "framework/app.h"
 #include "framework/app_paths.h"
 #include "framework/log_sink.h"
+#include "framework/shell_theme.h"
 
 namespace tsr::fw {
 namespace {
@@ -59,31 +60,53 @@ std::string read_body(WebKitURISchemeRequest* request) {
 
 class GtkRuntime;
 
+// Whether the desktop asks for dark windows, as it did at start: either
+// the dark variant switch or a theme whose name says dark (the web view
+// answers the page's colour-scheme query the same way). Read once, before
+// the program's own theme changes the switch.
+bool system_prefers_dark() {
+    static const bool dark = [] {
+        GtkSettings* settings = gtk_settings_get_default();
+        if (!settings) return false;
+        gboolean prefer_dark = FALSE;
+        gchar* name = nullptr;
+        g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &name, nullptr);
+        gchar* lower = name ? g_ascii_strdown(name, -1) : nullptr;
+        const bool dark_name = lower && (g_str_has_suffix(lower, "-dark") || g_str_has_suffix(lower, ":dark"));
+        g_free(lower);
+        g_free(name);
+        return prefer_dark || dark_name;
+    }();
+    return dark;
+}
+
 // GTK 3 has one dark-variant switch for the whole process; "follow the
 // system" puts back the value the desktop gave at start.
 void apply_theme(const std::optional<std::string>& theme) {
     GtkSettings* settings = gtk_settings_get_default();
     if (!settings) return;
-    static const gboolean system_dark = [settings] {
-        gboolean dark = FALSE;
-        g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, nullptr);
-        return dark;
-    }();
+    const bool system_dark = system_prefers_dark();
     gboolean dark = theme ? *theme == "dark" : system_dark;
     g_object_set(settings, "gtk-application-prefer-dark-theme", dark, nullptr);
 }
 
-// The page's inline start-up shell paints this colour too. Until the web view
-// shows its first frame (after its web process has started, which takes most
-// of a second on a cold start) the window shows it instead of the toolkit's
-// light grey, so the start is dark from the first frame on.
-constexpr GdkRGBA kShellBackground{0x16 / 255.0, 0x18 / 255.0, 0x1d / 255.0, 1.0};
-constexpr const char* kShellBackgroundCss = "window { background-color: #16181d; }";
+// The page's inline start-up shell paints these colours too (its `--bg` of
+// either theme). Until the web view shows its first frame (after its web
+// process has started, which takes most of a second on a cold start) the
+// window shows the one of the resolved theme instead of the toolkit's grey,
+// so the start has the page's colour from the first frame on.
+struct ShellColour {
+    GdkRGBA rgba;
+    const char* css;
+};
+constexpr ShellColour kDarkShell{{0x16 / 255.0, 0x18 / 255.0, 0x1d / 255.0, 1.0}, "window { background-color: #16181d; }"};
+constexpr ShellColour kLightShell{{0xf7 / 255.0, 0xf8 / 255.0, 0xfa / 255.0, 1.0}, "window { background-color: #f7f8fa; }"};
 
-void paint_shell_background(GtkWidget* window, WebKitWebView* view) {
-    webkit_web_view_set_background_color(view, &kShellBackground);
+void paint_shell_background(GtkWidget* window, WebKitWebView* view, std::string_view theme) {
+    const ShellColour& colour = theme == "light" ? kLightShell : kDarkShell;
+    webkit_web_view_set_background_color(view, &colour.rgba);
     GtkCssProvider* css = gtk_css_provider_new();
-    if (gtk_css_provider_load_from_data(css, kShellBackgroundCss, -1, nullptr))
+    if (gtk_css_provider_load_from_data(css, colour.css, -1, nullptr))
         gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(css),
                                        GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_unref(css);
@@ -138,10 +161,7 @@ public:
         if (gtk_window_is_maximized(GTK_WINDOW(m_window))) gtk_window_unmaximize(GTK_WINDOW(m_window));
         else gtk_window_maximize(GTK_WINDOW(m_window));
     }
-    void set_theme(std::optional<std::string> theme) override {
-        Window::set_theme(theme);
-        apply_theme(theme);
-    }
+    void set_theme(std::optional<std::string> theme) override;
     void* native_handle() const override { return m_window; }
     WebKitWebView* view() const { return m_view; }
     GtkWidget* widget() const { return m_window; }
@@ -161,6 +181,8 @@ public:
         if (!gtk_init_check(nullptr, nullptr))
             return Error::from_text("cannot open a display: no X11 or Wayland display is available (is DISPLAY set?)");
         const std::string& id = app.context().configuration.product.identifier;
+        m_theme_file = local_data_dir(id) / kWindowThemeFile;
+        m_shell_theme = resolve_shell_theme(read_saved_theme(m_theme_file), system_prefers_dark());
         auto data_dir = local_data_dir(id) / "webview";
         TRY(ensure_private_dir(data_dir));
         TRY(ensure_private_dir(data_dir / "cache"));
@@ -213,7 +235,7 @@ public:
         // Diagnostics for the window's smoke test: the page's console on stdout.
         if (const char* console = std::getenv("TESSARYN_WEBVIEW_CONSOLE"); console && std::string_view(console) == "1")
             webkit_settings_set_enable_write_console_messages_to_stdout(web_settings, TRUE);
-        paint_shell_background(window, WEBKIT_WEB_VIEW(view));
+        paint_shell_background(window, WEBKIT_WEB_VIEW(view), m_shell_theme);
         gtk_container_add(GTK_CONTAINER(window), view);
 
         auto handle = std::make_unique<GtkWindowHandle>(*this, settings.label, window, WEBKIT_WEB_VIEW(view));
@@ -343,7 +365,7 @@ private:
         }
         ServedResponse response = serve_interface_request(self->m_app->context().assets,
                                                           self->m_app->context().configuration.security.csp,
-                                                          {path, kPageOrigin});
+                                                          {path, kPageOrigin, self->m_shell_theme});
         finish(request, response.status, response.headers,
                std::string_view(reinterpret_cast<const char*>(response.body.data()), response.body.size()));
     }
@@ -405,11 +427,27 @@ private:
         m_app->invoke(std::move(invoke), std::move(responder));
     }
 
+    friend class GtkWindowHandle;
+
+    // The page's last choice, kept for the next start's first frame.
+    void remember_theme(const std::optional<std::string>& theme) {
+        save_theme(m_theme_file, theme);
+        m_shell_theme = resolve_shell_theme(theme, system_prefers_dark());
+    }
+
     App* m_app = nullptr;
+    std::filesystem::path m_theme_file;
+    std::string m_shell_theme = "dark";
     WebKitWebContext* m_web_context = nullptr;
     std::vector<std::unique_ptr<GtkWindowHandle>> m_windows;
     int m_exit_code = 0;
 };
+
+void GtkWindowHandle::set_theme(std::optional<std::string> theme) {
+    Window::set_theme(theme);
+    apply_theme(theme);
+    m_runtime.remember_theme(theme);
+}
 
 }  // namespace
 

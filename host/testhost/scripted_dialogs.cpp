@@ -18,6 +18,12 @@ nlohmann::json extensions_of(const std::vector<fw::FileFilter>& filters) {
     return out;
 }
 
+// The request's start folder, when it has one, beside its other fields.
+nlohmann::json with_directory(nlohmann::json request, const std::optional<std::string>& directory) {
+    if (directory) request["directory"] = *directory;
+    return request;
+}
+
 }  // namespace
 
 std::optional<std::string> FileScriptedDialogs::next(const std::string& request) {
@@ -37,16 +43,20 @@ std::optional<std::string> FileScriptedDialogs::next(const std::string& request)
 }
 
 void FileScriptedDialogs::open_file(fw::OpenFileOptions options, fw::PathsAnswer answer) {
-    auto path = next(nlohmann::json{{"dialog", "open"}, {"extensions", extensions_of(options.filters)}}.dump());
+    auto path = next(
+        with_directory({{"dialog", "open"}, {"extensions", extensions_of(options.filters)}}, options.directory).dump());
     answer(path ? std::optional<std::vector<std::string>>({*path}) : std::nullopt);
 }
 
-void FileScriptedDialogs::choose_folder(fw::FolderOptions, fw::PathAnswer answer) {
-    answer(next(nlohmann::json{{"dialog", "folder"}}.dump()));
+void FileScriptedDialogs::choose_folder(fw::FolderOptions options, fw::PathAnswer answer) {
+    answer(next(with_directory({{"dialog", "folder"}}, options.directory).dump()));
 }
 
 void FileScriptedDialogs::save_file(fw::SaveFileOptions options, fw::PathAnswer answer) {
-    answer(next(nlohmann::json{{"dialog", "save"}, {"fileName", options.file_name}, {"extensions", extensions_of(options.filters)}}
+    answer(next(with_directory({{"dialog", "save"},
+                                {"fileName", options.file_name},
+                                {"extensions", extensions_of(options.filters)}},
+                               options.directory)
                     .dump()));
 }
 

@@ -2,7 +2,8 @@
 // JSON value a line, taken from the top as dialogs open (a text is the
 // chosen path, null a cancel; no line left cancels too). Every request is
 // appended to the file beside it with ".asked", one JSON object a line:
-// {"dialog": "save", "fileName": …, "extensions": […]}.
+// {"dialog": "save", "fileName": …, "extensions": […], "directory": …}, the
+// last only when the dialog was given a start folder.
 //
 //   TSR_TEST_DIALOG_ANSWERS=/tmp/run/answers tessaryn-test-host
 #pragma once

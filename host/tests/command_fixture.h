@@ -29,8 +29,13 @@ protected:
         m_app = builder.build(app_context(fw::AssetTable{}), std::make_unique<tsr::testing::FakeRuntime>())
                     .release_value();
         ::setenv("XDG_DOCUMENTS_DIR", (m_dir / "Documents").c_str(), 1);
+        // The dialogs remember their folders in the local data; a test's stay in its folder.
+        ::setenv("XDG_STATE_HOME", (m_dir / "state").c_str(), 1);
     }
-    ~CommandTest() override { ::unsetenv("XDG_DOCUMENTS_DIR"); }
+    ~CommandTest() override {
+        ::unsetenv("XDG_DOCUMENTS_DIR");
+        ::unsetenv("XDG_STATE_HOME");
+    }
 
     fw::InvokeReply invoke(std::string command, std::string body, bool raw = false) {
         fw::InvokeRequest request;

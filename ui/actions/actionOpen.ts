@@ -20,12 +20,18 @@ function pickInPage(context: ActionContext): void {
   input.click();
 }
 
+/** The file of the tab in front, a stitch document or a design; the open dialog starts beside it. */
+function frontFilePath(context: ActionContext): string | null {
+  const stitchTab = context.stitchFiles.getState().active();
+  return stitchTab ? (stitchTab.filePath ?? null) : context.editor.getState().filePath;
+}
+
 export const actionOpen = register({
   name: 'open',
   label: 'toolbar.open',
   perform: (context) => {
     if (!isNativeHost()) return pickInPage(context);
-    pickNativeDocument().then(
+    pickNativeDocument(frontFilePath(context)).then(
       (path) => (path === null ? undefined : openPaths(context, [path])),
       (error: unknown) => context.notify('err', translate('project.errOpen', { msg: error instanceof Error ? error.message : String(error) })),
     );

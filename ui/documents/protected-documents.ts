@@ -132,7 +132,7 @@ export function saveThroughHost(
     .catch(() => null) // the save before failing does not stop this one
     .then(() => {
       const target = forceDialog ? null : pending ? (resolvedPaths.get(queueKey) ?? knownPath ?? null) : (knownPath ?? null);
-      return saveOnce(kind, json, preview ?? null, name, target, queueKey);
+      return saveOnce(kind, json, preview ?? null, name, target, queueKey, knownPath ?? null);
     });
   queue.set(queueKey, save);
   const settle = () => {
@@ -149,11 +149,19 @@ async function saveOnce(
   name: string,
   target: string | null,
   queueKey: string,
+  near: string | null,
 ): Promise<string | null> {
   const { documentId } = await documentCommand<Prepared>('document_prepare', { kind, json, preview });
   try {
+    // Without a target the save dialog opens, beside the document's own file when it has one.
     const publish = (knownPath: string | null) =>
-      documentCommand<Published | null>('document_publish', { documentId, name, knownPath, targetId: null });
+      documentCommand<Published | null>('document_publish', {
+        documentId,
+        name,
+        knownPath,
+        targetId: null,
+        ...(knownPath === null && near ? { near } : {}),
+      });
     let published: Published | null;
     let publishedTo = target;
     try {

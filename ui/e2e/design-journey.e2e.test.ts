@@ -111,7 +111,8 @@ describe('a design from the File menu to the machine', () => {
     // The chosen name's extension follows the format: a DST is never written as "donut.pes".
     answerDialogs(path.join(out(), 'donut.pes'));
     await chooseMenuItem(page, 'Export', 'DST — embroidery file…');
-    await expect.poll(toastText).toMatch(/_Direction test\.dst exported — [\d,]+ stitches\.$/);
+    // The toast names the file written under the typed name, not the proposed one.
+    await expect.poll(toastText).toMatch(/(^|[^_\w])donut\.dst exported — [\d,]+ stitches\.$/);
     expect(fs.readdirSync(out())).toEqual(['donut.dst']);
     expect(await fileStitches(path.join(out(), 'donut.dst'))).toBe(planned);
     // The status bar counts what the toast and the file count: ties and travel too.

@@ -107,7 +107,8 @@ describe('exporting a design', () => {
     for (const format of ['dst', 'exp', 'pes', 'jef', 'vp3', 'xxx', 'tap']) {
       answerDialogs(path.join(out(), `rose.${format}`));
       await runExport(page, { kind: 'format', format });
-      await expect.poll(() => toastText(page), { message: format }).toMatch(new RegExp(`_Rose\\.${format} exported — [\\d,]+ stitches\\.$`));
+      // The toast names the file written, which the dialog's answer named, not the proposed one.
+      await expect.poll(() => toastText(page), { message: format }).toMatch(new RegExp(`(^|[^_\\w])rose\\.${format} exported — [\\d,]+ stitches\\.$`));
       const file = path.join(out(), `rose.${format}`);
       expect(fs.statSync(file).size, format).toBeGreaterThan(0);
       // A PES stream starts at the corner of its stitches' box.
@@ -138,10 +139,66 @@ describe('exporting a design', () => {
     answerDialogs(path.join(out(), 'rose.dst'), path.join(home, 'All'));
     fs.mkdirSync(path.join(home, 'All'));
     await chooseMenuItem(page, 'Export', 'DST — embroidery file…');
-    await expect.poll(() => toastText(page)).toMatch(/_Rose\.dst exported — [\d,]+ stitches\.$/);
+    await expect.poll(() => toastText(page)).toMatch(/(^|[^_\w])rose\.dst exported — [\d,]+ stitches\.$/);
     expect(fs.readdirSync(out())).toEqual(['rose.dst']);
     await chooseMenuItem(page, 'Export', 'Export all formats…');
     await expect.poll(() => fs.readdirSync(path.join(home, 'All')).length).toBe(9);
+  });
+
+  it('names the file it wrote when the user typed another name, and opens each dialog where a desktop program does', async () => {
+    const asked = () => fs.readFileSync(`${answers()}.asked`, 'utf8').trim().split('\n').map((line) => JSON.parse(line) as { dialog: string; directory?: string });
+    // A typed name keeps the format's extension: the toast names tulip.exp, not the stamped proposal.
+    answerDialogs(path.join(out(), 'tulip.txt'));
+    await runExport(page, { kind: 'format', format: 'exp' });
+    await expect.poll(() => toastText(page)).toMatch(/(^|[^_\w])tulip\.exp exported — [\d,]+ stitches\.$/);
+    expect(fs.readdirSync(out()).sort()).toEqual(['tulip.bmp', 'tulip.exp', 'tulip.inf']);
+    // The next machine file starts in the folder used last; the export folder, never chosen, in Documents.
+    answerDialogs();
+    await runExport(page, { kind: 'format', format: 'dst' });
+    await runExport(page, { kind: 'all' });
+    // A design that has a file of its own: beside it.
+    const designs = path.join(home, 'Designs');
+    fs.mkdirSync(designs);
+    await page.evaluate((file) => window.__tsrPage!.documents.editor.getState().setFilePath(file), path.join(designs, 'rose.tsr'));
+    await runExport(page, { kind: 'all' });
+    expect(asked().map((request) => [request.dialog, request.directory])).toEqual([
+      ['save', path.join(home, 'Documents')],
+      ['save', out()],
+      ['folder', path.join(home, 'Documents')],
+      ['folder', designs],
+    ]);
+  });
+
+  it('says which typed folder is not a folder, and writes nothing', async () => {
+    const typo = path.join(home, 'Ou');
+    answerDialogs(typo);
+    await runExport(page, { kind: 'all' });
+    await expect.poll(() => toastText(page)).toContain(`the chosen path is not an existing folder: ${typo}`);
+    expect(fs.existsSync(typo)).toBe(false);
+  });
+
+  it('draws a black thread in the EXP picture as black, not as the palette’s nearest blend', async () => {
+    await page.evaluate(() => {
+      const { documents } = window.__tsrPage!;
+      const state = documents.editor.getState();
+      const black = { ...state.project.palette[0]!, hex: '#000000' };
+      const anchors = [[-40, -40], [40, 40]].map(([x, y]) => ({ p: { x, y }, hIn: null, hOut: null, smooth: false }));
+      state.commit({
+        ...state.project,
+        palette: [black, ...state.project.palette.slice(1)],
+        objects: [{ id: 'thin', name: 'thin', path: { subpaths: [{ closed: false, anchors }] }, colorId: black.id, params: documents.core.defaultStitchParams('running'), visible: true, locked: false }] as never,
+      });
+    });
+    answerDialogs(path.join(out(), 'line.exp'));
+    await runExport(page, { kind: 'format', format: 'exp' });
+    await expect.poll(() => fs.existsSync(path.join(out(), 'line.bmp'))).toBe(true);
+    const bmp = fs.readFileSync(path.join(out(), 'line.bmp'));
+    const colours = new Set<string>();
+    for (let at = 1078; at < bmp.length; at++) {
+      const entry = 54 + 4 * bmp[at]!;
+      colours.add([bmp[entry + 2], bmp[entry + 1], bmp[entry]].join(','));  // stored blue, green, red
+    }
+    expect([...colours].sort()).toEqual(['0,0,0', '255,255,255']);
   });
 
   it('replaces an existing file in one step, leaving no temporary file beside it', async () => {
@@ -158,7 +215,8 @@ describe('exporting the design as a drawing', () => {
   it('writes an SVG from the Export menu that parses as a drawing in millimetres of the design’s objects', async () => {
     answerDialogs(path.join(out(), 'rose.svg'));
     await chooseMenuItem(page, 'Export', 'SVG — vector graphic…');
-    await expect.poll(() => toastText(page)).toMatch(/^\d{8}-\d{4}_Rose\.svg exported\.$/);
+    // The file the dialog's answer named.
+    await expect.poll(() => toastText(page)).toMatch(/^rose\.svg exported\.$/);
     const svg = fs.readFileSync(path.join(out(), 'rose.svg'), 'utf8');
     const drawing = await page.evaluate((text) => {
       const doc = new DOMParser().parseFromString(text, 'image/svg+xml');
@@ -187,7 +245,8 @@ describe('exporting the design as a drawing', () => {
   it('writes a DXF of one layer per object whose polylines hold the outlines with y up', async () => {
     answerDialogs(path.join(out(), 'rose.dxf'));
     await chooseMenuItem(page, 'Export', 'DXF — CAD/plotter…');
-    await expect.poll(() => toastText(page)).toMatch(/^\d{8}-\d{4}_Rose\.dxf exported\.$/);
+    // The file the dialog's answer named.
+    await expect.poll(() => toastText(page)).toMatch(/^rose\.dxf exported\.$/);
     const lines = fs.readFileSync(path.join(out(), 'rose.dxf'), 'utf8').split('\n');
     expect(lines.slice(0, 8)).toEqual(['0', 'SECTION', '2', 'HEADER', '9', '$ACADVER', '1', 'AC1015']);
     expect(lines.slice(-3)).toEqual(['0', 'EOF', '']);

@@ -82,7 +82,8 @@ describe('the save road', () => {
     await page.fill('.name-nudge input', 'Rose');
     await page.keyboard.press('Enter');
     expect(await toast(page)).toBe('Rose.tsr saved.');
-    expect(asked()).toEqual([{ dialog: 'save', fileName: 'Rose.tsr', extensions: ['tsr'] }]);
+    // A first save, with nothing remembered, opens in Documents.
+    expect(asked()).toEqual([{ dialog: 'save', fileName: 'Rose.tsr', extensions: ['tsr'], directory: documents() }]);
     const rose = path.join(documents(), 'Rose.tsr');
     expect((await decoded(first, rose)).project.designName).toBe('Rose');
 

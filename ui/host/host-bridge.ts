@@ -67,8 +67,9 @@ export async function readOpenedFile(path: string): Promise<Uint8Array> {
   return toByteArrayAnswer(await invokeHost('read_opened_file', { path }));
 }
 
-export function pickNativeDocument(): Promise<string | null> {
-  return invokeHost<string | null>('pick_document');
+/** The open dialog; it starts beside `near`, the active document's file, when given. */
+export function pickNativeDocument(near?: string | null): Promise<string | null> {
+  return invokeHost<string | null>('pick_document', near ? { near } : undefined);
 }
 
 export function listDocuments(): Promise<DocumentEntry[]> {
@@ -129,6 +130,7 @@ export async function exportFileNative(
   name: string,
   data: Uint8Array | string,
   sidecars: readonly Sidecar[] = [],
+  near?: string | null,
 ): Promise<string | null> {
   if (isIosDevice()) return (await iosSaveFiles([{ name, data, sidecars }]))?.reference ?? null;
   if (isAndroidDevice()) {
@@ -138,7 +140,12 @@ export async function exportFileNative(
     if (answer?.path) clearAndroidExportFolder();
     return answer?.path ?? null;
   }
-  return invokeHost<string | null>('export_file', { defaultName: name, data: byteArray(data), sidecars: sidecarArgs(sidecars) });
+  return invokeHost<string | null>('export_file', {
+    defaultName: name,
+    data: byteArray(data),
+    sidecars: sidecarArgs(sidecars),
+    ...(near ? { near } : {}),
+  });
 }
 
 export async function exportFilesNative(files: readonly NamedFile[]): Promise<number | null> {

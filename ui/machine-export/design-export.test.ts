@@ -53,6 +53,20 @@ describe('exporting one format', () => {
     expect(toasts).toEqual([['ok', `${file.name} exported — ${plan.stats.stitchCount.toLocaleString('en-US')} stitches.`]]);
   });
 
+  it('names the file the host wrote in its toast, not the one it proposed, and opens the dialog beside the design', async () => {
+    const typed = (args: ExportArgs) => ({ count: 1, paths: [`/Out/${unstamped(args.files[0]!.name).replace('Rose', 'Tulip')}`] });
+    const { core, exports, toasts, design, sent, sentFiles, editor } = setUp({}, typed, () => '/Out/drawing.svg');
+    editor.getState().setFilePath('/Designs/Rose.tsr');
+    design([fillObject(core, 'a', squarePath(-10, -10, 20))]);
+    await exports.run({ kind: 'format', format: 'dst' });
+    const n = core.compileProjectPlan(editor.getState().project, { tieStitches: true }).stats.stitchCount;
+    expect(toasts).toEqual([['ok', `Tulip.dst exported — ${n.toLocaleString('en-US')} stitches.`]]);
+    expect((sent()[0] as ExportArgs & { near?: string }).near).toBe('/Designs/Rose.tsr');
+    await exports.run({ kind: 'vector', vector: 'svg' });
+    expect(toasts[1]![1]).toContain('drawing.svg');
+    expect((sentFiles()[0] as FileExportArgs & { near?: string }).near).toBe('/Designs/Rose.tsr');
+  });
+
   it('says there is nothing to stitch for an empty design and asks the host nothing', async () => {
     const { exports, toasts, sent, design } = setUp();
     design([]);

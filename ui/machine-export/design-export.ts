@@ -16,7 +16,7 @@ import type { Hoop, Project } from '../model/project';
 import { designChanged, errorText } from './export-errors';
 import { machineExportFile } from './export-files';
 import { advanceExportPhase, withExportPhase } from './export-phase';
-import { exportFileName, runMachineExport, saveExportFileOk } from './export-runner';
+import { baseName, exportFileName, runMachineExport, saveExportFile, writtenName } from './export-runner';
 import { exportIthPackage, hasVisibleIth } from './ith-export';
 import { type ExportFormatChoice, jefNoticeAllows } from './jef-stops';
 import { type RehoopLayout, type RehoopParts, exportRehoopSequence } from './rehoop-export';
@@ -49,6 +49,9 @@ export function createDesignExport(target: DocumentWindow, parts: DesignExportPa
     const now = snapshot();
     return now.project === before.project && now.tabId === before.tabId && target.stitchFiles.getState().activeId === null;
   };
+
+  // The design's own file, beside which the export dialogs open.
+  const activeFilePath = () => target.editor.getState().filePath;
 
   // An oversize export waits for its confirmation outside the export phase.
   let pendingOversize: { hoop: string; write: () => Promise<void> } | null = null;
@@ -84,16 +87,16 @@ export function createDesignExport(target: DocumentWindow, parts: DesignExportPa
     const before = snapshot();
     if (!(await jefNoticeAllows(parts, format, plan)) || !unchanged(before)) return;
     const file = fileOf(format, plan, before.project);
-    const result = await runMachineExport([file], 'file', parts.phase);
+    const result = await runMachineExport([file], 'file', parts.phase, activeFilePath());
     if (!result) return;
-    target.notify('ok', translate('export.success', { file: file.name, n: formatInteger(plan.stats.stitchCount) }));
+    target.notify('ok', translate('export.success', { file: writtenName(result, file.name), n: formatInteger(plan.stats.stitchCount) }));
   }
 
   async function exportAllFormats(plan: StitchPlan): Promise<void> {
     const before = snapshot();
     if (!(await jefNoticeAllows(parts, 'all', plan)) || !unchanged(before)) return;
     const files = MACHINE_FORMATS.map((format) => fileOf(format, plan, before.project));
-    const result = await runMachineExport(files, 'folder', parts.phase);
+    const result = await runMachineExport(files, 'folder', parts.phase, activeFilePath());
     if (!result) return;
     target.notify('ok', translate('export.allSuccess', { name: before.project.designName, n: formatInteger(plan.stats.stitchCount) }));
   }
@@ -119,8 +122,9 @@ export function createDesignExport(target: DocumentWindow, parts: DesignExportPa
     const name = exportFileName(project.designName, `.${kind}`);
     const text = kind === 'svg' ? target.core.exportSvg(project) : target.core.exportDxf(project);
     await advanceExportPhase(parts.phase, 'writing');
-    if (!(await saveExportFileOk(name, text, VECTOR_TYPES[kind]))) return;
-    target.notify('ok', translate('export.vectorDone', { file: name }));
+    const written = await saveExportFile(name, text, VECTOR_TYPES[kind], activeFilePath());
+    if (written === null) return;
+    target.notify('ok', translate('export.vectorDone', { file: baseName(written) }));
   }
 
   function actionOf(request: DesignExportRequest): () => Promise<void> {

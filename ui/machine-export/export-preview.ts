@@ -16,6 +16,29 @@ export interface PreviewPixels {
   readonly height: number;
 }
 
+// Pixels covered less than this (of 255) stay white. Low enough that a
+// thread thinner than a pixel still shows; high enough that the colour the
+// canvas keeps for the pixel is within a few steps of the thread's.
+const MIN_COVERAGE = 32;
+
+/**
+ * The drawing, made on a clear canvas, as opaque pixels: each pixel the
+ * threads cover takes the colour drawn there, every other one is white. The
+ * picture's 256 colours have few greys, so an edge blended with white would
+ * take the nearest entry, which for the dark edge of a black thread is navy
+ * (32, 32, 64), and a thin black line would be navy all along. The canvas
+ * keeps a partly covered pixel's colour apart from its coverage, so the
+ * thread's own colour survives.
+ */
+export function threadPixelsOnWhite(ctx: Pick<CanvasRenderingContext2D, 'getImageData'>, side: number): Uint8Array {
+  const rgba = new Uint8Array(ctx.getImageData(0, 0, side, side).data.buffer.slice(0));
+  for (let at = 0; at < rgba.length; at += 4) {
+    if (rgba[at + 3]! < MIN_COVERAGE) rgba.fill(255, at, at + 3);
+    rgba[at + 3] = 255;
+  }
+  return rgba;
+}
+
 interface Box {
   minX: number;
   minY: number;
@@ -78,8 +101,6 @@ export function renderExportPreview(objects: readonly DesignObject[], palette: r
     const w = Math.max(box.maxX - box.minX, 0.001);
     const h = Math.max(box.maxY - box.minY, 0.001);
     const scale = INNER / Math.max(w, h);
-    ctx.fillStyle = '#ffffff';
-    ctx.fillRect(0, 0, SIZE, SIZE);
     ctx.setTransform(scale, 0, 0, scale, (SIZE - w * scale) / 2 - box.minX * scale, (SIZE - h * scale) / 2 - box.minY * scale);
     ctx.lineJoin = 'round';
     ctx.lineCap = 'round';
@@ -97,8 +118,7 @@ export function renderExportPreview(objects: readonly DesignObject[], palette: r
         ctx.stroke();
       }
     }
-    const pixels = ctx.getImageData(0, 0, SIZE, SIZE).data;
-    return { rgba: new Uint8Array(pixels.buffer.slice(0)), width: SIZE, height: SIZE };
+    return { rgba: threadPixelsOnWhite(ctx, SIZE), width: SIZE, height: SIZE };
   } catch {
     return null;
   }
@@ -129,8 +149,6 @@ export function renderPlanPicture(plan: StitchPlan, side: number): Uint8Array | 
     const w = Math.max(box.maxX - box.minX, 0.001);
     const h = Math.max(box.maxY - box.minY, 0.001);
     const scale = (side - 2 * PLAN_MARGIN_PX) / Math.max(w, h);
-    ctx.fillStyle = '#ffffff';
-    ctx.fillRect(0, 0, side, side);
     ctx.setTransform(scale, 0, 0, scale, (side - w * scale) / 2 - box.minX * scale, (side - h * scale) / 2 - box.minY * scale);
     ctx.lineWidth = 0.6;
     ctx.lineJoin = 'round';
@@ -157,8 +175,7 @@ export function renderPlanPicture(plan: StitchPlan, side: number): Uint8Array | 
       }
     }
     stroke();
-    const pixels = ctx.getImageData(0, 0, side, side).data;
-    return new Uint8Array(pixels.buffer.slice(0));
+    return threadPixelsOnWhite(ctx, side);
   } catch {
     return null;
   }

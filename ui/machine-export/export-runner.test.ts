@@ -75,9 +75,24 @@ describe('the machine export', () => {
         { name: 'a.exp', data: [1, 2], sidecars: [{ ext: 'inf', data: [3] }] },
         { name: 'a.dst', data: [4], sidecars: [] },
       ],
+      reportPaths: true,
     });
     expect(await road.runMachineExport([files[1]!])).toBeNull();
     expect((host.calls[1]!.args as { folder: boolean }).folder).toBe(false);
+  });
+
+  it('reads the written paths when the host gives them, and passes the document the dialog opens beside', async () => {
+    const answers: unknown[] = [{ count: 1, paths: ['/Out/typed.dst'] }, 1];
+    answer = () => answers.shift();
+    const file = { name: '20261228-0009_Rose.dst', data: new Uint8Array([1]) };
+    const written = await road.runMachineExport([file], 'file', undefined, '/Designs/rose.tsr');
+    expect(written).toEqual({ count: 1, paths: ['/Out/typed.dst'] });
+    expect(road.writtenName(written!, file.name)).toBe('typed.dst');
+    expect((host.calls[0]!.args as { near?: string }).near).toBe('/Designs/rose.tsr');
+    // An older host answers a bare count: the suggested name is all there is.
+    const counted = await road.runMachineExport([file]);
+    expect(road.writtenName(counted!, file.name)).toBe(file.name);
+    expect(host.calls[1]!.args).not.toHaveProperty('near');
   });
 
   it('turns the host’s publication codes into their texts and passes every other code on as it came', async () => {

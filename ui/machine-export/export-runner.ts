@@ -23,6 +23,8 @@ export interface ExportFile {
 
 export interface ExportResult {
   readonly count: number;
+  /** Where the design files landed, in the order given; absent when the host did not say. */
+  readonly paths?: readonly string[];
 }
 
 export type ExportDestination = 'file' | 'folder';
@@ -49,27 +51,46 @@ function hostFailure(failure: unknown): unknown {
   return failure;
 }
 
+type MachineExportAnswer = number | { count: number; paths?: string[] } | null;
+
+/** The last part of a path, whichever separator it uses. */
+export function baseName(path: string): string {
+  return path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
+}
+
 /**
  * Machine files with their side files: one through the save dialog, or
  * several into a folder. The window's running export, when given, moves on
- * to "writing" first.
+ * to "writing" first; `near` is the active document's file, beside which
+ * the dialog opens.
  */
 export async function runMachineExport(
   files: readonly (ExportFile | NamedFile)[],
   destination: ExportDestination = 'file',
   phase?: ExportPhaseStore,
+  near?: string | null,
 ): Promise<ExportResult | null> {
   if (phase) await advanceExportPhase(phase, 'writing');
   const args = {
     folder: destination === 'folder',
     files: files.map((file) => ({ name: file.name, data: byteArray(file.data), sidecars: sidecarArgs(file.sidecars) })),
+    // The user may type another name than the one suggested; the host says what it wrote.
+    reportPaths: true,
+    ...(near ? { near } : {}),
   };
   try {
-    const count = await invokeHost<number | null>('desktop_machine_export', args);
-    return count === null ? null : { count };
+    const answer = await invokeHost<MachineExportAnswer>('desktop_machine_export', args);
+    if (answer === null) return null;
+    return typeof answer === 'number' ? { count: answer } : { count: answer.count, paths: answer.paths ?? [] };
   } catch (failure) {
     throw hostFailure(failure);
   }
+}
+
+/** The name of the first design file written, or `suggested` when the host did not say. */
+export function writtenName(result: ExportResult, suggested: string): string {
+  const first = result.paths?.[0];
+  return first ? baseName(first) : suggested;
 }
 
 /** One file that is not a machine file; the chosen path, or null when cancelled. */
@@ -77,16 +98,17 @@ export async function saveExportFile(
   name: string,
   data: Uint8Array | string,
   _mime = 'application/octet-stream',
+  near?: string | null,
 ): Promise<string | null> {
   if (!isNativeHost()) return null;
   try {
-    return await exportFileNative(name, data);
+    return await exportFileNative(name, data, [], near);
   } catch (failure) {
     throw hostFailure(failure);
   }
 }
 
 /** Whether a file was saved. */
-export async function saveExportFileOk(name: string, data: Uint8Array | string, mime?: string): Promise<boolean> {
-  return (await saveExportFile(name, data, mime)) !== null;
+export async function saveExportFileOk(name: string, data: Uint8Array | string, mime?: string, near?: string | null): Promise<boolean> {
+  return (await saveExportFile(name, data, mime, near)) !== null;
 }

@@ -30,7 +30,8 @@ export interface StitchFileRoad {
   readonly stitchFiles: StitchFileStore;
   readonly readDocument: (bytes: Uint8Array) => Promise<string>;
   readonly save: typeof saveThroughHost;
-  readonly exportFiles: (files: readonly NamedFile[], destination: ExportDestination) => Promise<ExportResult | null>;
+  /** `near` is the document's own file, beside which the dialog opens. */
+  readonly exportFiles: (files: readonly NamedFile[], destination: ExportDestination, near?: string | null) => Promise<ExportResult | null>;
   readonly stopNotice: Pick<JefStopNotice, 'getState'>;
   readonly machineSpeedSpm: () => number;
 }
@@ -47,7 +48,7 @@ export function stitchFileRoad(
     stitchFiles,
     readDocument: readProtectedDocument,
     save: saveThroughHost,
-    exportFiles: (files, destination) => runMachineExport(files, destination, exportPhase),
+    exportFiles: (files, destination, near) => runMachineExport(files, destination, exportPhase, near),
     stopNotice,
     machineSpeedSpm: () => 600,
   };
@@ -158,8 +159,10 @@ export async function exportStitchDocument(
 ): Promise<ExportResult | null> {
   const job = await exportable(road, format);
   if (!job) return null;
-  return road.exportFiles([machineFile(road, format, job, picture)], 'file');
+  return road.exportFiles([machineFile(road, format, job, picture)], 'file', frontFilePath(road));
 }
+
+const frontFilePath = (road: StitchFileRoad) => road.stitchFiles.getState().active()?.filePath ?? null;
 
 // EXP first, as the export lists name the formats.
 const ALL_FORMATS: readonly MachineFormat[] = ['exp', ...MACHINE_FORMATS.filter((f) => f !== 'exp')];
@@ -171,5 +174,6 @@ export async function exportStitchDocumentAll(road: StitchFileRoad, picture?: Pl
   return road.exportFiles(
     ALL_FORMATS.map((format) => machineFile(road, format, job, picture)),
     'folder',
+    frontFilePath(road),
   );
 }

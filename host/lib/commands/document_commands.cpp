@@ -17,7 +17,7 @@ namespace {
 
 // The save dialog, shown from a worker of the blocking pool, which waits
 // for the user's answer; without dialogs in this host every save is cancelled.
-documents::SaveDialog blocking_save_dialog(fw::Dialogs* dialogs) {
+documents::SaveDialog blocking_save_dialog(std::shared_ptr<fw::Dialogs> dialogs) {
     return [dialogs](fw::SaveFileOptions options) -> std::optional<std::string> {
         if (!dialogs) return std::nullopt;
         auto chosen = std::make_shared<std::promise<std::optional<std::string>>>();
@@ -81,7 +81,10 @@ void delete_known_file(Call& call) {
 }
 
 void pick_document(Call& call) {
-    fw::Dialogs* dialogs = fw::find_dialogs(call.app());
+    // The dialog's start is a hint: a call without a JSON body still opens it.
+    std::optional<std::string> near = call.request().raw_body ? std::nullopt : call.args().optional_text("near");
+    if (call.args_failed()) return;
+    std::shared_ptr<fw::Dialogs> dialogs = dialogs_for(call, documents::FolderKind::Designs, std::move(near));
     call.on_blocking_pool([dialogs]() -> fw::Result<fw::InvokeReply> {
         // Without a dialog the task ends without an answer.
         if (!dialogs) return fw::Error::from_text("no dialogs in this host");
@@ -124,7 +127,11 @@ void document_publish(Call& call) {
     if (call.args_failed()) return;
     if (auto unusable = key_ring_unusable(call)) return call.reply(reply_error(*unusable));
     auto stores = document_stores(call);
-    documents::SaveDialog dialog = blocking_save_dialog(fw::find_dialogs(call.app()));
+    // A design saved for the first time opens the dialog beside the design
+    // it was made from, when the page names one.
+    std::optional<std::string> near = args.optional_text("near");
+    if (call.args_failed()) return;
+    documents::SaveDialog dialog = blocking_save_dialog(dialogs_for(call, documents::FolderKind::Designs, std::move(near)));
     on_pool_answering(call, [stores, document_id = std::move(document_id), name = std::move(name),
                            known_path = std::move(known_path), dialog = std::move(dialog)]() -> fw::Result<fw::InvokeReply> {
         const std::optional<std::string> path = TRY(stores.prepared->publish(document_id, name, known_path, dialog));

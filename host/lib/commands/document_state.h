@@ -5,9 +5,12 @@
 #include <functional>
 #include <optional>
 
+#include "documents/dialog_folders.h"
 #include "documents/document_stores.h"
 #include "documents/key_ring_file.h"
+#include "framework/app_paths.h"
 #include "lib/commands/call.h"
+#include "lib/context.h"
 
 namespace tsr::commands::handlers {
 
@@ -34,6 +37,15 @@ inline documents::DocumentStores document_stores(Call& call) {
     if (const auto* stores = call.app().state<documents::DocumentStores>()) return *stores;
     call.app().manage(documents::make_document_stores(nullptr, {}, {}));
     return *call.app().state<documents::DocumentStores>();
+}
+
+// The window's dialogs, opening where a desktop program's do (beside the
+// active document's file `near`, else in the kind's last folder, else in
+// Documents) and remembering where the user went; nothing without dialogs.
+inline std::shared_ptr<fw::Dialogs> dialogs_for(Call& call, documents::FolderKind kind,
+                                                std::optional<std::string> near) {
+    documents::DialogFolders folders(fw::local_data_dir(kAppIdentifier) / documents::kDialogFoldersFile);
+    return documents::remembering_dialogs(fw::find_dialogs(call.app()), std::move(folders), kind, std::move(near));
 }
 
 // Blocking work whose failures are the command's answers (a code such as
