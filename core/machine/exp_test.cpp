@@ -50,7 +50,7 @@ TEST(ExpReader, ReadsTheJumpEscapeOtherProgramsWrite) {
 std::vector<std::pair<int, int>> needlePoints(const Bytes& file) {
   std::vector<std::pair<int, int>> out;
   int x = 0, y = 0;
-  for (const MachineRecord& r : readExp(file)) {
+  for (const MachineRecord& r : readExp(file).records) {
     x += r.dx;
     y += r.dy;
     if (r.cmd == S::kStitch) out.emplace_back(x, y);
