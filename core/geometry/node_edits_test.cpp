@@ -49,12 +49,16 @@ TEST(NodeEdits, CornerTurnsSmoothAlongItsNeighboursAndBack) {
   expectNear(*a.hIn, subtract({3, 0}, unit));
   expectNear(*a.hOut, add({3, 0}, scale(unit, 2)));
   // At an open end only the handle towards the one neighbour.
-  const Anchor& end = toggleSmooth(path, {0, 0})->subpaths[0].anchors[0];
+  const std::optional<Path> atEnd = toggleSmooth(path, {0, 0});
+  ASSERT_TRUE(atEnd);
+  const Anchor& end = atEnd->subpaths[0].anchors[0];
   expectNear(*end.hOut, {1, 0});
   EXPECT_FALSE(end.hIn);
   EXPECT_EQ(toggleSmooth(*smooth, {0, 1})->subpaths[0], path.subpaths[0]);
   // A lone anchor only changes its flag.
-  const Anchor& lone = toggleSmooth(Path{{corners({{1, 1}}, false)}}, {0, 0})->subpaths[0].anchors[0];
+  const std::optional<Path> alone = toggleSmooth(Path{{corners({{1, 1}}, false)}}, {0, 0});
+  ASSERT_TRUE(alone);
+  const Anchor& lone = alone->subpaths[0].anchors[0];
   EXPECT_TRUE(lone.smooth);
   EXPECT_FALSE(lone.hIn || lone.hOut);
 }
@@ -79,7 +83,9 @@ TEST(NodeEdits, HandleDragsFollowTheAnchorsKind) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Anchor& a = moveHandle(path, {0, 1}, HandleSide::kOut, {10, 3}, c.rule)->subpaths[0].anchors[1];
+    const std::optional<Path> moved = moveHandle(path, {0, 1}, HandleSide::kOut, {10, 3}, c.rule);
+    ASSERT_TRUE(moved);
+    const Anchor& a = moved->subpaths[0].anchors[1];
     expectNear(*a.hOut, {10, 3});
     expectNear(*a.hIn, c.in);
     EXPECT_EQ(a.smooth, c.smooth);

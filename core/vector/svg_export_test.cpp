@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 #include <vector>
 
@@ -22,17 +21,50 @@ std::vector<std::string> linesOf(const std::string& text) {
   return lines;
 }
 
-// The path elements of a drawing, one per line as the writer puts them,
-// each an empty element with quoted attributes and nothing else.
+// Whether a line is one empty path element with quoted attributes and
+// nothing else. Written by hand: the standard regex engine recurses once a
+// character, and a long outline's "d" runs it off the stack.
+bool isPathElement(const std::string& line) {
+  const std::string open = "  <path", close = "/>";
+  if (line.rfind(open, 0) != 0 || line.size() < open.size() + close.size() ||
+      line.compare(line.size() - close.size(), close.size(), close) != 0) {
+    return false;
+  }
+  std::size_t at = open.size();
+  const std::size_t end = line.size() - close.size();
+  int attributes = 0;
+  while (at < end) {
+    if (line[at++] != ' ') return false;
+    const std::size_t nameStart = at;
+    while (at < end && ((line[at] >= 'a' && line[at] <= 'z') || line[at] == '-')) ++at;
+    if (at == nameStart || line.compare(at, 2, "=\"") != 0) return false;
+    const std::size_t closing = line.find('"', at + 2);
+    if (closing == std::string::npos || closing >= end) return false;
+    if (line.find_first_of("<>", at + 2) < closing) return false;
+    at = closing + 1;
+    ++attributes;
+  }
+  return attributes > 0;
+}
+
+// The path elements of a drawing, one per line as the writer puts them.
 std::vector<std::string> pathLines(const std::string& svg) {
-  static const std::regex element(R"(^  <path( [a-z-]+="[^"<>]*")+/>$)");
   std::vector<std::string> out;
   for (const std::string& line : linesOf(svg)) {
     if (line.rfind("  <path", 0) != 0) continue;
-    EXPECT_TRUE(std::regex_match(line, element)) << line;
+    EXPECT_TRUE(isPathElement(line)) << line;
     out.push_back(line);
   }
   return out;
+}
+
+TEST(SvgExport, APathElementIsToldFromAnythingElse) {
+  EXPECT_TRUE(isPathElement(R"(  <path d="M 0 0 L 1 1 Z" fill="#ff0000"/>)"));
+  EXPECT_TRUE(isPathElement("  <path d=\"M " + std::string(200000, '1') + " Z\"/>"));
+  for (const char* bad : {"  <path/>", R"(  <path d="M 0 0"></path>)", R"(  <path d="M <0"/>)", R"(  <path d=M/>)",
+                          R"(  <path d="M 0 0"fill="x"/>)", R"(  <path D="M"/>)", R"(  <path d="M/>)"}) {
+    EXPECT_FALSE(isPathElement(bad)) << bad;
+  }
 }
 
 TEST(SvgExport, FramesASquareInMillimetresWithTheMargin) {
@@ -93,8 +125,11 @@ TEST(SvgExport, AProfiledSatinIsItsBandOutlineAndWidensTheFrame) {
   const std::string svg = svgOf(project("Taper", {designObject("Taper", polygonPath({{-10, 0}, {10, 0}}, false), params)}));
   const std::vector<std::string> paths = pathLines(svg);
   ASSERT_EQ(paths.size(), 1u);
-  EXPECT_TRUE(std::regex_search(paths[0], std::regex(R"(^  <path d="M [^"]+ Z" fill="#ff0000" data-name="Taper"/>$)")))
-      << paths[0];
+  const std::string head = "  <path d=\"M ", tail = " Z\" fill=\"#ff0000\" data-name=\"Taper\"/>";
+  ASSERT_GT(paths[0].size(), head.size() + tail.size()) << paths[0];
+  EXPECT_EQ(paths[0].substr(0, head.size()), head) << paths[0];
+  EXPECT_EQ(paths[0].substr(paths[0].size() - tail.size()), tail) << paths[0];
+  EXPECT_EQ(paths[0].find('"', head.size()), paths[0].size() - tail.size() + 2) << paths[0];
   // Half of the widest width, 2 mm, on every side of the line's box.
   EXPECT_NE(svg.find("width=\"28mm\" height=\"8mm\" viewBox=\"-14 -4 28 8\""), std::string::npos) << svg;
 }
