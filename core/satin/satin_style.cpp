@@ -40,6 +40,15 @@ bool railPairsFit(const PathRef& path, PathFacts& facts) {
   return widest <= std::max(kRailSkeletonFactor * w, w + kRailSkeletonExtraMm);
 }
 
+// Four times the area over the perimeter is about twice the width of a
+// long band, so bands wider than half the reach fail that test although
+// their skeleton says they are strokes no wider than it. Such a band is
+// a column across, not a satin along its outline.
+bool strokeWithin(const PathRef& path, double reach) {
+  const std::vector<SkeletonLine>& lines = *skeletonBranches(path);
+  return !lines.empty() && largestSkeletonWidth(lines) <= reach;
+}
+
 bool ribbonFits(const PathRef& path) {
   const std::optional<Ribbon> ribbon = ribbonRails(*path);
   if (!ribbon) return false;
@@ -58,7 +67,7 @@ ResolvedSatinStyle shapeStyle(const PathRef& path, PathFacts& facts) {
   const double side = std::max(outline.box.maxX - outline.box.minX, outline.box.maxY - outline.box.minY);
   const double reach = std::min(kAutoRailBandMm, kCenterlineLengthShare * side);
   const bool branches = internal::hasBranches(path, facts);
-  if ((width <= reach && branches) || (!branches && internal::hasDots(path, facts))) {
+  if ((branches && (width <= reach || strokeWithin(path, reach))) || (!branches && internal::hasDots(path, facts))) {
     return ResolvedSatinStyle::kCenterline;
   }
   return ResolvedSatinStyle::kContour;

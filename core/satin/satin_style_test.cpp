@@ -38,8 +38,17 @@ TEST(ResolveSatinStyle, FollowsTheShapeUnlessContourIsAsked) {
   const PathRef line = shape(openLines({{{0, 0}, {30, 0}}}));
   // Far too wide for a centre line, and one piece without a stroke.
   const PathRef block = shape(ringsShape({disc({0, 0}, 15)}));
+  // Bands wider than 6 mm: their area over the perimeter is about twice
+  // their width, yet they are strokes to be crossed, not outlines to follow.
+  const PathRef bar8 = shape(ringsShape({rect(0, 0, 40, 8)}));
+  const PathRef bar12 = shape(ringsShape({rect(0, 0, 80, 12)}));
+  // As wide as it is long: a block, whose outline is followed.
+  const PathRef square = shape(ringsShape({rect(0, 0, 13, 12)}));
   const std::vector<StyleCase> cases = {
       {"an O, auto", ring3, std::nullopt, ResolvedSatinStyle::kRails},
+      {"a rectangle 8 by 40 mm", bar8, std::nullopt, ResolvedSatinStyle::kCenterline},
+      {"a rectangle 12 by 80 mm", bar12, std::nullopt, ResolvedSatinStyle::kCenterline},
+      {"a rectangle 12 by 13 mm", square, std::nullopt, ResolvedSatinStyle::kContour},
       {"an O, asked auto", ring3, SatinStyle::kAuto, ResolvedSatinStyle::kRails},
       {"an O, asked centerline", ring3, SatinStyle::kCenterline, ResolvedSatinStyle::kRails},
       {"an O, asked contour", ring3, SatinStyle::kContour, ResolvedSatinStyle::kContour},

@@ -12,9 +12,15 @@
 //                  maxShift of the stitch, and not every cut on it
 //   nearLine       {from, to, withinMm}: every needle point lies that near the segment
 //   rayCut         the columns were made by a ray cut
+//   insideMm       every needle point lies in the shape (the first argument)
+//                  or at most this far outside it
+//   covered        {depthMm, withinMm}: every point of a 0.25 mm grid lying
+//                  at least depthMm inside the shape is at most withinMm from
+//                  a stitch: the satin covers the shape, not only its edge
 //
 // TSR_UPDATE_SATIN_CASES=1 rewrites the answers from this build (the checks
 // still run).
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -23,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include "geometry/path.h"
+#include "geometry/path_json.h"
 #include "geometry/segment_index.h"
 #include "tests/case_table.h"
 
@@ -70,6 +78,53 @@ void checkCutInto(const Json& c, const Json& answer) {
   EXPECT_TRUE(shifted) << "the cuts of neighbouring stitches would line up";
 }
 
+// The rings of the case's shape, flattened finely.
+std::vector<Polyline> shapeRings(const Json& c) {
+  const Result<geometry::Path> path = geometry::pathFromJson(c["args"][0]);
+  EXPECT_FALSE(path.isError());
+  std::vector<Polyline> rings;
+  if (path.isError()) return rings;
+  for (const geometry::FlatPolyline& flat : geometry::flattenPath(path.value(), 0.01)) rings.push_back(flat.points);
+  return rings;
+}
+
+void checkInside(const Json& c, const Json& answer) {
+  const geometry::SegmentIndex shape(shapeRings(c));
+  const double tolerance = c["checks"]["insideMm"].get<double>();
+  int outside = 0;
+  for (const Polyline& run : runsOf(answer)) {
+    for (Point p : run) outside += !shape.contains(p) && shape.distance(p) > tolerance;
+  }
+  EXPECT_EQ(outside, 0) << "needle points outside the shape";
+}
+
+void checkCovered(const Json& c, const Json& answer) {
+  const std::vector<Polyline> rings = shapeRings(c);
+  const geometry::SegmentIndex shape(rings);
+  const double depth = c["checks"]["covered"]["depthMm"].get<double>();
+  const double within = c["checks"]["covered"]["withinMm"].get<double>();
+  std::vector<std::pair<Point, Point>> stitches;
+  for (const Polyline& run : runsOf(answer)) {
+    for (std::size_t k = 1; k < run.size(); ++k) stitches.push_back({run[k - 1], run[k]});
+  }
+  geometry::Box box;
+  for (const Polyline& ring : rings) {
+    for (Point p : ring) geometry::extendBox(box, p);
+  }
+  constexpr double kStep = 0.25;
+  int bare = 0;
+  for (double y = box.minY; y <= box.maxY; y += kStep) {
+    for (double x = box.minX; x <= box.maxX; x += kStep) {
+      const Point p{x, y};
+      if (!shape.contains(p) || shape.distance(p) < depth) continue;
+      bare += std::none_of(stitches.begin(), stitches.end(), [&](const auto& s) {
+        return geometry::pointSegmentDistance(p, s.first, s.second) <= within;
+      });
+    }
+  }
+  EXPECT_EQ(bare, 0) << "grid points of the shape left bare";
+}
+
 void checkMeaning(const Json& c, const Json& answer, const std::map<std::string, Json>& answers) {
   if (!c.contains("checks")) return;
   const Json& checks = c["checks"];
@@ -109,6 +164,8 @@ void checkMeaning(const Json& c, const Json& answer, const std::map<std::string,
       }
     }
   }
+  if (checks.contains("insideMm")) checkInside(c, answer);
+  if (checks.contains("covered")) checkCovered(c, answer);
   if (checks.value("rayCut", false)) {
     for (const Json& column : answer) EXPECT_TRUE(column["rayCut"].get<bool>());
   }
