@@ -109,20 +109,19 @@ Json fillDesign(int objects, int colours) {
               {"image", nullptr}};
 }
 
-// Whole cold compiles of the design with tie stitches, with the command count,
-// the heap peak and the counters of the caches named.
+// Whole compiles of the design with tie stitches, with the command count,
+// the heap peak and the counters of the caches named; cold unless told.
 void compileEachIteration(benchmark::State& state, const Json& design,
-                          std::initializer_list<std::string_view> caches = {}) {
+                          std::initializer_list<std::string_view> caches = {},
+                          bench::Caches kept = bench::Caches::kEmptied) {
   const plan::CompileOptions options{.tieStitches = true};
   std::size_t commands = 0;
   bench::resetPeakBytes();
   bench::resetCacheCounters();
   for (auto _ : state) {
     // Cold: the run caches would otherwise hand every later iteration the
-    // first one's items (run_cache_bench.cpp measures that).
-    state.PauseTiming();
-    CacheRegistry::current().clearAll();
-    state.ResumeTiming();
+    // first one's items (the warm variants and run_cache_bench.cpp measure that).
+    bench::emptyCachesUntimed(state, kept);
     auto plan = compileProjectPlan(design, options, {});
     if (plan.isError()) state.SkipWithError(plan.error().message.c_str());
     else commands = plan.value()->stitches.size();
@@ -133,18 +132,21 @@ void compileEachIteration(benchmark::State& state, const Json& design,
   bench::reportCacheCounters(state, caches);
 }
 
-void BM_CompileProjectPlan(benchmark::State& state) {
-  compileEachIteration(state, benchDesign(static_cast<int>(state.range(0)), 20));
+void BM_CompileProjectPlan(benchmark::State& state, bench::Caches kept) {
+  compileEachIteration(state, benchDesign(static_cast<int>(state.range(0)), 20), {}, kept);
 }
-BENCHMARK(BM_CompileProjectPlan)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CompileProjectPlan, cold, bench::Caches::kEmptied)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CompileProjectPlan, warm, bench::Caches::kKept)->Arg(200)->Unit(benchmark::kMillisecond);
 
 // Each compile reads the paths afresh, so the fill outlines and rows, kept
 // per path record, are computed in every iteration: their counters show a
 // miss an object.
-void BM_CompileFillDesign(benchmark::State& state) {
-  compileEachIteration(state, fillDesign(static_cast<int>(state.range(0)), 5), {"fill.outline", "fill.rowTable"});
+void BM_CompileFillDesign(benchmark::State& state, bench::Caches kept) {
+  compileEachIteration(state, fillDesign(static_cast<int>(state.range(0)), 5), {"fill.outline", "fill.rowTable"},
+                       kept);
 }
-BENCHMARK(BM_CompileFillDesign)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CompileFillDesign, cold, bench::Caches::kEmptied)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CompileFillDesign, warm, bench::Caches::kKept)->Arg(50)->Unit(benchmark::kMillisecond);
 
 // The emission over the typed project the compile made, as the compile
 // hands it over.

@@ -1,18 +1,22 @@
 // Fill benchmarks: whole fills of reference shapes through the fill driver
 // (rows, patterns, underlay and the joins), with the heap peak of one fill.
-// Every iteration fills a fresh path record moved by a micron more than the
-// last, so neither the per-path caches nor those keyed by content (the
-// skeletons) answer from an earlier iteration: the figures are cold fills.
+// Each comes cold and warm. A cold iteration fills a fresh path record moved
+// by a micron more than the last, after every cache was emptied off the
+// clock: a fresh path alone still meets caches keyed by content. A warm
+// iteration fills the first iteration's path record again, as a compile
+// after an edit elsewhere does, and the caches answer.
 #include <cmath>
 #include <numbers>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/cache_counters.h"
 #include "bench/support/peak_memory.h"
 #include "fill/fill_driver.h"
 
 namespace {
 
+using tsr::bench::Caches;
 using tsr::geometry::Path;
 using tsr::geometry::PathRef;
 using tsr::geometry::Point;
@@ -87,13 +91,30 @@ tsr::fill::FillParams standardParams() {
   return p;
 }
 
-void runFill(benchmark::State& state, const std::vector<Polyline>& rings,
+// The path one iteration fills: a fresh one when the caches are emptied, so
+// that nothing keyed by the record answers either; else the first again.
+class IterationPaths {
+ public:
+  IterationPaths(const std::vector<Polyline>& rings, Caches caches)
+      : m_rings(rings), m_caches(caches), m_first(freshPath(rings, 0)) {}
+
+  PathRef next() { return m_caches == Caches::kKept ? m_first : freshPath(m_rings, ++m_iteration); }
+
+ private:
+  const std::vector<Polyline>& m_rings;
+  Caches m_caches;
+  PathRef m_first;
+  int m_iteration = 0;
+};
+
+void runFill(benchmark::State& state, Caches caches, const std::vector<Polyline>& rings,
              const tsr::fill::FillParams& params) {
   std::size_t stitches = 0, runs = 0, trims = 0;
   tsr::bench::resetPeakBytes();
-  int iteration = 0;
+  IterationPaths paths(rings, caches);
   for (auto _ : state) {
-    auto result = tsr::fill::fillPath(freshPath(rings, ++iteration), params, {}, {.startNear = Point{0, 0}});
+    tsr::bench::emptyCachesUntimed(state, caches);
+    auto result = tsr::fill::fillPath(paths.next(), params, {}, {.startNear = Point{0, 0}});
     if (result.isError()) {
       state.SkipWithError(result.error().message.c_str());
       return;
@@ -113,40 +134,47 @@ void runFill(benchmark::State& state, const std::vector<Polyline>& rings,
   state.counters["peak_bytes"] = static_cast<double>(tsr::bench::peakBytes());
 }
 
-void BM_FillA4Standard(benchmark::State& state) {
+void BM_FillA4Standard(benchmark::State& state, Caches caches) {
   const std::vector<Polyline> rings = {{{0, 0}, {210, 0}, {210, 297}, {0, 297}}};
-  runFill(state, rings, standardParams());
+  runFill(state, caches, rings, standardParams());
 }
-BENCHMARK(BM_FillA4Standard)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FillA4Standard, cold, Caches::kEmptied)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FillA4Standard, warm, Caches::kKept)->Unit(benchmark::kMillisecond);
 
-void BM_FillLetterB(benchmark::State& state) { runFill(state, letterB(), standardParams()); }
-BENCHMARK(BM_FillLetterB)->Unit(benchmark::kMillisecond);
-
-void BM_FillTracedOutline(benchmark::State& state) {
-  runFill(state, tracedOutline(), standardParams());
+void BM_FillLetterB(benchmark::State& state, Caches caches) {
+  runFill(state, caches, letterB(), standardParams());
 }
-BENCHMARK(BM_FillTracedOutline)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FillLetterB, cold, Caches::kEmptied)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FillLetterB, warm, Caches::kKept)->Unit(benchmark::kMillisecond);
 
-void BM_FillGradient(benchmark::State& state) {
+void BM_FillTracedOutline(benchmark::State& state, Caches caches) {
+  runFill(state, caches, tracedOutline(), standardParams());
+}
+BENCHMARK_CAPTURE(BM_FillTracedOutline, cold, Caches::kEmptied)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FillTracedOutline, warm, Caches::kKept)->Unit(benchmark::kMillisecond);
+
+void BM_FillGradient(benchmark::State& state, Caches caches) {
   tsr::fill::FillParams params = standardParams();
   params.gradient = tsr::fill::GradientSpec{.colorId = "c2", .position = 0.5, .width = 0.4};
   params.gradient->part = static_cast<int>(state.range(0));
   const std::vector<Polyline> rings = {{{0, 0}, {120, 0}, {120, 80}, {0, 80}}};
-  runFill(state, rings, params);
+  runFill(state, caches, rings, params);
 }
-BENCHMARK(BM_FillGradient)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FillGradient, cold, Caches::kEmptied)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FillGradient, warm, Caches::kKept)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // A circle of 50,000 vertices, r = 60 mm, without underlay and with start
 // and end points, so that the component row fill runs beside the rows.
-void BM_FillDenseOutline(benchmark::State& state) {
+void BM_FillDenseOutline(benchmark::State& state, Caches caches) {
   const std::vector<Polyline> rings = {circle({100, 100}, 60, 50000)};
   tsr::fill::FillParams params = standardParams();
   params.underlay = tsr::fill::FillUnderlay::kNone;
   std::size_t stitches = 0;
   tsr::bench::resetPeakBytes();
-  int iteration = 0;
+  IterationPaths paths(rings, caches);
   for (auto _ : state) {
-    auto result = tsr::fill::fillPath(freshPath(rings, ++iteration), params, {},
+    tsr::bench::emptyCachesUntimed(state, caches);
+    auto result = tsr::fill::fillPath(paths.next(), params, {},
                                       {.startNear = Point{40, 100}, .endNear = Point{160, 100}});
     if (result.isError()) {
       state.SkipWithError(result.error().message.c_str());
@@ -159,7 +187,8 @@ void BM_FillDenseOutline(benchmark::State& state) {
   state.counters["stitches"] = static_cast<double>(stitches);
   state.counters["peak_bytes"] = static_cast<double>(tsr::bench::peakBytes());
 }
-BENCHMARK(BM_FillDenseOutline)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FillDenseOutline, cold, Caches::kEmptied)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FillDenseOutline, warm, Caches::kKept)->Unit(benchmark::kMillisecond);
 
 // The row engine alone over the A4 sheet, by row spacing.
 void BM_RowFillA4(benchmark::State& state) {

@@ -1,12 +1,14 @@
 // The fill constructions beside the row fill on a 100 mm letter-like shape
 // with two holes (a rounded "B"-like outline): contour, guide-curve and
 // angle-line fill at everyday spacing through the row fill core, with the
-// heap peak of one fill.
+// heap peak of one fill. Each comes cold (every cache emptied before each
+// fill, off the clock) and warm (the caches keep what the first fill left).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <numbers>
 
+#include "bench/support/cache_counters.h"
 #include "bench/support/peak_memory.h"
 #include "fill/angle_line_fill.h"
 #include "fill/contour_fill.h"
@@ -54,11 +56,12 @@ std::size_t countPoints(const std::vector<Polyline>& runs) {
   return n;
 }
 
-void BM_ContourFillLetter(benchmark::State& state) {
+void BM_ContourFillLetter(benchmark::State& state, Caches caches) {
   const std::vector<Polyline> rings = letterShape();
   const double spacing = static_cast<double>(state.range(0)) / 100;
   std::size_t peak = 0, points = 0;
   for (auto _ : state) {
+    emptyCachesUntimed(state, caches);
     bench::resetPeakBytes();
     Result<std::vector<Polyline>> runs = fill::contourFill(rings, {}, spacing, 3);
     peak = std::max(peak, bench::peakBytes());
@@ -67,36 +70,35 @@ void BM_ContourFillLetter(benchmark::State& state) {
   }
   report(state, peak, points);
 }
-BENCHMARK(BM_ContourFillLetter)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ContourFillLetter, cold, Caches::kEmptied)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ContourFillLetter, warm, Caches::kKept)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
 
-void BM_GuideCurveFillLetter(benchmark::State& state) {
+void BM_GuideCurveFillLetter(benchmark::State& state, Caches caches) {
   const std::vector<Polyline> rings = letterShape();
   const double spacing = static_cast<double>(state.range(0)) / 100;
   Polyline curve;
   for (int i = 0; i <= 20; ++i) curve.push_back({-5.0 + 4 * i, 50 + 12 * std::sin(i * 0.3)});
   std::size_t peak = 0, points = 0;
-  double nudge = 0;
   for (auto _ : state) {
+    emptyCachesUntimed(state, caches);
     bench::resetPeakBytes();
-    // Guide-curve results are cached by their parameters: a spacing that
-    // differs in the last digits makes every pass compute.
-    nudge += 1e-12;
-    Result<std::vector<Polyline>> runs =
-        fill::guideCurveFill(rings, curve, {.spacing = spacing + nudge, .stitchLength = 3});
+    Result<std::vector<Polyline>> runs = fill::guideCurveFill(rings, curve, {.spacing = spacing, .stitchLength = 3});
     peak = std::max(peak, bench::peakBytes());
     points = runs.isError() ? 0 : countPoints(runs.value());
     benchmark::DoNotOptimize(runs);
   }
   report(state, peak, points);
 }
-BENCHMARK(BM_GuideCurveFillLetter)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GuideCurveFillLetter, cold, Caches::kEmptied)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GuideCurveFillLetter, warm, Caches::kKept)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
 
-void BM_AngleLineFillLetter(benchmark::State& state) {
+void BM_AngleLineFillLetter(benchmark::State& state, Caches caches) {
   const std::vector<Polyline> rings = letterShape();
   const double spacing = static_cast<double>(state.range(0)) / 100;
   const std::vector<fill::AngleLine> lines{{{-10, 20}, {80, 10}}, {{-10, 80}, {80, 95}}};
   std::size_t peak = 0, points = 0;
   for (auto _ : state) {
+    emptyCachesUntimed(state, caches);
     bench::resetPeakBytes();
     Result<std::vector<Polyline>> runs = fill::angleLineFill(rings, lines, {.spacing = spacing, .stitchLength = 3});
     peak = std::max(peak, bench::peakBytes());
@@ -105,7 +107,8 @@ void BM_AngleLineFillLetter(benchmark::State& state) {
   }
   report(state, peak, points);
 }
-BENCHMARK(BM_AngleLineFillLetter)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AngleLineFillLetter, cold, Caches::kEmptied)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AngleLineFillLetter, warm, Caches::kKept)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tsr::bench

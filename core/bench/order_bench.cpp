@@ -1,7 +1,9 @@
 // Ordering many items: the order search with its fixed budget of cost
 // evaluations, the direction and seam choice of many runs, and the order
 // search through the facade, whose cost table of (n + 1)² pairs crosses as
-// JSON. The sizes double so that the growth with the item count shows.
+// JSON, beside searchItemOrder, which takes the items' ends and works the
+// costs out in core. The sizes double so that the growth with the item count
+// shows.
 #include <cmath>
 #include <string>
 
@@ -99,6 +101,30 @@ void BM_SearchRunOrderOperation(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SearchRunOrderOperation)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The facade's searchItemOrder from its request text: the items' ends cross,
+// the same scattered points as above, and core prices the pairs itself.
+void BM_SearchItemOrderOperation(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const auto point = [](Point p) { return Json{{"x", p.x}, {"y", p.y}}; };
+  Json items = Json::array();
+  for (int k = 0; k < n; ++k) items.push_back(Json{{"start", point(scattered(k + 1))}, {"end", point(scattered(k))}});
+  const Json options = Json{{"startNear", point({0, 0})}, {"endNear", point({300, 300})}};
+  const std::string request = toJsonText(Json::array({items, options}));
+  const wasm::Operation* op = wasm::findOperation("searchItemOrder");
+  SequenceUuidSource uuids;
+  wasm::OperationContext context{uuids};
+  for (auto _ : state) {
+    Result<Json> args = readJsonText(request);
+    Result<Json> order = op->run(args.value(), context);
+    if (order.isError()) {
+      state.SkipWithError(order.error().message.c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(order);
+  }
+}
+BENCHMARK(BM_SearchItemOrderOperation)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tsr::bench

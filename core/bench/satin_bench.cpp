@@ -2,12 +2,14 @@
 // one. Every iteration starts with the caches emptied (outside the timing):
 // the driver keeps what it learns of a shape by its content, and the path
 // moved to the origin has the same content wherever it stood, so a moved
-// copy alone would not make the satin cold.
+// copy alone would not make the satin cold. The alphabet also runs warm, to
+// show what the caches save.
 #include <cmath>
 #include <numbers>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/cache_counters.h"
 #include "bench/support/peak_memory.h"
 #include "common/cache_registry.h"
 #include "geometry/width_profile.h"
@@ -68,7 +70,8 @@ std::vector<PathRef> letters(const std::string& only = "") {
   return out;
 }
 
-void runSatins(benchmark::State& state, const std::vector<PathRef>& paths, const SatinParams& params) {
+void runSatins(benchmark::State& state, const std::vector<PathRef>& paths, const SatinParams& params,
+               tsr::bench::Caches caches = tsr::bench::Caches::kEmptied) {
   if (paths.empty()) {
     state.SkipWithError("the satin fixture could not be read");
     return;
@@ -76,8 +79,8 @@ void runSatins(benchmark::State& state, const std::vector<PathRef>& paths, const
   std::size_t stitches = 0;
   std::size_t peak = 0;
   for (auto _ : state) {
+    tsr::bench::emptyCachesUntimed(state, caches);
     state.PauseTiming();
-    tsr::CacheRegistry::current().clearAll();
     tsr::bench::resetPeakBytes();
     state.ResumeTiming();
     stitches = 0;
@@ -99,9 +102,13 @@ void runSatins(benchmark::State& state, const std::vector<PathRef>& paths, const
 void BM_SatinBorder300(benchmark::State& state) { runSatins(state, {border()}, borderParams()); }
 BENCHMARK(BM_SatinBorder300)->Unit(benchmark::kMillisecond);
 
-// The 26 capitals of the 40 mm fixture alphabet, each chosen its own style.
-void BM_SatinAlphabet(benchmark::State& state) { runSatins(state, letters(), letterParams(std::nullopt)); }
-BENCHMARK(BM_SatinAlphabet)->Unit(benchmark::kMillisecond);
+// The 26 capitals of the 40 mm fixture alphabet, each chosen its own style;
+// warm, the same path records again with what the first pass left cached.
+void BM_SatinAlphabet(benchmark::State& state, tsr::bench::Caches caches) {
+  runSatins(state, letters(), letterParams(std::nullopt), caches);
+}
+BENCHMARK_CAPTURE(BM_SatinAlphabet, cold, tsr::bench::Caches::kEmptied)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SatinAlphabet, warm, tsr::bench::Caches::kKept)->Unit(benchmark::kMillisecond);
 
 // One letter along its centre lines: the R, a bowl, a stem and a leg.
 void BM_SatinCenterlineLetter(benchmark::State& state) {

@@ -8,6 +8,7 @@ list(APPEND TSR_CORE_SOURCES
   geometry/skeleton_prune.cpp
   geometry/centerline.cpp
   geometry/run_order.cpp
+  geometry/item_order.cpp
   geometry/travel_routers.cpp
   geometry/travel_chain.cpp
   geometry/safe_travel.cpp
@@ -19,6 +20,7 @@ list(APPEND TSR_CORE_TESTS
   geometry/skeleton_test.cpp
   geometry/centerline_test.cpp
   geometry/run_order_test.cpp
+  geometry/item_order_test.cpp
   geometry/travel_routers_test.cpp
   geometry/travel_chain_test.cpp
   geometry/safe_travel_test.cpp

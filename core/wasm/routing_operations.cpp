@@ -8,6 +8,7 @@
 
 #include "geometry/centerline.h"
 #include "geometry/fill_islands.h"
+#include "geometry/item_order.h"
 #include "geometry/order_search.h"
 #include "geometry/path_json.h"
 #include "geometry/polygon_ops.h"
@@ -37,7 +38,7 @@ namespace {
 
 // Points one call may carry in all its arguments together.
 constexpr std::size_t kMaxCallPoints = 2'000'000;
-// Items of one order search: its cost table holds (n + 1)² pairs.
+// Items of one order search: a table of their costs holds (n + 1)² pairs.
 constexpr std::size_t kMaxOrderItems = 2000;
 
 Error failure(std::string message) { return Error{.message = std::move(message), .stage = "routing"}; }
@@ -296,6 +297,33 @@ Result<Json> runTravelCost(const CallArgs& a, OperationContext&) {
                              next ? &*next : nullptr));
 }
 
+// items: [{start, end, forceTrimBefore?, trimBefore?, trimAfter?}]; the
+// options as orderRunsAndSeams takes them, with lockFirst. Answers the order
+// searchRunOrder gives for the table of travelCost between the items.
+Result<Json> runSearchItemOrder(const CallArgs& a, OperationContext&) {
+  const std::string shape = "items must be a list of {start, end}";
+  if (!arg(a, 0).is_array()) return failure(shape);
+  if (arg(a, 0).size() > kMaxOrderItems) {
+    return failure("too many items to order: at most " + std::to_string(kMaxOrderItems));
+  }
+  Reader read(CoordinateBound::kBooleans);
+  std::vector<geometry::OrderItem> items;
+  items.reserve(arg(a, 0).size());
+  for (const Json& value : arg(a, 0)) {
+    if (!value.is_object()) return failure(shape);
+    geometry::OrderItem item;
+    item.start = TSR_TRY(read.point(value.value("start", Json()), "item start"));
+    item.end = TSR_TRY(read.point(value.value("end", Json()), "item end"));
+    item.forceTrimBefore = value.value("forceTrimBefore", Json()) == true;
+    item.trimBefore = value.value("trimBefore", Json()) == true;
+    item.trimAfter = trimMark(value.value("trimAfter", Json()));
+    items.push_back(item);
+  }
+  const RunOrderOptions options = TSR_TRY(readRunOptions(read, arg(a, 1)));
+  const bool lock = arg(a, 1).is_object() && arg(a, 1).value("lockFirst", Json()) == true;
+  return Json(searchItemOrder(items, options, lock ? geometry::LockFirst::kYes : geometry::LockFirst::kNo));
+}
+
 // ---- routers ---------------------------------------------------------------
 
 Result<Json> runTravelRoute(const CallArgs& a, OperationContext&) {
@@ -428,6 +456,7 @@ constexpr std::array kOperations{
     Operation{"rasterSkeleton", runRasterSkeleton},
     Operation{"centerlineRoutes", runCenterlineRoutes},
     Operation{"searchRunOrder", runSearchRunOrder},
+    Operation{"searchItemOrder", runSearchItemOrder},
     Operation{"orderRunsAndSeams", runOrderRunsAndSeams},
     Operation{"travelCost", runTravelCost},
     Operation{"travelRoute", runTravelRoute},

@@ -78,6 +78,11 @@ TEST(RoutingOperations, OutsideInputFailsWithAClearMessage) {
   Result<Json> tooMany = run("searchRunOrder", Json::array({big}));
   ASSERT_TRUE(tooMany.isError());
   EXPECT_EQ(tooMany.error().message, "too many items to order: at most 2000");
+  Json items = Json::array();
+  items.get_ref<Json::array_t&>().resize(2001, Json::object());
+  Result<Json> tooManyItems = run("searchItemOrder", Json::array({items, Json::object()}));
+  ASSERT_TRUE(tooManyItems.isError());
+  EXPECT_EQ(tooManyItems.error().message, "too many items to order: at most 2000");
 }
 
 // A long order's table crosses packed; it must order exactly as the JSON
@@ -118,6 +123,47 @@ TEST(RoutingOperations, PackedCostTableOrdersAsTheJsonTable) {
   const Result<Json> notFinite = packed(kSize, cells);
   ASSERT_TRUE(notFinite.isError());
   EXPECT_EQ(notFinite.error().message, "a cost must be [trims, distance]");
+}
+
+// The table a caller used to build before searchRunOrder: travelCost from
+// each item's end to each item's start, row and column 0 for the start and
+// the end (free where the options give no point), as the facade answers it.
+Json travelCostTable(const Json& items, const Json& options) {
+  const Json marks = Json{{"trimAfter", options.value("previousTrimAfter", Json())}};
+  Json table = Json::array();
+  for (int from = -1; from < static_cast<int>(items.size()); ++from) {
+    Json row = Json::array();
+    for (int to = -1; to < static_cast<int>(items.size()); ++to) {
+      const Json a = from < 0 ? options.value("startNear", Json()) : items[from]["end"];
+      const Json b = to < 0 ? options.value("endNear", Json()) : items[to]["start"];
+      if (a.is_null() || b.is_null()) {
+        row.push_back(Json::array({0, 0}));
+        continue;
+      }
+      const Json args = Json::array({a, b, options, from < 0 ? marks : items[from], to < 0 ? Json() : items[to]});
+      const Result<Json> cost = run("travelCost", args);
+      EXPECT_FALSE(cost.isError()) << cost.error().message;
+      row.push_back(cost.isError() ? Json() : cost.value());
+    }
+    table.push_back(std::move(row));
+  }
+  return table;
+}
+
+// searchItemOrder builds that table itself; it must give the same order.
+TEST(RoutingCases, ItemOrdersMatchTheOrderOfTheirTravelCostTable) {
+  int compared = 0;
+  for (const Json& c : loadCases()) {
+    if (c["fn"] != "searchItemOrder" || c.contains("error")) continue;
+    SCOPED_TRACE(c["name"].get<std::string>());
+    const Json& options = c["args"][1];
+    const Result<Json> fromTable = run(
+        "searchRunOrder", Json::array({travelCostTable(c["args"][0], options), options.value("lockFirst", false)}));
+    ASSERT_FALSE(fromTable.isError()) << fromTable.error().message;
+    EXPECT_EQ(toJsonText(c["expect"]), toJsonText(fromTable.value()));
+    ++compared;
+  }
+  EXPECT_GE(compared, 4);
 }
 
 // Every operation answers missing, empty and wrongly typed arguments with

@@ -1,10 +1,23 @@
-// The counters of the engine's named caches beside a benchmark's timings,
-// natively and in our WebAssembly runner alike. Reset them once the
-// benchmark has set up, report them after its loop:
+// The engine's caches in benchmarks, natively and in our WebAssembly runner
+// alike: the counters of the named caches beside a benchmark's timings, and
+// the cold and warm variants of a benchmark whose body the caches can answer.
+// Reset the counters once the benchmark has set up, report them after its
+// loop:
 //
 //   tsr::bench::resetCacheCounters();
 //   for (auto _ : state) benchmark::DoNotOptimize(pathPolylines(path, 0.05));
 //   tsr::bench::reportCacheCounters(state, {"geometry.flatten"});
+//
+// A cold variant empties every cache before each iteration, off the clock:
+//
+//   void BM_Fill(benchmark::State& state, tsr::bench::Caches caches) {
+//     for (auto _ : state) {
+//       tsr::bench::emptyCachesUntimed(state, caches);
+//       benchmark::DoNotOptimize(fillPath(path, params));
+//     }
+//   }
+//   BENCHMARK_CAPTURE(BM_Fill, cold, tsr::bench::Caches::kEmptied);
+//   BENCHMARK_CAPTURE(BM_Fill, warm, tsr::bench::Caches::kKept);
 //
 // Each cache named gives "<name>.hits", "<name>.misses" and
 // "<name>.evictions" per iteration, and "<name>.entries" and
@@ -21,6 +34,20 @@
 #include "common/cache_registry.h"
 
 namespace tsr::bench {
+
+// What a benchmark's iterations find in the engine's caches.
+enum class Caches {
+  kEmptied,  // cold: every cache emptied before each iteration
+  kKept,     // warm: what earlier iterations left stays to answer
+};
+
+// Empties every cache for a cold iteration without timing the clearing.
+inline void emptyCachesUntimed(benchmark::State& state, Caches caches) {
+  if (caches != Caches::kEmptied) return;
+  state.PauseTiming();
+  CacheRegistry::current().clearAll();
+  state.ResumeTiming();
+}
 
 inline void resetCacheCounters() { CacheRegistry::current().resetCounters(); }
 

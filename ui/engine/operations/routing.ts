@@ -40,6 +40,15 @@ export interface RunOrderOptions {
   readonly previousTrimAfter?: TrimMark;
 }
 
+/** An item to order: where its stitching starts and ends, and its trim marks. */
+export interface OrderItem {
+  readonly start: RoutingPoint;
+  readonly end: RoutingPoint;
+  readonly forceTrimBefore?: boolean;
+  readonly trimBefore?: boolean;
+  readonly trimAfter?: TrimMark;
+}
+
 export type TravelRouterKind = 'inside' | 'visibility' | 'skeleton' | 'inner' | 'cover' | 'safe';
 
 export interface RoutingOperations {
@@ -50,6 +59,14 @@ export interface RoutingOperations {
   centerlineRoutes(path: unknown): CenterlineRoute[];
   /** costs[from + 1][to + 1]; row and column 0 stand for the start and the end. */
   searchRunOrder(costs: readonly (readonly RoutingCost[])[], lockFirst?: boolean): number[];
+  /**
+   * The order searchRunOrder gives for the table of travelCost between the
+   * items, the table built in core: at most 2,000 items.
+   */
+  searchItemOrder(
+    items: readonly OrderItem[],
+    options?: RunOrderOptions & { readonly lockFirst?: boolean },
+  ): number[];
   orderRunsAndSeams(runs: readonly OrderRun[], options: RunOrderOptions): RoutingPoint[][];
   travelCost(
     from: RoutingPoint,
@@ -124,6 +141,7 @@ export const ROUTING_OPERATIONS: OperationTable<RoutingOperations> = {
   rasterSkeleton: {},
   centerlineRoutes: {},
   searchRunOrder: { request: (costs, lockFirst) => [packedCosts(costs), lockFirst ?? null] },
+  searchItemOrder: {},
   orderRunsAndSeams: {},
   travelCost: {},
   travelRoute: {},
