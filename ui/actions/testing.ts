@@ -7,6 +7,13 @@ import { createRedworkRequestStore } from '../editor/redwork-request';
 import { testEditor, testEnv } from '../editor/store/testing';
 import type { ActionContext, DesignExportRequest, SaveMode } from '../window/action-context';
 import type { RecoveryStorage } from '../window/recovery-slots';
+import type { ShellContext } from '../window/shell-context';
+import { createShellStore } from '../window/shell-store';
+import { createExportPhaseStore } from '../window/export-phase';
+import { createPlanStore } from '../preview/plan-store';
+import { createDensityHeatStore, createPositionComparisonStore } from '../preview/density-heat-store';
+import { createCalcFailureStore } from '../preview/calc-failures';
+import { createColourPickStore } from '../controls/colour-picker/colour-pick';
 
 export interface RecordingContext extends ActionContext {
   readonly toasts: { kind: ToastKind; text: string }[];
@@ -46,5 +53,19 @@ export function memoryStorage(): RecoveryStorage {
     getItem: (slot) => slots.get(slot) ?? null,
     setItem: (slot, text) => void slots.set(slot, text),
     removeItem: (slot) => void slots.delete(slot),
+  };
+}
+
+/** The window's whole context over `testActionContext`, every store fresh. */
+export function testShellContext(core: Core): RecordingContext & ShellContext {
+  return {
+    ...testActionContext(core),
+    shell: createShellStore(),
+    plans: createPlanStore(),
+    heat: createDensityHeatStore(),
+    comparison: createPositionComparisonStore(),
+    colourPick: createColourPickStore(),
+    failures: createCalcFailureStore(),
+    exportPhase: createExportPhaseStore(),
   };
 }

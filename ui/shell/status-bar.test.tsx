@@ -2,17 +2,11 @@ import { renderToStaticMarkup } from 'react-dom/server';
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { type Core, loadCoreFromBytes } from '../engine/core';
 import { readCoreWasm } from '../engine/testing';
-import { type RecordingContext, testActionContext } from '../actions/testing';
+import { type RecordingContext, testShellContext } from '../actions/testing';
 import { fillObject, squarePath } from '../editor/store/testing';
 import { formatInteger, translate } from '../messages/i18n';
-import { createPlanStore } from '../preview/plan-store';
-import { createDensityHeatStore, createPositionComparisonStore } from '../preview/density-heat-store';
-import { createColourPickStore } from '../controls/colour-picker/colour-pick';
-import { createCalcFailureStore } from '../preview/calc-failures';
 import { type ShellContext, ShellContextValue } from '../window/shell-context';
-import { createShellStore } from '../window/shell-store';
 import { type CountSource, StatusBar } from './StatusBar';
-import { createExportPhaseStore } from '../window/export-phase';
 
 let core: Core;
 beforeAll(async () => {
@@ -21,7 +15,7 @@ beforeAll(async () => {
 
 let context: RecordingContext & ShellContext;
 beforeEach(() => {
-  context = { ...testActionContext(core), shell: createShellStore(), plans: createPlanStore(), heat: createDensityHeatStore(), comparison: createPositionComparisonStore(), colourPick: createColourPickStore(), failures: createCalcFailureStore(), exportPhase: createExportPhaseStore() };
+  context = testShellContext(core);
 });
 
 const pending: CountSource = () => ({ key: 'k', job: () => ({ promise: new Promise(() => {}), release: () => {} }) });

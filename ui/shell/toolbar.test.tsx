@@ -2,15 +2,9 @@ import { renderToStaticMarkup } from 'react-dom/server';
 import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { type Core, loadCoreFromBytes } from '../engine/core';
 import { readCoreWasm } from '../engine/testing';
-import { type RecordingContext, testActionContext } from '../actions/testing';
+import { type RecordingContext, testShellContext } from '../actions/testing';
 import { settingsStore } from '../model/settings/settings-store';
-import { createPlanStore } from '../preview/plan-store';
-import { createDensityHeatStore, createPositionComparisonStore } from '../preview/density-heat-store';
-import { createColourPickStore } from '../controls/colour-picker/colour-pick';
-import { createCalcFailureStore } from '../preview/calc-failures';
 import { type ShellContext, ShellContextValue } from '../window/shell-context';
-import { createExportPhaseStore } from '../window/export-phase';
-import { createShellStore } from '../window/shell-store';
 import { Toolbar } from './Toolbar';
 
 let core: Core;
@@ -20,7 +14,7 @@ beforeAll(async () => {
 
 let context: RecordingContext & ShellContext;
 beforeEach(() => {
-  context = { ...testActionContext(core), shell: createShellStore(), plans: createPlanStore(), heat: createDensityHeatStore(), comparison: createPositionComparisonStore(), colourPick: createColourPickStore(), failures: createCalcFailureStore(), exportPhase: createExportPhaseStore() };
+  context = testShellContext(core);
 });
 const initialPause = settingsStore.getState().showCalcPause;
 afterEach(() => settingsStore.setState({ showCalcPause: initialPause }));

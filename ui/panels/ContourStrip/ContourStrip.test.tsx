@@ -2,18 +2,12 @@ import { renderToStaticMarkup } from 'react-dom/server';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { type Core, loadCoreFromBytes } from '../../engine/core';
 import { readCoreWasm } from '../../engine/testing';
-import { testActionContext } from '../../actions/testing';
+import { testShellContext } from '../../actions/testing';
 import { fillObject, squarePath } from '../../editor/store/testing';
 import { contourSessionFor } from '../../editor/strips/contour-session';
 import { setLocale } from '../../messages/i18n';
-import { createPlanStore } from '../../preview/plan-store';
-import { createDensityHeatStore, createPositionComparisonStore } from '../../preview/density-heat-store';
-import { createColourPickStore } from '../../controls/colour-picker/colour-pick';
-import { createCalcFailureStore } from '../../preview/calc-failures';
 import { ShellContextValue } from '../../window/shell-context';
-import { createShellStore } from '../../window/shell-store';
 import { ContourStrip } from './ContourStrip';
-import { createExportPhaseStore } from '../../window/export-phase';
 
 let core: Core;
 beforeAll(async () => {
@@ -23,7 +17,7 @@ beforeAll(async () => {
 
 describe('the appliqué contour strip', () => {
   it('stands only while the session runs, with Create held back until the outline is final', () => {
-    const context = { ...testActionContext(core), shell: createShellStore(), plans: createPlanStore(), heat: createDensityHeatStore(), comparison: createPositionComparisonStore(), colourPick: createColourPickStore(), failures: createCalcFailureStore(), exportPhase: createExportPhaseStore() };
+    const context = testShellContext(core);
     const session = contourSessionFor(context.editor);
     (session as { getInitialState: () => unknown }).getInitialState = session.getState;
     const render = () =>

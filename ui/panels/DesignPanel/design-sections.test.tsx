@@ -3,21 +3,15 @@ import { renderToStaticMarkup } from 'react-dom/server';
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { type Core, loadCoreFromBytes } from '../../engine/core';
 import { readCoreWasm } from '../../engine/testing';
-import { type RecordingContext, testActionContext } from '../../actions/testing';
+import { type RecordingContext, testShellContext } from '../../actions/testing';
 import { fillObject, squarePath } from '../../editor/store/testing';
 import { translate } from '../../messages/i18n';
 import type { BackgroundImage } from '../../model/project';
-import { createPlanStore } from '../../preview/plan-store';
-import { createDensityHeatStore, createPositionComparisonStore } from '../../preview/density-heat-store';
-import { createColourPickStore } from '../../controls/colour-picker/colour-pick';
-import { createCalcFailureStore } from '../../preview/calc-failures';
 import { type ShellContext, ShellContextValue } from '../../window/shell-context';
-import { createShellStore } from '../../window/shell-store';
 import { PropertiesPanel } from '../Properties/PropertiesPanel';
 import { normalizedTurn, opacityPercent, resizedTo } from './background-image';
 import { PaletteSection } from './PaletteSection';
 import { paletteAfter, paletteRowLabel, rowActions } from './palette-rows';
-import { createExportPhaseStore } from '../../window/export-phase';
 
 let core: Core;
 beforeAll(async () => {
@@ -26,7 +20,7 @@ beforeAll(async () => {
 
 let context: RecordingContext & ShellContext;
 beforeEach(() => {
-  context = { ...testActionContext(core), shell: createShellStore(), plans: createPlanStore(), heat: createDensityHeatStore(), comparison: createPositionComparisonStore(), colourPick: createColourPickStore(), failures: createCalcFailureStore(), exportPhase: createExportPhaseStore() };
+  context = testShellContext(core);
 });
 
 function render(node: ReactElement): string {

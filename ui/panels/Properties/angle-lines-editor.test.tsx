@@ -2,17 +2,11 @@ import { renderToStaticMarkup } from 'react-dom/server';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { type Core, loadCoreFromBytes } from '../../engine/core';
 import { readCoreWasm } from '../../engine/testing';
-import { testActionContext } from '../../actions/testing';
+import { testShellContext } from '../../actions/testing';
 import { fillObject, squarePath } from '../../editor/store/testing';
 import { setLocale, translate } from '../../messages/i18n';
-import { createPlanStore } from '../../preview/plan-store';
-import { createDensityHeatStore, createPositionComparisonStore } from '../../preview/density-heat-store';
-import { createColourPickStore } from '../../controls/colour-picker/colour-pick';
-import { createCalcFailureStore } from '../../preview/calc-failures';
 import { type ShellContext, ShellContextValue } from '../../window/shell-context';
-import { createShellStore } from '../../window/shell-store';
 import { AngleLinesEditor } from './AngleLinesEditor';
-import { createExportPhaseStore } from '../../window/export-phase';
 
 let core: Core;
 beforeAll(async () => {
@@ -21,7 +15,7 @@ beforeAll(async () => {
 });
 
 function render(drawable: boolean): string {
-  const context: ShellContext = { ...testActionContext(core), shell: createShellStore(), plans: createPlanStore(), heat: createDensityHeatStore(), comparison: createPositionComparisonStore(), colourPick: createColourPickStore(), failures: createCalcFailureStore(), exportPhase: createExportPhaseStore() };
+  const context: ShellContext = testShellContext(core);
   (context.editor as { getInitialState: () => unknown }).getInitialState = context.editor.getState;
   const objects = [fillObject(core, 'f', squarePath(0, 0, 10))];
   return renderToStaticMarkup(
