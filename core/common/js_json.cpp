@@ -11,8 +11,12 @@
 
 namespace tsr {
 
-bool jsonNestingExceeds(std::string_view text, int limit) {
-  int depth = 0;
+namespace {
+
+// Calls `atStructure` with each character outside strings, until it answers
+// true; whether it did.
+template <typename AtStructure>
+bool anyStructuralCharacter(std::string_view text, AtStructure atStructure) {
   bool inString = false;
   bool escaped = false;
   for (char c : text) {
@@ -26,13 +30,29 @@ bool jsonNestingExceeds(std::string_view text, int limit) {
       }
     } else if (c == '"') {
       inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > limit) return true;
-    } else if (c == ']' || c == '}') {
-      --depth;
+    } else if (atStructure(c)) {
+      return true;
     }
   }
   return false;
+}
+
+}  // namespace
+
+bool jsonNestingExceeds(std::string_view text, int limit) {
+  int depth = 0;
+  return anyStructuralCharacter(text, [&](char c) {
+    if (c == '[' || c == '{') return ++depth > limit;
+    if (c == ']' || c == '}') --depth;
+    return false;
+  });
+}
+
+bool jsonValuesExceed(std::string_view text, std::size_t limit) {
+  std::size_t count = 0;
+  return anyStructuralCharacter(text, [&](char c) {
+    return (c == ',' || c == ':' || c == '[' || c == '{') && ++count > limit;
+  });
 }
 
 std::string jsonFailureMessage(std::string_view message) {

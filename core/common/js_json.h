@@ -37,6 +37,11 @@ struct JsonTextLimits {
 // tree work through arbitrary depth; stops as soon as the bound is passed.
 bool jsonNestingExceeds(std::string_view text, int limit);
 
+// Whether text holds more than limit values, counted as the separators and
+// openings outside strings (each value but the first of a list or record
+// follows one). Stops as soon as the count passes the limit.
+bool jsonValuesExceed(std::string_view text, std::size_t limit);
+
 // The message of a parser failure without the library's "[json.exception…] " tag.
 std::string jsonFailureMessage(std::string_view what);
 

@@ -15,31 +15,10 @@
 #include <cstddef>
 #include <string_view>
 
+#include "common/js_json.h"
+
 namespace tsr::model::internal {
 
-// Whether the text holds more than `limit` values, counted as the separators
-// and openings outside strings (each value but the first of a list or record
-// follows one). Stops as soon as the count passes the limit.
-inline bool documentValuesExceed(std::string_view text, std::size_t limit) {
-  std::size_t count = 0;
-  bool inString = false;
-  bool escaped = false;
-  for (char c : text) {
-    if (inString) {
-      if (escaped) {
-        escaped = false;
-      } else if (c == '\\') {
-        escaped = true;
-      } else if (c == '"') {
-        inString = false;
-      }
-    } else if (c == '"') {
-      inString = true;
-    } else if ((c == ',' || c == ':' || c == '[' || c == '{') && ++count > limit) {
-      return true;
-    }
-  }
-  return false;
-}
+inline bool documentValuesExceed(std::string_view text, std::size_t limit) { return jsonValuesExceed(text, limit); }
 
 }  // namespace tsr::model::internal
