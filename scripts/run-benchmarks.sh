@@ -13,6 +13,7 @@
 #   scripts/run-benchmarks.sh --check      one short run of each benchmark on
 #                                          both sides; one "ok"/"not ok" line a
 #                                          program and side (used by make test)
+#   scripts/run-benchmarks.sh --build      only build the programs of both sides
 #
 # The native programs come from `make build` (build/native); the WebAssembly
 # programs are built here, in the Emscripten tree of build-wasm.sh.
@@ -25,7 +26,10 @@ wasm_dir=$build/wasm-bench
 jobs=${TSR_BUILD_JOBS:-4}
 
 mode=table
-if [ "${1:-}" = "--check" ]; then mode=check; fi
+case "${1:-}" in
+  --check) mode=check ;;
+  --build) mode=build ;;
+esac
 if [ "$mode" = check ]; then
   min_time=${TSR_BENCH_CHECK_MIN_TIME:-0.001}
   filter=.
@@ -48,6 +52,7 @@ if [ ! -f "$build/wasm-build/build.ninja" ]; then
 fi
 cmake -DTSR_WASM_BENCH_DIR="$wasm_dir" "$build/wasm-build" >/dev/null
 cmake --build "$build/wasm-build" --parallel "$jobs" --target tessaryn_benches >/dev/null
+if [ "$mode" = build ]; then exit 0; fi
 
 rm -rf "$out/native" "$out/wasm"
 mkdir -p "$out/native" "$out/wasm"

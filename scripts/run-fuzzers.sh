@@ -8,6 +8,7 @@
 #
 #   scripts/run-fuzzers.sh                     every target, 20 s each
 #   TSR_FUZZ_SECONDS=300 scripts/run-fuzzers.sh boolean   one target, longer
+#   scripts/run-fuzzers.sh --build             only build the targets
 #
 # Target tessaryn_<name>_fuzz (from core/fuzz/<name>_fuzz.cpp, or
 # host/fuzz/<name>_fuzz.cpp) starts from the seeds in core/fuzz/corpus/<name>/
@@ -61,6 +62,7 @@ build_tree() {  # tree source seeds-root configure-flags...
 }
 build_tree "$build" core "$root/core/fuzz/corpus"
 build_tree "$root/build/fuzz-host" . "$root/host/fuzz/corpus" -DTSR_BUILD_CORE=OFF
+if [ "${1:-}" = "--build" ]; then exit 0; fi
 
 targets=()
 for name in $(printf '%s\n' "${!program_of[@]}" | sort); do

@@ -10,5 +10,8 @@ export default defineConfig({
     testTimeout: 120_000,
     hookTimeout: 120_000,
     fileParallelism: false,
+    // Polls wait for the page and the host; on a loaded machine one second
+    // (the default) is too short for a page that is still starting.
+    expect: { poll: { timeout: 10_000 } },
   },
 });
