@@ -12,7 +12,8 @@
 #           copied to build/wasm-checked), the interface suite against it (TSR_CORE_DIR)
 #   page    that module in a page build of its own (ui/dist-sanitise, TSR_UI_OUT)
 #           and a test host embedding it (build/native-sanitise), the
-#           end-to-end suite against them (TESSARYN_TEST_HOST)
+#           end-to-end suite against them (TESSARYN_TEST_HOST), which prints every
+#           error a page or worker logs as "page console error: …" (TSR_REPORT_PAGE_ERRORS)
 #
 # Logs go to build/sanitise-logs/. TSR_BUILD_JOBS (4) bounds the builds,
 # TSR_TEST_JOBS (4) the tests run at once.
@@ -57,7 +58,7 @@ run_native() {
 build_wasm() {
   # The checked module shares the objects of the usual one (scripts/build-wasm.sh
   # makes that tree): only its link differs.
-  "$root/scripts/build-wasm.sh" || return 1
+  CMAKE_BUILD_PARALLEL_LEVEL=$jobs "$root/scripts/build-wasm.sh" || return 1
   # Its first link builds checked system libraries into the cache, EMCC_CORES at a time.
   export EM_CONFIG=$build/emscripten.cfg EM_CACHE=$build/emscripten-cache NODE_PATH=/usr/share/nodejs EMCC_CORES=$jobs
   cmake --build "$build/wasm-build" --parallel "$jobs" --target tessaryn-core-checked || return 1
@@ -81,7 +82,7 @@ build_page() {
 
 run_page() {
   (cd ui && TSR_UI_OUT=dist-sanitise TESSARYN_TEST_HOST=$build/native-sanitise/host/tessaryn-test-host \
-    npx vitest run --config vitest.e2e.config.ts)
+    TSR_REPORT_PAGE_ERRORS=1 npx vitest run --config vitest.e2e.config.ts)
 }
 
 steps=("$@")

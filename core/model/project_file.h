@@ -9,7 +9,9 @@
 //   Json project = TSR_TRY(parseProject(text, fileBaseName(path)));
 //
 // Failures carry English technical messages that the interface shows inside
-// "project.errOpen" (reading) or "export.error" (saving).
+// "project.errOpen" (reading) or "export.error" (saving), except the writer's
+// refusal of a text the reader would refuse for its size or values: the
+// message key "documents.tooLargeToSave".
 #pragma once
 
 #include <optional>

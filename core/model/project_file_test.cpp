@@ -271,5 +271,20 @@ TEST(ProjectFile, ATextOverTheMemoryBudgetIsRefusedUnread) {
   EXPECT_FALSE(parseProject(pictured).isError()) << parseProject(pictured).error().message;
 }
 
+// The writer holds its text to the reader's bound, so that a saved design
+// always opens again: the preview makes the file one byte over it, or at it.
+TEST(ProjectFile, TheWriterRefusesATextTheReaderWouldRefuse) {
+  const Json project = parsed(readFixture("v01-fill.tsr"));
+  const std::size_t bare = serializeProject(project, "").value().size();
+  const std::string atBound(kMaxProjectFileBytes - bare, 'A');
+  const Result<std::string> refused = serializeProject(project, atBound + "A");
+  ASSERT_TRUE(refused.isError());
+  EXPECT_EQ(refused.error().message, "documents.tooLargeToSave");
+  const Result<std::string> kept = serializeProject(project, atBound);
+  ASSERT_FALSE(kept.isError()) << kept.error().message;
+  EXPECT_EQ(kept.value().size(), kMaxProjectFileBytes);
+  EXPECT_EQ(parsed(kept.value()), project);
+}
+
 }  // namespace
 }  // namespace tsr::model

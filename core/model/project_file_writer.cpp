@@ -4,6 +4,7 @@
 
 #include "common/js_string.h"
 #include "model/generators.h"
+#include "model/internal/document_budget.h"
 #include "model/internal/json_fields.h"
 #include "model/internal/params_walk.h"
 #include "model/ith_expansion.h"
@@ -228,7 +229,11 @@ Result<std::string> serializeProject(const Json& rawProject, std::optional<std::
   if (!pool.empty()) file["stitchGlyphs"] = std::move(pool);
   TSR_TRY(dropFillTurnStyles(file["project"]));
   if (preview) file["preview"] = std::string(*preview);
-  return toJsonText(file);
+  std::string text = toJsonText(file);
+  if (internal::documentOverBudget(text, kMaxProjectFileBytes, kMaxProjectFileValues)) {
+    return failure(std::string(internal::kTooLargeToSave));
+  }
+  return text;
 }
 
 bool isProjectFileName(std::string_view fileName) {

@@ -212,6 +212,13 @@ std::string serializeStitchDoc(const Json& doc) {
   return toJsonText(file);
 }
 
+Result<std::string> readableStitchDocText(std::string text) {
+  if (internal::documentOverBudget(text, kMaxStitchDocBytes, kMaxStitchDocValues)) {
+    return internal::failure(std::string(internal::kTooLargeToSave));
+  }
+  return text;
+}
+
 Result<Json> parseStitchDoc(std::string_view text, UuidSource& uuids) {
   if (text.size() > kMaxStitchDocBytes) return internal::failure("Stitch document too large (more than 64 MiB)");
   if (internal::documentValuesExceed(text, kMaxStitchDocValues)) {

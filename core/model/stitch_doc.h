@@ -7,7 +7,7 @@
 // The file numbers its commands stitch 0, jump 1, trim 2, stop 3,
 // colorChange 4, end 5 — not the numbering of the packed stitch plan.
 //
-//   std::string text = serializeStitchDoc(doc);
+//   std::string text = TSR_TRY(readableStitchDocText(serializeStitchDoc(doc)));
 //   Json doc = TSR_TRY(parseStitchDoc(text, uuids));  // blocks get new ids
 #pragma once
 
@@ -30,6 +30,9 @@ inline constexpr std::size_t kMaxStitchDocValues = 11'000'000;
 
 int stitchDocFileVersion(const Json& doc);
 std::string serializeStitchDoc(const Json& doc);
+// The text serializeStitchDoc wrote, or the failure "documents.tooLargeToSave"
+// when parseStitchDoc would refuse it for its size or values.
+Result<std::string> readableStitchDocText(std::string text);
 Result<Json> parseStitchDoc(std::string_view text, UuidSource& uuids);
 bool isStitchDocFileName(std::string_view fileName);
 

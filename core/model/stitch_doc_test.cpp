@@ -169,5 +169,23 @@ TEST(StitchDoc, ATextOverTheMemoryBudgetIsRefusedUnread) {
             "Stitch document too large for memory (more than 11 million values)");
 }
 
+// What the reader refuses for its size or its values is never handed out to
+// be saved; the name makes the document one byte over the bound, or at it.
+TEST(StitchDoc, ATextTheReaderWouldRefuseIsNotHandedOutToSave) {
+  Json doc = {{"name", ""}, {"sourceFormat", "dst"}, {"palette", Json::array()}, {"blocks", Json::array()}};
+  const std::size_t bare = serializeStitchDoc(doc).size();
+  doc["name"] = std::string(kMaxStitchDocBytes - bare, 'n');
+  const Result<std::string> kept = readableStitchDocText(serializeStitchDoc(doc));
+  ASSERT_FALSE(kept.isError()) << kept.error().message;
+  EXPECT_EQ(kept.value().size(), kMaxStitchDocBytes);
+  EXPECT_EQ(read(kept.value())["name"], doc["name"]);
+  doc["name"] = doc["name"].get<std::string>() + "n";
+  EXPECT_EQ(readableStitchDocText(serializeStitchDoc(doc)).error().message, "documents.tooLargeToSave");
+  // Values past the budget in few bytes: refused though well under the size.
+  EXPECT_EQ(readableStitchDocText("[" + std::string(kMaxStitchDocValues, ',') + "]").error().message,
+            "documents.tooLargeToSave");
+  EXPECT_FALSE(readableStitchDocText("[" + std::string(kMaxStitchDocValues - 1, ',') + "]").isError());
+}
+
 }  // namespace
 }  // namespace tsr::model

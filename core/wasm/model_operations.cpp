@@ -325,7 +325,7 @@ Result<Json> runParseStitchDoc(const CallArgs& a, OperationContext& c) {
   return model::parseStitchDoc(arg(a, 0).get_ref<const std::string&>(), c.uuids);
 }
 Result<Json> runSerializeStitchDoc(const CallArgs& a, OperationContext&) {
-  return Json(model::serializeStitchDoc(arg(a, 0)));
+  return Json(TSR_TRY(model::readableStitchDocText(model::serializeStitchDoc(arg(a, 0)))));
 }
 Result<Json> runStitchDocFileVersion(const CallArgs& a, OperationContext&) {
   return Json(model::stitchDocFileVersion(arg(a, 0)));

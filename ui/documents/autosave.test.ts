@@ -104,6 +104,16 @@ describe('writing the design session', () => {
     expect(writeAutosave(failing(() => true), memory.storage, collectDesignTabs(fresh).slice(1), other, { bodies: '' })).toBe('failed');
   });
 
+  it('never stores a design its reader would refuse: one over 64 MiB through its backdrop goes without it', () => {
+    const backdrop = { dataUrl: `data:image/png;base64,${'A'.repeat(64 * 1024 * 1024)}`, xMm: 0, yMm: 0, widthMm: 10, heightMm: 10, opacity: 1, visible: true };
+    const project = withSquare(target.editor.getState().project);
+    target.editor.getState().commit({ ...project, image: backdrop });
+    const tabs = collectDesignTabs(target);
+    expect(writeAutosave(core, memory.storage, tabs, target.editor.getState().activeTabId, { bodies: '' })).toBe('withoutImages');
+    const stored = JSON.parse(memory.slots.get(DESIGN_SLOT)!).tabs[0].project as string;
+    expect(core.parseProject(stored)).toMatchObject({ image: null, objects: project.objects });
+  }, 120_000);
+
   it('removes both design slots when no design tab is left', () => {
     memory.storage.setItem(DESIGN_SLOT, 'x');
     memory.storage.setItem(ACTIVE_SLOT, 'y');

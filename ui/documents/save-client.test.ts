@@ -6,6 +6,8 @@ import { setLocale } from '../messages/i18n';
 import type { DocumentWindow } from '../window/document-window';
 import { ProtectedDocumentError } from './protected-documents';
 import { readRecents } from './recent-designs';
+import type { StitchDoc } from '../engine/operations/files';
+import type { BackgroundImage } from '../model/project';
 import type { RecoveryStorage } from '../window/recovery-slots';
 import { createSaveClient } from './save-client';
 
@@ -94,6 +96,44 @@ describe('saving a design', () => {
     expect([editor.getState().filePath, editor.getState().isDirty()]).toEqual(['/home/a/old.tsr', true]);
     expect(toasts).toEqual([['err', 'Export failed: The file is damaged or was changed outside Tessaryn.']]);
   });
+});
+
+// The reader refuses a text over 64 MiB (core's own test holds the writer to
+// the byte); a backdrop picture of that many characters is over it.
+const READER_LIMIT = 64 * 1024 * 1024;
+const backdrop = (length: number): BackgroundImage => ({
+  dataUrl: `data:image/png;base64,${'A'.repeat(length)}`, xMm: 0, yMm: 0, widthMm: 10, heightMm: 10, opacity: 1, visible: true,
+});
+
+describe('a document too large to be opened again', () => {
+  it('is refused with its message before anything is written, the tab keeping its work unsaved', async () => {
+    const { editor, saves, calls, toasts } = setUp(async () => '/home/a/Rose.tsr');
+    editor.getState().setDesignName('Rose');
+    editor.getState().setFilePath('/home/a/Rose.tsr');
+    const over = { ...editor.getState().project, image: backdrop(READER_LIMIT) };
+    editor.getState().commit(over);
+    await saves.saveProject('save');
+    expect(calls).toHaveLength(0);
+    expect(toasts).toEqual([
+      ['err', 'This document is too large to be opened again, so it was not saved. Your work is still open: make it smaller, for example without the backdrop picture, and save again.'],
+    ]);
+    expect(editor.getState().project === over).toBe(true);
+    expect([editor.getState().filePath, editor.getState().isDirty()]).toEqual(['/home/a/Rose.tsr', true]);
+  }, 120_000);
+
+  it('refuses a stitch document in German too, leaving it unsaved', async () => {
+    setLocale('de');
+    const { stitchFiles, saves, calls, toasts } = setUp(async () => '/home/a/rose.tsrstitch');
+    const doc: StitchDoc = { name: 'rose', sourceFormat: 'dst', blocks: [], palette: [] };
+    stitchFiles.getState().openDoc(doc, 's1', '/home/a/rose.tsrstitch');
+    const big = { ...doc, name: 'r'.repeat(READER_LIMIT) };
+    stitchFiles.getState().edit(big);
+    await saves.saveFront('save');
+    expect(calls).toHaveLength(0);
+    expect(toasts[0]![1]).toMatch(/^Dieses Dokument ist zu groß, um wieder geöffnet zu werden/);
+    const tab = stitchFiles.getState().docs.s1!;
+    expect([tab.doc === big, tab.doc === tab.saved]).toEqual([true, false]);
+  }, 120_000);
 });
 
 describe('saving a stitch document', () => {

@@ -7,7 +7,7 @@
 //   await saves.saveProject('save');        // Ctrl+S on a design tab
 //   await saves.saveStitchDocument('saveAs');
 import type { Project } from '../model/project';
-import type { StitchDoc } from '../engine/operations/files';
+import { DocumentTooLargeToSaveError, type StitchDoc } from '../engine/operations/files';
 import { translate } from '../messages/i18n';
 import type { DocumentWindow } from '../window/document-window';
 import { baseName, fileStem, safeFileName, stitchDocBaseName } from './file-names';
@@ -33,6 +33,10 @@ export interface SaveParts {
 
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
+// A refusal of core's writer is whole in itself, not a fault of the road.
+const saveFailureText = (error: unknown) =>
+  error instanceof DocumentTooLargeToSaveError ? error.message : translate('export.error', { msg: messageOf(error) });
+
 export function createSaveClient(target: DocumentWindow, parts: SaveParts) {
   const save = parts.saveThroughHost ?? saveThroughHost;
   // The nudge is offered once per window; skipping it is not stored.
@@ -53,7 +57,7 @@ export function createSaveClient(target: DocumentWindow, parts: SaveParts) {
       rememberRecent(target.storage, target.core, saved);
       target.notify('ok', translate('project.saved', { file: name }));
     } catch (error) {
-      target.notify('err', translate('export.error', { msg: messageOf(error) }));
+      target.notify('err', saveFailureText(error));
     }
   }
 
@@ -71,7 +75,7 @@ export function createSaveClient(target: DocumentWindow, parts: SaveParts) {
       const saved = newName !== doc.name ? { ...doc, name: newName } : doc;
       target.stitchFiles.getState().completeSave(tabId, doc, saved, path);
     } catch (error) {
-      target.notify('err', translate('export.error', { msg: messageOf(error) }));
+      target.notify('err', saveFailureText(error));
     }
   }
 

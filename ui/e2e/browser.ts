@@ -16,7 +16,7 @@ export const DRAWING_MODES = [
 ] as const;
 
 export async function launchBrowser(extraArgs: readonly string[] = []): Promise<Browser> {
-  return chromium.launch({
+  const browser = await chromium.launch({
     executablePath: chromiumPath(),
     args: [
       '--disable-gpu',
@@ -28,6 +28,24 @@ export async function launchBrowser(extraArgs: readonly string[] = []): Promise<
       ...extraArgs,
     ],
   });
+  return process.env.TSR_REPORT_PAGE_ERRORS ? reportingPageErrors(browser) : browser;
+}
+
+// A checked module (scripts/run-sanitised.sh) tells of a stray access or an
+// exhausted stack on the console of the page or worker before it stops; a
+// test that expects the failure would hide it, so every such line goes to
+// the run's log.
+function reportingPageErrors(browser: Browser): Browser {
+  const newContext = browser.newContext.bind(browser);
+  browser.newContext = async (options) => {
+    const context = await newContext(options);
+    context.on('console', (message) => {
+      if (message.type() === 'error') process.stderr.write(`page console error: ${message.text()}\n`);
+    });
+    context.on('weberror', (error) => process.stderr.write(`page error: ${String(error.error())}\n`));
+    return context;
+  };
+  return browser;
 }
 
 let pageScripts: Promise<string> | undefined;

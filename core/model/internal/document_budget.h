@@ -10,6 +10,9 @@
 // to; a text over the budget would fail late, after filling it.
 //
 //   if (internal::documentValuesExceed(text, kMaxProjectFileValues)) return failure(…);
+//
+// The writers hold their text to the same budget, so that nothing is saved
+// that would not open again.
 #pragma once
 
 #include <cstddef>
@@ -20,5 +23,13 @@
 namespace tsr::model::internal {
 
 inline bool documentValuesExceed(std::string_view text, std::size_t limit) { return jsonValuesExceed(text, limit); }
+
+// The failure of a writer whose text its reader would refuse: a message key,
+// which the interface shows from its catalogue.
+inline constexpr std::string_view kTooLargeToSave = "documents.tooLargeToSave";
+
+inline bool documentOverBudget(std::string_view text, std::size_t maxBytes, std::size_t maxValues) {
+  return text.size() > maxBytes || documentValuesExceed(text, maxValues);
+}
 
 }  // namespace tsr::model::internal

@@ -4,6 +4,7 @@ import type { PaletteEntry } from '../../model/palette';
 import type { Path, Point } from '../../model/path';
 import type { Affine, DesignObject, Project } from '../../model/project';
 import type { StitchParams } from '../../model/stitch-params';
+import { translate } from '../../messages/i18n';
 import type { OperationTable } from './bridge';
 
 /** A failure of a symmetry edit: the message is a "symmetry." message key. */
@@ -332,15 +333,34 @@ function withinBudget(text: string, message: string): string {
   return text;
 }
 
+/**
+ * A save core refused because the reader would refuse its text, for its size
+ * or its number of values: saving it would leave a file that cannot be opened
+ * again. Its message is the catalogue's "documents.tooLargeToSave".
+ */
+export class DocumentTooLargeToSaveError extends Error {
+  override readonly name = 'DocumentTooLargeToSaveError';
+  constructor() {
+    super(translate('documents.tooLargeToSave'));
+  }
+}
+
+function tooLargeToSave(error: Error): Error {
+  return error.constructor === Error && error.message === 'documents.tooLargeToSave' ? new DocumentTooLargeToSaveError() : error;
+}
+
 export const FILE_OPERATIONS: OperationTable<FileOperations> = {
   parseProject: {
     request: (text, fallbackName) => [withinBudget(text, 'Project file too large (more than 64 MiB)'), fallbackName ?? ''],
   },
-  serializeProject: { request: (project, preview) => (preview === undefined ? [project] : [project, preview]) },
+  serializeProject: {
+    request: (project, preview) => (preview === undefined ? [project] : [project, preview]),
+    refine: tooLargeToSave,
+  },
   projectFileVersion: {},
   isProjectFileName: {},
   parseStitchDoc: { request: (text) => [withinBudget(text, 'Stitch document too large (more than 64 MiB)')] },
-  serializeStitchDoc: {},
+  serializeStitchDoc: { refine: tooLargeToSave },
   stitchDocFileVersion: {},
   isStitchDocFileName: {},
   expandIthProject: {},

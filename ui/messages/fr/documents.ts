@@ -8,6 +8,7 @@ export const messages = {
   "documents.keyRing": "Le trousseau de clés des documents {path} est inutilisable : {reason}. Les projets ne peuvent être ni enregistrés ni restaurés tant que ce fichier n’est pas réparé.",
   "documents.authentication": "Le fichier est endommagé ou a été modifié en dehors de Tessaryn.",
   "documents.tooLarge": "Ce fichier est trop volumineux pour être traité sur cet appareil.",
+  "documents.tooLargeToSave": "Ce document est trop volumineux pour être rouvert ; il n'a donc pas été enregistré. Votre travail reste ouvert : réduisez-le, par exemple sans l'image de fond, puis enregistrez à nouveau.",
   "documents.random": "La préparation sécurisée des fichiers n’est pas disponible. Redémarre l’application et réessaie.",
   "documents.io": "Le document n’a pas pu être lu ou entièrement enregistré. Réessaie.",
   "documents.access": "L’accès au fichier précédent n’est plus disponible. Choisis à nouveau son emplacement.",

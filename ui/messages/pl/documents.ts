@@ -8,6 +8,7 @@ export const messages = {
   "documents.keyRing": "Nie można użyć pęku kluczy dokumentów {path}: {reason}. Projektów nie można zapisać ani przywrócić, dopóki ten plik nie zostanie naprawiony.",
   "documents.authentication": "Plik jest uszkodzony albo został zmieniony poza programem Tessaryn.",
   "documents.tooLarge": "Ten plik jest za duży, aby przetworzyć go na tym urządzeniu.",
+  "documents.tooLargeToSave": "Ten dokument jest za duży, aby można go było ponownie otworzyć, dlatego nie został zapisany. Twoja praca jest nadal otwarta: zmniejsz ją, na przykład bez obrazu tła, i zapisz ponownie.",
   "documents.random": "Bezpieczne przygotowanie pliku jest niedostępne. Uruchom aplikację ponownie i spróbuj jeszcze raz.",
   "documents.io": "Nie udało się odczytać dokumentu ani zapisać go w całości. Spróbuj ponownie.",
   "documents.access": "Dostęp do poprzedniego pliku nie jest już możliwy. Wybierz ponownie jego lokalizację.",
