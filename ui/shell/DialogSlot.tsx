@@ -9,6 +9,7 @@ type DialogModule = () => Promise<{ default: ComponentType<{ onClose: () => void
 // shown while it loads. The help viewer is not here: it takes the whole window.
 const DIALOG_MODULES: Partial<Record<DialogKind, DialogModule>> = {
   about: () => import('../panels/AboutDialog/AboutDialog').then((m) => ({ default: m.AboutDialog })),
+  hoop: () => import('../panels/HoopDialog/HoopDialog').then((m) => ({ default: m.HoopDialog })),
   settings: () => import('../panels/SettingsDialog/SettingsDialog').then((m) => ({ default: m.SettingsDialog })),
 };
 
