@@ -10,6 +10,7 @@ type DialogModule = () => Promise<{ default: ComponentType<{ onClose: () => void
 const DIALOG_MODULES: Partial<Record<DialogKind, DialogModule>> = {
   about: () => import('../panels/AboutDialog/AboutDialog').then((m) => ({ default: m.AboutDialog })),
   hoop: () => import('../panels/HoopDialog/HoopDialog').then((m) => ({ default: m.HoopDialog })),
+  shortcuts: () => import('../panels/ShortcutsDialog/ShortcutsDialog').then((m) => ({ default: m.ShortcutsDialog })),
   settings: () => import('../panels/SettingsDialog/SettingsDialog').then((m) => ({ default: m.SettingsDialog })),
 };
 
