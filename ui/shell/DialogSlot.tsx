@@ -11,6 +11,7 @@ const DIALOG_MODULES: Partial<Record<DialogKind, DialogModule>> = {
   about: () => import('../panels/AboutDialog/AboutDialog').then((m) => ({ default: m.AboutDialog })),
   hoop: () => import('../panels/HoopDialog/HoopDialog').then((m) => ({ default: m.HoopDialog })),
   shortcuts: () => import('../panels/ShortcutsDialog/ShortcutsDialog').then((m) => ({ default: m.ShortcutsDialog })),
+  testMatrix: () => import('../panels/TestMatrixDialog/TestMatrixDialog').then((m) => ({ default: m.TestMatrixDialog })),
   settings: () => import('../panels/SettingsDialog/SettingsDialog').then((m) => ({ default: m.SettingsDialog })),
 };
 
