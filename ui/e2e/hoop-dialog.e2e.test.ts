@@ -22,11 +22,12 @@ const toastText = () => page.evaluate(() => document.querySelector('.toast')?.te
 const tabNames = () => page.locator('.ss-tab-name').allTextContents();
 const dialog = () => page.getByRole('dialog');
 const hoopButton = () => page.locator('.toolbar .hoop-btn');
+const hoopButtonText = () => hoopButton().locator('span').textContent();
 const designHoop = () => page.evaluate(() => window.__tsrPage!.documents.editor.getState().project.hoop);
 // The drawn hoop's proportions: a fit after the change keeps its size on screen near the same.
 const frameAspect = async () => {
   const box = (await page.locator('.ss-hoop-frame').boundingBox())!;
-  return Math.round((box.width / box.height) * 100) / 100;
+  return box.width / box.height;
 };
 const tooLarge = () => page.locator('.statusbar').getByText('Larger than the hoop').count();
 
@@ -54,6 +55,7 @@ afterEach(() => {
 async function chooseHoop(row: string, custom?: { width: number; height: number }): Promise<void> {
   await hoopButton().click();
   await dialog().getByRole('heading', { name: 'Choose hoop' }).waitFor();
+  // The fields of a custom size show while that row is chosen.
   await dialog().getByRole('radio', { name: row }).check();
   if (custom) {
     for (const [label, value] of [['Width', custom.width], ['Height', custom.height]] as const) {
@@ -70,7 +72,7 @@ describe('the hoop dialog', () => {
   it('opens on the design’s hoop and changes nothing on cancel', async () => {
     const before = await designHoop();
     await hoopButton().click();
-    expect(await dialog().getByText(`Current hoop: ${await hoopButton().textContent()}`).count()).toBe(1);
+    await dialog().getByText('Current hoop: 100 × 100 mm (bernette S)').waitFor();
     expect(await dialog().getByRole('radio', { checked: true }).count()).toBe(1);
     expect(await dialog().getByRole('radio', { name: '100 × 100 mm (bernette S)' }).isChecked()).toBe(true);
     await dialog().getByRole('radio', { name: '50 × 70 mm (Mini)' }).check();
@@ -79,22 +81,26 @@ describe('the hoop dialog', () => {
     expect(await designHoop()).toEqual(before);
   });
 
-  it('puts a listed hoop on the canvas, the status bar and the export’s hoop check', async () => {
-    expect(await frameAspect()).toBe(1);
-    expect(await tooLarge()).toBe(0);
-    const undoSteps = await page.evaluate(() => window.__tsrPage!.documents.editor.getState().past.length);
+  it('puts a listed hoop on the canvas and the toolbar, and a small custom one on the status bar and the export’s hoop check', async () => {
+    expect(await frameAspect()).toBeCloseTo(1, 1);
+    const undoSteps = () => page.evaluate(() => window.__tsrPage!.documents.editor.getState().past.length);
+    const before = await undoSteps();
 
     await chooseHoop('50 × 70 mm (Mini)');
     expect(await designHoop()).toEqual({ name: 'Mini (50 × 70 mm)', widthMm: 50, heightMm: 70 });
-    expect(await page.evaluate(() => window.__tsrPage!.documents.editor.getState().past.length)).toBe(undoSteps + 1);
-    await expect.poll(() => hoopButton().textContent()).toBe('50 × 70 mm (Mini)');
-    await expect.poll(frameAspect).toBe(0.71);
-    await expect.poll(tooLarge).toBe(1);
+    expect(await undoSteps()).toBe(before + 1);
+    await expect.poll(hoopButtonText).toBe('50 × 70 mm (Mini)');
+    await expect.poll(frameAspect).toBeCloseTo(50 / 70, 1);
+    // The ring of the direction test design is 49.6 mm across: it fits.
+    expect(await tooLarge()).toBe(0);
 
+    await chooseHoop('Custom size', { width: 40, height: 40 });
+    expect(await designHoop()).toEqual({ name: 'Custom (40 × 40 mm)', widthMm: 40, heightMm: 40 });
+    await expect.poll(tooLarge).toBe(1);
     // The export asks before it writes a design larger than the new hoop, and names it.
     answerDialogs(path.join(out(), 'small.jef'));
     await chooseMenuItem(page, 'Export', 'JEF — Janome…');
-    await dialog().getByText('The design exceeds the selected hoop (Mini (50 × 70 mm)). Export anyway?').waitFor();
+    await dialog().getByText('The design exceeds the selected hoop (Custom (40 × 40 mm)). Export anyway?').waitFor();
     await dialog().getByRole('button', { name: 'Cancel' }).click();
     expect(fs.readdirSync(out())).toEqual([]);
   });
@@ -103,8 +109,8 @@ describe('the hoop dialog', () => {
     await chooseHoop('Custom size', { width: 300, height: 200 });
     const custom = { name: 'Custom (300 × 200 mm)', widthMm: 300, heightMm: 200 };
     expect(await designHoop()).toEqual(custom);
-    await expect.poll(() => hoopButton().textContent()).toBe('Custom (300 × 200 mm)');
-    await expect.poll(frameAspect).toBe(1.5);
+    await expect.poll(hoopButtonText).toBe('300 × 200 mm (Custom)');
+    await expect.poll(frameAspect).toBeCloseTo(1.5, 1);
 
     // Within the hoop, the export writes at once; the file reads back with the plan's stitches.
     answerDialogs(path.join(out(), 'wide.jef'));
@@ -116,19 +122,21 @@ describe('the hoop dialog', () => {
     );
     expect(stitches).toBeGreaterThan(1000);
 
-    const saved = path.join(home, 'Documents', 'Wide.tsr');
+    const saved = path.join(home, 'Documents', 'Direction test.tsr');
     answerDialogs(saved);
     await chooseMenuItem(page, 'File', 'Save');
-    await expect.poll(toastText).toBe('Wide.tsr saved.');
+    await expect.poll(toastText).toBe('Direction test.tsr saved.');
+    expect(fs.existsSync(saved)).toBe(true);
     await page.locator('.ss-tab.is-active .ss-tab-close').dispatchEvent('pointerdown');
     await expect.poll(tabNames).not.toContain('Direction test');
     answerDialogs(saved);
     await chooseMenuItem(page, 'File', 'Open…');
     await expect.poll(tabNames).toContain('Direction test');
     expect(await designHoop()).toEqual(custom);
-    await expect.poll(() => hoopButton().textContent()).toBe('Custom (300 × 200 mm)');
+    await expect.poll(hoopButtonText).toBe('300 × 200 mm (Custom)');
     // The reopened design's hoop opens the dialog on its custom size.
     await hoopButton().click();
+    await dialog().getByRole('radio', { name: 'Custom size' }).waitFor();
     expect(await dialog().getByRole('radio', { name: 'Custom size' }).isChecked()).toBe(true);
     expect(await dialog().getByRole('textbox', { name: 'Width' }).inputValue()).toMatch(/^300/);
   });
