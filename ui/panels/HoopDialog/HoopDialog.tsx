@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useLayoutEffect, useRef, useState } from 'react';
 import { useStore } from 'zustand';
 import { FieldRow } from '../../controls/FieldRow';
 import { ModalShell } from '../../controls/ModalShell';
@@ -18,6 +18,11 @@ export function HoopDialog({ onClose }: { onClose: () => void }) {
   // The custom fields start at the design's size and keep what was typed while a listed row is chosen.
   const [custom, setCustom] = useState(() => ({ widthMm: customSide(current.widthMm), heightMm: customSide(current.heightMm) }));
   const isCustom = choice.kind === 'custom';
+  // A long list opens scrolled to the design's hoop.
+  const list = useRef<HTMLDivElement>(null);
+  useLayoutEffect(() => {
+    list.current?.querySelector<HTMLInputElement>('input:checked')?.scrollIntoView?.({ block: 'nearest' });
+  }, []);
 
   const apply = () => {
     const hoop = chosenHoop(hoops, choice);
@@ -49,19 +54,22 @@ export function HoopDialog({ onClose }: { onClose: () => void }) {
       }
     >
       <p className="hoop-current">{translate('dlg.hoop.current', { name: hoopDisplayName(current.name) })}</p>
-      <div className="hoop-list" role="radiogroup" aria-label={translate('dlg.hoop.title')}>
-        {hoops.map((hoop, index) => (
-          <label key={`${index}:${hoop.name}`} className="hoop-row">
-            <input
-              type="radio"
-              name="hoop"
-              checked={choice.kind === 'listed' && choice.index === index}
-              onChange={() => setChoice({ kind: 'listed', index })}
-            />
-            <span>{hoopDisplayName(hoop.name)}</span>
-          </label>
-        ))}
-        <label className="hoop-row">
+      <div className="hoop-choices" role="radiogroup" aria-label={translate('dlg.hoop.title')}>
+        <div className="hoop-list" ref={list}>
+          {hoops.map((hoop, index) => (
+            <label key={`${index}:${hoop.name}`} className="hoop-row">
+              <input
+                type="radio"
+                name="hoop"
+                checked={choice.kind === 'listed' && choice.index === index}
+                onChange={() => setChoice({ kind: 'listed', index })}
+              />
+              <span>{hoopDisplayName(hoop.name)}</span>
+            </label>
+          ))}
+        </div>
+        {/* Outside the scrolling list, so that a custom size and its fields are always in view. */}
+        <label className="hoop-row hoop-row-custom">
           <input type="radio" name="hoop" checked={isCustom} onChange={() => setChoice({ kind: 'custom', ...custom })} />
           <span>{translate('dlg.hoop.custom')}</span>
         </label>
