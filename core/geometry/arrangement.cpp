@@ -68,7 +68,11 @@ std::optional<GridLayout> gridDuplicateLayout(const Box& bounds, const GridReque
     }
   }
   if (best.cols == 0) return std::nullopt;
-  const double left = -((best.cols - 1) * pitchX + w) / 2, top = -((best.rows - 1) * pitchY + h) / 2;
+  best.count = count;
+  best.maxCount = static_cast<int>(cells);
+  best.widthMm = (best.cols - 1) * pitchX + w;
+  best.heightMm = (best.rows - 1) * pitchY + h;
+  const double left = -best.widthMm / 2, top = -best.heightMm / 2;
   for (int i = 0; i < count; ++i) {
     const int col = i % best.cols, row = i / best.cols;
     best.offsets.push_back({left + col * pitchX - bounds.minX, top + row * pitchY - bounds.minY});

@@ -27,8 +27,15 @@ struct GridRequest {
 };
 
 struct GridLayout {
+  // The cells laid out: the request rounded and held to what fits.
+  int count = 0;
+  // The cells the hoop holds at most with this size and spacing.
+  int maxCount = 0;
   int cols = 0;
   int rows = 0;
+  // The extent of the whole grid, from the first cell's edge to the last's.
+  double widthMm = 0;
+  double heightMm = 0;
   // Per cell, row by row: the move from the bounds to the cell.
   std::vector<Point> offsets;
 };

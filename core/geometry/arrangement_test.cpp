@@ -10,21 +10,28 @@ Box box(double x, double y, double w, double h) { return {x, y, x + w, y + h}; }
 TEST(Arrangement, GridsTakeTheShapeClosestToTheHoop) {
   struct Case {
     Box motif;
-    double count;
-    int cols, rows;
+    double requested;
+    int cols, rows, count, maxCount;
+    double widthMm, heightMm;
   } cases[] = {
       // 2 × 3 and 3 × 2 both score 0.221: the later column count wins.
-      {box(0, 0, 20, 20), 5, 3, 2},
+      {box(0, 0, 20, 20), 5, 3, 2, 5, 16, 64, 42},
       // One column of 5 (0.28) beats 2 × 3 (0.281).
-      {box(0, 0, 30, 10), 5, 1, 5},
+      {box(0, 0, 30, 10), 5, 1, 5, 5, 24, 30, 58},
       // More than fits (4 × 4) is clamped to what fits.
-      {box(0, 0, 20, 20), 40, 4, 4},
+      {box(0, 0, 20, 20), 40, 4, 4, 16, 16, 86, 86},
+      // A count between whole numbers is rounded as the page rounds halves.
+      {box(0, 0, 20, 20), 2.5, 2, 2, 3, 16, 42, 42},
   };
   for (const Case& c : cases) {
-    const std::optional<GridLayout> grid = gridDuplicateLayout(c.motif, {c.count, 2}, {100, 100});
+    const std::optional<GridLayout> grid = gridDuplicateLayout(c.motif, {c.requested, 2}, {100, 100});
     ASSERT_TRUE(grid);
     EXPECT_EQ(grid->cols, c.cols);
     EXPECT_EQ(grid->rows, c.rows);
+    EXPECT_EQ(grid->count, c.count);
+    EXPECT_EQ(grid->maxCount, c.maxCount);
+    EXPECT_DOUBLE_EQ(grid->widthMm, c.widthMm);
+    EXPECT_DOUBLE_EQ(grid->heightMm, c.heightMm);
   }
   // Centred on the hoop, row by row, the first cells only: the second row holds 2.
   const GridLayout grid = *gridDuplicateLayout(box(10, 10, 20, 20), {5, 2}, {100, 100});

@@ -83,7 +83,9 @@ Result<Json> runGridDuplicateLayout(const CallArgs& a, OperationContext&) {
                             TSR_TRY(finiteMember(arg(a, 1), "spacingMm", "the request"))};
   const std::optional<GridLayout> grid = gridDuplicateLayout(bounds, request, TSR_TRY(hoopArg(arg(a, 2))));
   if (!grid) return Json(nullptr);
-  return Json{{"cols", grid->cols}, {"rows", grid->rows}, {"offsets", moves(grid->offsets)}};
+  return Json{{"count", grid->count},   {"maxCount", grid->maxCount}, {"cols", grid->cols},
+              {"rows", grid->rows},     {"widthMm", grid->widthMm},   {"heightMm", grid->heightMm},
+              {"offsets", moves(grid->offsets)}};
 }
 
 // Counts and gaps that are no numbers give no layout, as out-of-range ones do.

@@ -119,7 +119,9 @@ describe('the editor window', () => {
     expect(await pressed('Pen (3)')).toBe('false');
 
     await page.keyboard.press('?');
-    expect(await toast(page)).toBe('Not available in this build.');
+    await page.getByRole('dialog', { name: 'Keyboard shortcuts' }).waitFor();
+    await page.keyboard.press('Escape');
+    await page.getByRole('dialog').waitFor({ state: 'detached' });
 
     // The device handoff is not built: the File menu's entry says so instead of doing nothing.
     await chooseMenuItem(page, 'File', 'Send to device');

@@ -9,6 +9,10 @@ type DialogModule = () => Promise<{ default: ComponentType<{ onClose: () => void
 // shown while it loads. The help viewer is not here: it takes the whole window.
 const DIALOG_MODULES: Partial<Record<DialogKind, DialogModule>> = {
   about: () => import('../panels/AboutDialog/AboutDialog').then((m) => ({ default: m.AboutDialog })),
+  grid: () => import('../panels/GridDialog/GridDialog').then((m) => ({ default: m.GridDialog })),
+  hoop: () => import('../panels/HoopDialog/HoopDialog').then((m) => ({ default: m.HoopDialog })),
+  shortcuts: () => import('../panels/ShortcutsDialog/ShortcutsDialog').then((m) => ({ default: m.ShortcutsDialog })),
+  testMatrix: () => import('../panels/TestMatrixDialog/TestMatrixDialog').then((m) => ({ default: m.TestMatrixDialog })),
   settings: () => import('../panels/SettingsDialog/SettingsDialog').then((m) => ({ default: m.SettingsDialog })),
 };
 

@@ -1,6 +1,6 @@
 // Duplicating the selection: copies in place or moved, a grid of copies
 // filling the hoop, and rows and columns of copies. Each is one commit.
-import type { Box, LinearSpec } from '../../engine/operations/arrangement';
+import type { LinearSpec } from '../../engine/operations/arrangement';
 import type { Point } from '../../model/path';
 import type { DesignObject, Project } from '../../model/project';
 import type { EditorChange } from '../store/editor-state';
@@ -8,6 +8,7 @@ import { type Edit, boundsOf, commit, selectedUnlocked, withObjects } from './ed
 import { type Cloned, cloneObjects, generatorKinds, relinkCopies, symmetryCopyData } from './clone';
 import { FULL_UPKEEP, mapObjects } from './map-selection';
 import { arrangedObjects } from './selection-sets';
+import { gridLayoutOf } from './grid-layout';
 
 // Objects times cells a row-and-column duplicate may make.
 const MAX_LINEAR_OBJECTS = 10_000;
@@ -75,41 +76,6 @@ export function duplicateSelectionAt(e: Edit, dx: number, dy: number): EditorCha
   return duplicate(e, { x: dx, y: dy });
 }
 
-// The stitched extent of an object, computed once per record: in-the-hoop
-// objects with their whole step sequence. An object with no stitches (or
-// one that cannot be stitched) counts by its path.
-const stitchedBoxes = new WeakMap<DesignObject, Box | null>();
-
-function stitchedBox(e: Edit, object: DesignObject): Box | null {
-  if (!stitchedBoxes.has(object)) {
-    let box: Box | null = null;
-    try {
-      const plan = e.env.core.compileProjectPlan({ ...e.state.project, objects: [object] });
-      const points = plan.stitches.filter((c) => c.cmd === 'stitch');
-      if (points.length > 0) {
-        const xs = points.map((p) => p.x);
-        const ys = points.map((p) => p.y);
-        box = { minX: Math.min(...xs), minY: Math.min(...ys), maxX: Math.max(...xs), maxY: Math.max(...ys) };
-      }
-    } catch {
-      box = null;
-    }
-    stitchedBoxes.set(object, box);
-  }
-  return stitchedBoxes.get(object) ?? boundsOf(e, [object]);
-}
-
-function unionOf(boxes: readonly (Box | null)[]): Box | null {
-  const present = boxes.filter((b): b is Box => b !== null);
-  if (present.length === 0) return null;
-  return {
-    minX: Math.min(...present.map((b) => b.minX)),
-    minY: Math.min(...present.map((b) => b.minY)),
-    maxX: Math.max(...present.map((b) => b.maxX)),
-    maxY: Math.max(...present.map((b) => b.maxY)),
-  };
-}
-
 // A copy of a linked object off the axis of its link cannot be made while
 // the link's other members stay behind or cannot move.
 function tearsALink(e: Edit, targets: readonly DesignObject[]): boolean {
@@ -126,8 +92,7 @@ export function duplicateSelectionGrid(e: Edit, request: { readonly count: numbe
   const targets = selectedUnlocked(e);
   if (targets.length === 0) return null;
   if (tearsALink(e, targets)) return { symmetryError: 'symmetry.dissolveFirst' };
-  const bounds = unionOf(targets.map((o) => stitchedBox(e, o)));
-  const grid = bounds && e.env.core.gridDuplicateLayout(bounds, request, e.state.project.hoop);
+  const grid = gridLayoutOf(e, targets, request);
   if (!grid) return null;
   const [first, ...rest] = grid.offsets;
   let project = e.state.project;

@@ -16,6 +16,8 @@ import type { Project } from '../../model/project';
 import * as basting from '../edits/basting';
 import * as clipboard from '../edits/clipboard';
 import * as duplicates from '../edits/duplicates';
+import { type GridRequest, selectionGrid } from '../edits/grid-layout';
+import type { GridLayout } from '../../engine/operations/arrangement';
 import * as knife from '../shapes/knife';
 import { addDrawnPath, addDrawnShape } from '../edits/drawing';
 import * as generators from '../edits/generators';
@@ -120,6 +122,8 @@ export interface EditorActions extends Edits {
   addPatchFromContour(contour: Path | null): ShapeResult;
   /** Whether a selected object has separate parts to split. */
   canSplitSelection(): boolean;
+  /** The unlocked selected objects a grid duplicate would copy, and the grid it would lay out now. */
+  selectionGrid(request: GridRequest): { readonly items: number; readonly layout: GridLayout | null };
 
   /** The commit for actions built elsewhere (clipboard, tools): `candidate` replaces the project. */
   commit(candidate: Project, selection?: readonly string[], options?: CommitOptions): void;
@@ -247,6 +251,7 @@ export function createEditorStore(env: EditorEnv, parts: EditorStoreParts = {}) 
         return result;
       },
       canSplitSelection: () => splitCandidates(env, get().project.objects, get().selection).length > 0,
+      selectionGrid: (request) => selectionGrid({ env, state: get() }, request),
 
       commit: (candidate, chosen, options) => apply(commitProject(env, get(), candidate, chosen, options)),
     };

@@ -15,8 +15,15 @@ export interface Box {
 }
 
 export interface GridLayout {
+  /** The cells laid out: the request rounded and held to what fits. */
+  readonly count: number;
+  /** The cells the hoop holds at most with this size and spacing. */
+  readonly maxCount: number;
   readonly cols: number;
   readonly rows: number;
+  /** The extent of the whole grid. */
+  readonly widthMm: number;
+  readonly heightMm: number;
   /** Per cell, row by row: the move from the bounds to the cell. */
   readonly offsets: readonly Point[];
 }

@@ -805,6 +805,7 @@ export const messages = {
   "about.tab.privacy": "Datenschutz",
   "about.tab.licence": "Lizenzbedingungen",
   "about.tab.thirdParty": "Drittanbieter-Lizenzen",
+  "about.legalPending": "Dieser Text folgt mit einer späteren Fassung des Programms.",
   "fill.randomHint": "Die Stichenden liegen zufällig, sodass auf großen Flächen keine Linien sichtbar werden.",
   "fill.laneAngle": "Winkel der Bahnen",
   "fill.laneAngleHint": "Benachbarte Bahnen laufen in diesem Winkel zueinander und wirken wie gewebt.",

@@ -802,6 +802,7 @@ export const messages = {
   "about.tab.privacy": "Privacy",
   "about.tab.licence": "Licence terms",
   "about.tab.thirdParty": "Third-party licences",
+  "about.legalPending": "This text comes with a later version of the program.",
   "fill.randomHint": "The stitch ends fall at random, so no lines show in large areas.",
   "fill.laneAngle": "Lane angle (°)",
   "fill.laneAngleHint": "Neighbouring lanes run at this angle to each other, for a woven look.",

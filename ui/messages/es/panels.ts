@@ -805,6 +805,7 @@ export const messages = {
   "about.tab.privacy": "Privacidad",
   "about.tab.licence": "Condiciones de licencia",
   "about.tab.thirdParty": "Licencias de terceros",
+  "about.legalPending": "Este texto llegará con una versión posterior del programa.",
   "fill.randomHint": "Los extremos de las puntadas caen al azar, así que no se ven líneas en las superficies grandes.",
   "fill.laneAngle": "Ángulo de las franjas (°)",
   "fill.laneAngleHint": "Las franjas vecinas forman este ángulo entre sí, para un aspecto tejido.",

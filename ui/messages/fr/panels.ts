@@ -805,6 +805,7 @@ export const messages = {
   "about.tab.privacy": "Confidentialité",
   "about.tab.licence": "Conditions de licence",
   "about.tab.thirdParty": "Licences tierces",
+  "about.legalPending": "Ce texte sera fourni avec une version ultérieure du programme.",
   "fill.randomHint": "Les extrémités des points tombent au hasard, si bien qu’aucune ligne n’apparaît dans les grandes surfaces.",
   "fill.laneAngle": "Angle des bandes (°)",
   "fill.laneAngleHint": "Les bandes voisines forment cet angle entre elles, pour un aspect tissé.",

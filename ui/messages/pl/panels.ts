@@ -805,6 +805,7 @@ export const messages = {
   "about.tab.privacy": "Prywatność",
   "about.tab.licence": "Warunki licencji",
   "about.tab.thirdParty": "Licencje stron trzecich",
+  "about.legalPending": "Ten tekst pojawi się w późniejszej wersji programu.",
   "fill.randomHint": "Końce ściegów wypadają losowo, więc na dużych obszarach nie widać linii.",
   "fill.laneAngle": "Kąt pasów (°)",
   "fill.laneAngleHint": "Sąsiednie pasy biegną pod tym kątem do siebie, co daje wygląd tkaniny.",
