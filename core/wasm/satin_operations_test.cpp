@@ -21,6 +21,11 @@
 //                  of the second lies at least that share of the first
 //                  stitch away from every cut of the first, measured along
 //                  the first: the cuts do not make one line of needle holes
+//   crossAngle     {medianDeg, p95Deg}: the stitches crossing the column of
+//                  two rails (the shape's two lines) slant from the local
+//                  cross-section (between the rails' nearest points to the
+//                  stitch's middle) by at most these median and 95th
+//                  percentile angles
 //
 // TSR_UPDATE_SATIN_CASES=1 rewrites the answers from this build (the checks
 // still run).
@@ -178,6 +183,45 @@ void checkStaggered(const Json& c, const Json& answer) {
   EXPECT_GE(splits, 2) << "no neighbouring split stitches to compare";
 }
 
+Point nearestOn(const Polyline& line, Point p) {
+  Point best = line.front();
+  for (std::size_t k = 1; k < line.size(); ++k) {
+    const Point u = geometry::subtract(line[k], line[k - 1]);
+    const double uu = geometry::dot(u, u);
+    const double t = uu > 0 ? std::clamp(geometry::dot(geometry::subtract(p, line[k - 1]), u) / uu, 0.0, 1.0) : 0;
+    const Point q = geometry::lerp(line[k - 1], line[k], t);
+    if (distance(p, q) < distance(p, best)) best = q;
+  }
+  return best;
+}
+
+// The share-th of the sorted values, nearest rank.
+double percentile(std::vector<double> values, double share) {
+  std::sort(values.begin(), values.end());
+  const auto rank = static_cast<std::size_t>(std::ceil(share * static_cast<double>(values.size())));
+  return values[std::clamp<std::size_t>(rank, 1, values.size()) - 1];
+}
+
+void checkCrossAngle(const Json& c, const Json& answer) {
+  const std::vector<Polyline> rails = shapeRings(c);
+  ASSERT_EQ(rails.size(), 2u);
+  std::vector<double> angles;
+  for (const Polyline& run : runsOf(answer)) {
+    for (std::size_t k = 1; k < run.size(); ++k) {
+      const Point stitch = geometry::subtract(run[k], run[k - 1]);
+      const Point middle = geometry::lerp(run[k - 1], run[k], 0.5);
+      const Point across = geometry::subtract(nearestOn(rails[1], middle), nearestOn(rails[0], middle));
+      const double length = std::hypot(stitch.x, stitch.y), width = std::hypot(across.x, across.y);
+      if (!(length >= width / 2) || !(width > 0)) continue;
+      const double cosine = std::min(1.0, std::abs(geometry::dot(stitch, across)) / (length * width));
+      angles.push_back(std::acos(cosine) * 180 / M_PI);
+    }
+  }
+  ASSERT_FALSE(angles.empty()) << "no stitch crosses the column";
+  EXPECT_LE(percentile(angles, 0.5), c["checks"]["crossAngle"]["medianDeg"].get<double>());
+  EXPECT_LE(percentile(angles, 0.95), c["checks"]["crossAngle"]["p95Deg"].get<double>());
+}
+
 void checkMeaning(const Json& c, const Json& answer, const std::map<std::string, Json>& answers) {
   if (!c.contains("checks")) return;
   const Json& checks = c["checks"];
@@ -220,6 +264,7 @@ void checkMeaning(const Json& c, const Json& answer, const std::map<std::string,
   if (checks.contains("insideMm")) checkInside(c, answer);
   if (checks.contains("covered")) checkCovered(c, answer);
   if (checks.contains("staggered")) checkStaggered(c, answer);
+  if (checks.contains("crossAngle")) checkCrossAngle(c, answer);
   if (checks.value("rayCut", false)) {
     for (const Json& column : answer) EXPECT_TRUE(column["rayCut"].get<bool>());
   }
