@@ -59,6 +59,9 @@ RailResult railsSatin(const RailPair& pair, double spacingMm, AsColumn asColumn 
 geometry::Polyline railsMiddleLine(const RailPair& pair);
 
 // Two open subpaths that form a band, with further open lines as rungs.
+// Without rung lines the rails are pinned by cross-section (each point of
+// rail a to the nearest of rail b), unless that agrees with the share of
+// length; rung lines, when given, are the only pins.
 std::optional<RungPair> openRailPair(const geometry::Path& path);
 
 // The two long sides of a single closed band outline with two cap ends.

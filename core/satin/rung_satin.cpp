@@ -34,6 +34,14 @@ constexpr double kSpacingFloorMm = 0.1;
 constexpr int kMaxRungSteps = 20000;
 constexpr double kSmallestAdvance = 0.0001;
 constexpr double kMaxMiddleSteps = 100000;
+// Rails without rungs are paired by cross-section at this step along rail
+// a (at most this many samples), the samples smoothed this often.
+constexpr double kCrossSectionStepMm = 0.5;
+constexpr double kMaxCrossSections = 2000;
+constexpr int kCrossSectionSmoothing = 3;
+// Cross-sections that stay this near the share of length change nothing:
+// parallel rails of equal length keep the plain mapping exactly.
+constexpr double kCrossSectionAgreeMm = 0.05;
 
 // The mapping from a share along rail a to one along rail b: linear
 // between (0, 0), the pins in order and (1, 1).
@@ -121,6 +129,39 @@ std::vector<Polyline> openLines(const Path& path) {
   return lines;
 }
 
+// Light smoothing with the ends kept, so that a kink of a rail does not
+// fan the stitches on the other one.
+void smoothShares(std::vector<double>& tb) {
+  for (int pass = 0; pass < kCrossSectionSmoothing && tb.size() >= 3; ++pass) {
+    std::vector<double> out = tb;
+    for (std::size_t k = 1; k + 1 < tb.size(); ++k) out[k] = (tb[k - 1] + 2 * tb[k] + tb[k + 1]) / 4;
+    tb = std::move(out);
+  }
+}
+
+// Without rungs, a share along rail a maps to the nearest point of rail b,
+// so that each stitch is a cross-section of the column: by share of
+// length, the rails of a bend (the outer longer than the inner) would slant
+// every stitch. The mapping never runs back along b.
+std::vector<RungPin> crossSectionPins(const MeasuredLine& a, const MeasuredLine& b) {
+  const double samples = std::min(kMaxCrossSections, std::max(8.0, jsRound(a.length() / kCrossSectionStepMm)));
+  if (!std::isfinite(samples) || !(b.length() > 0)) return {};
+  const int n = static_cast<int>(samples);
+  std::vector<double> ta(static_cast<std::size_t>(n) + 1), tb(ta.size());
+  for (int k = 0; k <= n; ++k) {
+    ta[k] = static_cast<double>(k) / n;
+    tb[k] = b.nearest(a.at(ta[k])).t;
+  }
+  smoothShares(tb);
+  double reached = 0, departs = 0;
+  for (double& t : tb) t = reached = std::clamp(std::max(reached, t), 0.0, 1.0);
+  for (std::size_t k = 0; k < ta.size(); ++k) departs = std::max(departs, std::abs(tb[k] - ta[k]));
+  if (departs * b.length() <= kCrossSectionAgreeMm) return {};
+  std::vector<RungPin> pins;
+  for (std::size_t k = 1; k + 1 < ta.size(); ++k) pins.push_back({ta[k], tb[k]});
+  return pins;
+}
+
 }  // namespace
 
 std::optional<RungPair> openRailPair(const Path& path) {
@@ -149,6 +190,7 @@ std::optional<RungPair> openRailPair(const Path& path) {
 
   const double width = meanBandWidth(PairedRails(pair));
   if (!(width <= kBandWidestMm) || !(width <= kBandShareOfRail * std::min(a.length(), b.length()))) return std::nullopt;
+  if (pair.rungs.empty()) pair.rungs = crossSectionPins(a, b);
   return pair;
 }
 

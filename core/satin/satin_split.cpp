@@ -86,18 +86,39 @@ Run simplified(Run run, const ShapeQuery& shape, double longest, double step, do
   return run;
 }
 
-// Cuts shift by up to 6 % of the stitch, one way on odd stitches and the
-// other on even ones, so the cuts of neighbouring satin stitches do not
-// line up into a visible furrow.
+// Cuts shift by up to 6 % of the stitch, alternately to either side of
+// the even split as seen across the column, so that the cuts of
+// neighbouring satin stitches do not line up into a furrow of needle holes.
+// A satin sews its stitches back and forth, so the side is kept in each
+// stitch's own direction: a stitch running against the previous split one
+// takes the same shift along itself, which lands on the other side across
+// the column; one running with it takes the opposite shift.
+class Stagger {
+ public:
+  double shift(Point a, Point b, double share) {
+    const Point direction = geometry::subtract(b, a);
+    if (m_started && geometry::dot(direction, m_direction) >= 0) m_sign = -m_sign;
+    m_started = true;
+    m_direction = direction;
+    return m_sign * share;
+  }
+
+ private:
+  bool m_started = false;
+  Point m_direction{};
+  double m_sign = -1;
+};
+
 Run splitLong(const Run& run, double longest) {
   Run out{run.front()};
+  Stagger stagger;
   for (std::size_t j = 0; j + 1 < run.size(); ++j) {
     const Point a = run[j];
     const Point b = run[j + 1];
     const double m = geometry::distance(a, b);
     if (m > longest && std::isfinite(m)) {
       const double p = std::min(std::ceil(m / longest), static_cast<double>(geometry::kMaxTravelParts));
-      const double d = std::min(kJitterShare, std::max(0.0, (longest - m / p) / m) * 0.9) * (j % 2 == 1 ? 1 : -1);
+      const double d = stagger.shift(a, b, std::min(kJitterShare, std::max(0.0, (longest - m / p) / m) * 0.9));
       for (double i = 1; i < p; ++i) out.push_back(geometry::lerp(a, b, i / p + d));
     }
     out.push_back(b);

@@ -17,6 +17,15 @@
 //   covered        {depthMm, withinMm}: every point of a 0.25 mm grid lying
 //                  at least depthMm inside the shape is at most withinMm from
 //                  a stitch: the satin covers the shape, not only its edge
+//   staggered      {minShare}: of two neighbouring split stitches, every cut
+//                  of the second lies at least that share of the first
+//                  stitch away from every cut of the first, measured along
+//                  the first: the cuts do not make one line of needle holes
+//   crossAngle     {medianDeg, p95Deg}: the stitches crossing the column of
+//                  two rails (the shape's two lines) slant from the local
+//                  cross-section (between the rails' nearest points to the
+//                  stitch's middle) by at most these median and 95th
+//                  percentile angles
 //
 // TSR_UPDATE_SATIN_CASES=1 rewrites the answers from this build (the checks
 // still run).
@@ -125,6 +134,94 @@ void checkCovered(const Json& c, const Json& answer) {
   EXPECT_EQ(bare, 0) << "grid points of the shape left bare";
 }
 
+// A stitch cut into pieces along one straight line: its ends and its cuts.
+struct SplitStitch {
+  Point from;
+  Point to;
+  std::vector<Point> cuts;
+};
+
+bool straightOn(Point a, Point b, Point c) {
+  const Point u = geometry::subtract(b, a);
+  const Point v = geometry::subtract(c, b);
+  const double lengths = std::hypot(u.x, u.y) * std::hypot(v.x, v.y);
+  return lengths > 0 && geometry::dot(u, v) > 0 && std::abs(u.x * v.y - u.y * v.x) <= 1e-6 * lengths;
+}
+
+std::vector<SplitStitch> splitStitches(const Polyline& run) {
+  std::vector<SplitStitch> out;
+  std::size_t start = 0;
+  for (std::size_t k = 1; k < run.size(); ++k) {
+    if (k + 1 < run.size() && straightOn(run[k - 1], run[k], run[k + 1])) continue;
+    if (k - start >= 2) out.push_back({run[start], run[k], Polyline(run.begin() + start + 1, run.begin() + k)});
+    start = k;
+  }
+  return out;
+}
+
+double shareAlong(const SplitStitch& stitch, Point p) {
+  const Point u = geometry::subtract(stitch.to, stitch.from);
+  return geometry::dot(geometry::subtract(p, stitch.from), u) / geometry::dot(u, u);
+}
+
+void checkStaggered(const Json& c, const Json& answer) {
+  const double minShare = c["checks"]["staggered"]["minShare"].get<double>();
+  int splits = 0;
+  for (const Polyline& run : runsOf(answer)) {
+    const std::vector<SplitStitch> stitches = splitStitches(run);
+    splits += static_cast<int>(stitches.size());
+    for (std::size_t s = 1; s < stitches.size(); ++s) {
+      double nearest = INFINITY;
+      for (Point cut : stitches[s].cuts) {
+        for (Point before : stitches[s - 1].cuts) {
+          nearest = std::min(nearest, std::abs(shareAlong(stitches[s - 1], cut) - shareAlong(stitches[s - 1], before)));
+        }
+      }
+      EXPECT_GE(nearest, minShare) << "the cuts of split stitches " << s - 1 << " and " << s << " line up";
+    }
+  }
+  EXPECT_GE(splits, 2) << "no neighbouring split stitches to compare";
+}
+
+Point nearestOn(const Polyline& line, Point p) {
+  Point best = line.front();
+  for (std::size_t k = 1; k < line.size(); ++k) {
+    const Point u = geometry::subtract(line[k], line[k - 1]);
+    const double uu = geometry::dot(u, u);
+    const double t = uu > 0 ? std::clamp(geometry::dot(geometry::subtract(p, line[k - 1]), u) / uu, 0.0, 1.0) : 0;
+    const Point q = geometry::lerp(line[k - 1], line[k], t);
+    if (distance(p, q) < distance(p, best)) best = q;
+  }
+  return best;
+}
+
+// The share-th of the sorted values, nearest rank.
+double percentile(std::vector<double> values, double share) {
+  std::sort(values.begin(), values.end());
+  const auto rank = static_cast<std::size_t>(std::ceil(share * static_cast<double>(values.size())));
+  return values[std::clamp<std::size_t>(rank, 1, values.size()) - 1];
+}
+
+void checkCrossAngle(const Json& c, const Json& answer) {
+  const std::vector<Polyline> rails = shapeRings(c);
+  ASSERT_EQ(rails.size(), 2u);
+  std::vector<double> angles;
+  for (const Polyline& run : runsOf(answer)) {
+    for (std::size_t k = 1; k < run.size(); ++k) {
+      const Point stitch = geometry::subtract(run[k], run[k - 1]);
+      const Point middle = geometry::lerp(run[k - 1], run[k], 0.5);
+      const Point across = geometry::subtract(nearestOn(rails[1], middle), nearestOn(rails[0], middle));
+      const double length = std::hypot(stitch.x, stitch.y), width = std::hypot(across.x, across.y);
+      if (!(length >= width / 2) || !(width > 0)) continue;
+      const double cosine = std::min(1.0, std::abs(geometry::dot(stitch, across)) / (length * width));
+      angles.push_back(std::acos(cosine) * 180 / M_PI);
+    }
+  }
+  ASSERT_FALSE(angles.empty()) << "no stitch crosses the column";
+  EXPECT_LE(percentile(angles, 0.5), c["checks"]["crossAngle"]["medianDeg"].get<double>());
+  EXPECT_LE(percentile(angles, 0.95), c["checks"]["crossAngle"]["p95Deg"].get<double>());
+}
+
 void checkMeaning(const Json& c, const Json& answer, const std::map<std::string, Json>& answers) {
   if (!c.contains("checks")) return;
   const Json& checks = c["checks"];
@@ -166,6 +263,8 @@ void checkMeaning(const Json& c, const Json& answer, const std::map<std::string,
   }
   if (checks.contains("insideMm")) checkInside(c, answer);
   if (checks.contains("covered")) checkCovered(c, answer);
+  if (checks.contains("staggered")) checkStaggered(c, answer);
+  if (checks.contains("crossAngle")) checkCrossAngle(c, answer);
   if (checks.value("rayCut", false)) {
     for (const Json& column : answer) EXPECT_TRUE(column["rayCut"].get<bool>());
   }
