@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "common/internal/lone_surrogates.h"
+#include "common/internal/quick_json_reader.h"
 #include "common/js_number.h"
 #include "common/utf8.h"
 
@@ -113,9 +115,13 @@ void appendObject(std::string& out, const Json& value) {
 }
 
 // Parses as JsonType::parse does, and takes the escapes of lone surrogates
-// too; throws what JsonType::parse throws.
+// too; throws what JsonType::parse throws. The quick reader takes the
+// common text; whatever it leaves, refusals included, goes to nlohmann's.
 template <typename JsonType>
 JsonType parseAsJavaScriptDoes(std::string_view text) {
+  if constexpr (std::is_same_v<JsonType, Json>) {
+    if (std::optional<Json> quick = internal::readJsonQuickly(text)) return std::move(*quick);
+  }
   try {
     return JsonType::parse(text);
   } catch (const nlohmann::json::parse_error&) {

@@ -8,6 +8,7 @@ list(APPEND TSR_CORE_SOURCES
   common/internal/js_math_rem_pio2.cpp
   common/internal/js_math_tables.cpp
   common/internal/lone_surrogates.cpp
+  common/internal/quick_json_reader.cpp
   common/js_string.cpp
   common/utf8.cpp
   common/uuid.cpp
@@ -23,5 +24,6 @@ list(APPEND TSR_CORE_TESTS
   common/utf8_test.cpp
   common/js_common_test.cpp
   common/calculation_error_test.cpp
+  common/internal/quick_json_reader_test.cpp
 )
 list(APPEND TSR_CORE_BENCHES bench/path_bench.cpp)

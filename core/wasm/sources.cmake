@@ -49,3 +49,4 @@ list(APPEND TSR_CORE_TESTS
   wasm/fill_operations_test.cpp
   wasm/cache_operations_test.cpp
 )
+list(APPEND TSR_CORE_BENCHES bench/fill_facade_bench.cpp)
