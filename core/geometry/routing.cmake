@@ -18,6 +18,7 @@ list(APPEND TSR_CORE_TESTS
   geometry/order_search_test.cpp
   geometry/fill_islands_test.cpp
   geometry/skeleton_test.cpp
+  geometry/skeleton_raster_test.cpp
   geometry/centerline_test.cpp
   geometry/run_order_test.cpp
   geometry/item_order_test.cpp

@@ -79,21 +79,26 @@ DistanceField distanceTransform(const Raster& raster) {
     borderClear = !raster.mask[j * w] && !raster.mask[j * w + w - 1];
   }
   if (borderClear && w >= 3) {
+    // Each row in two sweeps: first the three neighbours in the row done
+    // before, which do not depend on each other and so vectorise, then the
+    // neighbour along the row. Distances are never negative, so an outside
+    // pixel's 0 stays the minimum without a test, and min is exact, so the
+    // order of the terms leaves every distance as one sweep gives it.
     for (int j = 1; j < h; ++j) {
       double* row = &d[j * w];
       const double* up = row - w;
       for (int i = 1; i < w - 1; ++i) {
-        if (row[i] == 0) continue;
-        row[i] = std::min({row[i], up[i] + 1, row[i - 1] + 1, up[i - 1] + diagonal, up[i + 1] + diagonal});
+        row[i] = std::min(std::min(row[i], up[i] + 1), std::min(up[i - 1] + diagonal, up[i + 1] + diagonal));
       }
+      for (int i = 1; i < w - 1; ++i) row[i] = std::min(row[i], row[i - 1] + 1);
     }
     for (int j = h - 2; j >= 0; --j) {
       double* row = &d[j * w];
       const double* down = row + w;
-      for (int i = w - 2; i >= 1; --i) {
-        if (row[i] == 0) continue;
-        row[i] = std::min({row[i], down[i] + 1, row[i + 1] + 1, down[i + 1] + diagonal, down[i - 1] + diagonal});
+      for (int i = 1; i < w - 1; ++i) {
+        row[i] = std::min(std::min(row[i], down[i] + 1), std::min(down[i + 1] + diagonal, down[i - 1] + diagonal));
       }
+      for (int i = w - 2; i >= 1; --i) row[i] = std::min(row[i], row[i + 1] + 1);
     }
     return field;
   }

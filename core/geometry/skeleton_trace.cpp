@@ -75,65 +75,82 @@ const DeletableTable& deletableTable() {
   return table;
 }
 
-}  // namespace
+// Per pixel of the thinning: the neighbour code in the low byte, kept up to
+// date as pixels go, and whether the pixel is settled for now (on the work
+// list already, outside, or on the border, which is never cleared).
+constexpr std::uint16_t kSettled = 0x100;
 
-void thin(std::vector<std::uint8_t>& mask, int w, int h) {
-  const DeletableTable& lookup = deletableTable();
-  // Border pixels are never cleared: marking them listed keeps them off the
-  // work list without a bounds test for every neighbour of a cleared pixel.
-  std::vector<std::uint8_t> listed(mask.size(), 0);
-  for (int i = 0; i < w; ++i) listed[i] = listed[static_cast<std::size_t>(h - 1) * w + i] = 1;
-  for (int j = 0; j < h; ++j) listed[static_cast<std::size_t>(j) * w] = listed[static_cast<std::size_t>(j) * w + w - 1] = 1;
-  std::vector<int> work;
+// The thinning's pixel state: inside pixels off the border carry their
+// neighbour code; those not surrounded start on the work list.
+std::vector<std::uint16_t> thinningState(const std::vector<std::uint8_t>& mask, int w, int h,
+                                         std::vector<int>& work) {
+  std::vector<std::uint16_t> state(mask.size(), kSettled);
   for (int j = 1; j < h - 1; ++j) {
     for (int i = 1; i < w - 1; ++i) {
       const int p = j * w + i;
-      if (mask[p] && neighbourCode(mask.data(), w, p) != 0xFF) {
-        listed[p] = 1;
-        work.push_back(p);
-      }
+      if (!mask[p]) continue;
+      const int code = neighbourCode(mask.data(), w, p);
+      state[p] = static_cast<std::uint16_t>(code | (code != 0xFF ? kSettled : 0));
+      if (code != 0xFF) work.push_back(p);
     }
   }
+  return state;
+}
+
+}  // namespace
+
+// A pixel's deletability depends on its neighbour code alone, so the codes
+// are kept per pixel and updated as neighbours go, rather than read from
+// eight mask bytes per visit; and the lists grow without a branch per
+// candidate, which the neighbours of cleared pixels would mispredict.
+void thin(std::vector<std::uint8_t>& mask, int w, int h) {
+  const DeletableTable& lookup = deletableTable();
+  std::vector<int> work;
+  std::vector<std::uint16_t> state = thinningState(mask, w, h, work);
   const std::array<int, 8> around{-w, -w + 1, 1, w + 1, w, w - 1, -1, -w - 1};
   std::vector<int> marked, kept;
+  std::size_t workCount = work.size();
   bool deleted = true;
   while (deleted) {
     deleted = false;
     for (int sub = 0; sub < 2; ++sub) {
-      marked.clear();
-      kept.clear();
       const std::array<bool, 256>& now = lookup.table[sub];
       const std::array<bool, 256>& next = lookup.table[1 - sub];
-      for (int p : work) {
-        const int code = mask[p] ? neighbourCode(mask.data(), w, p) : 0;
-        if (!mask[p]) {
-          listed[p] = 0;
-        } else if (now[code]) {
-          marked.push_back(p);
-        } else if (next[code]) {
-          kept.push_back(p);
-        } else {
-          // Neither subiteration can take it until a neighbour goes, and a
-          // neighbour that goes lists it again; leaving it out of the list
-          // meanwhile changes nothing but the time spent.
-          listed[p] = 0;
+      if (marked.size() < workCount) marked.resize(workCount);
+      if (kept.size() < workCount) kept.resize(workCount);
+      std::size_t markedCount = 0, keptCount = 0;
+      for (std::size_t k = 0; k < workCount; ++k) {
+        const int p = work[k];
+        const int code = state[p] & 0xFF;
+        const bool goes = now[code];
+        const bool stays = !goes && next[code];
+        marked[markedCount] = p;
+        markedCount += goes;
+        kept[keptCount] = p;
+        keptCount += stays;
+        // Neither subiteration can take a pixel that is left off the list
+        // until a neighbour goes, and a neighbour that goes lists it again.
+        if (!goes && !stays) state[p] = static_cast<std::uint16_t>(code);
+      }
+      if (kept.size() < keptCount + 8 * markedCount) kept.resize(keptCount + 8 * markedCount);
+      for (std::size_t k = 0; k < markedCount; ++k) {
+        mask[marked[k]] = 0;
+        state[marked[k]] = kSettled;
+      }
+      for (std::size_t k = 0; k < markedCount; ++k) {
+        const int p = marked[k];
+        for (int d = 0; d < 8; ++d) {
+          const int q = p + around[d];
+          // p lies in the opposite direction, d + 4, as seen from q.
+          const std::uint16_t s = state[q] & ~(1u << ((d + 4) & 7));
+          state[q] = s | kSettled;
+          kept[keptCount] = q;
+          keptCount += !(s & kSettled);
         }
       }
-      for (int p : marked) {
-        mask[p] = 0;
-        listed[p] = 0;
-      }
-      for (int p : marked) {
-        for (int offset : around) {
-          const int q = p + offset;
-          if (mask[q] && !listed[q]) {
-            listed[q] = 1;
-            kept.push_back(q);
-          }
-        }
-      }
-      deleted = deleted || !marked.empty();
+      deleted = deleted || markedCount > 0;
       std::swap(work, kept);
+      workCount = keptCount;
     }
   }
 }
