@@ -148,19 +148,21 @@ export class ThreadRenderer {
   /**
    * Sizes the canvas to css × ratio and draws the active set, or the range
    * of it, at `scale` px/mm shifted by (panX, panY) css pixels. With `rows`
-   * the canvas holds only that band of the picture, each pixel as the whole
-   * picture would have it, so a caller can read the picture back in bands.
+   * only that band of the picture is drawn (the rest of the canvas is left
+   * as it was), each pixel exactly as in the whole picture, so a caller can
+   * spread the drawing and the reading back over bands.
    */
   draw(scale: number, panX: number, panY: number, cssWidth: number, cssHeight: number, ratio: number, range?: DrawRange, rows?: DrawRows): void {
     const gl = this.gl;
     const width = Math.max(1, Math.round(cssWidth * ratio));
     const height = Math.max(1, Math.round(cssHeight * ratio));
-    const canvasHeight = rows ? Math.max(1, Math.min(rows.height, height - rows.top)) : height;
     if (this.canvas.width !== width) this.canvas.width = width;
-    if (this.canvas.height !== canvasHeight) this.canvas.height = canvasHeight;
-    // The whole picture's viewport moved down by whole rows (window rows count from the bottom), so
-    // every fragment lands on the same sample position as in the picture drawn at once.
-    gl.viewport(0, rows ? rows.top + canvasHeight - height : 0, width, height);
+    if (this.canvas.height !== height) this.canvas.height = height;
+    gl.viewport(0, 0, width, height);
+    // Window rows count from the bottom.
+    if (rows) gl.scissor(0, height - rows.top - rows.height, width, rows.height);
+    if (rows) gl.enable(gl.SCISSOR_TEST);
+    else gl.disable(gl.SCISSOR_TEST);
     gl.clearColor(0, 0, 0, 0);
     gl.clearDepth(1);
     gl.depthMask(true);
