@@ -1,6 +1,5 @@
 import { describe, expect, it } from 'vitest';
 import { type JobClock, SlicedJob } from './picture-job';
-import { runGroups } from './picture-steps';
 
 /** Frames run when the test says; each step advances the clock by its cost. */
 function fakeClock() {
@@ -78,16 +77,5 @@ describe('a picture drawn in slices', () => {
     new SlicedJob([], () => (done += 1), 10, t.clock).start();
     t.nextFrame();
     expect(done).toBe(2);
-  });
-});
-
-describe('the 2D painter steps', () => {
-  const run = (n: number) => ({ color: '#000000', points: Array.from({ length: n + 1 }, (_, x) => ({ x, y: 0 })) });
-  it('group runs up to a size, cutting a longer run into pieces that share their end stitch', () => {
-    const groups = runGroups([run(3), run(3), run(12), run(1), run(1)], 5);
-    expect(groups.map((g) => g.map((r) => r.points.length - 1))).toEqual([[3, 3], [5], [5], [2, 1, 1]]);
-    const pieces = groups.slice(1).flat().slice(0, 3).map((r) => [r.points[0]!.x, r.points.at(-1)!.x]);
-    expect(pieces).toEqual([[0, 5], [5, 10], [10, 12]]);
-    expect(runGroups([], 5)).toEqual([]);
   });
 });

@@ -11,7 +11,7 @@
  */
 
 /** A frame's share of work: well under a long task, leaving the frame room for the page's own work. */
-export const SLICE_BUDGET_MS = 10;
+export const SLICE_BUDGET_MS = 6;
 
 export interface JobClock {
   frame(run: () => void): number;

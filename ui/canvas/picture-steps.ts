@@ -3,7 +3,7 @@
  * picture is painted: the fill tints, then per textured fabric the threads
  * sewn before it and the fabric itself, then the rest of the threads. Run
  * in one task or sliced across frames (`SlicedJob`), the same steps paint
- * the same pixels. The 2D painter's steps are groups of whole colour runs;
+ * the same pixels. The 2D painter's steps are chunks of instances;
  * WebGL2's are bands of rows, each drawn alone and only its rows read
  * back, so no step waits for the whole picture.
  *
@@ -37,7 +37,7 @@ export interface GlTarget {
   readonly lost: () => void;
 }
 
-/** Instances of the 2D painter's steps: whole runs are grouped until a step holds about this many. */
+/** Instances painted in one of the 2D painter's steps. */
 export const PAINT_STEP_INSTANCES = 1200;
 /** Device-pixel rows of one WebGL2 band. */
 export const GL_BAND_ROWS = 96;
@@ -77,53 +77,24 @@ function tintSteps(f: Frame): Step[] {
   return steps;
 }
 
-type Run = { color: string; points: { x: number; y: number }[] };
-
 /**
- * The runs of an instance range in groups of about `size` segments. A run
- * longer than that (a large fill sewn in one colour) is cut into pieces that
- * share their end stitch: its strokes would be one task of hundreds of
- * milliseconds. The picture is always painted from these groups, at once or
- * sliced, so cutting changes nothing between the two.
+ * The 2D painter's steps: the instances in chunks of `PAINT_STEP_INSTANCES`,
+ * each made into colour runs and painted in one step. A run that crosses a
+ * chunk's end (a large fill sewn in one colour) is cut there, sharing its
+ * stitch: painted whole it would be one task of hundreds of milliseconds.
+ * The picture is always painted from these chunks, at once or sliced, so
+ * the cuts are the same in both.
  */
-export function runGroups(runs: readonly Run[], size = PAINT_STEP_INSTANCES): Run[][] {
-  const groups: Run[][] = [];
-  let group: Run[] = [];
-  let held = 0;
-  const close = () => {
-    if (group.length > 0) groups.push(group);
-    group = [];
-    held = 0;
-  };
-  for (const run of runs) {
-    for (let from = 0; from === 0 || from < run.points.length - 1; from += size) {
-      const points = from === 0 && run.points.length <= size + 1 ? run.points : run.points.slice(from, from + size + 1);
-      group.push(points === run.points ? run : { color: run.color, points });
-      held += Math.max(1, points.length - 1);
-      if (held >= size) close();
-    }
-  }
-  close();
-  return groups;
-}
-
 function paintSteps(f: Frame, start: number, count: number): Step[] {
   const { scale, tx, ty } = f.view.viewport;
-  // The runs are made when the slice is reached, so making them is part of a slice too.
-  let groups: Run[][] | null = null;
   const steps: Step[] = [];
-  // Pieces of cut runs share a stitch, and a short run fills a group early: a few steps stay spare.
-  const groupCount = Math.max(1, Math.ceil((count * 1.25) / PAINT_STEP_INSTANCES) + 2);
-  const made = () => (groups ??= runGroups(instanceRuns(f.picture.buffers, start, count)));
-  steps.push(() => void made());
-  for (let k = 0; k < groupCount; k += 1) {
+  for (let at = start; at < start + count; at += PAINT_STEP_INSTANCES) {
+    const n = Math.min(PAINT_STEP_INSTANCES, start + count - at);
     steps.push(() => {
-      const group = made()[k];
-      if (!group) return;
       f.ctx.save();
       f.ctx.setTransform(scale * f.ratio, 0, 0, scale * f.ratio, tx * f.ratio, ty * f.ratio);
       // One painter call per colour run keeps the draw order of the stitches.
-      for (const run of group) paintThreadRuns(f.ctx, [run.points], run.color, scale * f.ratio);
+      for (const run of instanceRuns(f.picture.buffers, at, n)) paintThreadRuns(f.ctx, [run.points], run.color, scale * f.ratio);
       f.ctx.restore();
     });
   }
