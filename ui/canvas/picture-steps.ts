@@ -13,7 +13,7 @@
 import type { DesignObject, Project } from '../model/project';
 import type { Viewport } from '../editor/view-store';
 import type { ThreadRenderer } from '../preview/thread-renderer';
-import { instanceRuns, paintThreadRuns } from '../preview/thread-paint';
+import { instanceRunBounds, instanceRuns, paintThreadRuns, threadStrokeCount } from '../preview/thread-paint';
 import { type StitchPicture, fabricSlices } from './stitch-picture';
 import { fabricOf, paintAreaUnderlay } from './fabric-texture';
 import type { Step } from './picture-job';
@@ -78,25 +78,63 @@ function tintSteps(f: Frame): Step[] {
 }
 
 /**
- * The 2D painter's steps: the instances in chunks of `PAINT_STEP_INSTANCES`,
- * each made into colour runs and painted in one step. A run that crosses a
- * chunk's end (a large fill sewn in one colour) is cut there, sharing its
- * stitch: painted whole it would be one task of hundreds of milliseconds.
- * The picture is always painted from these chunks, at once or sliced, so
- * the cuts are the same in both.
+ * The 2D painter's steps: the instances in groups of whole colour runs, at
+ * most `PAINT_STEP_INSTANCES` a step. A run longer than that (a large fill
+ * sewn in one colour) would be one task of hundreds of milliseconds painted
+ * whole; it is painted in pieces, one stroke of the thread's look at a time
+ * over all its pieces, so that no piece's dark body covers the colour of
+ * the piece before it. The picture is always painted from these steps, at
+ * once or sliced, so both give the same pixels.
  */
 function paintSteps(f: Frame, start: number, count: number): Step[] {
-  const { scale, tx, ty } = f.view.viewport;
+  const scale = f.view.viewport.scale * f.ratio;
+  const buffers = f.picture.buffers;
   const steps: Step[] = [];
-  for (let at = start; at < start + count; at += PAINT_STEP_INSTANCES) {
-    const n = Math.min(PAINT_STEP_INSTANCES, start + count - at);
-    steps.push(() => {
-      f.ctx.save();
-      f.ctx.setTransform(scale * f.ratio, 0, 0, scale * f.ratio, tx * f.ratio, ty * f.ratio);
-      // One painter call per colour run keeps the draw order of the stitches.
-      for (const run of instanceRuns(f.picture.buffers, at, n)) paintThreadRuns(f.ctx, [run.points], run.color, scale * f.ratio);
-      f.ctx.restore();
-    });
+  const bounds = instanceRunBounds(buffers, start, count);
+  let group = start;
+  const flush = (to: number) => {
+    const from = group;
+    if (to > from) {
+      steps.push(() =>
+        withDesignTransform(f, () => {
+          // One painter call per colour run keeps the draw order of the stitches.
+          for (const run of instanceRuns(buffers, from, to - from)) paintThreadRuns(f.ctx, [run.points], run.color, scale);
+        }),
+      );
+    }
+    group = to;
+  };
+  for (let i = 0; i + 1 < bounds.length; i += 1) {
+    const runStart = bounds[i]!;
+    const runEnd = bounds[i + 1]!;
+    if (runEnd - runStart > PAINT_STEP_INSTANCES) {
+      flush(runStart);
+      steps.push(...longRunSteps(f, runStart, runEnd, scale));
+      group = runEnd;
+    } else if (runEnd - group > PAINT_STEP_INSTANCES) {
+      flush(runStart);
+    }
+  }
+  flush(bounds[bounds.length - 1]!);
+  return steps;
+}
+
+function longRunSteps(f: Frame, runStart: number, runEnd: number, scale: number): Step[] {
+  const buffers = f.picture.buffers;
+  const pieces: { start: number; count: number; runs?: ReturnType<typeof instanceRuns> }[] = [];
+  for (let at = runStart; at < runEnd; at += PAINT_STEP_INSTANCES) pieces.push({ start: at, count: Math.min(PAINT_STEP_INSTANCES, runEnd - at) });
+  const steps: Step[] = [];
+  const strokes = threadStrokeCount(scale);
+  for (let stroke = 0; stroke < strokes; stroke += 1) {
+    for (const piece of pieces) {
+      steps.push(() =>
+        withDesignTransform(f, () => {
+          piece.runs ??= instanceRuns(buffers, piece.start, piece.count);
+          for (const run of piece.runs) paintThreadRuns(f.ctx, [run.points], run.color, scale, { from: stroke, to: stroke + 1 });
+          if (stroke === strokes - 1) piece.runs = undefined;
+        }),
+      );
+    }
   }
   return steps;
 }
