@@ -1,16 +1,19 @@
 // The stitch picture under the object layer: the shown plan's threads per
 // object, fill areas tinted under their stitches and appliqué fabrics laid
 // between the stitches sewn before and after them. WebGL2 draws the threads
-// when the page has it; otherwise, or once it fails, the 2D thread painter.
+// on a graphics chip; on a software WebGL2, without one, or once it fails,
+// the 2D thread painter. A new picture is drawn in slices across frames
+// while the last finished one stays shown, so no page task waits for it.
 import { useEffect, useMemo, useRef } from 'react';
 import type { StitchPlan } from '../model/plan';
-import type { DesignObject, Project } from '../model/project';
+import type { Project } from '../model/project';
 import type { ViewStore, Viewport } from '../editor/view-store';
 import { ownerRanges } from '../engine/operations/plan';
-import { ThreadRenderer, webgl2Available } from '../preview/thread-renderer';
-import { paintInstances } from '../preview/thread-paint';
-import { type StitchPicture, fabricSlices, keptInstances, stitchPicture } from './stitch-picture';
-import { fabricOf, paintAreaUnderlay } from './fabric-texture';
+import { ThreadRenderer } from '../preview/thread-renderer';
+import { choosePainter, probeWebgl, storedPainter } from '../preview/painter-choice';
+import { type StitchPicture, keptInstances, stitchPicture } from './stitch-picture';
+import { type GlTarget, type PictureRenderer, pictureSteps } from './picture-steps';
+import { SlicedJob } from './picture-job';
 import type { PlanSlots } from '../engine/cache/plan-slots';
 import { currentSnapshot } from '../engine/stitch-job-requests';
 import { glInstanceKey } from '../preview/plan-fetch';
@@ -32,11 +35,14 @@ export interface StitchPictureLayerProps {
 // One renderer serves every tab of the window: a WebGL context is scarce,
 // and each tab's instances stay uploaded under its id.
 let shared: { canvas: HTMLCanvasElement; renderer: ThreadRenderer } | null | undefined;
+// Asked once: the page's graphics do not change while it runs.
+let painterProbe: ReturnType<typeof probeWebgl> | undefined;
 
 export function sharedRenderer(): { canvas: HTMLCanvasElement; renderer: ThreadRenderer } | null {
   if (shared !== undefined) return shared;
   shared = null;
-  if (!webgl2Available()) return null;
+  painterProbe ??= probeWebgl();
+  if (choosePainter(painterProbe, storedPainter()) !== 'webgl') return null;
   try {
     const canvas = document.createElement('canvas');
     shared = { canvas, renderer: new ThreadRenderer(canvas) };
@@ -57,69 +63,7 @@ export function dropSharedRenderer(): void {
   shared = undefined;
 }
 
-/** Which renderer drew the last picture, for the tests and the screenshots. */
-export type PictureRenderer = 'webgl' | '2d';
-
-interface Frame {
-  readonly ctx: CanvasRenderingContext2D;
-  readonly picture: StitchPicture;
-  readonly objects: ReadonlyMap<string, DesignObject>;
-  readonly props: StitchPictureLayerProps;
-  readonly ratio: number;
-}
-
-const colourOf = (f: Frame, o: DesignObject) => f.props.colours.get(o.colorId) ?? '#7d8494';
-
-function paintFabric(f: Frame, id: string): void {
-  const object = f.objects.get(id);
-  if (object) paintAreaUnderlay(f.ctx, object, colourOf(f, object), f.props.viewport.scale * f.ratio);
-}
-
-function withDesignTransform(f: Frame, paint: () => void): void {
-  const { scale, tx, ty } = f.props.viewport;
-  f.ctx.save();
-  f.ctx.setTransform(scale * f.ratio, 0, 0, scale * f.ratio, tx * f.ratio, ty * f.ratio);
-  paint();
-  f.ctx.restore();
-}
-
-function paintTints(f: Frame): void {
-  withDesignTransform(f, () => {
-    for (const object of f.props.project.objects) {
-      if (!f.objects.has(object.id) || fabricOf(object)) continue;
-      paintAreaUnderlay(f.ctx, object, colourOf(f, object), f.props.viewport.scale * f.ratio);
-    }
-  });
-}
-
-function drawWithWebgl(f: Frame, fabricIds: readonly string[]): boolean {
-  const gl = sharedRenderer();
-  if (!gl) return false;
-  const { scale, tx, ty } = f.props.viewport;
-  try {
-    gl.renderer.upload(f.picture.buffers, f.props.tabId);
-    for (const slice of fabricSlices(f.picture, fabricIds)) {
-      if (slice.count > 0) {
-        gl.renderer.draw(scale, tx, ty, f.props.width, f.props.height, f.ratio, slice);
-        f.ctx.drawImage(gl.canvas, 0, 0);
-      }
-      if (slice.fabricAfter) withDesignTransform(f, () => paintFabric(f, slice.fabricAfter!));
-    }
-    return true;
-  } catch {
-    dropSharedRenderer();
-    shared = null;
-    return false;
-  }
-}
-
-function drawWith2d(f: Frame, fabricIds: readonly string[]): void {
-  const { scale, tx, ty } = f.props.viewport;
-  for (const slice of fabricSlices(f.picture, fabricIds)) {
-    if (slice.count > 0) paintInstances(f.ctx, f.picture.buffers, scale, tx, ty, f.ratio, slice);
-    if (slice.fabricAfter) withDesignTransform(f, () => paintFabric(f, slice.fabricAfter!));
-  }
-}
+export type { PictureRenderer } from './picture-steps';
 
 /** The canvas sized to css × ratio device pixels and cleared, or null without a 2D context. */
 export function clearedCanvas(canvas: HTMLCanvasElement, cssWidth: number, cssHeight: number, ratio: number): CanvasRenderingContext2D | null {
@@ -132,22 +76,13 @@ export function clearedCanvas(canvas: HTMLCanvasElement, cssWidth: number, cssHe
   return ctx;
 }
 
-function drawPicture(canvas: HTMLCanvasElement, picture: StitchPicture, props: StitchPictureLayerProps, ratio: number): PictureRenderer | null {
-  const ctx = clearedCanvas(canvas, props.width, props.height, ratio);
-  if (!ctx) return null;
-  const drawn = new Set(picture.order);
-  const objects = new Map(props.project.objects.filter((o) => o.visible).map((o) => [o.id, o]));
-  const frame: Frame = { ctx, picture, objects, props, ratio };
-  const fabricIds = picture.order.filter((id) => drawn.has(id) && objects.has(id) && fabricOf(objects.get(id)!));
-  paintTints(frame);
-  if (drawWithWebgl(frame, fabricIds)) return 'webgl';
-  drawWith2d(frame, fabricIds);
-  return '2d';
-}
-
 interface HeldTile {
   readonly tile: TilePlan;
   readonly renderer: PictureRenderer;
+  readonly picture: StitchPicture;
+  readonly colours: ReadonlyMap<string, string>;
+  readonly key: string;
+  readonly tab: string;
 }
 
 // What each kept picture canvas was drawn for; the slot holds the canvas itself, so an evicted one frees its pixels.
@@ -156,34 +91,97 @@ const heldTiles = new WeakMap<HTMLCanvasElement, HeldTile>();
 /** How a shown picture relates to its view. */
 enum TileFit {
   Sharp, // the kept tile covers the view at its scale
-  Stale, // the kept tile shown scaled or moved: draw it again once the view rests
+  Stale, // the kept tile shown scaled or moved, or an older picture: draw again
+}
+
+interface Shown {
+  readonly canvas: HTMLCanvasElement;
+  readonly held: HeldTile;
+}
+
+/** A tile being drawn in slices, and what it is drawn for. */
+interface Drawing {
+  readonly job: SlicedJob;
+  readonly held: HeldTile;
 }
 
 /**
- * The tab's finished picture for this view: the kept tile (scaled and moved
- * when the view no longer matches it), or, without one or when `fresh`, a
- * new tile around the view, drawn and kept.
+ * One layer's pictures: the tile last finished (shown, scaled and moved,
+ * until a newer one is done) and the one being drawn. A drawing for an
+ * older picture is cancelled as soon as a newer picture is asked for.
  */
-function tileFor(picture: StitchPicture, props: StitchPictureLayerProps, ratio: number, fresh: boolean) {
-  const view = { viewport: props.viewport, width: props.width, height: props.height, ratio };
-  const key = tileKey(view);
-  const kept = props.slots.readSlot('gl-picture', props.tabId, picture, props.colours, key) as HTMLCanvasElement | undefined;
-  const known = kept && heldTiles.get(kept);
-  if (kept && known && (covers(known.tile, view) || !fresh)) return { canvas: kept, held: known, fit: covers(known.tile, view) ? TileFit.Sharp : TileFit.Stale };
-  const tile = pictureTile(view);
-  const canvas = document.createElement('canvas');
-  const renderer = drawPicture(canvas, picture, { ...props, ...tile.render }, ratio);
-  if (!renderer) return null;
-  const held = { tile, renderer };
-  heldTiles.set(canvas, held);
-  props.slots.writeSlot('gl-picture', props.tabId, picture, props.colours, key, canvas);
-  return { canvas, held, fit: TileFit.Sharp };
+class PictureDrawer {
+  shown: Shown | null = null;
+  drawing: Drawing | null = null;
+  lastJob: SlicedJob | null = null;
+
+  constructor(private readonly onFinished: () => void) {}
+
+  /** The tile to show for this view, starting a new drawing when the kept one will not do. */
+  tileFor(picture: StitchPicture, props: StitchPictureLayerProps, ratio: number, fresh: boolean): { shown: Shown; fit: TileFit } | null {
+    const view = { viewport: props.viewport, width: props.width, height: props.height, ratio };
+    const key = tileKey(view);
+    const kept = props.slots.readSlot('gl-picture', props.tabId, picture, props.colours, key) as HTMLCanvasElement | undefined;
+    const known = kept && heldTiles.get(kept);
+    if (kept && known) this.shown = { canvas: kept, held: known };
+    // Another tab's picture is never shown in this one's place.
+    if (this.shown && this.shown.held.tab !== props.tabId) this.shown = null;
+    const current = !!known && covers(known.tile, view);
+    if (!current && (!known || fresh)) this.draw(picture, props, ratio, key);
+    else this.cancelOlder(picture, props.colours, key);
+    if (!this.shown) return null;
+    const same = this.shown.held.picture === picture && this.shown.held.colours === props.colours && this.shown.held.key === key;
+    return { shown: this.shown, fit: same && covers(this.shown.held.tile, view) ? TileFit.Sharp : TileFit.Stale };
+  }
+
+  dispose(): void {
+    this.drawing?.job.cancel();
+    this.drawing = null;
+  }
+
+  private cancelOlder(picture: StitchPicture, colours: ReadonlyMap<string, string>, key: string): void {
+    const d = this.drawing;
+    if (d && (d.held.picture !== picture || d.held.colours !== colours || d.held.key !== key)) this.dispose();
+  }
+
+  private draw(picture: StitchPicture, props: StitchPictureLayerProps, ratio: number, key: string): void {
+    const d = this.drawing;
+    // A drawing of the same picture at the same size goes on: a pan meanwhile only moves the finished tile.
+    if (d && d.held.picture === picture && d.held.colours === props.colours && d.held.key === key) return;
+    this.dispose();
+    const view = { viewport: props.viewport, width: props.width, height: props.height, ratio };
+    const tile = pictureTile(view);
+    const canvas = document.createElement('canvas');
+    const ctx = clearedCanvas(canvas, tile.render.width, tile.render.height, ratio);
+    if (!ctx) return;
+    const gl = sharedRenderer();
+    let lost = false;
+    const target: GlTarget | null = gl && { ...gl, tab: props.tabId, lost: () => (lost = true) };
+    const held: HeldTile = { tile, renderer: gl ? 'webgl' : '2d', picture, colours: props.colours, key, tab: props.tabId };
+    const steps = pictureSteps(ctx, picture, { ...props, ...tile.render }, ratio, target);
+    const job = new SlicedJob(steps, () => {
+      this.drawing = null;
+      if (lost) {
+        // The context went during the drawing: the next draw falls back to the 2D painter.
+        dropSharedRenderer();
+        shared = null;
+        this.draw(picture, props, ratio, key);
+        return;
+      }
+      heldTiles.set(canvas, held);
+      props.slots.writeSlot('gl-picture', props.tabId, picture, props.colours, key, canvas);
+      this.shown = { canvas, held };
+      this.onFinished();
+    });
+    this.drawing = { job, held };
+    this.lastJob = job;
+    job.start();
+  }
 }
 
-function showPicture(canvas: HTMLCanvasElement, picture: StitchPicture, props: StitchPictureLayerProps, fresh: boolean): { renderer: PictureRenderer; fit: TileFit } | null {
+function showPicture(canvas: HTMLCanvasElement, drawer: PictureDrawer, picture: StitchPicture, props: StitchPictureLayerProps, fresh: boolean): { held: HeldTile; fit: TileFit } | null {
   const ratio = window.devicePixelRatio || 1;
-  const found = tileFor(picture, props, ratio, fresh);
-  if (!found) return null;
+  const found = drawer.tileFor(picture, props, ratio, fresh);
   const width = Math.max(1, Math.round(props.width * ratio));
   const height = Math.max(1, Math.round(props.height * ratio));
   if (canvas.width !== width) canvas.width = width;
@@ -191,13 +189,15 @@ function showPicture(canvas: HTMLCanvasElement, picture: StitchPicture, props: S
   const ctx = canvas.getContext('2d');
   if (!ctx) return null;
   ctx.clearRect(0, 0, width, height);
-  const at = tilePlacement(found.held.tile, { viewport: props.viewport, width: props.width, height: props.height, ratio });
-  if (at.k === 1) ctx.drawImage(found.canvas, Math.round(at.x), Math.round(at.y));
+  if (!found) return null;
+  const { canvas: tileCanvas, held } = found.shown;
+  const at = tilePlacement(held.tile, { viewport: props.viewport, width: props.width, height: props.height, ratio });
+  if (at.k === 1) ctx.drawImage(tileCanvas, Math.round(at.x), Math.round(at.y));
   else {
     ctx.imageSmoothingEnabled = true;
-    ctx.drawImage(found.canvas, at.x, at.y, found.canvas.width * at.k, found.canvas.height * at.k);
+    ctx.drawImage(tileCanvas, at.x, at.y, tileCanvas.width * at.k, tileCanvas.height * at.k);
   }
-  return { renderer: found.held.renderer, fit: found.fit };
+  return { held, fit: found.fit };
 }
 
 export function StitchPictureLayer(props: StitchPictureLayerProps) {
@@ -210,27 +210,47 @@ export function StitchPictureLayer(props: StitchPictureLayerProps) {
 
   const latest = useRef(props);
   latest.current = props;
+  const repaint = useRef<() => void>(() => {});
+  const drawer = useMemo(() => new PictureDrawer(() => repaint.current()), []);
+  useEffect(() => () => drawer.dispose(), [drawer]);
 
-  // Drawn at most once per animation frame, whatever changed in between;
-  // a picture shown stale is drawn afresh once the view has rested.
+  // Shown at most once per animation frame, whatever changed in between; a
+  // picture shown stale is drawn afresh once the view has rested, and a new
+  // one replaces the shown one only when all its slices are drawn.
   useEffect(() => {
     let rest: ReturnType<typeof setTimeout> | undefined;
+    let frame = 0;
     const paint = (fresh: boolean) => {
-      if (!canvas.current) return;
+      const target = canvas.current;
+      if (!target) return;
+      clearTimeout(rest);
       const start = performance.now();
-      const shown = showPicture(canvas.current, picture, latest.current, fresh);
-      if (shown) canvas.current.dataset.renderer = shown.renderer;
-      // The benchmarks read how long the last picture took.
-      canvas.current.dataset.drawMs = (performance.now() - start).toFixed(2);
-      view.getState().setStitchPictureIds(picture.order.join('\n'));
-      if (shown?.fit === TileFit.Stale) rest = setTimeout(() => paint(true), REDRAW_AFTER_MS);
+      const shown = showPicture(target, drawer, picture, latest.current, fresh);
+      // The benchmarks read how long the last showing took, and the drawing behind it.
+      target.dataset.drawMs = (performance.now() - start).toFixed(2);
+      const job = drawer.lastJob;
+      if (job) {
+        target.dataset.sliceMaxMs = job.longestSliceMs.toFixed(2);
+        target.dataset.pictureMs = job.totalMs.toFixed(2);
+        target.dataset.slices = String(job.slices);
+      }
+      if (drawer.drawing) target.dataset.drawing = '';
+      else delete target.dataset.drawing;
+      if (!shown) return;
+      target.dataset.renderer = shown.held.renderer;
+      view.getState().setStitchPictureIds(shown.held.picture.order.join('\n'));
+      if (shown.fit === TileFit.Stale && !drawer.drawing) rest = setTimeout(() => paint(true), REDRAW_AFTER_MS);
     };
-    const frame = requestAnimationFrame(() => paint(false));
+    repaint.current = () => {
+      cancelAnimationFrame(frame);
+      frame = requestAnimationFrame(() => paint(false));
+    };
+    frame = requestAnimationFrame(() => paint(false));
     return () => {
       cancelAnimationFrame(frame);
       clearTimeout(rest);
     };
-  }, [picture, props.viewport, props.width, props.height, props.colours, project, view]);
+  }, [drawer, picture, props.viewport, props.width, props.height, props.colours, project, view]);
 
   useEffect(() => () => view.getState().setStitchPictureIds(''), [view]);
 

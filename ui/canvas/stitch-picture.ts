@@ -18,11 +18,6 @@ export interface StitchPicture {
   readonly order: readonly string[];
 }
 
-interface Step {
-  readonly owner: string;
-  readonly from: number;
-}
-
 /** Which object sews each command: owner ranges are [start, end) into the stitches. */
 function ownersByCommand(count: number, owners: readonly OwnerRange[]): (string | undefined)[] {
   const byCommand = new Array<string | undefined>(count);
@@ -47,7 +42,9 @@ export function stitchPicture(
   const drawn = new Set(objects.filter((o) => o.visible && !hidden.has(o.id)).map((o) => o.id));
   const s = plan.stitches;
   const byCommand = ownersByCommand(s.length, owners);
-  const steps: Step[] = [];
+  // Plain arrays and typed arrays, no object per step: a large fill has a hundred thousand of them.
+  const stepOwner: string[] = [];
+  const stepFrom: number[] = [];
   const colourAt: number[] = [];
   let colour = 0;
   for (let i = 0; i < s.length; i += 1) {
@@ -55,28 +52,38 @@ export function stitchPicture(
     const owner = byCommand[i];
     if (i === 0 || !owner || !drawn.has(owner) || byCommand[i - 1] !== owner) continue;
     if (s[i]!.cmd !== 'stitch' || s[i - 1]!.cmd !== 'stitch') continue;
-    steps.push({ owner, from: i - 1 });
+    stepOwner.push(owner);
+    stepFrom.push(i - 1);
     colourAt.push(colour);
   }
   const threads = plan.threadOrder.map((t) => hexChannels(t.hex));
-  const count = steps.length;
+  const count = stepOwner.length;
   const segs = new Float32Array(count * 4);
   const cols = new Float32Array(count * 3);
   const depth = new Float32Array(count);
   const ranges = new Map<string, { start: number; count: number }>();
   const order: string[] = [];
+  const grey = [0.5, 0.5, 0.5] as const;
+  let range: { start: number; count: number } | undefined;
   for (let k = 0; k < count; k += 1) {
-    const { owner, from } = steps[k]!;
-    const a = s[from]!;
-    const b = s[from + 1]!;
-    segs.set([a.x, a.y, b.x, b.y], k * 4);
-    cols.set(threads.length === 0 ? [0.5, 0.5, 0.5] : threads[Math.min(colourAt[k]!, threads.length - 1)]!, k * 3);
+    const owner = stepOwner[k]!;
+    const a = s[stepFrom[k]!]!;
+    const b = s[stepFrom[k]! + 1]!;
+    segs[k * 4] = a.x;
+    segs[k * 4 + 1] = a.y;
+    segs[k * 4 + 2] = b.x;
+    segs[k * 4 + 3] = b.y;
+    const c = threads.length === 0 ? grey : threads[Math.min(colourAt[k]!, threads.length - 1)]!;
+    cols[k * 3] = c[0]!;
+    cols[k * 3 + 1] = c[1]!;
+    cols[k * 3 + 2] = c[2]!;
     depth[k] = count === 1 ? 0.5 : k / (count - 1);
-    const range = ranges.get(owner);
+    if (k === 0 || stepOwner[k - 1] !== owner) range = ranges.get(owner);
     // An object sewn in several passes spans from its first step to its last.
     if (range) range.count = k - range.start + 1;
     else {
-      ranges.set(owner, { start: k, count: 1 });
+      range = { start: k, count: 1 };
+      ranges.set(owner, range);
       order.push(owner);
     }
   }

@@ -13,8 +13,10 @@ declare global {
   }
 }
 
-export async function openCanvasSample(browser: Browser): Promise<Page> {
+/** The sample page; `painter` forces the stitch picture's painter, which on SwiftShader would be the 2D one. */
+export async function openCanvasSample(browser: Browser, painter?: 'webgl' | '2d'): Promise<Page> {
   const context = await hostContext(browser);
+  if (painter) await context.addInitScript((painter) => localStorage.setItem('hemforge.stitchPainter', painter), painter);
   const page = await context.newPage();
   await page.setViewportSize({ width: 1000, height: 660 });
   await page.goto(new URL('/preview-harness.html?sample=canvas', inject('hostUrl')).href);

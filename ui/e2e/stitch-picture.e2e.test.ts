@@ -43,7 +43,7 @@ for (const mode of DRAWING_MODES) {
 
     beforeAll(async () => {
       browser = await launchBrowser(mode.args);
-      page = await openCanvasSample(browser);
+      page = await openCanvasSample(browser, mode.args.length === 0 ? 'webgl' : undefined);
       await page.waitForFunction(() => !!document.querySelector('.ss-stitch-canvas[data-renderer]'));
     });
 

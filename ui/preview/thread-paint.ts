@@ -85,14 +85,30 @@ function tracePaths(ctx: Ctx, runs: readonly (readonly Point[])[], detail: Threa
   }
 }
 
-/** Strokes the runs (millimetres) in one thread colour. */
-export function paintThreadRuns(ctx: Ctx, runs: readonly (readonly Point[])[], color: string, scale: number): void {
+/** How many strokes, one over the other, make a thread at this scale. */
+export function threadStrokeCount(scale: number): number {
+  return strokesFor('#000000', 1, threadDetail(scale)).length;
+}
+
+/**
+ * Strokes the runs (millimetres) in one thread colour; with `strokes`, only
+ * those strokes of the thread's look (the body first, the highlights last),
+ * so that a run painted in pieces can still lay each stroke over all of it.
+ */
+export function paintThreadRuns(
+  ctx: Ctx,
+  runs: readonly (readonly Point[])[],
+  color: string,
+  scale: number,
+  strokes?: { readonly from: number; readonly to: number },
+): void {
   const detail = threadDetail(scale);
   const w = Math.max(0.4, 1.1 / Math.max(scale, 1e-9));
   ctx.save();
   ctx.lineCap = 'round';
   ctx.lineJoin = 'round';
-  for (const stroke of strokesFor(color, w, detail)) {
+  const all = strokesFor(color, w, detail);
+  for (const stroke of strokes ? all.slice(strokes.from, strokes.to) : all) {
     tracePaths(ctx, runs, detail, stroke.shift ?? { x: 0, y: 0 });
     ctx.globalAlpha = stroke.alpha;
     ctx.strokeStyle = stroke.color;
@@ -128,6 +144,26 @@ export function instanceRuns(buffers: InstanceBuffers, start = 0, count = buffer
     runs.push(last);
   }
   return runs;
+}
+
+/**
+ * Where `instanceRuns` would start its runs in [start, start + count), and
+ * the end last: the same cuts, found without making the points.
+ */
+export function instanceRunBounds(buffers: InstanceBuffers, start = 0, count = buffers.count): number[] {
+  const { segs, cols } = buffers;
+  const end = Math.min(buffers.count, start + count);
+  const key = (k: number) => channelHex(cols[k * 3]!) + channelHex(cols[k * 3 + 1]!) + channelHex(cols[k * 3 + 2]!);
+  const bounds: number[] = [];
+  let previous = '';
+  for (let k = Math.max(0, start); k < end; k += 1) {
+    const colour = key(k);
+    const joins = bounds.length > 0 && colour === previous && segs[(k - 1) * 4 + 2] === segs[k * 4] && segs[(k - 1) * 4 + 3] === segs[k * 4 + 1];
+    if (!joins) bounds.push(k);
+    previous = colour;
+  }
+  bounds.push(Math.max(Math.max(0, start), end));
+  return bounds;
 }
 
 /** Draws instance data the way the thread renderer would, on a 2D canvas already sized and cleared. */

@@ -77,6 +77,12 @@ export interface DrawRange {
   readonly count: number;
 }
 
+/** A band of device-pixel rows of the whole picture, from its top. */
+export interface DrawRows {
+  readonly top: number;
+  readonly height: number;
+}
+
 let renderers = 0;
 
 export class ThreadRenderer {
@@ -141,15 +147,22 @@ export class ThreadRenderer {
 
   /**
    * Sizes the canvas to css × ratio and draws the active set, or the range
-   * of it, at `scale` px/mm shifted by (panX, panY) css pixels.
+   * of it, at `scale` px/mm shifted by (panX, panY) css pixels. With `rows`
+   * only that band of the picture is drawn (the rest of the canvas is left
+   * as it was), each pixel exactly as in the whole picture, so a caller can
+   * spread the drawing and the reading back over bands.
    */
-  draw(scale: number, panX: number, panY: number, cssWidth: number, cssHeight: number, ratio: number, range?: DrawRange): void {
+  draw(scale: number, panX: number, panY: number, cssWidth: number, cssHeight: number, ratio: number, range?: DrawRange, rows?: DrawRows): void {
     const gl = this.gl;
     const width = Math.max(1, Math.round(cssWidth * ratio));
     const height = Math.max(1, Math.round(cssHeight * ratio));
     if (this.canvas.width !== width) this.canvas.width = width;
     if (this.canvas.height !== height) this.canvas.height = height;
     gl.viewport(0, 0, width, height);
+    // Window rows count from the bottom.
+    if (rows) gl.scissor(0, height - rows.top - rows.height, width, rows.height);
+    if (rows) gl.enable(gl.SCISSOR_TEST);
+    else gl.disable(gl.SCISSOR_TEST);
     gl.clearColor(0, 0, 0, 0);
     gl.clearDepth(1);
     gl.depthMask(true);

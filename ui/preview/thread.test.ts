@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { hexChannels, planInstanceBuffers, runInstanceBuffers } from './instance-buffers';
-import { instanceRuns, mixHex, threadDetail } from './thread-paint';
+import { instanceRunBounds, instanceRuns, mixHex, threadDetail } from './thread-paint';
 import { widthModel } from './thread-renderer';
 
 describe('the thread look', () => {
@@ -46,6 +46,9 @@ describe('instance data', () => {
       { color: '#ff0000', points: [{ x: 5, y: 5 }] },
     ]);
     expect(instanceRuns(red, 1, 1)).toEqual([{ color: '#ff0000', points: [{ x: 1, y: 0 }, { x: 2, y: 0 }] }]);
+    // The painter's steps find the same cuts without making the points.
+    expect(instanceRunBounds(red)).toEqual([0, 2, 3]);
+    expect(instanceRunBounds(red, 1, 1)).toEqual([1, 2]);
   });
 });
 

@@ -6,3 +6,5 @@ export { paintInstances, paintThreadRuns } from '../../preview/thread-paint';
 export { runInstanceBuffers } from '../../preview/instance-buffers';
 // The facade loads as its own chunk, as on the program's page.
 export const loadCore = () => import('../../engine/core').then((facade) => facade.loadCore());
+export { pictureSteps } from '../../canvas/picture-steps';
+export { SlicedJob } from '../../canvas/picture-job';
