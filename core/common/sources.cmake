@@ -27,3 +27,4 @@ list(APPEND TSR_CORE_TESTS
   common/internal/quick_json_reader_test.cpp
 )
 list(APPEND TSR_CORE_BENCHES bench/path_bench.cpp)
+list(APPEND TSR_CORE_FUZZERS fuzz/json_reader_fuzz.cpp)
