@@ -32,8 +32,9 @@
 //             ("dialogs-de-dark-redwork", "dialogs-en-light-resize"), and
 //             reports "shown".
 //   "smalldialog-<lang>-<theme>-<dialog>": then opens the hoop, grid,
-//             test matrix, shortcuts or about dialog over a design of three
-//             squares and reports "shown"; see small-dialogs.ts.
+//             test matrix, shortcuts, about or settings dialog (on a tab:
+//             "-settings-machine") over a design of three squares and reports
+//             "shown"; see small-dialogs.ts.
 //   "nodes-<lang>-<theme>": then shows the node tool holding a drag that
 //             snaps to another shape's corner, and reports "nodes".
 //             With "-menu" or "-bar" behind it, the node commands instead: the
@@ -335,7 +336,7 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
   try {
     if (scenario === 'panels') await showPanels(documents, theme, panel);
     if (scenario === 'dialogs') await showDialog(documents, panel);
-    if (scenario === 'smalldialog') await showSmallDialog(documents, panel, report);
+    if (scenario === 'smalldialog') await showSmallDialog(documents, parts.slice(3).join('-'), report);
     if (scenario === 'edit' || scenario === 'save' || scenario === 'closetab') await editOpenedTab(documents);
     if (scenario === 'closetab') await askToCloseEditedTab(documents);
     if (scenario === 'props') {
