@@ -5,6 +5,7 @@ import { type MessageKey, translate } from '../../messages/i18n';
 import { type ResetGroup, settingsStore } from '../../model/settings/settings-store';
 import { QUILT_PATTERNS, QUILT_STYLES } from '../Properties/QuiltSection';
 import { NarrowWarning } from '../Properties/WidthProfileEditor';
+import { NARROW_SATIN_MM } from '../Properties/field-specs';
 import { DenseSpacingField } from '../Properties/section-controls';
 import { Choice, ResetButton, Section, SettingField, labelled } from './settings-controls';
 import {
@@ -82,7 +83,8 @@ function SatinDefaults() {
   return (
     <Section heading={translate('settings.satinDefaults')}>
       <SettingField spec={F.satinWidth} value={width} onCommit={(mm) => s.patch('satin', { widthMm: satinWidthSetting(mm) })} />
-      <NarrowWarning widthMm={width} />
+      {/* The warning keeps its room in the properties panel; here it only shows when it applies. */}
+      {width < NARROW_SATIN_MM && <NarrowWarning widthMm={width} />}
       <Choice label="satin.capLabel" info={translate('satin.capHint')} value={text(s.satin.cap) || 'auto'} options={labelled(SATIN_CAPS, 'satin.cap.')} onChange={(cap) => s.patch('satin', { cap })} />
       <DenseSpacingField spec={F.satinSpacing} info={'param.satinDenseSpacingInfo' as MessageKey} value={num(s.satin.spacingMm)} onCommit={(mm) => s.patch('satin', { spacingMm: mm })} />
       <SettingField spec={F.satinMaxStitch} info={translate('param.satinMaxStitchHint')} value={s.maxSatinStitchMm} onCommit={(mm) => s.set('maxSatinStitchMm', mm)} />

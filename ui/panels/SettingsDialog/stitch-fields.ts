@@ -1,12 +1,12 @@
 // The stitch tab's number fields and choices: the defaults of new objects
 // have their own ranges, narrower or wider than an object's properties.
 import type { FieldSpec } from '../Properties/field-specs';
-import { APPLIQUE_FIELDS, ITH_FIELDS, QUILT_FIELDS, SATIN_FIELDS } from '../Properties/field-specs';
+import { APPLIQUE_FIELDS, FILL_FIELDS, ITH_FIELDS, QUILT_FIELDS, SATIN_FIELDS } from '../Properties/field-specs';
 
 export const STITCH_DEFAULT_FIELDS = {
   fillSpacing: { key: 'spacingMm', label: 'param.rowSpacing', min: 0.15, max: 1, step: 0.01, digits: 2 },
   fillStitchLength: { key: 'maxStitchLenMm', label: 'param.maxStitchLen', min: 1, max: 7, step: 0.1, digits: 1 },
-  fillPullComp: { key: 'pullCompMm', label: 'param.pullComp', min: 0, max: 1, step: 0.05, digits: 2 },
+  fillPullComp: FILL_FIELDS.pullComp,
   satinWidth: SATIN_FIELDS.width,
   satinSpacing: SATIN_FIELDS.spacing,
   satinMaxStitch: SATIN_FIELDS.maxStitch,
