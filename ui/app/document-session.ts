@@ -109,6 +109,7 @@ async function loadSession(): Promise<WindowDocuments> {
     confirmJefStops: () => handlers.askExport({ kind: 'jefStops' }),
     rehoopLayout: multiHoopRehoopLayout(core, view),
     ithPackage: pageIthPackage(core, currentSnapshot),
+    settings: currentSnapshot,
   });
   // The window's one notice before machine stops go into a JEF file.
   const stitchExports = createStitchExport(target, exportPhase, stitchFileRoad(core, stitchFiles, createJefStopNotice(), exportPhase));

@@ -37,6 +37,20 @@ const needlePoints = (plan: StitchPlan) =>
   plan.stitches.filter((command) => command.cmd === 'stitch').map((command) => [unit(command.x), unit(command.y)]);
 
 describe('exporting one format', () => {
+  it('follows the machine settings: a trim distance longer than the travel leaves no trim in the file', async () => {
+    // Two squares of one colour 12 mm apart: the factory trim distance (8 mm) cuts the travel, 30 mm does not.
+    const trimsOf = async (settings?: () => SettingsSnapshot) => {
+      const { core, exports, design, sent } = setUp(settings ? { settings } : {});
+      design([fillObject(core, 'a', squarePath(-11, -2.5, 5)), fillObject(core, 'b', squarePath(6, -2.5, 5))]);
+      await exports.run({ kind: 'format', format: 'dst' });
+      const file = sent()[0]!.files[0]!;
+      return core.openStitchFile(file.name, new Uint8Array(file.data)).stitches.filter((c) => c.cmd === 'trim').length;
+    };
+    const snapshot = (trimThresholdMm: number): SettingsSnapshot => ({ maxSatinStitchMm: 8, runningDynamicStrength: 4, trimThresholdMm, tieStitchMm: 0.7, machineSpeedSpm: 600 });
+    expect(await trimsOf(() => snapshot(8))).toBe(1);
+    expect(await trimsOf(() => snapshot(30))).toBe(0);
+  });
+
   it('writes the plan that our reader opens with the same needle points, and names the proposed file', async () => {
     const { core, exports, toasts, design, sent, editor } = setUp();
     design([fillObject(core, 'a', squarePath(-10, -10, 20))]);

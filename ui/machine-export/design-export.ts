@@ -69,7 +69,7 @@ export function createDesignExport(target: DocumentWindow, parts: DesignExportPa
     const before = snapshot();
     const plan = parts.computePlan
       ? await parts.computePlan(before.project, before.tabId)
-      : target.core.compileProjectPlan(before.project, { tieStitches: true });
+      : target.core.compileProjectPlan(before.project, { tieStitches: true }, parts.settings?.());
     if (!unchanged(before)) throw designChanged();
     return plan;
   }

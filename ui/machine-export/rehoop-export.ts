@@ -10,7 +10,7 @@ import type { DocumentWindow } from '../window/document-window';
 import { safeFileName } from '../documents/file-names';
 import type { MachineFormat } from '../engine/operations/machine';
 import { type MessageKey, translate } from '../messages/i18n';
-import type { StitchPlan } from '../model/plan';
+import type { SettingsSnapshot, StitchPlan } from '../model/plan';
 import type { DesignObject, Project } from '../model/project';
 import { designChanged } from './export-errors';
 import { machineExportFile } from './export-files';
@@ -35,6 +35,8 @@ export interface RehoopLayout {
 export interface RehoopParts extends IthExportParts {
   /** The active multi-hoop layout; absent while none is set up. */
   readonly rehoopLayout?: RehoopLayout;
+  /** The machine settings the written stitches follow (trim distance, tie stitches, …); core's factory values when absent. */
+  settings?(): SettingsSnapshot;
 }
 
 /** The design of one hoop: its objects, no picture and no bundled patches. */
@@ -61,7 +63,7 @@ export async function exportRehoopSequence(target: DocumentWindow, parts: Rehoop
     await advanceExportPhase(parts.phase, 'preparing');
     const k = index + 1;
     const options = { stopAfterRegistration: k > 1, tieStitches: true, multiHoop: true };
-    const plan = target.core.compileProjectPlan(frameProject(project, frame), options);
+    const plan = target.core.compileProjectPlan(frameProject(project, frame), options, parts.settings?.());
     const now = target.editor.getState();
     if (now.project !== project || now.activeTabId !== activeTabId || target.stitchFiles.getState().activeId !== null) {
       throw designChanged();

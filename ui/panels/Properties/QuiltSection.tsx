@@ -10,7 +10,7 @@ import { SpecField } from './section-controls';
 export const QUILT_PATTERNS: readonly QuiltParams['pattern'][] = [
   'lines', 'diamonds', 'waves', 'honeycomb', 'zigzag', 'circles', 'windmills', 'circles3', 'stars', 'stars2', 'stars3', 'triangles1', 'triangles2',
 ];
-const STYLES: readonly QuiltParams['style'][] = ['plain', 'bean', 'double'];
+export const QUILT_STYLES: readonly QuiltParams['style'][] = ['plain', 'bean', 'double'];
 
 /** The preview draws one pattern cell at this size over this half-width, in a 24-unit box. */
 const PREVIEW_SIZE_MM = 10;
@@ -68,7 +68,7 @@ export function QuiltSection({ objects, apply }: ModeSectionProps) {
       <SpecField spec={QUILT_FIELDS.stitchLength} value={first.stitchLenMm} onCommit={(mm) => apply({ stitchLenMm: mm })} />
       <FieldRow label={translate('quilt.style')}>
         <select aria-label={translate('quilt.style')} value={first.style} onChange={(event) => apply({ style: event.target.value })}>
-          {STYLES.map((s) => (
+          {QUILT_STYLES.map((s) => (
             <option key={s} value={s}>
               {translate(`quilt.style.${s}` as MessageKey)}
             </option>

@@ -2,7 +2,9 @@
 // with one of its small dialogs open as a person opens it, for the window
 // screenshots: "hoop" (on a design whose hoop is no listed one, so the
 // custom size shows), "grid" (three squares selected), "matrix", "quilt"
-// (the test matrix in quilt mode), "shortcuts" and "about".
+// (the test matrix in quilt mode), "shortcuts", "about" and
+// "settings-<tab>" (the settings on one of its tabs; "-end" behind it scrolls
+// the tab to its end).
 import type { WindowDocuments } from '../../app/document-session';
 import { translate } from '../../messages/i18n';
 import type { DesignObject } from '../../model/project';
@@ -54,6 +56,7 @@ export async function showSmallDialog(documents: WindowDocuments, which: string 
   if (which === 'matrix' || which === 'quilt') await chooseMenuItem('toolbar.file', 'toolbar.testMatrix');
   if (which === 'shortcuts') await chooseMenuItem('toolbar.file', 'shortcuts.title');
   if (which === 'about') await chooseMenuItem('toolbar.file', 'about.menu');
+  if (which?.startsWith('settings')) await showSettingsTab(which);
   const dialog = await until(() => document.querySelector('[role="dialog"]'), 'the dialog');
   if (which === 'quilt') {
     const mode = dialog.querySelector<HTMLSelectElement>('select')!;
@@ -63,4 +66,15 @@ export async function showSmallDialog(documents: WindowDocuments, which: string 
   }
   await pause(1000);
   report('shown', { which, title: dialog.getAttribute('aria-label') });
+}
+
+async function showSettingsTab(which: string): Promise<void> {
+  const [, tab = 'general', end] = which.split('-');
+  await chooseMenuItem('toolbar.file', 'settings.menu');
+  const label = translate(`settings.tab.${tab}` as Parameters<typeof translate>[0]);
+  const button = await until(() => [...document.querySelectorAll<HTMLButtonElement>('.settings-rail-tab')].find((b) => b.textContent === label), 'the settings tab');
+  button.click();
+  await pause(300);
+  const pane = document.querySelector<HTMLElement>('.settings-pane');
+  if (end && pane) pane.scrollTop = pane.scrollHeight;
 }
