@@ -87,7 +87,7 @@ const DEFAULT_HOOPS: readonly Hoop[] = [
   hoop('Viking Majestic / Pfaff Grand Dream (350 × 360 mm)', 350, 360, 'both'),
   hoop('Singer Futura (110 × 110 mm)', 110, 110),
   hoop('Singer Futura Endless (170 × 100 mm)', 170, 100),
-  hoop('Bernina Deco (126 × 110 mm)', 126, 110),
+  hoop('Bernina Deco / Compucon (126 × 110 mm)', 126, 110),
 ];
 
 const DEFAULT_PALETTE: readonly PaletteEntry[] = [
