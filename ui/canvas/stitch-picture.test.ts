@@ -31,6 +31,22 @@ const owners: OwnerRange[] = [
 const objects = ['a', 'b', 'c'].map((id) => object(id, { mode: 'running' }));
 
 describe('stitchPicture', () => {
+  it('gives a stitch claimed by two owner ranges to the later one, and reads no range past the plan', () => {
+    const claimed: OwnerRange[] = [
+      { start: 0, end: 6, objectId: 'a' },
+      { start: 4, end: 6, objectId: 'b' },
+      { start: 7, end: 40, objectId: 'c' },
+      { start: -3, end: 1, objectId: '' },
+    ];
+    const { buffers, order } = stitchPicture(plan, claimed, objects);
+    expect(order).toEqual(['a', 'b', 'c']);
+    expect([...buffers.ranges]).toEqual([
+      ['a', { start: 0, count: 2 }],
+      ['b', { start: 2, count: 1 }],
+      ['c', { start: 3, count: 1 }],
+    ]);
+  });
+
   it('draws each object its own steps in sewing order, never a thread across a jump or a colour change', () => {
     const { buffers, order } = stitchPicture(plan, owners, objects);
     expect(order).toEqual(['a', 'b', 'c']);
