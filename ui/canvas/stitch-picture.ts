@@ -62,6 +62,22 @@ export function stitchPicture(
   hidden: ReadonlySet<string> = new Set(),
 ): StitchPicture {
   const drawnIds = new Set(objects.filter((o) => o.visible && !hidden.has(o.id)).map((o) => o.id));
+  // A commit shows the last plan again until its own plan comes: when the
+  // same objects are drawn, the picture is the one already made. It is
+  // handed out as a new record all the same, so that it is drawn again
+  // with the objects' looks as they now are.
+  const drawnKey = [...drawnIds].sort().join('\n');
+  const kept = lastPictures.get(plan);
+  if (kept && kept.owners === owners && kept.drawnKey === drawnKey) return { ...kept.picture };
+  const picture = pictureOf(plan, owners, drawnIds);
+  lastPictures.set(plan, { owners, drawnKey, picture });
+  return picture;
+}
+
+// The picture last made from each plan, and for which owner ranges and drawn objects.
+const lastPictures = new WeakMap<StitchPlan, { owners: readonly OwnerRange[]; drawnKey: string; picture: StitchPicture }>();
+
+function pictureOf(plan: StitchPlan, owners: readonly OwnerRange[], drawnIds: ReadonlySet<string>): StitchPicture {
   const s = plan.stitches;
   const ids: string[] = [];
   const byCommand = ownersByCommand(s.length, owners, ids);
