@@ -151,7 +151,7 @@ export class StitchWorkerClient implements JobDriver {
         this.scheduler.crash(id, error);
         return;
       }
-      this.scheduler.settle(id, value);
+      nextTask(() => this.scheduler.settle(id, value));
     });
   }
 
