@@ -2,10 +2,13 @@
 // drawn: on the real page and dispatcher, with the stitch view on, a design
 // of 180 objects over an A4 fill is opened, committed to and edited while
 // its picture is still being drawn, once with WebGL2 on and once with 3D
-// off; no long-task entry may start while a picture is being drawn. (On
-// SwiftShader the page picks the 2D painter; the tasks that open a tab and
-// take in its plan are the editor's and the engine's, logged, not counted.)
-// The edit made mid-drawing must be the picture shown once drawing ends.
+// off (on SwiftShader the page picks the 2D painter either way). From the
+// opening of the design to the last finished picture no task may run long:
+// taking in each new plan, drawing, and whatever the page does between.
+// The test builds its design and its edits in calls of their own, so that
+// the tasks that open the tab and commit hold the editor's work alone;
+// those are logged with their length. The edit made mid-drawing must be
+// the picture shown once drawing ends.
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { inject } from 'vitest';
@@ -23,6 +26,10 @@ declare global {
     __drawing?: [number, number][];
     /** When the test's own commits ran: the editor's work, not the picture's. */
     __commits?: [number, number][];
+    /** When the test opened its design. */
+    __opened?: [number, number];
+    /** The design or edit the test built, for the next call to hand to the editor. */
+    __prepared?: unknown;
   }
 }
 
@@ -61,8 +68,8 @@ async function openPage(browser: Browser): Promise<Page> {
 }
 
 /** 180 objects (fills, running lines, satin lines) over one A4 fill, which is sewn first. */
-function openHeavyDesign(page: Page): Promise<void> {
-  return page.evaluate(() => {
+async function openHeavyDesign(page: Page): Promise<void> {
+  await page.evaluate(() => {
     const { documents } = window.__tsrPage!;
     const editor = documents.editor.getState();
     const a = (x: number, y: number) => ({ p: { x, y }, hIn: null, hOut: null, smooth: false });
@@ -82,7 +89,23 @@ function openHeavyDesign(page: Page): Promise<void> {
       return object(`o${i}`, mode, anchors, closed, i + 1);
     });
     // A hoop that holds A4.
-    editor.openProjectInNewTab({ ...editor.project, hoop: { name: 'A3', widthMm: 300, heightMm: 400 }, designName: 'Heavy', objects: [a4, ...small] as never });
+    window.__prepared = { ...editor.project, hoop: { name: 'A3', widthMm: 300, heightMm: 400 }, designName: 'Heavy', objects: [a4, ...small] };
+  });
+  await page.evaluate(() => {
+    const at = performance.now();
+    window.__tsrPage!.documents.editor.getState().openProjectInNewTab(window.__prepared as never);
+    window.__opened = [at, performance.now()];
+  });
+}
+
+/** Commits the project `edit` builds from the editor's, in a call of its own. */
+async function commitEdit(page: Page, edit: () => void): Promise<void> {
+  await page.evaluate(edit);
+  await page.evaluate(() => {
+    const editor = window.__tsrPage!.documents.editor.getState();
+    const at = performance.now();
+    editor.commit(window.__prepared as never, []);
+    window.__commits!.push([at, performance.now()]);
   });
 }
 
@@ -140,6 +163,18 @@ for (const mode of DRAWING_MODES) {
         return window.__longTasks!.filter((t) => window.__drawing!.some(([from, to]) => t.start >= from && t.start < to) && !window.__commits!.some((c) => overlaps(t, c)));
       });
 
+    /** Every long task since the design was opened: those that ran the test's opening call, its commits, and the rest. */
+    const tasksByKind = () =>
+      page.evaluate(() => {
+        const overlaps = (t: { start: number; duration: number }, [from, to]: [number, number]) => t.start + t.duration > from && t.start < to;
+        const since = window.__opened![0];
+        const tasks = window.__longTasks!.filter((t) => t.start + t.duration > since);
+        const opening = tasks.filter((t) => overlaps(t, window.__opened!));
+        const commits = tasks.filter((t) => !opening.includes(t) && window.__commits!.some((c) => overlaps(t, c)));
+        return { opening, commits, others: tasks.filter((t) => !opening.includes(t) && !commits.includes(t)) };
+      });
+    const longest = (tasks: { duration: number }[]) => Math.max(0, ...tasks.map((t) => t.duration));
+
     it('opens, commits and edits a heavy design mid-drawing without a long task, showing the last edit', async () => {
       const t = Date.now();
       await openHeavyDesign(page);
@@ -151,24 +186,20 @@ for (const mode of DRAWING_MODES) {
       expect(await alphaAt(page, GAP.x, GAP.y)).toBeGreaterThan(0);
 
       // A commit: every object one millimetre to the right.
-      await page.evaluate(() => {
+      await commitEdit(page, () => {
         const editor = window.__tsrPage!.documents.editor.getState();
         const moved = editor.project.objects.map((o) => ({
           ...o,
           id: o.id === 'o0' ? 'o0-moved' : o.id,
           path: { subpaths: o.path.subpaths.map((s) => ({ ...s, anchors: s.anchors.map((k) => ({ ...k, p: { x: k.p.x + 1, y: k.p.y } })) })) },
         }));
-        const at = performance.now();
-        editor.commit({ ...editor.project, objects: moved }, []);
-        window.__commits!.push([at, performance.now()]);
+        window.__prepared = { ...editor.project, objects: moved };
       });
       await page.waitForFunction(() => document.querySelector<HTMLCanvasElement>('.ss-stitch-canvas')?.dataset.drawing !== undefined, undefined, { timeout: SETTLE_MS, polling: 'raf' });
       // An edit while that picture is still being drawn: the A4 fill goes.
-      await page.evaluate(() => {
+      await commitEdit(page, () => {
         const editor = window.__tsrPage!.documents.editor.getState();
-        const at = performance.now();
-        editor.commit({ ...editor.project, objects: editor.project.objects.filter((o) => o.id !== 'a4') }, []);
-        window.__commits!.push([at, performance.now()]);
+        window.__prepared = { ...editor.project, objects: editor.project.objects.filter((o) => o.id !== 'a4') };
       });
       console.log('drawing', Date.now() - t);
       await pictureOf(page, (all) => all.filter((id) => id !== 'a4'));
@@ -179,6 +210,9 @@ for (const mode of DRAWING_MODES) {
       console.log(`long tasks with ${mode.name}, all:`, JSON.stringify(all), 'drawing:', JSON.stringify(await page.evaluate(() => [window.__drawing, window.__commits])));
       expect(await page.evaluate(() => window.__drawing!.length)).toBeGreaterThanOrEqual(2);
       expect((await drawingTasks()).filter((t) => t.duration > LONG_TASK_MS)).toEqual([]);
+      const { opening, commits, others } = await tasksByKind();
+      console.log(`longest tasks with ${mode.name}: opening ${longest(opening)} ms, commits ${longest(commits)} ms, the rest ${longest(others)} ms`);
+      expect(others.filter((t) => t.duration > LONG_TASK_MS)).toEqual([]);
     }, 3 * SETTLE_MS);
   });
 }
