@@ -13,7 +13,7 @@ import { ThreadRenderer } from '../preview/thread-renderer';
 import { choosePainter, probeWebgl, storedPainter } from '../preview/painter-choice';
 import { type StitchPicture, keptInstances, stitchPicture } from './stitch-picture';
 import { type GlTarget, type PictureRenderer, pictureSteps } from './picture-steps';
-import { SlicedJob } from './picture-job';
+import { SlicedJob, type Step } from './picture-job';
 import type { PlanSlots } from '../engine/cache/plan-slots';
 import { currentSnapshot } from '../engine/stitch-job-requests';
 import { glInstanceKey } from '../preview/plan-fetch';
@@ -158,7 +158,13 @@ class PictureDrawer {
     let lost = false;
     const target: GlTarget | null = gl && { ...gl, tab: props.tabId, lost: () => (lost = true) };
     const held: HeldTile = { tile, renderer: gl ? 'webgl' : '2d', picture, colours: props.colours, key, tab: props.tabId };
-    const steps = pictureSteps(ctx, picture, { ...props, ...tile.render }, ratio, target);
+    // Planning the steps walks every instance (tens of milliseconds for a
+    // large fill): it is the job's first step, in a later frame, rather than
+    // work of the frame that asked for the picture.
+    const steps: Step[] = [];
+    steps.push(() => {
+      for (const step of pictureSteps(ctx, picture, { ...props, ...tile.render }, ratio, target)) steps.push(step);
+    });
     const job = new SlicedJob(steps, () => {
       this.drawing = null;
       if (lost) {

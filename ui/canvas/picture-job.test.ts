@@ -37,6 +37,23 @@ describe('a picture drawn in slices', () => {
     expect(job.slices).toBe(3);
   });
 
+  it('runs the steps a step appends after it, in later frames, before it reports done', () => {
+    const t = fakeClock();
+    const ran: string[] = [];
+    let done = 0;
+    const steps: (() => void)[] = [];
+    steps.push(() => {
+      ran.push('plan');
+      t.spend(20);
+      for (const k of [0, 1, 2]) steps.push(() => (ran.push(`paint ${k}`), t.spend(6)));
+    });
+    new SlicedJob(steps, () => (done += 1), 10, t.clock).start();
+    const perFrame: string[][] = [];
+    while (t.nextFrame()) perFrame.push(ran.splice(0));
+    expect(perFrame).toEqual([['plan'], ['paint 0', 'paint 1'], ['paint 2']]);
+    expect(done).toBe(1);
+  });
+
   it('stops at once when cancelled, mid-slice too, and never reports done', () => {
     const t = fakeClock();
     let done = 0;

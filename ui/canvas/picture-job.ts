@@ -8,6 +8,8 @@
  *   const job = new SlicedJob(steps, () => show(tile));
  *   job.start();
  *   // an edit: job.cancel(); (job = new SlicedJob(newSteps, ...)).start();
+ *
+ * A step may append steps to the list the job was given; they run after it.
  */
 
 /** A frame's share of work: well under a long task, leaving the frame room for the page's own work. */

@@ -31,6 +31,41 @@ const owners: OwnerRange[] = [
 const objects = ['a', 'b', 'c'].map((id) => object(id, { mode: 'running' }));
 
 describe('stitchPicture', () => {
+  it('makes the picture of a plan once for the same drawn objects, and hands out a new record each time', () => {
+    const first = stitchPicture(plan, owners, objects);
+    const again = stitchPicture(plan, owners, [...objects].reverse().map((o) => ({ ...o })));
+    expect(again).not.toBe(first);
+    expect(again.buffers).toBe(first.buffers);
+    expect(again.order).toEqual(['a', 'b', 'c']);
+    const cases: [string, DesignObject[], ReadonlySet<string> | undefined, string[]][] = [
+      ['one hidden', objects, new Set(['b']), ['a', 'c']],
+      ['one invisible', [objects[0]!, { ...objects[1]!, visible: false }, objects[2]!], undefined, ['a', 'c']],
+      ['one gone', objects.slice(1), undefined, ['b', 'c']],
+    ];
+    for (const [name, drawn, hidden, order] of cases) {
+      const picture = stitchPicture(plan, owners, drawn, hidden);
+      expect(picture.buffers, name).not.toBe(first.buffers);
+      expect(picture.order, name).toEqual(order);
+    }
+    expect(stitchPicture(plan, [...owners], objects).buffers).not.toBe(first.buffers);
+  });
+
+  it('gives a stitch claimed by two owner ranges to the later one, and reads no range past the plan', () => {
+    const claimed: OwnerRange[] = [
+      { start: 0, end: 6, objectId: 'a' },
+      { start: 4, end: 6, objectId: 'b' },
+      { start: 7, end: 40, objectId: 'c' },
+      { start: -3, end: 1, objectId: '' },
+    ];
+    const { buffers, order } = stitchPicture(plan, claimed, objects);
+    expect(order).toEqual(['a', 'b', 'c']);
+    expect([...buffers.ranges]).toEqual([
+      ['a', { start: 0, count: 2 }],
+      ['b', { start: 2, count: 1 }],
+      ['c', { start: 3, count: 1 }],
+    ]);
+  });
+
   it('draws each object its own steps in sewing order, never a thread across a jump or a colour change', () => {
     const { buffers, order } = stitchPicture(plan, owners, objects);
     expect(order).toEqual(['a', 'b', 'c']);

@@ -18,14 +18,36 @@ export interface StitchPicture {
   readonly order: readonly string[];
 }
 
-/** Which object sews each command: owner ranges are [start, end) into the stitches. */
-function ownersByCommand(count: number, owners: readonly OwnerRange[]): (string | undefined)[] {
-  const byCommand = new Array<string | undefined>(count);
+/**
+ * Which object sews each command, as an index into `ids` (-1 for none):
+ * owner ranges are [start, end) into the stitches. Numbers rather than the
+ * ids themselves, so the loop over a hundred thousand stitches compares
+ * small integers.
+ */
+function ownersByCommand(count: number, owners: readonly OwnerRange[], ids: string[]): Int32Array {
+  const byCommand = new Int32Array(count).fill(-1);
+  const index = new Map<string, number>();
   for (const range of owners) {
     if (!range.objectId) continue;
-    for (let i = Math.max(0, range.start); i < Math.min(count, range.end); i += 1) byCommand[i] = range.objectId;
+    let at = index.get(range.objectId);
+    if (at === undefined) {
+      at = ids.length;
+      index.set(range.objectId, at);
+      ids.push(range.objectId);
+    }
+    byCommand.fill(at, Math.max(0, Math.min(count, range.start)), Math.max(0, Math.min(count, range.end)));
   }
   return byCommand;
+}
+
+/** The stitches' commands as codes: 1 a stitch, 2 a colour change, 0 anything else. */
+function commandCodes(stitches: StitchPlan['stitches']): Uint8Array {
+  const codes = new Uint8Array(stitches.length);
+  for (let i = 0; i < stitches.length; i += 1) {
+    const cmd = stitches[i]!.cmd;
+    codes[i] = cmd === 'stitch' ? 1 : cmd === 'colorChange' ? 2 : 0;
+  }
+  return codes;
 }
 
 /**
@@ -39,25 +61,43 @@ export function stitchPicture(
   objects: readonly DesignObject[],
   hidden: ReadonlySet<string> = new Set(),
 ): StitchPicture {
-  const drawn = new Set(objects.filter((o) => o.visible && !hidden.has(o.id)).map((o) => o.id));
+  const drawnIds = new Set(objects.filter((o) => o.visible && !hidden.has(o.id)).map((o) => o.id));
+  // A commit shows the last plan again until its own plan comes: when the
+  // same objects are drawn, the picture is the one already made. It is
+  // handed out as a new record all the same, so that it is drawn again
+  // with the objects' looks as they now are.
+  const drawnKey = [...drawnIds].sort().join('\n');
+  const kept = lastPictures.get(plan);
+  if (kept && kept.owners === owners && kept.drawnKey === drawnKey) return { ...kept.picture };
+  const picture = pictureOf(plan, owners, drawnIds);
+  lastPictures.set(plan, { owners, drawnKey, picture });
+  return picture;
+}
+
+// The picture last made from each plan, and for which owner ranges and drawn objects.
+const lastPictures = new WeakMap<StitchPlan, { owners: readonly OwnerRange[]; drawnKey: string; picture: StitchPicture }>();
+
+function pictureOf(plan: StitchPlan, owners: readonly OwnerRange[], drawnIds: ReadonlySet<string>): StitchPicture {
   const s = plan.stitches;
-  const byCommand = ownersByCommand(s.length, owners);
-  // Plain arrays and typed arrays, no object per step: a large fill has a hundred thousand of them.
-  const stepOwner: string[] = [];
-  const stepFrom: number[] = [];
-  const colourAt: number[] = [];
+  const ids: string[] = [];
+  const byCommand = ownersByCommand(s.length, owners, ids);
+  const drawn = Uint8Array.from(ids, (id) => (drawnIds.has(id) ? 1 : 0));
+  const codes = commandCodes(s);
+  // Typed arrays, no object per step: a large fill has a hundred thousand of them.
+  const stepFrom = new Int32Array(s.length);
+  const colourAt = new Int32Array(s.length);
+  let count = 0;
   let colour = 0;
   for (let i = 0; i < s.length; i += 1) {
-    if (s[i]!.cmd === 'colorChange') colour += 1;
-    const owner = byCommand[i];
-    if (i === 0 || !owner || !drawn.has(owner) || byCommand[i - 1] !== owner) continue;
-    if (s[i]!.cmd !== 'stitch' || s[i - 1]!.cmd !== 'stitch') continue;
-    stepOwner.push(owner);
-    stepFrom.push(i - 1);
-    colourAt.push(colour);
+    if (codes[i] === 2) colour += 1;
+    const owner = byCommand[i]!;
+    if (i === 0 || owner < 0 || drawn[owner] === 0 || byCommand[i - 1] !== owner) continue;
+    if (codes[i] !== 1 || codes[i - 1] !== 1) continue;
+    stepFrom[count] = i - 1;
+    colourAt[count] = colour;
+    count += 1;
   }
   const threads = plan.threadOrder.map((t) => hexChannels(t.hex));
-  const count = stepOwner.length;
   const segs = new Float32Array(count * 4);
   const cols = new Float32Array(count * 3);
   const depth = new Float32Array(count);
@@ -65,10 +105,12 @@ export function stitchPicture(
   const order: string[] = [];
   const grey = [0.5, 0.5, 0.5] as const;
   let range: { start: number; count: number } | undefined;
+  let previousOwner = -1;
   for (let k = 0; k < count; k += 1) {
-    const owner = stepOwner[k]!;
-    const a = s[stepFrom[k]!]!;
-    const b = s[stepFrom[k]! + 1]!;
+    const from = stepFrom[k]!;
+    const owner = byCommand[from + 1]!;
+    const a = s[from]!;
+    const b = s[from + 1]!;
     segs[k * 4] = a.x;
     segs[k * 4 + 1] = a.y;
     segs[k * 4 + 2] = b.x;
@@ -78,13 +120,14 @@ export function stitchPicture(
     cols[k * 3 + 1] = c[1]!;
     cols[k * 3 + 2] = c[2]!;
     depth[k] = count === 1 ? 0.5 : k / (count - 1);
-    if (k === 0 || stepOwner[k - 1] !== owner) range = ranges.get(owner);
+    if (k === 0 || previousOwner !== owner) range = ranges.get(ids[owner]!);
+    previousOwner = owner;
     // An object sewn in several passes spans from its first step to its last.
     if (range) range.count = k - range.start + 1;
     else {
       range = { start: k, count: 1 };
-      ranges.set(owner, range);
-      order.push(owner);
+      ranges.set(ids[owner]!, range);
+      order.push(ids[owner]!);
     }
   }
   return { buffers: { segs, cols, depth, count, ranges }, order };

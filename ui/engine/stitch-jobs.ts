@@ -123,6 +123,19 @@ export function unpackStitchJobResult(kind: StitchJobKind, result: unknown, page
   return unpackFields(kind, withoutSeed(result, page));
 }
 
+/**
+ * The two halves of unpackStitchJobResult, for a caller that lets the page
+ * run between them: the seed into `page`'s caches, answering the rest; then
+ * that rest unpacked.
+ */
+export function installReplySeed(result: unknown, page: Core | undefined): unknown {
+  return withoutSeed(result, page);
+}
+
+export function unpackSeedlessResult(kind: StitchJobKind, rest: unknown): unknown {
+  return unpackFields(kind, rest);
+}
+
 function withoutSeed(result: unknown, page: Core | undefined): unknown {
   if (result === null || typeof result !== 'object' || Array.isArray(result) || !('seed' in result)) return result;
   const { seed, ...rest } = result as Fields & { seed: SharedSeed };

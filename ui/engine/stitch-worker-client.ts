@@ -17,8 +17,9 @@ import {
   type StitchJobKind,
   type StitchJobPayload,
   type StitchJobReply,
+  installReplySeed,
   runStitchJobInline,
-  unpackStitchJobResult,
+  unpackSeedlessResult,
 } from './stitch-jobs';
 
 /** What the client needs of a Worker. */
@@ -49,6 +50,11 @@ export function workerFailure(message: string, diagnostic: Diagnostic = {}): Cal
 export function replyError(message: string | undefined, diagnostic: Diagnostic | undefined, fallback: string): Error {
   if (diagnostic) return new CalculationError(message || fallback, diagnostic);
   return new Error(message || fallback);
+}
+
+/** Runs `run` in a later task, after what is queued now (and a paint, when one is due). */
+function nextTask(run: () => void): void {
+  setTimeout(run, 0);
 }
 
 export class StitchWorkerClient implements JobDriver {
@@ -126,15 +132,27 @@ export class StitchWorkerClient implements JobDriver {
     );
   }
 
+  // Installing a large design's seed and unpacking its plan take tens of
+  // milliseconds each, and the caller then draws what it got: each in a
+  // task of its own, so the page can paint and take input in between.
   private settleReply(id: number, kind: StitchJobKind, result: unknown, page: Core | undefined): void {
-    let value: unknown;
+    let rest: unknown;
     try {
-      value = unpackStitchJobResult(kind, result, page);
+      rest = installReplySeed(result, page);
     } catch (error) {
       this.scheduler.crash(id, error);
       return;
     }
-    this.scheduler.settle(id, value);
+    nextTask(() => {
+      let value: unknown;
+      try {
+        value = unpackSeedlessResult(kind, rest);
+      } catch (error) {
+        this.scheduler.crash(id, error);
+        return;
+      }
+      nextTask(() => this.scheduler.settle(id, value));
+    });
   }
 
   private runWithoutWorker(id: number, payload: StitchJobPayload): void {

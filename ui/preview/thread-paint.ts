@@ -147,15 +147,25 @@ export function instanceRuns(buffers: InstanceBuffers, start = 0, count = buffer
 }
 
 /**
+ * A channel as the number its two hex digits in `instanceRuns` stand for,
+ * 256 where they would read "NaN": the same colours compare equal without
+ * a string per segment, which for a large fill took tens of milliseconds.
+ */
+function channelCode(c: number): number {
+  const v = Math.round(Math.min(1, Math.max(0, c)) * 255);
+  return Number.isNaN(v) ? 256 : v;
+}
+
+/**
  * Where `instanceRuns` would start its runs in [start, start + count), and
  * the end last: the same cuts, found without making the points.
  */
 export function instanceRunBounds(buffers: InstanceBuffers, start = 0, count = buffers.count): number[] {
   const { segs, cols } = buffers;
   const end = Math.min(buffers.count, start + count);
-  const key = (k: number) => channelHex(cols[k * 3]!) + channelHex(cols[k * 3 + 1]!) + channelHex(cols[k * 3 + 2]!);
+  const key = (k: number) => (channelCode(cols[k * 3]!) * 512 + channelCode(cols[k * 3 + 1]!)) * 512 + channelCode(cols[k * 3 + 2]!);
   const bounds: number[] = [];
-  let previous = '';
+  let previous = -1;
   for (let k = Math.max(0, start); k < end; k += 1) {
     const colour = key(k);
     const joins = bounds.length > 0 && colour === previous && segs[(k - 1) * 4 + 2] === segs[k * 4] && segs[(k - 1) * 4 + 3] === segs[k * 4 + 1];

@@ -50,6 +50,32 @@ describe('instance data', () => {
     expect(instanceRunBounds(red)).toEqual([0, 2, 3]);
     expect(instanceRunBounds(red, 1, 1)).toEqual([1, 2]);
   });
+
+  it('cuts runs where the painted colour changes, not where the channels differ below what a colour shows', () => {
+    // Joined segments along x; each case gives the red channel of each segment.
+    const cases: [string, number[]][] = [
+      ['equal after rounding to 255ths', [0.5, 0.5001, 0.4995]],
+      ['one 255th apart', [0.5, 0.5 + 1 / 255, 0.5]],
+      ['clamped below 0 and above 1', [-0.3, 0, 1, 1.7]],
+      ['a channel that is no number', [0, Number.NaN, Number.NaN, 0]],
+    ];
+    for (const [name, reds] of cases) {
+      const buffers = {
+        segs: Float32Array.from(reds.flatMap((_, k) => [k, 0, k + 1, 0])),
+        cols: Float32Array.from(reds.flatMap((r) => [r, 0, 0])),
+        depth: new Float32Array(reds.length),
+        count: reds.length,
+        ranges: new Map(),
+      };
+      const starts: number[] = [];
+      let at = 0;
+      for (const run of instanceRuns(buffers)) {
+        starts.push(at);
+        at += run.points.length - 1;
+      }
+      expect(instanceRunBounds(buffers), name).toEqual([...starts, reds.length]);
+    }
+  });
 });
 
 describe('the whole plan as instances', () => {

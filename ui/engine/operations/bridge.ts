@@ -46,8 +46,14 @@ export interface Operation<F extends Method = Method> {
    * caller's own and are copied.
    */
   readonly attachments?: 'moved';
-  /** "first-argument": the result is kept for as long as the first argument (a record) lives. */
-  readonly cache?: 'first-argument';
+  /**
+   * "first-argument": the result is kept for as long as the first argument
+   * (a record) lives. "first-argument-and-text": kept as long, one result
+   * for each JSON text of the other arguments (small records such as a
+   * hoop or a view), for an operation that many parts of the page ask
+   * about the same objects in one showing.
+   */
+  readonly cache?: 'first-argument' | 'first-argument-and-text';
 }
 
 /** A part's methods, each as core runs it. */
@@ -66,9 +72,37 @@ export function bindOperations<T>(table: OperationTable<T>, run: OperationRunner
   const methods: Record<string, (...args: unknown[]) => unknown> = {};
   for (const [name, operation] of Object.entries(table) as [string, Operation][]) {
     const call = (...args: unknown[]) => run(name, operation, args);
-    methods[name] = operation.cache === 'first-argument' ? cachedByFirstArgument(call) : call;
+    methods[name] =
+      operation.cache === 'first-argument' ? cachedByFirstArgument(call) : operation.cache === 'first-argument-and-text' ? cachedByArguments(call) : call;
   }
   return methods as T;
+}
+
+// JSON would write -0 as 0 and NaN or an infinity as null, which core may
+// read otherwise.
+const keepNumbers = (_key: string, value: unknown) =>
+  typeof value === 'number' && (Object.is(value, -0) || !Number.isFinite(value)) ? `\u0000${Object.is(value, -0) ? '-0' : String(value)}` : value;
+
+/** How many texts of the other arguments one first argument keeps results for. */
+const TEXTS_PER_RECORD = 8;
+
+function cachedByArguments(call: (...args: unknown[]) => unknown): (...args: unknown[]) => unknown {
+  const results = new WeakMap<object, Map<string, unknown>>();
+  return (...args) => {
+    const record = args[0];
+    if (record === null || typeof record !== 'object') return call(...args);
+    const text = JSON.stringify(args.slice(1), keepNumbers);
+    const kept = results.get(record);
+    if (kept?.has(text)) return kept.get(text);
+    const result = call(...args);
+    // Promises are not kept: a worker that fails now may answer later.
+    if (result instanceof Promise) return result;
+    const texts = kept ?? new Map<string, unknown>();
+    if (texts.size >= TEXTS_PER_RECORD) texts.delete(texts.keys().next().value!);
+    texts.set(text, result);
+    results.set(record, texts);
+    return result;
+  };
 }
 
 function cachedByFirstArgument(call: (...args: unknown[]) => unknown): (...args: unknown[]) => unknown {

@@ -198,7 +198,7 @@ export const PLAN_OPERATIONS: OperationTable<PlanOperations> = {
   },
   optimizeObjectOrder: { request: (project, snap = {}) => [project, snap] },
   sortObjectsByColor: {},
-  multiHoopCells: {},
+  multiHoopCells: { cache: 'first-argument-and-text' },
   splitIntoHoops: {},
   frameToHoop: {},
   countObjectsOutsideHoops: {},
