@@ -53,19 +53,22 @@ describe('thread catalogues in the window', () => {
   it('adds the threads chosen in the catalogue to the palette with their identity and chart', async () => {
     await page.getByRole('button', { name: 'Thread from a catalogue…' }).click();
     await dialog().getByText('Colours in this series: 318').waitFor();
-    await dialog().getByRole('searchbox').fill('0020');
-    await dialog().locator('.thread-card[data-thread-id="catalog:isacord-40:0020"]').click();
+    // Two cards clicked within one task, before the dialog draws again, both count.
+    await dialog().locator('.thread-card[data-thread-id="catalog:isacord-40:0020"]').waitFor();
+    await dialog().evaluate((d) => {
+      for (const code of ['0020', '1876']) d.querySelector<HTMLButtonElement>(`.thread-card[data-thread-id="catalog:isacord-40:${code}"]`)!.click();
+    });
+    await dialog().getByRole('button', { name: 'Add selected (2)' }).waitFor();
     await dialog().getByLabel('Manufacturer').selectOption('Gunold');
     await dialog().getByText('Colours in this series: 333').waitFor();
     await dialog().getByRole('searchbox').fill('cornsilk');
     await dialog().locator('.thread-card[data-thread-id="catalog:sulky-40:502"]').click();
-    await dialog().getByRole('button', { name: 'Add selected (2)' }).click();
+    await dialog().getByRole('button', { name: 'Add selected (3)' }).click();
     await dialog().waitFor({ state: 'detached' });
     const added = (await palette()).filter((p) => p.id.startsWith('catalog:'));
-    expect(added).toEqual([
-      { id: 'catalog:isacord-40:0020', name: '', hex: '#000000', thread: { manufacturer: 'AMANN', series: 'Isacord 40', code: '0020' }, catalogRef: { catalogId: 'isacord-40', entryId: '0020', revision: '35aaa00a6bda' } },
-      { id: 'catalog:sulky-40:502', name: 'Cornsilk', hex: '#efc810', thread: { manufacturer: 'Gunold', series: 'SULKY 40', code: '502' }, catalogRef: { catalogId: 'sulky-40', entryId: '502', revision: '6b14ac50dd67' } },
-    ]);
+    expect(added.map((p) => p.id)).toEqual(['catalog:isacord-40:0020', 'catalog:isacord-40:1876', 'catalog:sulky-40:502']);
+    expect(added[0]).toEqual({ id: 'catalog:isacord-40:0020', name: '', hex: '#000000', thread: { manufacturer: 'AMANN', series: 'Isacord 40', code: '0020' }, catalogRef: { catalogId: 'isacord-40', entryId: '0020', revision: '35aaa00a6bda' } });
+    expect(added[2]).toEqual({ id: 'catalog:sulky-40:502', name: 'Cornsilk', hex: '#efc810', thread: { manufacturer: 'Gunold', series: 'SULKY 40', code: '502' }, catalogRef: { catalogId: 'sulky-40', entryId: '502', revision: '6b14ac50dd67' } });
   });
 
   it('takes a suggested thread for a used colour, and the exported PES names that thread', async () => {

@@ -50,12 +50,14 @@ export function ThreadCatalogDialog({ core, loader, onAdd, onClose }: { core: Co
     const first = catalogs.find((c) => next === ALL || c.manufacturer === next);
     if (first) setCatalogId(first.id);
   };
-  const toggle = (entry: PaletteEntry) => {
-    const next = new Map(chosen);
-    if (next.has(entry.id)) next.delete(entry.id);
-    else next.set(entry.id, entry);
-    setChosen(next);
-  };
+  // From the state React holds, so that quick clicks before a render all count.
+  const toggle = (entry: PaletteEntry) =>
+    setChosen((before) => {
+      const next = new Map(before);
+      if (next.has(entry.id)) next.delete(entry.id);
+      else next.set(entry.id, entry);
+      return next;
+    });
 
   return (
     <ModalShell

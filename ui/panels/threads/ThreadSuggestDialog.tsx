@@ -92,12 +92,12 @@ export function ThreadSuggestDialog({ core, loader, project, onApply, onClose }:
                   aria-checked={!chosen[colour.id]}
                   className={`thread-card${chosen[colour.id] ? '' : ' is-chosen'}`}
                   style={{ background: colour.hex, color: swatchTextColor(core, colour.hex) }}
-                  onClick={() => setChosen({ ...chosen, [colour.id]: null })}
+                  onClick={() => setChosen((before) => ({ ...before, [colour.id]: null }))}
                 >
                   <strong>{translate('threads.keep')}</strong>
                 </button>
                 {(suggestions[i] ?? []).map((entry) => (
-                  <ThreadCard key={entry.id} core={core} entry={entry} chosen={chosen[colour.id]?.id === entry.id} onToggle={() => setChosen({ ...chosen, [colour.id]: entry })} />
+                  <ThreadCard key={entry.id} core={core} entry={entry} chosen={chosen[colour.id]?.id === entry.id} onToggle={() => setChosen((before) => ({ ...before, [colour.id]: entry }))} />
                 ))}
               </div>
             </div>
