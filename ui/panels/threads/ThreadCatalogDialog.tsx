@@ -15,12 +15,13 @@ type Load = { readonly state: 'loading' } | { readonly state: 'failed' } | { rea
 const FIRST_CATALOG = 'isacord-40';
 const ALL = '';
 
-/** The chart's entries as they load; a switch while one loads drops the older answer. */
-export function useCatalog(loader: CatalogLoader, id: string): Load {
+/** The chart's entries as they load (none asked for with a null id); a switch while one loads drops the older answer. */
+export function useCatalog(loader: CatalogLoader, id: string | null): Load {
   const [load, setLoad] = useState<Load>({ state: 'loading' });
   useEffect(() => {
     let current = true;
     setLoad({ state: 'loading' });
+    if (id === null) return;
     loader.loadCatalog(id).then(
       (entries) => current && setLoad({ state: 'ready', entries }),
       () => current && setLoad({ state: 'failed' }),

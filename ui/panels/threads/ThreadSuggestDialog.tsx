@@ -27,7 +27,7 @@ export function ThreadSuggestDialog({ core, loader, project, onApply, onClose }:
   const catalogs = approvedCatalogs();
   const [source, setSource] = useState(OWN_PALETTE);
   const [chosen, setChosen] = useState<Readonly<Record<string, PaletteEntry | null>>>({});
-  const load = useCatalog(loader, source === OWN_PALETTE ? catalogs[0]!.id : source);
+  const load = useCatalog(loader, source === OWN_PALETTE ? null : source);
   const used = useMemo(() => usedPaletteColors(core, project), [core, project]);
   const loading = source !== OWN_PALETTE && load.state === 'loading';
   const failed = source !== OWN_PALETTE && load.state === 'failed';
