@@ -16,6 +16,7 @@ list(APPEND TSR_CORE_SOURCES
   model/stitch_params.cpp
   model/stitch_modes.cpp
   model/stitch_command.cpp
+  model/thread_match.cpp
 )
 list(APPEND TSR_CORE_TESTS
   model/object_queries_test.cpp
@@ -28,5 +29,6 @@ list(APPEND TSR_CORE_TESTS
   model/ith_expansion_test.cpp
   model/project_test.cpp
   model/model_cases_test.cpp
+  model/thread_match_test.cpp
 )
 list(APPEND TSR_CORE_BENCHES bench/record_bench.cpp)

@@ -9,7 +9,8 @@ const Operation* findOperation(std::string_view name) {
                      arrangementOperations(), pathEditOperations(),
                      ithOperations(), planOperations(), machineOperations(), fillOperations(),
                      satinOperations(), quiltOperations(), appliqueOperations(), cacheOperations(), jobOperations(),
-                     snapOperations(), previewOperations(), workloadOperations(), vectorOperations(), strokeOperations()}) {
+                     snapOperations(), previewOperations(), workloadOperations(), vectorOperations(), strokeOperations(),
+                     threadOperations()}) {
     for (const Operation& op : table) {
       if (op.name == name) return &op;
     }

@@ -74,6 +74,8 @@ std::span<const Operation> workloadOperations();
 std::span<const Operation> vectorOperations();
 // The live stitches of a stroke being drawn.
 std::span<const Operation> strokeOperations();
+// The nearest catalogue threads and the colour facts of the thread search.
+std::span<const Operation> threadOperations();
 
 // The JSON form of an error for the interface: {message, stage,
 // objectIndex?, diagnostic?}.

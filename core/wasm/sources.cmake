@@ -33,6 +33,7 @@ list(APPEND TSR_CORE_SOURCES
   wasm/workload_operations.cpp
   wasm/vector_operations.cpp
   wasm/stroke_operations.cpp
+  wasm/thread_operations.cpp
 )
 list(APPEND TSR_CORE_TESTS
   wasm/preview_operations_test.cpp
@@ -49,4 +50,4 @@ list(APPEND TSR_CORE_TESTS
   wasm/fill_operations_test.cpp
   wasm/cache_operations_test.cpp
 )
-list(APPEND TSR_CORE_BENCHES bench/fill_facade_bench.cpp)
+list(APPEND TSR_CORE_BENCHES bench/fill_facade_bench.cpp bench/thread_match_bench.cpp)

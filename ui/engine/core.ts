@@ -31,6 +31,7 @@ import { ROUTING_OPERATIONS, type RoutingOperations } from './operations/routing
 import { NODE_OPERATIONS, type NodeOperations } from './operations/nodes';
 import { SATIN_OPERATIONS, type SatinOperations } from './operations/satin';
 import { SNAP_OPERATIONS, type SnapOperations } from './operations/snapping';
+import { THREAD_OPERATIONS, type ThreadOperations } from './operations/threads';
 import { WORKLOAD_OPERATIONS, type WorkloadOperations } from './operations/workload';
 import { VECTOR_OPERATIONS, type VectorOperations } from './operations/vector';
 import { STROKE_OPERATIONS, type StrokeOperations } from './operations/stroke';
@@ -92,7 +93,8 @@ export interface CoreOperations
     PreviewOperations,
     WorkloadOperations,
     VectorOperations,
-    StrokeOperations {}
+    StrokeOperations,
+    ThreadOperations {}
 
 export type CoreOperationName = keyof CoreOperations;
 
@@ -117,6 +119,7 @@ export const CORE_OPERATIONS: OperationTable<CoreOperations> = {
   ...WORKLOAD_OPERATIONS,
   ...VECTOR_OPERATIONS,
   ...STROKE_OPERATIONS,
+  ...THREAD_OPERATIONS,
 };
 
 /** A loaded core instance. Its calls are synchronous and run on the caller's thread. */

@@ -2,6 +2,7 @@ import { renderToStaticMarkup } from 'react-dom/server';
 import { describe, expect, it } from 'vitest';
 import { LEGAL_TABS, legalText } from '../../help/legal-texts';
 import { TERMS_TEXT } from '../../help/terms';
+import { THIRD_PARTY_NOTICES } from '../../help/third-party-notices';
 import { AboutDialog } from './AboutDialog';
 
 describe('the about dialog', () => {
@@ -18,7 +19,9 @@ describe('the about dialog', () => {
     expect(html).toContain('role="tabpanel"');
   });
 
-  it('takes each tab’s text from the legal texts: the terms of use so far, the others still to come', () => {
-    expect(LEGAL_TABS.map((tab) => legalText(tab, 'en'))).toEqual([null, null, TERMS_TEXT, null]);
+  it('takes each tab’s text from the legal texts: the terms of use and the third-party notices so far, the others still to come', () => {
+    expect(LEGAL_TABS.map((tab) => legalText(tab, 'en'))).toEqual([null, null, TERMS_TEXT, THIRD_PARTY_NOTICES]);
+    expect(THIRD_PARTY_NOTICES).toContain('Licensed under the terms of the zlib license.');
+    expect(legalText('thirdParty', 'de')).toBe(THIRD_PARTY_NOTICES);
   });
 });

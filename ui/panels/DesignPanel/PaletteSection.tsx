@@ -6,6 +6,7 @@ import { ModalShell } from '../../controls/ModalShell';
 import { translate } from '../../messages/i18n';
 import type { PaletteEntry } from '../../model/palette';
 import { useShellContext } from '../../window/shell-context';
+import { ThreadDialogButtons } from '../threads/ThreadDialogButtons';
 import { type ColorAction, paletteAfter, paletteRowLabel, rowActions } from './palette-rows';
 
 interface Pending {
@@ -79,6 +80,7 @@ export function PaletteSection() {
         {translate('threads.addColor')}
       </button>
       <input ref={picker} type="color" hidden onChange={(event) => addFree(event.target.value)} />
+      <ThreadDialogButtons apply={apply} />
       {menu && (
         <ContextMenuPopup
           x={menu.x}

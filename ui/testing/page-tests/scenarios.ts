@@ -37,6 +37,9 @@
 //   "settings-<lang>-<theme>-<tab>[-end]": the same with the settings dialog
 //             open on one tab, scrolled to its end with "-end" (the host
 //             takes scenario names of at most 32 characters).
+//   "threads-<lang>-<theme>-<catalog|suggest>": then opens the thread
+//             catalogue or the thread suggestions from the design panel's
+//             palette and reports "shown"; see thread-dialogs.ts.
 //   "nodes-<lang>-<theme>": then shows the node tool holding a drag that
 //             snaps to another shape's corner, and reports "nodes".
 //             With "-menu" or "-bar" behind it, the node commands instead: the
@@ -80,6 +83,7 @@ import { showJoined } from './joined';
 import { showJoinedDrawing } from './joined-drawing';
 import { showStitchTab } from './stitch-tab';
 import { showSmallDialog } from './small-dialogs';
+import { showThreadDialog } from './thread-dialogs';
 
 export interface PageState {
   readonly restored: boolean;
@@ -322,7 +326,7 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
   const parts = named.split('-');
   const scenario = parts[0];
   // These scenarios name their language second ("panels-<lang>-<theme>-<panel>", "joined-<lang>-<theme>[-nodes]", …); the others end with it.
-  const languageSecond = ['panels', 'symmetry', 'dialogs', 'nodes', 'joined', 'joindraw', 'picture', 'drafts', 'stitchtab', 'closetab', 'smalldialog', 'settings'].includes(scenario ?? '');
+  const languageSecond = ['panels', 'symmetry', 'dialogs', 'nodes', 'joined', 'joindraw', 'picture', 'drafts', 'stitchtab', 'closetab', 'smalldialog', 'settings', 'threads'].includes(scenario ?? '');
   const language = languageSecond ? parts[1] : parts.length > 1 ? parts[parts.length - 1] : undefined;
   const [, , theme, panel] = parts;
   if (isSupportedLocale(language)) setLocale(language);
@@ -340,6 +344,7 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
     if (scenario === 'dialogs') await showDialog(documents, panel);
     if (scenario === 'smalldialog') await showSmallDialog(documents, panel, report);
     if (scenario === 'settings') await showSmallDialog(documents, ['settings', ...parts.slice(3)].join('-'), report);
+    if (scenario === 'threads') await showThreadDialog(documents, panel, report);
     if (scenario === 'edit' || scenario === 'save' || scenario === 'closetab') await editOpenedTab(documents);
     if (scenario === 'closetab') await askToCloseEditedTab(documents);
     if (scenario === 'props') {
