@@ -34,6 +34,8 @@
 //   "smalldialog-<lang>-<theme>-<dialog>": then opens the hoop, grid,
 //             test matrix, shortcuts or about dialog over a design of three
 //             squares and reports "shown"; see small-dialogs.ts.
+//   "checks-<lang>-<theme>": then opens the check panel over a design with
+//             findings, clicks the first one and reports "checks"; see checks.ts.
 //   "nodes-<lang>-<theme>": then shows the node tool holding a drag that
 //             snaps to another shape's corner, and reports "nodes".
 //             With "-menu" or "-bar" behind it, the node commands instead: the
@@ -77,6 +79,7 @@ import { showJoined } from './joined';
 import { showJoinedDrawing } from './joined-drawing';
 import { showStitchTab } from './stitch-tab';
 import { showSmallDialog } from './small-dialogs';
+import { showChecks } from './checks';
 
 export interface PageState {
   readonly restored: boolean;
@@ -319,7 +322,7 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
   const parts = named.split('-');
   const scenario = parts[0];
   // These scenarios name their language second ("panels-<lang>-<theme>-<panel>", "joined-<lang>-<theme>[-nodes]", …); the others end with it.
-  const languageSecond = ['panels', 'symmetry', 'dialogs', 'nodes', 'joined', 'joindraw', 'picture', 'drafts', 'stitchtab', 'closetab', 'smalldialog'].includes(scenario ?? '');
+  const languageSecond = ['panels', 'symmetry', 'dialogs', 'nodes', 'joined', 'joindraw', 'picture', 'drafts', 'stitchtab', 'closetab', 'smalldialog', 'checks'].includes(scenario ?? '');
   const language = languageSecond ? parts[1] : parts.length > 1 ? parts[parts.length - 1] : undefined;
   const [, , theme, panel] = parts;
   if (isSupportedLocale(language)) setLocale(language);
@@ -336,6 +339,7 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
     if (scenario === 'panels') await showPanels(documents, theme, panel);
     if (scenario === 'dialogs') await showDialog(documents, panel);
     if (scenario === 'smalldialog') await showSmallDialog(documents, panel, report);
+    if (scenario === 'checks') await showChecks(documents, report);
     if (scenario === 'edit' || scenario === 'save' || scenario === 'closetab') await editOpenedTab(documents);
     if (scenario === 'closetab') await askToCloseEditedTab(documents);
     if (scenario === 'props') {
