@@ -49,10 +49,17 @@ export async function showChecks(documents: WindowDocuments, report: (step: stri
   openFindings(documents);
   const rail = await until(() => document.querySelector<HTMLButtonElement>('.sidebar-rail-btn[data-panel="check"]'), 'the check button');
   if (rail.getAttribute('aria-pressed') !== 'true') rail.click();
-  const first = await until(() => document.querySelector<HTMLButtonElement>('.check-panel .problem'), 'the findings');
-  first.click();
-  await pause(600);
-  // The window's upkeep of a new tab may replace its project once: its findings come again.
-  await until(() => document.querySelector('.check-panel .problem'), 'the findings again');
+  // A late change at start-up may check the design again: the click waits for steady findings and is made again.
+  for (let attempt = 0; attempt < 5; attempt++) {
+    let steady = 0;
+    for (let i = 0; i < 1200 && steady < 30; i++) {
+      steady = document.querySelector('.check-panel .problem') ? steady + 1 : 0;
+      await pause(50);
+    }
+    const first = await until(() => document.querySelector<HTMLButtonElement>('.check-panel .problem'), 'the findings');
+    first.click();
+    await pause(300);
+    if (document.querySelector('.check-panel .problem') && documents.editor.getState().selection.length > 0) break;
+  }
   report('checks', { findings: document.querySelectorAll('.check-panel .problem').length, rail: rail.className });
 }
