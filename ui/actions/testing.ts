@@ -11,6 +11,7 @@ import type { ShellContext } from '../window/shell-context';
 import { createShellStore } from '../window/shell-store';
 import { createExportPhaseStore } from '../window/export-phase';
 import { createPlanStore } from '../preview/plan-store';
+import { createDesignCheckStore } from '../preview/design-checks';
 import { createDensityHeatStore, createPositionComparisonStore } from '../preview/density-heat-store';
 import { createCalcFailureStore } from '../preview/calc-failures';
 import { createColourPickStore } from '../controls/colour-picker/colour-pick';
@@ -62,6 +63,7 @@ export function testShellContext(core: Core): RecordingContext & ShellContext {
     ...testActionContext(core),
     shell: createShellStore(),
     plans: createPlanStore(),
+    checks: createDesignCheckStore(),
     heat: createDensityHeatStore(),
     comparison: createPositionComparisonStore(),
     colourPick: createColourPickStore(),

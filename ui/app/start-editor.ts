@@ -6,6 +6,7 @@ import { createArrangementStrips } from '../editor/strips/arrangement-strips';
 import { contourSessionFor } from '../editor/strips/contour-session';
 import { editorEnv } from '../editor/store/editor-env';
 import { createPlanStore } from '../preview/plan-store';
+import { createDesignCheckStore } from '../preview/design-checks';
 import { shellContext } from '../shell/WindowShell';
 import type { ShellContext } from '../window/shell-context';
 import { createShellStore } from '../window/shell-store';
@@ -39,6 +40,7 @@ export function startEditor(): Promise<ShellContext> {
         shell: windowShell,
         sessions: strips,
         plans: createPlanStore(),
+        checks: createDesignCheckStore(),
         heat: documents.heat,
         comparison: documents.comparison,
         colourPick: documents.colourPick,

@@ -10,6 +10,7 @@ import { ExportQuestionDialog } from '../panels/ExportQuestionDialog/ExportQuest
 import { NameNudgeDialog } from '../panels/NameNudgeDialog/NameNudgeDialog';
 import { RedworkDialog } from '../panels/RedworkDialog/RedworkDialog';
 import { PreviewCompileDriver } from './PreviewCompileDriver';
+import { DesignCheckDriver } from './DesignCheckDriver';
 import { DialogSlot, dialogBuilt } from './DialogSlot';
 import { ContourStrip } from '../panels/ContourStrip/ContourStrip';
 import { Sidebar } from './Sidebar';
@@ -31,7 +32,7 @@ import { isTouchPrimary } from '../host/platform';
 import { type ShellContext, ShellContextValue, useShellContext } from '../window/shell-context';
 import './shell.css';
 
-export type ShellParts = Omit<ActionContext, 'openDialog' | 'notify'> & Pick<ShellContext, 'shell' | 'plans' | 'heat' | 'comparison' | 'colourPick' | 'failures' | 'sessions' | 'exportPhase'>;
+export type ShellParts = Omit<ActionContext, 'openDialog' | 'notify'> & Pick<ShellContext, 'shell' | 'plans' | 'checks' | 'heat' | 'comparison' | 'colourPick' | 'failures' | 'sessions' | 'exportPhase'>;
 
 /** The context every part of the window gets: dialogs this build lacks answer with a toast. */
 export function shellContext(parts: ShellParts): ShellContext {
@@ -87,6 +88,7 @@ export function WindowShell({ context, canvas }: { context: ShellContext; canvas
           <Sidebar />
           <StatusBar core={context.core} />
           <PreviewCompileDriver />
+          <DesignCheckDriver />
         </div>
         <DialogSlot />
         <NameNudgeSlot />

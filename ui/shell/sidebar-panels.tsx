@@ -2,6 +2,7 @@
 // here shows an empty body until its content is built.
 import type { ComponentType } from 'react';
 import { useStore } from 'zustand';
+import { CheckPanel } from '../panels/CheckPanel/CheckPanel';
 import { DesignPanel } from '../panels/DesignPanel/DesignPanel';
 import { ObjectListPanel } from '../panels/ObjectList/ObjectListPanel';
 import { StitchShapeSection } from '../panels/ObjectList/StitchShapePanel';
@@ -71,5 +72,5 @@ export const PANEL_PARTS: Readonly<Record<SidebarPanel, PanelParts>> = {
   // Until the film stage stands, its panel arms the plan and tells its state.
   film: { Body: FilmBody },
   fonts: { bodyMarker: 'fonts' },
-  check: {},
+  check: { Body: CheckPanel, bodyMarker: 'check' },
 };

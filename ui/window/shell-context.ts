@@ -7,6 +7,7 @@ import type { StoreApi } from 'zustand';
 import type { ActionContext } from './action-context';
 import type { PlanStore } from '../preview/plan-store';
 import type { CalcFailureStore } from '../preview/calc-failures';
+import type { DesignCheckStore } from '../preview/design-checks';
 import type { ColourPickStore } from '../controls/colour-picker/colour-pick';
 import type { DensityHeatStore, PositionComparisonStore } from '../preview/density-heat-store';
 import type { ShellStore } from './shell-store';
@@ -21,6 +22,8 @@ export interface ShellContext extends ActionContext {
   readonly sessions?: { readonly linear: SessionStore; readonly spread: SessionStore };
   /** The stitch plan of the active design tab, as the compile driver keeps it. */
   readonly plans: PlanStore;
+  /** The design checks' findings of the active tab, shared by the check panel and the sidebar rail. */
+  readonly checks: DesignCheckStore;
   /** The heat switch and problem ping, shared by the check panel and the canvas. */
   readonly heat: DensityHeatStore;
   /** The comparison switch, set in the compensation section and read by the canvas. */
