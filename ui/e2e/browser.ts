@@ -111,12 +111,30 @@ export async function openReportingPage(browser: Browser, host: TestHost): Promi
   const context = await host.context(browser);
   await context.addInitScript(() => {
     (window as unknown as { __TSR_PAGE_TEST__: string }).__TSR_PAGE_TEST__ = 'report';
+    // Every toast's text as it appears: one shown while the page still starts
+    // may be gone again by the time a test can look for it.
+    const seen: string[] = [];
+    (window as unknown as { __toastsSeen: string[] }).__toastsSeen = seen;
+    const shown = new WeakMap<Element, string>();
+    new MutationObserver(() => {
+      for (const toast of document.querySelectorAll('.toast')) {
+        const text = toast.textContent ?? '';
+        if (text && shown.get(toast) !== text) {
+          shown.set(toast, text);
+          seen.push(text);
+        }
+      }
+    }).observe(document, { childList: true, subtree: true, characterData: true });
   });
   const page = await context.newPage();
   await page.goto(host.url);
   await page.waitForFunction(() => !!window.__tsrPage, undefined, { timeout: 60_000 });
   return page;
 }
+
+/** The texts of every toast the reporting page has shown so far, in order. */
+export const toastsSeen = (page: Page): Promise<string[]> =>
+  page.evaluate(() => (window as unknown as { __toastsSeen?: string[] }).__toastsSeen ?? []);
 
 /** The test host over a private home whose dialogs answer from the file `answers`, and its reporting page. */
 export async function openScriptedWindow(browser: Browser, home: string, answers: string): Promise<{ host: TestHost; page: Page }> {

@@ -46,7 +46,8 @@ describe('the modal shell', () => {
 
     // Shift+Tab from the first element wraps to the last one, Tab from there back to the first.
     const order: string[] = [];
-    for (let i = 0; i < 12; i++) {
+    // Round the whole dialog (its tab row, the fields of the first tab, the footer) and back.
+    for (let i = 0; i < 80 && !order.includes(en('settings.language')); i++) {
       await page.keyboard.press('Tab');
       order.push(await focusedName(page));
       expect(await dialog.evaluate((el) => el.contains(document.activeElement))).toBe(true);

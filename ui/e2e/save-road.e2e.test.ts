@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { type TestHost, launchBrowser, openReportingPage, startTestHost } from './browser';
+import { type TestHost, launchBrowser, openReportingPage, startTestHost, toastsSeen } from './browser';
 import { call, privateHome } from './host-calls';
 
 const testdata = new URL('../../host/documents/testdata/', import.meta.url);
@@ -128,7 +128,8 @@ describe('the save road', () => {
     fs.writeFileSync(file, tampered);
     const host = await start([file]);
     const page = await openPage(host);
-    expect(await toast(page)).toBe('The project could not be opened: The file is damaged or was changed outside Tessaryn.');
+    // Said while the page starts: the toast may be gone before the page is ready to be asked.
+    await expect.poll(() => toastsSeen(page)).toContain('The project could not be opened: The file is damaged or was changed outside Tessaryn.');
     expect((await pageState(page)).tabs).toHaveLength(1);
   });
 });

@@ -187,9 +187,11 @@ TEST(BenchRunnerIterations, RunExactlyAsAsked) {
 }
 
 TEST(BenchRunnerIterations, GrowUntilTheMinimumTime) {
-  const Json report = run("^BM_Paused", 0.002);
   // Paused bodies leave almost nothing on the clock, so the count climbs by
-  // tens until the wall time passes five times the minimum.
+  // tens until the wall time passes five times the minimum. That minimum is
+  // long enough that a loaded machine pausing the test cannot pass it with
+  // the first single iteration.
+  const Json report = run("^BM_Paused", 0.1);
   EXPECT_GE(only(report)["iterations"].get<std::int64_t>(), 10);
 }
 
