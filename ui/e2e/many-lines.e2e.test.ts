@@ -76,8 +76,9 @@ for (const mode of DRAWING_MODES) {
       fs.rmSync(home, { recursive: true, force: true });
     });
 
-    it('opens it and draws every line, with no error from the page or a worker', async () => {
-      await dropDesign(page, manyLines(), 'four-hundred-lines.tsr', 'Four hundred lines');
+    it('opens it and draws every line, with no error from the page or a worker', { timeout: 600_000 }, async () => {
+      // The module under AddressSanitizer opens it many times slower than the usual one.
+      await dropDesign(page, manyLines(), 'four-hundred-lines.tsr', 'Four hundred lines', 300_000);
       await expect.poll(async () => (await drawnIds(page)).length, { timeout: 300_000, interval: 500 }).toBe(LINES);
       const renderer = await page.locator('.ss-stitch-canvas').getAttribute('data-renderer');
       expect(renderer).toBe(mode.args.length === 0 ? 'webgl' : '2d');
