@@ -3,7 +3,8 @@
 # build (build/native, build/wasm, ui/dist) is left as it was. Prints one
 # "ok"/"not ok" line a step; exits non-zero when any failed.
 #
-#   scripts/run-sanitised.sh [native] [wasm] [page]   (all three when none is named)
+#   scripts/run-sanitised.sh [native] [wasm] [page] [wasm-asan] [page-asan]
+#                                                     (the first three when none is named)
 #
 #   native  core and its tests with AddressSanitizer and UndefinedBehaviorSanitizer
 #           (build/sanitise, TSR_SANITISE=ON), the core suite through ctest
@@ -14,6 +15,11 @@
 #           and a test host embedding it (build/native-sanitise), the
 #           end-to-end suite against them (TESSARYN_TEST_HOST), which prints every
 #           error a page or worker logs as "page console error: …" (TSR_REPORT_PAGE_ERRORS)
+#   wasm-asan, page-asan
+#           the same two steps on the module under AddressSanitizer, whose objects are
+#           compiled apart (build/wasm-asan-build, TSR_WASM_ASAN=ON, target
+#           tessaryn-core-asan, copied to build/wasm-asan), its page in ui/dist-asan and
+#           its test host in build/native-asan; a report reads "AddressSanitizer: …"
 #
 # Logs go to build/sanitise-logs/. TSR_BUILD_JOBS (4) bounds the builds,
 # TSR_TEST_JOBS (4) the tests run at once.
@@ -66,22 +72,35 @@ build_wasm() {
   cp "$build/wasm-build/checked/tessaryn-core.mjs" "$build/wasm-build/checked/tessaryn-core.wasm" "$build/wasm-checked/"
 }
 
-run_interface() {
-  (cd ui && TSR_CORE_DIR=$build/wasm-checked npx vitest run --maxWorkers="$test_jobs")
+build_wasm_asan() {
+  local tree=$build/wasm-asan-build
+  CMAKE_BUILD_PARALLEL_LEVEL=$jobs "$root/scripts/build-wasm.sh" || return 1
+  # Its first link builds the instrumented system libraries into the cache.
+  export EM_CONFIG=$build/emscripten.cfg EM_CACHE=$build/emscripten-cache NODE_PATH=/usr/share/nodejs EMCC_CORES=$jobs
+  if [ ! -f "$tree/build.ninja" ]; then
+    emcmake cmake -S core -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTSR_WASM_ASAN=ON || return 1
+  fi
+  cmake --build "$tree" --parallel "$jobs" --target tessaryn-core-asan || return 1
+  mkdir -p "$build/wasm-asan"
+  cp "$tree/asan/tessaryn-core.mjs" "$tree/asan/tessaryn-core.wasm" "$build/wasm-asan/"
 }
 
-build_page() {
-  (cd ui && TSR_CORE_DIR=$build/wasm-checked TSR_UI_OUT=dist-sanitise npx vite build --logLevel warn) || return 1
-  local tree=$build/native-sanitise
+run_interface() {  # module folder
+  (cd ui && TSR_CORE_DIR=$1 npx vitest run --maxWorkers="$test_jobs")
+}
+
+build_page() {  # module folder, page folder (under ui/), test host tree
+  local module=$1 page=$2 tree=$3
+  (cd ui && TSR_CORE_DIR=$module TSR_UI_OUT=$page npx vite build --logLevel warn) || return 1
   if [ ! -f "$tree/build.ninja" ]; then
     cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTSR_BUILD_CORE=OFF \
-      -DTSR_UI_DIST="$root/ui/dist-sanitise" -DTSR_UI_TEST_DIST="$root/ui/dist-sanitise-test" || return 1
+      -DTSR_UI_DIST="$root/ui/$page" -DTSR_UI_TEST_DIST="$root/ui/$page-test" || return 1
   fi
   cmake --build "$tree" --parallel "$jobs" --target tessaryn-test-host
 }
 
-run_page() {
-  (cd ui && TSR_UI_OUT=dist-sanitise TESSARYN_TEST_HOST=$build/native-sanitise/host/tessaryn-test-host \
+run_page() {  # page folder (under ui/), test host tree
+  (cd ui && TSR_UI_OUT=$1 TESSARYN_TEST_HOST=$2/host/tessaryn-test-host \
     TSR_REPORT_PAGE_ERRORS=1 npx vitest run --config vitest.e2e.config.ts)
 }
 
@@ -94,13 +113,26 @@ for s in "${steps[@]}"; do
         step "core suite under the sanitizers" "$logs/native-tests.log" run_native ;;
     wasm)
       step "building the checked WebAssembly module" "$logs/wasm-build.log" build_wasm &&
-        step "interface suite on the checked module" "$logs/interface.log" run_interface ;;
+        step "interface suite on the checked module" "$logs/interface.log" run_interface "$build/wasm-checked" ;;
     page)
       { [ -f "$build/wasm-checked/tessaryn-core.wasm" ] ||
         step "building the checked WebAssembly module" "$logs/wasm-build.log" build_wasm; } &&
-        step "building the checked page and test host" "$logs/page-build.log" build_page &&
-        step "end-to-end suite on the checked page" "$logs/end-to-end.log" run_page ;;
-    *) echo "not ok unknown step $s (native, wasm or page)"; status=1 ;;
+        step "building the checked page and test host" "$logs/page-build.log" \
+          build_page "$build/wasm-checked" dist-sanitise "$build/native-sanitise" &&
+        step "end-to-end suite on the checked page" "$logs/end-to-end.log" \
+          run_page dist-sanitise "$build/native-sanitise" ;;
+    wasm-asan)
+      step "building the WebAssembly module under AddressSanitizer" "$logs/wasm-asan-build.log" build_wasm_asan &&
+        step "interface suite on the AddressSanitizer module" "$logs/interface-asan.log" \
+          run_interface "$build/wasm-asan" ;;
+    page-asan)
+      { [ -f "$build/wasm-asan/tessaryn-core.wasm" ] ||
+        step "building the WebAssembly module under AddressSanitizer" "$logs/wasm-asan-build.log" build_wasm_asan; } &&
+        step "building the AddressSanitizer page and test host" "$logs/page-asan-build.log" \
+          build_page "$build/wasm-asan" dist-asan "$build/native-asan" &&
+        step "end-to-end suite on the AddressSanitizer page" "$logs/end-to-end-asan.log" \
+          run_page dist-asan "$build/native-asan" ;;
+    *) echo "not ok unknown step $s (native, wasm, page, wasm-asan or page-asan)"; status=1 ;;
   esac
 done
 exit $status

@@ -72,8 +72,9 @@ fw::Result<std::string_view> extension_for_kind(Kind kind) {
     return invalid();
 }
 
-PreparedDocuments::PreparedDocuments(const KeyRing* ring, fs::path local_folder, SaveDestinations& destinations)
-    : m_ring(ring), m_local_folder(std::move(local_folder)), m_destinations(destinations) {}
+PreparedDocuments::PreparedDocuments(const KeyRing* ring, fs::path local_folder, SaveDestinations& destinations,
+                                     std::size_t max_body)
+    : m_ring(ring), m_local_folder(std::move(local_folder)), m_destinations(destinations), m_max_body(max_body) {}
 
 fw::Result<fs::path> PreparedDocuments::prepared_document_path(std::string_view document_id) const {
     // The id names a file: nothing but a UUID may reach the path.
@@ -174,6 +175,9 @@ fw::Result<void> PreparedDocuments::reseal(const fs::path& prepared, Kind kind, 
     if (!bytes) return io_failure();
     const DecodedDocument opened = TRY(decode_document(*ring, *bytes));
     const std::string renamed = TRY(rename_document_content(kind, opened.body, design_name));
+    // A longer name can carry a document that was checked within the limit
+    // past it; sealed, it would be a file that never opens again.
+    if (renamed.size() > m_max_body) return fw::Error::from_text(kTooLargeToSave);
     const std::optional<std::string_view> second =
         opened.second ? std::optional<std::string_view>(*opened.second) : std::nullopt;
     return write_file_atomically(prepared, TRY(encode_document(*ring, kind, renamed, second)));

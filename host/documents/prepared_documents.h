@@ -35,6 +35,10 @@
 namespace tsr::documents {
 
 inline constexpr const char* kPreparedFolder = "protected-documents";
+// The refusal of a document the rename on publish grew past what the host
+// reads back; the interface shows it from its catalogue, as it does core's
+// writers' refusal.
+inline constexpr const char* kTooLargeToSave = "documents.tooLargeToSave";
 
 struct PreparedDocument {
     std::string document_id;
@@ -59,7 +63,10 @@ fw::Result<std::string_view> extension_for_kind(Kind kind);
 class PreparedDocuments {
 public:
     // Without a ring (`ring` null) sealing and opening fail with "documents.key".
-    PreparedDocuments(const KeyRing* ring, std::filesystem::path local_folder, SaveDestinations& destinations);
+    // `max_body` is the longest body a publish's rename may leave, the
+    // container's read limit; smaller ones serve tests.
+    PreparedDocuments(const KeyRing* ring, std::filesystem::path local_folder, SaveDestinations& destinations,
+                      std::size_t max_body = kMaxBodyPlaintext);
 
     fw::Result<PreparedDocument> prepare(Kind kind, std::string_view json, std::optional<std::string_view> preview);
     // The written path, or nothing when the user cancelled. `name` is the
@@ -91,6 +98,7 @@ private:
     const KeyRing* m_ring;
     std::filesystem::path m_local_folder;
     SaveDestinations& m_destinations;
+    std::size_t m_max_body;
     std::mutex m_mutex;  // the registry, and the verification of a parked file
     std::map<std::string, Record, std::less<>> m_records;
 };

@@ -166,6 +166,23 @@ TEST_F(PreparedDocumentsTest, AParkedFileChangedOnDiskIsRefused) {
     EXPECT_EQ(testing::read_file(target), "x");
 }
 
+TEST_F(PreparedDocumentsTest, ARenameThatGrowsTheDocumentPastTheReadLimitWritesNothing) {
+    // "Rose" may grow by three bytes: "Rosebud" lands on the limit, "Rosebuds" one past.
+    const std::size_t limit = std::string_view(kRose).size() + 3;
+    PreparedDocuments documents{&m_ring, m_dir / "local", m_destinations, limit};
+    const std::string id = documents.prepare(Kind::Project, kRose, std::nullopt)->document_id;
+    const fs::path previous = write("Rosebuds.tsr", "previous");
+    auto refused = documents.publish(id, "Rose.tsr", std::nullopt, dialog_answering(previous.native()));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().text(), "documents.tooLargeToSave");
+    EXPECT_EQ(testing::read_file(previous), "previous");
+
+    // The parked document is as it was, so a shorter name still saves it.
+    const fs::path shorter = m_dir / "Rosebud.tsr";
+    EXPECT_EQ(**documents.publish(id, "Rose.tsr", std::nullopt, dialog_answering(shorter.native())), shorter.native());
+    EXPECT_EQ(body_of(shorter).size(), limit);
+}
+
 TEST_F(PreparedDocumentsTest, OnlyAUuidNamesAParkedFile) {
     for (const char* id : {"../../escape", "", "not-a-uuid"})
         EXPECT_EQ(m_documents.discard(id).error().text(), "documents.invalid") << id;

@@ -61,8 +61,8 @@ export function screenshots(page: () => Page, folder: string | undefined): (name
   };
 }
 
-/** Drops a design file on the canvas, as a file manager does, and waits for its tab. */
-export async function dropDesign(page: Page, bytes: Buffer, fileName: string, designName: string): Promise<void> {
+/** Drops a design file on the canvas, as a file manager does, and waits for its tab (up to `timeout` ms). */
+export async function dropDesign(page: Page, bytes: Buffer, fileName: string, designName: string, timeout = 30_000): Promise<void> {
   await page.evaluate(
     ({ bytes, fileName }) => {
       const target = document.querySelector('.ss-canvas-wrap')!;
@@ -72,7 +72,7 @@ export async function dropDesign(page: Page, bytes: Buffer, fileName: string, de
     },
     { bytes: [...bytes], fileName },
   );
-  await page.waitForFunction((name) => window.__tsrPage!.documents.editor.getState().project.designName === name, designName);
+  await page.waitForFunction((name) => window.__tsrPage!.documents.editor.getState().project.designName === name, designName, { timeout });
 }
 
 /** The centre of the first element the selector finds, in page pixels. */
