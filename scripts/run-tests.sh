@@ -4,8 +4,8 @@
 # failed.
 #
 # The build trees only the last suites need (the WebAssembly benchmark
-# programs, the two fuzz trees) are built in the background, at a lower
-# priority, while the first suites run, and the smoke tests of the real window
+# programs, the two fuzz trees) are built in the background, side by side at
+# a lower priority, while the first suites run, and the smoke tests of the real window
 # run beside the benchmark check: each uses a display and folders of its own.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -73,16 +73,19 @@ run_checks() {  # suite command...
   fi
 }
 
-# The later suites' trees, one after the other (the benchmark programs and the
-# checked module share the Emscripten tree). Their own scripts build again
-# before running, which then finds nothing to do, and report a build failure.
+# The later suites' trees, the benchmark programs and the two fuzz trees, each
+# built beside the other at a lower priority but as wide as the machine, so
+# that they take what the suites leave idle (the fuzz trees take longest).
+# Their own scripts build again before running, which then finds nothing to
+# do, and report a build failure.
 prebuilt=$reports/prebuild
 (
-  nice -n 10 scripts/run-benchmarks.sh --build
+  TSR_BUILD_JOBS=$jobs nice -n 10 scripts/run-benchmarks.sh --build
   touch "$prebuilt.benchmarks"
-  nice -n 10 scripts/run-fuzzers.sh --build
-) >"$prebuilt.log" 2>&1 &
-prebuild_pid=$!
+) >"$prebuilt-benchmarks.log" 2>&1 &
+bench_build_pid=$!
+TSR_BUILD_JOBS=$jobs nice -n 10 scripts/run-fuzzers.sh --build >"$prebuilt-fuzz.log" 2>&1 &
+fuzz_build_pid=$!
 
 run_ctest core '^core\.'
 run_ctest host '^host\.'
@@ -99,11 +102,12 @@ side+=($!)
 # Every benchmark program, native and WebAssembly, runs each benchmark once
 # briefly; the figures themselves come from `make bench`.
 (
-  while [ ! -e "$prebuilt.benchmarks" ] && kill -0 "$prebuild_pid" 2>/dev/null; do sleep 1; done
+  # A subshell cannot wait for its parent's job: it watches for the mark.
+  while [ ! -e "$prebuilt.benchmarks" ] && kill -0 "$bench_build_pid" 2>/dev/null; do sleep 1; done
   run_checks benchmarks scripts/run-benchmarks.sh --check
 ) &
 side+=($!)
-wait "${side[@]}" "$prebuild_pid"
+wait "${side[@]}" "$fuzz_build_pid"
 # Each fuzz target for TSR_FUZZ_SECONDS (20 s), four at a time.
 run_checks fuzz scripts/run-fuzzers.sh
 

@@ -63,11 +63,14 @@ for (const mode of DRAWING_MODES) {
         if (message.type() === 'error') errors.push(message.text());
       });
       page.context().on('weberror', (error) => errors.push(String(error.error())));
-      await page.evaluate(() => {
+      // The test browser's WebGL2 is a software one, which the page leaves for the 2D painter
+      // unless told otherwise: the WebGL2 run asks for it.
+      await page.evaluate((webgl) => {
+        if (webgl) localStorage.setItem('hemforge.stitchPainter', 'webgl');
         const { view } = window.__tsrPage!;
         view.getState().setLiveCalc(true);
         view.getState().setStitchView(true);
-      });
+      }, mode.args.length === 0);
     });
 
     afterAll(async () => {
