@@ -126,3 +126,28 @@ export function ConfirmDialog({ title, body, confirmLabel, danger = false, onCon
     </ModalShell>
   );
 }
+
+interface CancelFooterProps {
+  onCancel: () => void;
+  /** The primary button's text; it stands right of Cancel. */
+  label: string;
+  onPrimary: () => void;
+  disabled?: boolean;
+  /** While the dialog works, Cancel waits too. */
+  busy?: boolean;
+}
+
+/** The footer most dialogs end with: Cancel, then their one primary button. */
+export function CancelFooter({ onCancel, label, onPrimary, disabled = false, busy = false }: CancelFooterProps) {
+  return (
+    <>
+      <span className="spacer" />
+      <button type="button" className="btn" disabled={busy} onClick={onCancel}>
+        {translate('common.cancel')}
+      </button>
+      <button type="button" className="btn btn-primary" disabled={disabled || busy} onClick={onPrimary}>
+        {label}
+      </button>
+    </>
+  );
+}

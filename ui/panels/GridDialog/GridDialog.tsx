@@ -1,7 +1,7 @@
 import { useMemo, useState } from 'react';
 import { useStore } from 'zustand';
 import { FieldRow } from '../../controls/FieldRow';
-import { ModalShell } from '../../controls/ModalShell';
+import { CancelFooter, ModalShell } from '../../controls/ModalShell';
 import { NumberField } from '../../controls/NumberField';
 import { formatInteger, formatNumber, translate } from '../../messages/i18n';
 import { useShellContext } from '../../window/shell-context';
@@ -39,15 +39,12 @@ export function GridDialog({ onClose }: { onClose: () => void }) {
       width={460}
       closeOnBackdrop={false}
       footer={
-        <>
-          <span className="spacer" />
-          <button type="button" className="btn" onClick={onClose}>
-            {translate('common.cancel')}
-          </button>
-          <button type="button" className="btn btn-primary" disabled={!form.canApply} onClick={apply}>
-            {translate('grid.apply', { n: formatInteger(layout?.count ?? 0) })}
-          </button>
-        </>
+        <CancelFooter
+          onCancel={onClose}
+          label={translate('grid.apply', { n: formatInteger(layout?.count ?? 0) })}
+          onPrimary={apply}
+          disabled={!form.canApply}
+        />
       }
     >
       {form.items === 0 ? (

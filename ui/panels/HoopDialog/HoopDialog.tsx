@@ -1,7 +1,7 @@
 import { useLayoutEffect, useRef, useState } from 'react';
 import { useStore } from 'zustand';
 import { FieldRow } from '../../controls/FieldRow';
-import { ModalShell } from '../../controls/ModalShell';
+import { CancelFooter, ModalShell } from '../../controls/ModalShell';
 import { NumberField } from '../../controls/NumberField';
 import { translate } from '../../messages/i18n';
 import { hoopDisplayName, settingsStore } from '../../model/settings/settings-store';
@@ -41,17 +41,7 @@ export function HoopDialog({ onClose }: { onClose: () => void }) {
       onClose={onClose}
       width={420}
       closeOnBackdrop={false}
-      footer={
-        <>
-          <span className="spacer" />
-          <button type="button" className="btn" onClick={onClose}>
-            {translate('common.cancel')}
-          </button>
-          <button type="button" className="btn btn-primary" onClick={apply}>
-            {translate('common.apply')}
-          </button>
-        </>
-      }
+      footer={<CancelFooter onCancel={onClose} label={translate('common.apply')} onPrimary={apply} />}
     >
       <p className="hoop-current">{translate('dlg.hoop.current', { name: hoopDisplayName(current.name) })}</p>
       <div className="hoop-choices" role="radiogroup" aria-label={translate('dlg.hoop.title')}>

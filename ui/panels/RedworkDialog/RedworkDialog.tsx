@@ -1,6 +1,6 @@
 import { useEffect, useMemo, useState } from 'react';
 import { FieldRow } from '../../controls/FieldRow';
-import { ModalShell } from '../../controls/ModalShell';
+import { CancelFooter, ModalShell } from '../../controls/ModalShell';
 import { NumberField, NumberFieldModeContext } from '../../controls/NumberField';
 import type { Core } from '../../engine/core';
 import { requestRedworkPreview } from '../../engine/redwork-client';
@@ -95,15 +95,13 @@ export function RedworkDialog({ core, request, onClose, editor, stitchFiles, pre
       closeDisabled={applying}
       className="redwork-modal"
       footer={
-        <>
-          <span className="spacer" />
-          <button type="button" className="btn" disabled={applying} onClick={onClose}>
-            {translate('common.cancel')}
-          </button>
-          <button type="button" className="btn btn-primary modal-primary" disabled={!shown || applying} onClick={() => void apply()}>
-            {translate('common.apply')}
-          </button>
-        </>
+        <CancelFooter
+          onCancel={onClose}
+          label={translate('common.apply')}
+          onPrimary={() => void apply()}
+          disabled={!shown}
+          busy={applying}
+        />
       }
     >
       <p className="hint">{translate('redwork.classicHint')}</p>

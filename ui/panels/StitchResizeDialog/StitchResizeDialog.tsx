@@ -1,7 +1,7 @@
 import { useMemo, useState } from 'react';
 import { FieldRow } from '../../controls/FieldRow';
 import { Icon } from '../../controls/icons';
-import { ModalShell } from '../../controls/ModalShell';
+import { CancelFooter, ModalShell } from '../../controls/ModalShell';
 import { NumberField, NumberFieldModeContext } from '../../controls/NumberField';
 import { SwitchField } from '../../controls/Switch';
 import { formatFieldNumber } from '../../controls/number-text';
@@ -71,17 +71,7 @@ function ResizeForm({ box, figures, raw, stitchFiles, ids, onClose }: ResizeForm
       width={360}
       closeOnBackdrop={false}
       className="stitch-resize-modal"
-      footer={
-        <>
-          <span className="spacer" />
-          <button type="button" className="btn" onClick={onClose}>
-            {translate('common.cancel')}
-          </button>
-          <button type="button" className="btn btn-primary modal-primary" onClick={apply}>
-            {translate('stitch.resizeApply')}
-          </button>
-        </>
-      }
+      footer={<CancelFooter onCancel={onClose} label={translate('stitch.resizeApply')} onPrimary={apply} />}
     >
       <NumberFieldModeContext.Provider value="stepper">
         <div className="resize-grid">

@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { FieldRow } from '../../controls/FieldRow';
-import { ModalShell } from '../../controls/ModalShell';
+import { CancelFooter, ModalShell } from '../../controls/ModalShell';
 import { NumberField, NumberFieldModeContext } from '../../controls/NumberField';
 import { storeSettings } from '../../editor/store/editor-env';
 import { randomUuid } from '../../host/page-helpers';
@@ -78,17 +78,7 @@ export function TestMatrixDialog({ onClose }: { onClose: () => void }) {
       title={translate('testMatrix.title')}
       onClose={onClose}
       closeOnBackdrop={false}
-      footer={
-        <>
-          <span className="spacer" />
-          <button type="button" className="btn" onClick={onClose}>
-            {translate('common.cancel')}
-          </button>
-          <button type="button" className="btn btn-primary" onClick={create}>
-            {translate('testMatrix.create')}
-          </button>
-        </>
-      }
+      footer={<CancelFooter onCancel={onClose} label={translate('testMatrix.create')} onPrimary={create} />}
     >
       <NumberFieldModeContext.Provider value="stepper">
         <p className="matrix-hint">{translate(quilt ? 'quilt.matrixHint' : 'testMatrix.hint')}</p>
