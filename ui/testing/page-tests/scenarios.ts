@@ -42,6 +42,8 @@
 //             palette and reports "shown"; see thread-dialogs.ts.
 //   "checks-<lang>-<theme>": then opens the check panel over a design with
 //             findings, clicks the first one and reports "checks"; see checks.ts.
+//   "lines-<lang>-<theme>": then opens 400 running lines with the stitch
+//             view on, zooms and reports "lines"; see many-lines.ts.
 //   "nodes-<lang>-<theme>": then shows the node tool holding a drag that
 //             snaps to another shape's corner, and reports "nodes".
 //             With "-menu" or "-bar" behind it, the node commands instead: the
@@ -78,6 +80,7 @@ import { type WindowDocuments, documentSession } from '../../app/document-sessio
 import type { ViewStore } from '../../editor/view-store';
 import { showRulerScenario } from './rulers';
 import { showFreehandScenario } from './freehand';
+import { showManyLines } from './many-lines';
 import { showNodeTool } from './nodes';
 import { showNodeCommands } from './node-commands';
 import { holdDraftGesture } from './drafts';
@@ -329,7 +332,7 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
   const parts = named.split('-');
   const scenario = parts[0];
   // These scenarios name their language second ("panels-<lang>-<theme>-<panel>", "joined-<lang>-<theme>[-nodes]", …); the others end with it.
-  const languageSecond = ['panels', 'symmetry', 'dialogs', 'nodes', 'joined', 'joindraw', 'picture', 'drafts', 'stitchtab', 'closetab', 'smalldialog', 'settings', 'threads', 'checks'].includes(scenario ?? '');
+  const languageSecond = ['panels', 'symmetry', 'dialogs', 'nodes', 'joined', 'joindraw', 'picture', 'drafts', 'stitchtab', 'closetab', 'smalldialog', 'settings', 'threads', 'checks', 'lines'].includes(scenario ?? '');
   const language = languageSecond ? parts[1] : parts.length > 1 ? parts[parts.length - 1] : undefined;
   const [, , theme, panel] = parts;
   if (isSupportedLocale(language)) setLocale(language);
@@ -349,6 +352,7 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
     if (scenario === 'settings') await showSmallDialog(documents, ['settings', ...parts.slice(3)].join('-'), report);
     if (scenario === 'threads') await showThreadDialog(documents, panel, report);
     if (scenario === 'checks') await showChecks(documents, report);
+    if (scenario === 'lines') await showManyLines(documents, report);
     if (scenario === 'edit' || scenario === 'save' || scenario === 'closetab') await editOpenedTab(documents);
     if (scenario === 'closetab') await askToCloseEditedTab(documents);
     if (scenario === 'props') {
