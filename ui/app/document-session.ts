@@ -22,8 +22,9 @@ import { createNameNudge } from '../documents/name-nudge';
 import { type DesignExport, createDesignExport } from '../machine-export/design-export';
 import type { ExportQuestion } from '../window/export-questions';
 import { multiHoopRehoopLayout } from '../machine-export/rehoop-layout';
-import { pageIthPackage } from '../machine-export/ith-package';
-import { currentSnapshot } from '../engine/stitch-job-requests';
+import { exportPlans } from '../machine-export/export-plans';
+import { pagePlanFetch } from '../preview/page-plan-slots';
+import { currentSnapshot, requestIthPackage } from '../engine/stitch-job-requests';
 import { type ViewStore, createViewStore } from '../editor/view-store';
 import { type StitchExport, createStitchExport } from '../machine-export/stitch-export';
 import { stitchFileRoad } from '../machine-export/stitch-file-dispatch';
@@ -102,13 +103,16 @@ async function loadSession(): Promise<WindowDocuments> {
   const nudge = createNameNudge(target, askDesignName);
   const exportPhase = createExportPhaseStore();
   const view = createViewStore();
+  const failures = createCalcFailureStore();
+  // Exports take the plan the preview cached and compile heavy designs in the stitch worker.
+  const plans = exportPlans({ fetch: pagePlanFetch(core), failures, requestIthPackage });
   const exports = createDesignExport(target, {
     phase: exportPhase,
     nudge,
     confirmOversize: (hoop) => handlers.askExport({ kind: 'oversize', hoop }),
     confirmJefStops: () => handlers.askExport({ kind: 'jefStops' }),
     rehoopLayout: multiHoopRehoopLayout(core, view),
-    ithPackage: pageIthPackage(core, currentSnapshot),
+    plans,
     settings: currentSnapshot,
   });
   // The window's one notice before machine stops go into a JEF file.
@@ -125,7 +129,7 @@ async function loadSession(): Promise<WindowDocuments> {
     heat: createDensityHeatStore(),
     comparison: createPositionComparisonStore(),
     colourPick: createColourPickStore(),
-    failures: createCalcFailureStore(),
+    failures,
   };
 }
 
