@@ -16,6 +16,7 @@ import { openOpenedFile } from '../documents/open-documents';
 import { createOpenedFilesStore, startOpenedFiles, takeOpenedFiles } from '../documents/opened-files';
 import { beginRecovery, migrateLegacySlots, recoveryStorage } from '../documents/recovery-storage';
 import { type SaveClient, createSaveClient } from '../documents/save-client';
+import { renderProjectPreview, renderStitchPreview } from '../documents/document-previews';
 import { type SessionRecoveryCallbacks, startSessionRecovery } from '../documents/session-recovery';
 import { createSessionRestore } from '../documents/session-restore';
 import { createNameNudge } from '../documents/name-nudge';
@@ -119,7 +120,13 @@ async function loadSession(): Promise<WindowDocuments> {
   const stitchExports = createStitchExport(target, exportPhase, stitchFileRoad(core, stitchFiles, createJefStopNotice(), exportPhase));
   return {
     ...target,
-    saves: createSaveClient(target, { askDesignName, nudge }),
+    saves: createSaveClient(target, {
+      askDesignName,
+      nudge,
+      // The picture the open dialog shows of a saved file.
+      renderProjectPreview: (project) => renderProjectPreview(core, project.objects, project.palette),
+      renderStitchPreview: (doc) => renderStitchPreview(doc.blocks),
+    }),
     exports,
     stitchExports,
     exportPhase,
