@@ -5,6 +5,7 @@ list(APPEND TSR_CORE_SOURCES
   plan/object_items_by_mode.cpp
   plan/ith_items.cpp
   plan/ith_package.cpp
+  plan/page_tiles.cpp
   plan/fill_items.cpp
   plan/satin_items.cpp
   plan/satin_start.cpp
@@ -40,6 +41,7 @@ list(APPEND TSR_CORE_TESTS
   plan/ith_workflow_test.cpp
   plan/ith_compile_test.cpp
   plan/ith_package_test.cpp
+  plan/page_tiles_test.cpp
   plan/plan_items_test.cpp
   plan/glyph_test.cpp
   plan/packed_plan_test.cpp

@@ -24,6 +24,7 @@
 //     with pointMap an affine [a, b, c, d, e, f] or null
 //   planIthPackage(project, settings?) → {frames: [{index, rootId?, quantity, project, plan, ownerRanges,
 //     objectIds, pieces}]}
+//   pageTiles(path) → [{row, col, rows, cols, x, y, width, height}]: the printed pages of a cutting piece
 //
 // Runs are flat lists x0, y0, x1, y1, … in mm; params are stored
 // in-the-hoop records.
@@ -45,6 +46,7 @@
 #include "model/project.h"
 #include "plan/ith_package.h"
 #include "plan/ith_workflow.h"
+#include "plan/page_tiles.h"
 #include "wasm/internal/arguments.h"
 #include "wasm/internal/stitch_options.h"
 #include "wasm/operations.h"
@@ -332,6 +334,13 @@ Result<Json> runPlanIthPackage(const CallArgs& a, OperationContext&) {
   return out;
 }
 
+Result<Json> runPageTiles(const CallArgs& a, OperationContext&) {
+  const geometry::PathRef path = TSR_TRY(a.path(0));
+  Json out = Json::array();
+  for (const plan::PageTile& tile : TSR_TRY(plan::pageTiles(*path))) out.push_back(plan::pageTileToJson(tile));
+  return out;
+}
+
 constexpr Operation kIthOperations[] = {
     {"expandIthProject", runExpandIthProject},
     {"ithContainment", runIthContainment},
@@ -359,6 +368,7 @@ constexpr Operation kIthOperations[] = {
     {"remapIthGeometry", runRemapIthGeometry},
     {"remapIthObject", runRemapIthObject},
     {"planIthPackage", runPlanIthPackage},
+    {"pageTiles", runPageTiles},
 };
 
 }  // namespace

@@ -16,14 +16,16 @@ import { openOpenedFile } from '../documents/open-documents';
 import { createOpenedFilesStore, startOpenedFiles, takeOpenedFiles } from '../documents/opened-files';
 import { beginRecovery, migrateLegacySlots, recoveryStorage } from '../documents/recovery-storage';
 import { type SaveClient, createSaveClient } from '../documents/save-client';
+import { renderProjectPreview, renderStitchPreview } from '../documents/document-previews';
 import { type SessionRecoveryCallbacks, startSessionRecovery } from '../documents/session-recovery';
 import { createSessionRestore } from '../documents/session-restore';
 import { createNameNudge } from '../documents/name-nudge';
 import { type DesignExport, createDesignExport } from '../machine-export/design-export';
 import type { ExportQuestion } from '../window/export-questions';
 import { multiHoopRehoopLayout } from '../machine-export/rehoop-layout';
-import { pageIthPackage } from '../machine-export/ith-package';
-import { currentSnapshot } from '../engine/stitch-job-requests';
+import { exportPlans } from '../machine-export/export-plans';
+import { pagePlanFetch } from '../preview/page-plan-slots';
+import { currentSnapshot, requestIthPackage } from '../engine/stitch-job-requests';
 import { type ViewStore, createViewStore } from '../editor/view-store';
 import { type StitchExport, createStitchExport } from '../machine-export/stitch-export';
 import { stitchFileRoad } from '../machine-export/stitch-file-dispatch';
@@ -102,20 +104,29 @@ async function loadSession(): Promise<WindowDocuments> {
   const nudge = createNameNudge(target, askDesignName);
   const exportPhase = createExportPhaseStore();
   const view = createViewStore();
+  const failures = createCalcFailureStore();
+  // Exports take the plan the preview cached and compile heavy designs in the stitch worker.
+  const plans = exportPlans({ fetch: pagePlanFetch(core), failures, requestIthPackage });
   const exports = createDesignExport(target, {
     phase: exportPhase,
     nudge,
     confirmOversize: (hoop) => handlers.askExport({ kind: 'oversize', hoop }),
     confirmJefStops: () => handlers.askExport({ kind: 'jefStops' }),
     rehoopLayout: multiHoopRehoopLayout(core, view),
-    ithPackage: pageIthPackage(core, currentSnapshot),
+    plans,
     settings: currentSnapshot,
   });
   // The window's one notice before machine stops go into a JEF file.
   const stitchExports = createStitchExport(target, exportPhase, stitchFileRoad(core, stitchFiles, createJefStopNotice(), exportPhase));
   return {
     ...target,
-    saves: createSaveClient(target, { askDesignName, nudge }),
+    saves: createSaveClient(target, {
+      askDesignName,
+      nudge,
+      // The picture the open dialog shows of a saved file.
+      renderProjectPreview: (project) => renderProjectPreview(core, project.objects, project.palette),
+      renderStitchPreview: (doc) => renderStitchPreview(doc.blocks),
+    }),
     exports,
     stitchExports,
     exportPhase,
@@ -125,7 +136,7 @@ async function loadSession(): Promise<WindowDocuments> {
     heat: createDensityHeatStore(),
     comparison: createPositionComparisonStore(),
     colourPick: createColourPickStore(),
-    failures: createCalcFailureStore(),
+    failures,
   };
 }
 

@@ -6,7 +6,7 @@ import type { DesignObject, Project } from '../model/project';
 import type { SettingsSnapshot, StitchPlan } from '../model/plan';
 import type { DesignExportParts } from './design-export';
 import { pageIthPackage } from './ith-package';
-import { type ExportArgs, type FileExportArgs, loadExportRoad, runningLine, unstamped } from './testing';
+import { type ExportArgs, type FileExportArgs, loadExportRoad, runningLine, testPlans, unstamped } from './testing';
 
 let road: Awaited<ReturnType<typeof loadExportRoad>>;
 let core: Core;
@@ -108,17 +108,94 @@ describe('exporting one format', () => {
     let whileComputing: (project: Project) => StitchPlan = () => {
       throw new Error('not set');
     };
-    const { core, exports, toasts, sent, design } = setUp({
-      computePlan: async (project: Project) => whileComputing(project),
-    });
-    design([fillObject(core, 'a', squarePath(0, 0, 10))]);
+    const worker = await testPlans(core, { heavy: true, worker: async (job) => whileComputing(job.project) });
+    const { core: c, exports, toasts, sent, design } = setUp({ plans: worker.plans });
+    design([fillObject(c, 'a', squarePath(0, 0, 10))]);
     whileComputing = (project) => {
-      design([fillObject(core, 'b', squarePath(0, 0, 5))]);
-      return core.compileProjectPlan(project, { tieStitches: true });
+      design([fillObject(c, 'b', squarePath(0, 0, 5))]);
+      return c.compileProjectPlan(project, { tieStitches: true });
     };
     await exports.run({ kind: 'format', format: 'dst' });
     expect(sent()).toEqual([]);
     expect(toasts).toEqual([['err', 'Export failed: The design changed during calculation. Please start the export again.']]);
+    expect(worker.released).toHaveLength(1);
+  });
+});
+
+describe('obtaining the plan of an export', () => {
+  const square = () => [fillObject(core, 'a', squarePath(-10, -10, 20))];
+
+  it('writes the plan the tab has cached for this very design, compiling nothing', async () => {
+    const worker = await testPlans(core);
+    const { exports, design, sent, editor } = setUp({ plans: worker.plans });
+    design(square());
+    const { project, activeTabId } = editor.getState();
+    // A plan the cache holds for the design: told apart from a fresh compile by its needle points.
+    const other = { ...project, objects: [running('r', [[-20, 0], [20, 0]])] };
+    const cached = core.compileProjectPlan(other, { tieStitches: true });
+    worker.slots.storePlan(activeTabId, project, cached);
+    await exports.run({ kind: 'format', format: 'dst' });
+    const file = sent()[0]!.files[0]!;
+    expect(needlePoints(core.openStitchFile(file.name, new Uint8Array(file.data)))).toEqual(needlePoints(cached));
+    expect(worker.pageCompiles()).toBe(0);
+    expect(worker.submitted).toEqual([]);
+  });
+
+  it('compiles a heavy design in the stitch worker under the preview key of the tab, and lets the job go', async () => {
+    const worker = await testPlans(core, { heavy: true });
+    const { exports, design, sent, editor } = setUp({ plans: worker.plans });
+    design(square());
+    const tab = editor.getState().activeTabId;
+    await exports.run({ kind: 'all' });
+    expect(worker.submitted.map(({ kind, key, options }) => [kind, key, options.tieStitches])).toEqual([['canonical-plan', `${tab}||0`, true]]);
+    expect(worker.released).toEqual([`${tab}||0`]);
+    expect(worker.pageCompiles()).toBe(0);
+    expect(sent()[0]!.files).toHaveLength(7);
+    // The worker's plan is the tab's cached plan now: a second export asks nothing more.
+    await exports.run({ kind: 'format', format: 'pes' });
+    expect(worker.submitted).toHaveLength(1);
+  });
+
+  // The error class of the modules the export road loaded.
+  const failing = async () => {
+    const { CalculationError } = await import('../engine/core');
+    return new CalculationError('fill.error.empty', { objectId: 'a', objectName: 'Leaf', stage: 'fill', messageKey: 'fill.error.empty' });
+  };
+  const markCases: [string, { heavy: boolean; failure: () => Promise<unknown> | unknown; edit?: boolean }, boolean][] = [
+    ['a calculation failure of the worker is marked on the tab', { heavy: true, failure: failing }, true],
+    ['an engine message key counts as a calculation failure', { heavy: true, failure: () => new Error('quilt.error.noRoute') }, true],
+    ['any other failure of the worker is not marked', { heavy: true, failure: () => new Error('worker unavailable') }, false],
+    ['a calculation failure after the design changed is not marked', { heavy: true, failure: failing, edit: true }, false],
+    ['a compile on the page that fails at once is not marked', { heavy: false, failure: failing }, false],
+  ];
+  it.each(markCases)('%s', async (_name, { heavy, failure: make, edit }, marked) => {
+    const failure = await make();
+    let onJob = () => {};
+    const worker = await testPlans(core, {
+      heavy,
+      worker: async () => {
+        onJob();
+        throw failure;
+      },
+    });
+    const failingCore = heavy ? core : { ...core, compileProjectPlan: () => { throw failure; } };
+    const plans = heavy ? worker.plans : (await import('./export-plans')).exportPlans({
+      fetch: { slots: worker.slots, road: { designLoad: core.designLoad, compileOnPage: failingCore.compileProjectPlan, submit: () => { throw new Error('no job'); } }, snapshot: () => ({}) as SettingsSnapshot },
+      failures: worker.failures,
+      requestIthPackage: () => ({ promise: Promise.reject(new Error('none')), release() {} }),
+    });
+    const { exports, design, toasts, sent, editor } = setUp({ plans });
+    design(square());
+    const tab = editor.getState().activeTabId;
+    worker.failures.getState().reportCalcFailure('export', tab, true, new Error('earlier'));
+    if (edit) onJob = () => design([fillObject(core, 'b', squarePath(0, 0, 5))]);
+    await exports.run({ kind: 'format', format: 'dst' });
+    expect(sent()).toEqual([]);
+    expect(toasts).toHaveLength(1);
+    expect(toasts[0]![0]).toBe('err');
+    // The earlier mark went when the export began; a new one only for a calculation failure on the unchanged design.
+    expect(worker.failures.getState().failed.has(`${tab}|export`)).toBe(marked);
+    if (marked && failure instanceof Error && failure.message === 'fill.error.empty') expect(worker.failures.getState().diagnostics[`${tab}|export`]).toMatchObject({ objectName: 'Leaf' });
   });
 });
 
@@ -129,8 +206,9 @@ describe('exporting a vector drawing', () => {
     ['svg', /^<svg xmlns="http:\/\/www\.w3\.org\/2000\/svg" width="[\d.]+mm"/],
     ['dxf', /^0\nSECTION\n2\nHEADER\n9\n\$ACADVER\n1\nAC1015\n/],
   ] as const)('writes the %s of the design on screen without a plan, even beyond the hoop', async (vector, start) => {
-    const computePlan = vi.fn();
-    const { exports, toasts, sent, sentFiles, asked, design, editor } = setUp({ computePlan });
+    const worker = await testPlans(core);
+    const planFor = vi.spyOn(worker.plans, 'planFor');
+    const { exports, toasts, sent, sentFiles, asked, design, editor } = setUp({ plans: worker.plans });
     design([fillObject(core, 'a', squarePath(-80, -10, 20))], { hoop: { name: '100 x 100', widthMm: 100, heightMm: 100 } });
     await exports.run({ kind: 'vector', vector });
     const [args] = sentFiles();
@@ -138,7 +216,8 @@ describe('exporting a vector drawing', () => {
     expect(text(args!)).toMatch(start);
     const project = editor.getState().project;
     expect(text(args!)).toBe(vector === 'svg' ? core.exportSvg(project) : core.exportDxf(project));
-    expect(computePlan).not.toHaveBeenCalled();
+    expect(planFor).not.toHaveBeenCalled();
+    expect(worker.pageCompiles()).toBe(0);
     expect(asked).toEqual([]);
     expect(sent()).toEqual([]);
     expect(toasts).toEqual([['ok', `${args!.defaultName} exported.`]]);
@@ -188,6 +267,32 @@ describe('exporting all formats', () => {
     const names = args!.files.map((file) => file.name);
     expect(names.at(-1)).toMatch(/^Rose_ITH\d\d_Assembly\.dst$/);
     for (const file of args!.files) expect(core.openStitchFile(file.name, new Uint8Array(file.data)).stats.stitchCount).toBeGreaterThan(0);
+  });
+
+  it('plans an in-the-hoop package in the stitch worker and marks its calculation failure on the tab', async () => {
+    const cases = JSON.parse(fs.readFileSync(new URL('../../core/tests/data/ith_cases.json', import.meta.url), 'utf8')) as {
+      cases: { fn: string; args: unknown[] }[];
+    };
+    const tab = cases.cases.find((c) => c.fn === 'planIthPackage')!.args[0] as Project;
+    const worker = await testPlans(core);
+    const ok = setUp({ plans: worker.plans });
+    ok.design(tab.objects as DesignObject[], { palette: tab.palette });
+    await ok.exports.run({ kind: 'format', format: 'dst' });
+    expect(ok.sent()[0]!.files.at(-1)!.name).toMatch(/^Rose_ITH\d\d_Assembly\.dst$/);
+    expect(worker.released).toEqual(['ith-package']);
+    expect(worker.pageCompiles()).toBe(0);
+
+    const { CalculationError } = await import('../engine/core');
+    const refusal = new CalculationError('ith.error.split', { objectId: 'p', objectName: 'Flap', stage: 'ith', messageKey: 'ith.error.split' });
+    const broken = await testPlans(core, { ithPackage: async () => Promise.reject(refusal) });
+    const bad = setUp({ plans: broken.plans });
+    bad.design(tab.objects as DesignObject[], { palette: tab.palette });
+    await bad.exports.run({ kind: 'all' });
+    const tabId = bad.editor.getState().activeTabId;
+    expect(bad.sent()).toEqual([]);
+    expect(bad.toasts[0]![0]).toBe('err');
+    expect(broken.failures.getState().diagnostics[`${tabId}|export`]).toMatchObject({ objectName: 'Flap' });
+    expect(broken.released).toEqual(['ith-package']);
   });
 
   it('answers an in-the-hoop design with the failure while no package planner is there', async () => {

@@ -13,7 +13,7 @@ import { formatInteger, translate } from '../messages/i18n';
 import type { DesignExportRequest, VectorKind } from '../window/action-context';
 import type { StitchPlan } from '../model/plan';
 import type { Hoop, Project } from '../model/project';
-import { designChanged, errorText } from './export-errors';
+import { designChanged, errorText, isCalculationFailure } from './export-errors';
 import { machineExportFile } from './export-files';
 import { advanceExportPhase, withExportPhase } from './export-phase';
 import { baseName, exportFileName, runMachineExport, saveExportFile, writtenName } from './export-runner';
@@ -28,8 +28,6 @@ export interface DesignExportParts extends RehoopParts {
   readonly nudge: NameNudge;
   /** The outside-hoop confirmation; true to export anyway. */
   confirmOversize(hoopName: string): Promise<boolean>;
-  /** The design's plan for export; compiled on the page with tie stitches when absent. */
-  computePlan?(project: Project, tabId: string): Promise<StitchPlan>;
 }
 
 /** Whether the stitch bounds leave the hoop by more than 0.01 mm on a side. */
@@ -67,11 +65,25 @@ export function createDesignExport(target: DocumentWindow, parts: DesignExportPa
 
   async function computeExportPlan(): Promise<StitchPlan> {
     const before = snapshot();
-    const plan = parts.computePlan
-      ? await parts.computePlan(before.project, before.tabId)
-      : target.core.compileProjectPlan(before.project, { tieStitches: true }, parts.settings?.());
-    if (!unchanged(before)) throw designChanged();
-    return plan;
+    const plans = parts.plans;
+    if (!plans) {
+      const plan = target.core.compileProjectPlan(before.project, { tieStitches: true }, parts.settings?.());
+      if (!unchanged(before)) throw designChanged();
+      return plan;
+    }
+    plans.markPlanFailure(before.tabId, false);
+    // A compile on the page that fails here is thrown before any job exists, unmarked.
+    const job = plans.planFor(before.project, before.tabId, parts.settings?.());
+    try {
+      const plan = await job.promise;
+      if (!unchanged(before)) throw designChanged();
+      return plan;
+    } catch (failure) {
+      if (isCalculationFailure(failure) && unchanged(before)) plans.markPlanFailure(before.tabId, true, failure);
+      throw failure;
+    } finally {
+      job.release();
+    }
   }
 
   function fileOf(format: MachineFormat, plan: StitchPlan, project: Project) {

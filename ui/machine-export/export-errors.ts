@@ -24,3 +24,9 @@ export function errorText(failure: unknown): string {
 export function designChanged(): Error {
   return new Error(translate('redwork.exportChanged'));
 }
+
+/** A failure of the stitch calculation itself: one with a diagnostic, or an engine message key. */
+export function isCalculationFailure(failure: unknown): boolean {
+  if (failure instanceof CalculationError) return true;
+  return failure instanceof Error && isKey(failure.message);
+}

@@ -39,14 +39,14 @@ export function threadPixelsOnWhite(ctx: Pick<CanvasRenderingContext2D, 'getImag
   return rgba;
 }
 
-interface Box {
+export interface Box {
   minX: number;
   minY: number;
   maxX: number;
   maxY: number;
 }
 
-function pathBox(paths: readonly Path[]): Box | null {
+export function pathBox(paths: readonly Path[]): Box | null {
   const box: Box = { minX: Infinity, minY: Infinity, maxX: -Infinity, maxY: -Infinity };
   for (const path of paths) {
     for (const subpath of path.subpaths) {
@@ -64,7 +64,7 @@ function pathBox(paths: readonly Path[]): Box | null {
   return Number.isFinite(box.minX) ? box : null;
 }
 
-function tracePath(ctx: CanvasRenderingContext2D, path: Path): void {
+export function tracePath(ctx: CanvasRenderingContext2D, path: Path): void {
   for (const { anchors, closed } of path.subpaths) {
     if (anchors.length === 0) continue;
     ctx.moveTo(anchors[0]!.p.x, anchors[0]!.p.y);

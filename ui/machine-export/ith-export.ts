@@ -6,7 +6,8 @@ import { MACHINE_FORMATS, type MachineFormat, type MachinePlan } from '../engine
 import { translate } from '../messages/i18n';
 import type { StitchPlan } from '../model/plan';
 import type { Project } from '../model/project';
-import { designChanged, errorText } from './export-errors';
+import { designChanged, errorText, isCalculationFailure } from './export-errors';
+import type { ExportPlans } from './export-plans';
 import { machineExportFile } from './export-files';
 import { type ExportFile, runMachineExport } from './export-runner';
 import { type ExportFormatChoice, type JefStopQuestion, jefNoticeAllows } from './jef-stops';
@@ -29,8 +30,10 @@ export interface IthPackage {
 export interface IthExportParts extends JefStopQuestion {
   /** The window's one running export. */
   readonly phase: ExportPhaseStore;
-  /** The package of the design's construction frames; this build has no package planner yet when absent. */
+  /** The package of the design's construction frames, planned on the page; the plans' worker job when absent. */
   ithPackage?(project: Project): Promise<IthPackage>;
+  /** Where the export's plans come from and where their failures are marked. */
+  readonly plans?: ExportPlans;
 }
 
 export const hasVisibleIth = (project: Project) =>
@@ -57,11 +60,19 @@ const unavailable = async (): Promise<IthPackage> => {
   throw new Error('ith.error.unavailable');
 };
 
+function packageJob(parts: IthExportParts, project: Project): { promise: Promise<IthPackage>; release(): void } {
+  if (parts.ithPackage) return { promise: parts.ithPackage(project), release: () => {} };
+  if (parts.plans) return parts.plans.ithPackage(project);
+  return { promise: unavailable(), release: () => {} };
+}
+
 export async function exportIthPackage(target: DocumentWindow, parts: IthExportParts, choice: ExportFormatChoice): Promise<void> {
   const { project, activeTabId } = target.editor.getState();
   const changed = () => target.editor.getState().project !== project || target.editor.getState().activeTabId !== activeTabId;
+  parts.plans?.markPlanFailure(activeTabId, false);
   try {
-    const pkg = await (parts.ithPackage ?? unavailable)(project);
+    const job = packageJob(parts, project);
+    const pkg = await job.promise.finally(job.release);
     const stems = ithFileStems(pkg, project.designName);
     if (changed()) throw designChanged();
     if (pkg.frames.length === 0) return target.notify('err', translate('export.none'));
@@ -83,6 +94,7 @@ export async function exportIthPackage(target: DocumentWindow, parts: IthExportP
     const result = await runMachineExport(files, 'folder', parts.phase);
     if (result) target.notify('ok', translate(drop ? 'ith.export.doneNoVp3' : 'ith.export.done'));
   } catch (failure) {
+    if (isCalculationFailure(failure) && !changed()) parts.plans?.markPlanFailure(activeTabId, true, failure);
     target.notify('err', translate('export.error', { msg: errorText(failure) }));
   }
 }

@@ -2,7 +2,8 @@ import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { Core } from '../engine/core';
 import { fillObject, squarePath } from '../editor/store/testing';
 import type { RehoopFrame, RehoopRefusal } from './rehoop-export';
-import { loadExportRoad, runningLine, unstamped } from './testing';
+import type { DesignExportParts } from './design-export';
+import { loadExportRoad, runningLine, testPlans, unstamped } from './testing';
 
 let road: Awaited<ReturnType<typeof loadExportRoad>>;
 beforeAll(async () => {
@@ -17,9 +18,9 @@ const hoop = (core: Core, k: number): RehoopFrame => ({
   objects: [runningLine(core, `mark-${k}`, [[-5, -40], [5, -40]], { registration: true }), fillObject(core, `part-${k}`, squarePath(-10, -10, 20))],
 });
 
-function setUp(frames: (core: Core) => readonly RehoopFrame[] | RehoopRefusal) {
+function setUp(frames: (core: Core) => readonly RehoopFrame[] | RehoopRefusal, parts: Partial<DesignExportParts> = {}) {
   const { core } = road;
-  const win = road.window({ rehoopLayout: { frames: () => frames(core) } });
+  const win = road.window({ rehoopLayout: { frames: () => frames(core) }, ...parts });
   const layout = frames(core);
   const objects = typeof layout === 'string' ? [fillObject(core, 'a', squarePath(0, 0, 10))] : layout.flatMap((frame) => frame.objects);
   win.editor.getState().commit({ ...win.editor.getState().project, designName: 'Big Rose', objects });
@@ -50,6 +51,23 @@ describe('the re-hooping sequence', () => {
     await exports.run({ kind: 'rehoop', format: 'exp' });
     expect(sent()[0]!.files.map((file) => unstamped(file.name))).toEqual(['Big Rose_Rahmen1.exp', 'Big Rose_Rahmen3.exp']);
     expect(toasts).toEqual([['ok', '2 hoop files exported (…_Rahmen1, _Rahmen2 …).']]);
+  });
+
+  it.each([
+    ['light frames compile on the page', false, []],
+    ['heavy frames compile in the stitch worker, one job per frame of the split', true, [':export-frame:0', ':export-frame:1']],
+  ] as const)('%s', async (_name, heavy, jobs) => {
+    const worker = await testPlans(road.core, { heavy });
+    const { exports, sent, editor } = setUp((c) => [hoop(c, 1), hoop(c, 2)], { plans: worker.plans });
+    const tab = editor.getState().activeTabId;
+    await exports.run({ kind: 'rehoop', format: 'dst' });
+    expect(worker.submitted.map((job) => [job.kind, job.key])).toEqual(jobs.map((suffix) => ['compile', `${tab}${suffix}`]));
+    expect(worker.submitted.map((job) => job.options)).toEqual(
+      jobs.map((_j, k) => ({ stopAfterRegistration: k > 0, tieStitches: true, multiHoop: true })),
+    );
+    expect(worker.released).toEqual(worker.submitted.map((job) => job.key));
+    expect(worker.pageCompiles()).toBe(heavy ? 0 : 2);
+    expect(sent()[0]!.files).toHaveLength(2);
   });
 
   it('says why when the layout gives no sequence', async () => {

@@ -10,7 +10,7 @@ import type { DocumentWindow } from '../window/document-window';
 import { safeFileName } from '../documents/file-names';
 import type { MachineFormat } from '../engine/operations/machine';
 import { type MessageKey, translate } from '../messages/i18n';
-import type { SettingsSnapshot, StitchPlan } from '../model/plan';
+import type { CompileOptions, SettingsSnapshot, StitchPlan } from '../model/plan';
 import type { DesignObject, Project } from '../model/project';
 import { designChanged } from './export-errors';
 import { machineExportFile } from './export-files';
@@ -45,6 +45,24 @@ function frameProject(project: Project, frame: RehoopFrame): Project {
   return { ...rest, objects: frame.objects, image: null };
 }
 
+// A heavy frame, or one with redwork, compiles in the stitch worker so that the page stays free.
+async function framePlan(
+  target: DocumentWindow,
+  parts: RehoopParts,
+  project: Project,
+  options: CompileOptions,
+  tabId: string,
+  index: number,
+): Promise<StitchPlan> {
+  if (!parts.plans) return target.core.compileProjectPlan(project, options, parts.settings?.());
+  const job = parts.plans.framePlan(project, options, tabId, index, parts.settings?.());
+  try {
+    return await job.promise;
+  } finally {
+    job.release();
+  }
+}
+
 export async function exportRehoopSequence(target: DocumentWindow, parts: RehoopParts, format: MachineFormat): Promise<void> {
   const { project, activeTabId } = target.editor.getState();
   const ith = hasVisibleIth(project);
@@ -63,7 +81,7 @@ export async function exportRehoopSequence(target: DocumentWindow, parts: Rehoop
     await advanceExportPhase(parts.phase, 'preparing');
     const k = index + 1;
     const options = { stopAfterRegistration: k > 1, tieStitches: true, multiHoop: true };
-    const plan = target.core.compileProjectPlan(frameProject(project, frame), options, parts.settings?.());
+    const plan = await framePlan(target, parts, frameProject(project, frame), options, activeTabId, index);
     const now = target.editor.getState();
     if (now.project !== project || now.activeTabId !== activeTabId || target.stitchFiles.getState().activeId !== null) {
       throw designChanged();

@@ -6,7 +6,8 @@ import type { Core } from '../engine/core';
 import { readCoreWasm } from '../engine/testing';
 import { testEditor, testEnv } from '../editor/store/testing';
 import { type FakeCall, fakeHost, stubPage } from '../host/testing';
-import type { DesignObject } from '../model/project';
+import type { DesignObject, Project } from '../model/project';
+import type { CompileOptions, StitchPlan } from '../model/plan';
 import type { DesignExportParts } from './design-export';
 import { createExportPhaseStore } from '../window/export-phase';
 
@@ -83,4 +84,70 @@ export function runningLine(core: Core, id: string, points: [number, number][], 
     locked: false,
     ...extra,
   };
+}
+
+export interface SubmittedJob {
+  readonly kind: string;
+  readonly key: string;
+  readonly project: Project;
+  readonly options: CompileOptions;
+}
+
+/**
+ * The export's plan sources over a real core, with plan-cache slots of their
+ * own and a scripted stitch worker: `worker` answers each submitted job
+ * (compiled on the spot by default), `heavy` makes every design count as
+ * heavy. `submitted`, `released` and `pageCompiles` record what happened.
+ */
+export async function testPlans(
+  core: Core,
+  {
+    heavy = false,
+    worker,
+    ithPackage,
+  }: {
+    heavy?: boolean;
+    worker?: (job: SubmittedJob) => Promise<StitchPlan>;
+    ithPackage?: (project: Project) => Promise<unknown>;
+  } = {},
+) {
+  const [{ PlanSlots }, { MemoryBudget, DESKTOP_LIMIT_BYTES }, { exportPlans }, { createCalcFailureStore }] = await Promise.all([
+    import('../engine/cache/plan-slots'),
+    import('../engine/cache/memory-budget'),
+    import('./export-plans'),
+    import('../preview/calc-failures'),
+  ]);
+  const snapshot = () => ({ maxSatinStitchMm: 8, runningDynamicStrength: 4, trimThresholdMm: 8, tieStitchMm: 0.7, machineSpeedSpm: 600 });
+  const submitted: SubmittedJob[] = [];
+  const released: string[] = [];
+  let pageCompiles = 0;
+  const slots = new PlanSlots({
+    budget: new MemoryBudget(DESKTOP_LIMIT_BYTES),
+    settingsKey: () => '8|4|8|0.7|600',
+    ithBlocked: () => false,
+    compile: (project, options) => core.compileProjectPlan(project, options, snapshot()),
+  });
+  const answer = worker ?? (async (job: SubmittedJob) => core.compileProjectPlan(job.project, job.options, snapshot()));
+  const road = {
+    designLoad: (objects: readonly DesignObject[], hidden: boolean) => {
+      const load = core.designLoad(objects, hidden);
+      return heavy ? { ...load, heavy: true } : load;
+    },
+    compileOnPage: (project: Project, options: CompileOptions) => {
+      pageCompiles += 1;
+      return core.compileProjectPlan(project, options, snapshot());
+    },
+    submit: (kind: 'compile' | 'canonical-plan', key: string, project: Project, options: CompileOptions) => {
+      const job = { kind, key, project, options };
+      submitted.push(job);
+      return { promise: answer(job), release: () => void released.push(key) };
+    },
+  };
+  const failures = createCalcFailureStore();
+  const packageJob = (project: Project) => ({
+    promise: (ithPackage ?? (async () => core.planIthPackage(project, snapshot())))(project),
+    release: () => void released.push('ith-package'),
+  });
+  const plans = exportPlans({ fetch: { slots, road, snapshot }, failures, requestIthPackage: packageJob });
+  return { plans, slots, failures, submitted, released, pageCompiles: () => pageCompiles };
 }

@@ -191,3 +191,41 @@ describe('the compile driver', () => {
     stop();
   });
 });
+
+describe('the driver over the page plan-cache slots', () => {
+  it('leaves the preview plan where a fetch of the same tab finds it, and keeps none made under other settings', async () => {
+    const [{ PlanSlots }, { MemoryBudget, DESKTOP_LIMIT_BYTES }, { slotsPlanCache }, { planForDesign }, { settingsKeyOf }] = await Promise.all([
+      import('../engine/cache/plan-slots'),
+      import('../engine/cache/memory-budget'),
+      import('./page-plan-slots'),
+      import('./plan-fetch'),
+      import('../engine/stitch-jobs'),
+    ]);
+    let settings = SNAPSHOT;
+    const slots = new PlanSlots({
+      budget: new MemoryBudget(DESKTOP_LIMIT_BYTES),
+      settingsKey: () => settingsKeyOf(settings),
+      ithBlocked: () => false,
+      compile: () => {
+        throw new Error('not used');
+      },
+    });
+    const { road } = countingRoad();
+    const cache = slotsPlanCache(slots, () => settingsKeyOf(settings));
+    const stop = startCompileDriver({ editor, view, plans, road, snapshot: () => SNAPSHOT, cache });
+    plans.getState().arm();
+    setObjects([runningLine('a', 6)]);
+    vi.advanceTimersByTime(300);
+    const shown = plans.getState().plan!;
+    const tab = editor.getState().activeTabId;
+    const job = planForDesign({ slots, road, snapshot: () => SNAPSHOT }, editor.getState().project, tab);
+    expect(await job.promise).toBe(shown);
+    expect(road.page).toBe(1);
+    // The settings moved on while the next plan was made: the slots keep nothing of it.
+    setObjects([runningLine('b', 4)]);
+    settings = { ...SNAPSHOT, trimThresholdMm: 9 };
+    vi.advanceTimersByTime(300);
+    expect(slots.cachedPlan(tab, editor.getState().project)).toBeUndefined();
+    stop();
+  });
+});

@@ -69,7 +69,8 @@ export interface CompileDriverDeps {
   readonly plans: PlanStore;
   readonly road: CompileRoad;
   readonly snapshot: () => SettingsSnapshot;
-  readonly cache?: PlanCache;
+  /** Where the driver keeps and finds its plans; the window passes the page's plan-cache slots, which the exports read. */
+  readonly cache?: Pick<PlanCache, 'get' | 'set'>;
   /** The frames of the active project under the multi-hoop view; none without a layout. */
   readonly frames?: (project: Project, multiHoop: MultiHoopView) => { frames: readonly MultiHoopFrame[]; error: string | null };
   /** The design a frame compiles: its objects in the hoop's own frame. */

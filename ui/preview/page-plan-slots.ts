@@ -8,7 +8,7 @@ import { PlanSlots } from '../engine/cache/plan-slots';
 import { pageMemoryBudget } from '../engine/cache/memory-budget';
 import { currentSnapshot } from '../engine/stitch-job-requests';
 import { settingsKeyOf } from '../engine/stitch-jobs';
-import type { PlanCompiler } from './compile-driver';
+import type { PlanCache, PlanCompiler } from './compile-driver';
 import type { PlanFetch } from './plan-fetch';
 import { workerCompileRoad } from './worker-roads';
 import type { WorkloadCore } from './workload';
@@ -38,4 +38,19 @@ export function pagePlanFetch(core: PlanCompiler & WorkloadCore): PagePlanFetch 
     fetches.set(core, fetch);
   }
   return fetch;
+}
+
+/**
+ * The slots as the preview driver's plan cache, so that the plan the preview
+ * shows is the one an export or a design check of the same tab finds. A plan
+ * made under other settings than the current ones is neither found nor kept.
+ */
+export function slotsPlanCache(slots: PlanSlots, settingsKey = () => settingsKeyOf(currentSnapshot())): Pick<PlanCache, 'get' | 'set'> {
+  const frame = (frameKey: string) => (frameKey === '' ? undefined : frameKey);
+  return {
+    get: (tab, project, key, frameKey) => (key === settingsKey() ? slots.cachedPlan(tab, project, frame(frameKey)) : undefined),
+    set: (tab, project, key, frameKey, plan) => {
+      if (key === settingsKey()) slots.storePlan(tab, project, plan, frame(frameKey));
+    },
+  };
 }

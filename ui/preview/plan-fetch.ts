@@ -29,13 +29,26 @@ export interface PlanFetch {
 
 const done = (plan: StitchPlan): CompileJob => ({ promise: Promise.resolve(plan), release: () => {} });
 
+export enum PageCompileFailure {
+  /** The job's promise rejects, as every other failure does. */
+  Reject,
+  /** Thrown at once, before any job exists: the caller tells it from a failure that came later. */
+  Throw,
+}
+
 /**
  * The design's plan with tie stitches: the cached one, else compiled on the
  * page for a light design without position compensation, else the
  * "canonical-plan" job the preview driver submits for the same tab (same
  * key: no frame, no stop), so the two share one compile.
  */
-export function planForDesign(fetch: PlanFetch, project: Project, tab: string, snapshot = fetch.snapshot()): CompileJob {
+export function planForDesign(
+  fetch: PlanFetch,
+  project: Project,
+  tab: string,
+  snapshot = fetch.snapshot(),
+  pageFailure = PageCompileFailure.Reject,
+): CompileJob {
   const cached = fetch.slots.cachedPlan(tab, project);
   if (cached) return done(cached);
   const options = { tieStitches: true };
@@ -43,6 +56,7 @@ export function planForDesign(fetch: PlanFetch, project: Project, tab: string, s
     try {
       return done(fetch.slots.storePlan(tab, project, fetch.road.compileOnPage(project, options, snapshot)));
     } catch (error) {
+      if (pageFailure === PageCompileFailure.Throw) throw error;
       return { promise: Promise.reject(error), release: () => {} };
     }
   }

@@ -10,6 +10,8 @@ export interface MenuItem {
   readonly disabled?: boolean;
   readonly danger?: boolean;
   readonly dividerBefore?: boolean;
+  /** A line under the label saying why the item cannot be chosen. */
+  readonly note?: MessageKey;
 }
 
 /** A list written with null between groups becomes items whose next one carries the divider. */
@@ -85,6 +87,7 @@ export function Menu({ label, items, disabled }: { label: MessageKey; items: () 
                 }}
               >
                 {labelText(item.label)}
+                {item.note && <span className="menu-note">{translate(item.note)}</span>}
               </button>
             </div>
           ))}

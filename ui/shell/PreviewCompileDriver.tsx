@@ -5,6 +5,7 @@ import { useShellContext } from '../window/shell-context';
 import { startCompileDriver } from '../preview/compile-driver';
 import { frameProject, multiHoopFrames } from '../preview/multi-hoop-frames';
 import { workerCompileRoad } from '../preview/worker-roads';
+import { pagePlanSlots, slotsPlanCache } from '../preview/page-plan-slots';
 
 /**
  * The window's preview compile driver: keeps the plan store's plan of the
@@ -21,6 +22,7 @@ export function PreviewCompileDriver() {
         view,
         plans,
         road: workerCompileRoad(core),
+        cache: slotsPlanCache(pagePlanSlots(core)),
         snapshot: currentSnapshot,
         frames: multiHoopFrames(core),
         frameProject: frameProject(core),

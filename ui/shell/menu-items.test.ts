@@ -41,7 +41,17 @@ describe('the Export menu of a design', () => {
     expect(items.includes(translate('toolbar.exportMultiDst'))).toBe(perHoop);
     expect(items.includes(translate('toolbar.exportDst'))).toBe(!perHoop);
     expect(items.includes(translate('toolbar.exportAll'))).toBe(!perHoop);
-    expect(items.at(-1)).toBe(translate('toolbar.exportDxf'));
+    expect(items.slice(-2)).toEqual([translate('toolbar.exportDxf'), translate('worksheet.menu')]);
+  });
+
+  it.each([
+    ['a design', false, 'worksheet'],
+    ['a stitch file', true, 'stitchWorksheet'],
+  ])('ends the menu of %s with the worksheet, disabled and saying it is not in this build', (_what, stitchTab, key) => {
+    const { context } = windowWith(near(), false);
+    const items = exportItems(context, stitchTab, false);
+    const last = items.at(-1)!;
+    expect(last).toMatchObject({ key, label: 'worksheet.menu', disabled: true, note: 'app.notAvailable', dividerBefore: true });
   });
 
   it('keeps the single formats for an in-the-hoop design, which exports as a package', () => {

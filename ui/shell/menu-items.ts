@@ -5,7 +5,6 @@ import type { CanvasMenuOptions } from '../editor/menu-options';
 import { canvasMenuEntries } from '../canvas/canvas-menu';
 import type { MenuItem as PopupItem } from '../controls/ContextMenuPopup';
 import { type Action, actionExportAll, actionExportFormat, actionExportRehoop, actionExportVector } from '../actions';
-import { notAvailable } from '../actions/not-available';
 import { hasVisibleIth } from '../machine-export/ith-export';
 import { type MenuItem, withDividers } from './Menu';
 import type { ShellContext } from '../window/shell-context';
@@ -52,12 +51,21 @@ export function exportItems(context: ShellContext, stitchTab: boolean, exporting
       ...formats.map(item),
       item(actionExportAll),
       null,
-      { key: 'stitchWorksheet', label: 'worksheet.menu', disabled: exporting, onSelect: () => notAvailable(context) },
+      worksheetItem('stitchWorksheet'),
     ]);
   }
   const machine = rehooping(context) ? actionExportRehoop.map(item) : [...actionExportFormat.map(item), item(actionExportAll)];
-  return withDividers([...machine, null, ...actionExportVector.map(item)]);
+  return withDividers([...machine, null, ...actionExportVector.map(item), null, worksheetItem('worksheet')]);
 }
+
+// Worksheets are not in this build: the entry stands where it will be, disabled, and says so.
+const worksheetItem = (key: string): Omit<MenuItem, 'dividerBefore'> => ({
+  key,
+  label: 'worksheet.menu',
+  disabled: true,
+  note: 'app.notAvailable',
+  onSelect: () => {},
+});
 
 /** Several hoop positions and no in-the-hoop object, which exports as a package instead. */
 function rehooping(context: ShellContext): boolean {

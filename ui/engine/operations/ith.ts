@@ -79,6 +79,20 @@ export interface IthOperations {
   remapIthObject(oldObject: DesignObject, newObject: DesignObject, pointMap?: AffineMap): DesignObject;
   /** The frames of a design with prepared parts, each compiled with ties; fails with an "ith.error." key. */
   planIthPackage(project: Project, snap?: object): { readonly frames: readonly IthPackageFrame[] };
+  /** The printed pages of a cutting piece, row by row; fails with "ith.error.split" past 256 pages. */
+  pageTiles(path: Path): PageTile[];
+}
+
+/** One printed page of a cutting piece, in mm of the design; row and col count from 0. */
+export interface PageTile {
+  readonly row: number;
+  readonly col: number;
+  readonly rows: number;
+  readonly cols: number;
+  readonly x: number;
+  readonly y: number;
+  readonly width: number;
+  readonly height: number;
 }
 
 /** One hooping of a package: a prepared part, or the assembly when rootId is absent. */
@@ -150,4 +164,5 @@ export const ITH_OPERATIONS: OperationTable<IthOperations> = {
   remapIthGeometry: { request: (oldPath, newPath, params, pointMap) => [oldPath, newPath, params, pointMap ?? null] },
   remapIthObject: { request: (oldObject, newObject, pointMap) => [oldObject, newObject, pointMap ?? null] },
   planIthPackage: { request: (project, snap) => [project, snap ?? {}] },
+  pageTiles: {},
 };
