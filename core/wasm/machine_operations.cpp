@@ -14,10 +14,15 @@
 //   blocksToPlan(blocks, speed)                    → {coords, cmds, threadOrder, stats}
 //   scaleStitches(coords, cmds, fx, fy, cx, cy)    → {coords, cmds}
 //   blockFigures(coords, cmds, starts)             → {hasPoints, minX, minY, maxX, maxY, stitchCount, threadMm}
+//   transformStitches(coords, cmds, transform)     → {coords, cmds}; transform {kind "move", dx, dy} |
+//                                                    {kind "rotate", ang, center} | {kind "scale", fx, fy, center}
+//   blockAtPoint(coords, cmds, starts, x, y)       → the index of the block hit within 5 mm, or null
+//   blocksInRect(coords, cmds, starts, minX, minY, maxX, maxY) → [indices of blocks with a stitch inside]
 #include <cmath>
 #include <string>
 
 #include "machine/block_scale.h"
+#include "machine/block_transform.h"
 #include "machine/exp.h"
 #include "machine/plan_json.h"
 #include "machine/stitch_file.h"
@@ -214,15 +219,12 @@ Result<double> finiteArg(const CallArgs& a, std::size_t index, const char* name)
   return value.get<double>();
 }
 
-// (coords, cmds, fx, fy, cx, cy): one block's commands scaled about (cx, cy) and resampled.
-Result<Json> runScaleStitches(const CallArgs& a, OperationContext& c) {
-  const std::vector<StitchCommand> stitches = TSR_TRY(commandsOf(a, 0, c));
-  const machine::BlockScale scale{TSR_TRY(finiteArg(a, 2, "fx")), TSR_TRY(finiteArg(a, 3, "fy")), TSR_TRY(finiteArg(a, 4, "cx")),
-                                  TSR_TRY(finiteArg(a, 5, "cy"))};
-  if (!(scale.fx > 0) || !(scale.fy > 0)) return Error{"scaleStitches: the factors must be positive", "stitch"};
+Json commandsAnswer(const std::vector<StitchCommand>& stitches, OperationContext& c) {
   std::vector<double> coords;
   std::vector<std::uint8_t> cmds;
-  for (const StitchCommand& s : machine::scaleStitches(stitches, scale)) {
+  coords.reserve(2 * stitches.size());
+  cmds.reserve(stitches.size());
+  for (const StitchCommand& s : stitches) {
     coords.push_back(s.x);
     coords.push_back(s.y);
     cmds.push_back(static_cast<std::uint8_t>(s.cmd));
@@ -233,18 +235,67 @@ Result<Json> runScaleStitches(const CallArgs& a, OperationContext& c) {
   return out;
 }
 
-// (coords, cmds, starts): the blocks laid end to end, starts (Uint32Array) the index each begins at.
-Result<Json> runBlockFigures(const CallArgs& a, OperationContext& c) {
+// (coords, cmds, fx, fy, cx, cy): one block's commands scaled about (cx, cy) and resampled.
+Result<Json> runScaleStitches(const CallArgs& a, OperationContext& c) {
   const std::vector<StitchCommand> stitches = TSR_TRY(commandsOf(a, 0, c));
-  const std::vector<std::uint32_t> starts = TSR_TRY(c.buffers.take<std::uint32_t>(arg(a, 2), "starts"));
+  const machine::BlockScale scale{TSR_TRY(finiteArg(a, 2, "fx")), TSR_TRY(finiteArg(a, 3, "fy")), TSR_TRY(finiteArg(a, 4, "cx")),
+                                  TSR_TRY(finiteArg(a, 5, "cy"))};
+  if (!(scale.fx > 0) || !(scale.fy > 0)) return Error{"scaleStitches: the factors must be positive", "stitch"};
+  return commandsAnswer(machine::scaleStitches(stitches, scale), c);
+}
+
+Result<double> finiteField(const Json& record, const char* name) {
+  const Json& value = record.is_object() && record.contains(name) ? record[name] : Json();
+  if (!value.is_number() || !std::isfinite(value.get<double>())) return Error{std::string("transformStitches: ") + name + " is not a finite number", "stitch"};
+  return value.get<double>();
+}
+
+Result<geometry::Point> centreField(const Json& transform) {
+  const Json& centre = transform.contains("center") ? transform["center"] : Json();
+  return geometry::Point{TSR_TRY(finiteField(centre, "x")), TSR_TRY(finiteField(centre, "y"))};
+}
+
+Result<machine::BlockTransform> blockTransformOf(const Json& t) {
+  const std::string kind = t.is_object() && t.value("kind", Json()).is_string() ? t["kind"].get<std::string>() : "";
+  if (kind == "move") return machine::BlockTransform::move(TSR_TRY(finiteField(t, "dx")), TSR_TRY(finiteField(t, "dy")));
+  if (kind == "rotate") return machine::BlockTransform::rotate(TSR_TRY(finiteField(t, "ang")), TSR_TRY(centreField(t)));
+  if (kind == "scale") {
+    const geometry::Point centre = TSR_TRY(centreField(t));
+    const machine::BlockScale scale{TSR_TRY(finiteField(t, "fx")), TSR_TRY(finiteField(t, "fy")), centre.x, centre.y};
+    if (!(scale.fx > 0) || !(scale.fy > 0)) return Error{"transformStitches: the factors must be positive", "stitch"};
+    return machine::BlockTransform::scaled(scale);
+  }
+  return Error{"transformStitches: kind must be move, rotate or scale", "stitch"};
+}
+
+// (coords, cmds, transform): one block's commands moved, turned, or scaled and resampled.
+Result<Json> runTransformStitches(const CallArgs& a, OperationContext& c) {
+  const std::vector<StitchCommand> stitches = TSR_TRY(commandsOf(a, 0, c));
+  return commandsAnswer(machine::transformStitches(stitches, TSR_TRY(blockTransformOf(arg(a, 2)))), c);
+}
+
+// The blocks of (coords, cmds, starts) laid end to end, starts (Uint32Array) the index each begins at.
+struct PackedBlocks {
+  std::vector<StitchCommand> stitches;
   std::vector<std::span<const StitchCommand>> blocks;
+};
+
+Result<PackedBlocks> blocksOf(const CallArgs& a, OperationContext& c, const char* operation) {
+  PackedBlocks packed{TSR_TRY(commandsOf(a, 0, c)), {}};
+  const std::vector<std::uint32_t> starts = TSR_TRY(c.buffers.take<std::uint32_t>(arg(a, 2), "starts"));
+  const std::vector<StitchCommand>& stitches = packed.stitches;
   for (std::size_t k = 0; k < starts.size(); ++k) {
     const std::size_t begin = starts[k];
     const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : stitches.size();
-    if (begin > end || end > stitches.size()) return Error{"blockFigures: block starts out of order", "stitch"};
-    blocks.push_back(std::span(stitches).subspan(begin, end - begin));
+    if (begin > end || end > stitches.size()) return Error{std::string(operation) + ": block starts out of order", "stitch"};
+    packed.blocks.push_back(std::span(stitches).subspan(begin, end - begin));
   }
-  const machine::BlockFigures f = machine::blockFigures(blocks);
+  return packed;
+}
+
+Result<Json> runBlockFigures(const CallArgs& a, OperationContext& c) {
+  const PackedBlocks packed = TSR_TRY(blocksOf(a, c, "blockFigures"));
+  const machine::BlockFigures f = machine::blockFigures(packed.blocks);
   Json out = jsonRecord(7);
   out["hasPoints"] = f.hasPoints;
   out["minX"] = f.minX;
@@ -253,6 +304,28 @@ Result<Json> runBlockFigures(const CallArgs& a, OperationContext& c) {
   out["maxY"] = f.maxY;
   out["stitchCount"] = f.stitchCount;
   out["threadMm"] = f.threadMm;
+  return out;
+}
+
+Result<double> finiteNumber(const CallArgs& a, std::size_t index, const char* operation) {
+  const Json& value = arg(a, index);
+  if (!value.is_number() || !std::isfinite(value.get<double>())) return Error{std::string(operation) + ": coordinates must be finite numbers", "stitch"};
+  return value.get<double>();
+}
+
+Result<Json> runBlockAtPoint(const CallArgs& a, OperationContext& c) {
+  const PackedBlocks packed = TSR_TRY(blocksOf(a, c, "blockAtPoint"));
+  const geometry::Point p{TSR_TRY(finiteNumber(a, 3, "blockAtPoint")), TSR_TRY(finiteNumber(a, 4, "blockAtPoint"))};
+  const std::optional<std::size_t> hit = machine::nearestBlock(packed.blocks, p, machine::kBlockHitRadiusMm);
+  return hit ? Json(*hit) : Json(nullptr);
+}
+
+Result<Json> runBlocksInRect(const CallArgs& a, OperationContext& c) {
+  const PackedBlocks packed = TSR_TRY(blocksOf(a, c, "blocksInRect"));
+  const machine::Rect rect{TSR_TRY(finiteNumber(a, 3, "blocksInRect")), TSR_TRY(finiteNumber(a, 4, "blocksInRect")),
+                           TSR_TRY(finiteNumber(a, 5, "blocksInRect")), TSR_TRY(finiteNumber(a, 6, "blocksInRect"))};
+  Json out = Json::array();
+  for (std::size_t index : machine::blocksInRect(packed.blocks, rect)) out.push_back(index);
   return out;
 }
 
@@ -266,6 +339,9 @@ constexpr Operation kMachineOperations[] = {
     {"blocksToPlan", &runBlocksToPlan},
     {"scaleStitches", &runScaleStitches},
     {"blockFigures", &runBlockFigures},
+    {"transformStitches", &runTransformStitches},
+    {"blockAtPoint", &runBlockAtPoint},
+    {"blocksInRect", &runBlocksInRect},
     {"readBackStitchFile", &runReadBackStitchFile},
 };
 

@@ -1,6 +1,6 @@
 // The stitch-file view on the real page behind the test host: a dropped DST
 // file of two filled rectangles (written by core's own writer) has its blocks are drawn in their thread colours, a click on a thread or a
-// row selects its block, Shift adds one, and a drag of the selection box
+// row selects its block, Shift adds one, the middle button pans, and a drag of the selection box
 // moves the block's stitches as one undo step; a pasted fill's spacing
 // changed in the shape panel restitches it as one undo step. Screenshots go to
 // TSR_STITCH_VIEW_SHOTS when set.
@@ -129,7 +129,7 @@ describe('the stitch-file view', () => {
     await expect.poll(front).toMatchObject({ selected: [] });
   });
 
-  it('pans with a drag on empty ground and zooms with the wheel, leaving the selection and the stitches be', async () => {
+  it('pans with a middle-button drag and zooms with the wheel, leaving the selection and the stitches be', async () => {
     const last = await threadPoint(-1);
     await page.mouse.click(last.x, last.y);
     const before = await front();
@@ -137,9 +137,9 @@ describe('the stitch-file view', () => {
     const [scale, tx, ty] = await view();
     const stage = (await page.locator('.stitch-stage').boundingBox())!;
     await page.mouse.move(stage.x + 10, stage.y + 10);
-    await page.mouse.down();
+    await page.mouse.down({ button: 'middle' });
     await page.mouse.move(stage.x + 60, stage.y + 40, { steps: 5 });
-    await page.mouse.up();
+    await page.mouse.up({ button: 'middle' });
     expect(await view()).toEqual([scale, tx! + 50, ty! + 30]);
     await page.mouse.wheel(0, -200);
     await expect.poll(async () => (await view())[0]).toBeGreaterThan(scale!);

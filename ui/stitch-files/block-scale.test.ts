@@ -38,7 +38,7 @@ const box = (block: StitchBlock) => {
 describe('scaling stitch blocks', () => {
   it('doubles the listed block about the centre, keeps its stitches 3 mm long and the others as they are, in one undo step', () => {
     const files = storeWith(rows, other);
-    files.getState().transformBlocks(['rows'], { kind: 'scale', fx: 2, fy: 2, center: { x: 3, y: 0.25 } });
+    void files.getState().transformBlocks(['rows'], { kind: 'scale', fx: 2, fy: 2, center: { x: 3, y: 0.25 } });
     const tab = files.getState().active()!;
     const [scaled, untouched] = tab.doc.blocks;
     expect(box(scaled!)).toEqual([-3, -0.25, 9, 0.75]);
@@ -52,12 +52,13 @@ describe('scaling stitch blocks', () => {
     expect(files.getState().active()!.doc.blocks[0]).toBe(rows);
   });
 
-  it('changes nothing for factors of 1, a factor of 0 or a block that carries its design object', () => {
-    const live: StitchBlock = { ...rows, id: 'live', source: { object: {} as never } };
-    const files = storeWith(rows, live);
+  // A block that carries its design object is stitched again from it instead: block-transforms.test.ts.
+  it('changes nothing for factors of 1, a factor of 0 or a block without stitches', async () => {
+    const empty: StitchBlock = { ...rows, id: 'empty', stitches: [] };
+    const files = storeWith(rows, empty);
     const before = files.getState().active()!.doc;
-    for (const [fx, fy] of [[1, 1], [0, 2]]) files.getState().transformBlocks(['rows'], { kind: 'scale', fx: fx!, fy: fy!, center: { x: 0, y: 0 } });
-    files.getState().transformBlocks(['live'], { kind: 'scale', fx: 2, fy: 2, center: { x: 0, y: 0 } });
+    for (const [fx, fy] of [[1, 1], [0, 2]]) await files.getState().transformBlocks(['rows'], { kind: 'scale', fx: fx!, fy: fy!, center: { x: 0, y: 0 } });
+    await files.getState().transformBlocks(['empty'], { kind: 'scale', fx: 2, fy: 2, center: { x: 0, y: 0 } });
     expect(files.getState().active()!.doc).toBe(before);
     expect(() => core.scaleStitches(rows.stitches, 0, 1, { x: 0, y: 0 })).toThrow(/positive/);
   });

@@ -17,7 +17,7 @@ import type { Hoop, Project } from '../model/project';
 import { defaultHoop } from '../model/settings/settings-store';
 import type { RedworkOptions } from '../editor/edits/redwork';
 import type { TabRouter } from '../editor/store/tab-router';
-import { type BlockEngine, type BlockScaleTransform, scaleBlocks } from './block-scale';
+import { type BlockTransform, type TransformEngine, planBlockTransform } from './block-transforms';
 import {
   type LiveEdit,
   type LiveItem,
@@ -73,8 +73,16 @@ export interface StitchFileState {
   setSelection(ids: readonly string[]): void;
   /** The front tab's selected blocks removed, as one undo step. */
   removeSelected(): void;
-  /** The listed blocks of the front tab scaled about the centre, as one undo step. */
-  transformBlocks(ids: readonly string[], transform: BlockScaleTransform): void;
+  /**
+   * The listed blocks of the front tab moved, turned or scaled, as one undo
+   * step: plain stitches carried (and resampled when scaled), live blocks
+   * stitched again from their moved objects. False when nothing changed or
+   * the work failed (then kept in `liveWorkError`).
+   */
+  transformBlocks(ids: readonly string[], transform: BlockTransform): Promise<boolean>;
+  /** The listed blocks moved by (dx, dy) millimetres, as transformBlocks moves them. */
+  moveBlocks(ids: readonly string[], dx: number, dy: number): Promise<boolean>;
+
   /**
    * The listed live running lines merged into one redwork line per colour,
    * stitched by the redwork worker, as one undo step: false when they cannot
@@ -130,7 +138,7 @@ export interface RestoredStitchTab {
 export type StitchFileStore = ReturnType<typeof createStitchFileStore>;
 
 /** What the store asks of core: transforms of stitches, colour identity, new designs. */
-export type StitchEngine = BlockEngine & Pick<Core, 'colorIdentityKey' | 'newProject'>;
+export type StitchEngine = TransformEngine & Pick<Core, 'colorIdentityKey' | 'newProject'>;
 
 function pushPast(past: readonly StitchDoc[], doc: StitchDoc): StitchDoc[] {
   return [...past, doc].slice(-STITCH_UNDO_LIMIT);
@@ -178,6 +186,25 @@ export function createStitchFileStore(
     );
     const runLive = liveWork.run;
     const cancelLiveWork = liveWork.cancel;
+    const transformFront = async (ids: readonly string[], transform: BlockTransform) => {
+      const tab = get().active();
+      const core = engine();
+      const plan = tab && core && planBlockTransform(core, tab.doc, ids, transform);
+      if (!tab || !plan) return false;
+      if (plan.objects.length === 0) {
+        get().edit(plan.apply(tab.doc, []));
+        return true;
+      }
+      return runLive(
+        {
+          objects: plan.objects,
+          ids: plan.ids,
+          stale: (started, now) => liveBlocksStale(started, now, plan.ids),
+          apply: (now, stitches) => ({ doc: plan.apply(now, stitches), selection: get().active()?.selectedIds ?? [] }),
+        },
+        'keep',
+      );
+    };
     const replace = (tab: StitchTab) => set({ docs: { ...get().docs, [tab.id]: tab } });
     const replaceActive = (change: (tab: StitchTab) => StitchTab | null) => {
       const tab = get().active();
@@ -239,11 +266,8 @@ export function createStitchFileStore(
         get().edit({ ...tab.doc, blocks: tab.doc.blocks.filter((b) => !chosen.has(b.id)) });
         get().setSelection([]);
       },
-      transformBlocks: (ids, transform) => {
-        const tab = get().active();
-        const core = engine();
-        if (tab && core) get().edit(scaleBlocks(core, tab.doc, ids, transform));
-      },
+      transformBlocks: (ids, transform) => transformFront(ids, transform),
+      moveBlocks: (ids, dx, dy) => transformFront(ids, { kind: 'move', dx, dy }),
       createRedwork: async (ids, options) => {
         const doc = get().active()?.doc;
         const plan = doc && planLiveRedwork(doc, ids, options);

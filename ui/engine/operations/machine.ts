@@ -52,7 +52,19 @@ export interface MachineOperations {
   scaleStitches(stitches: StitchBlock['stitches'], fx: number, fy: number, center: { readonly x: number; readonly y: number }): StitchBlock['stitches'];
   /** The box over every command of the blocks, their stitch count and their thread between consecutive stitches. */
   blockFigures(blocks: readonly StitchBlock['stitches'][]): BlockFigures;
+  /** One block's commands moved, turned about the centre, or scaled and resampled as scaleStitches does. */
+  transformStitches(stitches: StitchBlock['stitches'], transform: StitchTransform): StitchBlock['stitches'];
+  /** The index of the block whose needle position lies nearest the point within 5 mm; null when none does. */
+  blockAtPoint(blocks: readonly StitchBlock['stitches'][], point: { readonly x: number; readonly y: number }): number | null;
+  /** The indices, in order, of the blocks with a stitch inside the rectangle (edges included). */
+  blocksInRect(blocks: readonly StitchBlock['stitches'][], rect: { readonly minX: number; readonly minY: number; readonly maxX: number; readonly maxY: number }): number[];
 }
+
+/** A move, a turn (radians, y down) or a scale of a block's stitches. */
+export type StitchTransform =
+  | { readonly kind: 'move'; readonly dx: number; readonly dy: number }
+  | { readonly kind: 'rotate'; readonly ang: number; readonly center: { readonly x: number; readonly y: number } }
+  | { readonly kind: 'scale'; readonly fx: number; readonly fy: number; readonly center: { readonly x: number; readonly y: number } };
 
 export interface BlockFigures {
   /** False when the blocks hold no command: the box means nothing then. */
@@ -149,4 +161,15 @@ export const MACHINE_OPERATIONS: OperationTable<MachineOperations> = {
   blocksToPlan: { request: (blocks, machineSpeedSpm = 600) => [blocks, machineSpeedSpm], answer: unpack },
   scaleStitches: { request: (stitches, fx, fy, center) => [...packCommands(stitches), fx, fy, center.x, center.y], answer: unpackCommands, attachments: 'moved' },
   blockFigures: { request: (blocks) => packBlocks(blocks), attachments: 'moved' },
+  transformStitches: {
+    // Only the fields the kind reads: a keep-density flag or a name rides along in callers' records.
+    request: (stitches, t) => [
+      ...packCommands(stitches),
+      t.kind === 'move' ? { kind: t.kind, dx: t.dx, dy: t.dy } : t.kind === 'rotate' ? { kind: t.kind, ang: t.ang, center: t.center } : { kind: t.kind, fx: t.fx, fy: t.fy, center: t.center },
+    ],
+    answer: unpackCommands,
+    attachments: 'moved',
+  },
+  blockAtPoint: { request: (blocks, point) => [...packBlocks(blocks), point.x, point.y], attachments: 'moved' },
+  blocksInRect: { request: (blocks, r) => [...packBlocks(blocks), r.minX, r.minY, r.maxX, r.maxY], attachments: 'moved' },
 };

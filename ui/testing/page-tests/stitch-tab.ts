@@ -1,5 +1,6 @@
 // The page-test scenario "stitchtab-<lang>-<theme>": a stitch file of rows
-// with a pasted square stitched into it and selected: first with the Edit menu open
+// with a pasted square stitched into it and selected: first in the canvas's
+// transform frame ("stitchframe"), then with the Edit menu open
 // ("stitchmenu"), then while the next paste is stitched in the worker
 // ("stitchbusy"), then with the shape panel floating ("stitchfloat"), for
 // the window screenshots of the stitch-file tab.
@@ -17,9 +18,12 @@ export async function showStitchTab(documents: WindowDocuments, report: (step: s
   const anchors = [[25, -10], [45, -10], [45, 10], [25, 10]].map(([x, y]) => ({ p: { x: x!, y: y! }, hIn: null, hOut: null, smooth: false }));
   const square = { id: 'square', name: 'Square', path: { subpaths: [{ closed: true, anchors }] }, colorId: 'red', params: core.defaultStitchParams('fill'), visible: true, locked: false };
   const pasted = await stitchFiles.getState().addLiveObjects([{ object: square, color: { id: 'red', name: 'Red', hex: '#d03030' } }]);
+  // The pasted square stands selected in the canvas's transform frame until the menu opens.
+  await pause(2500);
+  report('stitchframe', { pasted, selected: stitchFiles.getState().active()?.selectedIds.length ?? 0 });
   const edit = [...document.querySelectorAll<HTMLButtonElement>('.toolbar-menu')].find((menu) => menu.textContent?.includes(translate('toolbar.edit')));
   // The script photographs the window a few seconds after the terms; each screen stands well past that.
-  await pause(5000);
+  await pause(2500);
   edit?.click();
   await pause(500);
   const { liveWorkError, tabs } = stitchFiles.getState();
