@@ -40,6 +40,9 @@
 //   "threads-<lang>-<theme>-<catalog|suggest>": then opens the thread
 //             catalogue or the thread suggestions from the design panel's
 //             palette and reports "shown"; see thread-dialogs.ts.
+//   "palette-<lang>-<theme>-<panel|picker|editor>": the design's palette,
+//             the template picker or the template editor, then reports
+//             "shown"; see palette-panel.ts.
 //   "checks-<lang>-<theme>": then opens the check panel over a design with
 //             findings, clicks the first one and reports "checks"; see checks.ts.
 //   "nodes-<lang>-<theme>": then shows the node tool holding a drag that
@@ -86,6 +89,7 @@ import { showJoinedDrawing } from './joined-drawing';
 import { showStitchTab } from './stitch-tab';
 import { showSmallDialog } from './small-dialogs';
 import { showThreadDialog } from './thread-dialogs';
+import { showPalette } from './palette-panel';
 import { showChecks } from './checks';
 
 export interface PageState {
@@ -329,7 +333,7 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
   const parts = named.split('-');
   const scenario = parts[0];
   // These scenarios name their language second ("panels-<lang>-<theme>-<panel>", "joined-<lang>-<theme>[-nodes]", …); the others end with it.
-  const languageSecond = ['panels', 'symmetry', 'dialogs', 'nodes', 'joined', 'joindraw', 'picture', 'drafts', 'stitchtab', 'closetab', 'smalldialog', 'settings', 'threads', 'checks'].includes(scenario ?? '');
+  const languageSecond = ['panels', 'symmetry', 'dialogs', 'nodes', 'joined', 'joindraw', 'picture', 'drafts', 'stitchtab', 'closetab', 'smalldialog', 'settings', 'threads', 'palette', 'checks'].includes(scenario ?? '');
   const language = languageSecond ? parts[1] : parts.length > 1 ? parts[parts.length - 1] : undefined;
   const [, , theme, panel] = parts;
   if (isSupportedLocale(language)) setLocale(language);
@@ -348,6 +352,7 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
     if (scenario === 'smalldialog') await showSmallDialog(documents, panel, report);
     if (scenario === 'settings') await showSmallDialog(documents, ['settings', ...parts.slice(3)].join('-'), report);
     if (scenario === 'threads') await showThreadDialog(documents, panel, report);
+    if (scenario === 'palette') await showPalette(documents, panel, report);
     if (scenario === 'checks') await showChecks(documents, report);
     if (scenario === 'edit' || scenario === 'save' || scenario === 'closetab') await editOpenedTab(documents);
     if (scenario === 'closetab') await askToCloseEditedTab(documents);
