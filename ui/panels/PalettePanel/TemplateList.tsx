@@ -8,7 +8,7 @@ import type { PaletteEntry } from '../../model/palette';
 import { useShellContext } from '../../window/shell-context';
 import { MAX_TEMPLATES, MAX_TEMPLATE_COLORS, type PaletteTemplate, removePaletteTemplate, templateColors } from './palette-templates';
 import { TemplateEditor } from './TemplateEditor';
-import { TemplateSwatches, templateCountKey } from './TemplateSwatches';
+import { TemplateSearchField, TemplateSwatches, templateCountKey } from './TemplateSwatches';
 import { searchTemplates, usePaletteTemplates } from './use-palette-templates';
 
 interface Editing {
@@ -42,14 +42,7 @@ export function TemplateList({ palette, onAppend }: { palette: readonly PaletteE
         </button>
       </div>
       {(templates.length > 0 || search !== '') && (
-        <input
-          type="search"
-          className="palette-template-search"
-          placeholder={translate('threads.searchTemplates')}
-          aria-label={translate('threads.searchTemplates')}
-          value={search}
-          onChange={(event) => setSearch(event.target.value)}
-        />
+        <TemplateSearchField value={search} onChange={setSearch} />
       )}
       {templates.length === 0 && <p className="hint">{translate('threads.noTemplates')}</p>}
       {templates.length > 0 && shown.length === 0 && <p className="hint">{translate('threads.noTemplatesFound')}</p>}

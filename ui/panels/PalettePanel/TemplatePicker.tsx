@@ -5,7 +5,7 @@ import { formatInteger, translate, useLocale } from '../../messages/i18n';
 import type { PaletteEntry } from '../../model/palette';
 import { useShellContext } from '../../window/shell-context';
 import { type PaletteTemplate, templateColors } from './palette-templates';
-import { TemplateSwatches, templateCountKey } from './TemplateSwatches';
+import { TemplateSearchField, TemplateSwatches, templateCountKey } from './TemplateSwatches';
 import { searchTemplates } from './use-palette-templates';
 
 interface Props {
@@ -38,14 +38,7 @@ export function TemplatePicker({ templates, onAppend, onClose }: Props) {
         </>
       }
     >
-      <input
-        type="search"
-        className="palette-template-search"
-        placeholder={translate('threads.searchTemplates')}
-        aria-label={translate('threads.searchTemplates')}
-        value={search}
-        onChange={(event) => setSearch(event.target.value)}
-      />
+      <TemplateSearchField value={search} onChange={setSearch} />
       {templates.length === 0 && <p className="hint">{translate('threads.noTemplates')}</p>}
       {templates.length > 0 && shown.length === 0 && <p className="hint">{translate('threads.noTemplatesFound')}</p>}
       <div className="palette-template-cards" role="radiogroup" aria-label={translate('threads.templates')}>

@@ -1,6 +1,9 @@
-// A template's colours as small swatches, sorted by colour, the rest counted.
+// What every view of the templates shows alike: a template's colours as
+// small swatches sorted by colour (the rest counted), its colour count, and
+// the search field.
 import { useMemo } from 'react';
 import type { Core } from '../../engine/core';
+import { translate } from '../../messages/i18n';
 import type { PaletteEntry } from '../../model/palette';
 import { sortThreads } from '../threads/thread-query';
 
@@ -23,4 +26,17 @@ export function templateCountKey(n: number, locale: string): 'threads.templateCo
   if (rule === 'one') return 'threads.templateCountOne';
   if (rule === 'few') return 'threads.templateCountFew';
   return 'threads.templateCount';
+}
+
+export function TemplateSearchField({ value, onChange }: { value: string; onChange(text: string): void }) {
+  return (
+    <input
+      type="search"
+      className="palette-template-search"
+      placeholder={translate('threads.searchTemplates')}
+      aria-label={translate('threads.searchTemplates')}
+      value={value}
+      onChange={(event) => onChange(event.target.value)}
+    />
+  );
 }
