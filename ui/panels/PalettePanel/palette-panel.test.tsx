@@ -129,18 +129,26 @@ describe('removing, replacing and adding colours', () => {
     expect(editor.getState().past.length).toBe(steps + 1);
   });
 
-  it('a catalogue thread joins under a new id with its identity, unlocked; a second time it adds nothing', () => {
+  it('a catalogue thread joins under its chart id with its identity, unlocked; a second time it adds nothing', () => {
     const palette = context.editor.getState().project.palette;
     const next = paletteWith(core, palette, [{ ...cornsilk, locked: true }]);
     expect(next).toHaveLength(3);
     const added = next!.at(-1)!;
-    expect(added.id).not.toBe(cornsilk.id);
+    expect(added.id).toBe(cornsilk.id);
     expect(added.locked).toBeUndefined();
     expect(added.thread).toEqual(cornsilk.thread);
     expect(added.catalogRef).toEqual(cornsilk.catalogRef);
     expect(paletteWith(core, next!, [cornsilk])).toBeNull();
     context.editor.getState().applyThreadPalette(next!, {});
     expect(context.editor.getState().past).toHaveLength(1);
+  });
+
+  it('a new colour whose id the palette already holds takes a fresh id', () => {
+    const palette = context.editor.getState().project.palette;
+    const next = paletteWith(core, palette, [{ id: 'red', name: 'Teal', hex: '#108080' }])!;
+    expect(next.map((p) => p.hex).at(-1)).toBe('#108080');
+    expect(new Set(next.map((p) => p.id)).size).toBe(3);
+    expect(next.find((p) => p.id === 'red')?.name).toBe('Red');
   });
 
   it('appending a template whose colours are all in the palette changes nothing', () => {

@@ -48,11 +48,14 @@ export function replacementHelp(action: ColorAction, context: PaletteContext): M
 type MergeCore = Pick<ModelOperations, 'mergePalette' | 'randomUuid'>;
 
 /**
- * The palette with the additions appended, each under a new id and never
- * locked; null when none of them was new, so that nothing is applied.
+ * The palette with the additions whose colour is new appended, never locked;
+ * null when none of them was new, so that nothing is applied. An addition
+ * keeps its id (a catalogue thread's "catalog:…" id names its chart row)
+ * unless the palette already holds that id; then it takes a fresh one.
  */
 export function paletteWith(core: MergeCore, palette: readonly PaletteEntry[], additions: readonly PaletteEntry[]): PaletteEntry[] | null {
-  const fresh = additions.map(({ locked: _locked, ...entry }) => ({ ...entry, id: core.randomUuid() }));
+  const taken = new Set(palette.map((p) => p.id));
+  const fresh = additions.map(({ locked: _locked, ...entry }) => (taken.has(entry.id) ? { ...entry, id: core.randomUuid() } : entry));
   const merged = core.mergePalette(palette, fresh);
   return merged.length === palette.length ? null : merged;
 }
