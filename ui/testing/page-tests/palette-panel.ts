@@ -1,9 +1,9 @@
-// The page-test scenario "palette-<lang>-<theme>-<panel|picker|editor>": the
+// The page-test scenario "palette-<lang>-<theme>-<panel|picker|defaults|editor>": the
 // window over a design of three coloured squares whose palette holds two
 // catalogue threads, with two stored templates: the design panel's palette
 // ("panel"), the template picker opened from it with one template chosen
-// ("picker"), or the settings' colours tab with a template open in the
-// template editor ("editor").
+// ("picker"), the settings' colours tab ("defaults"), or that tab with a
+// template open in the template editor ("editor").
 import type { WindowDocuments } from '../../app/document-session';
 import { translate } from '../../messages/i18n';
 import type { DesignObject } from '../../model/project';
@@ -60,16 +60,20 @@ export async function showPalette(documents: WindowDocuments, which: string | un
   localStorage.setItem(TEMPLATES_KEY, JSON.stringify(TEMPLATES));
   openSquares(documents);
   documents.stitchFiles.getState().setActive(null);
-  if (which === 'editor') {
+  if (which === 'editor' || which === 'defaults') {
     const file = await until(() => [...document.querySelectorAll<HTMLButtonElement>('.toolbar-menu')].find((b) => b.textContent?.includes(translate('toolbar.file'))), 'the menu');
     file.click();
     (await until(() => [...document.querySelectorAll<HTMLButtonElement>('.menu-item')].find((b) => b.textContent === translate('settings.menu')), 'the settings item')).click();
     (await until(() => [...document.querySelectorAll<HTMLButtonElement>('.settings-rail-tab')].find((b) => b.textContent === translate('settings.tab.colors')), 'the colours tab')).click();
-    const card = await until(() => document.querySelector<HTMLElement>('.palette-template-card[data-template-id="spring"]'), 'the template card');
-    card.querySelector<HTMLButtonElement>('button')!.click();
+    await until(() => document.querySelector<HTMLElement>('.palette-template-card[data-template-id="spring"]'), 'the template card');
+    if (which === 'defaults') document.querySelector<HTMLButtonElement>('.palette-card-pick')?.click();
+  }
+  if (which === 'editor') {
+    document.querySelector<HTMLElement>('.palette-template-card[data-template-id="spring"]')!.querySelector<HTMLButtonElement>('button')!.click();
     (await until(() => [...document.querySelectorAll<HTMLButtonElement>('[role="menuitem"]')].find((b) => b.textContent === translate('threads.editTemplate')), 'the edit item')).click();
     await until(() => document.querySelector('.palette-template-editor'), 'the template editor');
-  } else {
+  }
+  if (which === 'panel' || which === 'picker') {
     const rail = await until(() => document.querySelector<HTMLButtonElement>('.sidebar-rail-btn[data-panel="design"]'), 'the rail button');
     if (!rail.classList.contains('active')) rail.click();
     const palette = await until(() => document.querySelector<HTMLElement>('.design-palette'), 'the palette');

@@ -40,8 +40,9 @@
 //   "threads-<lang>-<theme>-<catalog|suggest>": then opens the thread
 //             catalogue or the thread suggestions from the design panel's
 //             palette and reports "shown"; see thread-dialogs.ts.
-//   "palette-<lang>-<theme>-<panel|picker|editor>": the design's palette,
-//             the template picker or the template editor, then reports
+//   "palette-<lang>-<theme>-<panel|picker|defaults|editor>": the design's
+//             palette, the template picker, the default palette or the
+//             template editor, then reports
 //             "shown"; see palette-panel.ts.
 //   "checks-<lang>-<theme>": then opens the check panel over a design with
 //             findings, clicks the first one and reports "checks"; see checks.ts.
