@@ -3,8 +3,9 @@
 // reaches an exported PES file's thread list with its maker, series and
 // code; a row swiped to the left, or given the Delete key, shows its delete
 // button, and each change is one undo step; templates saved from a design
-// come back through the template picker. Screenshots go to
-// TSR_PALETTE_SHOTS when it is set.
+// come back through the template picker; the settings' template editor
+// saves an edit, and refuses one over a template another window changed.
+// Screenshots go to TSR_PALETTE_SHOTS when it is set.
 import fs from 'node:fs';
 import path from 'node:path';
 import type { Browser, Page } from 'playwright-core';
@@ -198,29 +199,50 @@ describe('the design palette', () => {
 });
 
 describe('the default palette in the settings', () => {
-  it('lists the templates below the default colours and edits one in the template editor', async () => {
-    await page.evaluate(() => {
+  const storeSea = () =>
+    page.evaluate(() => {
       localStorage.setItem(
         'tessaryn.palette-templates.v1',
         JSON.stringify({ version: 1, templates: [{ id: 'sea', name: 'Sea', colors: [{ id: 'b', name: 'Navy', hex: '#102060' }, { id: 't', name: 'Teal', hex: '#108080' }] }] }),
       );
       window.dispatchEvent(new Event('tessaryn:palette-templates-changed'));
     });
+  const openSea = async () => {
     await chooseMenuItem(page, 'File', 'Settings…');
     const settings = page.locator('.settings-modal');
     await settings.getByRole('tab', { name: 'Colours' }).click();
     const card = settings.locator('.palette-template-card[data-template-id="sea"]');
-    expect(await card.innerText()).toContain('2 colours');
     await card.getByRole('button', { name: 'Actions for “Sea”' }).click();
     await page.getByRole('menuitem', { name: 'Edit' }).click();
-    const editor = page.locator('.palette-template-editor');
+    return { card, editor: page.locator('.palette-template-editor') };
+  };
+  const storedTemplates = () => page.evaluate(() => JSON.parse(localStorage.getItem('tessaryn.palette-templates.v1')!).templates);
+
+  it('lists the templates below the default colours and edits one in the template editor', async () => {
+    await storeSea();
+    const { card, editor } = await openSea();
+    expect(await card.innerText()).toContain('2 colours');
     await editor.getByRole('textbox').fill('Deep sea');
     await editor.getByRole('button', { name: 'Remove “Teal”' }).click();
     await shot('palette-template-editor');
     await editor.getByRole('button', { name: 'Save changes' }).click();
     await editor.waitFor({ state: 'detached' });
-    const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('tessaryn.palette-templates.v1')!));
-    expect(stored.templates).toEqual([{ id: 'sea', name: 'Deep sea', colors: [{ id: 'b', name: 'Navy', hex: '#102060' }] }]);
+    expect(await storedTemplates()).toEqual([{ id: 'sea', name: 'Deep sea', colors: [{ id: 'b', name: 'Navy', hex: '#102060' }] }]);
     expect(await card.innerText()).toContain('1 colour');
+  });
+
+  it('refuses to save over a template another window changed since it was opened, and keeps that version', async () => {
+    await storeSea();
+    const { editor } = await openSea();
+    await editor.getByRole('textbox').fill('Mine');
+    await page.evaluate(() => {
+      const raw = JSON.parse(localStorage.getItem('tessaryn.palette-templates.v1')!);
+      raw.templates[0].name = 'Theirs';
+      localStorage.setItem('tessaryn.palette-templates.v1', JSON.stringify(raw));
+      window.dispatchEvent(new StorageEvent('storage', { key: 'tessaryn.palette-templates.v1' }));
+    });
+    await editor.getByRole('button', { name: 'Save changes' }).click();
+    await editor.getByRole('alert').filter({ hasText: 'changed in another window' }).waitFor();
+    expect((await storedTemplates()).map((t: { name: string }) => t.name)).toEqual(['Theirs']);
   });
 });
