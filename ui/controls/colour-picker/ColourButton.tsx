@@ -20,9 +20,11 @@ export interface ColourButtonProps {
   readonly className?: string;
   readonly title?: string;
   readonly stores?: ColourPickerStores;
+  /** A visible text beside the add button's "+". */
+  readonly text?: string;
 }
 
-export function ColourButton({ value, role, onChange, className, title, stores }: ColourButtonProps) {
+export function ColourButton({ value, role, onChange, className, title, stores, text }: ColourButtonProps) {
   const button = useRef<HTMLButtonElement>(null);
   const [open, setOpen] = useState(false);
   const adding = role === ColourButtonRole.Add;
@@ -42,6 +44,7 @@ export function ColourButton({ value, role, onChange, className, title, stores }
         onClick={() => setOpen((o) => !o)}
       >
         {adding && <span aria-hidden="true">+</span>}
+        {adding && text && <span className="swatch-add-text">{text}</span>}
       </button>
       {open && button.current && (
         <ColourPicker

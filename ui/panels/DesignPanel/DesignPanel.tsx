@@ -11,7 +11,7 @@ import { hoopDisplayName } from '../../model/settings/settings-store';
 import { useShellContext } from '../../window/shell-context';
 import { PositionCompensationSection } from '../Properties/PositionCompensation';
 import { ApplyField } from './ApplyField';
-import { PaletteSection } from './PaletteSection';
+import { ProjectPalettePanel } from '../PalettePanel/PalettePanel';
 import {
   type Size,
   hasGlyphs,
@@ -109,7 +109,7 @@ export function DesignPanel({ footprints = workerFootprints }: { footprints?: Fo
         })}
       </section>
       {patches > 0 && <PatchSection patches={patches} cells={cells} />}
-      <PaletteSection />
+      <ProjectPalettePanel />
       <PositionCompensationSection plan={plan} multiHoop={cells > 1} />
     </div>
   );

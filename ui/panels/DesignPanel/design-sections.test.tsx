@@ -10,8 +10,8 @@ import type { BackgroundImage } from '../../model/project';
 import { type ShellContext, ShellContextValue } from '../../window/shell-context';
 import { PropertiesPanel } from '../Properties/PropertiesPanel';
 import { normalizedTurn, opacityPercent, resizedTo } from './background-image';
-import { PaletteSection } from './PaletteSection';
-import { paletteAfter, paletteRowLabel, rowActions } from './palette-rows';
+import { ProjectPalettePanel } from '../PalettePanel/PalettePanel';
+import { paletteAfter, paletteRowLabel, rowActions } from '../PalettePanel/palette-rows';
 
 let core: Core;
 beforeAll(async () => {
@@ -79,7 +79,7 @@ describe('the background picture section', () => {
 describe('the palette section', () => {
   it('marks the colours objects use and names threads by code, name and maker', () => {
     context.editor.getState().addObjects([fillObject(core, 'a', squarePath(0, 0, 10), 'blue')]);
-    const html = render(<PaletteSection />);
+    const html = render(<ProjectPalettePanel />);
     const rows = html.split('<li ').slice(1);
     expect(rows).toHaveLength(2);
     expect(rows.find((r) => r.includes('data-color-id="blue"'))).toContain(translate('threads.used'));

@@ -40,6 +40,10 @@
 //   "threads-<lang>-<theme>-<catalog|suggest>": then opens the thread
 //             catalogue or the thread suggestions from the design panel's
 //             palette and reports "shown"; see thread-dialogs.ts.
+//   "palette-<lang>-<theme>-<panel|picker|defaults|editor>": the design's
+//             palette, the template picker, the default palette or the
+//             template editor, then reports
+//             "shown"; see palette-panel.ts.
 //   "checks-<lang>-<theme>": then opens the check panel over a design with
 //             findings, clicks the first one and reports "checks"; see checks.ts.
 //   "lines-<lang>-<theme>": then opens 400 running lines with the stitch
@@ -89,6 +93,7 @@ import { showJoinedDrawing } from './joined-drawing';
 import { showStitchTab } from './stitch-tab';
 import { showSmallDialog } from './small-dialogs';
 import { showThreadDialog } from './thread-dialogs';
+import { showPalette } from './palette-panel';
 import { showChecks } from './checks';
 
 export interface PageState {
@@ -332,7 +337,7 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
   const parts = named.split('-');
   const scenario = parts[0];
   // These scenarios name their language second ("panels-<lang>-<theme>-<panel>", "joined-<lang>-<theme>[-nodes]", …); the others end with it.
-  const languageSecond = ['panels', 'symmetry', 'dialogs', 'nodes', 'joined', 'joindraw', 'picture', 'drafts', 'stitchtab', 'closetab', 'smalldialog', 'settings', 'threads', 'checks', 'lines'].includes(scenario ?? '');
+  const languageSecond = ['panels', 'symmetry', 'dialogs', 'nodes', 'joined', 'joindraw', 'picture', 'drafts', 'stitchtab', 'closetab', 'smalldialog', 'settings', 'threads', 'palette', 'checks', 'lines'].includes(scenario ?? '');
   const language = languageSecond ? parts[1] : parts.length > 1 ? parts[parts.length - 1] : undefined;
   const [, , theme, panel] = parts;
   if (isSupportedLocale(language)) setLocale(language);
@@ -351,6 +356,7 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
     if (scenario === 'smalldialog') await showSmallDialog(documents, panel, report);
     if (scenario === 'settings') await showSmallDialog(documents, ['settings', ...parts.slice(3)].join('-'), report);
     if (scenario === 'threads') await showThreadDialog(documents, panel, report);
+    if (scenario === 'palette') await showPalette(documents, panel, report);
     if (scenario === 'checks') await showChecks(documents, report);
     if (scenario === 'lines') await showManyLines(documents, report);
     if (scenario === 'edit' || scenario === 'save' || scenario === 'closetab') await editOpenedTab(documents);
