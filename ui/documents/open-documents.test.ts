@@ -22,12 +22,9 @@ beforeAll(async () => {
 beforeEach(() => setLocale('en'));
 
 function setUp() {
-  const slots = new Map<string, string>();
-  const storage: RecoveryStorage = {
-    getItem: (slot) => slots.get(slot) ?? null,
-    setItem: (slot, text) => void slots.set(slot, text),
-    removeItem: (slot) => void slots.delete(slot),
-  };
+  // Only project files join the recent designs; a machine file writes no slot.
+  const written: string[] = [];
+  const storage: RecoveryStorage = { getItem: () => null, setItem: (slot) => void written.push(slot), removeItem: () => {} };
   const { editor, stitchFiles } = testEditor(testEnv(core));
   const toasts: [string, string][] = [];
   const target: DocumentWindow = { core, editor, stitchFiles, storage, notify: (kind, text) => toasts.push([kind, text]) };
@@ -38,7 +35,7 @@ function setUp() {
     return path.includes('with-inf') ? INF : null;
   };
   const tabs = () => stitchFiles.getState().tabs.map((id) => stitchFiles.getState().docs[id]!);
-  return { target, stitchFiles, toasts, readInf, asked, tabs };
+  return { target, stitchFiles, toasts, readInf, asked, tabs, written };
 }
 
 const stitchesOf = (blocks: readonly { stitches: readonly { cmd: string }[] }[]) =>
@@ -54,7 +51,7 @@ describe('opening a machine file by its path', () => {
     ['random1-me.tap', 'tap'],
     ['random1-wilcom-bernina.EXP', 'exp'],
   ])('opens %s in a stitch-file tab that knows its file', async (name, format) => {
-    const { target, toasts, readInf, asked, tabs } = setUp();
+    const { target, toasts, readInf, asked, tabs, written } = setUp();
     const path = `/home/me/Stick/${name}`;
     await openOpenedFile(target, { path, bytes: fixture(name) }, readInf);
     expect(toasts).toEqual([]);
@@ -65,6 +62,7 @@ describe('opening a machine file by its path', () => {
     expect(stitchesOf(tab!.doc.blocks)).toBeGreaterThan(10);
     // The road asks for a companion by the opened path; which formats keep one there is the reader's rule.
     expect(asked).toEqual([[path, format]]);
+    expect(written).toEqual([]);
   });
 
   it('takes the colours of the thread list beside an EXP or DST, and the display colours without one', async () => {
