@@ -112,22 +112,20 @@ async function forgetToasts(): Promise<void> {
 }
 
 describe('machine files', () => {
-  // Each file at a launch of its own: the road a second launch takes too.
-  it.each([...DESIGNS, 'broken.dst'])('named at launch, %s opens in a tab bound to its file, or says why it cannot', async (name) => {
-    const folder = folderOfFiles(`Launched-${name}`);
-    const launched = await startTestHost([path.join(folder, name)], undefined, { home: privateHome('tsr-launch-').home });
+  // Several at one launch, as a second launch also queues them: every one reaches the window.
+  it('named at launch open in tabs bound to their files, and a damaged one says why it cannot', async () => {
+    const folder = folderOfFiles('Launched');
+    const names = [...DESIGNS, 'broken.dst'];
+    const launched = await startTestHost(names.map((name) => path.join(folder, name)), undefined, { home: privateHome('tsr-launch-').home });
     try {
       const window = await openReportingPage(browser, launched);
-      if (name === 'broken.dst') {
-        await expect.poll(() => toastsSeen(window)).toContain(DAMAGED);
-        expect(await stitchTabs(window)).toEqual([]);
-        return;
+      await expect.poll(async () => (await stitchTabs(window)).map((t) => t.name)).toEqual(DESIGNS);
+      await expect.poll(() => toastsSeen(window)).toContain(DAMAGED);
+      for (const tab of await stitchTabs(window)) {
+        const expected = await readBack(tab.name, tab.name === 'rose.dst');
+        expect(tab).toMatchObject({ filePath: path.join(folder, tab.name), stitches: expected.stitches });
+        if (tab.name === 'rose.dst') expect(tab.colours).toEqual(expected.colours.slice(0, tab.colours.length));
       }
-      await expect.poll(async () => (await stitchTabs(window)).length).toBe(1);
-      const [tab] = await stitchTabs(window);
-      const expected = await readBack(name, name === 'rose.dst');
-      expect(tab).toMatchObject({ name, filePath: path.join(folder, name), stitches: expected.stitches });
-      if (name === 'rose.dst') expect(tab!.colours).toEqual(expected.colours.slice(0, tab!.colours.length));
     } finally {
       launched.stop();
     }
