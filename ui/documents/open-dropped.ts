@@ -5,6 +5,7 @@
 // with an EXP or DST of the same name gives it its colours; it is never
 // opened by itself.
 import { isAcceptedDropFile } from './drop-files';
+import { extensionOf, fileStem } from './file-names';
 import { translate } from '../messages/i18n';
 import type { DocumentWindow } from '../window/document-window';
 import { openFileInTab, opensInTab } from './open-documents';
@@ -15,14 +16,7 @@ export interface DroppedFile {
   arrayBuffer(): Promise<ArrayBuffer>;
 }
 
-const extensionOf = (name: string) => {
-  const dot = name.lastIndexOf('.');
-  return dot < 0 ? '' : name.slice(dot + 1).toLowerCase();
-};
-const stemOf = (name: string) => {
-  const dot = name.lastIndexOf('.');
-  return (dot < 0 ? name : name.slice(0, dot)).toLowerCase();
-};
+const stemOf = (name: string) => fileStem(name).toLowerCase();
 const isInf = (name: string) => extensionOf(name) === 'inf';
 
 /** The dropped thread list of an EXP or DST design: same name without extension, either case; none for other formats. */
