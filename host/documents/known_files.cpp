@@ -135,6 +135,38 @@ fw::Result<std::string> read_opened_file(const fs::path& path) {
     return bytes;
 }
 
+namespace {
+
+// A thread list shorter than its header says nothing; one of more than a
+// megabyte is no thread list.
+constexpr std::size_t kInfHeaderBytes = 16;
+
+std::optional<std::string> read_small_regular_file(const fs::path& path) {
+    auto fd = fw::system::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+    if (!fd) return std::nullopt;
+    auto info = fw::system::fstat(*fd);
+    if (!info || !S_ISREG(info->st_mode) || static_cast<std::uintmax_t>(info->st_size) > kMaxSiblingInfBytes)
+        return std::nullopt;
+    auto bytes = fw::system::read_up_to(*fd, kMaxSiblingInfBytes);
+    if (!bytes || bytes->size() < kInfHeaderBytes) return std::nullopt;
+    return bytes.release_value();
+}
+
+}  // namespace
+
+fw::Result<std::optional<std::string>> read_sibling_inf(const fs::path& design) {
+    if (!is_chosen_path(design)) return fw::Error::from_text(kNotChosen);
+    fs::path canonical = TRY(fw::system::real_path(design));
+    const std::string ext = lower_extension(canonical);
+    if (ext != "exp" && ext != "dst") return fw::Error::from_text(kNotOpenable);
+    for (const char* side : {"inf", "INF"}) {
+        fs::path sibling = canonical;
+        sibling.replace_extension(side);
+        if (auto bytes = read_small_regular_file(sibling)) return bytes;
+    }
+    return std::optional<std::string>();
+}
+
 fw::Result<void> delete_known_file(const fs::path& path) {
     if (!is_chosen_path(path)) return fw::Error::from_text(kNotChosen);
     // Files only: a chosen path that has become a folder is not emptied.

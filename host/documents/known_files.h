@@ -54,6 +54,15 @@ fw::Result<std::vector<DocumentEntry>> list_documents(const std::filesystem::pat
 // the canonical path is remembered.
 fw::Result<std::string> read_opened_file(const std::filesystem::path& path);
 
+// The thread list (".inf") beside a chosen EXP or DST design, which the
+// design's own file does not carry. Its name comes from the design's
+// canonical path alone, the extension replaced by "inf" and then "INF"; the
+// first regular file, reached without a link, of 16 bytes to
+// kMaxSiblingInfBytes is answered, nothing when there is none. Fails only
+// when the design was not chosen or has another extension.
+inline constexpr std::uintmax_t kMaxSiblingInfBytes = 1 << 20;
+fw::Result<std::optional<std::string>> read_sibling_inf(const std::filesystem::path& design);
+
 // Removes a chosen file that still stands at its path.
 fw::Result<void> delete_known_file(const std::filesystem::path& path);
 

@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "documents/chosen_paths.h"
 #include "tests/command_fixture.h"
@@ -246,6 +249,62 @@ TEST_F(KnownFilesTest, ListingShowsProjectsNewestFirstAndCreatesTheFolder) {
     EXPECT_FALSE(is_chosen_path(folder / "legacy.hemforge"));
 }
 
+// The thread list of an opened EXP or DST sits beside it under the design's
+// own name; the page never names it, so nothing else can be read this way.
+TEST_F(KnownFilesTest, TheSiblingThreadListIsFoundByTheDesignsNameOnly) {
+    const std::string list(20, '\x01');
+    struct Case {
+        const char* design;
+        std::vector<std::pair<const char*, std::string>> beside;
+        std::optional<std::string> answer;
+    } cases[] = {
+        {"a/rose.dst", {{"a/rose.inf", list}}, list},
+        {"b/rose.EXP", {{"b/rose.INF", list + "upper"}}, list + "upper"},
+        // A list shorter than its header is passed over for the next name.
+        {"c/rose.dst", {{"c/rose.inf", "short"}, {"c/rose.INF", list}}, list},
+        {"d/rose.dst", {{"d/rose.inf", "short"}}, std::nullopt},
+        {"e/rose.dst", {}, std::nullopt},
+        // Only the last extension is replaced.
+        {"f/rose.v2.dst", {{"f/rose.inf", list}}, std::nullopt},
+        {"g/rose.v2.dst", {{"g/rose.v2.inf", list}}, list},
+        {"h/rose.dst", {{"h/rose.inf", std::string(kMaxSiblingInfBytes + 1, '\x02')}}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.design);
+        const fs::path design = chosen(c.design, "design");
+        for (const auto& [name, bytes] : c.beside) write(name, bytes);
+        auto read = read_sibling_inf(design);
+        ASSERT_TRUE(read) << read.error().text();
+        EXPECT_EQ(*read, c.answer);
+    }
+}
+
+TEST_F(KnownFilesTest, TheSiblingThreadListIsNeverALinkOrAnotherKindOfFile) {
+    const std::string list(20, '\x01');
+    const fs::path secret = write("private/secret.inf", list);
+    // A link in the list's place, even to a list, is not followed.
+    const fs::path linked = chosen("linked.dst");
+    fs::create_symlink(secret, m_dir / "linked.inf");
+    EXPECT_EQ(*read_sibling_inf(linked), std::nullopt);
+    // A folder or a FIFO in its place is passed over without waiting.
+    const fs::path folder = chosen("folder.exp");
+    fs::create_directory(m_dir / "folder.inf");
+    ASSERT_EQ(::mkfifo((m_dir / "folder.INF").c_str(), 0600), 0);
+    EXPECT_EQ(*read_sibling_inf(folder), std::nullopt);
+    // A chosen link to a design finds the list beside the design it leads to.
+    write("real/rose.dst", "design");
+    write("real/rose.inf", list);
+    fs::create_symlink(m_dir / "real" / "rose.dst", m_dir / "alias.dst");
+    const fs::path alias = remember_chosen_path(m_dir / "alias.dst");
+    EXPECT_EQ(*read_sibling_inf(alias), list);
+
+    // The design must be one the user chose, of a format that has such a list.
+    EXPECT_EQ(read_sibling_inf(write("unchosen.dst")).error().text(), kNotChosen);
+    write("rose.inf", list);
+    for (const char* other : {"rose.pes", "rose.jef", "rose.tap", "rose.tsr", "rose.inf"})
+        EXPECT_EQ(read_sibling_inf(chosen(other)).error().text(), kNotOpenable) << other;
+}
+
 // The commands over the dispatcher, with the answers the page receives.
 TEST_F(DocumentCommandsTest, OpenedFilesComeAsRawBytesAndListingsAsJson) {
     fs::path file = write("Documents/rose.tsr", "{\"kind\":1}", 2000);
@@ -270,6 +329,19 @@ TEST_F(DocumentCommandsTest, OpenedFilesComeAsRawBytesAndListingsAsJson) {
     fw::InvokeReply deleted = invoke("delete_known_file", nlohmann::json{{"path", (m_dir / "Documents" / "tulip.tsr").native()}}.dump());
     EXPECT_EQ(deleted.kind, fw::InvokeReply::Kind::Json);
     EXPECT_EQ(deleted.body, "null");
+}
+
+TEST_F(DocumentCommandsTest, TheSiblingThreadListComesRawOrAsNull) {
+    const std::string list(20, '\x05');
+    const fs::path with = chosen("with.exp", "design");
+    write("with.inf", list);
+    const fs::path without = chosen("without.dst", "design");
+    fw::InvokeReply found = invoke("read_sibling_inf", nlohmann::json{{"path", with.native()}}.dump());
+    EXPECT_EQ(found.kind, fw::InvokeReply::Kind::Raw);
+    EXPECT_EQ(found.body, list);
+    fw::InvokeReply none = invoke("read_sibling_inf", nlohmann::json{{"path", without.native()}}.dump());
+    EXPECT_EQ(none.kind, fw::InvokeReply::Kind::Json);
+    EXPECT_EQ(none.body, "null");
 }
 
 TEST_F(DocumentCommandsTest, PickingRemembersTheChosenFileAndCancellingAnswersNull) {

@@ -97,9 +97,9 @@ protected:
 
 // Thirteen run at once on the window's thread: reading an opened file runs
 // as a task, so that a large or slow file never holds the window still.
-TEST_F(DispatcherTest, TheTableHoldsFiftySixNamesThirteenOfThemAtOnce) {
+TEST_F(DispatcherTest, TheTableHoldsFiftySevenNamesThirteenOfThemAtOnce) {
     auto table = commands::command_table();
-    ASSERT_EQ(table.size(), 56u);
+    ASSERT_EQ(table.size(), 57u);
     std::set<std::string_view> names;
     int at_once = 0;
     std::set<std::string_view> inline_ones;
@@ -111,7 +111,7 @@ TEST_F(DispatcherTest, TheTableHoldsFiftySixNamesThirteenOfThemAtOnce) {
         if (spec.runs == Runs::Dispatcher) inline_ones.insert(spec.name);
         if (spec.runs != Runs::Task) EXPECT_TRUE(spec.background_failure.empty()) << spec.name;
     }
-    EXPECT_EQ(names.size(), 56u);
+    EXPECT_EQ(names.size(), 57u);
     EXPECT_EQ(at_once, 13);
     EXPECT_EQ(commands::find_command("read_opened_file")->runs, Runs::Task);
     EXPECT_EQ(inline_ones,
@@ -226,6 +226,7 @@ TEST_F(DispatcherTest, EveryCommandAnswersOnceAndRawBodiesFailTheFirstKey) {
         {"desktop_machine_export", R"({"files": [], "folder": true})", "files", "publication.invalid"},
         {"machine_export_publish", R"({"operationId": "op"})", "operationId", "publication.invalid"},
         {"read_opened_file", R"({"path": "no-such-file.tsr"})", "path", "path was not chosen in this session"},
+        {"read_sibling_inf", R"({"path": "no-such-file.dst"})", "path", "path was not chosen in this session"},
         {"read_document_preview", R"({"path": "a.tsr"})", "path", "path was not chosen in this session"},
         {"rename_known_file", R"({"path": "a.tsr", "newName": "b.tsr"})", "path", "path was not chosen in this session"},
         {"delete_known_file", R"({"path": "a.tsr"})", "path", "path was not chosen in this session"},
@@ -293,7 +294,7 @@ TEST_F(DispatcherTest, EveryCommandAnswersOnceAndRawBodiesFailTheFirstKey) {
                                               : c.answer;
         EXPECT_EQ(failure(request(c.command, c.body, true)), raw_answer) << c.command;
     }
-    EXPECT_EQ(covered.size(), 56u);
+    EXPECT_EQ(covered.size(), 57u);
 }
 
 TEST_F(DispatcherTest, TabletCommandsAnswerAsThisPlatformDoes) {

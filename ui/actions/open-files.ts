@@ -4,7 +4,7 @@
 // says so and the next is still tried. Files named at launch take the
 // documents' own road once the session is back.
 import { baseName, extensionOf } from '../documents/file-names';
-import { openOpenedFile } from '../documents/open-documents';
+import { openFileInTab } from '../documents/open-documents';
 import type { ActionContext } from '../window/action-context';
 import { notAvailable } from './not-available';
 import { readOpenedFile } from '../host/host-bridge';
@@ -13,7 +13,8 @@ import { translate } from '../messages/i18n';
 /** The window event whose detail is an array of paths to open. */
 export const OPEN_PATHS_EVENT = 'tsr:open-paths';
 
-const DOCUMENT_EXTENSIONS = new Set(['tsr', 'hemforge', 'tsrstitch', 'hfstitch']);
+// Drawings wait for their reader in this build.
+const VECTOR_EXTENSIONS = new Set(['svg', 'dxf']);
 const IMAGE_TYPES: Readonly<Record<string, string>> = { png: 'image/png', jpg: 'image/jpeg', jpeg: 'image/jpeg' };
 
 function messageOf(error: unknown): string {
@@ -21,9 +22,8 @@ function messageOf(error: unknown): string {
 }
 
 /**
- * Opens the bytes of a file by its name: projects and stitch documents in a
- * tab bound to `path`, pictures in the image import. Machine files and
- * vector drawings wait for their readers in this build.
+ * Opens the bytes of a file by its name: pictures in the image import;
+ * projects, stitch documents and machine files in a tab bound to `path`.
  */
 export async function openFileBytes(context: ActionContext, name: string, bytes: Uint8Array, path: string): Promise<void> {
   const extension = extensionOf(name);
@@ -32,8 +32,8 @@ export async function openFileBytes(context: ActionContext, name: string, bytes:
     const file = new File([new Uint8Array(bytes)], baseName(name), { type });
     return context.openDialog({ kind: 'image', file, target: context.stitchFiles.getState().activeId === null ? 'project' : 'stitch' });
   }
-  if (!DOCUMENT_EXTENSIONS.has(extension)) return notAvailable(context);
-  await openOpenedFile(context, { path, bytes });
+  if (VECTOR_EXTENSIONS.has(extension)) return notAvailable(context);
+  await openFileInTab(context, { name, path, bytes });
 }
 
 async function openPath(context: ActionContext, path: string): Promise<void> {

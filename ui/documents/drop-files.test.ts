@@ -13,6 +13,7 @@ describe('files dropped on the canvas', () => {
     ['rose.TsrStitch', true],
     ['border.dst', true],
     ['a.b.jef', true],
+    ['Border.TAP', true],
     ['design.hemforge', false],
     ['notes.txt', false],
     ['dst', false],

@@ -1,7 +1,7 @@
 // Files dropped on the canvas go to one handler, the open road's: a later
 // registration replaces the earlier one, and an unregister only clears the
 // handler it registered, so a remount never leaves the canvas deaf.
-const ACCEPTED = new Set(['tsr', 'tsrstitch', 'png', 'jpg', 'jpeg', 'svg', 'dxf', 'exp', 'dst', 'pes', 'jef', 'vp3', 'xxx', 'inf']);
+const ACCEPTED = new Set(['tsr', 'tsrstitch', 'png', 'jpg', 'jpeg', 'svg', 'dxf', 'exp', 'dst', 'pes', 'jef', 'tap', 'vp3', 'xxx', 'inf']);
 
 export type DropHandler = (files: readonly File[]) => void;
 

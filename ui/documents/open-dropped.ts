@@ -1,12 +1,14 @@
-// Files dropped on the canvas: projects open in design tabs, stitch
-// documents and machine files in stitch-file tabs. Each file stands alone:
-// one that cannot be opened is a toast of its own and the rest still open.
+// Files dropped on the canvas take the open road of every other file:
+// projects open in design tabs, stitch documents and machine files in
+// stitch-file tabs. Each file stands alone: one that cannot be opened is a
+// toast of its own and the rest still open. A thread list (".inf") dropped
+// with an EXP or DST of the same name gives it its colours; it is never
+// opened by itself.
 import { isAcceptedDropFile } from './drop-files';
-import { MAX_OPEN_TABS } from '../editor/store/editor-state';
-import { type StitchFileRoad, openStitchFileTab, stitchFileRoad } from '../machine-export/stitch-file-dispatch';
+import { extensionOf, fileStem } from './file-names';
 import { translate } from '../messages/i18n';
 import type { DocumentWindow } from '../window/document-window';
-import { readProtectedDocument } from './protected-documents';
+import { openFileInTab, opensInTab } from './open-documents';
 
 /** What the drop road reads of a file: a browser File or a test's stand-in. */
 export interface DroppedFile {
@@ -14,41 +16,38 @@ export interface DroppedFile {
   arrayBuffer(): Promise<ArrayBuffer>;
 }
 
-const STITCH_KINDS = new Set(['tsrstitch', 'exp', 'dst', 'pes', 'jef', 'vp3', 'xxx']);
+const stemOf = (name: string) => fileStem(name).toLowerCase();
+const isInf = (name: string) => extensionOf(name) === 'inf';
 
-const kindOf = (name: string) => name.slice(name.lastIndexOf('.') + 1).toLowerCase();
-const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
+/** The dropped thread list of an EXP or DST design: same name without extension, either case; none for other formats. */
+export function findDroppedInf<F extends { readonly name: string }>(files: readonly F[], designName: string): F | null {
+  const format = extensionOf(designName);
+  if (format !== 'exp' && format !== 'dst') return null;
+  const stem = stemOf(designName);
+  return files.find((file) => isInf(file.name) && stemOf(file.name) === stem) ?? null;
+}
 
-async function openOne(target: DocumentWindow, road: StitchFileRoad, file: DroppedFile): Promise<void> {
-  const kind = kindOf(file.name);
+async function openOne(target: DocumentWindow, file: DroppedFile, files: readonly DroppedFile[]): Promise<void> {
   // Pictures and drawings go through the image import, which this window does not offer yet.
-  if (!isAcceptedDropFile(file.name) || (kind !== 'tsr' && !STITCH_KINDS.has(kind))) {
+  if (!isAcceptedDropFile(file.name) || !opensInTab(target, file.name)) {
     target.notify('err', translate('drop.unsupported', { name: file.name }));
     return;
   }
-  if (target.editor.getState().tabLimitReached()) {
-    target.notify('err', translate('tabs.limitReached', { n: MAX_OPEN_TABS }));
-    return;
-  }
-  const bytes = new Uint8Array(await file.arrayBuffer());
-  if (kind === 'tsr') {
-    try {
-      const project = target.core.parseProject(await readProtectedDocument(bytes));
-      target.stitchFiles.getState().setActive(null);
-      target.editor.getState().openProjectInNewTab(project);
-    } catch (error) {
-      target.notify('err', translate('project.errOpen', { msg: messageOf(error) }));
-    }
-    return;
-  }
-  try {
-    await openStitchFileTab(road, { name: file.name, bytes });
-  } catch (error) {
-    target.notify('err', translate('viewer.errOpen', { msg: messageOf(error) }));
-  }
+  const inf = findDroppedInf(files, file.name);
+  await openFileInTab(target, {
+    name: file.name,
+    path: null,
+    bytes: new Uint8Array(await file.arrayBuffer()),
+    inf: inf ? new Uint8Array(await inf.arrayBuffer()) : null,
+  });
 }
 
+// A thread list is read with its design; alone it is a file the window cannot open.
+const isPairedInf = (file: DroppedFile, files: readonly DroppedFile[]) =>
+  isInf(file.name) && files.some((other) => !isInf(other.name) && findDroppedInf([file], other.name) !== null);
+
 export async function openDroppedFiles(target: DocumentWindow, files: readonly DroppedFile[]): Promise<void> {
-  const road = stitchFileRoad(target.core, target.stitchFiles);
-  for (const file of files) await openOne(target, road, file);
+  for (const file of files) {
+    if (!isPairedInf(file, files)) await openOne(target, file, files);
+  }
 }

@@ -44,4 +44,15 @@ describe('opened files', () => {
     await bridge.handler!(['/d/rose.dst']);
     expect(openedFilesStore.getState().pending).toHaveLength(1);
   });
+
+  it('hands every file to a window that takes them as they come, however many arrive', async () => {
+    const paths = ['/d/a.dst', '/d/b.pes', '/d/c.jef', '/d/d.tap'];
+    for (const path of paths) bridge.files.set(path, new Uint8Array([1]));
+    await startOpenedFiles(openedFilesStore);
+    const taken: string[] = [];
+    const stop = openedFilesStore.subscribe(() => taken.push(...takeOpenedFiles(openedFilesStore).map((f) => f.path)));
+    await bridge.handler!(paths);
+    stop();
+    expect(taken).toEqual(paths);
+  });
 });

@@ -19,9 +19,14 @@ export function createOpenedFilesStore() {
 
 export type OpenedFilesStore = ReturnType<typeof createOpenedFilesStore>;
 
-/** The files read so far, in the order they were opened; the store is emptied. */
+/**
+ * The files read so far, in the order they were opened; the store is emptied.
+ * An empty store is left as it is: a listener of the store that takes its
+ * files would otherwise be told of its own emptying, and again, without end.
+ */
 export function takeOpenedFiles(store: OpenedFilesStore): OpenedFile[] {
   const { pending } = store.getState();
+  if (pending.length === 0) return [];
   store.setState({ pending: [] });
   return [...pending];
 }

@@ -99,6 +99,22 @@ describe('desktop road', () => {
     ]);
   });
 
+  it('answers the thread list beside a design as bytes, and null when there is none or the host refuses', async () => {
+    const answers: Array<() => unknown> = [
+      () => new Uint8Array([0, 0, 0, 1]),
+      () => null,
+      () => {
+        throw 'path was not chosen in this session';
+      },
+    ];
+    const host = fakeHost({ read_sibling_inf: () => answers.shift()!() });
+    const bridge = await loadBridge({ host });
+    expect(await bridge.readSiblingInfNative('/a.dst')).toEqual(new Uint8Array([0, 0, 0, 1]));
+    expect(await bridge.readSiblingInfNative('/b.exp')).toBeNull();
+    expect(await bridge.readSiblingInfNative('/c.dst')).toBeNull();
+    expect(host.calls.map((call) => call.args)).toEqual([{ path: '/a.dst' }, { path: '/b.exp' }, { path: '/c.dst' }]);
+  });
+
   it('hands raw replies of read_opened_file over as byte arrays', async () => {
     const host = fakeHost({ read_opened_file: () => new Uint8Array([1, 2, 3]) });
     const bridge = await loadBridge({ host });

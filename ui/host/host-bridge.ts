@@ -68,6 +68,19 @@ export async function readOpenedFile(path: string): Promise<Uint8Array> {
 }
 
 /** The open dialog; it starts beside `near`, the active document's file, when given. */
+/**
+ * Guarded: the thread list (".inf") the desktop host finds beside an opened
+ * EXP or DST under the design's own name, or null (none there, another
+ * platform, any failure).
+ */
+export function readSiblingInfNative(path: string): Promise<Uint8Array | null> {
+  return guarded<Uint8Array | null>(null, async () => {
+    if (isAndroidDevice() || isIosDevice()) return null;
+    const answer = await invokeHost<unknown>('read_sibling_inf', { path });
+    return answer === null || answer === undefined ? null : toByteArrayAnswer(answer);
+  });
+}
+
 export function pickNativeDocument(near?: string | null): Promise<string | null> {
   return invokeHost<string | null>('pick_document', near ? { near } : undefined);
 }
@@ -226,6 +239,7 @@ export const nativeFileOps = {
   readDocumentPreview,
   readIosFontNative,
   readOpenedFile,
+  readSiblingInfNative,
   readSystemFontNative,
   renameKnownFile,
   writeKnownFile,

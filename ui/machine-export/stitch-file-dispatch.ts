@@ -68,20 +68,21 @@ export type PlanPicture = (plan: StitchPlan, side: number) => Uint8Array | null;
  * A stitch document (sealed or plain) opens as it is, its palette completed
  * with its blocks' colours; a machine file is read into a plan and opens cut
  * into colour blocks. Rejects with "Unsupported stitch file: " and the name
- * for any other file, and with the readers' messages.
+ * for any other file, and with the readers' messages. `filePath` is the
+ * file it was read from, where its next Save goes.
  */
-export async function openStitchFileTab(road: StitchFileRoad, file: OpenedFile, inf?: Uint8Array | null): Promise<void> {
+export async function openStitchFileTab(road: StitchFileRoad, file: OpenedFile, inf?: Uint8Array | null, filePath?: string): Promise<void> {
   const { core, stitchFiles } = road;
   if (core.isStitchDocFileName(file.name)) {
     const doc = core.parseStitchDoc(await road.readDocument(file.bytes));
     const palette = core.mergePalette(doc.palette, doc.blocks.map((b) => b.color));
-    stitchFiles.getState().openDoc({ ...doc, palette });
+    stitchFiles.getState().openDoc({ ...doc, palette }, undefined, filePath);
     return;
   }
   const format = core.stitchFormatFromName(file.name);
   if (!format) throw new Error(`Unsupported stitch file: ${file.name}`);
   const plan = core.openStitchFile(file.name, file.bytes, inf ?? null, road.machineSpeedSpm());
-  stitchFiles.getState().openPlan(file.name, format, core.planToBlocks(plan));
+  stitchFiles.getState().openPlan(file.name, format, core.planToBlocks(plan), filePath);
 }
 
 function stemOf(core: Core, name: string): string {

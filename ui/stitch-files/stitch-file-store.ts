@@ -61,7 +61,7 @@ export interface StitchFileState {
   /** A new front tab, clean; nothing when a tab of that id is open. */
   openDoc(doc: StitchDoc, tabId?: string, filePath?: string): void;
   /** A read machine file as a new front tab of its colour blocks, their colours as its palette. */
-  openPlan(name: string, sourceFormat: StitchFileFormat, blocks: readonly StitchBlock[]): void;
+  openPlan(name: string, sourceFormat: StitchFileFormat, blocks: readonly StitchBlock[], filePath?: string): void;
   active(): StitchTab | null;
   setActive(id: string | null): void;
   closeTab(id: string): void;
@@ -223,8 +223,8 @@ export function createStitchFileStore(
         const tab: StitchTab = { id: tabId, doc, saved: doc, past: [], future: [], selectedIds: [], ...(filePath ? { filePath } : {}) };
         set({ tabs: [...get().tabs, tabId], activeId: tabId, docs: { ...get().docs, [tabId]: tab } });
       },
-      openPlan: (name, sourceFormat, blocks) =>
-        get().openDoc({ name, sourceFormat, blocks, palette: paletteOfBlocks(blocks) }),
+      openPlan: (name, sourceFormat, blocks, filePath) =>
+        get().openDoc({ name, sourceFormat, blocks, palette: paletteOfBlocks(blocks) }, undefined, filePath),
       active: () => {
         const { activeId, docs } = get();
         return activeId === null ? null : (docs[activeId] ?? null);

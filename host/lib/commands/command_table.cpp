@@ -19,7 +19,7 @@ constexpr std::string_view kHandoffStorage = "handoff.storage";
 constexpr std::string_view kFilmWrite = "film-write";
 constexpr std::string_view kFilmPublish = "film-publish-failed";
 
-constexpr std::array<CommandSpec, 56> kCommands = {{
+constexpr std::array<CommandSpec, 57> kCommands = {{
     {"opened_files", Runs::Wrapper, kNone, h::opened_files},
     {"desktop_update_check", Runs::Task, kNone, h::desktop_update_check},
 
@@ -30,6 +30,7 @@ constexpr std::array<CommandSpec, 56> kCommands = {{
 
     {"list_documents", Runs::Wrapper, kNone, h::list_documents},
     {"read_opened_file", Runs::Task, kNone, h::read_opened_file},
+    {"read_sibling_inf", Runs::Task, kNone, h::read_sibling_inf},
     {"read_document_preview", Runs::Wrapper, kNone, h::read_document_preview},
     {"rename_known_file", Runs::Wrapper, kNone, h::rename_known_file},
     {"delete_known_file", Runs::Wrapper, kNone, h::delete_known_file},

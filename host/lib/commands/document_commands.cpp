@@ -58,6 +58,18 @@ void read_opened_file(Call& call) {
     });
 }
 
+// The thread list beside an opened EXP or DST, answered raw, or null when
+// there is none; like the design itself it is read off the window's thread.
+void read_sibling_inf(Call& call) {
+    std::string path = call.args().text("path");
+    if (call.args_failed()) return;
+    call.on_blocking_pool([path = std::move(path)]() -> fw::Result<fw::InvokeReply> {
+        auto bytes = documents::read_sibling_inf(path);
+        if (!bytes) return reply_error(bytes.error());
+        return *bytes ? reply_bytes(std::move(**bytes)) : reply_null();
+    });
+}
+
 void read_document_preview(Call& call) {
     std::string path = call.args().text("path");
     if (call.args_failed()) return;

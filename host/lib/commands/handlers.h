@@ -20,6 +20,7 @@ void machine_export_publish(Call&);
 // Project documents, protected storage and recovery (document_commands.cpp).
 void list_documents(Call&);
 void read_opened_file(Call&);
+void read_sibling_inf(Call&);
 void read_document_preview(Call&);
 void rename_known_file(Call&);
 void delete_known_file(Call&);
