@@ -36,7 +36,7 @@ import {
 } from '../preview/density-heat-store';
 import { type ColourPickStore, createColourPickStore } from '../controls/colour-picker/colour-pick';
 import { type CalcFailureStore, createCalcFailureStore } from '../preview/calc-failures';
-import { createJefStopNotice } from '../machine-export/jef-stop-notice';
+import { type JefStopNotice, createJefStopNotice } from '../machine-export/jef-stop-notice';
 import { type ExportPhaseStore, createExportPhaseStore } from '../window/export-phase';
 
 export interface WindowDocuments extends DocumentWindow {
@@ -46,6 +46,8 @@ export interface WindowDocuments extends DocumentWindow {
   readonly stitchExports: StitchExport;
   /** The one export the design and stitch-file roads run at a time. */
   readonly exportPhase: ExportPhaseStore;
+  /** The window's one notice before machine stops go into a JEF file, for both export roads. */
+  readonly jefNotice: JefStopNotice;
   /** The window's design and stitch-file tabs together. */
   readonly tabs: TabRouter;
   /** How the window shows the design: viewport, stitch view, folded sections, multi-hoop view, … */
@@ -102,23 +104,24 @@ async function loadSession(): Promise<WindowDocuments> {
   const nudge = createNameNudge(target, askDesignName);
   const exportPhase = createExportPhaseStore();
   const view = createViewStore();
+  const jefNotice = createJefStopNotice();
   const exports = createDesignExport(target, {
     phase: exportPhase,
     nudge,
     confirmOversize: (hoop) => handlers.askExport({ kind: 'oversize', hoop }),
-    confirmJefStops: () => handlers.askExport({ kind: 'jefStops' }),
+    confirmJefStops: (plan, format) => jefNotice.getState().request(format, plan),
     rehoopLayout: multiHoopRehoopLayout(core, view),
     ithPackage: pageIthPackage(core, currentSnapshot),
     settings: currentSnapshot,
   });
-  // The window's one notice before machine stops go into a JEF file.
-  const stitchExports = createStitchExport(target, exportPhase, stitchFileRoad(core, stitchFiles, createJefStopNotice(), exportPhase));
+  const stitchExports = createStitchExport(target, exportPhase, stitchFileRoad(core, stitchFiles, jefNotice, exportPhase));
   return {
     ...target,
     saves: createSaveClient(target, { askDesignName, nudge }),
     exports,
     stitchExports,
     exportPhase,
+    jefNotice,
     tabs,
     view,
     redwork: createRedworkRequestStore(),

@@ -7,6 +7,7 @@ import { ExportActivity } from '../machine-export/ExportActivity';
 import { StitchFileView } from './StitchFileView';
 import { DesktopUpdateNotice } from '../panels/DesktopUpdateNotice/DesktopUpdateNotice';
 import { ExportQuestionDialog } from '../panels/ExportQuestionDialog/ExportQuestionDialog';
+import { JefStopNoticeDialog } from '../panels/JefStopNotice/JefStopNoticeDialog';
 import { NameNudgeDialog } from '../panels/NameNudgeDialog/NameNudgeDialog';
 import { RedworkDialog } from '../panels/RedworkDialog/RedworkDialog';
 import { PreviewCompileDriver } from './PreviewCompileDriver';
@@ -32,7 +33,7 @@ import { isTouchPrimary } from '../host/platform';
 import { type ShellContext, ShellContextValue, useShellContext } from '../window/shell-context';
 import './shell.css';
 
-export type ShellParts = Omit<ActionContext, 'openDialog' | 'notify'> & Pick<ShellContext, 'shell' | 'plans' | 'checks' | 'heat' | 'comparison' | 'colourPick' | 'failures' | 'sessions' | 'exportPhase'>;
+export type ShellParts = Omit<ActionContext, 'openDialog' | 'notify'> & Pick<ShellContext, 'shell' | 'plans' | 'checks' | 'heat' | 'comparison' | 'colourPick' | 'failures' | 'sessions' | 'exportPhase' | 'jefNotice'>;
 
 /** The context every part of the window gets: dialogs this build lacks answer with a toast. */
 export function shellContext(parts: ShellParts): ShellContext {
@@ -94,6 +95,7 @@ export function WindowShell({ context, canvas }: { context: ShellContext; canvas
         <NameNudgeSlot />
         <RedworkSlot />
         <ExportQuestionSlot />
+        <JefStopNoticeDialog notice={context.jefNotice} />
         <ExportActivity />
         <DesktopUpdateNotice />
         <ToastSlot />
@@ -127,7 +129,7 @@ function RedworkSlot() {
   );
 }
 
-/** A question an export asks before it writes: a design larger than its hoop, machine stops in a JEF file. */
+/** The question an export asks before it writes a design larger than its hoop. */
 function ExportQuestionSlot() {
   const { shell } = useShellContext();
   const open = useStore(shell, (s) => s.exportQuestion);

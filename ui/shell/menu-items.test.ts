@@ -82,3 +82,18 @@ describe('the Edit menu of a design', () => {
   });
 });
 
+
+describe('the Export menu of a stitch-file tab', () => {
+  it.each([
+    ['while nothing runs', false, false, false],
+    ['while an export runs', true, false, true],
+    ['while the tab\'s live work runs', false, true, true],
+  ])('lists EXP first and the worksheet last, greyed %s', (_when, exporting, liveWorkBusy, greyed) => {
+    const { context } = windowWith(near(), false);
+    const { stitchFiles } = testEditor(testEnv(core));
+    stitchFiles.setState({ liveWorkBusy });
+    const items = exportItems({ ...context, stitchFiles } as ShellContext, true, exporting);
+    expect(items.map((i) => i.key)).toEqual(['exp', 'dst', 'pes', 'jef', 'vp3', 'xxx', 'tap', 'all', 'stitchWorksheet']);
+    expect(items.map((i) => i.disabled)).toEqual(items.map(() => greyed));
+  });
+});
