@@ -29,7 +29,8 @@ import { settingsStore } from '../model/settings/settings-store';
 import { activeNumberField } from '../controls/active-number-field';
 import { SectionFoldContext } from '../controls/SectionHeading';
 import type { ViewStore } from '../editor/view-store';
-import { isTouchPrimary } from '../host/platform';
+import { isMobileDevice, isTouchPrimary } from '../host/platform';
+import { TouchTips } from '../controls/TouchTips';
 import { type ShellContext, ShellContextValue, useShellContext } from '../window/shell-context';
 import './shell.css';
 
@@ -98,6 +99,7 @@ export function WindowShell({ context, canvas }: { context: ShellContext; canvas
         <JefStopNoticeDialog notice={context.jefNotice} />
         <ExportActivity />
         <DesktopUpdateNotice />
+        {isTouchPrimary() && <TouchTips mouseHovers={isMobileDevice()} />}
         <ToastSlot />
       </SectionFoldsOfWindow>
     </ShellContextValue.Provider>
