@@ -31,6 +31,9 @@ import { SectionFoldContext } from '../controls/SectionHeading';
 import type { ViewStore } from '../editor/view-store';
 import { isMobileDevice, isTouchPrimary } from '../host/platform';
 import { TouchTips } from '../controls/TouchTips';
+import { IconHelpOverlay } from '../help/IconHelpOverlay';
+import { createIconHelpStore } from '../help/icon-help';
+import { iconHelpShotMode, installIconHelpShot } from '../help/icon-help-shot';
 import { type ShellContext, ShellContextValue, useShellContext } from '../window/shell-context';
 import './shell.css';
 
@@ -54,6 +57,10 @@ export function shellContext(parts: ShellParts): ShellContext {
  */
 export function WindowShell({ context, canvas }: { context: ShellContext; canvas?: ReactNode }) {
   const stitchTab = useStore(context.stitchFiles, (s) => s.activeId !== null);
+  const tool = useStore(context.editor, (s) => s.activeTool);
+  const iconHelp = useMemo(() => createIconHelpStore(), []);
+  const shotMode = useMemo(() => iconHelpShotMode(), []);
+  useEffect(() => (shotMode ? installIconHelpShot(iconHelp) : undefined), [shotMode, iconHelp]);
   useEffect(() => installActionKeys(editorActions, context), [context]);
   useEffect(() => startOpenRoads(context), [context]);
   useEffect(() => installTabUpkeep(context, pageTabUpkeep(context.core, context.failures)), [context]);
@@ -100,6 +107,7 @@ export function WindowShell({ context, canvas }: { context: ShellContext; canvas
         <ExportActivity />
         <DesktopUpdateNotice />
         {isTouchPrimary() && <TouchTips mouseHovers={isMobileDevice()} />}
+        <IconHelpOverlay store={iconHelp} screenshot={shotMode} toolKey={tool} />
         <ToastSlot />
       </SectionFoldsOfWindow>
     </ShellContextValue.Provider>
