@@ -116,7 +116,7 @@ describe('the JEF stop notice', () => {
     expect(await exportEnabled(page, ALL_ITEM)).toBe(true);
   });
 
-  it('asks no more once told not to, for either road and after a reload', async () => {
+  it('asks no more once told not to, on either road', async () => {
     await designWithStop(page);
     answerDialogs(path.join(out(), 'patch.jef'));
     await exportFrom(page, JEF_ITEM);

@@ -3,8 +3,8 @@
 // screenshots: "hoop" (on a design whose hoop is no listed one, so the
 // custom size shows), "grid" (three squares selected), "matrix", "quilt"
 // (the test matrix in quilt mode), "shortcuts", "about", "jef" (the notice
-// of a JEF export of squares with a machine stop), "iconhelp<page>" (the icon
-// help on that page; the page address needs "?iconhelp") and
+// of a JEF export of squares with a machine stop), "help<page id>" (the icon
+// help on that page, "helptools" …; the page address needs "?iconhelp") and
 // "settings-<tab>" (the settings on one of its tabs; "-end" behind it scrolls
 // the tab to its end).
 import type { WindowDocuments } from '../../app/document-session';
@@ -64,9 +64,10 @@ export async function showSmallDialog(documents: WindowDocuments, which: string 
     const [first, ...rest] = state.project.objects;
     state.commit({ ...state.project, objects: [{ ...first!, stopAfter: true }, ...rest] });
     void documents.exports.run({ kind: 'format', format: 'jef' });
+    await until(() => document.querySelector('.jef-stop-notice'), 'the JEF stop notice');
   }
-  if (which?.startsWith('iconhelp')) {
-    const page = Number(which.slice('iconhelp'.length)) || 0;
+  if (which?.startsWith('help')) {
+    const page = Math.max(0, ['tools', 'shape', 'view', 'objects'].indexOf(which.slice('help'.length)));
     (await until(() => window.__iconHelpShot, 'the icon help hook'))(page);
     await until(() => document.querySelector('.icon-help-label'), 'the icon help labels');
     await pause(500);
