@@ -10,6 +10,7 @@ import type { RecoveryStorage } from '../window/recovery-slots';
 import type { ShellContext } from '../window/shell-context';
 import { createShellStore } from '../window/shell-store';
 import { createExportPhaseStore } from '../window/export-phase';
+import { createJefStopNotice } from '../machine-export/jef-stop-notice';
 import { createPlanStore } from '../preview/plan-store';
 import { createDesignCheckStore } from '../preview/design-checks';
 import { createDensityHeatStore, createPositionComparisonStore } from '../preview/density-heat-store';
@@ -69,5 +70,6 @@ export function testShellContext(core: Core): RecordingContext & ShellContext {
     colourPick: createColourPickStore(),
     failures: createCalcFailureStore(),
     exportPhase: createExportPhaseStore(),
+    jefNotice: createJefStopNotice(() => null),
   };
 }

@@ -38,7 +38,7 @@ import {
 } from '../preview/density-heat-store';
 import { type ColourPickStore, createColourPickStore } from '../controls/colour-picker/colour-pick';
 import { type CalcFailureStore, createCalcFailureStore } from '../preview/calc-failures';
-import { createJefStopNotice } from '../machine-export/jef-stop-notice';
+import { type JefStopNotice, createJefStopNotice } from '../machine-export/jef-stop-notice';
 import { type ExportPhaseStore, createExportPhaseStore } from '../window/export-phase';
 
 export interface WindowDocuments extends DocumentWindow {
@@ -48,6 +48,8 @@ export interface WindowDocuments extends DocumentWindow {
   readonly stitchExports: StitchExport;
   /** The one export the design and stitch-file roads run at a time. */
   readonly exportPhase: ExportPhaseStore;
+  /** The window's one notice before machine stops go into a JEF file, for both export roads. */
+  readonly jefNotice: JefStopNotice;
   /** The window's design and stitch-file tabs together. */
   readonly tabs: TabRouter;
   /** How the window shows the design: viewport, stitch view, folded sections, multi-hoop view, … */
@@ -107,17 +109,17 @@ async function loadSession(): Promise<WindowDocuments> {
   const failures = createCalcFailureStore();
   // Exports take the plan the preview cached and compile heavy designs in the stitch worker.
   const plans = exportPlans({ fetch: pagePlanFetch(core), failures, requestIthPackage });
+  const jefNotice = createJefStopNotice();
   const exports = createDesignExport(target, {
     phase: exportPhase,
     nudge,
     confirmOversize: (hoop) => handlers.askExport({ kind: 'oversize', hoop }),
-    confirmJefStops: () => handlers.askExport({ kind: 'jefStops' }),
+    confirmJefStops: (plan, format) => jefNotice.getState().request(format, plan),
     rehoopLayout: multiHoopRehoopLayout(core, view),
     plans,
     settings: currentSnapshot,
   });
-  // The window's one notice before machine stops go into a JEF file.
-  const stitchExports = createStitchExport(target, exportPhase, stitchFileRoad(core, stitchFiles, createJefStopNotice(), exportPhase));
+  const stitchExports = createStitchExport(target, exportPhase, stitchFileRoad(core, stitchFiles, jefNotice, exportPhase));
   return {
     ...target,
     saves: createSaveClient(target, {
@@ -130,6 +132,7 @@ async function loadSession(): Promise<WindowDocuments> {
     exports,
     stitchExports,
     exportPhase,
+    jefNotice,
     tabs,
     view,
     redwork: createRedworkRequestStore(),

@@ -46,6 +46,7 @@ export function startEditor(): Promise<ShellContext> {
         colourPick: documents.colourPick,
         failures: documents.failures,
         exportPhase: documents.exportPhase,
+        jefNotice: documents.jefNotice,
         save: (mode) => void documents.saves.saveFront(mode),
         // The Export menu's formats belong to the tab in front: a stitch file, else the design.
         exportDesign: (request) =>

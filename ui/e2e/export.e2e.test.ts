@@ -286,7 +286,7 @@ describe('the re-hooping sequence', () => {
     });
     const exported = runExport(page, { kind: 'rehoop', format: 'jef' });
     // The second hoop stops: the JEF stop notice asks first.
-    await page.click('.export-question .btn-primary');
+    await page.click('.jef-stop-notice .btn-primary');
     await exported;
     await expect.poll(() => toastText(page)).toBe('3 hoop files exported (…_Rahmen1, _Rahmen2 …).');
     const files = fs.readdirSync(out()).sort();

@@ -1,23 +1,14 @@
-// The notice before machine stops go into a JEF file: its machines read a
-// stop as a colour change, so the user is asked first. One request waits at
-// a time; "never again" is remembered in web storage.
+// The notice before machine stops go into a JEF file: machines that read
+// JEF may merge neighbouring blocks of one thread colour and so skip a stop,
+// so the user is asked first. One notice serves the whole window (design and
+// stitch-file exports alike); one request waits at a time, and "never again"
+// is remembered in web storage.
 import { createStore } from 'zustand/vanilla';
-import type { StitchPlan } from '../model/plan';
+import type { JefStopNoticeState } from '../window/export-questions';
+
+export type { JefStopNoticeState };
 
 export const JEF_STOPS_HIDDEN_KEY = 'tessaryn.jefStops.hidden';
-
-export interface JefStopNoticeState {
-  /** The notice is shown and a request waits for its answer. */
-  readonly open: boolean;
-  /**
-   * Whether the export of `format` ("all" for every format) may go on:
-   * false at once while another request waits; true at once when the
-   * notice is turned off, for another format or for a plan without stops;
-   * otherwise the answer the user gives.
-   */
-  request(format: string, plan: Pick<StitchPlan, 'stitches'>): Promise<boolean>;
-  dismiss(proceed: boolean, neverAgain: boolean): void;
-}
 
 function storage(): Storage | null {
   try {
@@ -27,22 +18,43 @@ function storage(): Storage | null {
   }
 }
 
+// Storage that refuses (private windows, a full quota) counts as "not hidden".
+function readHidden(store: () => Storage | null): boolean {
+  try {
+    return store()?.getItem(JEF_STOPS_HIDDEN_KEY) === '1';
+  } catch {
+    return false;
+  }
+}
+
+function writeHidden(store: () => Storage | null): void {
+  try {
+    store()?.setItem(JEF_STOPS_HIDDEN_KEY, '1');
+  } catch {
+    // The choice still holds in memory until the program ends.
+  }
+}
+
 export function createJefStopNotice(store: () => Storage | null = storage) {
   let waiting: ((proceed: boolean) => void) | null = null;
+  let hidden: boolean | null = null;
+  const isHidden = () => (hidden ??= readHidden(store));
   return createStore<JefStopNoticeState>()((set) => ({
     open: false,
     request: (format, plan) => {
       if (waiting) return Promise.resolve(false);
-      const hidden = store()?.getItem(JEF_STOPS_HIDDEN_KEY) === '1';
       const concerned = format === 'jef' || format === 'all';
-      if (hidden || !concerned || !plan.stitches.some((c) => c.cmd === 'stop')) return Promise.resolve(true);
+      if (isHidden() || !concerned || !plan.stitches.some((c) => c.cmd === 'stop')) return Promise.resolve(true);
       set({ open: true });
       return new Promise<boolean>((resolve) => {
         waiting = resolve;
       });
     },
-    dismiss: (proceed, neverAgain) => {
-      if (neverAgain) store()?.setItem(JEF_STOPS_HIDDEN_KEY, '1');
+    dismiss: (proceed, neverAgain = false) => {
+      if (proceed && neverAgain) {
+        hidden = true;
+        writeHidden(store);
+      }
       const answer = waiting;
       waiting = null;
       set({ open: false });

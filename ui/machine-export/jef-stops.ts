@@ -6,8 +6,8 @@ import type { StitchPlan } from '../model/plan';
 export type ExportFormatChoice = MachineFormat | 'all';
 
 export interface JefStopQuestion {
-  /** The JEF stop notice; true to go on with the export. */
-  confirmJefStops(plan: StitchPlan): Promise<boolean>;
+  /** The JEF stop notice for a plan with stops written as `format`; true to go on with the export. */
+  confirmJefStops(plan: StitchPlan, format: ExportFormatChoice): Promise<boolean>;
 }
 
 export const planHasStop = (plan: StitchPlan) => plan.stitches.some((command) => command.cmd === 'stop');
@@ -15,5 +15,5 @@ export const planHasStop = (plan: StitchPlan) => plan.stitches.some((command) =>
 /** True without asking unless the format is JEF (or all) and the plan stops. */
 export async function jefNoticeAllows(parts: JefStopQuestion, format: ExportFormatChoice, plan: StitchPlan): Promise<boolean> {
   if ((format !== 'jef' && format !== 'all') || !planHasStop(plan)) return true;
-  return parts.confirmJefStops(plan);
+  return parts.confirmJefStops(plan, format);
 }

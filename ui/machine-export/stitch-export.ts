@@ -3,24 +3,23 @@
 // folder, each EXP with the picture of its stitches. One export at a time,
 // like the design's; a failure becomes the "export.error" toast.
 //
-//   const exports = createStitchExport(target, phase);
+//   const exports = createStitchExport(target, phase, stitchFileRoad(core, stitchFiles, jefNotice, phase));
 //   await exports.run({ kind: 'all' });
 import type { DocumentWindow } from '../window/document-window';
-import { type StitchFileRoad, exportStitchDocument, exportStitchDocumentAll, stitchFileRoad } from './stitch-file-dispatch';
+import { type StitchFileRoad, exportStitchDocument, exportStitchDocumentAll } from './stitch-file-dispatch';
 import { formatInteger, translate } from '../messages/i18n';
 import type { DesignExportRequest } from '../window/action-context';
 import { errorText } from './export-errors';
 import { renderPlanPicture } from './export-preview';
 import { withExportPhase } from './export-phase';
-import { createJefStopNotice } from './jef-stop-notice';
 import type { ExportPhaseStore } from '../window/export-phase';
 
-/** The road writes through the same export phase, so the notice follows it to "writing". */
-export function createStitchExport(
-  target: DocumentWindow,
-  phase: ExportPhaseStore,
-  road: StitchFileRoad = stitchFileRoad(target.core, target.stitchFiles, createJefStopNotice(), phase),
-) {
+/**
+ * The road writes through the same export phase, so the notice follows it to
+ * "writing"; its stop notice must be the one the window draws, or a JEF export
+ * with stops would wait for an answer nobody can give.
+ */
+export function createStitchExport(target: DocumentWindow, phase: ExportPhaseStore, road: StitchFileRoad) {
   async function exportFront(request: DesignExportRequest): Promise<void> {
     const doc = target.stitchFiles.getState().active()?.doc;
     // A stitch file has no shapes to draw: its menu offers no vector export.
@@ -28,7 +27,8 @@ export function createStitchExport(
     if (request.kind === 'all') {
       const result = await exportStitchDocumentAll(road, renderPlanPicture);
       if (!result) return;
-      const n = target.core.blocksToPlan(doc.blocks, road.machineSpeedSpm()).stats.stitchCount;
+      // Every entry of every block counts, hidden blocks and their moves included.
+      const n = doc.blocks.reduce((sum, block) => sum + block.stitches.length, 0);
       target.notify('ok', translate('export.allSuccess', { name: doc.name, n: formatInteger(n) }));
       return;
     }

@@ -172,7 +172,7 @@ const runtimeFamilies: { prefix: string; suffixes: readonly string[] }[] = [
     .concat(['underlay.', 'underlay.hint.', 'underlay.satinHint.', 'ith.error.', 'ith.cut.', 'ith.kind.', 'ith.step.', 'quilt.error.'])
     .concat(['position.error.', 'fillGuide.refuse.', 'settings.tab.', 'settings.resetTitle.', 'settings.resetBody.', 'settings.appearance.'])
     .concat(['tool.', 'objlist.align.', 'objlist.op.', 'objlist.opTitle.', 'preview.density.', 'film.format.', 'export.progress.', 'fabric.', 'shape.', 'dlg.text.stitchMode.', 'linear.'])
-    .concat(['mode.', 'satin.style.', 'satin.cap.', 'param.runStyle.', 'fillAngle.density.', 'about.tab.'])
+    .concat(['mode.', 'satin.style.', 'satin.cap.', 'param.runStyle.', 'fillAngle.density.', 'about.tab.', 'iconhelp.page.'])
     .map((prefix) => ({ prefix, suffixes: [''] })),
   { prefix: 'editor.hint.', suffixes: ['', '.touch'] },
   { prefix: 'iconhelp.', suffixes: ['.name', '.text'] },

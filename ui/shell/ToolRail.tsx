@@ -86,7 +86,7 @@ export function ToolRail() {
       <RailButton icon="text" helpKey="text" title={titled('tool.text', '8 / T')} onClick={() => actionText.perform(context)} />
       <RailButton
         icon="appliqueContour"
-        helpKey="applique-contour"
+        helpKey="applique"
         title={`${translate('applique.contour')} — ${translate('applique.contourTitle')}`}
         disabled={selected === 0}
         onClick={() => contourSessionFor(context.editor).getState().start()}

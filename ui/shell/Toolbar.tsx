@@ -91,6 +91,8 @@ export function Toolbar() {
   const liveCalc = useStore(view, (s) => s.liveCalc);
   const showPause = useStore(settingsStore, (s) => s.showCalcPause);
   const exporting = useStore(context.exportPhase, (s) => s.phase !== null);
+  // An open Export menu greys out as soon as the stitch tab's live work starts.
+  useStore(stitchFiles, (s) => s.liveWorkBusy);
   const touch = isTouchPrimary();
   // The blocks the resize dialog works on, while it is open.
   const [resizing, setResizing] = useState<readonly string[] | null>(null);

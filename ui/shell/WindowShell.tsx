@@ -7,6 +7,7 @@ import { ExportActivity } from '../machine-export/ExportActivity';
 import { StitchFileView } from './StitchFileView';
 import { DesktopUpdateNotice } from '../panels/DesktopUpdateNotice/DesktopUpdateNotice';
 import { ExportQuestionDialog } from '../panels/ExportQuestionDialog/ExportQuestionDialog';
+import { JefStopNoticeDialog } from '../panels/JefStopNotice/JefStopNoticeDialog';
 import { NameNudgeDialog } from '../panels/NameNudgeDialog/NameNudgeDialog';
 import { RedworkDialog } from '../panels/RedworkDialog/RedworkDialog';
 import { PreviewCompileDriver } from './PreviewCompileDriver';
@@ -28,11 +29,15 @@ import { settingsStore } from '../model/settings/settings-store';
 import { activeNumberField } from '../controls/active-number-field';
 import { SectionFoldContext } from '../controls/SectionHeading';
 import type { ViewStore } from '../editor/view-store';
-import { isTouchPrimary } from '../host/platform';
+import { isMobileDevice, isTouchPrimary } from '../host/platform';
+import { TouchTips } from '../controls/TouchTips';
+import { IconHelpOverlay } from '../help/IconHelpOverlay';
+import { createIconHelpStore } from '../help/icon-help';
+import { iconHelpShotMode, installIconHelpShot } from '../help/icon-help-shot';
 import { type ShellContext, ShellContextValue, useShellContext } from '../window/shell-context';
 import './shell.css';
 
-export type ShellParts = Omit<ActionContext, 'openDialog' | 'notify'> & Pick<ShellContext, 'shell' | 'plans' | 'checks' | 'heat' | 'comparison' | 'colourPick' | 'failures' | 'sessions' | 'exportPhase'>;
+export type ShellParts = Omit<ActionContext, 'openDialog' | 'notify'> & Pick<ShellContext, 'shell' | 'plans' | 'checks' | 'heat' | 'comparison' | 'colourPick' | 'failures' | 'sessions' | 'exportPhase' | 'jefNotice'>;
 
 /** The context every part of the window gets: dialogs this build lacks answer with a toast. */
 export function shellContext(parts: ShellParts): ShellContext {
@@ -52,6 +57,10 @@ export function shellContext(parts: ShellParts): ShellContext {
  */
 export function WindowShell({ context, canvas }: { context: ShellContext; canvas?: ReactNode }) {
   const stitchTab = useStore(context.stitchFiles, (s) => s.activeId !== null);
+  const tool = useStore(context.editor, (s) => s.activeTool);
+  const iconHelp = useMemo(() => createIconHelpStore(), []);
+  const shotMode = useMemo(() => iconHelpShotMode(), []);
+  useEffect(() => (shotMode ? installIconHelpShot(iconHelp) : undefined), [shotMode, iconHelp]);
   useEffect(() => installActionKeys(editorActions, context), [context]);
   useEffect(() => startOpenRoads(context), [context]);
   useEffect(() => installTabUpkeep(context, pageTabUpkeep(context.core, context.failures)), [context]);
@@ -94,8 +103,11 @@ export function WindowShell({ context, canvas }: { context: ShellContext; canvas
         <NameNudgeSlot />
         <RedworkSlot />
         <ExportQuestionSlot />
+        <JefStopNoticeDialog notice={context.jefNotice} />
         <ExportActivity />
         <DesktopUpdateNotice />
+        {isTouchPrimary() && <TouchTips mouseHovers={isMobileDevice()} />}
+        <IconHelpOverlay store={iconHelp} screenshot={shotMode} toolKey={tool} />
         <ToastSlot />
       </SectionFoldsOfWindow>
     </ShellContextValue.Provider>
@@ -127,7 +139,7 @@ function RedworkSlot() {
   );
 }
 
-/** A question an export asks before it writes: a design larger than its hoop, machine stops in a JEF file. */
+/** The question an export asks before it writes a design larger than its hoop. */
 function ExportQuestionSlot() {
   const { shell } = useShellContext();
   const open = useStore(shell, (s) => s.exportQuestion);

@@ -17,11 +17,11 @@ beforeAll(async () => {
 
 function windowWith(objects: DesignObject[], multiHoop: boolean) {
   stubPage({ storage: new MemoryStorage({}) });
-  const { editor } = testEditor(testEnv(core));
+  const { editor, stitchFiles } = testEditor(testEnv(core));
   editor.getState().loadProject({ ...editor.getState().project, objects });
   const view = createViewStore(() => ({ enabled: multiHoop, mode: 'grid', hoopOverlapMm: 12, stitchOverlapMm: 4, keepWhole: true, offsetMm: { x: 0, y: 0 } }));
   const dialogs: string[] = [];
-  const context = { core, editor, view, notify: () => {}, openDialog: (request: { kind: string }) => dialogs.push(request.kind) } as unknown as ShellContext;
+  const context = { core, editor, stitchFiles, view, notify: () => {}, openDialog: (request: { kind: string }) => dialogs.push(request.kind) } as unknown as ShellContext;
   return { context, editor, dialogs };
 }
 
@@ -92,3 +92,18 @@ describe('the Edit menu of a design', () => {
   });
 });
 
+
+describe('the Export menu of a stitch-file tab', () => {
+  it.each([
+    ['while nothing runs', false, false, false],
+    ['while an export runs', true, false, true],
+    ['while the tab\'s live work runs', false, true, true],
+  ])('lists EXP first and the worksheet last (never offered in this build), the rest greyed %s', (_when, exporting, liveWorkBusy, greyed) => {
+    const { context } = windowWith(near(), false);
+    const { stitchFiles } = testEditor(testEnv(core));
+    stitchFiles.setState({ liveWorkBusy });
+    const items = exportItems({ ...context, stitchFiles } as ShellContext, true, exporting);
+    expect(items.map((i) => i.key)).toEqual(['exp', 'dst', 'pes', 'jef', 'vp3', 'xxx', 'tap', 'all', 'stitchWorksheet']);
+    expect(items.map((i) => i.disabled)).toEqual(items.map((i) => i.key === 'stitchWorksheet' || greyed));
+  });
+});

@@ -43,8 +43,10 @@ export function designEditItems(context: ShellContext): MenuItem[] {
 }
 
 export function exportItems(context: ShellContext, stitchTab: boolean, exporting: boolean): MenuItem[] {
-  const item = (action: Action) => actionItem(context, action, { disabled: exporting });
   if (stitchTab) {
+    // The tab's own background work would change the stitches under the export.
+    const held = exporting || context.stitchFiles.getState().liveWorkBusy;
+    const item = (action: Action) => actionItem(context, action, { disabled: held });
     // A stitch file lists EXP first, as the machines that read it expect.
     const formats = [...actionExportFormat.filter((a) => a.name === 'exp'), ...actionExportFormat.filter((a) => a.name !== 'exp')];
     return withDividers([
@@ -54,6 +56,7 @@ export function exportItems(context: ShellContext, stitchTab: boolean, exporting
       worksheetItem('stitchWorksheet'),
     ]);
   }
+  const item = (action: Action) => actionItem(context, action, { disabled: exporting });
   const machine = rehooping(context) ? actionExportRehoop.map(item) : [...actionExportFormat.map(item), item(actionExportAll)];
   return withDividers([...machine, null, ...actionExportVector.map(item), null, worksheetItem('worksheet')]);
 }

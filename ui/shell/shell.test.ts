@@ -35,7 +35,7 @@ describe('toast slot', () => {
 describe('export questions', () => {
   it('one is open at a time: a newer question declines the older, and an answer closes it', async () => {
     const shell = createShellStore();
-    const older = shell.getState().askExport({ kind: 'jefStops' });
+    const older = shell.getState().askExport({ kind: 'oversize', hoop: '130 x 180' });
     const newer = shell.getState().askExport({ kind: 'oversize', hoop: '100 x 100' });
     expect(await older).toBe(false);
     expect(shell.getState().exportQuestion?.question).toEqual({ kind: 'oversize', hoop: '100 x 100' });

@@ -12,6 +12,7 @@ import type { ColourPickStore } from '../controls/colour-picker/colour-pick';
 import type { DensityHeatStore, PositionComparisonStore } from '../preview/density-heat-store';
 import type { ShellStore } from './shell-store';
 import type { ExportPhaseStore } from './export-phase';
+import type { JefStopGate } from './export-questions';
 
 /** An arrangement session over the canvas, as the sidebar sees it. */
 export type SessionStore = StoreApi<{ readonly active: boolean; close(): void }>;
@@ -34,6 +35,8 @@ export interface ShellContext extends ActionContext {
   readonly failures: CalcFailureStore;
   /** The running export: the Export menu greys out and the progress notice shows its phase. */
   readonly exportPhase: ExportPhaseStore;
+  /** The notice before machine stops go into a JEF file, which both export roads ask. */
+  readonly jefNotice: JefStopGate;
 }
 
 export const ShellContextValue = createContext<ShellContext | null>(null);

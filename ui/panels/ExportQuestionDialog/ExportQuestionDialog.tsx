@@ -3,33 +3,18 @@ import type { ExportQuestion } from '../../window/export-questions';
 import { translate } from '../../messages/i18n';
 import './export-question.css';
 
-/**
- * The questions an export asks before it writes: a design larger than its
- * hoop, and machine stops in a JEF file. Closing the dialog answers no.
- */
+/** The question an export asks before it writes a design larger than its hoop. Closing the dialog answers no. */
 export function ExportQuestionDialog({ question, onAnswer }: { question: ExportQuestion; onAnswer: (go: boolean) => void }) {
-  const oversize = question.kind === 'oversize';
-  const title = translate(oversize ? 'export.confirmTitle' : 'jefNotice.title');
   return (
-    <ModalShell title={title} onClose={() => onAnswer(false)}>
+    <ModalShell title={translate('export.confirmTitle')} onClose={() => onAnswer(false)}>
       <div className="export-question">
-        {oversize ? (
-          <p>{translate('export.confirmBody', { hoop: question.hoop })}</p>
-        ) : (
-          <>
-            <p>{translate('jefNotice.body')}</p>
-            <p>
-              <strong>{translate('jefNotice.setting')}</strong>
-            </p>
-            <p>{translate('jefNotice.path')}</p>
-          </>
-        )}
+        <p>{translate('export.confirmBody', { hoop: question.hoop })}</p>
         <footer className="modal-actions">
           <button type="button" className="btn" onClick={() => onAnswer(false)}>
             {translate('common.cancel')}
           </button>
-          <button type="button" className={oversize ? 'btn btn-warning' : 'btn btn-primary'} onClick={() => onAnswer(true)}>
-            {translate(oversize ? 'export.confirmGo' : 'jefNotice.export')}
+          <button type="button" className="btn btn-warning" onClick={() => onAnswer(true)}>
+            {translate('export.confirmGo')}
           </button>
         </footer>
       </div>

@@ -2,7 +2,9 @@
 // with one of its small dialogs open as a person opens it, for the window
 // screenshots: "hoop" (on a design whose hoop is no listed one, so the
 // custom size shows), "grid" (three squares selected), "matrix", "quilt"
-// (the test matrix in quilt mode), "shortcuts", "about" and
+// (the test matrix in quilt mode), "shortcuts", "about", "jef" (the notice
+// of a JEF export of squares with a machine stop), "help<page id>" (the icon
+// help on that page, "helptools" …; the page address needs "?iconhelp") and
 // "settings-<tab>" (the settings on one of its tabs; "-end" behind it scrolls
 // the tab to its end).
 import type { WindowDocuments } from '../../app/document-session';
@@ -57,6 +59,21 @@ export async function showSmallDialog(documents: WindowDocuments, which: string 
   if (which === 'shortcuts') await chooseMenuItem('toolbar.file', 'shortcuts.title');
   if (which === 'about') await chooseMenuItem('toolbar.file', 'about.menu');
   if (which?.startsWith('settings')) await showSettingsTab(which);
+  if (which === 'jef') {
+    const state = documents.editor.getState();
+    const [first, ...rest] = state.project.objects;
+    state.commit({ ...state.project, objects: [{ ...first!, stopAfter: true }, ...rest] });
+    void documents.exports.run({ kind: 'format', format: 'jef' });
+    await until(() => document.querySelector('.jef-stop-notice'), 'the JEF stop notice');
+  }
+  if (which?.startsWith('help')) {
+    const page = Math.max(0, ['tools', 'shape', 'view', 'objects'].indexOf(which.slice('help'.length)));
+    (await until(() => window.__iconHelpShot, 'the icon help hook'))(page);
+    await until(() => document.querySelector('.icon-help-label'), 'the icon help labels');
+    await pause(500);
+    report('shown', { which, labels: document.querySelectorAll('.icon-help-label').length });
+    return;
+  }
   const dialog = await until(() => document.querySelector('[role="dialog"]'), 'the dialog');
   if (which === 'quilt') {
     const mode = dialog.querySelector<HTMLSelectElement>('select')!;
