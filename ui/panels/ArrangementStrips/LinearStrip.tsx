@@ -39,6 +39,20 @@ export function noticeText(notice: StripNotice): string {
   return translate(notice.key, params);
 }
 
+/** Cancel and the strip's own apply button, which waits until the preview makes something. */
+export function StripActions(props: { apply: MessageKey; canApply: boolean; onCancel(): void; onApply(): void }) {
+  return (
+    <div className="arrangement-strip-actions">
+      <button type="button" className="btn" onClick={props.onCancel}>
+        {translate('common.cancel')}
+      </button>
+      <button type="button" className="btn btn-primary" disabled={!props.canApply} onClick={props.onApply}>
+        {translate(props.apply)}
+      </button>
+    </div>
+  );
+}
+
 export function LinearStrip() {
   const { sessions } = useShellContext();
   if (!sessions) return null;
@@ -77,14 +91,7 @@ function LinearStripBody({ strip }: { strip: StoreApi<LinearStripState> }) {
       <p className={`arrangement-strip-status${preview ? '' : ' is-error'}`} role={preview ? 'status' : 'alert'}>
         {noticeText(status)}
       </p>
-      <div className="arrangement-strip-actions">
-        <button type="button" className="btn" onClick={state.close}>
-          {translate('common.cancel')}
-        </button>
-        <button type="button" className="btn btn-primary" disabled={!canApply} onClick={state.apply}>
-          {translate('linear.apply')}
-        </button>
-      </div>
+      <StripActions apply="linear.apply" canApply={canApply} onCancel={state.close} onApply={state.apply} />
     </section>
   );
 }

@@ -7,7 +7,7 @@ import { NumberField } from '../../controls/NumberField';
 import { type SpreadStripState, spreadStatus } from '../../editor/strips/arrangement-strips';
 import { translate } from '../../messages/i18n';
 import { useShellContext } from '../../window/shell-context';
-import { noticeText } from './LinearStrip';
+import { StripActions, noticeText } from './LinearStrip';
 import { useStripFocus } from './strip-focus';
 import './arrangement-strips.css';
 
@@ -70,14 +70,7 @@ function SpreadStripBody({ strip }: { strip: StoreApi<SpreadStripState> }) {
           {noticeText(hint)}
         </p>
       ))}
-      <div className="arrangement-strip-actions">
-        <button type="button" className="btn" onClick={state.close}>
-          {translate('common.cancel')}
-        </button>
-        <button type="button" className="btn btn-primary" disabled={!moves} onClick={state.apply}>
-          {translate('spread.apply')}
-        </button>
-      </div>
+      <StripActions apply="spread.apply" canApply={moves} onCancel={state.close} onApply={state.apply} />
     </section>
   );
 }

@@ -6,17 +6,7 @@
 import type { WindowDocuments } from '../../app/document-session';
 import { startEditor } from '../../app/start-editor';
 import type { DesignObject } from '../../model/project';
-
-const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function until<T>(probe: () => T | null | undefined, what: string): Promise<T> {
-  for (let i = 0; i < 200; i++) {
-    const found = probe();
-    if (found) return found;
-    await pause(50);
-  }
-  throw new Error(`${what} did not appear`);
-}
+import { pause, until } from './small-dialogs';
 
 function openSquares(documents: WindowDocuments): void {
   const { core, editor } = documents;
