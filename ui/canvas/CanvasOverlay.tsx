@@ -136,7 +136,7 @@ export function CanvasOverlay(props: CanvasOverlayProps) {
             )}
             <DraftLayer {...layer} />
           </g>
-          {props.strips && <ArrangementPreview core={core} strips={props.strips} view={view} objects={project.objects} colours={colours} px={px} />}
+          {props.strips && <ArrangementPreview core={core} strips={props.strips} view={view} project={project} colours={colours} px={px} />}
           {joinedPreview && <JoinedPreviewView core={core} shown={joinedPreview} colours={colours} px={px} threads={pictureOn} />}
           {joinedRegion && <RegionShade region={joinedRegion} viewport={viewport} frame={size} dark={dark} />}
           {overHoop.map((id) => {

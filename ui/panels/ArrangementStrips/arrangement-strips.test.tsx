@@ -40,7 +40,7 @@ function render(strip: 'linear' | 'spread') {
     <ShellContextValue.Provider value={context}>
       {strip === 'linear' ? <LinearStrip /> : <SpreadStrip />}
       <svg>
-        <ArrangementPreview core={core} strips={strips} view={context.view} objects={project.objects} colours={colours} px={4} />
+        <ArrangementPreview core={core} strips={strips} view={context.view} project={project} colours={colours} px={4} />
       </svg>
     </ShellContextValue.Provider>,
   );
@@ -118,6 +118,24 @@ describe('the spread strip', () => {
     const spread = render('spread');
     expect(moves(spread)).toEqual([['a', -10, 0], ['b', 10, 0]]);
     expect(applyDisabled(spread, 'Spread')).toBe(false);
+  });
+
+  it('carries a symmetry axis along with the unit linked on it', () => {
+    const { project } = editor();
+    const axis = { id: 'ax', name: 'Axis', center: { x: -10, y: 0 }, angleDeg: 90, count: 1, visible: true, locked: false };
+    context.editor.setState({
+      project: {
+        ...project,
+        symmetryAxes: { ax: axis },
+        symmetryLinks: { l: { id: 'l', axisId: 'ax', sourceIds: ['a'] } },
+        objects: project.objects.map((o) => (o.id === 'a' ? { ...o, symmetry: { linkId: 'l', sourceId: 'a', variant: 0 } } : o)),
+      },
+    });
+    strips.spread.getState().open();
+    strips.spread.getState().setPercent(100, false);
+    const markup = render('spread');
+    expect(markup).toMatch(/data-axis="ax" transform="translate\(-10 0\)"/);
+    expect(moves(markup)).toEqual([['a', -10, 0], ['b', 10, 0]]);
   });
 
   it('with one unit says so and leaves the amount and Spread disabled', () => {
