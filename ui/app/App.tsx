@@ -122,6 +122,7 @@ function EditorWindow({ context }: { context: ShellContext }) {
       heat={context.heat}
       comparison={context.comparison}
       colourPick={context.colourPick}
+      strips={context.sessions}
     />
   );
   return (

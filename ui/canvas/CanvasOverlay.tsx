@@ -10,6 +10,7 @@ import type { Core } from '../engine/core';
 import type { EditorStore } from '../editor/store/editor-store';
 import type { ViewStore, Viewport } from '../editor/view-store';
 import type { ToolName } from '../editor/store/editor-state';
+import type { ArrangementStrips } from '../editor/strips/arrangement-strips';
 import { contourSessionFor } from '../editor/strips/contour-session';
 import { translate } from '../messages/i18n';
 import type { Box } from '../model/path';
@@ -17,6 +18,7 @@ import type { Project } from '../model/project';
 import type { DensityHeatStore } from '../preview/density-heat-store';
 import type { ColourPickStore } from '../controls/colour-picker/colour-pick';
 import { ToolOverlay, standingParts, toolSpec } from '../tools';
+import { ArrangementPreview } from './ArrangementPreview';
 import { ImageFrame } from './BackgroundImageView';
 import { ContourPreview } from './ContourPreview';
 import { DirectionMarks, directionMarkObjects } from './DirectionMarks';
@@ -64,6 +66,8 @@ export interface CanvasOverlayProps {
   readonly touch: boolean;
   readonly dark: boolean;
   readonly dim: boolean;
+  /** The arrangement strips whose previews the canvas draws, where the window runs them. */
+  readonly strips?: ArrangementStrips;
 }
 
 export function CanvasOverlay(props: CanvasOverlayProps) {
@@ -132,6 +136,7 @@ export function CanvasOverlay(props: CanvasOverlayProps) {
             )}
             <DraftLayer {...layer} />
           </g>
+          {props.strips && <ArrangementPreview core={core} strips={props.strips} view={view} project={project} colours={colours} px={px} />}
           {joinedPreview && <JoinedPreviewView core={core} shown={joinedPreview} colours={colours} px={px} threads={pictureOn} />}
           {joinedRegion && <RegionShade region={joinedRegion} viewport={viewport} frame={size} dark={dark} />}
           {overHoop.map((id) => {

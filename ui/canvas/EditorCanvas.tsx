@@ -7,6 +7,7 @@
 import { type DragEvent, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useStore } from 'zustand';
 import type { Core } from '../engine/core';
+import type { ArrangementStrips } from '../editor/strips/arrangement-strips';
 import type { EditorStore } from '../editor/store/editor-store';
 import type { RedworkRequestStore } from '../editor/redwork-request';
 import type { ViewStore } from '../editor/view-store';
@@ -56,6 +57,8 @@ export interface EditorCanvasProps {
   readonly comparison: PositionComparisonStore;
   /** The pipette request a press on an object answers. */
   readonly colourPick: ColourPickStore;
+  /** The arrangement strips, whose previews stand over the objects. */
+  readonly strips?: ArrangementStrips;
 }
 
 const hasFiles = (event: DragEvent) => Array.from(event.dataTransfer?.types ?? []).includes('Files');
@@ -87,7 +90,7 @@ function useFileDrop() {
   return { dropping: count > 0, handlers };
 }
 
-export function EditorCanvas({ core, editor, redwork, view, failures, notify, plans, heat, comparison, colourPick }: EditorCanvasProps) {
+export function EditorCanvas({ core, editor, redwork, view, failures, notify, plans, heat, comparison, colourPick, strips }: EditorCanvasProps) {
   const host = useRef<HTMLDivElement>(null);
   const project = useStore(editor, (s) => s.project);
   const selection = useStore(editor, (s) => s.selection);
@@ -221,6 +224,7 @@ export function EditorCanvas({ core, editor, redwork, view, failures, notify, pl
               touch={touch}
               dark={dark}
               dim={dim}
+              strips={strips}
             />
           </div>
         )}

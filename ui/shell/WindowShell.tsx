@@ -14,6 +14,8 @@ import { PreviewCompileDriver } from './PreviewCompileDriver';
 import { DesignCheckDriver } from './DesignCheckDriver';
 import { DialogSlot, dialogBuilt } from './DialogSlot';
 import { ContourStrip } from '../panels/ContourStrip/ContourStrip';
+import { LinearStrip } from '../panels/ArrangementStrips/LinearStrip';
+import { SpreadStrip } from '../panels/ArrangementStrips/SpreadStrip';
 import { Sidebar } from './Sidebar';
 import { StatusBar } from './StatusBar';
 import { TabBar } from './TabBar';
@@ -90,6 +92,8 @@ export function WindowShell({ context, canvas }: { context: ShellContext; canvas
               <main className="canvas-area canvas-wrap">
                 {canvas}
                 <ContourStrip />
+                <LinearStrip />
+                <SpreadStrip />
                 <WorkBusy />
               </main>
             </>

@@ -4,6 +4,7 @@
 // the plan store.
 import { createContext, useContext } from 'react';
 import type { StoreApi } from 'zustand';
+import type { ArrangementStrips } from '../editor/strips/arrangement-strips';
 import type { ActionContext } from './action-context';
 import type { PlanStore } from '../preview/plan-store';
 import type { CalcFailureStore } from '../preview/calc-failures';
@@ -20,7 +21,7 @@ export type SessionStore = StoreApi<{ readonly active: boolean; close(): void }>
 export interface ShellContext extends ActionContext {
   readonly shell: ShellStore;
   /** The linear-arrangement and spread sessions, where the window runs them. */
-  readonly sessions?: { readonly linear: SessionStore; readonly spread: SessionStore };
+  readonly sessions?: ArrangementStrips;
   /** The stitch plan of the active design tab, as the compile driver keeps it. */
   readonly plans: PlanStore;
   /** The design checks' findings of the active tab, shared by the check panel and the sidebar rail. */

@@ -123,6 +123,7 @@ export function ObjectListActions({ context, onCaption, onLocate }: { context: S
           onPress={() => editor.getState().alignSelection(designAlign(direction, quarters))}
         />
       ))}
+      <BarButton icon="spread" label="spread.title" disabled={selection.length < 2 || !context.sessions} onPress={() => context.sessions?.spread.getState().open()} />
       <BarButton icon="distributeH" label="objlist.distH" disabled={selection.length < 3} onPress={() => distribute('h')} />
       <BarButton icon="distributeV" label="objlist.distV" disabled={selection.length < 3} onPress={() => distribute('v')} />
     </div>

@@ -211,8 +211,8 @@ export function ArrangementsSection({ objects }: { objects: readonly DesignObjec
             onClick={() => {
               view.getState().setPendingPatternMotif(null);
               view.getState().setPendingRadialPick(null);
-              // The rows-and-columns strip lives on the canvas, which this window does not show yet.
-              notAvailable(context);
+              if (context.sessions) context.sessions.linear.getState().open();
+              else notAvailable(context);
             }}
           >
             {translate('linear.title')}

@@ -31,6 +31,8 @@
 //             over it, or a stitch document with the resize dialog
 //             ("dialogs-de-dark-redwork", "dialogs-en-light-resize"), and
 //             reports "shown".
+//   "strips-<lang>-<theme>-<strip>": then opens the rows-and-columns or
+//             the spread strip over three squares; see strips.ts.
 //   "smalldialog-<lang>-<theme>-<dialog>": then opens the hoop, grid,
 //             test matrix, shortcuts or about dialog over a design of three
 //             squares and reports "shown"; see small-dialogs.ts.
@@ -95,6 +97,7 @@ import { showSmallDialog } from './small-dialogs';
 import { showThreadDialog } from './thread-dialogs';
 import { showPalette } from './palette-panel';
 import { showChecks } from './checks';
+import { showStrip } from './strips';
 
 export interface PageState {
   readonly restored: boolean;
@@ -337,7 +340,25 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
   const parts = named.split('-');
   const scenario = parts[0];
   // These scenarios name their language second ("panels-<lang>-<theme>-<panel>", "joined-<lang>-<theme>[-nodes]", …); the others end with it.
-  const languageSecond = ['panels', 'symmetry', 'dialogs', 'nodes', 'joined', 'joindraw', 'picture', 'drafts', 'stitchtab', 'closetab', 'smalldialog', 'settings', 'threads', 'palette', 'checks', 'lines'].includes(scenario ?? '');
+  const languageSecond = [
+    'panels',
+    'symmetry',
+    'dialogs',
+    'nodes',
+    'joined',
+    'joindraw',
+    'picture',
+    'drafts',
+    'stitchtab',
+    'closetab',
+    'smalldialog',
+    'settings',
+    'threads',
+    'palette',
+    'checks',
+    'lines',
+    'strips',
+  ].includes(scenario ?? '');
   const language = languageSecond ? parts[1] : parts.length > 1 ? parts[parts.length - 1] : undefined;
   const [, , theme, panel] = parts;
   if (isSupportedLocale(language)) setLocale(language);
@@ -359,6 +380,7 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
     if (scenario === 'palette') await showPalette(documents, panel, report);
     if (scenario === 'checks') await showChecks(documents, report);
     if (scenario === 'lines') await showManyLines(documents, report);
+    if (scenario === 'strips') await showStrip(documents, panel, report);
     if (scenario === 'edit' || scenario === 'save' || scenario === 'closetab') await editOpenedTab(documents);
     if (scenario === 'closetab') await askToCloseEditedTab(documents);
     if (scenario === 'props') {

@@ -11,9 +11,9 @@ import type { WindowDocuments } from '../../app/document-session';
 import { translate } from '../../messages/i18n';
 import type { DesignObject } from '../../model/project';
 
-const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+export const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
-async function until<T>(probe: () => T | null | undefined, what: string): Promise<T> {
+export async function until<T>(probe: () => T | null | undefined, what: string): Promise<T> {
   for (let i = 0; i < 200; i++) {
     const found = probe();
     if (found) return found;
