@@ -9,6 +9,7 @@ list(APPEND TSR_CORE_SOURCES
   machine/jef.cpp
   machine/stitch_file.cpp
   machine/block_scale.cpp
+  machine/block_edits.cpp
   machine/pec.cpp
   machine/pes_geometry.cpp
   machine/pes_reader.cpp
@@ -28,6 +29,7 @@ list(APPEND TSR_CORE_TESTS
   machine/xxx_test.cpp
   machine/stitch_file_test.cpp
   machine/block_scale_test.cpp
+  machine/block_edits_test.cpp
   machine/machine_round_trip_test.cpp
   machine/machine_parity_test.cpp
   machine/machine_fixtures_test.cpp

@@ -1,0 +1,93 @@
+#include "machine/block_edits.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "model/palette.h"
+
+namespace tsr::machine {
+
+using plan::StitchCmd;
+using plan::StitchCommand;
+
+std::vector<StitchCommand> joinBlocks(std::span<const std::span<const StitchCommand>> blocks) {
+  std::size_t total = 0;
+  for (const auto& block : blocks) total += block.size() + 2;
+  std::vector<StitchCommand> out;
+  out.reserve(total);
+  for (const auto& block : blocks) {
+    if (block.empty()) continue;
+    if (!out.empty()) {
+      // Cutting the thread at the join keeps the jump from stitching out as
+      // one long stitch across the design.
+      out.push_back({out.back().x, out.back().y, StitchCmd::kTrim});
+      if (block.front().cmd != StitchCmd::kJump) out.push_back({block.front().x, block.front().y, StitchCmd::kJump});
+    }
+    out.insert(out.end(), block.begin(), block.end());
+  }
+  return out;
+}
+
+std::vector<BlockPiece> jumpPieces(std::span<const StitchCommand> stitches) {
+  std::vector<BlockPiece> out;
+  std::size_t begin = 0;
+  bool stitched = false;
+  for (std::size_t k = 0; k <= stitches.size(); ++k) {
+    const bool cut = k == stitches.size() || (k > 0 && stitches[k].cmd == StitchCmd::kJump && stitches[k - 1].cmd != StitchCmd::kJump);
+    if (cut) {
+      if (stitched) out.push_back({begin, k});
+      begin = k;
+      stitched = false;
+    }
+    if (k < stitches.size() && stitches[k].cmd == StitchCmd::kStitch) stitched = true;
+  }
+  return out;
+}
+
+std::optional<TrimToggle> toggleTrimBefore(std::span<const StitchCommand> stitches, std::size_t at) {
+  if (at < 1 || at >= stitches.size() || stitches[at].cmd != StitchCmd::kJump) return std::nullopt;
+  std::size_t first = at;
+  while (first > 0 && stitches[first - 1].cmd == StitchCmd::kTrim) --first;
+  TrimToggle out;
+  out.stitches.reserve(stitches.size() + 1);
+  out.stitches.insert(out.stitches.end(), stitches.begin(), stitches.begin() + static_cast<std::ptrdiff_t>(first));
+  if (first == at) {
+    out.stitches.push_back({stitches[at - 1].x, stitches[at - 1].y, StitchCmd::kTrim});
+    out.shift = 1;
+  } else {
+    out.shift = -static_cast<std::ptrdiff_t>(at - first);
+  }
+  out.stitches.insert(out.stitches.end(), stitches.begin() + static_cast<std::ptrdiff_t>(at), stitches.end());
+  return out;
+}
+
+std::vector<ColorRun> sameColorRuns(std::span<const Json> colors, const std::vector<bool>& hidden) {
+  const auto isHidden = [&](std::size_t k) { return k < hidden.size() && hidden[k]; };
+  std::vector<ColorRun> out;
+  std::size_t k = 0;
+  while (k < colors.size()) {
+    if (isHidden(k)) {
+      ++k;
+      continue;
+    }
+    const std::string key = model::colorIdentityKey(colors[k]);
+    std::size_t end = k + 1;
+    while (end < colors.size() && !isHidden(end) && model::colorIdentityKey(colors[end]) == key) ++end;
+    if (end - k >= 2) out.push_back({k, end - k});
+    k = end;
+  }
+  return out;
+}
+
+std::vector<std::size_t> colorSortOrder(std::span<const std::string> hexes) {
+  std::vector<std::string> keys(hexes.begin(), hexes.end());
+  for (std::string& key : keys) {
+    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char ch) { return static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch); });
+  }
+  std::vector<std::size_t> order(hexes.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+  return order;
+}
+
+}  // namespace tsr::machine
