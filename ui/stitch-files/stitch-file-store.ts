@@ -32,6 +32,8 @@ import {
 } from './live-blocks';
 import { type BakeObjects, applyLiveRedwork, planLiveRedwork } from './live-redwork';
 import { createLiveWork } from './live-work';
+import type { EditEngine } from './block-edits';
+import { type StitchFileEdits, createStoreEdits } from './store-edits';
 
 /** Steps of undo kept per stitch document. */
 export const STITCH_UNDO_LIMIT = 60;
@@ -47,7 +49,7 @@ export interface StitchTab {
   readonly filePath?: string;
 }
 
-export interface StitchFileState {
+export interface StitchFileState extends StitchFileEdits {
   readonly tabs: readonly string[];
   /** The front stitch-file tab, or null while the design tabs are in front. */
   readonly activeId: string | null;
@@ -130,7 +132,7 @@ export interface RestoredStitchTab {
 export type StitchFileStore = ReturnType<typeof createStitchFileStore>;
 
 /** What the store asks of core: transforms of stitches, colour identity, new designs. */
-export type StitchEngine = BlockEngine & Pick<Core, 'colorIdentityKey' | 'newProject'>;
+export type StitchEngine = BlockEngine & EditEngine & Pick<Core, 'colorIdentityKey' | 'newProject'>;
 
 function pushPast(past: readonly StitchDoc[], doc: StitchDoc): StitchDoc[] {
   return [...past, doc].slice(-STITCH_UNDO_LIMIT);
@@ -184,7 +186,24 @@ export function createStitchFileStore(
       const next = tab && change(tab);
       if (next) replace(next);
     };
+    const storeEdits = createStoreEdits(
+      {
+        tabs: () => get().tabs,
+        tab: (id) => get().docs[id],
+        active: () => get().active(),
+        edit: (doc) => get().edit(doc),
+        setSelection: (ids) => get().setSelection(ids),
+        replace: (id, change) => {
+          const tab = get().docs[id];
+          if (tab) replace({ ...tab, ...change });
+        },
+        closeTab: (id) => get().closeTab(id),
+      },
+      engine,
+      newId,
+    );
     return {
+      ...storeEdits,
       tabs: [],
       activeId: null,
       docs: {},
