@@ -7,16 +7,15 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import type { PointerEvent as ReactPointerEvent, RefObject, WheelEvent as ReactWheelEvent } from 'react';
 import { useStore } from 'zustand';
 import type { StitchBlock } from '../engine/operations/files';
+import { BlockPanel } from './stitch-blocks/BlockPanel';
 import type { Viewport } from '../editor/view-store';
 import { type CanvasSize, panBy, toCanvas, toDesign, wheelFactor, zoomAt } from '../view/view-transform';
 import { HoopOutline } from '../canvas/HoopOutline';
 import { TransformOverlay } from '../controls/TransformOverlay';
 import type { Affine, Point } from '../controls/transform-gesture';
-import { useSwipeSelection } from '../controls/swipe-selection';
 import { paintInstances } from '../preview/thread-paint';
 import type { InstanceBuffers } from '../preview/instance-buffers';
 import { defaultHoop } from '../model/settings/settings-store';
-import { translate } from '../messages/i18n';
 import { WorkBusy } from './WorkBusy';
 import { StitchShapeFloating } from '../panels/ObjectList/StitchShapePanel';
 import { useShellContext } from '../window/shell-context';
@@ -28,7 +27,6 @@ import {
   blocksBounds,
   clickSelection,
   stitchViewFit,
-  swipeSelection,
   transformableBlocks,
   transformedDoc,
 } from '../machine-export/stitch-view';
@@ -45,7 +43,7 @@ export function StitchFileView() {
   const select = (ids: readonly string[]) => stitchFiles.getState().setSelection(ids);
   return (
     <section className="stitch-file-view canvas-wrap" data-stitch-tab={tab.id}>
-      <BlockList blocks={tab.doc.blocks} selected={tab.selectedIds} onSelect={select} />
+      <BlockPanel stitchFiles={stitchFiles} />
       <StitchStage
         key={tab.id}
         blocks={tab.doc.blocks}
@@ -57,52 +55,6 @@ export function StitchFileView() {
       <WorkBusy />
       <StitchShapeFloating />
     </section>
-  );
-}
-
-const blockLabel = (block: StitchBlock, index: number) => block.name ?? translate('stitch.blockDefault', { n: index + 1 });
-
-function BlockList({ blocks, selected, onSelect }: { blocks: readonly StitchBlock[]; selected: readonly string[]; onSelect(ids: readonly string[]): void }) {
-  const chosen = new Set(selected);
-  const swipeStart = useRef<{ base: readonly string[]; mode: 'add' | 'remove' } | null>(null);
-  const order = blocks.map((b) => b.id);
-  const swipe = useSwipeSelection({
-    enabled: true,
-    rowAttribute: 'data-block-id',
-    onStart: (mode) => {
-      swipeStart.current = { base: selected, mode };
-    },
-    onRange: (start, current) => {
-      const from = swipeStart.current;
-      if (from) onSelect(swipeSelection(order, from.base, start, current, from.mode));
-    },
-  });
-  return (
-    <nav className="stitch-blocks" aria-label={translate('stitch.blocks', { n: blocks.length })}>
-      <h2 className="stitch-blocks-head">{translate('stitch.blocks', { n: blocks.length })}</h2>
-      <ul className="stitch-block-rows" {...swipe}>
-        {blocks.map((block, i) => (
-          <li key={block.id}>
-            <button
-              type="button"
-              className={`stitch-block-row${chosen.has(block.id) ? ' is-selected' : ''}${block.hidden ? ' is-hidden' : ''}`}
-              data-block-id={block.id}
-              aria-pressed={chosen.has(block.id)}
-              onClick={(event) => onSelect(clickSelection(selected, block.id, event.shiftKey ? 'add' : 'replace'))}
-            >
-              <span className="swatch stitch-block-swatch" style={{ background: block.color.hex }} aria-hidden="true" />
-              <span className="stitch-block-name">{blockLabel(block, i)}</span>
-              {block.source && (
-                <span className="stitch-block-live" title={translate('stitch.liveShape')}>
-                  ◆
-                </span>
-              )}
-              <span className="stitch-block-count">{block.stitches.length}</span>
-            </button>
-          </li>
-        ))}
-      </ul>
-    </nav>
   );
 }
 
