@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <unordered_set>
 
 #include "model/palette.h"
 
@@ -88,6 +89,63 @@ std::vector<std::size_t> colorSortOrder(std::span<const std::string> hexes) {
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
   return order;
+}
+
+namespace {
+
+Error paletteFailure(const char* message) { return Error{message, "palette"}; }
+
+const Json* entryWithId(const Json& palette, const std::string& id) {
+  for (const Json& entry : palette) {
+    if (entry.is_object() && entry.value("id", Json()) == id) return &entry;
+  }
+  return nullptr;
+}
+
+bool sameShownColor(const Json& a, const Json& b) {
+  return model::sameColor(a, b) && a.value("hex", Json()) == b.value("hex", Json()) && a.value("name", Json()) == b.value("name", Json());
+}
+
+}  // namespace
+
+Result<BlockPalette> applyBlockPalette(std::span<const Json> colors, const Json& oldPalette, const Json& newPalette,
+                                       const Json& replacements) {
+  if (!newPalette.is_array()) return paletteFailure("invalid palette ids");
+  BlockPalette out{Json::array(), {}};
+  std::unordered_set<std::string> ids;
+  for (const Json& raw : newPalette) {
+    Json entry = TSR_TRY(model::validateThreadColor(raw));
+    if (!ids.insert(entry["id"].get<std::string>()).second) return paletteFailure("invalid palette ids");
+    out.palette.push_back(std::move(entry));
+  }
+  const Json noReplacements = Json::object();
+  const Json& replaced = replacements.is_object() ? replacements : noReplacements;
+  for (const auto& [from, to] : replaced.items()) {
+    if (!to.is_string() || ids.count(to.get<std::string>()) == 0) return paletteFailure("invalid replacement");
+  }
+  out.colors.reserve(colors.size());
+  for (const Json& color : colors) {
+    const Json* old = nullptr;
+    if (oldPalette.is_array() && color.is_object()) {
+      for (const Json& entry : oldPalette) {
+        if (entry.is_object() && model::sameColor(entry, color)) {
+          old = &entry;
+          break;
+        }
+      }
+    }
+    if (!old || !old->value("id", Json()).is_string()) {
+      out.colors.emplace_back();
+      continue;
+    }
+    const std::string oldId = (*old)["id"].get<std::string>();
+    const std::string target = replaced.contains(oldId) ? replaced[oldId].get<std::string>() : oldId;
+    const Json* entry = entryWithId(out.palette, target);
+    if (!entry) return paletteFailure("used colour needs replacement");
+    if (sameShownColor(*entry, color)) out.colors.emplace_back();
+    else out.colors.emplace_back(*entry);
+  }
+  return out;
 }
 
 }  // namespace tsr::machine

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/js_json.h"
+#include "common/result.h"
 #include "plan/stitch_plan.h"
 
 namespace tsr::machine {
@@ -62,5 +63,18 @@ std::vector<ColorRun> sameColorRuns(std::span<const Json> colors, const std::vec
 // compared as texts (a three-digit form is not expanded); equal texts keep
 // their order.
 std::vector<std::size_t> colorSortOrder(std::span<const std::string> hexes);
+
+// A new thread palette for a stitch document. Each block colour finds the
+// old entry of the same colour and takes the new entry that
+// replacements[old id], or else the old id itself, names; blocks whose
+// colour is in no old entry keep it. Fails with "invalid palette ids"
+// (duplicate ids), "invalid replacement" (a target not in the new palette)
+// or "used colour needs replacement", and with the validator's failures.
+struct BlockPalette {
+  Json palette;                      // the new entries as validated
+  std::vector<std::optional<Json>> colors;  // a block's new colour, or nothing to keep its own
+};
+Result<BlockPalette> applyBlockPalette(std::span<const Json> colors, const Json& oldPalette, const Json& newPalette,
+                                       const Json& replacements);
 
 }  // namespace tsr::machine

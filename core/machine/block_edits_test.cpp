@@ -82,5 +82,22 @@ TEST(BlockEdits, SortsByHexTextKeepingTies) {
   }
 }
 
+TEST(BlockEdits, AppliesANewPaletteToTheBlocks) {
+  for (const Json& c : cases()["palette"]) {
+    const std::vector<Json> colors(c["colors"].begin(), c["colors"].end());
+    const Result<BlockPalette> applied = applyBlockPalette(colors, c["oldPalette"], c["newPalette"], c["replacements"]);
+    if (c.contains("error")) {
+      ASSERT_TRUE(applied.isError()) << c["name"];
+      EXPECT_EQ(applied.error().message, c["error"].get<std::string>()) << c["name"];
+      continue;
+    }
+    ASSERT_FALSE(applied.isError()) << c["name"] << ": " << applied.error().message;
+    EXPECT_EQ(toJsonText(applied.value().palette), toJsonText(c["result"]["palette"])) << c["name"];
+    Json got = Json::array();
+    for (const std::optional<Json>& color : applied.value().colors) got.push_back(color ? *color : Json(nullptr));
+    EXPECT_EQ(toJsonText(got), toJsonText(c["result"]["colors"])) << c["name"];
+  }
+}
+
 }  // namespace
 }  // namespace tsr::machine

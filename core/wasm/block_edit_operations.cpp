@@ -7,6 +7,7 @@
 //   toggleTrimBefore(coords, cmds, at)        → {coords, cmds, shift} | null
 //   sameColorRuns(colors, hidden)             → [{first, count}, …]
 //   colorSortOrder(hexes)                     → [index, …]
+//   applyBlockPalette(colors, oldPalette, newPalette, replacements) → {palette, colors: [entry | null, …]}
 #include <cmath>
 #include <string>
 #include <vector>
@@ -84,12 +85,25 @@ Result<Json> runColorSortOrder(const CallArgs& a, OperationContext&) {
   return out;
 }
 
+Result<Json> runApplyBlockPalette(const CallArgs& a, OperationContext&) {
+  if (!arg(a, 0).is_array()) return Error{"applyBlockPalette: the colours are not a list", "palette"};
+  const std::vector<Json> colors(arg(a, 0).begin(), arg(a, 0).end());
+  machine::BlockPalette applied = TSR_TRY(machine::applyBlockPalette(colors, arg(a, 1), arg(a, 2), arg(a, 3)));
+  Json out = jsonRecord(2);
+  Json blockColors = Json::array();
+  for (std::optional<Json>& color : applied.colors) blockColors.push_back(color ? std::move(*color) : Json(nullptr));
+  out["palette"] = std::move(applied.palette);
+  out["colors"] = std::move(blockColors);
+  return out;
+}
+
 constexpr Operation kBlockEditOperations[] = {
     {"joinStitchBlocks", &runJoinStitchBlocks},
     {"jumpPieces", &runJumpPieces},
     {"toggleTrimBefore", &runToggleTrimBefore},
     {"sameColorRuns", &runSameColorRuns},
     {"colorSortOrder", &runColorSortOrder},
+    {"applyBlockPalette", &runApplyBlockPalette},
 };
 
 }  // namespace

@@ -13,6 +13,15 @@ const cases = JSON.parse(readFileSync(new URL('../../core/tests/data/machine/blo
   trim: { name: string; stitches: Raw[]; at: number; toggled: { stitches: Raw[]; shift: number } | null }[];
   runs: { name: string; colors: PaletteEntry[]; hidden: boolean[]; runs: { first: number; count: number }[] }[];
   sort: { name: string; hexes: string[]; order: number[] }[];
+  palette: {
+    name: string;
+    colors: PaletteEntry[];
+    oldPalette: PaletteEntry[];
+    newPalette: PaletteEntry[];
+    replacements: Record<string, string>;
+    result?: unknown;
+    error?: string;
+  }[];
 };
 const commands = (raw: readonly Raw[]): StitchCommand[] => raw.map(([x, y, cmd]) => ({ x, y, cmd }));
 
@@ -37,5 +46,10 @@ describe('the WebAssembly core edits blocks as the native build does', () => {
   });
   it.each(cases.sort)('sorts by colour: $name', ({ hexes, order }) => {
     expect(core.colorSortOrder(hexes)).toEqual(order);
+  });
+  it.each(cases.palette)('applies a palette: $name', ({ colors, oldPalette, newPalette, replacements, result, error }) => {
+    const run = () => core.applyBlockPalette(colors, oldPalette, newPalette, replacements);
+    if (error) expect(run).toThrow(error);
+    else expect(run()).toEqual(result);
   });
 });

@@ -9,7 +9,7 @@ import type { PaletteEntry } from '../model/palette';
 
 export type EditEngine = Pick<
   Core,
-  'colorIdentityKey' | 'mergePalette' | 'normalizeRecentColors' | 'joinStitchBlocks' | 'jumpPieces' | 'toggleTrimBefore' | 'sameColorRuns' | 'colorSortOrder'
+  'colorIdentityKey' | 'mergePalette' | 'normalizeRecentColors' | 'joinStitchBlocks' | 'jumpPieces' | 'toggleTrimBefore' | 'sameColorRuns' | 'colorSortOrder' | 'applyBlockPalette'
 >;
 
 type Blocks = readonly StitchBlock[];
@@ -164,6 +164,20 @@ export function removePaletteColor(engine: EditEngine, doc: StitchDoc, idOrHex: 
   const key = engine.colorIdentityKey(entry);
   if (doc.blocks.some((b) => engine.colorIdentityKey(b.color) === key)) return doc;
   return { ...doc, palette: doc.palette.filter((p) => p !== entry) };
+}
+
+/** The document under a new palette; throws core's message when the palette or a replacement does not hold. */
+export function applyThreadPalette(engine: EditEngine, doc: StitchDoc, palette: readonly unknown[], replacements: Readonly<Record<string, string>>): StitchDoc {
+  const applied = engine.applyBlockPalette(doc.blocks.map((b) => b.color), doc.palette, palette, replacements);
+  let changed = false;
+  const blocks = doc.blocks.map((block, i) => {
+    const color = applied.colors[i];
+    if (!color) return block;
+    changed = true;
+    return { ...block, color };
+  });
+  if (!changed && JSON.stringify(applied.palette) === JSON.stringify(doc.palette)) return doc;
+  return { ...doc, palette: applied.palette, blocks: changed ? blocks : doc.blocks };
 }
 
 /**

@@ -133,6 +133,15 @@ const cases: EditCase[] = [
       expect(d.recentColors).toEqual(['#abcdef']);
     },
   },
+  {
+    name: 'applyThreadPalette with a replacement recolours the blocks of the old colour',
+    blocks: [block('a'), block('b', blue)],
+    run: (f) => f.applyThreadPalette([{ id: 'g', hex: '#00ff00', name: 'Green' }, blue], { red: 'g' }),
+    check: (d) => {
+      expect(d.blocks.map((b) => b.color)).toEqual([{ id: 'g', hex: '#00ff00', name: 'Green' }, blue]);
+      expect(d.palette.map((p) => p.id)).toEqual(['g', 'blue']);
+    },
+  },
   { name: 'removePaletteColor of an unused colour', blocks: [block('a')], run: (f) => f.removePaletteColor('blue'), check: (d) => expect(d.palette).toEqual([red]) },
 ];
 
@@ -169,6 +178,17 @@ describe('block edits of the front stitch document', () => {
     run(files.getState());
     expect(files.getState().active()!.doc).toBe(before);
     expect(files.getState().active()!.past).toEqual([]);
+  });
+
+  it.each([
+    ['duplicate ids', [blue, blue], {}, 'invalid palette ids'],
+    ['a target outside the new palette', [blue], { red: 'zz' }, 'invalid replacement'],
+    ['a used colour left without a replacement', [blue], {}, 'used colour needs replacement'],
+  ])('applyThreadPalette refuses %s and changes nothing', (_name, palette, replacements, message) => {
+    const files = storeWith([block('a')]);
+    const before = files.getState().active()!.doc;
+    expect(() => files.getState().applyThreadPalette(palette, replacements)).toThrow(message);
+    expect(files.getState().active()!.doc).toBe(before);
   });
 
   it('toggleTrim twice at the same jump gives back the commands, without the object', () => {

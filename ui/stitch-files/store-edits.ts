@@ -27,6 +27,8 @@ export interface StitchFileEdits {
   remove(id: string): void;
   addPaletteColor(colour: string | PaletteEntry): void;
   removePaletteColor(idOrHex: string): void;
+  /** Throws "invalid palette ids", "invalid replacement" or "used colour needs replacement", changing nothing. */
+  applyThreadPalette(palette: readonly unknown[], replacements: Readonly<Record<string, string>>): void;
   tabInfo(): { id: string; name: string; dirty: boolean }[];
   docIdForPath(path: string): string | null;
   closeDocForPath(path: string): void;
@@ -99,6 +101,7 @@ export function createStoreEdits(host: EditHost, engine: () => EditEngine | null
     remove: (id) => commitBlocks((blocks) => edits.remove(blocks, id)),
     addPaletteColor: (colour) => commitDoc((doc, core) => edits.addPaletteColor(core, doc, colour, newId)),
     removePaletteColor: (idOrHex) => commitDoc((doc, core) => edits.removePaletteColor(core, doc, idOrHex)),
+    applyThreadPalette: (palette, replacements) => commitDoc((doc, core) => edits.applyThreadPalette(core, doc, palette, replacements)),
     tabInfo: () =>
       host.tabs().flatMap((id) => {
         const tab = host.tab(id);

@@ -23,6 +23,17 @@ export interface BlockEditOperations {
   sameColorRuns(colors: readonly PaletteEntry[], hidden: readonly boolean[]): { first: number; count: number }[];
   /** The indices in the text order of the lower-cased hex texts; ties keep their order. */
   colorSortOrder(hexes: readonly string[]): number[];
+  /**
+   * A new palette for blocks of these colours: each block's new colour, or
+   * null to keep its own. Throws "invalid palette ids", "invalid
+   * replacement", "used colour needs replacement" or the validator's message.
+   */
+  applyBlockPalette(
+    colors: readonly PaletteEntry[],
+    oldPalette: readonly PaletteEntry[],
+    newPalette: readonly unknown[],
+    replacements: Readonly<Record<string, string>>,
+  ): { palette: PaletteEntry[]; colors: (PaletteEntry | null)[] };
 }
 
 export const BLOCK_EDIT_OPERATIONS: OperationTable<BlockEditOperations> = {
@@ -38,4 +49,5 @@ export const BLOCK_EDIT_OPERATIONS: OperationTable<BlockEditOperations> = {
   },
   sameColorRuns: {},
   colorSortOrder: {},
+  applyBlockPalette: {},
 };
