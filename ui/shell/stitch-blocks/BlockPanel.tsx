@@ -13,6 +13,7 @@ import { BlockRow, type RowActions } from './BlockRow';
 import { SplitPanel } from './SplitPanel';
 import { RowClick, dropReorder, rowSelection } from './block-list';
 import { useStitchKeys } from './use-stitch-keys';
+import { type DropTarget, useGripDrag } from './use-grip-drag';
 import './stitch-blocks.css';
 
 const DRAG_TYPE = 'application/x-tessaryn-block';
@@ -21,7 +22,8 @@ export function BlockPanel({ stitchFiles }: { stitchFiles: StitchFileStore }) {
   const tab = useStore(stitchFiles, (s) => s.active());
   const pairs = useStore(stitchFiles, (s) => (s.active() ? s.sameColorPairs() : 0));
   const [expanded, setExpanded] = useState<string | null>(null);
-  const [drop, setDrop] = useState<{ index: number; half: 'before' | 'after' } | null>(null);
+  const [drop, setDrop] = useState<DropTarget | null>(null);
+  const list = useRef<HTMLUListElement>(null);
   const anchor = useRef<string | null>(null);
   const dragged = useRef<string | null>(null);
   const swipeStart = useRef<{ base: readonly string[]; mode: 'add' | 'remove' } | null>(null);
@@ -45,6 +47,12 @@ export function BlockPanel({ stitchFiles }: { stitchFiles: StitchFileStore }) {
       if (from) store().setSelection(swipeSelection(order, from.base, start, current, from.mode));
     },
   });
+  const moveTo = (id: string, target: DropTarget) => {
+    const move = dropReorder(order, selected, id, target.half === 'before' ? target.index : target.index + 1);
+    if (move?.kind === 'many') store().reorderMany(move.ids, move.index);
+    else if (move) store().reorder(move.from, move.to);
+  };
+  const grip = useGripDrag(() => list.current, setDrop, moveTo);
   if (!tab) return null;
 
   const actions: RowActions = {
@@ -75,13 +83,10 @@ export function BlockPanel({ stitchFiles }: { stitchFiles: StitchFileStore }) {
       event.preventDefault();
       const id = dragged.current;
       dragged.current = null;
-      const target = drop && (drop.half === 'before' ? drop.index : drop.index + 1);
       setDrop(null);
-      if (id === null || target === null) return;
-      const move = dropReorder(order, selected, id, target);
-      if (move?.kind === 'many') store().reorderMany(move.ids, move.index);
-      else if (move) store().reorder(move.from, move.to);
+      if (id !== null && drop) moveTo(id, drop);
     },
+    grip,
   };
 
   return (
@@ -118,6 +123,7 @@ export function BlockPanel({ stitchFiles }: { stitchFiles: StitchFileStore }) {
         ))}
       </div>
       <ul
+        ref={list}
         className="stitch-block-rows"
         {...swipe}
         onClick={(event) => {

@@ -2,7 +2,7 @@
 // block's picture, live mark, name (double-click renames), stitch count,
 // visibility and the merge into the row above.
 import { useRef, useState } from 'react';
-import type { DragEvent as ReactDragEvent, MouseEvent as ReactMouseEvent } from 'react';
+import type { DragEvent as ReactDragEvent, MouseEvent as ReactMouseEvent, PointerEvent as ReactPointerEvent } from 'react';
 import type { StitchBlock } from '../../engine/operations/files';
 import { ColourPicker } from '../../controls/colour-picker/ColourPicker';
 import { translate } from '../../messages/i18n';
@@ -19,6 +19,12 @@ export interface RowActions {
   dragStart(id: string, event: ReactDragEvent): void;
   dragOver(index: number, event: ReactDragEvent): void;
   drop(event: ReactDragEvent): void;
+  grip: {
+    onPointerDown(id: string, event: ReactPointerEvent): void;
+    onPointerMove(event: ReactPointerEvent): void;
+    onPointerUp(event: ReactPointerEvent): void;
+    onPointerCancel(): void;
+  };
 }
 
 interface RowProps {
@@ -75,7 +81,15 @@ export function BlockRow({ block, index, selected, expanded, dropMark, actions }
       onDragOver={(event) => actions.dragOver(index, event)}
       onDrop={actions.drop}
     >
-      <span className="stitch-block-grip" title={translate('stitch.drag')} aria-hidden="true">
+      <span
+        className="stitch-block-grip"
+        title={translate('stitch.drag')}
+        aria-hidden="true"
+        onPointerDown={(event) => actions.grip.onPointerDown(block.id, event)}
+        onPointerMove={actions.grip.onPointerMove}
+        onPointerUp={actions.grip.onPointerUp}
+        onPointerCancel={actions.grip.onPointerCancel}
+      >
         ⠿
       </span>
       <button

@@ -38,6 +38,7 @@ describe('the block list', () => {
     ['Escape clears', { key: 'Escape' }, 'clear'],
     ['Backspace removes', { key: 'Backspace' }, 'remove'],
     ['Ctrl+Delete is not a removal', { key: 'Delete', ctrlKey: true }, null],
+    ['Ctrl+V pastes', { key: 'v', ctrlKey: true }, 'paste'],
     ['a letter does nothing', { key: 'z' }, null],
   ])('%s', (_name, event, expected) => {
     expect(stitchKeyAction({ ctrlKey: false, metaKey: false, shiftKey: false, key: '', ...event })).toBe(expected);
