@@ -38,8 +38,9 @@ export function useStitchKeys(stitchFiles: StitchFileStore): void {
         return;
       }
       event.preventDefault();
-      if (action === 'undo') files.undo();
-      else if (action === 'redo') files.redo();
+      // Through the tab router, which hands undo to the tab in front.
+      if (action === 'undo') context.editor.getState().routeUndo();
+      else if (action === 'redo') context.editor.getState().routeRedo();
       else if (action === 'clear') files.setSelection([]);
       else files.removeSelected();
     };
