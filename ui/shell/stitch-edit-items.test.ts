@@ -16,7 +16,7 @@ const redwork = { locked: false, params: { mode: 'running', route: 'redwork' } }
 const object = (id: string, mode: string, colorId: string, extra: Partial<DesignObject> = {}) => ({ id, colorId, params: { mode }, ...extra }) as unknown as DesignObject;
 
 function menuFor(blocks: StitchBlock[], selected: string[], clipboard: ObjectClipboard | null = null, tabsFull = false) {
-  const stitchFiles = createStitchFileStore(undefined, () => ({ colorIdentityKey: (c: { hex: string }) => c.hex, newProject: () => ({}) as Project, scaleStitches: () => [] }) as unknown as StitchEngine);
+  const stitchFiles = createStitchFileStore(undefined, () => ({ colorIdentityKey: (c: { hex: string }) => c.hex, newProject: () => ({}) as Project, scaleStitches: () => [], mergePalette: (p: unknown[], a: unknown[]) => [...p, ...a] }) as unknown as StitchEngine);
   stitchFiles.getState().openDoc({ name: 'd', sourceFormat: 'dst', blocks, palette: [] });
   stitchFiles.getState().setSelection(selected);
   const said: string[] = [];

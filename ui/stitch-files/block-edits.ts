@@ -180,21 +180,26 @@ export function applyThreadPalette(engine: EditEngine, doc: StitchDoc, palette: 
   return { ...doc, palette: applied.palette, blocks: changed ? blocks : doc.blocks };
 }
 
-/**
- * The document as committed: its palette gains the block colours it lacks,
- * and when colours changed the recent colours lead with them.
- */
-export function updatedDoc(engine: EditEngine, prev: StitchDoc, next: StitchDoc): StitchDoc {
-  const known = new Set(next.palette.map((p) => engine.colorIdentityKey(p)));
+/** The document whose palette holds every block colour: the lacking ones appended; the same document when none lacks. */
+export function withPaletteOfBlocks(engine: Pick<EditEngine, 'colorIdentityKey' | 'mergePalette'>, doc: StitchDoc): StitchDoc {
+  const known = new Set(doc.palette.map((p) => engine.colorIdentityKey(p)));
   const lacking: PaletteEntry[] = [];
-  for (const { color } of next.blocks) {
+  for (const { color } of doc.blocks) {
     const key = engine.colorIdentityKey(color);
     if (!known.has(key)) {
       known.add(key);
       lacking.push(color);
     }
   }
-  const doc = lacking.length === 0 ? next : { ...next, palette: engine.mergePalette(next.palette, lacking) };
+  return lacking.length === 0 ? doc : { ...doc, palette: engine.mergePalette(doc.palette, lacking) };
+}
+
+/**
+ * The document as committed: its palette gains the block colours it lacks,
+ * and when colours changed the recent colours lead with them.
+ */
+export function updatedDoc(engine: EditEngine, prev: StitchDoc, next: StitchDoc): StitchDoc {
+  const doc = withPaletteOfBlocks(engine, next);
   const recent: string[] = [];
   const before = new Map(prev.blocks.map((b) => [b.id, b]));
   for (let k = doc.blocks.length - 1; k >= 0; k--) {

@@ -32,7 +32,7 @@ import {
 } from './live-blocks';
 import { type BakeObjects, applyLiveRedwork, planLiveRedwork } from './live-redwork';
 import { createLiveWork } from './live-work';
-import type { EditEngine } from './block-edits';
+import { type EditEngine, withPaletteOfBlocks } from './block-edits';
 import { type StitchFileEdits, createStoreEdits } from './store-edits';
 
 /** Steps of undo kept per stitch document. */
@@ -180,6 +180,11 @@ export function createStitchFileStore(
     );
     const runLive = liveWork.run;
     const cancelLiveWork = liveWork.cancel;
+    // A document from a file may name block colours its palette lacks.
+    const completed = (doc: StitchDoc) => {
+      const core = engine();
+      return core ? withPaletteOfBlocks(core, doc) : doc;
+    };
     const replace = (tab: StitchTab) => set({ docs: { ...get().docs, [tab.id]: tab } });
     const replaceActive = (change: (tab: StitchTab) => StitchTab | null) => {
       const tab = get().active();
@@ -210,8 +215,9 @@ export function createStitchFileStore(
       liveWorkBusy: false,
       liveWorkError: null,
       liveWorkDiagnostic: null,
-      openDoc: (doc, tabId = newId(), filePath) => {
+      openDoc: (opened, tabId = newId(), filePath) => {
         if (get().docs[tabId]) return;
+        const doc = completed(opened);
         const tab: StitchTab = { id: tabId, doc, saved: doc, past: [], future: [], selectedIds: [], ...(filePath ? { filePath } : {}) };
         set({ tabs: [...get().tabs, tabId], activeId: tabId, docs: { ...get().docs, [tabId]: tab } });
       },
@@ -367,7 +373,8 @@ export function createStitchFileStore(
         const fresh = restored.filter((tab) => !get().docs[tab.id]);
         if (fresh.length === 0) return;
         const docs = { ...get().docs };
-        for (const { id, doc, filePath } of fresh) {
+        for (const { id, doc: restoredDoc, filePath } of fresh) {
+          const doc = completed(restoredDoc);
           docs[id] = { id, doc, saved: doc, past: [], future: [], selectedIds: [], ...(filePath ? { filePath } : {}) };
         }
         const front = activeId !== null && fresh.some((tab) => tab.id === activeId) ? activeId : fresh[0]!.id;

@@ -224,6 +224,16 @@ describe('block edits of the front stitch document', () => {
 });
 
 describe('tab upkeep for the roads', () => {
+  it('completes the palette of an opened or restored document with the block colours it lacks', () => {
+    const files = createStitchFileStore(undefined, () => core);
+    const green = { id: 'green', name: 'Green', hex: '#00ff00' };
+    files.getState().openDoc({ name: 'd', sourceFormat: 'dst', blocks: [block('a'), block('b', green)], palette: [red] }, 'one');
+    expect(files.getState().active()!.doc.palette.map((p) => p.hex)).toEqual(['#ff0000', '#00ff00']);
+    expect(files.getState().active()!.doc).toBe(files.getState().active()!.saved);
+    files.getState().restoreSession([{ id: 'two', doc: { name: 'e', sourceFormat: 'pes', blocks: [block('c', blue)], palette: [] } }], 'two');
+    expect(files.getState().active()!.doc.palette.map((p) => p.hex)).toEqual(['#0000ff']);
+  });
+
   it('finds, renames, saves and closes tabs by their path', () => {
     const files = storeWith([block('a')]);
     const first = files.getState().activeId!;
