@@ -10,6 +10,7 @@ list(APPEND TSR_CORE_SOURCES
   machine/stitch_file.cpp
   machine/block_scale.cpp
   machine/block_transform.cpp
+  machine/block_edits.cpp
   machine/pec.cpp
   machine/pes_geometry.cpp
   machine/pes_reader.cpp
@@ -30,6 +31,7 @@ list(APPEND TSR_CORE_TESTS
   machine/stitch_file_test.cpp
   machine/block_scale_test.cpp
   machine/block_transform_test.cpp
+  machine/block_edits_test.cpp
   machine/machine_round_trip_test.cpp
   machine/machine_parity_test.cpp
   machine/machine_fixtures_test.cpp

@@ -27,6 +27,7 @@
 #include "machine/plan_json.h"
 #include "machine/stitch_file.h"
 #include "plan/plan_readers.h"
+#include "wasm/internal/packed_commands.h"
 #include "wasm/operations.h"
 
 namespace tsr::wasm {
@@ -200,17 +201,7 @@ Result<Json> runStitchFormatFromName(const CallArgs& args, OperationContext&) {
 
 // Commands of packed coordinates and core's command codes.
 Result<std::vector<StitchCommand>> commandsOf(const CallArgs& a, std::size_t first, OperationContext& c) {
-  const std::vector<double> coords = TSR_TRY(c.buffers.take<double>(arg(a, first), "coords"));
-  const Bytes cmds = TSR_TRY(c.buffers.take<std::uint8_t>(arg(a, first + 1), "cmds"));
-  if (coords.size() != 2 * cmds.size()) return Error{"stitches: coords must hold two numbers a command", "stitch"};
-  std::vector<StitchCommand> out;
-  out.reserve(cmds.size());
-  for (std::size_t k = 0; k < cmds.size(); ++k) {
-    if (cmds[k] > static_cast<std::uint8_t>(StitchCmd::kEnd)) return Error{"stitches: unknown command code", "stitch"};
-    if (!std::isfinite(coords[2 * k]) || !std::isfinite(coords[2 * k + 1])) return Error{"stitches: a point is not finite", "stitch"};
-    out.push_back({coords[2 * k], coords[2 * k + 1], static_cast<StitchCmd>(cmds[k])});
-  }
-  return out;
+  return internal::packedCommandsArg(arg(a, first), arg(a, first + 1), c.buffers);
 }
 
 Result<double> finiteArg(const CallArgs& a, std::size_t index, const char* name) {

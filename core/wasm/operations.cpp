@@ -7,7 +7,7 @@ namespace tsr::wasm {
 const Operation* findOperation(std::string_view name) {
   for (auto table : {modelOperations(), geometryOperations(), symmetryOperations(), routingOperations(),
                      arrangementOperations(), pathEditOperations(),
-                     ithOperations(), planOperations(), machineOperations(), fillOperations(),
+                     ithOperations(), planOperations(), machineOperations(), blockEditOperations(), fillOperations(),
                      satinOperations(), quiltOperations(), appliqueOperations(), cacheOperations(), jobOperations(),
                      snapOperations(), previewOperations(), workloadOperations(), vectorOperations(), strokeOperations(),
                      threadOperations()}) {

@@ -62,6 +62,7 @@ std::span<const Operation> pathEditOperations();
 std::span<const Operation> ithOperations();
 std::span<const Operation> planOperations();
 std::span<const Operation> machineOperations();
+std::span<const Operation> blockEditOperations();
 std::span<const Operation> fillOperations();
 std::span<const Operation> satinOperations();
 std::span<const Operation> quiltOperations();

@@ -10,6 +10,7 @@ list(APPEND TSR_CORE_SOURCES
   wasm/internal/arguments.cpp
   wasm/internal/stitch_options.cpp
   wasm/internal/packed_answers.cpp
+  wasm/internal/packed_commands.cpp
   wasm/internal/seed_wire.cpp
   wasm/internal/free_ends.cpp
   wasm/internal/ith_jobs.cpp
@@ -22,6 +23,7 @@ list(APPEND TSR_CORE_SOURCES
   wasm/ith_operations.cpp
   wasm/plan_operations.cpp
   wasm/machine_operations.cpp
+  wasm/block_edit_operations.cpp
   wasm/fill_operations.cpp
   wasm/satin_operations.cpp
   wasm/quilt_operations.cpp

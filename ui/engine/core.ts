@@ -23,6 +23,7 @@ import { GEOMETRY_OPERATIONS, type GeometryOperations } from './operations/geome
 import { ITH_OPERATIONS, type IthOperations } from './operations/ith';
 import { JOB_OPERATIONS, type JobOperations } from './operations/jobs';
 import { MACHINE_OPERATIONS, type MachineOperations } from './operations/machine';
+import { BLOCK_EDIT_OPERATIONS, type BlockEditOperations } from './operations/block-edits';
 import { MODEL_OPERATIONS, type ModelOperations } from './operations/model';
 import { PLAN_OPERATIONS, type PlanOperations } from './operations/plan';
 import { PREVIEW_OPERATIONS, type PreviewOperations } from './operations/preview';
@@ -81,6 +82,7 @@ export interface CoreOperations
     FileOperations,
     PlanOperations,
     MachineOperations,
+    BlockEditOperations,
     FillOperations,
     SatinOperations,
     QuiltOperations,
@@ -106,6 +108,7 @@ export const CORE_OPERATIONS: OperationTable<CoreOperations> = {
   ...FILE_OPERATIONS,
   ...PLAN_OPERATIONS,
   ...MACHINE_OPERATIONS,
+  ...BLOCK_EDIT_OPERATIONS,
   ...FILL_OPERATIONS,
   ...SATIN_OPERATIONS,
   ...QUILT_OPERATIONS,

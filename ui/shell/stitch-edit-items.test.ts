@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { StitchBlock } from '../engine/operations/files';
 import type { ObjectClipboard } from '../editor/store/editor-state';
-import { createStitchFileStore } from '../stitch-files/stitch-file-store';
+import { type StitchEngine, createStitchFileStore } from '../stitch-files/stitch-file-store';
 import type { DesignObject, Project } from '../model/project';
 import type { ShellContext } from '../window/shell-context';
 import { clipboardLiveItems, stitchEditItems } from './stitch-edit-items';
@@ -16,7 +16,7 @@ const redwork = { locked: false, params: { mode: 'running', route: 'redwork' } }
 const object = (id: string, mode: string, colorId: string, extra: Partial<DesignObject> = {}) => ({ id, colorId, params: { mode }, ...extra }) as unknown as DesignObject;
 
 function menuFor(blocks: StitchBlock[], selected: string[], clipboard: ObjectClipboard | null = null, tabsFull = false) {
-  const stitchFiles = createStitchFileStore(undefined, () => ({ colorIdentityKey: (c) => c.hex, newProject: () => ({}) as Project, transformStitches: () => [], mapForEdit: () => ({ objects: [] }) as never }));
+  const stitchFiles = createStitchFileStore(undefined, () => ({ colorIdentityKey: (c: { hex: string }) => c.hex, newProject: () => ({}) as Project, transformStitches: () => [], mapForEdit: () => ({ objects: [] }), mergePalette: (p: unknown[], a: unknown[]) => [...p, ...a] }) as unknown as StitchEngine);
   stitchFiles.getState().openDoc({ name: 'd', sourceFormat: 'dst', blocks, palette: [] });
   stitchFiles.getState().setSelection(selected);
   const said: string[] = [];

@@ -32,6 +32,8 @@ import {
 } from './live-blocks';
 import { type BakeObjects, applyLiveRedwork, planLiveRedwork } from './live-redwork';
 import { createLiveWork } from './live-work';
+import { type EditEngine, withPaletteOfBlocks } from './block-edits';
+import { type StitchFileEdits, createStoreEdits } from './store-edits';
 
 /** Steps of undo kept per stitch document. */
 export const STITCH_UNDO_LIMIT = 60;
@@ -47,7 +49,7 @@ export interface StitchTab {
   readonly filePath?: string;
 }
 
-export interface StitchFileState {
+export interface StitchFileState extends StitchFileEdits {
   readonly tabs: readonly string[];
   /** The front stitch-file tab, or null while the design tabs are in front. */
   readonly activeId: string | null;
@@ -138,7 +140,7 @@ export interface RestoredStitchTab {
 export type StitchFileStore = ReturnType<typeof createStitchFileStore>;
 
 /** What the store asks of core: transforms of stitches, colour identity, new designs. */
-export type StitchEngine = TransformEngine & Pick<Core, 'colorIdentityKey' | 'newProject'>;
+export type StitchEngine = TransformEngine & EditEngine & Pick<Core, 'colorIdentityKey' | 'newProject'>;
 
 function pushPast(past: readonly StitchDoc[], doc: StitchDoc): StitchDoc[] {
   return [...past, doc].slice(-STITCH_UNDO_LIMIT);
@@ -205,21 +207,44 @@ export function createStitchFileStore(
         'keep',
       );
     };
+    // A document from a file may name block colours its palette lacks.
+    const completed = (doc: StitchDoc) => {
+      const core = engine();
+      return core ? withPaletteOfBlocks(core, doc) : doc;
+    };
     const replace = (tab: StitchTab) => set({ docs: { ...get().docs, [tab.id]: tab } });
     const replaceActive = (change: (tab: StitchTab) => StitchTab | null) => {
       const tab = get().active();
       const next = tab && change(tab);
       if (next) replace(next);
     };
+    const storeEdits = createStoreEdits(
+      {
+        tabs: () => get().tabs,
+        tab: (id) => get().docs[id],
+        active: () => get().active(),
+        edit: (doc) => get().edit(doc),
+        setSelection: (ids) => get().setSelection(ids),
+        replace: (id, change) => {
+          const tab = get().docs[id];
+          if (tab) replace({ ...tab, ...change });
+        },
+        closeTab: (id) => get().closeTab(id),
+      },
+      engine,
+      newId,
+    );
     return {
+      ...storeEdits,
       tabs: [],
       activeId: null,
       docs: {},
       liveWorkBusy: false,
       liveWorkError: null,
       liveWorkDiagnostic: null,
-      openDoc: (doc, tabId = newId(), filePath) => {
+      openDoc: (opened, tabId = newId(), filePath) => {
         if (get().docs[tabId]) return;
+        const doc = completed(opened);
         const tab: StitchTab = { id: tabId, doc, saved: doc, past: [], future: [], selectedIds: [], ...(filePath ? { filePath } : {}) };
         set({ tabs: [...get().tabs, tabId], activeId: tabId, docs: { ...get().docs, [tabId]: tab } });
       },
@@ -372,7 +397,8 @@ export function createStitchFileStore(
         const fresh = restored.filter((tab) => !get().docs[tab.id]);
         if (fresh.length === 0) return;
         const docs = { ...get().docs };
-        for (const { id, doc, filePath } of fresh) {
+        for (const { id, doc: restoredDoc, filePath } of fresh) {
+          const doc = completed(restoredDoc);
           docs[id] = { id, doc, saved: doc, past: [], future: [], selectedIds: [], ...(filePath ? { filePath } : {}) };
         }
         const front = activeId !== null && fresh.some((tab) => tab.id === activeId) ? activeId : fresh[0]!.id;

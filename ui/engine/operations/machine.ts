@@ -111,18 +111,18 @@ function unpack(answer: unknown): StitchPlan {
   return { stitches, threadOrder, stopHints: [], stats };
 }
 
-function packCommands(stitches: StitchBlock['stitches']): [Float64Array, Uint8Array] {
+export function packCommands(stitches: StitchBlock['stitches']): [Float64Array, Uint8Array] {
   const [coords, cmds] = pack({ stitches, threadOrder: [] });
   return [coords, cmds];
 }
 
-function unpackCommands(answer: unknown): StitchBlock['stitches'] {
+export function unpackCommands(answer: unknown): StitchBlock['stitches'] {
   const { coords, cmds } = answer as { coords: Float64Array; cmds: Uint8Array };
   return Array.from(cmds, (code, k) => ({ x: coords[2 * k]!, y: coords[2 * k + 1]!, cmd: COMMAND_NAMES[code]! }));
 }
 
 // The blocks end to end, with the index each starts at.
-function packBlocks(blocks: readonly StitchBlock['stitches'][]): [Float64Array, Uint8Array, Uint32Array] {
+export function packBlocks(blocks: readonly StitchBlock['stitches'][]): [Float64Array, Uint8Array, Uint32Array] {
   const starts = new Uint32Array(blocks.length);
   let at = 0;
   blocks.forEach((block, k) => {
