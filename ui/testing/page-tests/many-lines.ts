@@ -1,7 +1,8 @@
-// The page-test scenario "lines-<lang>-<theme>": the window opens a design
+// The page-test scenario "lines-<lang>-<theme>[-webgl]": the window opens a design
 // of 400 open running lines with the stitch view on, waits until every line
 // is in the stitch picture, zooms a few times so that the picture is drawn
-// again, and reports "lines" with the number drawn. A script starts the
+// again, and reports "lines" with the number drawn; "webgl" asks for the
+// WebGL2 painter even where the page would take the 2D one. A script starts the
 // real window with it many times in a row to catch a fault of the page's
 // engine that shows once in a hundred starts; the page's errors reach the
 // window's output with the console.
@@ -16,8 +17,9 @@ function drawnCount(documents: WindowDocuments): number {
   return documents.view.getState().stitchPictureIds.split('\n').filter((id) => id !== '').length;
 }
 
-export async function showManyLines(documents: WindowDocuments, report: (step: string, extra?: Record<string, unknown>) => void): Promise<void> {
+export async function showManyLines(documents: WindowDocuments, painter: string | undefined, report: (step: string, extra?: Record<string, unknown>) => void): Promise<void> {
   const { core, editor, view } = documents;
+  if (painter === 'webgl') localStorage.setItem('hemforge.stitchPainter', 'webgl');
   view.getState().setLiveCalc(true);
   view.getState().setStitchView(true);
   const fresh = core.newProject({});
@@ -41,5 +43,6 @@ export async function showManyLines(documents: WindowDocuments, report: (step: s
     view.getState().setViewport({ ...viewport, scale: viewport.scale * factor });
     await frame();
   }
-  report('lines', { drawn: drawnCount(documents) });
+  const renderer = document.querySelector('.ss-stitch-canvas')?.getAttribute('data-renderer') ?? null;
+  report('lines', { drawn: drawnCount(documents), renderer });
 }

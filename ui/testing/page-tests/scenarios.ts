@@ -379,7 +379,7 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
     if (scenario === 'threads') await showThreadDialog(documents, panel, report);
     if (scenario === 'palette') await showPalette(documents, panel, report);
     if (scenario === 'checks') await showChecks(documents, report);
-    if (scenario === 'lines') await showManyLines(documents, report);
+    if (scenario === 'lines') await showManyLines(documents, panel, report);
     if (scenario === 'strips') await showStrip(documents, panel, report);
     if (scenario === 'edit' || scenario === 'save' || scenario === 'closetab') await editOpenedTab(documents);
     if (scenario === 'closetab') await askToCloseEditedTab(documents);
