@@ -9,7 +9,6 @@ import { useStore } from 'zustand';
 import type { StitchBlock } from '../engine/operations/files';
 import type { Viewport } from '../editor/view-store';
 import { type CanvasSize, panBy, toCanvas, toDesign, wheelFactor, zoomAt } from '../view/view-transform';
-import { HoopOutline } from '../canvas/HoopOutline';
 import { TransformOverlay } from '../controls/TransformOverlay';
 import type { Affine, Point } from '../controls/transform-gesture';
 import { useSwipeSelection } from '../controls/swipe-selection';
@@ -19,6 +18,7 @@ import { defaultHoop } from '../model/settings/settings-store';
 import { translate } from '../messages/i18n';
 import { WorkBusy } from './WorkBusy';
 import { StitchShapeFloating } from '../panels/ObjectList/StitchShapePanel';
+import { StitchPreviewPane } from './stitch-preview/StitchPreviewPane';
 import { useShellContext } from '../window/shell-context';
 import {
   HIT_TOLERANCE_PX,
@@ -54,6 +54,7 @@ export function StitchFileView() {
         onSelect={select}
         onTransform={(ids, transform) => stitchFiles.getState().edit(transformedDoc(tab.doc, ids, transform))}
       />
+      <StitchPreviewPane key={`preview-${tab.id}`} blocks={tab.doc.blocks} selected={tab.selectedIds} />
       <WorkBusy />
       <StitchShapeFloating />
     </section>
@@ -260,9 +261,6 @@ function StitchStage({ blocks, selected, busy, onSelect, onTransform }: StagePro
       <canvas ref={canvas} className="stitch-stage-canvas" data-renderer="2d" style={size ? { width: size.width, height: size.height } : undefined} />
       {size && viewport && (
         <svg className="stitch-stage-overlay" width={size.width} height={size.height}>
-          <g transform={`matrix(${viewport.scale} 0 0 ${viewport.scale} ${viewport.tx} ${viewport.ty})`}>
-            <HoopOutline hoop={hoop} px={viewport.scale} warn={false} />
-          </g>
           {marks.map(({ id, box }) => {
             const a = toCanvas(viewport, { x: box.minX, y: box.minY });
             const b = toCanvas(viewport, { x: box.maxX, y: box.maxY });
