@@ -54,7 +54,7 @@ export function StitchFileView() {
         onSelect={select}
         onTransform={(ids, transform) => stitchFiles.getState().edit(transformedDoc(tab.doc, ids, transform))}
       />
-      <StitchPreviewPane key={`preview-${tab.id}`} blocks={tab.doc.blocks} selected={tab.selectedIds} />
+      <StitchPreviewPane key={`preview-${tab.id}`} blocks={tab.doc.blocks} selected={tab.selectedIds} onJumpInto={({ id }) => select([id])} />
       <WorkBusy />
       <StitchShapeFloating />
     </section>

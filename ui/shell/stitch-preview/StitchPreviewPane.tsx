@@ -12,12 +12,14 @@ import type { StitchPlan } from '../../model/plan';
 import { PreviewTransport, type TransportGlyphs } from '../../panels/PreviewPanel/PreviewTransport';
 import { usePlayback } from '../../panels/PreviewPanel/use-playback';
 import { DEFAULT_PREVIEW_VIEW, type PreviewView } from '../../preview/plan-segments';
+import { jumpTarget } from '../../preview/playback';
 import type { PlanOption } from '../../preview/plan-store';
 import { useShellContext } from '../../window/shell-context';
 import { useDarkStitchBg } from './dark-stitch-bg';
 import { StitchPreviewCanvas } from './StitchPreviewCanvas';
 import { stitchFocus } from './stitch-focus';
 import { stitchStatRows, threadByColor } from './stitch-stats';
+import { type BlockOffset, blockAtPlanIndex } from './jump-into-block';
 import '../../panels/PreviewPanel/preview-panel.css';
 import './stitch-preview.css';
 
@@ -26,13 +28,25 @@ const GLYPHS: TransportGlyphs = { prevJump: '⇤', stepBack: '−', stepFwd: '+'
 export interface StitchPreviewPaneProps {
   readonly blocks: readonly StitchBlock[];
   readonly selected: readonly string[];
+  /** A jump landed inside this block, `offset` commands into it. */
+  onJumpInto(target: BlockOffset): void;
 }
 
-export function StitchPreviewPane({ blocks, selected }: StitchPreviewPaneProps) {
+export function StitchPreviewPane({ blocks, selected, onJumpInto }: StitchPreviewPaneProps) {
   const { core } = useShellContext();
   const plan = useMemo(() => core.blocksToPlan(blocks), [core, blocks]);
   const focus = useMemo(() => stitchFocus(blocks, selected), [blocks, selected]);
-  const playback = usePlayback(plan, false);
+  const player = usePlayback(plan, false);
+  // Block starts are asked for only on a jump: sending every block to core on each edit would cost as much as the plan.
+  const playback = {
+    ...player,
+    jump: (direction: -1 | 1) => {
+      const target = jumpTarget(plan.stitches, player.state.position, direction);
+      player.jump(direction);
+      const into = blockAtPlanIndex(blocks, core.blockPlanStarts(blocks), target);
+      if (into) onJumpInto(into);
+    },
+  };
   const [dark, setDark] = useDarkStitchBg();
   const [showJumps, setShowJumps] = useState(false);
   const [showColorChanges, setShowColorChanges] = useState(true);

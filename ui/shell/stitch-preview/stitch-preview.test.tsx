@@ -10,6 +10,7 @@ import type { Playback } from '../../panels/PreviewPanel/use-playback';
 import { advance, initialPlayback, jumpTarget, seek, step, togglePlay } from '../../preview/playback';
 import { DARK_STITCH_BG_KEY, readDarkStitchBg, writeDarkStitchBg } from './dark-stitch-bg';
 import { stitchFocus } from './stitch-focus';
+import { blockAtPlanIndex } from './jump-into-block';
 import { stitchStatRows, threadByColor } from './stitch-stats';
 
 let core: Core;
@@ -155,6 +156,37 @@ describe('the statistics of a stitch file', () => {
     expect(rows[0]!.mm / rows[1]!.mm).toBeCloseTo(30 / 5, 9);
     expect(rows[0]!.mm + rows[1]!.mm).toBeCloseTo(plan.stats.threadMm, 9);
     expect(rows[1]!.thread).toBe(translate('preview.stats.threadValue', { m: (rows[1]!.mm / 1000).toFixed(2) }));
+  });
+});
+
+describe('a jump target among the blocks', () => {
+  it('names the block holding it and the offset, and none for what the plan puts between blocks', () => {
+    const blocks = [twoRuns('a', red), block('h', blue, 1, 3, false, true), block('b', blue, 9, 5), block('c', red, 12, 4, true)];
+    const plan = core.blocksToPlan(blocks);
+    const starts = core.blockPlanStarts(blocks);
+    // Every command the plan took from a block maps back to it.
+    blocks.forEach((b, k) => {
+      if (starts[k]! < 0) return;
+      b.stitches.forEach((s, offset) => expect(plan.stitches[starts[k]! + offset]).toEqual(s));
+    });
+    const cases: [number, { id: string; offset: number } | null][] = [
+      [0, { id: 'a', offset: 1 }],
+      [5, { id: 'a', offset: 5 }],
+      // The colour change and the joining jump before block b.
+      [11, null],
+      [12, null],
+      [13, { id: 'b', offset: 1 }],
+      [14, { id: 'b', offset: 1 }],
+      // Block c brings its own jump: only the colour change lies between.
+      [18, null],
+      [19, { id: 'c', offset: 1 }],
+      [plan.stitches.length - 1, null],
+      [plan.stitches.length, null],
+    ];
+    expect(plan.stitches[11]!.cmd).toBe('colorChange');
+    expect(plan.stitches[12]!.cmd).toBe('jump');
+    expect(plan.stitches[19]!.cmd).toBe('jump');
+    for (const [index, expected] of cases) expect(blockAtPlanIndex(blocks, starts, index), `index ${index}`).toEqual(expected);
   });
 });
 
