@@ -53,12 +53,14 @@ export function StitchPreviewPane({ blocks, selected, onJumpInto }: StitchPrevie
   const [view, setView] = useState<PreviewView>(DEFAULT_PREVIEW_VIEW);
   const length = plan.stitches.length;
   const fitted = view.zoom === 1 && view.panX === 0 && view.panY === 0;
+  // The whole file is what the stage beneath shows, with its tools; the played picture stands over it only before the end.
+  const over = player.state.playing || player.state.position < length;
   return (
-    <section className="stitch-preview-pane">
-      <div className="stitch-preview-picture">
+    <>
+      <div className={`stitch-preview-over${over ? ' is-shown' : ''}`} aria-hidden={!over}>
         <StitchPreviewCanvas
           plan={plan}
-          position={playback.state.position}
+          position={player.state.position}
           dark={dark}
           showJumps={showJumps}
           showColorChanges={showColorChanges}
@@ -66,19 +68,22 @@ export function StitchPreviewPane({ blocks, selected, onJumpInto }: StitchPrevie
           view={view}
           onView={setView}
         />
-        <div className="stitch-preview-buttons">
-          <button type="button" className={`btn btn-icon${dark ? ' active' : ''}`} aria-pressed={dark} title={translate('stitch.darkBg')} aria-label={translate('stitch.darkBg')} onClick={() => setDark(!dark)}>
-            ◐
-          </button>
-          <button type="button" className="btn btn-icon" title={translate('preview.zoomFit')} aria-label={translate('preview.zoomFit')} disabled={fitted} onClick={() => setView(DEFAULT_PREVIEW_VIEW)}>
-            ⛶
-          </button>
-        </div>
-        <StitchStatsPanel plan={plan} />
       </div>
-      <PreviewTransport playback={playback} length={length} glyphs={GLYPHS} />
-      <StitchPreviewOptions showJumps={showJumps} onShowJumps={setShowJumps} showColorChanges={showColorChanges} onShowColorChanges={setShowColorChanges} />
-    </section>
+      <div className="stitch-preview-buttons">
+        <button type="button" className={`btn btn-icon${dark ? ' active' : ''}`} aria-pressed={dark} title={translate('stitch.darkBg')} aria-label={translate('stitch.darkBg')} onClick={() => setDark(!dark)}>
+          ◐
+        </button>
+        <button type="button" className="btn btn-icon" title={translate('preview.zoomFit')} aria-label={translate('preview.zoomFit')} disabled={fitted || !over} onClick={() => setView(DEFAULT_PREVIEW_VIEW)}>
+          {/* The fonts these systems ship lack the fit glyph; the other fit buttons show this one too. */}
+          ⤢
+        </button>
+      </div>
+      <section className="stitch-preview-pane">
+        <PreviewTransport playback={playback} length={length} glyphs={GLYPHS} />
+        <StitchPreviewOptions showJumps={showJumps} onShowJumps={setShowJumps} showColorChanges={showColorChanges} onShowColorChanges={setShowColorChanges} />
+        <StitchStatsPanel plan={plan} />
+      </section>
+    </>
   );
 }
 
