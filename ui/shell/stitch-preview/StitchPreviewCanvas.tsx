@@ -61,11 +61,11 @@ export function StitchPreviewCanvas({ plan, position, dark, showJumps, showColor
     };
   }, [core]);
 
-  // The first plan of this tab fits the view; later ones (edits) keep zoom and pan.
+  // The first plan with commands fits the view; later ones (edits) keep zoom and pan.
   useLayoutEffect(() => {
     const preview = previewRef.current!;
     preview.setPlan(plan, null, jumpsRef.current, positionRef.current, !fitted.current);
-    fitted.current = true;
+    if (plan.stitches.length > 0) fitted.current = true;
     if (canvasRef.current) canvasRef.current.dataset.planCommands = String(plan.stitches.length);
   }, [plan]);
 

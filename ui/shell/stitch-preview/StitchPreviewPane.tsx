@@ -3,7 +3,7 @@
 // player and transport, the background and fit buttons over the picture, a
 // minimisable statistics panel and the view's drawing switches. A new plan
 // (any edit of the blocks) shows the whole file again and stops playback.
-import { useMemo, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 import { useStore } from 'zustand';
 import type { StitchBlock } from '../../engine/operations/files';
 import { SwitchField } from '../../controls/Switch';
@@ -25,6 +25,34 @@ import './stitch-preview.css';
 
 const GLYPHS: TransportGlyphs = { prevJump: '⇤', stepBack: '−', stepFwd: '+', nextJump: '⇥' };
 
+const NO_PLAN: StitchPlan = {
+  stitches: [],
+  threadOrder: [],
+  stopHints: [],
+  stats: { stitchCount: 0, jumpCount: 0, trimCount: 0, colorChanges: 0, stops: 0, minX: 0, minY: 0, maxX: 0, maxY: 0, threadMm: 0, estMinutes: 0 },
+};
+
+/**
+ * The blocks joined by core, after the frame that shows them: joining a
+ * large file's blocks takes as long as drawing it, and the stage's first
+ * picture should not wait for the preview.
+ */
+function useJoinedPlan(blocks: readonly StitchBlock[]): StitchPlan {
+  const { core } = useShellContext();
+  const [plan, setPlan] = useState(NO_PLAN);
+  useEffect(() => {
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => setPlan(core.blocksToPlan(blocks)));
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, [core, blocks]);
+  return plan;
+}
+
 export interface StitchPreviewPaneProps {
   readonly blocks: readonly StitchBlock[];
   readonly selected: readonly string[];
@@ -34,7 +62,7 @@ export interface StitchPreviewPaneProps {
 
 export function StitchPreviewPane({ blocks, selected, onJumpInto }: StitchPreviewPaneProps) {
   const { core } = useShellContext();
-  const plan = useMemo(() => core.blocksToPlan(blocks), [core, blocks]);
+  const plan = useJoinedPlan(blocks);
   const focus = useMemo(() => stitchFocus(blocks, selected), [blocks, selected]);
   const player = usePlayback(plan, false);
   // Block starts are asked for only on a jump: sending every block to core on each edit would cost as much as the plan.
