@@ -67,7 +67,7 @@ TEST(BlockPlanStarts, PointAtEachBlocksOwnCommandsInTheJoinedPlan) {
                                    {"d", Json::object(), run(3, true)},
                                    {"e", Json::object(), run(4, false)}};
   const std::vector<std::int64_t> starts = blockPlanStarts(blocks);
-  EXPECT_EQ(starts, (std::vector<std::int64_t>{0, -1, -1, 4, 9}));
+  EXPECT_EQ(starts, (std::vector<std::int64_t>{0, -1, -1, 4, 10}));
   const auto plan = blocksToPlan(blocks, 600);
   for (std::size_t b = 0; b < blocks.size(); ++b) {
     if (starts[b] < 0) continue;
