@@ -98,7 +98,10 @@ std::vector<PlanBlock> planToBlocks(const StitchPlan& plan, UuidSource& uuids) {
   return blocks;
 }
 
-std::shared_ptr<const StitchPlan> blocksToPlan(const std::vector<PlanBlock>& blocks, double machineSpeedSpm) {
+namespace {
+
+// The joining of blocksToPlan, noting where each block's own commands begin.
+StitchPlan joinBlocks(const std::vector<PlanBlock>& blocks, std::vector<std::int64_t>* starts) {
   StitchPlan plan;
   std::optional<Point> last;
   for (const PlanBlock& block : blocks) {
@@ -108,7 +111,10 @@ std::shared_ptr<const StitchPlan> blocksToPlan(const std::vector<PlanBlock>& blo
     for (const StitchCommand& c : block.stitches) {
       if (c.cmd != StitchCmd::kEnd) commands.push_back(c);
     }
-    if (block.hidden || commands.empty()) continue;
+    if (block.hidden || commands.empty()) {
+      if (starts) starts->push_back(-1);
+      continue;
+    }
     if (last) plan.stitches.push_back(StitchCommand{last->x, last->y, StitchCmd::kColorChange});
     if (last && commands.front().cmd != StitchCmd::kJump) {
       auto first = std::find_if(commands.begin(), commands.end(),
@@ -116,13 +122,28 @@ std::shared_ptr<const StitchPlan> blocksToPlan(const std::vector<PlanBlock>& blo
       const StitchCommand& to = first != commands.end() ? *first : commands.front();
       plan.stitches.push_back(StitchCommand{to.x, to.y, StitchCmd::kJump});
     }
+    if (starts) starts->push_back(static_cast<std::int64_t>(plan.stitches.size()));
     plan.stitches.insert(plan.stitches.end(), commands.begin(), commands.end());
     plan.threadOrder.push_back(block.color);
     last = Point{commands.back().x, commands.back().y};
   }
   if (last) plan.stitches.push_back(StitchCommand{last->x, last->y, StitchCmd::kEnd});
+  return plan;
+}
+
+}  // namespace
+
+std::shared_ptr<const StitchPlan> blocksToPlan(const std::vector<PlanBlock>& blocks, double machineSpeedSpm) {
+  StitchPlan plan = joinBlocks(blocks, nullptr);
   plan.stats = commandStats(plan.stitches, machineSpeedSpm);
   return std::make_shared<const StitchPlan>(std::move(plan));
+}
+
+std::vector<std::int64_t> blockPlanStarts(const std::vector<PlanBlock>& blocks) {
+  std::vector<std::int64_t> starts;
+  starts.reserve(blocks.size());
+  joinBlocks(blocks, &starts);
+  return starts;
 }
 
 }  // namespace tsr::plan

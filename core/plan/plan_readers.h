@@ -6,6 +6,7 @@
 //   std::shared_ptr<const StitchPlan> back = blocksToPlan(blocks, settings.machineSpeedSpm);
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -48,5 +49,10 @@ std::vector<PlanBlock> planToBlocks(const StitchPlan& plan, UuidSource& uuids);
 // The visible blocks with stitches in order, joined by a colour change and
 // a jump to each block's first stitch, with one "end" at the last position.
 std::shared_ptr<const StitchPlan> blocksToPlan(const std::vector<PlanBlock>& blocks, double machineSpeedSpm);
+
+// For each block, the index in blocksToPlan's plan of its first command, or
+// -1 for a block the plan leaves out (hidden, or holding only "end"s). A
+// command at offset k of a block (before any "end" of it) sits at start + k.
+std::vector<std::int64_t> blockPlanStarts(const std::vector<PlanBlock>& blocks);
 
 }  // namespace tsr::plan

@@ -52,6 +52,32 @@ TEST(BlocksToPlan, JoinsVisibleBlocksWithOneEnd) {
   EXPECT_TRUE(blocksToPlan({}, 600)->stitches.empty());
 }
 
+TEST(BlockPlanStarts, PointAtEachBlocksOwnCommandsInTheJoinedPlan) {
+  // Block 0 plain, block 1 hidden, block 2 only an end, block 3 led in by its own
+  // jump, block 4 starting with a stitch (so the plan adds a joining jump).
+  const auto run = [](double y, bool jumpIn) {
+    std::vector<StitchCommand> s;
+    if (jumpIn) s.push_back({0, y, StitchCmd::kJump});
+    for (int x = 0; x < 3; ++x) s.push_back({static_cast<double>(x), y, StitchCmd::kStitch});
+    return s;
+  };
+  std::vector<PlanBlock> blocks = {{"a", Json::object(), run(0, false)},
+                                   {"b", Json::object(), run(1, false), true},
+                                   {"c", Json::object(), {{0, 2, StitchCmd::kEnd}}},
+                                   {"d", Json::object(), run(3, true)},
+                                   {"e", Json::object(), run(4, false)}};
+  const std::vector<std::int64_t> starts = blockPlanStarts(blocks);
+  EXPECT_EQ(starts, (std::vector<std::int64_t>{0, -1, -1, 4, 10}));
+  const auto plan = blocksToPlan(blocks, 600);
+  for (std::size_t b = 0; b < blocks.size(); ++b) {
+    if (starts[b] < 0) continue;
+    for (std::size_t k = 0; k < blocks[b].stitches.size(); ++k) {
+      EXPECT_EQ(plan->stitches[static_cast<std::size_t>(starts[b]) + k], blocks[b].stitches[k]) << "block " << b << " offset " << k;
+    }
+  }
+  EXPECT_TRUE(blockPlanStarts({}).empty());
+}
+
 TEST(StitchesByOwner, FollowsTheOwnerRanges) {
   const Json design = testing::project(Json::array({testing::runningLine("a", "red", {{0, 0}, {5, 0}}),
                                                     testing::runningLine("b", "red", {{30, 0}, {30, 5}})}));

@@ -12,6 +12,7 @@
 //   readBackStitchFile("vp3" | "xxx", bytes)       → {coords, cmds, threadOrder, stats}
 //   planToBlocks(coords, cmds, threadOrder)        → [{id, color, stitches: [{x, y, cmd}]}]
 //   blocksToPlan(blocks, speed)                    → {coords, cmds, threadOrder, stats}
+//   blockPlanStarts(blocks)                        → [start | -1 per block]
 //   scaleStitches(coords, cmds, fx, fy, cx, cy)    → {coords, cmds}
 //   blockFigures(coords, cmds, starts)             → {hasPoints, minX, minY, maxX, maxY, stitchCount, threadMm}
 //   transformStitches(coords, cmds, transform)     → {coords, cmds}; transform {kind "move", dx, dy} |
@@ -154,13 +155,26 @@ Result<PlanBlock> blockOf(const Json& raw, std::size_t index) {
   return block;
 }
 
+Result<std::vector<PlanBlock>> blocksArg(const Json& list) {
+  if (!list.is_array()) return Error{"invalid stitch blocks: not a list", "export"};
+  std::vector<PlanBlock> blocks;
+  blocks.reserve(list.size());
+  for (const Json& raw : list) blocks.push_back(TSR_TRY(blockOf(raw, blocks.size())));
+  return blocks;
+}
+
 // (blocks, machineSpeedSpm): the visible blocks joined into one plan.
 Result<Json> runBlocksToPlan(const CallArgs& a, OperationContext& c) {
-  if (!arg(a, 0).is_array()) return Error{"invalid stitch blocks: not a list", "export"};
-  std::vector<PlanBlock> blocks;
-  blocks.reserve(arg(a, 0).size());
-  for (const Json& raw : arg(a, 0)) blocks.push_back(TSR_TRY(blockOf(raw, blocks.size())));
+  const std::vector<PlanBlock> blocks = TSR_TRY(blocksArg(arg(a, 0)));
   return packedPlanAnswer(*blocksToPlan(blocks, speedArg(arg(a, 1))), c);
+}
+
+// (blocks): where each block's commands begin in blocksToPlan's plan.
+Result<Json> runBlockPlanStarts(const CallArgs& a, OperationContext&) {
+  const std::vector<PlanBlock> blocks = TSR_TRY(blocksArg(arg(a, 0)));
+  Json out = Json::array();
+  for (const std::int64_t start : plan::blockPlanStarts(blocks)) out.push_back(start);
+  return out;
 }
 
 // (name, bytes, inf | null, machineSpeedSpm)
@@ -328,6 +342,7 @@ constexpr Operation kMachineOperations[] = {
     {"stitchFormatFromName", &runStitchFormatFromName},
     {"planToBlocks", &runPlanToBlocks},
     {"blocksToPlan", &runBlocksToPlan},
+    {"blockPlanStarts", &runBlockPlanStarts},
     {"scaleStitches", &runScaleStitches},
     {"blockFigures", &runBlockFigures},
     {"transformStitches", &runTransformStitches},

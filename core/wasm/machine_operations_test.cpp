@@ -63,6 +63,17 @@ TEST(MachineOperations, VisibleBlocksJoinIntoOnePlanWithOneEnd) {
   EXPECT_EQ(second.value.value()["threadOrder"][0]["id"], "b");
 }
 
+TEST(MachineOperations, BlockStartsFollowTheJoinedPlan) {
+  Json blocks = blocksOfTwoColours().value.value();
+  blocks[0]["hidden"] = true;
+  const Answer starts = run("blockPlanStarts", Json::array({blocks}));
+  ASSERT_FALSE(starts.value.isError()) << starts.value.error().message;
+  EXPECT_EQ(starts.value.value(), Json::array({-1, 0}));
+  blocks[0].erase("hidden");
+  EXPECT_EQ(run("blockPlanStarts", Json::array({blocks})).value.value(), Json::array({0, 3}));
+  EXPECT_EQ(run("blockPlanStarts", Json::array({Json("blocks")})).value.error().message, "invalid stitch blocks: not a list");
+}
+
 TEST(MachineOperations, MalformedBlocksAreRefusedByName) {
   struct Case {
     Json blocks;

@@ -90,7 +90,7 @@ async function threadPoint(blockIndex: number): Promise<{ x: number; y: number; 
 }
 
 describe('the stitch-file view', () => {
-  it('draws each shown block in its thread colour over the hoop', async () => {
+  it('draws each shown block in its thread colour, without a hoop outline', async () => {
     const found = await page.evaluate(() => {
       const blocks = window.__tsrPage!.documents.stitchFiles.getState().active()!.doc.blocks;
       const canvas = document.querySelector<HTMLCanvasElement>('.stitch-stage-canvas')!;
@@ -107,7 +107,7 @@ describe('the stitch-file view', () => {
     });
     expect(found.length).toBeGreaterThan(1);
     expect(found.filter(([, seen]) => !seen)).toEqual([]);
-    expect(await page.locator('.stitch-stage .ss-hoop-frame').count()).toBe(1);
+    expect(await page.locator('.stitch-stage .ss-hoop-frame').count()).toBe(0);
     await shot('stitch-view');
   });
 

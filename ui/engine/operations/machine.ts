@@ -44,6 +44,8 @@ export interface MachineOperations {
   planToBlocks(plan: MachinePlan): StitchBlock[];
   /** The visible blocks with stitches joined into one plan, with one "end" after the last. */
   blocksToPlan(blocks: readonly StitchBlock[], machineSpeedSpm?: number): StitchPlan;
+  /** Per block, the index in `blocksToPlan`'s plan of its first command; −1 for a block left out. */
+  blockPlanStarts(blocks: readonly StitchBlock[]): number[];
   /**
    * One block's commands scaled about the centre, each run of stitches then
    * thinned and cut so that no stitch becomes longer than the block's
@@ -159,6 +161,7 @@ export const MACHINE_OPERATIONS: OperationTable<MachineOperations> = {
   readBackStitchFile: { answer: unpack },
   planToBlocks: { request: (plan) => pack(plan) },
   blocksToPlan: { request: (blocks, machineSpeedSpm = 600) => [blocks, machineSpeedSpm], answer: unpack },
+  blockPlanStarts: {},
   scaleStitches: { request: (stitches, fx, fy, center) => [...packCommands(stitches), fx, fy, center.x, center.y], answer: unpackCommands, attachments: 'moved' },
   blockFigures: { request: (blocks) => packBlocks(blocks), attachments: 'moved' },
   transformStitches: {

@@ -18,20 +18,32 @@ function TransportButton({ glyph, title, disabled, onClick, pressed }: { glyph: 
   );
 }
 
+/** The glyphs of the jump and step buttons, which a view may word its own way. */
+export interface TransportGlyphs {
+  readonly prevJump: string;
+  readonly stepBack: string;
+  readonly stepFwd: string;
+  readonly nextJump: string;
+}
+
+const DESIGN_GLYPHS: TransportGlyphs = { prevJump: '⤒', stepBack: '‹', stepFwd: '›', nextJump: '⤓' };
+
 /** Play, step, jump and seek through the plan, at one of three speeds. */
-export function PreviewTransport({ playback, length }: { playback: Playback; length: number }) {
+export function PreviewTransport({ playback, length, glyphs = DESIGN_GLYPHS }: { playback: Playback; length: number; glyphs?: TransportGlyphs }) {
   const { state } = playback;
   const none = length === 0;
+  const atStart = state.position <= 0;
+  const atEnd = state.position >= length;
   return (
     <section className="panel-section preview-transport">
       <div className="preview-transport-row">
         <TransportButton glyph={<Icon name="restart" />} title="preview.restart" disabled={none} onClick={playback.restart} />
-        <TransportButton glyph="⤒" title="preview.prevJump" disabled={none} onClick={() => playback.jump(-1)} />
-        <TransportButton glyph="‹" title="stitch.stepBack" disabled={none} onClick={() => playback.stepBy(-1)} />
+        <TransportButton glyph={glyphs.prevJump} title="preview.prevJump" disabled={none || atStart} onClick={() => playback.jump(-1)} />
+        <TransportButton glyph={glyphs.stepBack} title="stitch.stepBack" disabled={none} onClick={() => playback.stepBy(-1)} />
         <TransportButton glyph={<Icon name={state.playing ? 'pause' : 'play'} />} title={state.playing ? 'preview.pause' : 'preview.play'} disabled={none} onClick={playback.togglePlay} />
-        <TransportButton glyph="›" title="stitch.stepFwd" disabled={none} onClick={() => playback.stepBy(1)} />
-        <TransportButton glyph="⤓" title="preview.nextJump" disabled={none} onClick={() => playback.jump(1)} />
-        <TransportButton glyph={<Icon name="toEnd" />} title="preview.toEnd" disabled={none} onClick={playback.toEnd} />
+        <TransportButton glyph={glyphs.stepFwd} title="stitch.stepFwd" disabled={none} onClick={() => playback.stepBy(1)} />
+        <TransportButton glyph={glyphs.nextJump} title="preview.nextJump" disabled={none} onClick={() => playback.jump(1)} />
+        <TransportButton glyph={<Icon name="toEnd" />} title="preview.toEnd" disabled={none || atEnd} onClick={playback.toEnd} />
       </div>
       <input
         type="range"

@@ -1,4 +1,4 @@
-// The stitch-file tab's canvas: the shown blocks' threads over the hoop,
+// The stitch-file tab's canvas: the shown blocks' threads, with no hoop drawn,
 // fitted until the user zooms or pans (a double-click fits again), with the
 // canvas tool for clicks, drags and marquees and the transform frame over the
 // selected blocks. Every change goes to the stitch-file store; the threads
@@ -9,7 +9,6 @@ import { useStore } from 'zustand';
 import type { StitchBlock } from '../../engine/operations/files';
 import type { Viewport } from '../../editor/view-store';
 import { type CanvasSize, panBy, toCanvas, toDesign, wheelFactor, zoomAt } from '../../view/view-transform';
-import { HoopOutline } from '../../canvas/HoopOutline';
 import { TransformOverlay } from '../../controls/TransformOverlay';
 import type { Point } from '../../controls/transform-gesture';
 import { paintInstances } from '../../preview/thread-paint';
@@ -282,9 +281,6 @@ export function StitchCanvas({ blocks, selected, busy }: StageProps) {
       <canvas ref={canvas} className="stitch-stage-canvas" data-renderer="2d" style={size ? { width: size.width, height: size.height } : undefined} />
       {size && viewport && (
         <svg className="stitch-stage-overlay" width={size.width} height={size.height}>
-          <g transform={`matrix(${viewport.scale} 0 0 ${viewport.scale} ${viewport.tx} ${viewport.ty})`}>
-            <HoopOutline hoop={hoop} px={viewport.scale} warn={false} />
-          </g>
           {marks.map(({ id, box }) => {
             const a = toCanvas(viewport, { x: box.minX, y: box.minY });
             const b = toCanvas(viewport, { x: box.maxX, y: box.maxY });

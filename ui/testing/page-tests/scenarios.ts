@@ -71,6 +71,8 @@
 //             shape and its Edit menu open ("stitchmenu"), then while a
 //             paste is stitched ("stitchbusy"), then with the shape panel
 //             floating ("stitchfloat").
+//   "stitchplay-<lang>-<theme>": then shows a stitch file of three patches
+//             with its preview playing, and reports "stitchplay".
 // A language code behind a hyphen ("edit-de") chooses the interface
 // language first, as the language choice of the settings does, so that the
 // next start shows it.
@@ -93,6 +95,7 @@ import { holdDraftGesture } from './drafts';
 import { showJoined } from './joined';
 import { showJoinedDrawing } from './joined-drawing';
 import { showStitchTab } from './stitch-tab';
+import { showStitchPlayback } from './stitch-play';
 import { showSmallDialog } from './small-dialogs';
 import { showThreadDialog } from './thread-dialogs';
 import { showPalette } from './palette-panel';
@@ -350,6 +353,7 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
     'picture',
     'drafts',
     'stitchtab',
+    'stitchplay',
     'closetab',
     'smalldialog',
     'settings',
@@ -397,6 +401,7 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
     if (scenario === 'joindraw') await showJoinedDrawing(documents, (step) => report(step));
     if (scenario === 'freehand') await showFreehandScenario(documents, parts[1]);
     if (scenario === 'stitchtab') await showStitchTab(documents, report);
+    if (scenario === 'stitchplay') await showStitchPlayback(documents, report);
     if (scenario === 'picture') await showPicture(documents, panel);
     if (scenario === 'drafts') {
       await showPicture(documents, undefined);
