@@ -36,7 +36,7 @@ afterAll(async () => {
 
 describe('the appliqué contour tool', () => {
   it('outlines the selection and creates the patch at the bottom of the list in one undo step', async () => {
-    await page.locator('[data-help-key="applique-contour"]').click();
+    await page.locator('[data-help-key="applique"]').click();
     const create = page.locator('.contour-strip button.btn-primary');
     await expect.poll(() => create.isEnabled(), { timeout: 30_000 }).toBe(true);
     expect(await page.locator('.applique-contour-preview-line').count()).toBe(1);
