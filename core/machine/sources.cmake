@@ -11,6 +11,9 @@ list(APPEND TSR_CORE_SOURCES
   machine/block_scale.cpp
   machine/block_transform.cpp
   machine/block_edits.cpp
+  machine/shape_recognition.cpp
+  machine/shape_outlines.cpp
+  machine/recognised_shapes.cpp
   machine/pec.cpp
   machine/pes_geometry.cpp
   machine/pes_reader.cpp
@@ -32,6 +35,9 @@ list(APPEND TSR_CORE_TESTS
   machine/block_scale_test.cpp
   machine/block_transform_test.cpp
   machine/block_edits_test.cpp
+  machine/shape_recognition_test.cpp
+  machine/shape_outlines_test.cpp
+  machine/recognised_shapes_test.cpp
   machine/machine_round_trip_test.cpp
   machine/machine_parity_test.cpp
   machine/machine_fixtures_test.cpp

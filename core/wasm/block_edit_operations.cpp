@@ -8,11 +8,14 @@
 //   sameColorRuns(colors, hidden)             → [{first, count}, …]
 //   colorSortOrder(hexes)                     → [index, …]
 //   applyBlockPalette(colors, oldPalette, newPalette, replacements) → {palette, colors: [entry | null, …]}
+//   recogniseStitchPiece(coords, cmds, {colorId, name}, snap, scale?) → {object, coords, cmds} | null
+//     (scale: {fx, fy, cx, cy}, applied to the recognised object before it is stitched)
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "machine/block_edits.h"
+#include "machine/recognised_shapes.h"
 #include "wasm/internal/packed_commands.h"
 #include "wasm/operations.h"
 
@@ -97,6 +100,30 @@ Result<Json> runApplyBlockPalette(const CallArgs& a, OperationContext&) {
   return out;
 }
 
+double numberOr(const Json& record, const char* key, double fallback) {
+  const Json* value = record.is_object() && record.contains(key) ? &record[key] : nullptr;
+  return value && value->is_number() && std::isfinite(value->get<double>()) ? value->get<double>() : fallback;
+}
+
+Result<Json> runRecogniseStitchPiece(const CallArgs& a, OperationContext& c) {
+  const std::vector<StitchCommand> piece = TSR_TRY(commandsArg(a, c));
+  const Json& owner = arg(a, 2);
+  machine::PieceOwner who;
+  if (owner.is_object() && owner.contains("colorId") && owner["colorId"].is_string()) who.colorId = owner["colorId"].get<std::string>();
+  if (owner.is_object() && owner.contains("name") && owner["name"].is_string()) who.name = owner["name"].get<std::string>();
+  const Json& scaleArg = arg(a, 4);
+  const machine::PieceScale scale{numberOr(scaleArg, "fx", 1), numberOr(scaleArg, "fy", 1), numberOr(scaleArg, "cx", 0),
+                                  numberOr(scaleArg, "cy", 0)};
+  if (!(scale.fx > 0) || !(scale.fy > 0)) return Error{"recogniseStitchPiece: the factors must be positive", "stitch"};
+  const plan::SettingsSnapshot settings = plan::settingsSnapshotFromJson(arg(a, 3).is_object() ? arg(a, 3) : Json::object());
+  std::optional<machine::RecognisedShape> shape = TSR_TRY(machine::recogniseStitchPiece(piece, who, settings, c.uuids, scale));
+  if (!shape) return Json(nullptr);
+  Json out = jsonRecord(3);
+  out["object"] = std::move(shape->object);
+  internal::attachPackedCommands(out, shape->stitches, c.buffers);
+  return out;
+}
+
 constexpr Operation kBlockEditOperations[] = {
     {"joinStitchBlocks", &runJoinStitchBlocks},
     {"jumpPieces", &runJumpPieces},
@@ -104,6 +131,7 @@ constexpr Operation kBlockEditOperations[] = {
     {"sameColorRuns", &runSameColorRuns},
     {"colorSortOrder", &runColorSortOrder},
     {"applyBlockPalette", &runApplyBlockPalette},
+    {"recogniseStitchPiece", &runRecogniseStitchPiece},
 };
 
 }  // namespace

@@ -15,8 +15,17 @@ const block = (id: string, source?: Partial<DesignObject>): StitchBlock => ({
 const redwork = { locked: false, params: { mode: 'running', route: 'redwork' } } as unknown as Partial<DesignObject>;
 const object = (id: string, mode: string, colorId: string, extra: Partial<DesignObject> = {}) => ({ id, colorId, params: { mode }, ...extra }) as unknown as DesignObject;
 
-function menuFor(blocks: StitchBlock[], selected: string[], clipboard: ObjectClipboard | null = null, tabsFull = false) {
-  const stitchFiles = createStitchFileStore(undefined, () => ({ colorIdentityKey: (c: { hex: string }) => c.hex, newProject: () => ({}) as Project, transformStitches: () => [], mapForEdit: () => ({ objects: [] }), mergePalette: (p: unknown[], a: unknown[]) => [...p, ...a] }) as unknown as StitchEngine);
+function menuFor(blocks: StitchBlock[], selected: string[], clipboard: ObjectClipboard | null = null, tabsFull = false, recognise: () => unknown = () => null) {
+  const engine = {
+    colorIdentityKey: (c: { hex: string }) => c.hex,
+    newProject: () => ({}) as Project,
+    transformStitches: () => [],
+    mapForEdit: () => ({ objects: [] }),
+    mergePalette: (p: unknown[], a: unknown[]) => [...p, ...a],
+    jumpPieces: (s: unknown[]) => [[0, s.length]],
+    recogniseStitchPiece: recognise,
+  };
+  const stitchFiles = createStitchFileStore(undefined, () => engine as unknown as StitchEngine);
   stitchFiles.getState().openDoc({ name: 'd', sourceFormat: 'dst', blocks, palette: [] });
   stitchFiles.getState().setSelection(selected);
   const said: string[] = [];
@@ -70,6 +79,27 @@ describe('the Edit menu of a stitch-file tab', () => {
     menu.item('openInProject')!.onSelect();
     expect(menu.opened.map((p) => p.objects.map((o) => o.id))).toEqual([['a']]);
     expect(menu.stitchFiles.getState().activeId).toBeNull();
+  });
+});
+
+describe('converting plain blocks from the Edit menu', () => {
+  it('makes a recognised block live, says when nothing was recognised, and shows a failure', () => {
+    const line = { object: object('o', 'running', 'c', { name: 'Linie' }), stitches: [{ x: 1, y: 1, cmd: 'stitch' }] };
+    const found = menuFor([block('a')], ['a'], null, false, () => line);
+    found.item('convertLive')!.onSelect();
+    expect(found.stitchFiles.getState().active()!.doc.blocks[0]!.source?.object.id).toBe('o');
+    expect(found.said).toEqual([]);
+
+    const none = menuFor([block('a')], ['a']);
+    none.item('convertLive')!.onSelect();
+    expect(none.said).toEqual(['No running lines or fills were recognised in the selected stitches.']);
+
+    const failing = menuFor([block('a')], ['a'], null, false, () => {
+      throw new Error('Calculation failed');
+    });
+    failing.item('convertLive')!.onSelect();
+    expect(failing.said).toHaveLength(1);
+    expect(failing.stitchFiles.getState().active()!.past).toEqual([]);
   });
 });
 

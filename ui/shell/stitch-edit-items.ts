@@ -1,10 +1,8 @@
 // The Edit menu while a stitch-file tab is in front: its commands act on the
 // front document's selected blocks. Pasting, dissolving redwork and opening
 // the document as a design work on the blocks that carry their design
-// object; finding shapes in plain stitches is not in this build yet, so
-// converting them answers so.
+// object; converting finds running lines and fills in the plain ones.
 import { hasTabRoom } from '../actions/tab-room';
-import { notAvailable } from '../actions/not-available';
 import type { ObjectClipboard } from '../editor/store/editor-state';
 import { errorText } from '../machine-export/export-errors';
 import type { LiveItem } from '../stitch-files/live-blocks';
@@ -39,6 +37,14 @@ function dissolve(context: ShellContext, ids: readonly string[]): void {
     .catch((error: unknown) => context.notify('err', translate('redwork.failed', { msg: errorText(error) })));
 }
 
+function convertLive(context: ShellContext, ids: readonly string[]): void {
+  try {
+    if (!context.stitchFiles.getState().convertToLive(ids)) context.notify('err', translate('stitch.convertNone'));
+  } catch (error) {
+    context.notify('err', errorText(error));
+  }
+}
+
 function openAsDesign(context: ShellContext): void {
   if (!hasTabRoom(context)) return;
   const project = context.stitchFiles.getState().buildProject();
@@ -56,7 +62,7 @@ export function stitchEditItems(context: ShellContext, openResize: () => void): 
   return withDividers([
     { key: 'paste', label: 'ctx.paste', disabled: liveWorkBusy || clipboardLiveItems(context.editor.getState().clipboard).length === 0, onSelect: () => pasteIntoStitchDocument(context) },
     ...(redworkSource ? [{ key: 'dissolve', label: 'redwork.dissolve' as const, disabled: liveWorkBusy, onSelect: () => dissolve(context, [...chosen]) }] : []),
-    { key: 'convertLive', label: 'stitch.convertLive', disabled: !selected.some((b) => b.source === undefined), onSelect: () => notAvailable(context) },
+    { key: 'convertLive', label: 'stitch.convertLive', disabled: liveWorkBusy || !selected.some((b) => b.source === undefined), onSelect: () => convertLive(context, [...chosen]) },
     // Only blocks that carry their design object become objects of a design.
     { key: 'openInProject', label: 'stitch.openInProject', disabled: liveWorkBusy || !tab?.doc.blocks.some((b) => b.source), onSelect: () => openAsDesign(context) },
     null,

@@ -26,8 +26,8 @@ export type BlockTransform =
       readonly center: Centre;
       /**
        * Recognise shapes in plain stitches and stitch them again at the new
-       * size. This build recognises none, so plain blocks are scaled and
-       * resampled, which is what happens when nothing is recognised.
+       * size, so fills keep their row spacing; a plain block in which nothing
+       * is recognised is scaled and resampled.
        */
       readonly keepDensity?: boolean;
     }

@@ -12,12 +12,14 @@ import type { StitchFileFormat } from '../engine/operations/machine';
 import type { Core } from '../engine/core';
 import { randomUuid } from '../host/page-helpers';
 import type { PaletteEntry } from '../model/palette';
-import type { Diagnostic } from '../model/plan';
 import type { Hoop, Project } from '../model/project';
 import { defaultHoop } from '../model/settings/settings-store';
 import type { RedworkOptions } from '../editor/edits/redwork';
 import type { TabRouter } from '../editor/store/tab-router';
-import { type BlockTransform, type TransformEngine, planBlockTransform } from './block-transforms';
+import { currentSnapshot } from '../engine/stitch-job-requests';
+import type { Diagnostic, SettingsSnapshot } from '../model/plan';
+import { type BlockTransform, type TransformEngine, planBlockTransform, transformChanges } from './block-transforms';
+import { type RecognitionEngine, convertBlocksToLive, keepDensityPieces, withPieces } from './live-recognition';
 import {
   type LiveEdit,
   type LiveItem,
@@ -112,6 +114,14 @@ export interface StitchFileState extends StitchFileEdits {
    * `liveWorkDiagnostic`, with the document as it was.
    */
   editLiveBlocks(edits: readonly LiveEdit[]): Promise<boolean>;
+  /**
+   * Running lines and fills recognised in the listed plain blocks (all plain
+   * blocks when none is listed), each block cut at its jumps and every
+   * recognised piece made a live block, as one undo step: false when
+   * nothing was cut or recognised. Throws when stitching a shape failed,
+   * with the document as it was.
+   */
+  convertToLive(ids: readonly string[]): boolean;
   /** A new design of the front document's live blocks; null when it has none. */
   buildProject(): Project | null;
   /**
@@ -140,7 +150,7 @@ export interface RestoredStitchTab {
 export type StitchFileStore = ReturnType<typeof createStitchFileStore>;
 
 /** What the store asks of core: transforms of stitches, colour identity, new designs. */
-export type StitchEngine = TransformEngine & EditEngine & Pick<Core, 'colorIdentityKey' | 'newProject'>;
+export type StitchEngine = TransformEngine & EditEngine & RecognitionEngine & Pick<Core, 'colorIdentityKey' | 'newProject'>;
 
 function pushPast(past: readonly StitchDoc[], doc: StitchDoc): StitchDoc[] {
   return [...past, doc].slice(-STITCH_UNDO_LIMIT);
@@ -174,6 +184,7 @@ export function createStitchFileStore(
   engine: () => StitchEngine | null = () => pageEngine,
   bake: BakeObjects = pageBake,
   hoop: () => Hoop = defaultHoop,
+  snapshot: () => SettingsSnapshot = currentSnapshot,
 ) {
   return createStore<StitchFileState>()((set, get) => {
     const liveWork = createLiveWork(
@@ -191,18 +202,29 @@ export function createStitchFileStore(
     const transformFront = async (ids: readonly string[], transform: BlockTransform) => {
       const tab = get().active();
       const core = engine();
-      const plan = tab && core && planBlockTransform(core, tab.doc, ids, transform);
-      if (!tab || !plan) return false;
-      if (plan.objects.length === 0) {
-        get().edit(plan.apply(tab.doc, []));
+      if (!tab || !core) return false;
+      // Plain blocks with recognised shapes are stitched again at the new size; the rest scale as they are.
+      const dense =
+        transform.kind === 'scale' && transform.keepDensity && transformChanges(transform)
+          ? keepDensityPieces(core, tab.doc, ids, transform, snapshot(), newId)
+          : new Map<string, StitchBlock[]>();
+      const plan = planBlockTransform(core, tab.doc, dense.size === 0 ? ids : ids.filter((id) => !dense.has(id)), transform);
+      if (!plan) {
+        if (dense.size === 0) return false;
+        get().edit(withPieces(tab.doc, dense));
         return true;
       }
+      if (plan.objects.length === 0) {
+        get().edit(withPieces(plan.apply(tab.doc, []), dense));
+        return true;
+      }
+      const checked = [...plan.ids, ...dense.keys()];
       return runLive(
         {
           objects: plan.objects,
           ids: plan.ids,
-          stale: (started, now) => liveBlocksStale(started, now, plan.ids),
-          apply: (now, stitches) => ({ doc: plan.apply(now, stitches), selection: get().active()?.selectedIds ?? [] }),
+          stale: (started, now) => liveBlocksStale(started, now, checked),
+          apply: (now, stitches) => ({ doc: withPieces(plan.apply(now, stitches), dense), selection: get().active()?.selectedIds ?? [] }),
         },
         'keep',
       );
@@ -356,6 +378,15 @@ export function createStitchFileStore(
           },
           'keep',
         );
+      },
+      convertToLive: (ids) => {
+        const tab = get().active();
+        const core = engine();
+        if (!tab || !core) return false;
+        const doc = convertBlocksToLive(core, tab.doc, ids, snapshot(), newId);
+        if (doc === tab.doc) return false;
+        get().edit(doc);
+        return true;
       },
       buildProject: () => {
         const doc = get().active()?.doc;

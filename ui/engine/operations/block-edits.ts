@@ -3,11 +3,25 @@
 // a sort by colour. Commands cross packed, as the machine operations send
 // them.
 import type { PaletteEntry } from '../../model/palette';
+import type { SettingsSnapshot } from '../../model/plan';
+import type { DesignObject } from '../../model/project';
 import type { OperationTable } from './bridge';
 import type { StitchBlock } from './files';
 import { packBlocks, packCommands, unpackCommands } from './machine';
 
 type Commands = StitchBlock['stitches'];
+
+/** The block a piece of stitches was cut from: its colour's id and its name ("" for none). */
+export interface PieceOwner {
+  readonly colorId: string;
+  readonly name: string;
+}
+
+/** A design object that stitches like a piece of plain stitches, with the stitches it gives alone. */
+export interface RecognisedPiece {
+  readonly object: DesignObject;
+  readonly stitches: Commands;
+}
 
 export interface BlockEditOperations {
   /** The blocks' commands in order, with a trim and (unless a block begins with one) a jump at each join. */
@@ -34,6 +48,17 @@ export interface BlockEditOperations {
     newPalette: readonly unknown[],
     replacements: Readonly<Record<string, string>>,
   ): { palette: PaletteEntry[]; colors: (PaletteEntry | null)[] };
+  /**
+   * The running line or fill one jump-free piece of plain stitches was sewn
+   * as, stitched with the settings; null when it is neither or stitches to
+   * nothing. A scale reshapes the object about (cx, cy) before it is stitched.
+   */
+  recogniseStitchPiece(
+    stitches: Commands,
+    owner: PieceOwner,
+    snap: SettingsSnapshot,
+    scale?: { readonly fx: number; readonly fy: number; readonly cx: number; readonly cy: number },
+  ): RecognisedPiece | null;
 }
 
 export const BLOCK_EDIT_OPERATIONS: OperationTable<BlockEditOperations> = {
@@ -50,4 +75,12 @@ export const BLOCK_EDIT_OPERATIONS: OperationTable<BlockEditOperations> = {
   sameColorRuns: {},
   colorSortOrder: {},
   applyBlockPalette: {},
+  recogniseStitchPiece: {
+    request: (stitches, owner, snap, scale) => [...packCommands(stitches), owner, snap, scale ?? null],
+    answer: (answer) => {
+      if (answer === null) return null;
+      return { object: (answer as { object: DesignObject }).object, stitches: unpackCommands(answer) };
+    },
+    attachments: 'moved',
+  },
 };

@@ -44,4 +44,5 @@ export const messages = {
   "stitch.shapeParams": "Formwerte",
   "stitch.shapeParamsHint": "Wähle eine bearbeitbare Form, um ihre Stichwerte zu ändern.",
   "stitch.renameHint": "Doppelklicken zum Umbenennen",
+  "stitch.convertNone": "In den gewählten Stichen wurden keine Linien oder Füllungen erkannt.",
 } satisfies Translation<typeof english>;

@@ -41,4 +41,5 @@ export const messages = {
   "stitch.shapeParams": "Shape parameters",
   "stitch.shapeParamsHint": "Select an editable shape to change its stitch parameters.",
   "stitch.renameHint": "Double-click to rename",
+  "stitch.convertNone": "No running lines or fills were recognised in the selected stitches.",
 } satisfies Readonly<Record<string, string>>;

@@ -44,4 +44,5 @@ export const messages = {
   "stitch.shapeParams": "Parámetros de la forma",
   "stitch.shapeParamsHint": "Selecciona una forma editable para cambiar sus parámetros de puntada.",
   "stitch.renameHint": "Doble clic para cambiar el nombre",
+  "stitch.convertNone": "No se reconocieron líneas ni rellenos en las puntadas seleccionadas.",
 } satisfies Translation<typeof english>;

@@ -44,4 +44,5 @@ export const messages = {
   "stitch.shapeParams": "Paramètres de la forme",
   "stitch.shapeParamsHint": "Sélectionne une forme modifiable pour régler ses paramètres de points.",
   "stitch.renameHint": "Double-clique pour renommer",
+  "stitch.convertNone": "Aucune ligne ni aucun remplissage n’a été reconnu dans les points sélectionnés.",
 } satisfies Translation<typeof english>;

@@ -44,4 +44,5 @@ export const messages = {
   "stitch.shapeParams": "Parametry kształtu",
   "stitch.shapeParamsHint": "Zaznacz edytowalny kształt, aby zmienić jego parametry ściegu.",
   "stitch.renameHint": "Kliknij dwukrotnie, aby zmienić nazwę",
+  "stitch.convertNone": "W wybranych ściegach nie rozpoznano linii ani wypełnień.",
 } satisfies Translation<typeof english>;
