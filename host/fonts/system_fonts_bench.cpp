@@ -1,7 +1,7 @@
 // How long listing a hundred installed fonts takes: cold (a fresh registry,
 // which loads fontconfig's configuration, with its cache files already
-// written, and reads every name table) and warm (the cached answer, after
-// the folder check). The fonts are copies of the tests' font in a private
+// written, and reads every name table), uncached (fontconfig's cache gone
+// as well) and warm (the cached answer, after the folder check). The fonts are copies of the tests' font in a private
 // folder that fontconfig is told to use alone.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -53,6 +53,20 @@ void HundredFontsCold(benchmark::State& state) {
     }
 }
 BENCHMARK(HundredFontsCold)->Unit(benchmark::kMillisecond);
+
+// As on a machine whose fontconfig cache is missing or stale: fontconfig
+// scans every file itself before the names are read.
+void HundredFontsUncached(benchmark::State& state) {
+    Folder& f = folder();
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(f.dir / "cache");
+        state.ResumeTiming();
+        tsr::fonts::SystemFontRegistry registry;
+        benchmark::DoNotOptimize(registry.list());
+    }
+}
+BENCHMARK(HundredFontsUncached)->Unit(benchmark::kMillisecond);
 
 void HundredFontsWarm(benchmark::State& state) {
     folder();
