@@ -88,6 +88,8 @@ TEST_F(SystemFontsTest, ListsEachRegisteredFileByTheNamesInItsOwnTable) {
     spill(m_fonts / "bold/DejaVuSans-Bold.ttf", dejavu("DejaVuSans-Bold.ttf"));
     // The same font again, under another name with its extension in capitals.
     spill(m_fonts / "copies/SANS.TTF", dejavu("DejaVuSans.ttf"));
+    // A file name that is not UTF-8 reaches the page with U+FFFD in its place.
+    spill(m_fonts / "caf\xE9.ttf", dejavu("DejaVuSansMono.ttf"));
     // fontconfig accepts this file, but its table names nothing we read.
     spill(m_fonts / "odd.ttf", with_names_outside(dejavu("DejaVuSerif.ttf")));
     // Not listed: cut short, not a font, a collection's extension, and
@@ -108,6 +110,7 @@ TEST_F(SystemFontsTest, ListsEachRegisteredFileByTheNamesInItsOwnTable) {
     const std::vector<Expected> expected = {
         {m_fonts / "DejaVuSans.ttf", "DejaVu Sans", "DejaVu Sans"},
         {m_fonts / "bold/DejaVuSans-Bold.ttf", "DejaVu Sans Bold", "DejaVu Sans"},
+        {m_fonts / "caf\uFFFD.ttf", "DejaVu Sans Mono", "DejaVu Sans Mono"},
         {m_fonts / "copies/SANS.TTF", "DejaVu Sans", "DejaVu Sans"},
         {m_fonts / "linked.ttf", "DejaVu Sans Bold", "DejaVu Sans"},
         // fontconfig's own family name stands in.
