@@ -13,7 +13,7 @@ DEBIAN_PACKAGES=(
   clang-14 libclang-rt-14-dev
   # host
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libssl-dev libasio-dev libcurl4-openssl-dev
-  libavahi-client-dev libfontconfig-dev
+  libavahi-client-dev libfontconfig-dev fonts-dejavu-core
   # interface build and end-to-end tests
   nodejs chromium
   # the real window under a virtual display, and its screenshot

@@ -4,8 +4,12 @@
 
 #include <future>
 #include <latch>
+#include <optional>
 #include <set>
 #include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "lib/commands/call.h"
 #include "lib/context.h"
@@ -252,8 +256,7 @@ TEST_F(DispatcherTest, EveryCommandAnswersOnceAndRawBodiesFailTheFirstKey) {
         {"ios_export_publish", R"({"operationId": "o"})", "operationId", "iOS only"},
         {"ios_export_pending", "{}", "", "iOS only"},
         {"ios_export_discard", R"({"operationId": "o"})", "operationId", "iOS only"},
-        {"list_system_fonts", "{}", "", na},
-        {"read_system_font", R"({"path": "/usr/share/fonts/a.ttf"})", "path", na},
+        {"read_system_font", R"({"path": "/usr/share/fonts/no-such-font.ttf"})", "path", "No such file or directory"},
         {"stitch_font_library_read", "{}", "", na},
         {"stitch_font_library_write", R"({"json": "[]"})", "json", na},
         {"outline_font_preferences", "{}", "", na},
@@ -279,7 +282,7 @@ TEST_F(DispatcherTest, EveryCommandAnswersOnceAndRawBodiesFailTheFirstKey) {
     // Tests of their own; desktop_update_check goes to the network, and its
     // tests serve it a loopback manifest.
     std::set<std::string> covered = {"opened_files", "film_chunk", "desktop_update_check", "list_documents",
-                                     "recovery_begin"};
+                                     "recovery_begin", "list_system_fonts"};
     for (const Case& c : cases) {
         covered.insert(c.command);
         Answer valid = invoke(request(c.command, c.body));
@@ -295,6 +298,42 @@ TEST_F(DispatcherTest, EveryCommandAnswersOnceAndRawBodiesFailTheFirstKey) {
         EXPECT_EQ(failure(request(c.command, c.body, true)), raw_answer) << c.command;
     }
     EXPECT_EQ(covered.size(), 57u);
+}
+
+// The machine's own fonts: the listing's cases are the font library's
+// tests, over a folder of their own; here, how the page receives them.
+TEST_F(DispatcherTest, SystemFontCommandsAnswerOnTheCallingThread) {
+    const std::thread::id caller = std::this_thread::get_id();
+    auto at_once = [&](fw::InvokeRequest r) {
+        std::optional<fw::InvokeReply> reply;
+        EXPECT_TRUE(dispatch(*m_app, std::move(r), [&](fw::InvokeReply answer) {
+            EXPECT_EQ(std::this_thread::get_id(), caller);
+            reply = std::move(answer);
+        }));
+        EXPECT_TRUE(reply.has_value());
+        return reply.value_or(fw::InvokeReply::error("no answer"));
+    };
+    const fw::InvokeReply listed = at_once(request("list_system_fonts", "\x01", true));
+    ASSERT_EQ(listed.kind, Kind::Json) << listed.body;
+    const auto fonts = nlohmann::ordered_json::parse(listed.body);
+    ASSERT_TRUE(fonts.is_array());
+    for (const auto& font : fonts) {
+        std::vector<std::string> keys;
+        for (const auto& [key, value] : font.items()) {
+            keys.push_back(key);
+            EXPECT_TRUE(value.is_string()) << key;
+        }
+        EXPECT_EQ(keys, (std::vector<std::string>{"name", "family", "path"}));
+    }
+    if (!fonts.empty()) {
+        const std::string path = fonts[0]["path"];
+        const fw::InvokeReply read = at_once(request("read_system_font", nlohmann::json{{"path", path}}.dump()));
+        EXPECT_EQ(read.kind, Kind::Raw) << read.body;
+        EXPECT_FALSE(read.body.empty());
+    }
+    const fw::InvokeReply outside = at_once(request("read_system_font", R"({"path": "/etc/passwd"})"));
+    EXPECT_EQ(outside.kind, Kind::Error);
+    EXPECT_EQ(outside.body, "path outside the system font directories");
 }
 
 TEST_F(DispatcherTest, TabletCommandsAnswerAsThisPlatformDoes) {

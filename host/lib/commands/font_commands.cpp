@@ -1,9 +1,23 @@
+#include "fonts/system_fonts.h"
 #include "lib/commands/handlers.h"
 
 namespace tsr::commands::handlers {
 
-void list_system_fonts(Call& call) { call.not_available(); }
-void read_system_font(Call& call) { texts_then_not_available(call, {"path"}); }
+// Both run on the window's thread: the list is cached (fonts/system_fonts.h
+// says when it is made afresh), and a font file is read only when chosen.
+void list_system_fonts(Call& call) {
+    nlohmann::ordered_json listed = nlohmann::ordered_json::array();
+    for (const fonts::SystemFont& font : fonts::system_fonts().list())
+        listed.push_back({{"name", font.name}, {"family", font.family}, {"path", font.path}});
+    call.reply(reply_json(listed));
+}
+
+void read_system_font(Call& call) {
+    std::string path = call.args().text("path");
+    if (call.args_failed()) return;
+    auto bytes = fonts::system_fonts().read(path);
+    call.reply(bytes ? reply_bytes(bytes.release_value()) : reply_error(bytes.error()));
+}
 void stitch_font_library_read(Call& call) { call.not_available(); }
 
 // An argument failure leaves the catalogue untouched: the write never starts.
