@@ -4,6 +4,7 @@
 // fresh state, and only the controls of work still to come may answer with
 // the "not in this build" toast. The table of those is kept true both ways:
 // one that starts working, or stops saying so, fails the walk too.
+// TSR_WALK_LOG=1 prints each control with the toasts it raised.
 import fs from 'node:fs';
 import path from 'node:path';
 import type { Page } from 'playwright-core';
@@ -203,7 +204,9 @@ describe('every control of the window', () => {
     // Every control the table names was found and walked.
     expect(expected.filter((name) => !controls.some((c) => c.name === name))).toEqual([]);
     expect({ answered: answered.sort() }).toEqual({ answered: [...expected].sort() });
-    expect(controls.length).toBeGreaterThan(disabled.length);
+    // Each place of the window had controls to walk, and most of them were enabled in the fresh state.
+    const places = ['toolbar', ...MENUS, ...(tab === 'design' ? ['tool rail'] : []), 'sidebar rail'];
+    expect(places.filter((place) => !controls.some((c) => c.name.startsWith(`${place} › `) && !disabled.includes(c.name)))).toEqual([]);
     expect(pageErrors).toEqual([]);
   });
 });
