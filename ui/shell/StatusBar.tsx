@@ -10,6 +10,7 @@ import { formatInteger, translate } from '../messages/i18n';
 import type { DesignObject } from '../model/project';
 import { useShellContext } from '../window/shell-context';
 import { exceedsHoop, objectCountText, sizeText, stitchCountText } from './status';
+import { StitchStatusBar } from './StitchStatusBar';
 import { type ObjectJobSource, useObjectJob } from '../controls/use-object-job';
 
 export type CountSource = ObjectJobSource<number>;
@@ -21,14 +22,23 @@ const workerCounts: CountSource = (objects) => {
   return { key: settingsKeyOf(snap), job: () => requestCounts(objects, `status:${identityNumber(objects)}`, snap) };
 };
 
+type StatusCore = Pick<Core, 'pathBoxes' | 'multiHoopCells' | 'countObjectsOutsideHoops' | 'expandIthProject'>;
+
+/** The bar along the bottom of the window, of the design tab or of the stitch-file tab in front. */
+export function StatusBar(props: { core: StatusCore; counts?: CountSource }) {
+  const { stitchFiles } = useShellContext();
+  const stitchTab = useStore(stitchFiles, (s) => s.activeId !== null);
+  return stitchTab ? <StitchStatusBar /> : <DesignStatusBar {...props} />;
+}
+
 /**
- * The bar along the bottom of the window. The whole design's stitch count is
+ * The design tab's bar. The whole design's stitch count is
  * the compiled plan's, ties and travel included, the count the preview and
  * the exported files show; a selection's, and a design over several hoop
  * positions, come from the worker's count job. Until a count has arrived the
  * bar shows "…".
  */
-export function StatusBar({ core, counts: countSource = workerCounts }: { core: Pick<Core, 'pathBoxes' | 'multiHoopCells' | 'countObjectsOutsideHoops' | 'expandIthProject'>; counts?: CountSource }) {
+function DesignStatusBar({ core, counts: countSource = workerCounts }: { core: StatusCore; counts?: CountSource }) {
   const { editor, view, plans, failures } = useShellContext();
   const project = useStore(editor, (s) => s.project);
   const tabId = useStore(editor, (s) => s.activeTabId);

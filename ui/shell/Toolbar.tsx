@@ -88,6 +88,9 @@ export function Toolbar() {
   const { editor, stitchFiles, view } = context;
   const state = useStore(editor);
   const stitchTab = useStore(stitchFiles, (s) => s.activeId !== null);
+  // In a stitch-file tab undo and redo follow that document's own history.
+  const stitchUndo = useStore(stitchFiles, (s) => (s.active()?.past.length ?? 0) > 0);
+  const stitchRedo = useStore(stitchFiles, (s) => (s.active()?.future.length ?? 0) > 0);
   const liveCalc = useStore(view, (s) => s.liveCalc);
   const showPause = useStore(settingsStore, (s) => s.showCalcPause);
   const exporting = useStore(context.exportPhase, (s) => s.phase !== null);
@@ -111,8 +114,8 @@ export function Toolbar() {
       <Menu label="toolbar.import" items={() => importItems(context)} />
       <Menu label="toolbar.export" items={() => exportItems(context, stitchTab, exporting)} />
       <span className="toolbar-sep" />
-      <ToolButton icon="undo" title={translate('toolbar.undoTitle')} disabled={!stitchTab && !state.canUndo()} onClick={() => state.routeUndo()} />
-      <ToolButton icon="redo" title={translate('toolbar.redoTitle')} disabled={!stitchTab && !state.canRedo()} onClick={() => state.routeRedo()} />
+      <ToolButton icon="undo" title={translate('toolbar.undoTitle')} disabled={stitchTab ? !stitchUndo : !state.canUndo()} onClick={() => state.routeUndo()} />
+      <ToolButton icon="redo" title={translate('toolbar.redoTitle')} disabled={stitchTab ? !stitchRedo : !state.canRedo()} onClick={() => state.routeRedo()} />
       <ToolButton
         icon="cancel"
         title={translate('toolbar.cancel') + (touch ? '' : ' (Esc)')}

@@ -4,7 +4,7 @@ import { type Core, loadCoreFromBytes } from '../engine/core';
 import { readCoreWasm } from '../engine/testing';
 import { type RecordingContext, testShellContext } from '../actions/testing';
 import { fillObject, squarePath } from '../editor/store/testing';
-import { formatInteger, translate } from '../messages/i18n';
+import { formatInteger, formatNumber, translate } from '../messages/i18n';
 import { type ShellContext, ShellContextValue } from '../window/shell-context';
 import { type CountSource, StatusBar } from './StatusBar';
 
@@ -20,7 +20,7 @@ beforeEach(() => {
 
 const pending: CountSource = () => ({ key: 'k', job: () => ({ promise: new Promise(() => {}), release: () => {} }) });
 function render(): string {
-  for (const store of [context.editor, context.view, context.plans]) {
+  for (const store of [context.editor, context.view, context.plans, context.stitchFiles]) {
     (store as { getInitialState: () => unknown }).getInitialState = store.getState;
   }
   return renderToStaticMarkup(
@@ -101,5 +101,44 @@ describe('the status bar’s stitch count', () => {
   ])('with %s shows %s', (_, shown, prepare) => {
     prepare();
     expect(stitchesShown(render())).toBe(shown);
+  });
+});
+
+describe('the status bar of a stitch-file tab', () => {
+  type Cmd = 'stitch' | 'jump';
+  const at = (cmd: Cmd, x: number, y: number) => ({ x, y, cmd });
+  // A: 12 × 6 mm of four stitches after the jump in from far away; B: hidden; C: 2 × 2 mm of three stitches.
+  const blocks = [
+    { id: 'A', color: { id: 'r', name: 'Red', hex: '#d03030' }, stitches: [at('jump', 80, 80), at('stitch', 0, 0), at('stitch', 12, 0), at('stitch', 12, 6), at('stitch', 0, 6)] },
+    { id: 'B', color: { id: 'g', name: 'Green', hex: '#30a030' }, hidden: true as const, stitches: [at('stitch', -50, -50), at('stitch', 50, 50)] },
+    { id: 'C', color: { id: 'b', name: 'Blue', hex: '#3030d0' }, stitches: [at('stitch', 20, 20), at('jump', 30, 30), at('stitch', 21, 21), at('stitch', 22, 22)] },
+  ];
+  beforeEach(() => {
+    // The design tab behind has objects of its own, which the bar must not show.
+    context.editor.getState().addObjects([fillObject(core, 'a', squarePath(-40, -40, 12))]);
+    context.stitchFiles.getState().openPlan('rows.dst', 'dst', blocks);
+  });
+  const item = (html: string, label: string) => new RegExp(`${label}</span> ([^<]+)<`).exec(html)?.[1];
+  const mm = (w: number, h: number) => `${formatNumber(w, 1)} × ${formatNumber(h, 1)} ${translate('common.mm')}`;
+
+  it.each<[string, string[], string, number, string]>([
+    ['nothing selected', [], '—', 7, translate('status.visibleBlockStitches')],
+    ['one block selected', ['C'], mm(2, 2), 3, translate('status.selectionStitches')],
+    ['two blocks selected', ['A', 'C'], mm(22, 22), 7, translate('status.selectionStitches')],
+    ['only a hidden block selected', ['B'], '—', 0, translate('status.selectionStitches')],
+  ])('with %s shows the file’s own blocks', (_, selected, selection, stitches, title) => {
+    context.stitchFiles.getState().setSelection(selected);
+    const html = render();
+    expect(item(html, translate('status.selection'))).toBe(selection);
+    expect(item(html, translate('status.stitches'))).toBe(formatInteger(stitches));
+    expect(html).toContain(`title="${title}"`);
+    // The shown blocks, their jumps left out; the hidden block counts only among the blocks.
+    expect(item(html, translate('status.design'))).toBe(`${mm(22, 22)} · ${translate('status.blocks', { n: '3' })}`);
+    expect(html).not.toContain(translate('status.oneObject'));
+  });
+
+  it('counts one block in the singular and shows no size without stitches', () => {
+    context.stitchFiles.getState().openPlan('empty.dst', 'dst', [{ id: 'E', color: blocks[0]!.color, stitches: [at('jump', 1, 1)] }]);
+    expect(item(render(), translate('status.design'))).toBe(`— · ${translate('status.oneBlock')}`);
   });
 });

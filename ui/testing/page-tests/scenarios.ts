@@ -85,6 +85,8 @@ import { flushRecoveryWrites } from '../../documents/recovery-storage';
 import type { DesignObject } from '../../model/project';
 import type { CalcFailureStore } from '../../preview/calc-failures';
 import { type WindowDocuments, documentSession } from '../../app/document-session';
+import { windowShell } from '../../app/start-editor';
+import type { ShellStore } from '../../window/shell-store';
 import type { ViewStore } from '../../editor/view-store';
 import { showRulerScenario } from './rulers';
 import { showFreehandScenario } from './freehand';
@@ -110,7 +112,7 @@ export interface PageState {
 
 declare global {
   interface Window {
-    __tsrPage?: { documents: WindowDocuments; failures: CalcFailureStore; view: ViewStore; state(): PageState };
+    __tsrPage?: { documents: WindowDocuments; failures: CalcFailureStore; view: ViewStore; shell: ShellStore; state(): PageState };
   }
 }
 
@@ -368,7 +370,7 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
   if (isSupportedLocale(language)) setLocale(language);
   if (theme === 'dark' || theme === 'light') useAppearance.getState().setAppearance(theme);
   const documents = await documentSession();
-  window.__tsrPage = { documents, failures: documents.failures, view: documents.view, state: () => stateOf(documents, restored) };
+  window.__tsrPage = { documents, failures: documents.failures, view: documents.view, shell: windowShell, state: () => stateOf(documents, restored) };
   // A first start shows the terms in front of the editor; the test accepts them as a person would, once either is drawn.
   const front = await until(() => document.querySelector<HTMLElement>('.terms-gate .btn-primary, .editor-layout'), 'the terms or the editor');
   if (front.matches('.btn-primary')) front.click();
