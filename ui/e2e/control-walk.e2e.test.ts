@@ -27,8 +27,7 @@ const LATER: readonly { tab: TabKind; control: string; work: string }[] = [
     { tab, control: `Export › ${en('worksheet.menu')}`, work: 'worksheets and printing' },
     { tab, control: `File › ${en('handoff.title')}`, work: 'sending a design to a device' },
   ]),
-  { tab: 'design', control: `tool rail › ${en('tool.text')} (8 / T)`, work: 'stitch fonts' },
-  { tab: 'stitch', control: `Edit › ${en('stitch.convertLive')}`, work: 'shape recognition in stitch files' },
+  { tab: 'design', control: `tool rail › ${en('tool.text')} (8 / T)`, work: 'lettering: the text dialog' },
 ];
 
 const MENUS = ['toolbar.file', 'toolbar.edit', 'toolbar.import', 'toolbar.export'].map(en);
