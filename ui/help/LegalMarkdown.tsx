@@ -27,7 +27,8 @@ function block(part: LegalBlock, key: number): ReactNode {
         </ul>
       );
     case 'heading': {
-      const Tag = (['h2', 'h3', 'h4'] as const)[part.level - 1];
+      // A document's title sits under the dialog's own, one level down.
+      const Tag = part.level === 1 ? 'h2' : part.level === 2 ? 'h3' : 'h4';
       return <Tag key={key}>{spans(part.spans)}</Tag>;
     }
     case 'paragraph':

@@ -37,13 +37,13 @@ export function parseInline(text: string): LegalSpan[] {
     const rest = text.slice(at);
     const hit = INLINE.map(({ pattern, style }) => ({ match: pattern.exec(rest), style })).find((h) => h.match);
     if (!hit?.match) {
-      plain += text[at];
+      plain += text.charAt(at);
       at += 1;
       continue;
     }
     if (plain) spans.push({ text: plain });
     plain = '';
-    spans.push({ text: hit.match[1], [hit.style]: true });
+    spans.push({ text: hit.match[1] ?? '', [hit.style]: true });
     at += hit.match[0].length;
   }
   if (plain) spans.push({ text: plain });
@@ -87,14 +87,14 @@ export function parseLegalMarkdown(source: string): LegalBlock[] {
     } else if (heading) {
       flushParagraph();
       flushList();
-      blocks.push({ kind: 'heading', level: heading[1].length as 1 | 2 | 3, spans: parseInline(heading[2]) });
+      blocks.push({ kind: 'heading', level: (heading[1] ?? '#').length as 1 | 2 | 3, spans: parseInline(heading[2] ?? '') });
     } else if (RULE.test(line.trim())) {
       flushParagraph();
       flushList();
       blocks.push({ kind: 'rule' });
     } else if (item) {
       flushParagraph();
-      items.push(item[1]);
+      items.push(item[1] ?? '');
     } else if (items.length && CONTINUATION.test(line)) {
       items[items.length - 1] += ` ${line.trim()}`;
     } else {
