@@ -129,7 +129,8 @@ export function missingNotices(components, notices) {
 }
 
 // A licence text stands between fences; a fence inside it would end it early.
-const fenced = (text) => ['```', text.replace(/^```/gm, "'''"), '```'].join('\n');
+// The blank lines keep each fence a line of its own when the subset joins lines.
+const fenced = (text) => ['```', '', text.replace(/^```/gm, "'''"), '', '```'].join('\n');
 
 function entry(c, withText) {
   const lines = [noticeHeading(c), '', `- Licence: **${c.licence}**`, `- Authors: ${c.authors}`, `- Source: ${c.source}`, ''];
