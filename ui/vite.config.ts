@@ -1,3 +1,4 @@
+import { existsSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import react from '@vitejs/plugin-react';
@@ -12,11 +13,17 @@ const source = (file: string) => fileURLToPath(new URL(file, import.meta.url));
 const coreDir = process.env.TSR_CORE_DIR ? path.resolve(process.env.TSR_CORE_DIR) : source('../build/wasm');
 const outDir = process.env.TSR_UI_OUT ?? 'dist';
 
+// The provider's address, contact and VAT number in the legal notice come
+// from the distributor of a build (ui/README.md, "Legal provider").
+const providerFile = process.env.TSR_LEGAL_PROVIDER ?? source('./legal-provider.json');
+const legalProvider: unknown = existsSync(providerFile) ? JSON.parse(readFileSync(providerFile, 'utf8')) : null;
+
 // The host embeds dist/ and serves it from memory under a strict
 // Content-Security-Policy: no inline scripts, no data: scripts, hashes for
 // every emitted script. The options below keep the build inside that policy.
 export default defineConfig({
   base: '/',
+  define: { __TSR_LEGAL_PROVIDER__: JSON.stringify(legalProvider) },
   // The entries under testing/ leave dist/ for dist-test/ once written.
   plugins: [react(), testBundle({ root: source('.'), pageTestEntry: source('./testing/page-tests/page-test.ts'), outDir: `${outDir}-test` })],
   resolve: process.env.TSR_CORE_DIR ? { alias: [{ find: /^(?:\.\.\/)+build\/wasm\//, replacement: `${coreDir}/` }] } : {},

@@ -141,3 +141,17 @@ export async function openScriptedWindow(browser: Browser, home: string, answers
   const host = await startTestHost([], undefined, { home, env: { TSR_TEST_DIALOG_ANSWERS: answers } });
   return { host, page: await openReportingPage(browser, host) };
 }
+
+/**
+ * Accepts the terms of use as a person would: scrolls their text to its end,
+ * which enables the accept button, then presses it.
+ */
+export async function acceptTerms(page: Page): Promise<void> {
+  const text = page.locator('.terms-gate .terms-text');
+  await text.waitFor();
+  await text.evaluate((area) => {
+    area.scrollTop = area.scrollHeight;
+    area.dispatchEvent(new Event('scroll'));
+  });
+  await page.locator('.terms-gate .btn-primary').click();
+}

@@ -5,7 +5,7 @@ import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { inject } from 'vitest';
 import { textsOf } from '../messages/testing/catalogue';
-import { chooseMenuItem, hostContext, launchBrowser } from './browser';
+import { acceptTerms, chooseMenuItem, hostContext, launchBrowser } from './browser';
 
 let browser: Browser;
 
@@ -24,7 +24,7 @@ async function openSettings(): Promise<Page> {
   const page = await ctx.newPage();
   await page.addInitScript(() => localStorage.setItem('hemforge.locale', 'en'));
   await page.goto(inject('hostUrl'));
-  await page.locator('.terms-gate .btn-primary').click();
+  await acceptTerms(page);
   await chooseMenuItem(page, en('toolbar.file'), en('settings.menu'));
   await page.getByRole('dialog').waitFor();
   return page;

@@ -5,7 +5,7 @@
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { inject } from 'vitest';
-import { chooseMenuItem, hostContext, hostPageScripts, launchBrowser } from './browser';
+import { acceptTerms, chooseMenuItem, hostContext, hostPageScripts, launchBrowser } from './browser';
 
 let browser: Browser;
 
@@ -23,7 +23,7 @@ async function openEditor(): Promise<Page> {
   await ctx.addInitScript(() => localStorage.setItem('hemforge.locale', 'en'));
   const page = await ctx.newPage();
   await page.goto(inject('hostUrl'));
-  await page.locator('.terms-gate .btn-primary').click();
+  await acceptTerms(page);
   await page.locator('.editor-layout').waitFor();
   return page;
 }

@@ -26,8 +26,8 @@ beforeEach(async () => {
   home = privateHome('tsr-settings-tabs-').home;
   ({ host, page } = await openScriptedWindow(browser, home, answers()));
   await page.setViewportSize({ width: 1000, height: 660 });
-  const terms = page.locator('.terms-gate .btn-primary');
-  if (await terms.count()) await terms.click();
+  // The reporting page reads the terms to their end and accepts them itself.
+  await page.locator('.editor-layout').waitFor();
 });
 afterEach(() => {
   host?.stop('keep');

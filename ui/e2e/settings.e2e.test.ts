@@ -5,7 +5,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { inject } from 'vitest';
 import type { Locale } from '../messages/i18n';
 import { textsOf } from '../messages/testing/catalogue';
-import { chooseMenuItem, hostContext, launchBrowser } from './browser';
+import { acceptTerms, chooseMenuItem, hostContext, launchBrowser } from './browser';
 
 let browser: Browser;
 
@@ -23,8 +23,8 @@ function shown(code: Locale, key: string): string {
 }
 
 async function openSettings(page: Page, code: Locale): Promise<void> {
-  // The terms stand in front of the editor on a first start; their text fits, so accepting is possible at once.
-  await page.locator('.terms-gate .btn-primary').click();
+  // The terms stand in front of the editor on a first start.
+  await acceptTerms(page);
   await chooseMenuItem(page, shown(code, 'toolbar.file'), shown(code, 'settings.menu'));
   await page.locator('.modal .language-select').waitFor();
 }

@@ -5,7 +5,7 @@ import type { Browser, BrowserContext, Page, Route } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { inject } from 'vitest';
 import { hasCatalogue } from '../messages/testing/catalogue';
-import { chooseMenuItem, hostPageScripts, launchBrowser } from './browser';
+import { acceptTerms, chooseMenuItem, hostPageScripts, launchBrowser } from './browser';
 
 let browser: Browser;
 
@@ -67,7 +67,7 @@ describe('start-up screen', () => {
     release();
     // First start: the terms of use stand in front of the editor, in German too.
     await page.locator('.terms-gate').waitFor();
-    expect(await page.locator('#terms-gate-title').innerText()).toBe('Lizenzbedingungen');
+    expect(await page.locator('.terms-gate .modal-title').innerText()).toBe('Lizenzbedingungen');
     expect(violations).toEqual([]);
     await ctx.close();
   });
@@ -77,8 +77,9 @@ describe('start-up screen', () => {
     const { page, violations } = await open(ctx);
     const accept = page.getByRole('button', { name: 'Accept' });
     await accept.waitFor();
-    // The interim terms fit without scrolling, so the button is enabled at once.
-    await accept.click();
+    // The terms are longer than their area: accepting waits for their end.
+    expect(await accept.isDisabled()).toBe(true);
+    await acceptTerms(page);
     await page.locator('.editor-layout').waitFor();
     await page.reload();
     await page.locator('.editor-layout').waitFor();
@@ -181,8 +182,8 @@ function recordCommands(page: Page): Array<{ command: string; body: unknown; rep
   return seen;
 }
 
-async function acceptTerms(page: Page): Promise<void> {
-  await page.getByRole('button', { name: 'Accept' }).click();
+async function acceptTermsForEditor(page: Page): Promise<void> {
+  await acceptTerms(page);
   await page.locator('.editor-layout').waitFor();
 }
 
@@ -192,7 +193,7 @@ describe('window operations through the framework', () => {
     const page = await ctx.newPage();
     const commands = recordCommands(page);
     await page.goto(inject('hostUrl'));
-    await acceptTerms(page);
+    await acceptTermsForEditor(page);
     await chooseMenuItem(page, 'File', 'Manual / Help');
     await expect.poll(() => commands.find((c) => c.command === 'plugin:webview|create_webview_window')).toBeTruthy();
     const create = commands.find((c) => c.command === 'plugin:webview|create_webview_window')!;
@@ -219,7 +220,7 @@ describe('window operations through the framework', () => {
     const commands = recordCommands(main);
     await main.emulateMedia({ colorScheme: 'dark' });
     await main.goto(inject('hostUrl'));
-    await acceptTerms(main);
+    await acceptTermsForEditor(main);
     const { page: help } = await open(ctx, '/?help=1');
     await help.locator('.help-view').waitFor();
     expect(await help.evaluate(() => document.documentElement.dataset.theme)).toBe('light');
@@ -264,7 +265,7 @@ describe('update notice', () => {
     const opened: unknown[] = [];
     await withUpdateServer(page, opened);
     await page.goto(inject('hostUrl'));
-    await acceptTerms(page);
+    await acceptTermsForEditor(page);
 
     const notice = page.locator('aside.desktop-update-notice[role="status"]');
     await notice.waitFor();
@@ -289,7 +290,7 @@ describe('update notice', () => {
     const page = await ctx.newPage();
     const commands = recordCommands(page);
     await page.goto(inject('hostUrl'));
-    await acceptTerms(page);
+    await acceptTermsForEditor(page);
     await chooseMenuItem(page, 'File', 'About / Legal');
     await page.locator('.modal').waitFor();
     expect(await page.locator('.desktop-update-details').count()).toBe(0);

@@ -1,52 +1,62 @@
 // Acceptance of the terms of use: needed while web storage holds no valid
-// record for the hash of the current terms text.
-import { currentLocale } from '../messages/i18n';
+// record for the hash of the current German terms text. Only the German text
+// is binding, so only a change to it asks again.
+import { type LegalLanguage, legalDocument } from './legal-texts';
 
 /** The running version of the interface. */
 export const APP_VERSION = '1.0.15';
 
-/**
- * The current terms text. The legal documents are not written yet; this
- * interim text stands in, and its hash changing later asks every user to
- * accept the real terms.
- */
-export const TERMS_TEXT = [
-  'Nutzungsbedingungen von Tessaryn',
-  '',
-  'Die vollständigen Nutzungsbedingungen werden mit einer späteren Fassung des Programms ausgeliefert und dann hier angezeigt.',
-  'Mit der Annahme bestätigst du, dass du das Programm in dieser Vorabfassung auf eigene Verantwortung nutzt.',
-].join('\n');
-
 const STORAGE_KEY = 'tessaryn.eula.v1';
 
-/** 32-bit FNV-1a over the UTF-8 bytes of the text, as eight lower-case hexadecimal digits. */
-export function fnv1a32(text: string): string {
+/** The text whose hash an acceptance records, whatever language the gate shows. */
+export const termsOfUseText = (): string => legalDocument('licence', 'de');
+
+/** 32-bit FNV-1a over the text's UTF-16 code units, each unit in one step, as eight lower-case hexadecimal digits. */
+export function termsHash(text: string): string {
   let hash = 0x811c9dc5;
-  for (const byte of new TextEncoder().encode(text)) {
-    hash ^= byte;
+  for (let i = 0; i < text.length; i += 1) {
+    hash ^= text.charCodeAt(i);
     hash = Math.imul(hash, 0x01000193) >>> 0;
   }
   return hash.toString(16).padStart(8, '0');
 }
 
-export interface TermsRecord {
+export interface TermsAcceptance {
   hash: string;
   acceptedAt: string;
   appVersion: string;
   lang: string;
 }
 
-export function termsAcceptanceNeeded(text: string = TERMS_TEXT): boolean {
+const textOr = (value: unknown) => (typeof value === 'string' ? value : '');
+
+export function readTermsAcceptance(): TermsAcceptance | null {
+  let stored: string | null | undefined;
   try {
-    const record = JSON.parse(globalThis.localStorage?.getItem(STORAGE_KEY) ?? 'null') as Partial<TermsRecord> | null;
-    return typeof record?.hash !== 'string' || record.hash !== fnv1a32(text);
+    stored = globalThis.localStorage?.getItem(STORAGE_KEY);
   } catch {
-    return true;
+    return null;
   }
+  if (stored == null) return null;
+  let record: unknown;
+  try {
+    record = JSON.parse(stored);
+  } catch {
+    return null;
+  }
+  if (typeof record !== 'object' || record === null) return null;
+  const { hash, acceptedAt, appVersion, lang } = record as Record<string, unknown>;
+  if (typeof hash !== 'string' || typeof acceptedAt !== 'string') return null;
+  return { hash, acceptedAt, appVersion: textOr(appVersion), lang: textOr(lang) };
 }
 
-export function recordTermsAcceptance(text: string = TERMS_TEXT, now: Date = new Date()): void {
-  const record: TermsRecord = { hash: fnv1a32(text), acceptedAt: now.toISOString(), appVersion: APP_VERSION, lang: currentLocale };
+export function termsAcceptanceNeeded(text: string = termsOfUseText()): boolean {
+  return readTermsAcceptance()?.hash !== termsHash(text);
+}
+
+/** Stores the acceptance of the current terms; a storage failure leaves it for this run only. */
+export function storeTermsAcceptance(appVersion: string, acceptedAt: string, lang: LegalLanguage): void {
+  const record: TermsAcceptance = { hash: termsHash(termsOfUseText()), acceptedAt, appVersion, lang };
   try {
     globalThis.localStorage?.setItem(STORAGE_KEY, JSON.stringify(record));
   } catch {

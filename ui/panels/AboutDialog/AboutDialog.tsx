@@ -1,6 +1,7 @@
 import { useState } from 'react';
 import { ModalShell } from '../../controls/ModalShell';
-import { LEGAL_TABS, type LegalTab, legalText } from '../../help/legal-texts';
+import { renderLegalMarkdown } from '../../help/LegalMarkdown';
+import { LEGAL_TABS, type LegalTab, legalDocument, legalLanguage } from '../../help/legal-texts';
 import { RUNNING_VERSION } from '../../host/desktop-updates';
 import { currentLocale, translate } from '../../messages/i18n';
 import { DesktopUpdateDetails } from '../DesktopUpdateNotice/DesktopUpdateNotice';
@@ -9,7 +10,6 @@ import './about-dialog.css';
 /** The version, the update details and the legal texts, one tab each. */
 export function AboutDialog({ onClose }: { onClose: () => void }) {
   const [tab, setTab] = useState<LegalTab>('impressum');
-  const text = legalText(tab, currentLocale);
   return (
     <ModalShell
       title={translate('about.title')}
@@ -24,7 +24,7 @@ export function AboutDialog({ onClose }: { onClose: () => void }) {
         </>
       }
     >
-      <p>{translate('about.version', { version: RUNNING_VERSION })}</p>
+      <p className="hint">{translate('about.version', { version: RUNNING_VERSION })}</p>
       <DesktopUpdateDetails />
       <div className="about-tabs" role="tablist" aria-label={translate('about.title')}>
         {LEGAL_TABS.map((name) => (
@@ -42,8 +42,9 @@ export function AboutDialog({ onClose }: { onClose: () => void }) {
           </button>
         ))}
       </div>
-      <div id="about-legal" className="about-legal" role="tabpanel" aria-labelledby={`about-tab-${tab}`} tabIndex={0}>
-        {text === null ? <p className="about-legal-pending">{translate('about.legalPending')}</p> : <pre className="about-legal-text">{text}</pre>}
+      {/* Keyed by the tab, so a new document opens at its top. */}
+      <div key={tab} id="about-legal" className="about-legal legal-doc" role="tabpanel" aria-labelledby={`about-tab-${tab}`} tabIndex={0}>
+        {renderLegalMarkdown(legalDocument(tab, legalLanguage(currentLocale)))}
       </div>
     </ModalShell>
   );

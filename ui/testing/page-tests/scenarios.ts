@@ -36,6 +36,8 @@
 //   "smalldialog-<lang>-<theme>-<dialog>": then opens the hoop, grid,
 //             test matrix, shortcuts or about dialog over a design of three
 //             squares and reports "shown"; see small-dialogs.ts.
+//   "terms-<lang>-<theme>[-declined]": leaves the terms gate of a first start
+//             standing (after pressing Decline) and reports "shown".
 //   "settings-<lang>-<theme>-<tab>[-end]": the same with the settings dialog
 //             open on one tab, scrolled to its end with "-end" (the host
 //             takes scenario names of at most 32 characters).
@@ -364,23 +366,37 @@ export async function runPageTest(named: string, restored: boolean): Promise<voi
     'checks',
     'lines',
     'strips',
+    'terms',
   ].includes(scenario ?? '');
   const language = languageSecond ? parts[1] : parts.length > 1 ? parts[parts.length - 1] : undefined;
   const [, , theme, panel] = parts;
   if (isSupportedLocale(language)) setLocale(language);
   if (theme === 'dark' || theme === 'light') useAppearance.getState().setAppearance(theme);
   const documents = await documentSession();
-  window.__tsrPage = { documents, failures: documents.failures, view: documents.view, shell: windowShell, state: () => stateOf(documents, restored) };
   // A first start shows the terms in front of the editor; the test accepts them as a person would, once either is drawn.
-  const front = await until(() => document.querySelector<HTMLElement>('.terms-gate .btn-primary, .editor-layout'), 'the terms or the editor');
-  if (front.matches('.btn-primary')) front.click();
+  const front = await until(() => document.querySelector<HTMLElement>('.terms-gate .terms-text, .editor-layout'), 'the terms or the editor');
+  // "terms-<lang>-<theme>[-declined]" leaves the gate standing for its screenshot.
+  if (scenario === 'terms') {
+    if (panel === 'declined') (await until(() => document.querySelector<HTMLButtonElement>('.terms-gate .modal-footer .btn:not(.btn-primary)'), 'the decline button')).click();
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    report('shown', { gate: front.matches('.terms-text') });
+    return;
+  }
+  if (front.matches('.terms-text')) {
+    front.scrollTop = front.scrollHeight;
+    front.dispatchEvent(new Event('scroll'));
+    const accept = await until(() => document.querySelector<HTMLButtonElement>('.terms-gate .btn-primary:not(:disabled)'), 'the enabled accept button');
+    accept.click();
+  }
+  // Published once the terms are out of the way, so that a test starting on it meets the editor.
+  window.__tsrPage = { documents, failures: documents.failures, view: documents.view, shell: windowShell, state: () => stateOf(documents, restored) };
   // The editor and its toast are drawn on the next render.
   await new Promise((resolve) => setTimeout(resolve, 100));
   report('ready', { ...stateOf(documents, restored) });
   try {
     if (scenario === 'panels') await showPanels(documents, theme, panel);
     if (scenario === 'dialogs') await showDialog(documents, panel);
-    if (scenario === 'smalldialog') await showSmallDialog(documents, panel, report);
+    if (scenario === 'smalldialog') await showSmallDialog(documents, parts.slice(3).join('-') || undefined, report);
     if (scenario === 'settings') await showSmallDialog(documents, ['settings', ...parts.slice(3)].join('-'), report);
     if (scenario === 'threads') await showThreadDialog(documents, panel, report);
     if (scenario === 'palette') await showPalette(documents, panel, report);

@@ -2,7 +2,8 @@
 // with one of its small dialogs open as a person opens it, for the window
 // screenshots: "hoop" (on a design whose hoop is no listed one, so the
 // custom size shows), "grid" (three squares selected), "matrix", "quilt"
-// (the test matrix in quilt mode), "shortcuts", "about", "jef" (the notice
+// (the test matrix in quilt mode), "shortcuts", "about" ("about-<start>" on the legal
+// tab whose id starts so), "jef" (the notice
 // of a JEF export of squares with a machine stop), "help<page id>" (the icon
 // help on that page, "helptools" …; the page address needs "?iconhelp") and
 // "settings-<tab>" (the settings on one of its tabs; "-end" behind it scrolls
@@ -57,7 +58,12 @@ export async function showSmallDialog(documents: WindowDocuments, which: string 
   if (which === 'grid') await chooseMenuItem('toolbar.edit', 'grid.menu');
   if (which === 'matrix' || which === 'quilt') await chooseMenuItem('toolbar.file', 'toolbar.testMatrix');
   if (which === 'shortcuts') await chooseMenuItem('toolbar.file', 'shortcuts.title');
-  if (which === 'about') await chooseMenuItem('toolbar.file', 'about.menu');
+  if (which?.startsWith('about')) {
+    await chooseMenuItem('toolbar.file', 'about.menu');
+    // "about-<start>" chooses the legal tab whose id starts so ("about-t": thirdParty), as the host takes short scenario names of letters only.
+    const start = which.slice('about-'.length);
+    if (start) (await until(() => document.querySelector<HTMLButtonElement>(`.about-tab[id^="about-tab-${start}"]`), `the legal tab ${start}`)).click();
+  }
   if (which?.startsWith('settings')) await showSettingsTab(which);
   if (which === 'jef') {
     const state = documents.editor.getState();
