@@ -3,7 +3,7 @@ import { LanguageSelect } from '../controls/LanguageSelect';
 import { ModalShell } from '../controls/ModalShell';
 import { translate, useLocale } from '../messages/i18n';
 import { renderLegalMarkdown } from './LegalMarkdown';
-import { legalDocument, legalLanguage } from './legal-texts';
+import { legalLanguage, termsDocument } from './legal-terms';
 import { APP_VERSION, storeTermsAcceptance } from './terms';
 import './help.css';
 
@@ -73,7 +73,7 @@ function TermsDialog({ lang, onAccept }: { lang: 'de' | 'en'; onAccept: () => vo
           </p>
         )}
         <div ref={textRef} className="terms-text legal-doc" onScroll={check} lang={lang} tabIndex={0}>
-          {renderLegalMarkdown(legalDocument('licence', lang))}
+          {renderLegalMarkdown(termsDocument(lang))}
         </div>
       </ModalShell>
     </div>

@@ -2,7 +2,7 @@
 // (postal address, contact, VAT number). The build reads it from a JSON file
 // (see ui/README.md, "Legal provider"); without one, the legal notice says
 // that the distributor supplies these details.
-import type { LegalLanguage } from './legal-texts';
+import type { LegalLanguage } from './legal-terms';
 
 export interface LegalProvider {
   address?: string[];

@@ -1,7 +1,7 @@
 // Acceptance of the terms of use: needed while web storage holds no valid
 // record for the hash of the current German terms text. Only the German text
 // is binding, so only a change to it asks again.
-import { type LegalLanguage, legalDocument } from './legal-texts';
+import { type LegalLanguage, termsDocument } from './legal-terms';
 
 /** The running version of the interface. */
 export const APP_VERSION = '1.0.15';
@@ -9,7 +9,7 @@ export const APP_VERSION = '1.0.15';
 const STORAGE_KEY = 'tessaryn.eula.v1';
 
 /** The text whose hash an acceptance records, whatever language the gate shows. */
-export const termsOfUseText = (): string => legalDocument('licence', 'de');
+export const termsOfUseText = (): string => termsDocument('de');
 
 /** 32-bit FNV-1a over the text's UTF-16 code units, each unit in one step, as eight lower-case hexadecimal digits. */
 export function termsHash(text: string): string {
