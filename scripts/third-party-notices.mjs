@@ -122,10 +122,17 @@ function debianComponent(pkg) {
 /** The heading of a component's notice; the check looks for exactly this line. */
 export const noticeHeading = (c) => `### ${c.name} \`${c.version}\``;
 
-/** The components whose notice the text lacks. */
+/**
+ * The components whose notice the text lacks. A Debian package's version
+ * moves with the point releases of the machine that builds, so a host
+ * component counts by its name; the interface's packages, pinned by the
+ * lock file, count by name and version.
+ */
 export function missingNotices(components, notices) {
-  const lines = new Set(notices.split(/\r?\n/).map((l) => l.trimEnd()));
-  return components.filter((c) => !lines.has(noticeHeading(c)));
+  const lines = notices.split(/\r?\n/).map((l) => l.trimEnd());
+  const exact = new Set(lines);
+  const named = (c) => lines.some((l) => l.startsWith(`### ${c.name} \``));
+  return components.filter((c) => !(c.group === 'host' ? named(c) : exact.has(noticeHeading(c))));
 }
 
 // A licence text stands between fences; a fence inside it would end it early.
