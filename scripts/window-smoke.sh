@@ -27,11 +27,17 @@ check "the log file is written" wait_for "page loaded" "$log_file"
 keys=$XDG_CONFIG_HOME/com.fernwaldstudio.tessaryn/document-keys.json
 check "the document key ring is made, private, in the configuration folder" \
   test "$(stat -c %a "$keys" 2>/dev/null)" = 600
-sleep 1
-DISPLAY=$display import -window root "$shot" 2>/dev/null
 # A blank or failed web view is one flat colour; the page draws text and
-# controls over the window's inside.
-colours=$(convert "$shot" -crop 1400x900+0+0 +repage -format '%k' info: 2>/dev/null || echo 0)
+# controls over the window's inside. Between the start-up screen and the
+# terms the web view can show its bare background for a moment, so the
+# window is shot until it shows the page, for at most 10 s.
+colours=0
+for _ in $(seq 50); do
+  sleep 0.2
+  DISPLAY=$display import -window root "$shot" 2>/dev/null
+  colours=$(convert "$shot" -crop 1400x900+0+0 +repage -format '%k' info: 2>/dev/null || echo 0)
+  [ "$colours" -ge 16 ] && break
+done
 check "the window shows the page ($colours colours inside the window)" test "$colours" -ge 16
 check "the program is still running" kill -0 "$app_pid"
 
